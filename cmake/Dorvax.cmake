@@ -1,0 +1,115 @@
+# Build helpers shared by every folder.
+
+# Platform libraries: shared, linked by every module and program (one copy per process).
+function(dorvax_platform_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  set_property(GLOBAL APPEND PROPERTY DORVAX_PLATFORM_LIBS ${target})
+endfunction()
+
+# Runs the resource compiler on a module's resource script.
+function(dorvax_resources target script)
+  get_filename_component(abs ${script} ABSOLUTE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND dxrescomp ${abs} ${out}
+    DEPENDS dxrescomp ${abs}
+    DEPFILE ${out}.d
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    COMMENT "Compiling resources ${script}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# A package module (DLL) built as an ELF shared object under its package file name.
+#   dorvax_module(target FILE DORVAXL.DLL SOURCES ... [RESOURCES script.rc] [LIBS ...])
+function(dorvax_module target)
+  cmake_parse_arguments(ARG "" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE dxbase ${ARG_LIBS})
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_FILE}
+    LIBRARY_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "${DORVAX_LIB_DIR};$ORIGIN/../../../.."
+    INSTALL_RPATH "$ORIGIN/../../../..")
+  if(ARG_RESOURCES)
+    dorvax_resources(${target} ${ARG_RESOURCES})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY DORVAX_PACKAGE_TARGETS ${target})
+endfunction()
+
+# A package program (EXE): the platform libraries are found by its run path,
+# which points from the driver directory to the system directory of the root.
+function(dorvax_program target)
+  cmake_parse_arguments(ARG "" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE dxbase ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${ARG_FILE} SUFFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    ENABLE_EXPORTS ON
+    BUILD_RPATH "${DORVAX_LIB_DIR};$ORIGIN/../../../.."
+    INSTALL_RPATH "$ORIGIN/../../../..")
+  if(ARG_RESOURCES)
+    dorvax_resources(${target} ${ARG_RESOURCES})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY DORVAX_PACKAGE_TARGETS ${target})
+endfunction()
+
+# A GoogleTest executable; its tests join CTest, each run with the build's
+# package and library directories in the environment.
+#   dorvax_test(target SOURCES ... [LIBS ...] [DEPENDS targets-it-loads ...])
+function(dorvax_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE dxtesting ${ARG_LIBS} GTest::gtest GTest::gmock)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}" ENABLE_EXPORTS ON)
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300
+    ENVIRONMENT "DORVAX_PACKAGE_DIR=${DORVAX_PACKAGE_DIR};DORVAX_LIB_DIR=${DORVAX_LIB_DIR};DORVAX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# A Google Benchmark executable under bench/.
+function(dorvax_benchmark target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT DORVAX_BENCH)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# After every folder: one target that builds every deliverable, and the
+# manifest the installer reads (file names of the package and platform libraries).
+function(dorvax_finish_package)
+  get_property(pkg GLOBAL PROPERTY DORVAX_PACKAGE_TARGETS)
+  get_property(libs GLOBAL PROPERTY DORVAX_PLATFORM_LIBS)
+  add_custom_target(package ALL)
+  if(pkg)
+    add_dependencies(package ${pkg})
+  endif()
+  if(libs)
+    add_dependencies(package ${libs})
+  endif()
+  set(lines "")
+  foreach(t IN LISTS pkg)
+    string(APPEND lines "package $<TARGET_FILE_NAME:${t}>\n")
+  endforeach()
+  foreach(t IN LISTS libs)
+    string(APPEND lines "platform $<TARGET_FILE_NAME:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package-manifest.txt CONTENT "${lines}")
+endfunction()

@@ -1,0 +1,153 @@
+#include "dx/paths.h"
+
+#include "dx/text.h"
+#include "win/errors.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace dx {
+namespace {
+
+struct RootState {
+    std::mutex lock;
+    std::vector<std::function<void()>> listeners;
+    std::u16string currentDirectory = u"C:\\";
+};
+
+RootState& state() {
+    static RootState* instance = new RootState;
+    return *instance;
+}
+
+bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+}  // namespace
+
+std::string machineRoot() {
+    const char* root = std::getenv("DORVAX_ROOT");
+    if (!root || !*root) return {};
+    std::string r(root);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+}
+
+void setMachineRoot(const std::string& hostDirectory) {
+    setenv("DORVAX_ROOT", hostDirectory.c_str(), 1);
+    std::vector<std::function<void()>> listeners;
+    {
+        std::lock_guard guard(state().lock);
+        state().currentDirectory = u"C:\\";
+        listeners = state().listeners;
+    }
+    for (auto& listener : listeners) listener();
+}
+
+void onMachineRootChange(std::function<void()> listener) {
+    std::lock_guard guard(state().lock);
+    state().listeners.push_back(std::move(listener));
+}
+
+std::u16string currentDirectory() {
+    std::lock_guard guard(state().lock);
+    return state().currentDirectory;
+}
+
+bool setCurrentDirectory(std::u16string_view path) {
+    auto canonical = canonicalWindowsPath(path);
+    if (!canonical) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::lock_guard guard(state().lock);
+    state().currentDirectory = *canonical;
+    return true;
+}
+
+std::optional<std::u16string> canonicalWindowsPath(std::u16string_view path) {
+    std::u16string full;
+    // The NT forms a driver sees: \??\C:\..., \\?\C:\..., \SystemRoot\...
+    if (path.starts_with(u"\\??\\") || path.starts_with(u"\\\\?\\")) path.remove_prefix(4);
+    if (path.size() >= 12 && equalsNoCase(path.substr(0, 12), u"\\SystemRoot\\")) {
+        full = std::u16string(kWindowsDirectory) + u"\\" + std::u16string(path.substr(12));
+    } else if (path.size() >= 2 && path[1] == u':') {
+        if (path.size() == 2 || !isSeparator(path[2])) {
+            // A drive-relative path: relative to the current directory when on that drive.
+            std::u16string cwd = currentDirectory();
+            if (foldUpper(cwd[0]) != foldUpper(path[0])) full = std::u16string(path.substr(0, 2)) + u"\\" + std::u16string(path.substr(2));
+            else full = cwd + u"\\" + std::u16string(path.substr(2));
+        } else {
+            full = std::u16string(path);
+        }
+    } else if (!path.empty() && isSeparator(path[0])) {
+        if (path.size() > 1 && isSeparator(path[1])) return std::nullopt;  // UNC paths are not mapped
+        full = currentDirectory().substr(0, 2) + std::u16string(path);
+    } else {
+        full = currentDirectory() + u"\\" + std::u16string(path);
+    }
+
+    WCHAR drive = foldUpper(full[0]);
+    if (drive < u'A' || drive > u'Z') return std::nullopt;
+    std::vector<std::u16string> parts;
+    size_t i = 2;
+    while (i < full.size()) {
+        while (i < full.size() && isSeparator(full[i])) ++i;
+        size_t start = i;
+        while (i < full.size() && !isSeparator(full[i])) ++i;
+        if (start == i) break;
+        std::u16string part = full.substr(start, i - start);
+        // Windows drops trailing dots and spaces of a component.
+        while (!part.empty() && (part.back() == u'.' || part.back() == u' ') && part != u"." && part != u"..") part.pop_back();
+        if (part.empty() || part == u".") continue;
+        if (part == u"..") {
+            if (parts.empty()) return std::nullopt;
+            parts.pop_back();
+            continue;
+        }
+        for (char16_t c : part)
+            if (c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':') return std::nullopt;
+        parts.push_back(std::move(part));
+    }
+    std::u16string out(1, drive);
+    out += u":";
+    for (auto& p : parts) out += u"\\" + p;
+    if (parts.empty()) out += u"\\";
+    return out;
+}
+
+std::optional<std::string> hostPath(std::u16string_view windowsPath) {
+    std::string root = machineRoot();
+    auto canonical = canonicalWindowsPath(windowsPath);
+    if (root.empty() || !canonical) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    std::u16string lower = toLower(*canonical);
+    std::string out = root + "/" + static_cast<char>(lower[0]);
+    std::u16string_view rest(lower);
+    rest.remove_prefix(2);
+    for (char16_t c : rest) {
+        if (c == u'\\') out.push_back('/');
+        else out += utf16ToUtf8(std::u16string_view(&c, 1));
+    }
+    if (out.size() > root.size() + 2 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+std::optional<std::u16string> windowsPathOf(const std::string& host) {
+    std::string root = machineRoot();
+    if (root.empty() || host.size() < root.size() + 2 || host.compare(0, root.size(), root) != 0 || host[root.size()] != '/')
+        return std::nullopt;
+    std::string rest = host.substr(root.size() + 1);
+    if (rest.empty() || !(rest[0] >= 'a' && rest[0] <= 'z') || (rest.size() > 1 && rest[1] != '/')) return std::nullopt;
+    std::u16string out(1, foldUpper(static_cast<char16_t>(rest[0])));
+    out += u":";
+    std::u16string tail = utf8ToUtf16(rest.substr(1));
+    for (auto& c : tail)
+        if (c == u'/') c = u'\\';
+    out += tail.empty() ? u"\\" : tail;
+    return canonicalWindowsPath(out);
+}
+
+}  // namespace dx

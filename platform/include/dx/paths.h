@@ -1,0 +1,49 @@
+// Windows paths over the machine root. C:\X\Y is <root>/c/x/y: names are
+// case-insensitive and stored in lower case; \SystemRoot\ is C:\WINDOWS\.
+// A path that would leave the root, or names a drive that is not mapped,
+// is refused.
+#pragma once
+
+#include "win/types.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dx {
+
+// The machine root, from DORVAX_ROOT (absolute, no trailing slash). Empty when unset.
+std::string machineRoot();
+
+// Sets the machine root for this process (and its children), and tells every
+// part of the platform that keeps per-root state (the registry connection, caches).
+void setMachineRoot(const std::string& hostDirectory);
+
+// Registers a function called after the machine root changes.
+void onMachineRootChange(std::function<void()> listener);
+
+// Well-known directories, as Windows paths with no trailing backslash.
+inline constexpr std::u16string_view kWindowsDirectory = u"C:\\WINDOWS";
+inline constexpr std::u16string_view kSystemDirectory = u"C:\\WINDOWS\\system32";
+inline constexpr std::u16string_view kDriverDirectory = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3";
+inline constexpr std::u16string_view kTempDirectory = u"C:\\WINDOWS\\TEMP";
+
+// Makes a Windows path absolute and canonical (backslashes, no "." or ".."
+// components, drive letter upper case), relative to the process's current
+// directory. Answers nothing for a path that leaves its drive.
+std::optional<std::u16string> canonicalWindowsPath(std::u16string_view path);
+
+// The host path of a Windows path inside the machine root. Answers nothing,
+// with last error ERROR_PATH_NOT_FOUND, when the path leaves the root, names
+// an unmapped drive or no root is set.
+std::optional<std::string> hostPath(std::u16string_view windowsPath);
+
+// The Windows path of a host path inside the machine root; nothing outside it.
+std::optional<std::u16string> windowsPathOf(const std::string& hostPath);
+
+// The current directory as a Windows path (C:\ until set).
+std::u16string currentDirectory();
+bool setCurrentDirectory(std::u16string_view path);
+
+}  // namespace dx

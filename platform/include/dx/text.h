@@ -1,0 +1,31 @@
+// Text helpers shared by the whole platform: UTF-8/UTF-16 conversion and the
+// one case-folding rule used wherever a comparison is case-insensitive.
+#pragma once
+
+#include "win/types.h"
+
+#include <string>
+#include <string_view>
+
+namespace dx {
+
+std::u16string utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+
+// Case folding of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic, as Windows' CharUpperW/CharLowerW fold them.
+WCHAR foldUpper(WCHAR c);
+WCHAR foldLower(WCHAR c);
+std::u16string toLower(std::u16string_view text);
+std::u16string toUpper(std::u16string_view text);
+
+// Case-insensitive comparison by the folding above: <0, 0, >0.
+int compareNoCase(std::u16string_view a, std::u16string_view b);
+inline bool equalsNoCase(std::u16string_view a, std::u16string_view b) { return compareNoCase(a, b) == 0; }
+
+// Length of a terminated UTF-16 string; 0 for null.
+size_t wideLength(const WCHAR* text);
+// A terminated UTF-16 string as a view; empty for null.
+inline std::u16string_view wideView(const WCHAR* text) { return text ? std::u16string_view(text, wideLength(text)) : std::u16string_view(); }
+
+}  // namespace dx

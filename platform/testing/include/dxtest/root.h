@@ -1,0 +1,34 @@
+// A fresh machine root for a test, removed again when the test ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace dxtest {
+
+class MachineRoot {
+public:
+    MachineRoot();
+    ~MachineRoot();
+    MachineRoot(const MachineRoot&) = delete;
+    MachineRoot& operator=(const MachineRoot&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Copies the built package files into the driver directory and the
+    // platform libraries into the system directory, as the installer does.
+    void installPackageFiles() const;
+
+    // The host path of the driver directory (created).
+    std::filesystem::path driverDirectory() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Where the build put the package deliverables, the platform libraries and the programs.
+std::filesystem::path packageBuildDirectory();
+std::filesystem::path libraryBuildDirectory();
+std::filesystem::path binaryBuildDirectory();
+
+}  // namespace dxtest

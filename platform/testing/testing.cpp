@@ -1,0 +1,55 @@
+#include "dxtest/root.h"
+
+#include "dx/paths.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace dxtest {
+namespace {
+
+fs::path fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) throw std::runtime_error(std::string(name) + " is not set: run the tests through ctest");
+    return value;
+}
+
+void copyFiles(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+MachineRoot::MachineRoot() {
+    std::string pattern = (fs::temp_directory_path() / "dorvax-root-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a machine root");
+    path_ = pattern;
+    for (const char* dir : {"c/windows/system32/spool/drivers/w32x86/3", "c/windows/temp"}) fs::create_directories(path_ / dir);
+    dx::setMachineRoot(path_.string());
+}
+
+MachineRoot::~MachineRoot() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+fs::path MachineRoot::driverDirectory() const {
+    fs::path dir = path_ / "c/windows/system32/spool/drivers/w32x86/3";
+    fs::create_directories(dir);
+    return dir;
+}
+
+void MachineRoot::installPackageFiles() const {
+    copyFiles(packageBuildDirectory(), driverDirectory());
+    copyFiles(libraryBuildDirectory(), path_ / "c/windows/system32");
+}
+
+fs::path packageBuildDirectory() { return fromEnvironment("DORVAX_PACKAGE_DIR"); }
+fs::path libraryBuildDirectory() { return fromEnvironment("DORVAX_LIB_DIR"); }
+fs::path binaryBuildDirectory() { return fromEnvironment("DORVAX_BIN_DIR"); }
+
+}  // namespace dxtest

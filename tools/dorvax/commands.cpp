@@ -1,0 +1,124 @@
+#include "commands.h"
+
+#include "dx/paths.h"
+#include "dx/text.h"
+
+#include <algorithm>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace dorvax {
+namespace {
+
+fs::path programDirectory() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path(".") : self.parent_path();
+}
+
+// The build tree lays the tool in bin/, the deliverables in package/, the
+// platform libraries in lib/ and the manifest beside them.
+struct PackageSource {
+    fs::path packageDir, libDir, manifest;
+};
+
+PackageSource packageSource() {
+    fs::path top = programDirectory().parent_path();
+    return {top / "package", top / "lib", top / "package-manifest.txt"};
+}
+
+bool selectRoot(const Options& options) {
+    std::string root = options.root;
+    if (root.empty() && std::getenv("DORVAX_ROOT")) root = std::getenv("DORVAX_ROOT");
+    if (root.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    fs::path absolute = fs::absolute(root, ec);
+    dx::setMachineRoot(absolute.lexically_normal().string());
+    return true;
+}
+
+fs::path hostDirectory(std::u16string_view windowsPath) { return *dx::hostPath(windowsPath); }
+
+// Copies a file only when it differs, through a new file renamed over the old,
+// so that an interrupted install never leaves a half-written module.
+bool installFile(const fs::path& from, const fs::path& toDir, bool& changed) {
+    std::error_code ec;
+    fs::path target = toDir / from.filename();
+    if (fs::exists(target, ec) && fs::file_size(target, ec) == fs::file_size(from, ec)) {
+        std::ifstream a(from, std::ios::binary), b(target, std::ios::binary);
+        if (std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b))) return true;
+    }
+    fs::path temporary = toDir / (from.filename().string() + ".new");
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    fs::rename(temporary, target, ec);
+    changed = true;
+    return !ec;
+}
+
+}  // namespace
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "dorvax: %s\n", message.c_str());
+    return 1;
+}
+
+int run(const std::string& command, const std::vector<std::string>& args, const Options& options) {
+    Options effective = options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--root" && i + 1 < args.size()) effective.root = args[++i];
+        else return fail("unexpected argument '" + args[i] + "' for " + command);
+    }
+    if (command == "install") return install(effective);
+    if (command == "files") return listFiles(effective);
+    return fail("unknown command '" + command + "' (see dorvax --help)");
+}
+
+int install(const Options& options) {
+    if (!selectRoot(options)) return fail("no machine root: give --root DIR or set DORVAX_ROOT");
+    PackageSource source = packageSource();
+    std::ifstream manifest(source.manifest);
+    if (!manifest) return fail("cannot read " + source.manifest.string());
+    fs::path driverDir = hostDirectory(dx::kDriverDirectory);
+    fs::path systemDir = hostDirectory(dx::kSystemDirectory);
+    std::error_code ec;
+    for (const fs::path& dir : {driverDir, systemDir, hostDirectory(dx::kTempDirectory)}) {
+        fs::create_directories(dir, ec);
+        if (ec) return fail("cannot create " + dir.string() + ": " + ec.message());
+    }
+    std::string kind, name;
+    bool changed = false;
+    while (manifest >> kind >> name) {
+        fs::path from = (kind == "package" ? source.packageDir : source.libDir) / name;
+        fs::path to = kind == "package" ? driverDir : systemDir;
+        if (!installFile(from, to, changed)) return fail("cannot install " + from.string() + " into " + to.string());
+    }
+    std::printf("%s %s\n", changed ? "installed into" : "up to date:", dx::machineRoot().c_str());
+    return 0;
+}
+
+int listFiles(const Options& options) {
+    if (!selectRoot(options)) return fail("no machine root: give --root DIR or set DORVAX_ROOT");
+    for (std::u16string_view dir : {dx::kDriverDirectory, dx::kSystemDirectory}) {
+        fs::path host = hostDirectory(dir);
+        std::error_code ec;
+        if (!fs::is_directory(host, ec)) continue;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(host))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files)
+            std::printf("%s\\%s  %ju bytes\n", dx::utf16ToUtf8(dir).c_str(), f.filename().c_str(), static_cast<uintmax_t>(fs::file_size(f)));
+    }
+    return 0;
+}
+
+}  // namespace dorvax

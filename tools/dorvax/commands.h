@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dorvax {
+
+struct Options {
+    std::string root;  // the machine root; empty: $DORVAX_ROOT
+};
+
+// Runs one command; answers the process exit status. Errors are one line on stderr.
+int run(const std::string& command, const std::vector<std::string>& args, const Options& options);
+
+// Commands.
+int install(const Options& options);
+int listFiles(const Options& options);
+
+// A one-line error, answering exit status 1.
+int fail(const std::string& message);
+
+}  // namespace dorvax

@@ -1,0 +1,49 @@
+// dorvax: installs the package on a machine root and, as the package grows,
+// prints through it.
+#include "commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: dorvax [--root DIR] COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  install [--root DIR]   create or update a machine root and install the package into it\n"
+    "  files                  list the files installed in the driver and system directories\n"
+    "\n"
+    "The machine root is DIR, else $DORVAX_ROOT.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    dorvax::Options options;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (args[i] == "--root") {
+            if (i + 1 >= args.size()) {
+                std::fputs("dorvax: --root needs a directory\n", stderr);
+                return 2;
+            }
+            options.root = args[++i];
+            continue;
+        }
+        rest.push_back(args[i]);
+    }
+    if (rest.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string command = rest.front();
+    rest.erase(rest.begin());
+    return dorvax::run(command, rest, options);
+}
