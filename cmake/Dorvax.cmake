@@ -30,7 +30,7 @@ endfunction()
 function(dorvax_module target)
   cmake_parse_arguments(ARG "" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE dxbase ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE dxplatform ${ARG_LIBS})
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_FILE}
@@ -49,7 +49,7 @@ endfunction()
 function(dorvax_program target)
   cmake_parse_arguments(ARG "" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE dxbase ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE dxplatform ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${ARG_FILE} SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR}
