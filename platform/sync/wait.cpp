@@ -1,0 +1,139 @@
+// The one wait mechanism: waiters queue in the order they begin; a state
+// change satisfies them oldest first, acquiring their objects on their behalf,
+// so a wait-all takes every object at one instant and a pulse reaches exactly
+// the threads waiting at that moment.
+#include "dx/waitable.h"
+
+#include "win/errors.h"
+#include "win/sync.h"
+#include "objects.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <list>
+
+namespace dx {
+namespace {
+
+struct Waiter {
+    const std::shared_ptr<WaitableObject>* objects;
+    DWORD count;
+    bool waitAll;
+    DWORD threadId;
+    bool done = false;
+    DWORD result = WAIT_FAILED;
+    std::condition_variable wake;
+};
+
+std::list<Waiter*>& waiters() {
+    static auto* list = new std::list<Waiter*>;  // used by thread-exit hooks after static destruction
+    return *list;
+}
+
+// Answers the wait result if the wait can be satisfied now, acquiring the
+// objects; WAIT_TIMEOUT (and no change) otherwise. waitLock() held.
+DWORD trySatisfy(const std::shared_ptr<WaitableObject>* objects, DWORD count, bool waitAll, DWORD threadId) {
+    if (!waitAll) {
+        for (DWORD i = 0; i < count; ++i) {
+            if (objects[i]->isSignaled(threadId)) {
+                bool abandoned = objects[i]->onAcquired(threadId) == Acquired::Abandoned;
+                return (abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+            }
+        }
+        return WAIT_TIMEOUT;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        if (!objects[i]->isSignaled(threadId)) return WAIT_TIMEOUT;
+    }
+    DWORD result = WAIT_OBJECT_0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (objects[i]->onAcquired(threadId) == Acquired::Abandoned && result == WAIT_OBJECT_0) {
+            result = WAIT_ABANDONED_0 + i;
+        }
+    }
+    return result;
+}
+
+bool hasDuplicates(const std::shared_ptr<WaitableObject>* objects, DWORD count) {
+    for (DWORD i = 0; i < count; ++i) {
+        for (DWORD j = i + 1; j < count; ++j) {
+            if (objects[i] == objects[j]) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::mutex& waitLock() noexcept {
+    static auto* lock = new std::mutex;  // outlives static destructors that may signal
+    return *lock;
+}
+
+void notifyWaiters() noexcept {
+    auto& list = waiters();
+    for (auto it = list.begin(); it != list.end();) {
+        Waiter* w = *it;
+        DWORD result = trySatisfy(w->objects, w->count, w->waitAll, w->threadId);
+        if (result == WAIT_TIMEOUT) {
+            ++it;
+            continue;
+        }
+        w->result = result;
+        w->done = true;
+        it = list.erase(it);
+        w->wake.notify_one();
+    }
+}
+
+std::shared_ptr<WaitableObject> waitableGet(HANDLE handle) noexcept {
+    std::shared_ptr<KernelObject> object = handleLookup(handle);
+    auto waitable = std::dynamic_pointer_cast<WaitableObject>(object);
+    if (!waitable) SetLastError(ERROR_INVALID_HANDLE);
+    return waitable;
+}
+
+DWORD waitForObjects(const std::shared_ptr<WaitableObject>* objects, DWORD count, bool waitAll,
+                     DWORD milliseconds) noexcept {
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || (waitAll && hasDuplicates(objects, count))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    dx::watchThreadExit();
+    const DWORD threadId = GetCurrentThreadId();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock guard(waitLock());
+    DWORD result = trySatisfy(objects, count, waitAll, threadId);
+    if (result != WAIT_TIMEOUT || milliseconds == 0) return result;
+
+    Waiter self{objects, count, waitAll, threadId, false, WAIT_FAILED, {}};
+    auto& list = waiters();
+    list.push_back(&self);
+    if (milliseconds == INFINITE) {
+        self.wake.wait(guard, [&] { return self.done; });
+    } else if (!self.wake.wait_until(guard, deadline, [&] { return self.done; })) {
+        list.remove(&self);
+        return WAIT_TIMEOUT;
+    }
+    return self.result;
+}
+
+}  // namespace dx
+
+DX_API DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) noexcept {
+    return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
+}
+
+DX_API DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
+                                    DWORD dwMilliseconds) noexcept {
+    if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::shared_ptr<dx::WaitableObject> objects[MAXIMUM_WAIT_OBJECTS];
+    for (DWORD i = 0; i < nCount; ++i) {
+        objects[i] = dx::waitableGet(lpHandles[i]);
+        if (!objects[i]) return WAIT_FAILED;
+    }
+    return dx::waitForObjects(objects, nCount, bWaitAll != FALSE, dwMilliseconds);
+}
