@@ -1,0 +1,164 @@
+#include "dx/atomic_file.h"
+
+#include "dx/paths.h"
+#include "win/errors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dx {
+namespace {
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool syncDirectory(const std::string& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { abandon(); }
+
+bool AtomicFile::begin(const std::string& hostPath) noexcept {
+    abandon();
+    error_ = 0;
+    struct stat old {};
+    mode_t mode = 0644;
+    if (::stat(hostPath.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) error_ = ERROR_ACCESS_DENIED;
+        else if (!(old.st_mode & S_IWUSR)) error_ = ERROR_ACCESS_DENIED;
+        mode = old.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        error_ = fileErrorFromErrno(errno);
+    }
+    if (error_) {
+        SetLastError(error_);
+        return false;
+    }
+    // ':' never appears in a name a Windows path maps to, so the new file
+    // stays invisible to every file function until it is renamed.
+    std::string pattern = hostPath + ":new-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno);
+        SetLastError(error_);
+        return false;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        error_ = fileErrorFromErrno(errno);
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        SetLastError(error_);
+        return false;
+    }
+    fd_ = fd;
+    target_ = hostPath;
+    temporary_ = std::move(pattern);
+    return true;
+}
+
+bool AtomicFile::write(const void* data, size_t size) noexcept {
+    if (fd_ < 0 || error_) {
+        SetLastError(error_ ? error_ : static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? fileErrorFromErrno(errno) : static_cast<DWORD>(ERROR_DISK_FULL);
+            SetLastError(error_);
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::commit() noexcept {
+    if (fd_ < 0 || error_) {
+        DWORD error = error_ ? error_ : static_cast<DWORD>(ERROR_INVALID_HANDLE);
+        abandon();
+        SetLastError(error);
+        return false;
+    }
+    DWORD error = 0;
+    if (::fsync(fd_) != 0) error = fileErrorFromErrno(errno);
+    if (::close(fd_) != 0 && !error) error = fileErrorFromErrno(errno);
+    fd_ = -1;
+    if (!error && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = fileErrorFromErrno(errno);
+    if (error) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+        SetLastError(error);
+        return false;
+    }
+    temporary_.clear();
+    if (!syncDirectory(directoryOf(target_))) {
+        SetLastError(fileErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+void AtomicFile::abandon() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool replaceFileContents(const std::string& hostPath, std::span<const BYTE> bytes) noexcept {
+    AtomicFile file;
+    return file.begin(hostPath) && file.write(bytes) && file.commit();
+}
+
+bool replaceFileContentsW(std::u16string_view windowsPath, std::span<const BYTE> bytes) noexcept {
+    try {
+        auto host = hostPath(windowsPath);
+        return host && replaceFileContents(*host, bytes);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+}
+
+DWORD fileErrorFromErrno(int error) noexcept {
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EXDEV: return 17;  // ERROR_NOT_SAME_DEVICE
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EBUSY: return ERROR_BUSY;
+    case EIO: return ERROR_GEN_FAILURE;
+    default: return ERROR_ACCESS_DENIED;
+    }
+}
+
+}  // namespace dx

@@ -1,0 +1,52 @@
+// Replacing a file as one step: the new contents go to a fresh file beside
+// the old one, are flushed to disk and renamed over it. A reader sees the
+// old bytes or the new, never a mix, and a failed write (disk full, a file
+// size limit) leaves the old file as it was. Every step is checked.
+//
+//   dx::AtomicFile file;
+//   if (!file.begin(host) || !file.write(data, size) || !file.commit()) -> last error set
+//
+// An AtomicFile destroyed before commit() removes its new file.
+#pragma once
+
+#include "win/types.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dx {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts the replacement of a host file. Fails with ERROR_ACCESS_DENIED
+    // when the file exists and is read-only, ERROR_PATH_NOT_FOUND when its
+    // directory does not exist. The new file keeps the old one's mode.
+    bool begin(const std::string& hostPath) noexcept;
+    bool write(const void* data, size_t size) noexcept;
+    bool write(std::span<const BYTE> bytes) noexcept { return write(bytes.data(), bytes.size()); }
+    // Flushes, renames over the target and flushes the directory. After a
+    // failed write, commit() fails too and the old file stays.
+    bool commit() noexcept;
+    void abandon() noexcept;
+
+private:
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    DWORD error_ = 0;
+};
+
+// The whole replacement in one call, for a host path or a Windows path.
+bool replaceFileContents(const std::string& hostPath, std::span<const BYTE> bytes) noexcept;
+bool replaceFileContentsW(std::u16string_view windowsPath, std::span<const BYTE> bytes) noexcept;
+
+// The Windows error for an errno value left by a file operation.
+DWORD fileErrorFromErrno(int error) noexcept;
+
+}  // namespace dx
