@@ -19,7 +19,7 @@ using namespace langres;
 using langres::reader::findResource;
 using langres::reader::stringFromTable;
 
-class LanguageModule : public ::testing::Test {
+class DorvaxlModule : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string path = (dxtest::packageBuildDirectory() / "DORVAXL.DLL").string();
@@ -52,9 +52,9 @@ protected:
     static void* handle_;
 };
 
-void* LanguageModule::handle_ = nullptr;
+void* DorvaxlModule::handle_ = nullptr;
 
-TEST_F(LanguageModule, DescriptorNamesTheFileAndItsEntryPoint) {
+TEST_F(DorvaxlModule, DescriptorNamesTheFileAndItsEntryPoint) {
     const dx::ModuleDescriptor& d = descriptor();
     EXPECT_EQ(d.magic, dx::kModuleDescriptorMagic);
     EXPECT_STREQ(d.fileName, "DORVAXL.DLL");
@@ -62,7 +62,7 @@ TEST_F(LanguageModule, DescriptorNamesTheFileAndItsEntryPoint) {
     EXPECT_EQ(reinterpret_cast<void*>(d.entryPoint), exportNamed("DllInitialize"));
 }
 
-TEST_F(LanguageModule, ExportsExactlyModuleInfoAndDllInitializeWithTheirOrdinals) {
+TEST_F(DorvaxlModule, ExportsExactlyModuleInfoAndDllInitializeWithTheirOrdinals) {
     const dx::ModuleDescriptor& d = descriptor();
     ASSERT_EQ(d.exportCount, 2u);
     std::set<std::pair<std::string, WORD>> exports;
@@ -74,14 +74,14 @@ TEST_F(LanguageModule, ExportsExactlyModuleInfoAndDllInitializeWithTheirOrdinals
     EXPECT_EQ(exports, (std::set<std::pair<std::string, WORD>>{{"ModuleInfo", 2000}, {"DllInitialize", 2001}}));
 }
 
-TEST_F(LanguageModule, EntryPointAnswersTrueForEveryReason) {
+TEST_F(DorvaxlModule, EntryPointAnswersTrueForEveryReason) {
     dx::ModuleEntryPoint entry = descriptor().entryPoint;
     ASSERT_NE(entry, nullptr);
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x1234));
     for (DWORD reason : {1u, 2u, 3u, 0u, 99u}) EXPECT_EQ(entry(instance, reason, nullptr), TRUE) << "reason " << reason;
 }
 
-TEST_F(LanguageModule, ModuleInfoIsOneStaticRecordWithTheIdentificationLines) {
+TEST_F(DorvaxlModule, ModuleInfoIsOneStaticRecordWithTheIdentificationLines) {
     auto moduleInfo = reinterpret_cast<ModuleInfoFunction>(exportNamed("ModuleInfo"));
     ASSERT_NE(moduleInfo, nullptr);
     const ModuleInfoRecord* record = moduleInfo();
@@ -96,7 +96,7 @@ TEST_F(LanguageModule, ModuleInfoIsOneStaticRecordWithTheIdentificationLines) {
     EXPECT_EQ(record->data, nullptr);
 }
 
-TEST_F(LanguageModule, StringTableHoldsExactlyThePackageIds) {
+TEST_F(DorvaxlModule, StringTableHoldsExactlyThePackageIds) {
     std::set<WORD> want;
     for (WORD id : expected::presentIds()) want.insert(id);
     ASSERT_EQ(want.size(), expected::kPresentCount);
@@ -110,7 +110,7 @@ TEST_F(LanguageModule, StringTableHoldsExactlyThePackageIds) {
     for (WORD id : expected::kAbsentIds) EXPECT_FALSE(stringFromTable(resources(), id).has_value()) << id;
 }
 
-TEST_F(LanguageModule, FixedTextsAreStoredExactly) {
+TEST_F(DorvaxlModule, FixedTextsAreStoredExactly) {
     for (const auto& [id, text] : expected::kFixedTexts) {
         auto stored = stringFromTable(resources(), id);
         ASSERT_TRUE(stored.has_value()) << id;
@@ -118,7 +118,7 @@ TEST_F(LanguageModule, FixedTextsAreStoredExactly) {
     }
 }
 
-TEST_F(LanguageModule, MessageTextsCarryTheirLineFeeds) {
+TEST_F(DorvaxlModule, MessageTextsCarryTheirLineFeeds) {
     for (WORD id : expected::kTextsWithLineFeeds) {
         auto stored = stringFromTable(resources(), id);
         ASSERT_TRUE(stored.has_value()) << id;
@@ -126,7 +126,7 @@ TEST_F(LanguageModule, MessageTextsCarryTheirLineFeeds) {
     }
 }
 
-TEST_F(LanguageModule, NoTextIsAPlaceholder) {
+TEST_F(DorvaxlModule, NoTextIsAPlaceholder) {
     for (WORD id : expected::presentIds()) {
         std::u16string text = stringFromTable(resources(), id).value_or(u"");
         EXPECT_EQ(text.find(u"TODO"), std::u16string::npos) << id;
@@ -135,13 +135,13 @@ TEST_F(LanguageModule, NoTextIsAPlaceholder) {
     }
 }
 
-TEST_F(LanguageModule, EveryResourceIsUsEnglish) {
+TEST_F(DorvaxlModule, EveryResourceIsUsEnglish) {
     const dx::ResourceTable& table = resources();
     ASSERT_GT(table.count, 0u);
     for (DWORD i = 0; i < table.count; ++i) EXPECT_EQ(table.entries[i].language, reader::kLanguageUsEnglish) << i;
 }
 
-TEST_F(LanguageModule, VersionBlockIdentifiesTheLibrary) {
+TEST_F(DorvaxlModule, VersionBlockIdentifiesTheLibrary) {
     const dx::ResourceEntry* entry = findResource(resources(), reader::kTypeVersion, 1, reader::kLanguageUsEnglish);
     ASSERT_NE(entry, nullptr);
     reader::VersionBlock block = reader::parseVersionBlock({entry->data, entry->size});
