@@ -1,0 +1,328 @@
+#include "parser.h"
+
+#include "expression.h"
+#include "file_resources.h"
+#include "lexer.h"
+#include "literal.h"
+#include "predefined.h"
+#include "string_table.h"
+#include "version_info.h"
+
+#include "dx/text.h"
+
+namespace fs = std::filesystem;
+
+namespace rescomp {
+namespace {
+
+// Resource types a script names by keyword.
+struct TypeKeyword {
+    const char* keyword;
+    std::uint16_t type;
+};
+constexpr TypeKeyword kTypeKeywords[] = {
+    {"CURSOR", kTypeCursor}, {"BITMAP", kTypeBitmap}, {"ICON", kTypeIcon},         {"RCDATA", kTypeRcdata},
+    {"HTML", kTypeHtml},     {"MANIFEST", kTypeManifest}, {"MESSAGETABLE", 11}, {"FONT", 8},
+};
+
+// Statements a script may hold that this compiler does not build.
+constexpr const char* kUnsupported[] = {"DIALOG", "DIALOGEX", "MENU", "MENUEX", "ACCELERATORS", "TOOLBAR", "DLGINIT", "TEXTINCLUDE"};
+
+// Memory flags of 16-bit Windows, accepted and ignored.
+constexpr const char* kMemoryFlags[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE", "DISCARDABLE", "PURE", "IMPURE", "SHARED", "NONSHARED"};
+
+template <size_t N>
+bool isOneOf(const Token& t, const char* const (&words)[N]) {
+    for (const char* w : words)
+        if (t.isWord(w)) return true;
+    return false;
+}
+
+std::uint16_t toWord(const Number& n, const Location& where, const char* what) {
+    if (n.value > 0xffff) throw ScriptError(where, std::string(what) + " " + std::to_string(n.value) + " does not fit 16 bits");
+    return static_cast<std::uint16_t>(n.value);
+}
+
+class Parser {
+public:
+    explicit Parser(const fs::path& script) : lexer_(script) { definePredefinedNames(lexer_); }
+
+    CompiledScript run() {
+        while (lexer_.peek().kind != TokenKind::End) statement();
+        std::vector<Resource> strings = tables_.blocks();
+        resources_.insert(resources_.end(), strings.begin(), strings.end());
+        sortResources(resources_);
+        CompiledScript out;
+        out.resources = std::move(resources_);
+        out.inputs = lexer_.filesRead();
+        out.inputs.insert(out.inputs.end(), files_.begin(), files_.end());
+        return out;
+    }
+
+private:
+    Token expect(TokenKind kind, const char* what) {
+        Token t = lexer_.next();
+        if (t.kind != kind) throw ScriptError(t.where, std::string("expected ") + what + describeToken(t));
+        return t;
+    }
+    static std::string describeToken(const Token& t) {
+        switch (t.kind) {
+        case TokenKind::End: return ", found the end of the script";
+        case TokenKind::String: return ", found a string";
+        default: return ", found '" + t.text + "'";
+        }
+    }
+    bool isBegin(const Token& t) const { return t.isWord("BEGIN") || t.isPunct('{'); }
+    bool isEnd(const Token& t) const { return t.isWord("END") || t.isPunct('}'); }
+    void expectBegin() {
+        Token t = lexer_.next();
+        if (!isBegin(t)) throw ScriptError(t.where, "expected BEGIN" + describeToken(t));
+    }
+    void skipComma() {
+        if (lexer_.peek().isPunct(',')) lexer_.next();
+    }
+    Number number() { return parseExpression(lexer_); }
+
+    // LANGUAGE primary, sub  |  LANGUAGE langid
+    std::uint16_t languageArguments() {
+        Location where = lexer_.peek().where;
+        Number first = number();
+        if (!lexer_.peek().isPunct(',')) return toWord(first, where, "language");
+        lexer_.next();
+        Number sub = number();
+        if (first.value > 0x3ff || sub.value > 0x3f) throw ScriptError(where, "language out of range");
+        return static_cast<std::uint16_t>(sub.value << 10 | first.value);
+    }
+
+    // Options between a statement's head and its BEGIN or file name; answers the language.
+    std::uint16_t options() {
+        std::uint16_t language = language_;
+        for (;;) {
+            const Token& t = lexer_.peek();
+            if (isOneOf(t, kMemoryFlags)) {
+                lexer_.next();
+            } else if (t.isWord("LANGUAGE")) {
+                lexer_.next();
+                language = languageArguments();
+            } else if (t.isWord("VERSION") || t.isWord("CHARACTERISTICS")) {
+                lexer_.next();
+                number();
+            } else {
+                return language;
+            }
+        }
+    }
+
+    ResourceId resourceId(const char* what) {
+        const Token& t = lexer_.peek();
+        if (startsExpression(t)) {
+            Location where = t.where;
+            return ResourceId::number(toWord(number(), where, what));
+        }
+        Token name = lexer_.next();
+        if (name.kind == TokenKind::String) return ResourceId::text(upperName(wideText(name)));
+        if (name.kind == TokenKind::Identifier) return ResourceId::text(upperName(dx::utf8ToUtf16(name.text)));
+        throw ScriptError(name.where, std::string("expected a resource ") + what + describeToken(name));
+    }
+
+    void statement() {
+        const Token& head = lexer_.peek();
+        if (head.isWord("LANGUAGE")) {
+            lexer_.next();
+            language_ = languageArguments();
+        } else if (head.isWord("STRINGTABLE")) {
+            lexer_.next();
+            stringTable();
+        } else if (isOneOf(head, kUnsupported)) {
+            throw ScriptError(head.where, head.text + " needs a name before it");
+        } else {
+            resource();
+        }
+    }
+
+    void stringTable() {
+        std::uint16_t language = options();
+        expectBegin();
+        for (;;) {
+            const Token& t = lexer_.peek();
+            if (isEnd(t)) break;
+            Location where = t.where;
+            std::uint16_t id = toWord(number(), where, "string id");
+            skipComma();
+            Token text = expect(TokenKind::String, "the string's text");
+            if (lexer_.peek().kind == TokenKind::String)
+                throw ScriptError(lexer_.peek().where, "adjacent string literals are not joined: write each string as one literal");
+            tables_.add(language, id, wideText(text), text.where);
+        }
+        lexer_.next();
+    }
+
+    void resource() {
+        Location where = lexer_.peek().where;
+        ResourceId name = resourceId("name");
+        const Token& kind = lexer_.peek();
+        if (kind.isWord("VERSIONINFO")) {
+            lexer_.next();
+            versionInfo(name, where);
+            return;
+        }
+        if (isOneOf(kind, kUnsupported))
+            throw ScriptError(kind.where, kind.text + " resources are not supported by this compiler yet");
+        std::uint16_t typeNumber = 0;
+        ResourceId type;
+        if (kind.kind == TokenKind::Identifier) {
+            for (const TypeKeyword& k : kTypeKeywords)
+                if (kind.isWord(k.keyword)) typeNumber = k.type;
+        }
+        if (typeNumber) {
+            lexer_.next();
+            type = ResourceId::number(typeNumber);
+        } else {
+            type = resourceId("type");
+        }
+        std::uint16_t language = options();
+        const Token& body = lexer_.peek();
+        if (body.kind == TokenKind::String) {
+            fileResource(name, type, language, lexer_.next());
+        } else if (isBegin(body)) {
+            lexer_.next();
+            inlineResource(name, type, language, where);
+        } else {
+            throw ScriptError(body.where, "expected a file name or BEGIN" + describeToken(body));
+        }
+    }
+
+    void fileResource(const ResourceId& name, const ResourceId& type, std::uint16_t language, const Token& file) {
+        fs::path path = fileNameText(file);
+        if (path.is_relative()) path = lexer_.currentDirectory() / path;
+        path = path.lexically_normal();
+        files_.push_back(path);
+        std::vector<std::uint8_t> bytes = readFileBytes(path, file.where);
+        if (!type.named && (type.id == kTypeIcon || type.id == kTypeCursor)) {
+            std::uint16_t group = type.id == kTypeIcon ? kTypeGroupIcon : kTypeGroupCursor;
+            for (Resource& r : iconGroupResources(bytes, group, name, language, nextImageId_, file.where)) resources_.push_back(std::move(r));
+            return;
+        }
+        if (!type.named && type.id == kTypeBitmap) bytes = bitmapResourceBytes(std::move(bytes), file.where);
+        resources_.push_back({type, name, language, std::move(bytes), file.where});
+    }
+
+    void inlineResource(const ResourceId& name, const ResourceId& type, std::uint16_t language, const Location& where) {
+        Resource r{type, name, language, {}, where};
+        for (;;) {
+            const Token& t = lexer_.peek();
+            if (isEnd(t)) break;
+            if (t.kind == TokenKind::String) {
+                std::vector<std::uint8_t> bytes = literalBytes(lexer_.next());
+                r.data.insert(r.data.end(), bytes.begin(), bytes.end());
+            } else {
+                Location at = t.where;
+                Number n = number();
+                std::int32_t asSigned = static_cast<std::int32_t>(n.value);
+                if (!n.isLong && (asSigned > 0xffff || asSigned < -0x8000))
+                    throw ScriptError(at, std::to_string(n.value) + " does not fit a WORD: write it with an L suffix for a DWORD");
+                int bytes = n.isLong ? 4 : 2;
+                for (int i = 0; i < bytes; ++i) r.data.push_back(static_cast<std::uint8_t>(n.value >> (8 * i)));
+            }
+            skipComma();
+        }
+        lexer_.next();
+        resources_.push_back(std::move(r));
+    }
+
+    void versionNumbers(std::uint16_t (&parts)[4]) {
+        for (int i = 0; i < 4; ++i) {
+            Location where = lexer_.peek().where;
+            parts[i] = toWord(number(), where, "version part");
+            if (!lexer_.peek().isPunct(',')) return;
+            if (i < 3) lexer_.next();
+        }
+    }
+
+    void versionInfo(const ResourceId& name, const Location& where) {
+        FixedFileInfo info;
+        std::uint16_t language = language_;
+        for (;;) {
+            const Token& t = lexer_.peek();
+            if (isBegin(t)) break;
+            Token field = expect(TokenKind::Identifier, "a VERSIONINFO field");
+            if (field.isWord("FILEVERSION")) versionNumbers(info.fileVersion);
+            else if (field.isWord("PRODUCTVERSION")) versionNumbers(info.productVersion);
+            else if (field.isWord("FILEFLAGSMASK")) info.fileFlagsMask = number().value;
+            else if (field.isWord("FILEFLAGS")) info.fileFlags = number().value;
+            else if (field.isWord("FILEOS")) info.fileOs = number().value;
+            else if (field.isWord("FILETYPE")) info.fileType = number().value;
+            else if (field.isWord("FILESUBTYPE")) info.fileSubtype = number().value;
+            else if (field.isWord("LANGUAGE")) language = languageArguments();
+            else throw ScriptError(field.where, "unknown VERSIONINFO field " + field.text);
+        }
+        lexer_.next();
+        std::vector<VersionNode> blocks = versionChildren();
+        Resource r{ResourceId::number(kTypeVersion), name, language, {}, where};
+        try {
+            r.data = versionInfoBytes(info, blocks);
+        } catch (const std::length_error& e) {
+            throw ScriptError(where, e.what());
+        }
+        resources_.push_back(std::move(r));
+    }
+
+    // BLOCK "key" BEGIN ... END and VALUE "key", items... until END.
+    std::vector<VersionNode> versionChildren() {
+        std::vector<VersionNode> children;
+        for (;;) {
+            Token t = lexer_.next();
+            if (isEnd(t)) return children;
+            VersionNode node;
+            if (t.isWord("BLOCK")) {
+                node.key = wideText(expect(TokenKind::String, "the block's name"));
+                node.text = true;
+                expectBegin();
+                node.children = versionChildren();
+            } else if (t.isWord("VALUE")) {
+                node.key = wideText(expect(TokenKind::String, "the value's name"));
+                versionValue(node, t.where);
+            } else {
+                throw ScriptError(t.where, "expected BLOCK, VALUE or END" + describeToken(t));
+            }
+            children.push_back(std::move(node));
+        }
+    }
+
+    void versionValue(VersionNode& node, const Location& where) {
+        skipComma();
+        if (lexer_.peek().kind == TokenKind::String) {
+            std::u16string text = wideText(lexer_.next());
+            if (lexer_.peek().kind == TokenKind::String || lexer_.peek().isPunct(','))
+                throw ScriptError(where, "a text VALUE holds one string literal");
+            text += u'\0';
+            node.text = true;
+            for (char16_t c : text) {
+                node.value.push_back(static_cast<std::uint8_t>(c & 0xff));
+                node.value.push_back(static_cast<std::uint8_t>(c >> 8));
+            }
+            return;
+        }
+        for (;;) {
+            Location at = lexer_.peek().where;
+            Number n = number();
+            std::uint32_t v = n.isLong ? n.value : toWord(n, at, "VALUE item");
+            for (int i = 0; i < (n.isLong ? 4 : 2); ++i) node.value.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+            if (!lexer_.peek().isPunct(',')) return;
+            lexer_.next();
+        }
+    }
+
+    Lexer lexer_;
+    StringTables tables_;
+    std::vector<Resource> resources_;
+    std::vector<fs::path> files_;
+    std::uint16_t language_ = kDefaultLanguage;
+    std::uint16_t nextImageId_ = 1;
+};
+
+}  // namespace
+
+CompiledScript compileScript(const fs::path& script) { return Parser(script).run(); }
+
+}  // namespace rescomp

@@ -1,0 +1,11 @@
+// Names a resource script may use without defining them: the standard
+// version-information and language constants (their documented values).
+#pragma once
+
+#include "lexer.h"
+
+namespace rescomp {
+
+void definePredefinedNames(Lexer& lexer);
+
+}  // namespace rescomp
