@@ -1,0 +1,404 @@
+#include "database.h"
+
+#include "dx/paths.h"
+#include "win/errors.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <new>
+#include <unordered_map>
+
+namespace dx::registry {
+namespace {
+
+// A writer waits this long for another process's write to end, a few times over.
+constexpr int kBusyTimeoutMillis = 10000;
+constexpr int kBeginAttempts = 3;
+
+constexpr const char* kSchema = R"sql(
+BEGIN IMMEDIATE;
+CREATE TABLE IF NOT EXISTS registry_key(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER,
+    folded BLOB NOT NULL,
+    spelling BLOB NOT NULL,
+    class BLOB,
+    written INTEGER NOT NULL,
+    UNIQUE(parent, folded));
+CREATE TABLE IF NOT EXISTS registry_value(
+    key INTEGER NOT NULL,
+    folded BLOB NOT NULL,
+    spelling BLOB NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    PRIMARY KEY(key, folded)) WITHOUT ROWID;
+INSERT OR IGNORE INTO registry_key(id, parent, folded, spelling, class, written)
+    VALUES (1, NULL, x'', x'', NULL, 0), (2, NULL, x'', x'', NULL, 0);
+COMMIT;
+)sql";
+
+struct Connection {
+    sqlite3* db = nullptr;
+    std::string root;
+    pid_t pid = 0;
+    std::uint64_t serial = 0;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
+};
+
+struct State {
+    std::recursive_mutex* lock = new std::recursive_mutex;
+    Connection connection;
+    std::string lastRoot;
+    std::uint64_t generation = 0;
+    std::uint64_t serials = 0;
+};
+
+State& state() {
+    static State* instance = new State;  // outlives static destructors that may still close keys
+    return *instance;
+}
+
+struct Group {
+    int depth = 0;
+    bool doomed = false;  // an inner level aborted
+    bool lost = false;    // SQLite ended the transaction itself (a failed write it could not undo in part)
+    std::uint64_t serial = 0;
+};
+thread_local Group group;
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+void close(Connection& c) {
+    for (auto& [sql, statement] : c.statements) sqlite3_finalize(statement);
+    c.statements.clear();
+    if (c.db) sqlite3_close_v2(c.db);
+    c.db = nullptr;
+}
+
+// A connection inherited over fork belongs to the parent: the child leaves it alone.
+void abandon(Connection& c) {
+    c.statements.clear();
+    c.db = nullptr;
+}
+
+int openAt(const std::string& path, sqlite3*& db) {
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_busy_timeout(db, kBusyTimeoutMillis);
+    for (int attempt = 0; attempt < kBeginAttempts; ++attempt) {
+        // A file system without shared memory keeps the rollback journal; that is safe too.
+        rc = exec(db, "PRAGMA journal_mode=WAL");
+        if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=FULL");
+        if (rc == SQLITE_OK) rc = exec(db, kSchema);
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+        if (rc != SQLITE_BUSY) break;
+    }
+    return rc;
+}
+
+LONG connect() {
+    State& s = state();
+    Connection& c = s.connection;
+    pid_t pid = getpid();
+    std::string root = machineRoot();
+    if (c.db && c.pid != pid) abandon(c);
+    if (c.db && c.root != root) close(c);
+    if (c.db) return ERROR_SUCCESS;
+    if (root.empty()) return ERROR_CANTOPEN;
+    if (root != s.lastRoot) {
+        ++s.generation;
+        s.lastRoot = root;
+    }
+    sqlite3* db = nullptr;
+    int rc = openAt(root + "/registry.db", db);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return rc == SQLITE_CANTOPEN ? ERROR_CANTOPEN : errorFromSqlite(rc, true);
+    }
+    c.db = db;
+    c.root = root;
+    c.pid = pid;
+    c.serial = ++s.serials;
+    return ERROR_SUCCESS;
+}
+
+int beginImmediate(sqlite3* db) {
+    int rc = SQLITE_BUSY;
+    for (int attempt = 0; attempt < kBeginAttempts && rc == SQLITE_BUSY; ++attempt) rc = exec(db, "BEGIN IMMEDIATE");
+    return rc;
+}
+
+LONG runBody(const std::function<LONG()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return ERROR_OUTOFMEMORY;
+    } catch (...) {
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+void rollback(sqlite3* db) {
+    if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+}
+
+LONG commit(sqlite3* db) {
+    int rc = exec(db, "COMMIT");
+    if (rc == SQLITE_OK) return ERROR_SUCCESS;
+    rollback(db);
+    return errorFromSqlite(rc, true);
+}
+
+// Whether the thread's group still has its transaction on the live connection.
+bool groupAlive() {
+    Connection& c = state().connection;
+    if (!c.db || c.serial != group.serial || c.pid != getpid()) return false;
+    if (sqlite3_get_autocommit(c.db)) group.lost = true;
+    return !group.lost;
+}
+
+void prepareFork() {
+    registryLock().lock();
+    // A group open on the forking thread keeps its connection; the child abandons it.
+    if (group.depth == 0) close(state().connection);
+}
+
+void parentAfterFork() { registryLock().unlock(); }
+
+void childAfterFork() {
+    // The parent's lock belongs to the parent's thread: start the child with a fresh one.
+    state().lock = new std::recursive_mutex;
+    group = Group{};
+}
+
+const bool kRegistered = [] {
+    pthread_atfork(prepareFork, parentAfterFork, childAfterFork);
+    onMachineRootChange([] {
+        std::lock_guard guard(registryLock());
+        close(state().connection);
+    });
+    return true;
+}();
+
+}  // namespace
+
+std::recursive_mutex& registryLock() { return *state().lock; }
+
+std::uint64_t rootGeneration() { return state().generation; }
+
+std::string databasePath() {
+    std::string root = machineRoot();
+    return root.empty() ? std::string() : root + "/registry.db";
+}
+
+LONG errorFromSqlite(int rc, bool writing) {
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return ERROR_SUCCESS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ERROR_BUSY;
+    case SQLITE_FULL:
+        return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+        return ERROR_OUTOFMEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ERROR_BADDB;
+    case SQLITE_CANTOPEN:
+        return ERROR_CANTOPEN;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_TOOBIG:
+        return ERROR_INVALID_PARAMETER;
+    default:
+        return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+Statement::Statement(const char* sql) {
+    Connection& c = state().connection;
+    if (!c.db) {
+        prepareResult_ = SQLITE_MISUSE;
+        return;
+    }
+    auto found = c.statements.find(sql);
+    if (found != c.statements.end()) {
+        statement_ = found->second;
+        return;
+    }
+    prepareResult_ = sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+    if (prepareResult_ != SQLITE_OK) {
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        return;
+    }
+    c.statements.emplace(sql, statement_);
+}
+
+Statement::~Statement() {
+    if (!statement_) return;
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+Statement& Statement::bind(int index, sqlite3_int64 value) {
+    if (statement_) sqlite3_bind_int64(statement_, index, value);
+    return *this;
+}
+
+Statement& Statement::bindBytes(int index, std::string_view bytes) {
+    if (!statement_) return *this;
+    // A zero-length blob, not NULL, for empty data.
+    if (bytes.empty()) sqlite3_bind_zeroblob(statement_, index, 0);
+    else sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+    if (statement_) sqlite3_bind_null(statement_, index);
+    return *this;
+}
+
+int Statement::step() { return statement_ ? sqlite3_step(statement_) : prepareResult_; }
+
+sqlite3_int64 Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::string_view Statement::bytes(int column) const {
+    const void* data = sqlite3_column_blob(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    if (!data || size <= 0) return {};
+    return {static_cast<const char*>(data), static_cast<size_t>(size)};
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+LONG inWrite(const std::function<LONG()>& body) noexcept {
+    try {
+        std::lock_guard guard(registryLock());
+        if (group.depth > 0) {
+            Connection& c = state().connection;
+            if (!groupAlive()) return ERROR_CANTWRITE;
+            int rc = exec(c.db, "SAVEPOINT write");
+            if (rc != SQLITE_OK) return errorFromSqlite(rc, true);
+            LONG result = runBody(body);
+            if (result != ERROR_SUCCESS) exec(c.db, "ROLLBACK TO write");
+            exec(c.db, "RELEASE write");
+            if (!groupAlive()) return result != ERROR_SUCCESS ? result : ERROR_CANTWRITE;
+            return result;
+        }
+        LONG error = connect();
+        if (error != ERROR_SUCCESS) return error;
+        sqlite3* db = state().connection.db;
+        int rc = beginImmediate(db);
+        if (rc != SQLITE_OK) return errorFromSqlite(rc, true);
+        LONG result = runBody(body);
+        if (result != ERROR_SUCCESS) {
+            rollback(db);
+            return result;
+        }
+        return commit(db);
+    } catch (...) {
+        return ERROR_OUTOFMEMORY;
+    }
+}
+
+LONG inRead(const std::function<LONG()>& body) noexcept {
+    try {
+        std::lock_guard guard(registryLock());
+        if (group.depth == 0) {
+            LONG error = connect();
+            if (error != ERROR_SUCCESS) return error;
+        } else if (!groupAlive()) {
+            return ERROR_CANTREAD;
+        }
+        Connection& c = state().connection;
+        if (!c.db) return ERROR_CANTREAD;
+        int rc = exec(c.db, "SAVEPOINT read");
+        if (rc != SQLITE_OK) return errorFromSqlite(rc, false);
+        LONG result = runBody(body);
+        exec(c.db, "RELEASE read");
+        return result;
+    } catch (...) {
+        return ERROR_OUTOFMEMORY;
+    }
+}
+
+LONG beginGroup() noexcept {
+    std::recursive_mutex& lock = registryLock();
+    lock.lock();  // held until the group ends
+    if (group.depth > 0) {
+        ++group.depth;
+        return ERROR_SUCCESS;
+    }
+    LONG error = ERROR_OUTOFMEMORY;
+    try {
+        error = connect();
+    } catch (...) {
+    }
+    if (error == ERROR_SUCCESS) {
+        int rc = beginImmediate(state().connection.db);
+        error = errorFromSqlite(rc, true);
+    }
+    if (error != ERROR_SUCCESS) {
+        lock.unlock();
+        return error;
+    }
+    group = Group{1, false, false, state().connection.serial};
+    return ERROR_SUCCESS;
+}
+
+LONG commitGroup() noexcept {
+    if (group.depth == 0) return ERROR_INVALID_FUNCTION;
+    std::recursive_mutex& lock = registryLock();
+    if (--group.depth > 0) {
+        lock.unlock();
+        return ERROR_SUCCESS;
+    }
+    Connection& c = state().connection;
+    LONG result;
+    if (!groupAlive()) {
+        if (c.db && c.serial == group.serial) rollback(c.db);
+        result = ERROR_CANTWRITE;
+    } else if (group.doomed) {
+        rollback(c.db);
+        result = ERROR_CANCELLED;
+    } else {
+        result = commit(c.db);
+    }
+    group = Group{};
+    lock.unlock();
+    return result;
+}
+
+LONG abortGroup() noexcept {
+    if (group.depth == 0) return ERROR_INVALID_FUNCTION;
+    std::recursive_mutex& lock = registryLock();
+    if (--group.depth > 0) {
+        group.doomed = true;
+        lock.unlock();
+        return ERROR_SUCCESS;
+    }
+    Connection& c = state().connection;
+    if (c.db && c.serial == group.serial) rollback(c.db);
+    group = Group{};
+    lock.unlock();
+    return ERROR_SUCCESS;
+}
+
+LONG checkpoint() noexcept {
+    std::lock_guard guard(registryLock());
+    if (group.depth > 0) return ERROR_SUCCESS;  // the group's commit syncs it
+    Connection& c = state().connection;
+    if (!c.db) return ERROR_SUCCESS;
+    int rc = sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Another process reading the log keeps the checkpoint from finishing; the log is durable anyway.
+    return rc == SQLITE_BUSY ? ERROR_SUCCESS : errorFromSqlite(rc, true);
+}
+
+}  // namespace dx::registry
