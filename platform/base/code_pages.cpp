@@ -1,0 +1,229 @@
+// Code page conversion: the ANSI code page 1252, ISO 8859-1 and UTF-8.
+// Each conversion produces its whole result first, then copies it out, so a
+// size query and a real call always agree.
+#include "win/strings.h"
+
+#include "win/errors.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr UINT kAnsiCodePage = 1252;
+constexpr UINT kLatin1CodePage = 28591;
+
+// 1252 bytes 0x80-0x9f; the five bytes 1252 leaves undefined map to the C1
+// control of the same value, as Windows maps them, so every byte round-trips.
+constexpr char16_t kAnsiHigh[32] = {
+    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,  // 88-8f
+    0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,  // 98-9f
+};
+
+// Best-fit letters for Latin Extended-A (U+0100-U+017F) in 1252: the base
+// letter; '\0' where 1252 has the character itself or no fit is made.
+constexpr char kLatinExtendedABestFit[129] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi\0\0JjKk\0LlLlLlL"  // U+0100-U+013F
+    "lLlNnNnNn\0\0\0OoOoOo\0\0RrRrRrSsSsSs\0\0TtTtTtUuUuUuUuUuUuWwYy\0ZzZz\0\0\0";  // U+0140-U+017F
+static_assert(sizeof(kLatinExtendedABestFit) == 129);
+
+enum class Page { Ansi, Latin1, Utf8 };
+
+std::optional<Page> pageOf(UINT codePage) {
+    switch (codePage) {
+        case CP_ACP:
+        case CP_THREAD_ACP:
+        case kAnsiCodePage: return Page::Ansi;
+        case kLatin1CodePage: return Page::Latin1;
+        case CP_UTF8: return Page::Utf8;
+        default: return std::nullopt;
+    }
+}
+
+char16_t ansiToWide(BYTE b) { return (b >= 0x80 && b < 0xa0) ? kAnsiHigh[b - 0x80] : b; }
+
+// The 1252 byte of a character, exact or (when allowed) best fit.
+std::optional<BYTE> wideToAnsi(char16_t c, bool bestFit) {
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return static_cast<BYTE>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kAnsiHigh[i] == c) return static_cast<BYTE>(0x80 + i);
+    if (!bestFit) return std::nullopt;
+    if (c >= 0x100 && c <= 0x17f && kLatinExtendedABestFit[c - 0x100]) return static_cast<BYTE>(kLatinExtendedABestFit[c - 0x100]);
+    if (c >= 0xff01 && c <= 0xff5e) return static_cast<BYTE>(c - 0xff01 + 0x21);  // full-width ASCII
+    return std::nullopt;
+}
+
+// Decodes UTF-8; an ill-formed sequence becomes U+FFFD, or fails when strict.
+bool decodeUtf8(const BYTE* s, size_t n, bool strict, std::u16string& out) {
+    size_t i = 0;
+    while (i < n) {
+        BYTE c = s[i];
+        char32_t cp;
+        size_t extra;
+        char32_t minimum;
+        if (c < 0x80) { cp = c; extra = 0; minimum = 0; }
+        else if (c >= 0xc2 && c <= 0xdf) { cp = c & 0x1f; extra = 1; minimum = 0x80; }
+        else if (c >= 0xe0 && c <= 0xef) { cp = c & 0x0f; extra = 2; minimum = 0x800; }
+        else if (c >= 0xf0 && c <= 0xf4) { cp = c & 0x07; extra = 3; minimum = 0x10000; }
+        else { extra = SIZE_MAX; cp = 0; minimum = 0; }
+        size_t k = 1;
+        bool bad = extra == SIZE_MAX;
+        for (; !bad && k <= extra; ++k) {
+            if (i + k >= n || (s[i + k] & 0xc0) != 0x80) { bad = true; break; }
+            cp = (cp << 6) | (s[i + k] & 0x3f);
+        }
+        if (!bad && (cp < minimum || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))) bad = true;
+        if (bad) {
+            if (strict) return false;
+            out.push_back(0xfffd);
+            i += k;  // the lead byte and the well-formed continuation bytes after it
+            continue;
+        }
+        i += extra + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return true;
+}
+
+bool encodeUtf8(const char16_t* s, size_t n, bool strict, std::string& out) {
+    for (size_t i = 0; i < n; ++i) {
+        char32_t cp = s[i];
+        if (cp >= 0xd800 && cp <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff) {
+            cp = 0x10000 + ((cp - 0xd800) << 10) + (s[i + 1] - 0xdc00);
+            ++i;
+        } else if (cp >= 0xd800 && cp <= 0xdfff) {
+            if (strict) return false;
+            cp = 0xfffd;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        } else {
+            out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        }
+    }
+    return true;
+}
+
+int fail(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
+// Copies a finished result out: a size query, a copy, or a buffer too small.
+template <class C>
+int deliver(const std::basic_string<C>& result, C* out, int capacity) {
+    if (result.size() > 0x7fffffff) return fail(ERROR_INSUFFICIENT_BUFFER);
+    int needed = static_cast<int>(result.size());
+    if (capacity == 0) return needed;
+    if (needed > capacity) return fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(out, result.data(), result.size() * sizeof(C));
+    return needed;
+}
+
+template <class C>
+size_t inputLength(const C* s, int count) {
+    if (count >= 0) return static_cast<size_t>(count);
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n + 1;  // the terminator is converted and counted
+}
+
+int toWide(UINT codePage, DWORD flags, LPCSTR in, int inCount, LPWSTR out, int outCount) {
+    std::optional<Page> page = pageOf(codePage);
+    if (!page) return fail(ERROR_INVALID_PARAMETER);
+    if (!in || inCount == 0 || inCount < -1 || outCount < 0 || (outCount > 0 && !out)) return fail(ERROR_INVALID_PARAMETER);
+    constexpr DWORD kKnown = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
+    if ((flags & ~kKnown) || (*page == Page::Utf8 && (flags & ~MB_ERR_INVALID_CHARS)) ||
+        ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE)))
+        return fail(ERROR_INVALID_FLAGS);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(in);
+    size_t n = inputLength(in, inCount);
+    std::u16string result;
+    if (*page == Page::Utf8) {
+        if (!decodeUtf8(bytes, n, flags & MB_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
+    } else {
+        result.resize(n);
+        for (size_t i = 0; i < n; ++i) result[i] = *page == Page::Ansi ? ansiToWide(bytes[i]) : bytes[i];
+    }
+    return deliver(result, out, outCount);
+}
+
+int toMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inCount, LPSTR out, int outCount, LPCSTR defaultChar,
+                LPBOOL usedDefault) {
+    std::optional<Page> page = pageOf(codePage);
+    if (!page) return fail(ERROR_INVALID_PARAMETER);
+    if (!in || inCount == 0 || inCount < -1 || outCount < 0 || (outCount > 0 && !out)) return fail(ERROR_INVALID_PARAMETER);
+    size_t n = inputLength(in, inCount);
+    std::string result;
+    if (*page == Page::Utf8) {
+        if (flags & ~WC_ERR_INVALID_CHARS) return fail(ERROR_INVALID_FLAGS);
+        if (defaultChar || usedDefault) return fail(ERROR_INVALID_PARAMETER);
+        if (!encodeUtf8(in, n, flags & WC_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
+        return deliver(result, out, outCount);
+    }
+    constexpr DWORD kKnown = WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_COMPOSITECHECK | WC_NO_BEST_FIT_CHARS;
+    if (flags & ~kKnown) return fail(ERROR_INVALID_FLAGS);
+    char fallback = defaultChar ? defaultChar[0] : '?';
+    bool bestFit = *page == Page::Ansi && !(flags & WC_NO_BEST_FIT_CHARS);
+    bool used = false;
+    result.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::optional<BYTE> b;
+        if (*page == Page::Ansi) b = wideToAnsi(in[i], bestFit);
+        else if (in[i] <= 0xff) b = static_cast<BYTE>(in[i]);
+        if (!b) {
+            used = true;
+            result.push_back(fallback);
+            if (in[i] >= 0xd800 && in[i] <= 0xdbff && i + 1 < n && in[i + 1] >= 0xdc00 && in[i + 1] <= 0xdfff) ++i;  // one character
+        } else {
+            result.push_back(static_cast<char>(*b));
+        }
+    }
+    int answer = deliver(result, out, outCount);
+    if (usedDefault && (answer || outCount == 0)) *usedDefault = used ? TRUE : FALSE;
+    return answer;
+}
+
+}  // namespace
+
+DX_API int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                               int cchWideChar) noexcept {
+    try {
+        return toWide(CodePage, dwFlags, lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar);
+    } catch (...) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+DX_API int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                               int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar) noexcept {
+    try {
+        return toMultiByte(CodePage, dwFlags, lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte, lpDefaultChar,
+                           lpUsedDefaultChar);
+    } catch (...) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+DX_API UINT GetACP() noexcept { return kAnsiCodePage; }
+DX_API UINT GetOEMCP() noexcept { return 437; }
+DX_API BOOL IsDBCSLeadByte(BYTE TestChar) noexcept { return FALSE; }
