@@ -86,6 +86,11 @@ void notifyWaiters() noexcept {
     }
 }
 
+DWORD waitingThreads() noexcept {
+    std::lock_guard guard(waitLock());
+    return static_cast<DWORD>(waiters().size());
+}
+
 std::shared_ptr<WaitableObject> waitableGet(HANDLE handle) noexcept {
     std::shared_ptr<KernelObject> object = handleLookup(handle);
     auto waitable = std::dynamic_pointer_cast<WaitableObject>(object);

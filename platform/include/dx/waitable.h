@@ -87,4 +87,8 @@ std::shared_ptr<WaitableObject> waitableGet(HANDLE handle) noexcept;
 DWORD waitForObjects(const std::shared_ptr<WaitableObject>* objects, DWORD count, bool waitAll,
                      DWORD milliseconds) noexcept;
 
+// How many threads are blocked in a wait now; lets a test know a thread has
+// begun waiting before it signals.
+DWORD waitingThreads() noexcept;
+
 }  // namespace dx
