@@ -149,7 +149,7 @@ struct DialogTriggerList;    // property-sheet dialog triggers {count, entries}
 struct FieldLayoutRow;       // settings buffer self-description
 struct SettingsNameRow;      // settings buffer self-description
 struct PsModelRecord;        // the generator's model record
-struct FinishingModelTable;  // the recorder's per-model finishing table
+struct MacroModelRecord;     // form overlay support of the property sheets
 
 // ---- Dependent files -------------------------------------------------------
 
@@ -184,6 +184,13 @@ enum DependentFile : UINT {
 };
 
 // ---- The ModelRecord: fields 0-81 in order (6, 7 and 69 are not fields) ----
+//
+// Slots whose records belong to other parts of the system stay null until
+// those parts supply them: the settings buffer's default images and its two
+// self-describing tables (5, 8, 16, 36; dsSetDefaults takes its images from
+// settings/buffer), the generator's templates and model record (11-15, 59),
+// the property sheets' page and trigger lists (17, 22) and the form overlay
+// record (67).
 
 struct ModelRecord {
     LONG iField0;                          // 0: 1
@@ -251,7 +258,7 @@ struct ModelRecord {
     LONG iPaperRowSize;                         // 64: sizeof(PaperRow)
     LONG iField65;                              // 65: 300
     const SpoolRecordMode* pSpoolRecordMode;    // 66
-    const WORD* pMacroSupport;                  // 67: 16-bit macro-support values
+    const MacroModelRecord* pMacroSupport;      // 67: form overlay support
     LONG iField68;                              // 68: 31
     RuleOrValue colourDevice;                   // 70: 1 monochrome, 2 colour
     RuleOrValue mediaReady;                     // 71: 1 yes, 0 no

@@ -1,0 +1,43 @@
+// The lists every ModelRecord points at (all seven records share them).
+#pragma once
+
+#include "model/model.h"
+
+namespace ds::lists {
+
+inline constexpr LONG kPaperCount = 20;
+inline constexpr LONG kTrayCount = 8;
+inline constexpr LONG kResolutionCount = 1;
+inline constexpr LONG kNupCount = 5;
+inline constexpr LONG kPersonalityCount = 1;
+inline constexpr LONG kDatatypeCount = 2;
+
+extern const PaperRow kPapers[];       // kPaperCount rows, then a closing row
+extern const TrayRow kTrays[];         // kTrayCount rows, then a closing row
+extern const LONG kTrayPaperCompat[];  // {bin, 0xffff, 0x4000} per tray, then {0x8000, 0x8000}
+extern const ValuePair kTrayCopiesLimits[];
+extern const RuleRow kCopiesList[];
+extern const ResolutionRow kResolutions[];
+extern const RuleRow kNupList[];
+extern const PersonalityRow kPersonalities[];
+extern const DatatypeRow kDatatypes[];
+
+extern const ValuePair kResolutionValues[];
+extern const ValuePair kTrueTypeValues[];
+extern const ValuePair kOrientationValues[];
+extern const ValuePair kDuplexValues[];
+extern const ValuePair kCollateValues[];
+extern const ValuePair kColourValues[];
+extern const ValuePair kExtraPairs1[];
+extern const ValuePair kExtraPairs2[];
+extern const ValuePair kExtraPairs3[];
+extern const ValuePair kExtraPairs4[];
+
+extern const ConditionMessageList kConditionMessages1;
+extern const ConditionMessageList kConditionMessages2;
+extern const ConditionMessageList kConditionMessages3;
+extern const SpoolRecordMode kSpoolRecordMode;
+extern const DWORD kZeroBlock[];
+extern const DWORD kZeroWord[];
+
+}  // namespace ds::lists

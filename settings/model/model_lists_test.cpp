@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "model/model_rules.h"
+#include "model/model_settings.h"
+
+namespace {
+
+using ds::kListEnd;
+using ds::RuleProgram;
+using ds::RuleWord;
+
+const ds::ModelRecord& rec() { return ds::kModelRecordA; }
+
+// ---- Rule programs: well formed, and answering as the model describes ----
+
+bool isSettingCode(RuleWord w) { return w >= 0 && (w & 0xc000) != 0 && w <= 0xffff; }
+
+// Every program ends with its one -10 and uses only setting references,
+// small literals and the opcodes both halves evaluate alike.
+void expectWellFormed(const RuleProgram* p) {
+    ASSERT_NE(p, nullptr);
+    ASSERT_GT(p->count, 0u);
+    EXPECT_EQ(p->words[p->count - 1], ds::kRuleEnd);
+    const std::set<RuleWord> kCommon = {-1, -2, -3, -4, -5, -6, -7, -8, -9, -14, -15, -16, -17, -18, -19};
+    for (UINT i = 0; i + 1 < p->count; ++i) {
+        const RuleWord w = p->words[i];
+        EXPECT_TRUE(isSettingCode(w) || (w >= 0 && w < 0x4000) || kCommon.count(w) == 1) << "word " << i << ": " << w;
+    }
+}
+
+// A settings buffer laid out as the model's base layout: DEVMODE part,
+// printer settings at 0xb24, system settings at 0x1058.
+struct Buffer {
+    std::vector<BYTE> bytes = std::vector<BYTE>(0x14b0);
+    static std::size_t address(RuleWord code) {
+        const std::size_t offset = static_cast<std::size_t>(code & 0x3fff);
+        switch ((code >> 14) & 3) {
+            case 1:
+                return 0xb24 + offset;
+            case 3:
+                return 0x1058 + offset;
+            default:
+                return offset;
+        }
+    }
+    void set(RuleWord code, LONG value) { std::memcpy(&bytes[address(code)], &value, 4); }
+    LONG get(RuleWord code) const {
+        LONG v = 0;
+        std::memcpy(&v, &bytes[address(code)], 4);
+        return v;
+    }
+};
+
+// The opcodes the model data uses, enough to check what its programs answer.
+LONG evaluate(const RuleProgram* p, const Buffer& b) {
+    std::vector<LONG> stack;
+    auto pop = [&] {
+        if (stack.empty()) return 0;
+        const LONG v = stack.back();
+        stack.pop_back();
+        return v;
+    };
+    for (UINT i = 0; i < p->count; ++i) {
+        const RuleWord w = p->words[i];
+        if ((w & 0xc000) == 0) {
+            stack.push_back(w);
+            continue;
+        }
+        if (w >= 0) {
+            stack.push_back(b.get(w));
+            continue;
+        }
+        if (w == ds::kRuleEnd) return pop();
+        const LONG right = pop();
+        if (w == -5) {
+            stack.push_back(right == 0);
+            continue;
+        }
+        const LONG left = pop();
+        switch (w) {
+            case -1: stack.push_back(left == right); break;
+            case -2: stack.push_back(left != right); break;
+            case -3: stack.push_back(left != 0 && right != 0); break;
+            case -4: stack.push_back(left != 0 || right != 0); break;
+            case -17: stack.push_back(left + right); break;
+            default: ADD_FAILURE() << "opcode " << w; return 0;
+        }
+    }
+    ADD_FAILURE() << "no end";
+    return 0;
+}
+
+TEST(ModelRules, ProgramsAreWellFormed) {
+    for (const RuleProgram* p : {&ds::rules::kNever, &ds::rules::kAlways, &ds::rules::kHasBypassUnit,
+                                 &ds::rules::kHasDrawerUnit, &ds::rules::kHasThreeDrawers,
+                                 &ds::rules::kHasLargeCapacity, &ds::rules::kHasDuplexUnit,
+                                 &ds::rules::kStapleAnswer, &ds::rules::kWatermarkActive}) {
+        expectWellFormed(p);
+    }
+}
+
+TEST(ModelRules, TraysFollowTheInstalledUnits) {
+    struct Case {
+        LONG drawer;
+        LONG bypass;
+        std::vector<DWORD> offered;
+    };
+    const Case kCases[] = {
+        {0, 0, {7, 1}},
+        {0, 1, {7, 256, 1}},
+        {1, 0, {7, 1, 3}},
+        {2, 1, {7, 256, 1, 3, 2, 257}},
+        {3, 0, {7, 1, 3, 11}},
+    };
+    for (const Case& c : kCases) {
+        Buffer b;
+        b.set(ds::setting::iDrawerUnit, c.drawer);
+        b.set(ds::setting::fBypassUnit, c.bypass);
+        std::vector<DWORD> offered;
+        for (LONG i = 0; i < rec().iTrayCount; ++i) {
+            const ds::TrayRow& t = rec().pTrays[i];
+            if (t.availability == nullptr || evaluate(t.availability, b) == 1) offered.push_back(t.binId);
+        }
+        EXPECT_EQ(offered, c.offered) << "drawer " << c.drawer << " bypass " << c.bypass;
+    }
+}
+
+TEST(ModelRules, StapleDuplexAndWatermark) {
+    struct Staple {
+        LONG finisher, saddle, answer;
+    };
+    for (const Staple& s : {Staple{0, 0, 2}, Staple{1, 0, 2}, Staple{2, 0, 1}, Staple{0, 1, 1}, Staple{2, 1, 1}}) {
+        Buffer b;
+        b.set(ds::setting::iFinisherUnit, s.finisher);
+        b.set(ds::setting::fSaddleUnit, s.saddle);
+        EXPECT_EQ(evaluate(rec().staple.rule, b), s.answer) << s.finisher << "," << s.saddle;
+    }
+
+    Buffer b;
+    EXPECT_EQ(evaluate(rec().duplex.rule, b), 0);
+    b.set(ds::setting::iDuplexUnit, 1);
+    EXPECT_EQ(evaluate(rec().duplex.rule, b), 1);
+
+    struct Mark {
+        LONG finishType, onLogical, active;
+    };
+    const Mark kMarks[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}, {2, 0, 1}, {2, 1, 0}, {3, 0, 0}};
+    const ds::DependentFileEntry* files = rec().pDependentFiles;
+    for (const Mark& m : kMarks) {
+        Buffer w;
+        w.set(ds::setting::iJobFinishType, m.finishType);
+        w.set(ds::setting::iJFWatermarkOnLogical, m.onLogical);
+        EXPECT_EQ(evaluate(files[30].activation, w), m.active) << m.finishType << "," << m.onLogical;
+        EXPECT_EQ(evaluate(files[31].activation, w), m.active);
+    }
+}
+
+// ---- Lists ----
+
+TEST(ModelLists, PaperListAsStated) {
+    struct Paper {
+        DWORD id, name;
+        ds::SizeBlock portrait;
+        DWORD flags;
+    };
+    const Paper kPapers[] = {
+        {8, 7069, {3507, 4960, 3365, 4860, 71, 50}, 0x100},   {9, 7070, {2480, 3507, 2380, 3407, 50, 50}, 0x100},
+        {11, 7072, {1748, 2480, 1606, 2380, 71, 50}, 0x100},  {12, 7074, {3035, 4299, 2893, 4199, 71, 50}, 0x100},
+        {13, 7075, {2149, 3035, 2007, 2935, 71, 50}, 0x100},  {3, 7077, {3300, 5100, 3150, 5000, 75, 50}, 0x200},
+        {1, 7078, {2550, 3300, 2400, 3200, 75, 50}, 0x200},   {5, 7080, {2550, 4200, 2400, 4100, 75, 50}, 0x200},
+        {7, 7081, {2175, 3150, 2025, 3050, 75, 50}, 0x200},   {6, 7084, {1650, 2550, 1500, 2450, 75, 50}, 0x200},
+        {14, 7086, {2550, 3900, 2400, 3800, 75, 50}, 0x200},  {257, 7087, {3189, 4606, 3047, 4506, 71, 50}, 0x100},
+        {258, 7088, {2303, 3189, 2161, 3089, 71, 50}, 0x100}, {27, 7090, {1299, 2598, 1157, 2498, 71, 50}, 0x101},
+        {28, 7091, {1913, 2704, 1771, 2604, 71, 50}, 0x101},  {20, 7092, {1237, 2850, 1087, 2744, 75, 53}, 0x201},
+        {37, 7093, {1162, 2250, 1012, 2144, 75, 53}, 0x201},  {43, 7094, {1181, 1748, 1039, 1648, 71, 50}, 0x100},
+        {34, 7095, {2078, 2953, 1936, 2853, 71, 50}, 0x101},  {256, 7096, {-1, -1, -1, -1, 75, 50}, 0x100},
+    };
+    ASSERT_EQ(rec().iPaperCount, 20);
+    const ds::PaperRow* rows = rec().pPapers;
+    for (LONG i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const Paper& want = kPapers[i];
+        const ds::PaperRow& row = rows[i];
+        EXPECT_EQ(row.paperId, want.id);
+        EXPECT_EQ(row.nameStringId, want.name);
+        EXPECT_EQ(row.flags, want.flags);
+        EXPECT_EQ(0, std::memcmp(row.portrait, &want.portrait, sizeof(ds::SizeBlock)));
+        const ds::SizeBlock& p = *row.portrait;
+        const ds::SizeBlock& l = *row.landscape;
+        EXPECT_EQ(l.paperWidth, p.paperHeight);
+        EXPECT_EQ(l.paperHeight, p.paperWidth);
+        EXPECT_EQ(l.printableWidth, p.printableHeight);
+        EXPECT_EQ(l.printableHeight, p.printableWidth);
+        const bool secondCondition = want.id == 257 || want.id == 258;
+        EXPECT_EQ(row.secondCondition != nullptr, secondCondition);
+        if (secondCondition) {
+            const RuleWord kNever[] = {1, 0, -1, -10};
+            ASSERT_EQ(row.secondCondition->count, 4u);
+            EXPECT_EQ(0, std::memcmp(row.secondCondition->words, kNever, sizeof kNever));
+        }
+    }
+    EXPECT_EQ(rows[20].paperId, static_cast<DWORD>(kListEnd));
+    // A4 turned keeps its margins; the custom size turns to the margins 60/50.
+    EXPECT_EQ(rows[1].landscape->leftMargin, 50);
+    EXPECT_EQ(rows[1].landscape->topMargin, 50);
+    EXPECT_EQ(rows[19].landscape->paperWidth, -1);
+    EXPECT_EQ(rows[19].landscape->leftMargin, 60);
+    EXPECT_EQ(rows[19].landscape->topMargin, 50);
+    EXPECT_EQ(rows[19].availability, nullptr);
+}
+
+TEST(ModelLists, TraysCompatibilityAndCopies) {
+    const DWORD kBins[] = {7, 256, 258, 1, 3, 2, 257, 11};
+    const DWORD kNames[] = {7127, 7128, 7129, 7130, 7131, 7132, 7133, 7134};
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(rec().pTrays[i].binId, kBins[i]);
+        EXPECT_EQ(rec().pTrays[i].nameStringId, kNames[i]);
+    }
+    EXPECT_EQ(rec().pTrays[8].binId, static_cast<DWORD>(kListEnd));
+
+    // Compatibility: one row per tray {bin, 0xffff, 0x4000}, then {0x8000, 0x8000}.
+    const LONG* c = rec().pTrayPaperCompat;
+    std::size_t row = 0;
+    while (c[0] != kListEnd) {
+        ASSERT_LT(row, 8u);
+        EXPECT_EQ(c[0], static_cast<LONG>(kBins[row]));
+        std::size_t k = 1;
+        while (c[k] != ds::kCompatRowEnd) {
+            EXPECT_EQ(c[k], ds::kAnyPaper);
+            ++k;
+        }
+        EXPECT_EQ(k, 2u);
+        c += k + 1;
+        ++row;
+    }
+    EXPECT_EQ(row, 8u);
+    EXPECT_EQ(c[1], kListEnd);
+
+    const ds::ValuePair* limits = rec().pTrayCopiesLimits;
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(limits[i].first, static_cast<LONG>(kBins[i]));
+        EXPECT_EQ(limits[i].second, 1000);
+    }
+    EXPECT_EQ(limits[8].first, kListEnd);
+    EXPECT_EQ(limits[8].second, kListEnd);
+
+    EXPECT_EQ(rec().pCopiesList[0].value, 999);
+    EXPECT_EQ(rec().pCopiesList[0].rule, nullptr);
+    EXPECT_EQ(rec().pCopiesList[1].value, kListEnd);
+}
+
+std::vector<ds::ValuePair> pairsOf(const ds::ValuePair* p) {
+    std::vector<ds::ValuePair> out;
+    for (std::size_t i = 0; i < 64 && p[i].first != kListEnd; ++i) out.push_back(p[i]);
+    return out;
+}
+
+TEST(ModelLists, ValueListsAndTheirEnds) {
+    struct Case {
+        INT field;
+        std::vector<std::pair<LONG, LONG>> pairs;
+    };
+    const Case kCases[] = {
+        {25, {{600, 0}}},
+        {26, {{1, 0}, {2, 1}, {4, 2}}},
+        {27, {{1, 0}, {2, 1}}},
+        {28, {{1, 0}, {2, 1}, {3, 2}, {4, 3}}},
+        {29, {{0, 0}, {1, 1}}},
+        {30, {{1, 1}, {2, 2}}},
+        {31, {{1, 0}}}, {32, {{1, 0}}}, {33, {{1, 0}}}, {34, {{1, 0}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.field);
+        const ds::ValuePair* list = nullptr;
+        std::memcpy(&list, dsGetModelField(&rec(), c.field), sizeof list);
+        const auto got = pairsOf(list);
+        ASSERT_EQ(got.size(), c.pairs.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.pairs[i].first);
+            EXPECT_EQ(got[i].second, c.pairs[i].second);
+        }
+        EXPECT_EQ(list[got.size()].second, kListEnd);
+    }
+}
+
+TEST(ModelLists, ResolutionNupPersonalityDatatypes) {
+    EXPECT_EQ(rec().pResolutions[0].xDpi, 600);
+    EXPECT_EQ(rec().pResolutions[0].yDpi, 600);
+    EXPECT_EQ(rec().pResolutions[1].xDpi, kListEnd);
+
+    const LONG kNup[] = {1, 2, 4, 6, 8};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(rec().pNupList[i].value, kNup[i]);
+        EXPECT_EQ(rec().pNupList[i].rule, nullptr);
+    }
+    EXPECT_EQ(rec().pNupList[5].value, kListEnd);
+
+    EXPECT_EQ(std::u16string_view(rec().pPersonalities[0].name), u"PS");
+    EXPECT_EQ(rec().pPersonalities[0].condition.value, 1);
+    EXPECT_EQ(rec().pPersonalities[0].condition.rule, nullptr);
+
+    EXPECT_EQ(std::u16string_view(rec().pDatatypes[0].name), u"RAW");
+    EXPECT_EQ(std::u16string_view(rec().pDatatypes[1].name), u"EPS");
+    EXPECT_EQ(rec().pDatatypes[0].reserved, 0u);
+
+    for (const ds::ConditionMessageList* m : {rec().pConditionMessages1, rec().pConditionMessages2,
+                                               rec().pConditionMessages3}) {
+        EXPECT_EQ(m->count, 0u);
+    }
+    ASSERT_NE(rec().pSpoolRecordMode->rule, nullptr);
+    EXPECT_EQ(evaluate(rec().pSpoolRecordMode->rule, Buffer{}), 1);
+    EXPECT_EQ(rec().pZeroWord[0], 0u);
+}
+
+}  // namespace
