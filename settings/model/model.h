@@ -185,12 +185,11 @@ enum DependentFile : UINT {
 
 // ---- The ModelRecord: fields 0-81 in order (6, 7 and 69 are not fields) ----
 //
-// Slots whose records belong to other parts of the system stay null until
-// those parts supply them: the settings buffer's default images and its two
-// self-describing tables (5, 8, 16, 36; dsSetDefaults takes its images from
-// settings/buffer), the generator's templates and model record (11-15, 59),
-// the property sheets' page and trigger lists (17, 22) and the form overlay
-// record (67).
+// Fields 5, 8, 16 and 36 point at the settings buffer's default images and
+// self-describing tables (settings/buffer). Slots whose records belong to
+// other parts of the system stay null until those parts supply them: the
+// generator's templates and model record (11-15, 59), the property sheets'
+// page and trigger lists (17, 22) and the form overlay record (67).
 
 struct ModelRecord {
     LONG iField0;                          // 0: 1
@@ -198,8 +197,8 @@ struct ModelRecord {
     LONG iPrivateDevmodeSize;              // 2: without add-on blocks
     LONG iSystemBlockOffset;               // 3: without add-on blocks
     LONG iSettingsSize;                    // 4: without add-on blocks
-    const BYTE* pDefaultDevmode;           // 5: default PrivateDevmode image (settings buffer)
-    const BYTE* pDefaultPrinterSettings;   // 8: default PrinterSettingsBlock image (settings buffer)
+    const BYTE* pDefaultDevmode;           // 5: default PrivateDevmode image
+    const BYTE* pDefaultPrinterSettings;   // 8: default PrinterSettingsBlock image (A, B, G / C-F)
     LONG iDependentFileCount;              // 9
     const DependentFileEntry* pDependentFiles;  // 10
     const TemplateProgram* pTemplateEvent0;     // 11: job event 0

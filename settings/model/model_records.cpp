@@ -1,6 +1,8 @@
 // The seven ModelRecords A-G. They are equal except in field 8 (the default
 // printer settings image: one for A, B, G, another for C-F) and field 77
 // (the print rate).
+#include "buffer/default_images.h"
+#include "buffer/settings_name_table.h"
 #include "model/dependent_files.h"
 #include "model/model_lists.h"
 #include "model/model_rules.h"
@@ -16,9 +18,10 @@ constexpr PrintRate kRate45 = {RuleOrValue{1, nullptr}, 45, 45, 1};
 constexpr PrintRate kRate31 = {RuleOrValue{1, nullptr}, 31, 31, 1};
 constexpr PrintRate kRate28 = {RuleOrValue{1, nullptr}, 28, 28, 1};
 
-// The two default printer settings images come with the settings buffer.
-constexpr const BYTE* kPrinterImage1 = nullptr;  // records A, B, G
-constexpr const BYTE* kPrinterImage2 = nullptr;  // records C-F
+// The default images and the two self-describing tables are built from the
+// settings buffer's field layout, so every value sits where its field lies.
+constexpr const BYTE* kPrinterImage1 = kDefaultPrinterImage1.data();  // records A, B, G
+constexpr const BYTE* kPrinterImage2 = kDefaultPrinterImage2.data();  // records C-F
 
 constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate) {
     return ModelRecord{
@@ -27,7 +30,7 @@ constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate
         .iPrivateDevmodeSize = 0xb24,                    // 2
         .iSystemBlockOffset = 0x1058,                    // 3
         .iSettingsSize = 0x14b0,                         // 4
-        .pDefaultDevmode = nullptr,                      // 5: settings buffer's image
+        .pDefaultDevmode = kDefaultDevmodeImage.data(),  // 5
         .pDefaultPrinterSettings = printerImage,         // 8
         .iDependentFileCount = kDependentFileCount,      // 9
         .pDependentFiles = kDependentFiles,              // 10
@@ -36,7 +39,7 @@ constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate
         .pTemplateEvent4 = nullptr,                      // 13
         .pTemplateEvent2 = nullptr,                      // 14
         .pTemplateEvent3 = nullptr,                      // 15
-        .pSettingsNameTable = nullptr,                   // 16
+        .pSettingsNameTable = kSettingsNameTable.data(), // 16
         .pPageList = nullptr,                            // 17
         .pConditionMessages1 = &l::kConditionMessages1,  // 18
         .pConditionMessages2 = &l::kConditionMessages2,  // 19
@@ -56,7 +59,7 @@ constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate
         .pExtraPairs3 = l::kExtraPairs3,                 // 33
         .pExtraPairs4 = l::kExtraPairs4,                 // 34
         .pCopiesList = l::kCopiesList,                   // 35
-        .pFieldLayoutTable = nullptr,                    // 36
+        .pFieldLayoutTable = kFieldLayoutTable.data(),   // 36
         .iField37 = 3086,                                // 37
         .iUnitsPerInch = 300,                            // 38
         .iPaperCount = l::kPaperCount,                   // 39
