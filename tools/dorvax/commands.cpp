@@ -51,12 +51,14 @@ fs::path hostDirectory(std::u16string_view windowsPath) { return *dx::hostPath(w
 // so that an interrupted install never leaves a half-written module.
 bool installFile(const fs::path& from, const fs::path& toDir, bool& changed) {
     std::error_code ec;
-    fs::path target = toDir / from.filename();
+    // Names inside the machine root are stored in lower case.
+    std::string name = dx::utf16ToUtf8(dx::toLower(dx::utf8ToUtf16(from.filename().string())));
+    fs::path target = toDir / name;
     if (fs::exists(target, ec) && fs::file_size(target, ec) == fs::file_size(from, ec)) {
         std::ifstream a(from, std::ios::binary), b(target, std::ios::binary);
         if (std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b))) return true;
     }
-    fs::path temporary = toDir / (from.filename().string() + ".new");
+    fs::path temporary = toDir / (name + ".new");
     fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
     fs::rename(temporary, target, ec);
