@@ -115,8 +115,20 @@ DX_DECLARE_HANDLE(HIMAGELIST);
 #define CALLBACK
 #define WINAPIV
 
-#define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff))
-#define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff))
+namespace dx::detail {
+// LOWORD and HIWORD take integers and, as Windows code uses them on resource
+// names and message parameters, pointers.
+template <class T>
+constexpr DWORD_PTR wordSource(T v) {
+    return static_cast<DWORD_PTR>(v);
+}
+template <class T>
+inline DWORD_PTR wordSource(T* v) {
+    return reinterpret_cast<DWORD_PTR>(v);
+}
+}  // namespace dx::detail
+#define LOWORD(l) (static_cast<WORD>(dx::detail::wordSource(l) & 0xffff))
+#define HIWORD(l) (static_cast<WORD>((dx::detail::wordSource(l) >> 16) & 0xffff))
 #define LOBYTE(w) (static_cast<BYTE>(static_cast<DWORD_PTR>(w) & 0xff))
 #define HIBYTE(w) (static_cast<BYTE>((static_cast<DWORD_PTR>(w) >> 8) & 0xff))
 #define MAKEWORD(a, b) (static_cast<WORD>((static_cast<BYTE>(a)) | (static_cast<WORD>(static_cast<BYTE>(b)) << 8)))
