@@ -65,6 +65,8 @@ bool hasDuplicates(const std::shared_ptr<WaitableObject>* objects, DWORD count) 
 
 }  // namespace
 
+WaitableObject::~WaitableObject() = default;
+
 std::mutex& waitLock() noexcept {
     static auto* lock = new std::mutex;  // outlives static destructors that may signal
     return *lock;
@@ -124,6 +126,16 @@ DWORD waitForObjects(const std::shared_ptr<WaitableObject>* objects, DWORD count
 }
 
 }  // namespace dx
+
+// No asynchronous procedure calls are ever queued, so an alertable wait is a plain wait.
+DX_API DWORD WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds, BOOL) noexcept {
+    return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
+}
+
+DX_API DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds,
+                                      BOOL) noexcept {
+    return WaitForMultipleObjects(nCount, lpHandles, bWaitAll, dwMilliseconds);
+}
 
 DX_API DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) noexcept {
     return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);

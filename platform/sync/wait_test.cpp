@@ -110,3 +110,42 @@ TEST(SyncWait, CurrentIdsAndPseudoHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object of another library: signaled once, as a thread or process is when it ends.
+class Finished : public dx::SignalOnceObject {
+public:
+    Finished() : SignalOnceObject(dx::HandleKind::Thread) {}
+};
+
+TEST(SyncWait, OtherLibrariesSignalTheirObjects) {
+    auto object = std::make_shared<Finished>();
+    Owned h{dx::handleInsert(object)};
+    Owned e{autoEvent(FALSE)};
+    HANDLE both[] = {e.h, h.h};
+    EXPECT_EQ(WaitForSingleObjectEx(h.h, 0, TRUE), kTimeout);
+    DWORD result = WAIT_FAILED;
+    std::thread waiter([&] { result = WaitForMultipleObjectsEx(2, both, FALSE, INFINITE, TRUE); });
+    synctest::awaitWaiters(1);
+    std::thread([&] { object->signal(); }).join();
+    waiter.join();
+    EXPECT_EQ(result, WAIT_OBJECT_0 + 1);
+    EXPECT_TRUE(object->signaled());
+    EXPECT_EQ(WaitForSingleObject(h.h, 0), WAIT_OBJECT_0);  // stays signaled
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), kTimeout);
+    SetEvent(e.h);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
+}
+
+TEST(SyncWait, HandlesOfOtherKindsAreNotWaitable) {
+    struct Plain : dx::KernelObject {
+        Plain() : KernelObject(dx::HandleKind::RegistryKey) {}
+    };
+    Owned h{dx::handleInsert(std::make_shared<Plain>())};
+    SetLastError(0);
+    EXPECT_EQ(WaitForSingleObject(h.h, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+}  // namespace

@@ -43,6 +43,7 @@ enum class Acquired {
 class WaitableObject : public KernelObject {
 public:
     using KernelObject::KernelObject;
+    ~WaitableObject() override;
 
     // Whether a wait by thread `threadId` is satisfied now. Called under waitLock().
     virtual bool isSignaled(DWORD threadId) const = 0;

@@ -76,6 +76,10 @@ DX_API BOOL ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPre
 DX_API DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) noexcept;
 DX_API DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                                     DWORD dwMilliseconds) noexcept;
+// No asynchronous procedure calls are ever queued: alertable forms wait as the plain ones.
+DX_API DWORD WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds, BOOL bAlertable) noexcept;
+DX_API DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds,
+                                      BOOL bAlertable) noexcept;
 DX_API void Sleep(DWORD dwMilliseconds) noexcept;
 DX_API DWORD SleepEx(DWORD dwMilliseconds, BOOL bAlertable) noexcept;
 
