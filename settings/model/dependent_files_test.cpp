@@ -101,3 +101,31 @@ TEST(DependentFiles, AddOnModules) {
 }
 
 }  // namespace
+
+#include "model/host_files.h"
+
+namespace {
+
+TEST(DependentFiles, HostObjectForms) {
+    ds::HostObject host{};
+    host.pModelRecord = &ds::kModelRecordE;
+    host.iModuleCount = 1;
+    EXPECT_EQ(dsGetDependentFileCount(&host), 32);
+    EXPECT_EQ(dsGetDependentFileTable(&host), ds::kDependentFiles);
+    EXPECT_EQ(dsCountAddOnModules(&host), 1);
+
+    std::array<ds::DependentFileEntry, 32> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = ds::kDependentFiles[i];
+    table[7].fileName = u"DORVAXJU.DLL";
+    ds::ModelRecord record = ds::kModelRecordE;
+    record.pDependentFiles = table.data();
+    host.pModelRecord = &record;
+    host.iModuleCount = 2;
+    EXPECT_EQ(dsCountAddOnModules(&host), 1);
+
+    EXPECT_EQ(dsGetDependentFileCount(nullptr), 0);
+    EXPECT_EQ(dsGetDependentFileTable(nullptr), nullptr);
+    EXPECT_EQ(dsCountAddOnModules(nullptr), 0);
+}
+
+}  // namespace

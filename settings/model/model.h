@@ -315,11 +315,12 @@ extern "C" INT dsFindModel(LPCWSTR driverName) noexcept;
 
 // 1 when the driver name is one of the twenty models, else 0. The language
 // library is loaded and freed around the test through `loader` (may be null).
-// The host side's dsIsKnownModel(name) passes its own loader.
+// dsIsKnownModel(name) lives beside dsLoadDriverModule in settings/buffer and
+// passes that loader.
 extern "C" INT dsIsKnownModelWith(LPCWSTR driverName, const ds::ModuleLoader* loader) noexcept;
 
-// Fields 9 and 10 of a record. The HostObject forms of these calls forward
-// here with the host's pModelRecord.
+// Fields 9 and 10 of a record. The HostObject forms (dsGetDependentFileCount,
+// dsGetDependentFileTable, dsCountAddOnModules) are in model/host_files.h.
 extern "C" INT dsModelDependentFileCount(const ds::ModelRecord* record) noexcept;
 extern "C" const ds::DependentFileEntry* dsModelDependentFileTable(const ds::ModelRecord* record) noexcept;
 
