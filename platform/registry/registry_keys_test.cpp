@@ -1,3 +1,4 @@
+#include "dx/handles.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
 #include "win/registry.h"
@@ -37,6 +38,7 @@ protected:
 };
 
 TEST_F(RegistryKeys, CreateMakesIntermediateKeysAndTellsTheDisposition) {
+    DWORD handles = dx::handleCount();
     DWORD disposition = 0;
     HKEY deep = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Norva\\Printers\\Queue", &disposition);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
@@ -47,6 +49,7 @@ TEST_F(RegistryKeys, CreateMakesIntermediateKeysAndTellsTheDisposition) {
     HKEY relative = create(middle, u"Printers", &disposition);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     for (HKEY k : {deep, middle, again, relative}) EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+    EXPECT_EQ(dx::handleCount(), handles);
 }
 
 TEST_F(RegistryKeys, OpenAnswersFileNotFoundAndNullsTheResult) {

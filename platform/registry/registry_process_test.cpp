@@ -1,0 +1,198 @@
+// Several processes over one registry: each child opens its own connection.
+#include "dx/registry.h"
+#include "dxtest/root.h"
+#include "win/errors.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char16_t* kKeyPath = u"SYSTEM\\Printers\\Shared";
+
+HKEY openShared() {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    return key;
+}
+
+LONG setDword(HKEY key, const std::u16string& name, DWORD value) {
+    return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof(value));
+}
+
+LONG getDword(HKEY key, const std::u16string& name, DWORD& value) {
+    DWORD size = sizeof(value);
+    return RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+}
+
+std::u16string chunkName(int i) { return u"Chunk" + std::u16string(1, static_cast<char16_t>(u'A' + i)); }
+
+// Runs body in a child process; its answer is the exit code.
+template <class Body>
+pid_t spawn(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = 100;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    return pid;
+}
+
+int exitCode(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+class RegistryProcesses : public testing::Test {
+protected:
+    dxtest::MachineRoot root;
+};
+
+TEST_F(RegistryProcesses, ValuesWrittenInOneProcessAreReadInAnother) {
+    HKEY key = openShared();
+    ASSERT_EQ(setDword(key, u"FromParent", 41), ERROR_SUCCESS);
+    pid_t child = spawn([] {
+        HKEY key = openShared();
+        DWORD value = 0;
+        if (getDword(key, u"FromParent", value) != ERROR_SUCCESS || value != 41) return 1;
+        if (setDword(key, u"FromChild", 42) != ERROR_SUCCESS) return 2;
+        RegCloseKey(key);
+        return 0;
+    });
+    ASSERT_EQ(exitCode(child), 0);
+    DWORD value = 0;
+    ASSERT_EQ(getDword(key, u"FromChild", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 42u);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = spawn([&] {
+        HKEY key = openShared();
+        char signal = setDword(key, u"Written", 5) == ERROR_SUCCESS ? 'w' : 'f';
+        if (write(ready[1], &signal, 1) != 1) return 1;
+        pause();
+        return 0;
+    });
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    kill(child, SIGKILL);
+    EXPECT_EQ(exitCode(child), 128 + SIGKILL);
+    EXPECT_EQ(signal, 'w');
+    HKEY key = openShared();
+    DWORD value = 0;
+    EXPECT_EQ(getDword(key, u"Written", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 5u);
+    RegCloseKey(key);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST_F(RegistryProcesses, AChildKilledInsideAGroupLeavesNothingAndNoLock) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = spawn([&] {
+        HKEY key = openShared();
+        if (dxRegBeginGroup() != ERROR_SUCCESS) return 1;
+        for (int i = 0; i < 4; ++i)
+            if (setDword(key, chunkName(i), 1) != ERROR_SUCCESS) return 2;
+        char signal = 'g';
+        if (write(ready[1], &signal, 1) != 1) return 3;
+        pause();
+        return 0;
+    });
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    kill(child, SIGKILL);
+    EXPECT_EQ(exitCode(child), 128 + SIGKILL);
+    HKEY key = openShared();
+    DWORD value;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(getDword(key, chunkName(i), value), ERROR_FILE_NOT_FOUND);
+    // The dead writer's lock went with it.
+    EXPECT_EQ(setDword(key, u"After", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST_F(RegistryProcesses, AChildKilledWhileRewritingGroupsLeavesOneWholeGeneration) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = spawn([&] {
+        HKEY key = openShared();
+        for (DWORD generation = 1;; ++generation) {
+            dx::RegistryTransaction group;
+            for (int i = 0; i < 8; ++i)
+                if (setDword(key, chunkName(i), generation) != ERROR_SUCCESS) return 1;
+            if (group.commit() != ERROR_SUCCESS) return 2;
+            char signal = 'c';
+            if (generation == 3 && write(ready[1], &signal, 1) != 1) return 3;
+        }
+    });
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    kill(child, SIGKILL);
+    EXPECT_EQ(exitCode(child), 128 + SIGKILL);
+    HKEY key = openShared();
+    DWORD first = 0;
+    ASSERT_EQ(getDword(key, chunkName(0), first), ERROR_SUCCESS);
+    EXPECT_GE(first, 3u);
+    for (int i = 1; i < 8; ++i) {
+        DWORD value = 0;
+        ASSERT_EQ(getDword(key, chunkName(i), value), ERROR_SUCCESS);
+        EXPECT_EQ(value, first) << "chunk " << i;
+    }
+    RegCloseKey(key);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST_F(RegistryProcesses, ConcurrentWritersFromTwoProcessesLoseNothing) {
+    constexpr int kRounds = 40;
+    auto writer = [](char16_t tag) {
+        return [tag] {
+            HKEY key = openShared();
+            for (int n = 0; n < kRounds; ++n) {
+                // A grouped read-modify-write: the counter must count every round of both.
+                dx::RegistryTransaction group;
+                if (group.status() != ERROR_SUCCESS) return 1;
+                DWORD count = 0;
+                LONG error = getDword(key, u"Count", count);
+                if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return 2;
+                if (setDword(key, u"Count", count + 1) != ERROR_SUCCESS) return 3;
+                if (setDword(key, std::u16string(1, tag) + u"-" + std::u16string(1, static_cast<char16_t>(u'0' + n)), n) !=
+                    ERROR_SUCCESS)
+                    return 4;
+                if (group.commit() != ERROR_SUCCESS) return 5;
+            }
+            RegCloseKey(key);
+            return 0;
+        };
+    };
+    HKEY key = openShared();
+    pid_t a = spawn(writer(u'a'));
+    pid_t b = spawn(writer(u'b'));
+    EXPECT_EQ(exitCode(a), 0);
+    EXPECT_EQ(exitCode(b), 0);
+    DWORD count = 0, values = 0;
+    ASSERT_EQ(getDword(key, u"Count", count), ERROR_SUCCESS);
+    EXPECT_EQ(count, 2u * kRounds);
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                               nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 2u * kRounds + 1);
+    RegCloseKey(key);
+}
+
+}  // namespace
