@@ -1,0 +1,125 @@
+#include "ini_file.h"
+
+#include "ansi.h"
+
+#include "dx/atomic_file.h"
+#include "dx/paths.h"
+#include "dx/text.h"
+#include "win/errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dx::files {
+namespace {
+
+// INI files are small; a larger one is refused rather than read without bound.
+constexpr off_t kMaximumSize = 16 * 1024 * 1024;
+
+std::optional<std::u16string> windowsPathOfIni(const WCHAR* fileName) {
+    if (!fileName || !*fileName) return std::nullopt;
+    std::u16string_view name = wideView(fileName);
+    if (name.find_first_of(u"\\/:") == std::u16string_view::npos) return std::u16string(kWindowsDirectory) + u"\\" + std::u16string(name);
+    return std::u16string(name);
+}
+
+std::u16string decodeUtf16(const std::string& bytes, size_t from) {
+    std::u16string out;
+    for (size_t i = from; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return out;
+}
+
+std::string encodeUtf16(std::u16string_view text) {
+    std::string out = "\xff\xfe";
+    for (char16_t c : text) {
+        out.push_back(static_cast<char>(c & 0xff));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<IniFile> IniFile::open(const WCHAR* fileName, bool forWriting) {
+    auto windowsPath = windowsPathOfIni(fileName);
+    if (!windowsPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto host = hostPath(*windowsPath);
+    if (!host) return nullptr;
+    std::unique_ptr<IniFile> file(new IniFile);
+    file->host_ = *host;
+    if (forWriting) {
+        // A lock file beside the INI file (its name no Windows path can reach):
+        // the INI file itself is replaced by every change.
+        std::string lockPath = *host + ":lock";
+        file->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (file->lockFd_ < 0) {
+            SetLastError(errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno));
+            return nullptr;
+        }
+        while (::flock(file->lockFd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    if (!file->load()) return nullptr;
+    return file;
+}
+
+IniFile::~IniFile() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool IniFile::load() {
+    int fd = ::open(host_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;  // an absent file reads as empty
+        SetLastError(fileErrorFromErrno(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || st.st_size > kMaximumSize) {
+        ::close(fd);
+        SetLastError(S_ISDIR(st.st_mode) ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    exists_ = true;
+    std::u16string text;
+    if (bytes.size() >= 2 && bytes[0] == '\xff' && bytes[1] == '\xfe') {
+        encoding_ = Encoding::Utf16;
+        text = decodeUtf16(bytes, 2);
+    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xef\xbb\xbf") == 0) {
+        encoding_ = Encoding::Utf8;
+        text = utf8ToUtf16(std::string_view(bytes).substr(3));
+    } else {
+        text = ansiToWide(bytes);
+    }
+    document_ = IniDocument::parse(text);
+    return true;
+}
+
+bool IniFile::save() {
+    std::u16string text = document_.text();
+    std::string bytes = encoding_ == Encoding::Utf16 ? encodeUtf16(text)
+                        : encoding_ == Encoding::Utf8 ? "\xef\xbb\xbf" + utf16ToUtf8(text)
+                                                      : wideToAnsi(text);
+    if (!replaceFileContents(host_, {reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()})) return false;
+    exists_ = true;
+    return true;
+}
+
+}  // namespace dx::files
