@@ -189,7 +189,7 @@ enum DependentFile : UINT {
 // self-describing tables (settings/buffer). Slots whose records belong to
 // other parts of the system stay null until those parts supply them: the
 // generator's templates and model record (11-15, 59), the property sheets'
-// page and trigger lists (17, 22) and the form overlay record (67).
+// page and trigger lists (17, 22).
 
 struct ModelRecord {
     LONG iField0;                          // 0: 1

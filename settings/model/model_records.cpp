@@ -4,6 +4,7 @@
 #include "buffer/default_images.h"
 #include "buffer/settings_name_table.h"
 #include "model/dependent_files.h"
+#include "model/macro_model.h"
 #include "model/model_lists.h"
 #include "model/model_rules.h"
 
@@ -90,7 +91,7 @@ constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate
         .iPaperRowSize = sizeof(PaperRow),               // 64
         .iField65 = 300,                                 // 65
         .pSpoolRecordMode = &l::kSpoolRecordMode,        // 66
-        .pMacroSupport = nullptr,                        // 67
+        .pMacroSupport = &kMacroModelRecord,             // 67
         .iField68 = 31,                                  // 68
         .colourDevice = {1, nullptr},                    // 70: monochrome
         .mediaReady = {1, nullptr},                      // 71: yes
