@@ -1,5 +1,6 @@
 #include "dx/paths.h"
 #include "dx/registry.h"
+#include "dx/text.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
 
@@ -131,6 +132,31 @@ TEST_F(RegistryGroups, OtherThreadsWaitOutsideTheGroup) {
     EXPECT_EQ(otherResult, ERROR_SUCCESS);
     EXPECT_FALSE(has(u"Grouped"));
     EXPECT_TRUE(has(u"Other"));
+}
+
+TEST_F(RegistryGroups, ThreadsWriteSideBySide) {
+    constexpr int kValues = 50;
+    auto writer = [&](char16_t tag) {
+        for (int i = 0; i < kValues; ++i) {
+            std::u16string name = std::u16string(1, tag) + dx::utf8ToUtf16(std::to_string(i));
+            EXPECT_EQ(set(name.c_str(), i), ERROR_SUCCESS);
+        }
+    };
+    std::thread a(writer, u'a'), b(writer, u'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(committedValues(), 2 * kValues);
+}
+
+TEST_F(RegistryGroups, WithoutAMachineRootNothingOpens) {
+    std::string first = root.path().string();
+    dx::setMachineRoot("");
+    HKEY other;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM", 0, KEY_READ, &other), ERROR_CANTOPEN);
+    EXPECT_EQ(dxRegBeginGroup(), ERROR_CANTOPEN);
+    EXPECT_EQ(dxRegCommitGroup(), ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(dx::registryDatabasePath(), "");
+    dx::setMachineRoot(first);
 }
 
 TEST_F(RegistryGroups, ARootChangeEndsOpenKeysButKeepsTheData) {

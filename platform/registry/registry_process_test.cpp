@@ -1,5 +1,6 @@
 // Several processes over one registry: each child opens its own connection.
 #include "dx/registry.h"
+#include "dx/text.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
 
@@ -73,6 +74,14 @@ TEST_F(RegistryProcesses, ValuesWrittenInOneProcessAreReadInAnother) {
     ASSERT_EQ(getDword(key, u"FromChild", value), ERROR_SUCCESS);
     EXPECT_EQ(value, 42u);
     RegCloseKey(key);
+}
+
+TEST_F(RegistryProcesses, AKeyDeletedByAnotherProcessAnswersKeyDeleted) {
+    HKEY key = openShared();
+    pid_t child = spawn([] { return RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Printers") == ERROR_SUCCESS ? 0 : 1; });
+    ASSERT_EQ(exitCode(child), 0);
+    EXPECT_EQ(setDword(key, u"Late", 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {
@@ -171,7 +180,7 @@ TEST_F(RegistryProcesses, ConcurrentWritersFromTwoProcessesLoseNothing) {
                 LONG error = getDword(key, u"Count", count);
                 if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return 2;
                 if (setDword(key, u"Count", count + 1) != ERROR_SUCCESS) return 3;
-                if (setDword(key, std::u16string(1, tag) + u"-" + std::u16string(1, static_cast<char16_t>(u'0' + n)), n) !=
+                if (setDword(key, std::u16string(1, tag) + u"-" + dx::utf8ToUtf16(std::to_string(n)), n) !=
                     ERROR_SUCCESS)
                     return 4;
                 if (group.commit() != ERROR_SUCCESS) return 5;
