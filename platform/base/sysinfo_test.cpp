@@ -44,6 +44,61 @@ TEST(Version, SettableAndChecksTheStructureSize) {
     dx::resetWindowsVersion();
 }
 
+// Sets an environment variable for the length of a test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedVariable() {
+        if (saved_.empty()) unsetenv(name_);
+        else setenv(name_, saved_.c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+};
+
+TEST(Version, ChosenByTheEnvironment) {
+    {
+        ScopedVariable winver("DORVAX_WINVER", "5.0");
+        dx::resetWindowsVersion();
+        OSVERSIONINFOW info{};
+        info.dwOSVersionInfoSize = sizeof info;
+        ASSERT_TRUE(GetVersionExW(&info));
+        EXPECT_EQ(info.dwMajorVersion, 5u);
+        EXPECT_EQ(info.dwMinorVersion, 0u);
+        EXPECT_EQ(info.dwBuildNumber, 2195u);
+    }
+    {
+        ScopedVariable winver("DORVAX_WINVER", "4.0");
+        dx::resetWindowsVersion();
+        EXPECT_EQ(GetVersion() & 0xffff, 0x0004u);
+    }
+    dx::resetWindowsVersion();
+}
+
+TEST(Locale, ChosenByTheEnvironment) {
+    {
+        ScopedVariable lcid("DORVAX_LCID", "0x40c");
+        dx::resetLocale();
+        EXPECT_EQ(GetUserDefaultLCID(), 0x40cu);
+    }
+    {
+        ScopedVariable lcid("DORVAX_LCID", "1031");
+        dx::resetLocale();
+        EXPECT_EQ(GetUserDefaultLCID(), 1031u);
+    }
+    {
+        ScopedVariable lcid("DORVAX_LCID", "nonsense");
+        dx::resetLocale();
+        EXPECT_EQ(GetUserDefaultLCID(), 0x409u);
+    }
+    dx::resetLocale();
+}
+
 std::u16string localeText(LCID lcid, LCTYPE type) {
     WCHAR buffer[64];
     int n = GetLocaleInfoW(lcid, type, buffer, 64);

@@ -21,11 +21,12 @@ struct Version {
 // The last service packs of each release.
 Version known(DWORD major, DWORD minor) {
     if (major == 5 && minor == 0) return {5, 0, 2195, u"Service Pack 4", 4};
+    if (major == 5 && minor == 1) return {5, 1, 2600, u"Service Pack 3", 3};
     if (major == 5 && minor == 2) return {5, 2, 3790, u"Service Pack 2", 2};
-    return {5, 1, 2600, u"Service Pack 3", 3};
+    return {major, minor, 0, u"", 0};  // a release we know nothing more of
 }
 
-// DORVAX_WINVER: "major.minor"; anything else leaves the default.
+// DORVAX_WINVER: "major.minor"; anything else leaves the default, 5.1.
 Version fromEnvironment() {
     const char* text = std::getenv("DORVAX_WINVER");
     unsigned major = 0, minor = 0;

@@ -151,7 +151,8 @@ DX_API DWORD ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize)
 namespace dx {
 
 // Settings of the machine this process stands for; tests change them.
-// The version defaults to 5.1 build 2600, or what DORVAX_WINVER says ("5.0", "5.1", "5.2").
+// The version defaults to 5.1 build 2600 (Service Pack 3), or what DORVAX_WINVER
+// says: "5.0" is build 2195 (Service Pack 4), "5.2" build 3790, any other "M.m" build 0.
 void setWindowsVersion(DWORD major, DWORD minor, DWORD build, std::u16string_view servicePack);
 // Back to the default (or DORVAX_WINVER).
 void resetWindowsVersion();
