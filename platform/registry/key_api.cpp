@@ -37,7 +37,8 @@ DX_API LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWS
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    // Symbolic links are not part of this registry.
+    // Symbolic links are not part of this registry. A volatile key is kept like
+    // any other: the machine never restarts, so it never has to vanish.
     if (dwOptions & REG_OPTION_CREATE_LINK) return ERROR_NOT_SUPPORTED;
     try {
         std::u16string className(dx::wideView(lpClass));

@@ -4,6 +4,11 @@
 #include "store.h"
 #include "win/errors.h"
 
+static_assert(KEY_READ == (READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY));
+static_assert(KEY_WRITE == (READ_CONTROL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY));
+static_assert(KEY_ALL_ACCESS == (STANDARD_RIGHTS_REQUIRED | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
+                                 KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY | KEY_CREATE_LINK));
+
 namespace dx::registry {
 namespace {
 

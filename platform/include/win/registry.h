@@ -9,10 +9,6 @@
 using LSTATUS = LONG;
 using REGSAM = DWORD;
 
-// Declared in full by the file interfaces; the registry never reads one.
-struct SECURITY_ATTRIBUTES;
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-
 // Predefined keys. Their values lie above the handle table's range, so they
 // never collide with an opened key; a sign-extended form is accepted too.
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u)))
@@ -45,9 +41,6 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 #endif
 #ifndef WRITE_OWNER
 #define WRITE_OWNER 0x00080000u
-#endif
-#ifndef SYNCHRONIZE
-#define SYNCHRONIZE 0x00100000u
 #endif
 #ifndef STANDARD_RIGHTS_REQUIRED
 #define STANDARD_RIGHTS_REQUIRED 0x000f0000u
@@ -86,13 +79,11 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 #define KEY_CREATE_LINK 0x0020u
 #define KEY_WOW64_64KEY 0x0100u
 #define KEY_WOW64_32KEY 0x0200u
-#define KEY_READ ((STANDARD_RIGHTS_READ | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY) & ~SYNCHRONIZE)
-#define KEY_WRITE ((STANDARD_RIGHTS_WRITE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY) & ~SYNCHRONIZE)
-#define KEY_EXECUTE (KEY_READ & ~SYNCHRONIZE)
-#define KEY_ALL_ACCESS                                                                                                   \
-    ((STANDARD_RIGHTS_ALL | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY | \
-      KEY_CREATE_LINK) &                                                                                                 \
-     ~SYNCHRONIZE)
+// The combined rights, without SYNCHRONIZE: READ_CONTROL plus the key rights.
+#define KEY_READ 0x00020019u       // query, enumerate, notify
+#define KEY_WRITE 0x00020006u      // set value, create subkey
+#define KEY_EXECUTE KEY_READ
+#define KEY_ALL_ACCESS 0x000f003fu  // the standard required rights and every key right
 
 // RegCreateKeyExW options and dispositions.
 #define REG_OPTION_RESERVED 0x0000u
