@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -156,6 +157,18 @@ TEST_F(RegistryGroups, WithoutAMachineRootNothingOpens) {
     EXPECT_EQ(dxRegBeginGroup(), ERROR_CANTOPEN);
     EXPECT_EQ(dxRegCommitGroup(), ERROR_INVALID_FUNCTION);
     EXPECT_EQ(dx::registryDatabasePath(), "");
+    dx::setMachineRoot(first);
+}
+
+TEST_F(RegistryGroups, ADamagedDatabaseIsReportedAsSuch) {
+    std::string first = root.path().string();
+    {
+        dxtest::MachineRoot damaged;
+        std::ofstream(damaged.path() / "registry.db") << std::string(4096, 'x');
+        HKEY other;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM", 0, KEY_READ, &other), ERROR_BADDB);
+        EXPECT_EQ(set(u"Lost", 1), ERROR_BADDB);
+    }
     dx::setMachineRoot(first);
 }
 
