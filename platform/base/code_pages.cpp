@@ -1,4 +1,5 @@
-// Code page conversion: the ANSI code page 1252, ISO 8859-1 and UTF-8.
+// Code page conversion: the ANSI code page 1252, the OEM code page 437,
+// ISO 8859-1 and UTF-8.
 // Each conversion produces its whole result first, then copies it out, so a
 // size query and a real call always agree.
 #include "win/strings.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr UINT kAnsiCodePage = 1252;
 constexpr UINT kLatin1CodePage = 28591;
+constexpr UINT kOemCodePage = 437;
 
 // 1252 bytes 0x80-0x9f; the five bytes 1252 leaves undefined map to the C1
 // control of the same value, as Windows maps them, so every byte round-trips.
@@ -23,6 +25,26 @@ constexpr char16_t kAnsiHigh[32] = {
     0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,  // 98-9f
 };
 
+// OEM code page 437, bytes 0x80-0xff.
+constexpr char16_t kOemHigh[128] = {
+    0x00c7, 0x00fc, 0x00e9, 0x00e2, 0x00e4, 0x00e0, 0x00e5, 0x00e7,  // 80-87
+    0x00ea, 0x00eb, 0x00e8, 0x00ef, 0x00ee, 0x00ec, 0x00c4, 0x00c5,  // 88-8f
+    0x00c9, 0x00e6, 0x00c6, 0x00f4, 0x00f6, 0x00f2, 0x00fb, 0x00f9,  // 90-97
+    0x00ff, 0x00d6, 0x00dc, 0x00a2, 0x00a3, 0x00a5, 0x20a7, 0x0192,  // 98-9f
+    0x00e1, 0x00ed, 0x00f3, 0x00fa, 0x00f1, 0x00d1, 0x00aa, 0x00ba,  // a0-a7
+    0x00bf, 0x2310, 0x00ac, 0x00bd, 0x00bc, 0x00a1, 0x00ab, 0x00bb,  // a8-af
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // b0-b7
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255d, 0x255c, 0x255b, 0x2510,  // b8-bf
+    0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f,  // c0-c7
+    0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567,  // c8-cf
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256b,  // d0-d7
+    0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,  // d8-df
+    0x03b1, 0x00df, 0x0393, 0x03c0, 0x03a3, 0x03c3, 0x00b5, 0x03c4,  // e0-e7
+    0x03a6, 0x0398, 0x03a9, 0x03b4, 0x221e, 0x03c6, 0x03b5, 0x2229,  // e8-ef
+    0x2261, 0x00b1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00f7, 0x2248,  // f0-f7
+    0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,  // f8-ff
+};
+
 // Best-fit letters for Latin Extended-A (U+0100-U+017F) in 1252: the base
 // letter; '\0' where 1252 has the character itself or no fit is made.
 constexpr char kLatinExtendedABestFit[129] =
@@ -30,13 +52,15 @@ constexpr char kLatinExtendedABestFit[129] =
     "lLlNnNnNn\0\0\0OoOoOo\0\0RrRrRrSsSsSs\0\0TtTtTtUuUuUuUuUuUuWwYy\0ZzZz\0\0\0";  // U+0140-U+017F
 static_assert(sizeof(kLatinExtendedABestFit) == 129);
 
-enum class Page { Ansi, Latin1, Utf8 };
+enum class Page { Ansi, Oem, Latin1, Utf8 };
 
 std::optional<Page> pageOf(UINT codePage) {
     switch (codePage) {
         case CP_ACP:
         case CP_THREAD_ACP:
         case kAnsiCodePage: return Page::Ansi;
+        case CP_OEMCP:
+        case kOemCodePage: return Page::Oem;
         case kLatin1CodePage: return Page::Latin1;
         case CP_UTF8: return Page::Utf8;
         default: return std::nullopt;
@@ -44,6 +68,22 @@ std::optional<Page> pageOf(UINT codePage) {
 }
 
 char16_t ansiToWide(BYTE b) { return (b >= 0x80 && b < 0xa0) ? kAnsiHigh[b - 0x80] : b; }
+char16_t oemToWide(BYTE b) { return b >= 0x80 ? kOemHigh[b - 0x80] : b; }
+
+std::optional<BYTE> wideToOem(char16_t c) {
+    if (c < 0x80) return static_cast<BYTE>(c);
+    for (int i = 0; i < 128; ++i)
+        if (kOemHigh[i] == c) return static_cast<BYTE>(0x80 + i);
+    return std::nullopt;
+}
+
+char16_t byteToWide(Page page, BYTE b) {
+    switch (page) {
+        case Page::Ansi: return ansiToWide(b);
+        case Page::Oem: return oemToWide(b);
+        default: return b;
+    }
+}
 
 // The 1252 byte of a character, exact or (when allowed) best fit.
 std::optional<BYTE> wideToAnsi(char16_t c, bool bestFit) {
@@ -162,7 +202,7 @@ int toWide(UINT codePage, DWORD flags, LPCSTR in, int inCount, LPWSTR out, int o
         if (!decodeUtf8(bytes, n, flags & MB_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
         result.resize(n);
-        for (size_t i = 0; i < n; ++i) result[i] = *page == Page::Ansi ? ansiToWide(bytes[i]) : bytes[i];
+        for (size_t i = 0; i < n; ++i) result[i] = byteToWide(*page, bytes[i]);
     }
     return deliver(result, out, outCount);
 }
@@ -189,6 +229,7 @@ int toMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inCount, LPSTR out, 
     for (size_t i = 0; i < n; ++i) {
         std::optional<BYTE> b;
         if (*page == Page::Ansi) b = wideToAnsi(in[i], bestFit);
+        else if (*page == Page::Oem) b = wideToOem(in[i]);
         else if (in[i] <= 0xff) b = static_cast<BYTE>(in[i]);
         if (!b) {
             used = true;

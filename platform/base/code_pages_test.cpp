@@ -117,4 +117,23 @@ TEST(CodePages, Latin1IsTheFirst256Characters) {
     EXPECT_TRUE(used);
 }
 
+TEST(CodePages, OemBytesRoundTrip) {
+    char bytes[256];
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    WCHAR wide[256];
+    ASSERT_EQ(MultiByteToWideChar(CP_OEMCP, 0, bytes, 256, wide, 256), 256);
+    EXPECT_EQ(wide[0x80], u'\u00c7');
+    EXPECT_EQ(wide[0xc4], u'\u2500');
+    EXPECT_EQ(wide[0xe1], u'\u00df');
+    EXPECT_EQ(wide[0xff], u'\u00a0');
+    char back[256];
+    BOOL used = TRUE;
+    ASSERT_EQ(WideCharToMultiByte(437, 0, wide, 256, back, 256, nullptr, &used), 256);
+    EXPECT_FALSE(used);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<BYTE>(back[i]), i);
+    EXPECT_EQ(WideCharToMultiByte(437, 0, u"\u20ac", 1, back, 4, nullptr, &used), 1);
+    EXPECT_EQ(back[0], '?');
+    EXPECT_TRUE(used);
+}
+
 }  // namespace
