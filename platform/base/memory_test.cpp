@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -303,6 +305,35 @@ TEST(BlockHelpers, CopyMoveFillZero) {
     ZeroMemory(copy, sizeof copy);
     EXPECT_TRUE(allZero(copy, sizeof copy));
     CopyMemory(nullptr, nullptr, 0);
+}
+
+TEST(MemoryThreads, ConcurrentCallsKeepEveryBlockIntact) {
+    HANDLE heap = HeapCreate(0, 0, 0);
+    DWORD handlesBefore = dx::handleCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([heap, t] {
+            for (int i = 0; i < 500; ++i) {
+                BYTE mark = static_cast<BYTE>(t * 50 + i % 50);
+                HGLOBAL g = GlobalAlloc(GHND, 64);
+                BYTE* p = static_cast<BYTE*>(GlobalLock(g));
+                std::memset(p, mark, 64);
+                GlobalUnlock(g);
+                g = GlobalReAlloc(g, 256, GMEM_MOVEABLE);
+                BYTE* h = static_cast<BYTE*>(HeapAlloc(heap, 0, 32));
+                std::memset(h, mark, 32);
+                p = static_cast<BYTE*>(GlobalLock(g));
+                bool intact = p[0] == mark && p[63] == mark && h[0] == mark && h[31] == mark;
+                GlobalUnlock(g);
+                GlobalFree(g);
+                HeapFree(heap, 0, h);
+                if (!intact) ADD_FAILURE() << "block overwritten";
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(dx::handleCount(), handlesBefore);
+    EXPECT_TRUE(HeapDestroy(heap));
 }
 
 }  // namespace
