@@ -96,34 +96,40 @@ std::optional<BYTE> wideToAnsi(char16_t c, bool bestFit) {
     return std::nullopt;
 }
 
-// Decodes UTF-8; an ill-formed sequence becomes U+FFFD, or fails when strict.
+struct Lead {
+    char32_t bits;
+    size_t continuations;
+    char32_t minimum;  // below it the sequence is overlong
+};
+
+std::optional<Lead> leadOf(BYTE c) {
+    if (c < 0x80) return Lead{c, 0, 0};
+    if (c >= 0xc2 && c <= 0xdf) return Lead{static_cast<char32_t>(c & 0x1f), 1, 0x80};
+    if (c >= 0xe0 && c <= 0xef) return Lead{static_cast<char32_t>(c & 0x0f), 2, 0x800};
+    if (c >= 0xf0 && c <= 0xf4) return Lead{static_cast<char32_t>(c & 0x07), 3, 0x10000};
+    return std::nullopt;
+}
+
+// Decodes UTF-8; an ill-formed sequence (the lead byte and the continuation
+// bytes read with it) becomes one U+FFFD, or fails the whole call when strict.
 bool decodeUtf8(const BYTE* s, size_t n, bool strict, std::u16string& out) {
     size_t i = 0;
     while (i < n) {
-        BYTE c = s[i];
-        char32_t cp;
-        size_t extra;
-        char32_t minimum;
-        if (c < 0x80) { cp = c; extra = 0; minimum = 0; }
-        else if (c >= 0xc2 && c <= 0xdf) { cp = c & 0x1f; extra = 1; minimum = 0x80; }
-        else if (c >= 0xe0 && c <= 0xef) { cp = c & 0x0f; extra = 2; minimum = 0x800; }
-        else if (c >= 0xf0 && c <= 0xf4) { cp = c & 0x07; extra = 3; minimum = 0x10000; }
-        else { extra = SIZE_MAX; cp = 0; minimum = 0; }
-        size_t k = 1;
-        bool bad = extra == SIZE_MAX;
-        for (; !bad && k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xc0) != 0x80) { bad = true; break; }
-            cp = (cp << 6) | (s[i + k] & 0x3f);
+        std::optional<Lead> lead = leadOf(s[i]);
+        size_t used = 1;
+        char32_t cp = lead ? lead->bits : 0;
+        bool good = lead.has_value();
+        for (size_t k = 1; good && k <= lead->continuations; ++k, ++used) {
+            if (i + k >= n || (s[i + k] & 0xc0) != 0x80) good = false;
+            else cp = (cp << 6) | (s[i + k] & 0x3f);
+            if (!good) break;
         }
-        if (!bad && (cp < minimum || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))) bad = true;
-        if (bad) {
+        if (good && (cp < lead->minimum || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))) good = false;
+        i += used;
+        if (!good) {
             if (strict) return false;
             out.push_back(0xfffd);
-            i += k;  // the lead byte and the well-formed continuation bytes after it
-            continue;
-        }
-        i += extra + 1;
-        if (cp >= 0x10000) {
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
             out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
