@@ -3,6 +3,7 @@
 #include "attribute_store.h"
 #include "file_object.h"
 #include "host_file.h"
+#include "mapped_files.h"
 
 #include "win/errors.h"
 #include "win/files.h"
@@ -131,6 +132,10 @@ HANDLE createFile(const std::optional<std::string>& host, DWORD desired, DWORD s
     }
 
     bool overwrite = existed && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+    if (overwrite && isMappedBeyond(file->key(), 0)) {
+        SetLastError(ERROR_USER_MAPPED_FILE);
+        return INVALID_HANDLE_VALUE;
+    }
     if (overwrite && ::ftruncate(fd, 0) != 0) {
         setErrorFor(r.host, errno);
         return INVALID_HANDLE_VALUE;

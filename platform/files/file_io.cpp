@@ -1,6 +1,7 @@
 // Reading, writing and positioning through a file handle.
 #include "file_object.h"
 #include "host_file.h"
+#include "mapped_files.h"
 
 #include "dx/atomic_file.h"
 #include "win/errors.h"
@@ -129,6 +130,7 @@ DX_API BOOL SetEndOfFile(HANDLE hFile) noexcept {
     auto file = fileFor(hFile, FILE_SHARE_WRITE);
     if (!file) return FALSE;
     off_t position = ::lseek(file->fd(), 0, SEEK_CUR);
+    if (position >= 0 && isMappedBeyond(file->key(), static_cast<ULONGLONG>(position))) return fail(ERROR_USER_MAPPED_FILE);
     if (position < 0 || ::ftruncate(file->fd(), position) != 0) return fail(dx::fileErrorFromErrno(errno));
     return TRUE;
 }

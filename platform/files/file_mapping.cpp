@@ -1,6 +1,7 @@
 // File mappings over mmap: of an open file, or of anonymous memory standing
 // in for the paging file. A view holds its mapping alive, as on Windows.
 #include "file_object.h"
+#include "mapped_files.h"
 
 #include "dx/handles.h"
 #include "dx/text.h"
@@ -40,10 +41,13 @@ Registry& registry() {
 
 class MappingObject : public dx::KernelObject {
 public:
-    MappingObject(int fd, ULONGLONG size, DWORD protection, std::u16string name)
-        : KernelObject(dx::HandleKind::FileMapping), fd(fd), size(size), protection(protection), name(std::move(name)) {}
+    MappingObject(int fd, ULONGLONG size, DWORD protection, std::u16string name, FileKey file)
+        : KernelObject(dx::HandleKind::FileMapping), fd(fd), size(size), protection(protection), name(std::move(name)), file(file) {
+        if (file.inode) addMappedFile(file, size);
+    }
     ~MappingObject() override {
         ::close(fd);
+        if (file.inode) removeMappedFile(file, size);
         if (name.empty()) return;
         Registry& r = registry();
         std::lock_guard guard(r.lock);
@@ -54,6 +58,7 @@ public:
     const ULONGLONG size;
     const DWORD protection;
     const std::u16string name;
+    const FileKey file;  // zero for memory alone
 };
 
 HANDLE fail(DWORD error) {
@@ -131,7 +136,8 @@ HANDLE createMapping(HANDLE file, DWORD protect, ULONGLONG size, const WCHAR* na
     }
     int fd = file == INVALID_HANDLE_VALUE ? descriptorOfMemory(size) : descriptorOfFile(file, protection, size);
     if (fd < 0) return nullptr;
-    auto mapping = std::make_shared<MappingObject>(fd, size, protection, key);
+    FileKey file_ = file == INVALID_HANDLE_VALUE ? FileKey{} : keyOf(fd);
+    auto mapping = std::make_shared<MappingObject>(fd, size, protection, key, file_);
     if (!key.empty()) r.names[key] = mapping;
     guard.unlock();
     HANDLE handle = dx::handleInsert(mapping);

@@ -44,6 +44,25 @@ TEST(FileMapping, WritesThroughAViewAreSeenByReadFile) {
     CloseHandle(file);
 }
 
+TEST(FileMapping, AMappedFileCannotBeCutBelowItsMapping) {
+    dxtest::MachineRoot root;
+    HANDLE file = CreateFileW(u"C:\\cut.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(SetFilePointer(file, 100, nullptr, FILE_BEGIN), 100u);
+    SetLastError(0);
+    EXPECT_FALSE(SetEndOfFile(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+    EXPECT_EQ(CreateFileW(u"C:\\cut.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, TRUNCATE_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+    EXPECT_EQ(GetFileSize(file, nullptr), 4096u);
+    CloseHandle(mapping);
+    EXPECT_TRUE(SetEndOfFile(file));  // free once the mapping is gone
+    EXPECT_EQ(GetFileSize(file, nullptr), 100u);
+    CloseHandle(file);
+}
+
 TEST(FileMapping, AccessSizesAndAlignmentAreChecked) {
     dxtest::MachineRoot root;
     HANDLE file = newFile(u"C:\\ro.bin", GENERIC_READ | GENERIC_WRITE);

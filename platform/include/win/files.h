@@ -91,6 +91,7 @@
 #define ERROR_BUFFER_OVERFLOW 111L
 #define ERROR_FILE_INVALID 1006L
 #define ERROR_MAPPED_ALIGNMENT 1132L
+#define ERROR_USER_MAPPED_FILE 1224L
 
 // Operations that take one are never overlapped here; the structure is opaque.
 struct OVERLAPPED;
