@@ -10,11 +10,11 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <list>
 
 namespace dx {
 namespace {
 
+// A blocked wait, living on its thread's stack; queued in the order waits began.
 struct Waiter {
     const std::shared_ptr<WaitableObject>* objects;
     DWORD count;
@@ -23,11 +23,36 @@ struct Waiter {
     bool done = false;
     DWORD result = WAIT_FAILED;
     std::condition_variable wake;
+    Waiter* previous = nullptr;
+    Waiter* next = nullptr;
 };
 
-std::list<Waiter*>& waiters() {
-    static auto* list = new std::list<Waiter*>;  // used by thread-exit hooks after static destruction
-    return *list;
+// The queue links waiters through themselves, so joining it cannot fail.
+// Guarded by waitLock().
+struct Queue {
+    Waiter* first = nullptr;
+    Waiter* last = nullptr;
+    DWORD size = 0;
+
+    void push(Waiter* w) {
+        w->previous = last;
+        w->next = nullptr;
+        (last ? last->next : first) = w;
+        last = w;
+        ++size;
+    }
+
+    void remove(Waiter* w) {
+        (w->previous ? w->previous->next : first) = w->next;
+        (w->next ? w->next->previous : last) = w->previous;
+        w->previous = w->next = nullptr;
+        --size;
+    }
+};
+
+Queue& waiters() {
+    static auto* queue = new Queue;  // used by thread-exit hooks after static destruction
+    return *queue;
 }
 
 // Answers the wait result if the wait can be satisfied now, acquiring the
@@ -73,24 +98,23 @@ std::mutex& waitLock() noexcept {
 }
 
 void notifyWaiters() noexcept {
-    auto& list = waiters();
-    for (auto it = list.begin(); it != list.end();) {
-        Waiter* w = *it;
+    Queue& queue = waiters();
+    for (Waiter* w = queue.first; w != nullptr;) {
+        Waiter* next = w->next;
         DWORD result = trySatisfy(w->objects, w->count, w->waitAll, w->threadId);
-        if (result == WAIT_TIMEOUT) {
-            ++it;
-            continue;
+        if (result != WAIT_TIMEOUT) {
+            w->result = result;
+            w->done = true;
+            queue.remove(w);
+            w->wake.notify_one();
         }
-        w->result = result;
-        w->done = true;
-        it = list.erase(it);
-        w->wake.notify_one();
+        w = next;
     }
 }
 
 DWORD waitingThreads() noexcept {
     std::lock_guard guard(waitLock());
-    return static_cast<DWORD>(waiters().size());
+    return waiters().size;
 }
 
 std::shared_ptr<WaitableObject> waitableGet(HANDLE handle) noexcept {
@@ -113,13 +137,12 @@ DWORD waitForObjects(const std::shared_ptr<WaitableObject>* objects, DWORD count
     DWORD result = trySatisfy(objects, count, waitAll, threadId);
     if (result != WAIT_TIMEOUT || milliseconds == 0) return result;
 
-    Waiter self{objects, count, waitAll, threadId, false, WAIT_FAILED, {}};
-    auto& list = waiters();
-    list.push_back(&self);
+    Waiter self{objects, count, waitAll, threadId, false, WAIT_FAILED, {}, nullptr, nullptr};
+    waiters().push(&self);
     if (milliseconds == INFINITE) {
         self.wake.wait(guard, [&] { return self.done; });
     } else if (!self.wake.wait_until(guard, deadline, [&] { return self.done; })) {
-        list.remove(&self);
+        waiters().remove(&self);
         return WAIT_TIMEOUT;
     }
     return self.result;
