@@ -265,6 +265,16 @@ TEST(FormatMessage, InsertsAndEscapes) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+TEST(FormatMessage, IgnoredInsertsAndLineWidths) {
+    WCHAR out[128];
+    ASSERT_NE(FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, u"%1!d! and %2", 0, 0, out, 128, nullptr), 0u);
+    EXPECT_EQ(std::u16string(out), u"%1!d! and %2");
+    ASSERT_NE(FormatMessageW(FORMAT_MESSAGE_FROM_STRING | 12, u"one two three four five", 0, 0, out, 128, nullptr), 0u);
+    EXPECT_EQ(std::u16string(out), u"one two\r\nthree four\r\nfive");
+    ASSERT_NE(FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_MAX_WIDTH_MASK, u"a\r\nb%nc", 0, 0, out, 128, nullptr), 0u);
+    EXPECT_EQ(std::u16string(out), u"a b\r\nc");
+}
+
 TEST(FormatMessage, AnsiForm) {
     char out[128];
     const DWORD_PTR array[] = {reinterpret_cast<DWORD_PTR>("caf\xe9")};
