@@ -1,6 +1,7 @@
 #include "buffer/driver_module.h"
 
 #include "dx/text.h"
+#include "model/model.h"
 
 #include <atomic>
 
@@ -47,4 +48,11 @@ extern "C" HMODULE dsLoadDriverModule(LPCWSTR fileName) noexcept {
         return nullptr;
     }
 }
+
+namespace {
+void freeDriverModule(HMODULE module) noexcept { FreeLibrary(module); }
+constexpr ds::ModuleLoader kDriverModuleLoader = {dsLoadDriverModule, freeDriverModule};
+}  // namespace
+
+extern "C" INT dsIsKnownModel(LPCWSTR driverName) noexcept { return dsIsKnownModelWith(driverName, &kDriverModuleLoader); }
 #endif

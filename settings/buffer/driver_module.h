@@ -27,3 +27,7 @@ extern "C" HMODULE dsGetDriverModule() noexcept;
 // empty or null, the module path cannot be had, the path is too long, or
 // the file does not load.
 extern "C" HMODULE dsLoadDriverModule(LPCWSTR fileName) noexcept;
+
+// 1 when the driver name is one of the twenty models, else 0; the language
+// library is loaded from this DLL's directory and freed around the test.
+extern "C" INT dsIsKnownModel(LPCWSTR driverName) noexcept;
