@@ -44,13 +44,24 @@ Weight weightOf(WCHAR c) {
     return {(Letter << 16) | lower, 0, upper};
 }
 
-std::vector<Weight> weights(std::u16string_view s, bool ignoreSymbols) {
-    std::vector<Weight> out;
-    out.reserve(s.size());
+// The word sort sets the hyphen and the apostrophe aside, so that "coop" and
+// "co-op" sort together; they count only where all else is equal.
+bool wordSortSpecial(WCHAR c) { return c == u'-' || c == u'\''; }
+
+struct Weights {
+    std::vector<Weight> letters;
+    std::vector<Weight> specials;  // position in primary, the character in accent
+};
+
+Weights weights(std::u16string_view s, DWORD flags) {
+    Weights out;
+    out.letters.reserve(s.size());
+    bool wordSort = !(flags & SORT_STRINGSORT);
     for (WCHAR c : s) {
         Weight w = weightOf(c);
-        if (ignoreSymbols && (w.primary >> 16) == Symbol) continue;
-        out.push_back(w);
+        if ((w.primary >> 16) == Symbol && (flags & NORM_IGNORESYMBOLS)) continue;
+        if (wordSort && wordSortSpecial(c)) out.specials.push_back({static_cast<DWORD>(out.letters.size()), c, 0});
+        else out.letters.push_back(w);
     }
     return out;
 }
@@ -67,11 +78,12 @@ int compareLevel(const std::vector<Weight>& a, const std::vector<Weight>& b, F l
 }
 
 int compare(std::u16string_view a, std::u16string_view b, DWORD flags) {
-    bool ignoreSymbols = flags & NORM_IGNORESYMBOLS;
-    std::vector<Weight> x = weights(a, ignoreSymbols), y = weights(b, ignoreSymbols);
-    int r = compareLevel(x, y, [](const Weight& w) { return w.primary; });
-    if (r == 0 && !(flags & NORM_IGNORENONSPACE)) r = compareLevel(x, y, [](const Weight& w) { return w.accent; });
-    if (r == 0 && !(flags & NORM_IGNORECASE)) r = compareLevel(x, y, [](const Weight& w) { return w.upper; });
+    Weights x = weights(a, flags), y = weights(b, flags);
+    int r = compareLevel(x.letters, y.letters, [](const Weight& w) { return w.primary; });
+    if (r == 0 && !(flags & NORM_IGNORENONSPACE)) r = compareLevel(x.letters, y.letters, [](const Weight& w) { return w.accent; });
+    if (r == 0 && !(flags & NORM_IGNORECASE)) r = compareLevel(x.letters, y.letters, [](const Weight& w) { return w.upper; });
+    if (r == 0) r = compareLevel(x.specials, y.specials, [](const Weight& w) { return w.primary; });
+    if (r == 0) r = compareLevel(x.specials, y.specials, [](const Weight& w) { return w.accent; });
     return r;
 }
 

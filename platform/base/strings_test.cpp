@@ -65,6 +65,12 @@ TEST(LStrings, CompareInWordSortOrder) {
         EXPECT_EQ(lstrcmpiW(c.a, c.b), c.ignoringCase);
         EXPECT_EQ(lstrcmpW(c.b, c.a), -c.exact);
     }
+    // The word sort keeps "coop" and "co-op" together; the string sort does not.
+    EXPECT_EQ(lstrcmpW(u"co-op", u"coop"), 1);
+    EXPECT_EQ(lstrcmpW(u"co-op", u"cooperate"), -1);
+    EXPECT_EQ(lstrcmpW(u"it's", u"its"), 1);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, SORT_STRINGSORT, u"co-op", -1, u"coa", -1), CSTR_LESS_THAN);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"co-op", -1, u"coa", -1), CSTR_GREATER_THAN);
     EXPECT_EQ(lstrcmpiA("Port", "PORT"), 0);
     EXPECT_EQ(lstrcmpA("a", "b"), -1);
     EXPECT_EQ(lstrcmpW(nullptr, u"a"), -1);
