@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 namespace ds {
 namespace {
@@ -21,7 +22,8 @@ constexpr const char16_t* kDriverDirectory = u"C:\\WINDOWS\\system32\\spool\\dri
 class LanguageLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_.installPackageFiles();
+        // Only the language library is needed; names in the root are lower case.
+        std::filesystem::copy_file(dxtest::packageBuildDirectory() / "DORVAXL.DLL", root_.driverDirectory() / "dorvaxl.dll");
         lang_ = LoadLibraryW((std::u16string(kDriverDirectory) + u"DORVAXL.DLL").c_str());
         ASSERT_NE(lang_, nullptr);
     }
