@@ -70,8 +70,8 @@ HANDLE createObject(LPCWSTR name, HandleKind kind,
         std::lock_guard guard(n.lock);
         std::erase_if(n.objects, [](const auto& entry) { return entry.second.expired(); });
         auto found = n.objects.find(key);
-        if (found != n.objects.end()) {
-            auto existing = found->second.lock();
+        auto existing = found == n.objects.end() ? nullptr : found->second.lock();
+        if (existing) {  // (its last handle may have closed since the sweep)
             if (existing->kind() != kind) {
                 SetLastError(ERROR_INVALID_HANDLE);
                 return nullptr;
@@ -81,7 +81,7 @@ HANDLE createObject(LPCWSTR name, HandleKind kind,
         auto object = make();
         if (!object) return nullptr;
         HANDLE handle = insertWithError(object, ERROR_SUCCESS);
-        if (handle) n.objects.emplace(std::move(key), object);
+        if (handle) n.objects.insert_or_assign(std::move(key), object);
         return handle;
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
