@@ -1,6 +1,7 @@
 #include "buffer/bytes.h"
 #include "buffer/default_images.h"
 #include "buffer/defaults.h"
+#include "buffer/settings_name_table.h"
 #include "buffer/test_host.h"
 #include "dx/text.h"
 #include "win/devmode.h"
@@ -43,16 +44,8 @@ bool usesPrinterImageTwo(const ModelRecord* r) {
     return r == &kModelRecordC || r == &kModelRecordD || r == &kModelRecordE || r == &kModelRecordF;
 }
 
-// The model's record, with the default images of this library where the
-// model data does not point at any yet.
-ModelRecord recordWithImages(INT modelIndex) {
-    ModelRecord r = *kModelTable.rows[modelIndex].record;
-    if (r.pDefaultDevmode == nullptr) r.pDefaultDevmode = kDefaultDevmodeImage.data();
-    if (r.pDefaultPrinterSettings == nullptr)
-        r.pDefaultPrinterSettings = usesPrinterImageTwo(kModelTable.rows[modelIndex].record) ? kDefaultPrinterImage2.data()
-                                                                                             : kDefaultPrinterImage1.data();
-    return r;
-}
+// The model's own record.
+ModelRecord modelRecord(INT modelIndex) { return *kModelTable.rows[modelIndex].record; }
 
 // The watermark module's table as the settings core sees it: a 28-byte DEVMODE block.
 const BYTE kWatermarkImage[28] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
@@ -80,7 +73,7 @@ protected:
 TEST_F(DefaultsTest, EveryModelGetsItsDefaultBuffer) {
     for (INT model = 0; model < 20; ++model) {
         SCOPED_TRACE(model);
-        const ModelRecord record = recordWithImages(model);
+        const ModelRecord record = modelRecord(model);
         TestHost t(model, {nullptr}, 0x501, &record);  // the add-on module did not load
         ASSERT_TRUE(setDefaults(t.host(), model, &kServices));
         const SettingsView v = t.view();
@@ -149,7 +142,7 @@ TEST_F(DefaultsTest, EveryModelGetsItsDefaultBuffer) {
 }
 
 TEST_F(DefaultsTest, WatermarkBlockMovesTheLaterBlocks) {
-    const ModelRecord record = recordWithImages(2);
+    const ModelRecord record = modelRecord(2);
     TestHost t(2, {&kWatermarkTable}, 0x500, &record);
     const ModuleEntry& m = hostModules(t.host())[0];
     EXPECT_EQ(m.iDevmodeOffset, 0xb24u);
@@ -175,7 +168,7 @@ TEST_F(DefaultsTest, AddOnBlocksOfEveryKindAreLaidOutInModuleOrder) {
     const ModuleFuncTable first = moduleTable(1, 8, 4, 8, image, image, image);
     const ModuleFuncTable second = moduleTable(2, 4, 8, 4, image, image, image);
     const ModuleFuncTable tooLarge = moduleTable(3, 0x10000, 0, 0, nullptr, nullptr, nullptr);
-    const ModelRecord record = recordWithImages(0);
+    const ModelRecord record = modelRecord(0);
     TestHost t(0, {&first, nullptr, &tooLarge, &second}, 0x501, &record);
     std::span<const ModuleEntry> m = hostModules(t.host());
     EXPECT_EQ(m[0].iDevmodeOffset, 0xb24u);
@@ -201,7 +194,7 @@ TEST_F(DefaultsTest, CountryChoosesLetterOrA4) {
         {u"1", 1}, {u"49", 9}, {u"55", 1}, {nullptr, 1}, {u"2", 1}, {u"50", 1}, {u"59", 1}, {u"60", 9},
         {u"500", 1}, {u"599", 1}, {u"600", 9}, {u"44", 9}, {u"3", 9},
     };
-    const ModelRecord record = recordWithImages(0);
+    const ModelRecord record = modelRecord(0);
     for (const Case& c : cases) {
         gCountry = c.country;
         TestHost t(0, {nullptr}, 0x501, &record);
@@ -212,7 +205,7 @@ TEST_F(DefaultsTest, CountryChoosesLetterOrA4) {
 }
 
 TEST_F(DefaultsTest, DefaultPaperFillsSizesAndFormNameWhenAsked) {
-    const ModelRecord record = recordWithImages(0);
+    const ModelRecord record = modelRecord(0);
     struct Case {
         const char16_t* country;
         DWORD extraFields;
@@ -246,7 +239,7 @@ TEST_F(DefaultsTest, DefaultPaperFillsSizesAndFormNameWhenAsked) {
 }
 
 TEST_F(DefaultsTest, RefusesWhatCannotHoldTheModel) {
-    const ModelRecord record = recordWithImages(0);
+    const ModelRecord record = modelRecord(0);
     TestHost t(0, {nullptr}, 0x501, &record);
     EXPECT_FALSE(setDefaults(t.host(), -1, &kServices));
     EXPECT_FALSE(setDefaults(t.host(), 20, &kServices));
@@ -254,6 +247,20 @@ TEST_F(DefaultsTest, RefusesWhatCannotHoldTheModel) {
     t.host().iSystemBlockOffset = 0x1000;  // printer block too short for the record's
     EXPECT_FALSE(setDefaults(t.host(), 0, &kServices));
     for (DWORD at = 0; at < 0x14b0; ++at) ASSERT_EQ(t.defaults()[at], 0);
+}
+
+TEST(ModelRecords, PointAtTheDefaultImagesAndTables) {
+    for (const ModelRecord* r : {&kModelRecordA, &kModelRecordB, &kModelRecordC, &kModelRecordD, &kModelRecordE,
+                                 &kModelRecordF, &kModelRecordG}) {
+        EXPECT_EQ(r->pDefaultDevmode, kDefaultDevmodeImage.data());
+        EXPECT_EQ(r->pDefaultPrinterSettings,
+                  usesPrinterImageTwo(r) ? kDefaultPrinterImage2.data() : kDefaultPrinterImage1.data());
+        EXPECT_EQ(static_cast<const void*>(r->pSettingsNameTable), kSettingsNameTable.data());
+        EXPECT_EQ(static_cast<const void*>(r->pFieldLayoutTable), kFieldLayoutTable.data());
+        EXPECT_EQ(r->iPrivateDevmodeSize, static_cast<LONG>(kPrivateDevmodeSize));
+        EXPECT_EQ(r->iSystemBlockOffset, static_cast<LONG>(kBaseSystemBlockOffset));
+        EXPECT_EQ(r->iSettingsSize, static_cast<LONG>(kBaseSettingsSize));
+    }
 }
 
 TEST(HostObject, OsVersionCode) {

@@ -44,7 +44,6 @@ TEST_F(LanguageLibrary, DefaultsCarryThePaperNameWhenTheImageAsksForIt) {
         SCOPED_TRACE(model);
         ModelRecord record = *kModelTable.rows[model].record;
         record.pDefaultDevmode = image.data();
-        if (record.pDefaultPrinterSettings == nullptr) record.pDefaultPrinterSettings = kDefaultPrinterImage1.data();
         test::TestHost t(model, {nullptr}, 0x501, &record);
         t.host().hLangModule = lang_;
         ASSERT_TRUE(setDefaults(t.host(), model, platformDefaultsServices()));
