@@ -2,6 +2,7 @@
 
 #include "dx/paths.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -19,7 +20,12 @@ fs::path fromEnvironment(const char* name) {
 void copyFiles(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     for (const auto& entry : fs::directory_iterator(from))
-        if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+        if (entry.is_regular_file()) {
+            // Names inside the root are stored in lower case (see dx/paths.h).
+            std::string name = entry.path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
+        }
 }
 
 }  // namespace
