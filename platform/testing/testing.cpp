@@ -11,10 +11,9 @@ namespace fs = std::filesystem;
 namespace dxtest {
 namespace {
 
-fs::path fromEnvironment(const char* name) {
+fs::path fromEnvironment(const char* name, const char* built) {
     const char* value = std::getenv(name);
-    if (!value || !*value) throw std::runtime_error(std::string(name) + " is not set: run the tests through ctest");
-    return value;
+    return value && *value ? fs::path(value) : fs::path(built);
 }
 
 void copyFiles(const fs::path& from, const fs::path& to) {
@@ -54,8 +53,8 @@ void MachineRoot::installPackageFiles() const {
     copyFiles(libraryBuildDirectory(), path_ / "c/windows/system32");
 }
 
-fs::path packageBuildDirectory() { return fromEnvironment("DORVAX_PACKAGE_DIR"); }
-fs::path libraryBuildDirectory() { return fromEnvironment("DORVAX_LIB_DIR"); }
-fs::path binaryBuildDirectory() { return fromEnvironment("DORVAX_BIN_DIR"); }
+fs::path packageBuildDirectory() { return fromEnvironment("DORVAX_PACKAGE_DIR", DORVAX_BUILD_PACKAGE_DIR); }
+fs::path libraryBuildDirectory() { return fromEnvironment("DORVAX_LIB_DIR", DORVAX_BUILD_LIB_DIR); }
+fs::path binaryBuildDirectory() { return fromEnvironment("DORVAX_BIN_DIR", DORVAX_BUILD_BIN_DIR); }
 
 }  // namespace dxtest
