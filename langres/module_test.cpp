@@ -126,6 +126,35 @@ TEST_F(DorvaxlModule, MessageTextsCarryTheirLineFeeds) {
     }
 }
 
+// Readers load these into fixed buffers (terminator included); a longer
+// text would reach them cut.
+TEST_F(DorvaxlModule, TextsFitTheirReadersBuffers) {
+    struct Bound {
+        WORD first, last;
+        std::size_t buffer;
+    };
+    const Bound bounds[] = {
+        {7069, 7096, 32},    // paper names into dmFormName
+        {7127, 7134, 24},    // tray names for capability answers
+        {7425, 7444, 32},    // model names of the banner
+        {7379, 7379, 21},    // message box caption
+        {19049, 19049, 260}, // watermark INI file name
+        {19050, 19050, 20},  // watermark help file name
+        {19059, 19059, 20},  // angle unit
+    };
+    for (const Bound& b : bounds)
+        for (unsigned id = b.first; id <= b.last; ++id) {
+            std::u16string text = stringFromTable(resources(), static_cast<WORD>(id)).value_or(u"");
+            EXPECT_LT(text.size(), b.buffer) << id;
+        }
+    // Messages, two-part ones joined, within the 512 characters of the message text.
+    for (unsigned id = 7380; id <= 7424; ++id) {
+        std::u16string text = stringFromTable(resources(), static_cast<WORD>(id)).value_or(u"");
+        text += stringFromTable(resources(), static_cast<WORD>(id + 1)).value_or(u"");
+        EXPECT_LT(text.size(), 512u) << id;
+    }
+}
+
 TEST_F(DorvaxlModule, NoTextIsAPlaceholder) {
     for (WORD id : expected::presentIds()) {
         std::u16string text = stringFromTable(resources(), id).value_or(u"");
