@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace ds {
 namespace {
+
+// A row's name: 32 bytes, terminated only when shorter.
+std::string rowName(const FieldLayoutRow& row) { return std::string(row.name, strnlen(row.name, sizeof row.name)); }
+
 
 // Lays out one section of the FieldLayoutTable from `first` to its end row
 // by natural alignment, as a reader of the model data would.
@@ -67,10 +72,10 @@ TEST(FieldLayoutTable, RowsCarrySizeTypeAndName) {
 TEST(FieldLayoutTable, WideFieldsAreListedAsRunsOfRows) {
     // szUserName is 164 bytes: rows szUserName, szUserName1 .. szUserName40.
     std::size_t first = 0;
-    while (std::string(kFieldLayoutTable[first].name) != "szUserName") ++first;
+    while (rowName(kFieldLayoutTable[first]) != "szUserName") ++first;
     for (std::size_t k = 0; k <= 40; ++k) {
         std::string expected = k == 0 ? "szUserName" : "szUserName" + std::to_string(k);
-        EXPECT_EQ(kFieldLayoutTable[first + k].name, expected);
+        EXPECT_EQ(rowName(kFieldLayoutTable[first + k]), expected);
         EXPECT_EQ(kFieldLayoutTable[first + k].sizeAndType, 4u << 16 | 10);
     }
     EXPECT_STREQ(kFieldLayoutTable[first + 41].name, "szJobName");
