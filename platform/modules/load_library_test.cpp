@@ -3,6 +3,7 @@
 #include "dx/handles.h"
 #include "win/errors.h"
 #include "win/modules.h"
+#include "win/resources.h"
 
 #include <fstream>
 
@@ -31,6 +32,18 @@ TEST_F(LoadLibraryTest, CountsReferencesAndCallsTheEntryPointOnFirstLoadAndLastF
     EXPECT_EQ(GetModuleHandleW(u"DXTESTMOD.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
     EXPECT_FALSE(FreeLibrary(first));
+}
+
+TEST_F(LoadLibraryTest, UnloadingClosesItsHandles) {
+    GetModuleHandleW(nullptr);  // the program's own module handle lives on
+    DWORD before = dx::handleCount();
+    for (int i = 0; i < 3; ++i) {
+        HMODULE m = LoadLibraryW(kTestModule.c_str());
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(FindResourceW(m, MAKEINTRESOURCEW(7), MAKEINTRESOURCEW(259)), nullptr);
+        EXPECT_TRUE(FreeLibrary(m));
+    }
+    EXPECT_EQ(dx::handleCount(), before);
 }
 
 TEST_F(LoadLibraryTest, ExportsByNameDecoratedNameAndOrdinal) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace dxmodules_test;
@@ -63,6 +64,10 @@ TEST_F(ProcessTest, ApplicationNameWithItsOwnCommandLine) {
     auto [code, written] = runChild(u"anything /exit:9", kChildProgram.c_str());
     EXPECT_EQ(code, 9u);
     EXPECT_EQ(written, "anything /exit:9\n/exit:9\n");
+    // A program inside the root knows itself by its Windows path.
+    std::ifstream in(root_.path() / "c/windows/temp/dxchild-name.txt", std::ios::binary);
+    std::string name((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(dx::equalsNoCase(dx::utf8ToUtf16(name), kChildProgram)) << name;
 }
 
 TEST_F(ProcessTest, RefusesProgramsThatAreNotProgramsOfTheRoot) {
@@ -89,21 +94,21 @@ TEST_F(ProcessTest, RefusesProgramsThatAreNotProgramsOfTheRoot) {
 }
 
 TEST_F(ProcessTest, TerminateProcessSetsTheExitCode) {
-    // The child blocks reading a pipe that never delivers: started through a
-    // command line it cannot finish quickly is not possible, so terminate one
-    // that has already ended and one still running.
-    std::u16string line = u"\"" + kChildProgram + u"\" /exit:5";
+    std::u16string line = u"\"" + kChildProgram + u"\" /linger /exit:5";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
-    ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
-    SetLastError(0);
-    EXPECT_FALSE(TerminateProcess(info.hProcess, 77));  // it has ended
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
-    EXPECT_EQ(code, 5u);
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_TRUE(TerminateProcess(info.hProcess, 77));
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 77u);
+    SetLastError(0);
+    EXPECT_FALSE(TerminateProcess(info.hProcess, 78));  // it has ended
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     EXPECT_TRUE(GetExitCodeProcess(GetCurrentProcess(), &code));
