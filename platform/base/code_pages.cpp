@@ -3,6 +3,7 @@
 // Each conversion produces its whole result first, then copies it out, so a
 // size query and a real call always agree.
 #include "win/strings.h"
+#include "dx/text.h"
 
 #include "win/errors.h"
 
@@ -96,79 +97,6 @@ std::optional<BYTE> wideToAnsi(char16_t c, bool bestFit) {
     return std::nullopt;
 }
 
-struct Lead {
-    char32_t bits;
-    size_t continuations;
-    char32_t minimum;  // below it the sequence is overlong
-};
-
-std::optional<Lead> leadOf(BYTE c) {
-    if (c < 0x80) return Lead{c, 0, 0};
-    if (c >= 0xc2 && c <= 0xdf) return Lead{static_cast<char32_t>(c & 0x1f), 1, 0x80};
-    if (c >= 0xe0 && c <= 0xef) return Lead{static_cast<char32_t>(c & 0x0f), 2, 0x800};
-    if (c >= 0xf0 && c <= 0xf4) return Lead{static_cast<char32_t>(c & 0x07), 3, 0x10000};
-    return std::nullopt;
-}
-
-// Decodes UTF-8; an ill-formed sequence (the lead byte and the continuation
-// bytes read with it) becomes one U+FFFD, or fails the whole call when strict.
-bool decodeUtf8(const BYTE* s, size_t n, bool strict, std::u16string& out) {
-    size_t i = 0;
-    while (i < n) {
-        std::optional<Lead> lead = leadOf(s[i]);
-        size_t used = 1;
-        char32_t cp = lead ? lead->bits : 0;
-        bool good = lead.has_value();
-        for (size_t k = 1; good && k <= lead->continuations; ++k, ++used) {
-            if (i + k >= n || (s[i + k] & 0xc0) != 0x80) good = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3f);
-            if (!good) break;
-        }
-        if (good && (cp < lead->minimum || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))) good = false;
-        i += used;
-        if (!good) {
-            if (strict) return false;
-            out.push_back(0xfffd);
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return true;
-}
-
-bool encodeUtf8(const char16_t* s, size_t n, bool strict, std::string& out) {
-    for (size_t i = 0; i < n; ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xd800 && cp <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff) {
-            cp = 0x10000 + ((cp - 0xd800) << 10) + (s[i + 1] - 0xdc00);
-            ++i;
-        } else if (cp >= 0xd800 && cp <= 0xdfff) {
-            if (strict) return false;
-            cp = 0xfffd;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-        } else {
-            out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-        }
-    }
-    return true;
-}
-
 int fail(DWORD error) {
     SetLastError(error);
     return 0;
@@ -205,7 +133,7 @@ int toWide(UINT codePage, DWORD flags, LPCSTR in, int inCount, LPWSTR out, int o
     size_t n = inputLength(in, inCount);
     std::u16string result;
     if (*page == Page::Utf8) {
-        if (!decodeUtf8(bytes, n, flags & MB_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
+        if (!dx::decodeUtf8(bytes, n, flags & MB_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
         result.resize(n);
         for (size_t i = 0; i < n; ++i) result[i] = byteToWide(*page, bytes[i]);
@@ -223,7 +151,7 @@ int toMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inCount, LPSTR out, 
     if (*page == Page::Utf8) {
         if (flags & ~WC_ERR_INVALID_CHARS) return fail(ERROR_INVALID_FLAGS);
         if (defaultChar || usedDefault) return fail(ERROR_INVALID_PARAMETER);
-        if (!encodeUtf8(in, n, flags & WC_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
+        if (!dx::encodeUtf8(in, n, flags & WC_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
         return deliver(result, out, outCount);
     }
     constexpr DWORD kKnown = WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR | WC_COMPOSITECHECK | WC_NO_BEST_FIT_CHARS;

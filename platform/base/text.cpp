@@ -1,51 +1,64 @@
 #include "dx/text.h"
 
+#include <optional>
+
 namespace dx {
 
-std::u16string utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+namespace {
+struct Lead {
+    char32_t bits;
+    size_t continuations;
+    char32_t minimum;  // below it the sequence is overlong
+};
+
+std::optional<Lead> leadOf(BYTE c) {
+    if (c < 0x80) return Lead{c, 0, 0};
+    if (c >= 0xc2 && c <= 0xdf) return Lead{static_cast<char32_t>(c & 0x1f), 1, 0x80};
+    if (c >= 0xe0 && c <= 0xef) return Lead{static_cast<char32_t>(c & 0x0f), 2, 0x800};
+    if (c >= 0xf0 && c <= 0xf4) return Lead{static_cast<char32_t>(c & 0x07), 3, 0x10000};
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Decodes UTF-8; an ill-formed sequence (the lead byte and the continuation
+// bytes read with it) becomes one U+FFFD, or fails the whole call when strict.
+bool decodeUtf8(const BYTE* s, size_t n, bool strict, std::u16string& out) {
     size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        size_t extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xe0) == 0xc0) { cp = c & 0x1f; extra = 1; }
-        else if ((c & 0xf0) == 0xe0) { cp = c & 0x0f; extra = 2; }
-        else if ((c & 0xf8) == 0xf0) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xfffd); ++i; continue; }
-        bool bad = false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if (i + k >= text.size()) { bad = true; break; }
-            unsigned char cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xc0) != 0x80) { bad = true; break; }
-            cp = (cp << 6) | (cc & 0x3f);
+    while (i < n) {
+        std::optional<Lead> lead = leadOf(s[i]);
+        size_t used = 1;
+        char32_t cp = lead ? lead->bits : 0;
+        bool good = lead.has_value();
+        for (size_t k = 1; good && k <= lead->continuations; ++k, ++used) {
+            if (i + k >= n || (s[i + k] & 0xc0) != 0x80) good = false;
+            else cp = (cp << 6) | (s[i + k] & 0x3f);
+            if (!good) break;
         }
-        if (bad) { out.push_back(0xfffd); ++i; continue; }
-        i += extra + 1;
-        if (cp >= 0x10000 && cp <= 0x10ffff) {
+        if (good && (cp < lead->minimum || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))) good = false;
+        i += used;
+        if (!good) {
+            if (strict) return false;
+            out.push_back(0xfffd);
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
             out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
-        } else if (cp > 0x10ffff) {
-            out.push_back(0xfffd);
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
-    return out;
+    return true;
 }
 
-std::string utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xd800 && cp <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff) {
-            cp = 0x10000 + ((cp - 0xd800) << 10) + (text[i + 1] - 0xdc00);
+bool encodeUtf8(const char16_t* s, size_t n, bool strict, std::string& out) {
+    for (size_t i = 0; i < n; ++i) {
+        char32_t cp = s[i];
+        if (cp >= 0xd800 && cp <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff) {
+            cp = 0x10000 + ((cp - 0xd800) << 10) + (s[i + 1] - 0xdc00);
             ++i;
         } else if (cp >= 0xd800 && cp <= 0xdfff) {
+            if (strict) return false;
             cp = 0xfffd;
         }
         if (cp < 0x80) {
@@ -64,6 +77,20 @@ std::string utf16ToUtf8(std::u16string_view text) {
             out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
         }
     }
+    return true;
+}
+
+std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    decodeUtf8(reinterpret_cast<const BYTE*>(text.data()), text.size(), false, out);
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    encodeUtf8(text.data(), text.size(), false, out);
     return out;
 }
 

@@ -12,6 +12,12 @@ namespace dx {
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 
+// The converters behind both, and behind MultiByteToWideChar and
+// WideCharToMultiByte: an ill-formed sequence becomes one U+FFFD, or fails
+// the whole conversion when strict. They append to out.
+bool decodeUtf8(const BYTE* text, size_t length, bool strict, std::u16string& out);
+bool encodeUtf8(const char16_t* text, size_t length, bool strict, std::string& out);
+
 // Case folding of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A, Greek
 // and Cyrillic, as Windows' CharUpperW/CharLowerW fold them.
 WCHAR foldUpper(WCHAR c);
