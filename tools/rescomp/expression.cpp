@@ -64,4 +64,18 @@ bool startsExpression(const Token& t) {
 
 Number parseExpression(Lexer& lexer) { return parseOr(lexer); }
 
+std::uint32_t parseStyle(Lexer& lexer, std::uint32_t initial) {
+    std::uint32_t value = initial;
+    for (;;) {
+        if (lexer.peek().isWord("NOT")) {
+            lexer.next();
+            value &= ~parseAnd(lexer).value;
+        } else {
+            value |= parseAnd(lexer).value;
+        }
+        if (!lexer.peek().isPunct('|')) return value;
+        lexer.next();
+    }
+}
+
 }  // namespace rescomp

@@ -15,4 +15,7 @@ struct Number {
 bool startsExpression(const Token& t);
 Number parseExpression(Lexer& lexer);
 
+// A window style: terms joined by |, each set on `initial`, or cleared with NOT.
+std::uint32_t parseStyle(Lexer& lexer, std::uint32_t initial);
+
 }  // namespace rescomp

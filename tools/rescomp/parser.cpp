@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include "dialog_template.h"
 #include "expression.h"
 #include "file_resources.h"
 #include "lexer.h"
@@ -26,7 +27,7 @@ constexpr TypeKeyword kTypeKeywords[] = {
 };
 
 // Statements a script may hold that this compiler does not build.
-constexpr const char* kUnsupported[] = {"DIALOG", "DIALOGEX", "MENU", "MENUEX", "ACCELERATORS", "TOOLBAR", "DLGINIT", "TEXTINCLUDE"};
+constexpr const char* kUnsupported[] = {"DIALOGEX", "MENU", "MENUEX", "ACCELERATORS", "TOOLBAR", "DLGINIT", "TEXTINCLUDE"};
 
 // Memory flags of 16-bit Windows, accepted and ignored.
 constexpr const char* kMemoryFlags[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE", "DISCARDABLE", "PURE", "IMPURE", "SHARED", "NONSHARED"};
@@ -133,7 +134,7 @@ private:
         } else if (head.isWord("STRINGTABLE")) {
             lexer_.next();
             stringTable();
-        } else if (isOneOf(head, kUnsupported)) {
+        } else if (isOneOf(head, kUnsupported) || head.isWord("DIALOG")) {
             throw ScriptError(head.where, head.text + " needs a name before it");
         } else {
             resource();
@@ -164,6 +165,11 @@ private:
         if (kind.isWord("VERSIONINFO")) {
             lexer_.next();
             versionInfo(name, where);
+            return;
+        }
+        if (kind.isWord("DIALOG")) {
+            lexer_.next();
+            dialog(name, where);
             return;
         }
         if (isOneOf(kind, kUnsupported))
@@ -311,6 +317,174 @@ private:
             if (!lexer_.peek().isPunct(',')) return;
             lexer_.next();
         }
+    }
+
+    // Controls written with a keyword: class atom and style bits besides WS_CHILD | WS_VISIBLE.
+    struct ControlKeyword {
+        const char* keyword;
+        std::uint16_t atom;
+        std::uint32_t style;
+        bool hasText;
+    };
+    static constexpr ControlKeyword kControls[] = {
+        {"LTEXT", 0x82, 0x00020000 | 0x0, true},          // SS_LEFT | WS_GROUP
+        {"RTEXT", 0x82, 0x00020000 | 0x2, true},          // SS_RIGHT | WS_GROUP
+        {"CTEXT", 0x82, 0x00020000 | 0x1, true},          // SS_CENTER | WS_GROUP
+        {"PUSHBUTTON", 0x80, 0x00010000 | 0x0, true},     // BS_PUSHBUTTON | WS_TABSTOP
+        {"DEFPUSHBUTTON", 0x80, 0x00010000 | 0x1, true},  // BS_DEFPUSHBUTTON | WS_TABSTOP
+        {"CHECKBOX", 0x80, 0x00010000 | 0x2, true},       // BS_CHECKBOX | WS_TABSTOP
+        {"AUTOCHECKBOX", 0x80, 0x00010000 | 0x3, true},   // BS_AUTOCHECKBOX | WS_TABSTOP
+        {"GROUPBOX", 0x80, 0x7, true},                    // BS_GROUPBOX
+        {"EDITTEXT", 0x81, 0x00800000 | 0x00010000, false},  // ES_LEFT | WS_BORDER | WS_TABSTOP
+    };
+
+    std::int16_t coordinate() {
+        Location at = lexer_.peek().where;
+        std::int32_t v = static_cast<std::int32_t>(number().value);
+        if (v < -32768 || v > 32767) throw ScriptError(at, "dialog coordinate " + std::to_string(v) + " does not fit 16 bits");
+        return static_cast<std::int16_t>(v);
+    }
+    void comma() {
+        Token t = lexer_.next();
+        if (!t.isPunct(',')) throw ScriptError(t.where, "expected ','" + describeToken(t));
+    }
+    void rectangle(std::int16_t& x, std::int16_t& y, std::int16_t& cx, std::int16_t& cy) {
+        x = coordinate();
+        comma();
+        y = coordinate();
+        comma();
+        cx = coordinate();
+        comma();
+        cy = coordinate();
+    }
+    std::uint16_t controlId() {
+        Location at = lexer_.peek().where;
+        std::int32_t v = static_cast<std::int32_t>(number().value);
+        if (v < -32768 || v > 65535) throw ScriptError(at, "control id " + std::to_string(v) + " does not fit 16 bits");
+        return static_cast<std::uint16_t>(v);
+    }
+    NameOrOrdinal nameOrOrdinal(bool upperCaseNames) {
+        NameOrOrdinal out;
+        const Token& t = lexer_.peek();
+        if (startsExpression(t)) {
+            Location at = t.where;
+            out.kind = NameOrOrdinal::Kind::Ordinal;
+            out.ordinal = toWord(number(), at, "ordinal");
+            return out;
+        }
+        Token name = lexer_.next();
+        if (name.kind != TokenKind::String && name.kind != TokenKind::Identifier) throw ScriptError(name.where, "expected a name" + describeToken(name));
+        out.kind = NameOrOrdinal::Kind::Text;
+        out.text = name.kind == TokenKind::String ? wideText(name) : dx::utf8ToUtf16(name.text);
+        if (upperCaseNames) out.text = upperName(out.text);
+        return out;
+    }
+    NameOrOrdinal controlClass() {
+        NameOrOrdinal c = nameOrOrdinal(false);
+        if (c.kind == NameOrOrdinal::Kind::Text)
+            if (std::uint16_t atom = predefinedClassAtom(c.text)) c = {NameOrOrdinal::Kind::Ordinal, atom, {}};
+        return c;
+    }
+    // Optional ", style [, exstyle]" after a keyword control.
+    void optionalStyles(DialogItem& item) {
+        if (!lexer_.peek().isPunct(',')) return;
+        lexer_.next();
+        item.style = parseStyle(lexer_, item.style);
+        if (!lexer_.peek().isPunct(',')) return;
+        lexer_.next();
+        item.exStyle = parseStyle(lexer_, 0);
+    }
+
+    DialogItem control() {
+        Token head = lexer_.next();
+        DialogItem item;
+        if (head.isWord("CONTROL")) {
+            item.title = nameOrOrdinal(false);
+            comma();
+            item.id = controlId();
+            comma();
+            item.windowClass = controlClass();
+            comma();
+            item.style = parseStyle(lexer_, kDefaultControlStyle);
+            comma();
+            rectangle(item.x, item.y, item.cx, item.cy);
+            if (lexer_.peek().isPunct(',')) {
+                lexer_.next();
+                item.exStyle = parseStyle(lexer_, 0);
+            }
+            return item;
+        }
+        for (const ControlKeyword& k : kControls) {
+            if (!head.isWord(k.keyword)) continue;
+            if (k.hasText) {
+                item.title = nameOrOrdinal(false);
+                comma();
+            }
+            item.id = controlId();
+            comma();
+            rectangle(item.x, item.y, item.cx, item.cy);
+            item.windowClass = {NameOrOrdinal::Kind::Ordinal, k.atom, {}};
+            item.style = kDefaultControlStyle | k.style;
+            optionalStyles(item);
+            return item;
+        }
+        if (head.kind == TokenKind::Identifier)
+            throw ScriptError(head.where, head.text + " is not supported in dialogs by this compiler: write it as CONTROL with its class and style");
+        throw ScriptError(head.where, "expected a control" + describeToken(head));
+    }
+
+    void dialog(const ResourceId& name, const Location& where) {
+        std::uint16_t language = options();
+        DialogTemplate d;
+        rectangle(d.x, d.y, d.cx, d.cy);
+        bool styleGiven = false, fontGiven = false, captionGiven = false;
+        for (;;) {
+            const Token& t = lexer_.peek();
+            if (isBegin(t)) break;
+            Token field = expect(TokenKind::Identifier, "a DIALOG statement");
+            if (field.isWord("STYLE")) {
+                d.style = parseStyle(lexer_, 0);
+                styleGiven = true;
+            } else if (field.isWord("EXSTYLE")) {
+                d.exStyle = parseStyle(lexer_, 0);
+            } else if (field.isWord("CAPTION")) {
+                d.title = wideText(expect(TokenKind::String, "the caption"));
+                captionGiven = true;
+            } else if (field.isWord("FONT")) {
+                Location at = lexer_.peek().where;
+                d.pointSize = toWord(number(), at, "point size");
+                comma();
+                d.font = wideText(expect(TokenKind::String, "the font's name"));
+                if (lexer_.peek().isPunct(',')) throw ScriptError(lexer_.peek().where, "a DIALOG font has a size and a name only");
+                fontGiven = true;
+            } else if (field.isWord("MENU")) {
+                d.menu = nameOrOrdinal(true);
+            } else if (field.isWord("CLASS")) {
+                d.windowClass = nameOrOrdinal(false);
+            } else if (field.isWord("LANGUAGE")) {
+                language = languageArguments();
+            } else if (field.isWord("CHARACTERISTICS") || field.isWord("VERSION")) {
+                number();
+            } else {
+                throw ScriptError(field.where, "unknown DIALOG statement " + field.text);
+            }
+        }
+        lexer_.next();
+        if (!styleGiven) d.style = kDefaultDialogStyle;
+        if (fontGiven) d.style |= kDsSetFont;
+        if (captionGiven) d.style |= kWsCaption;
+        while (!isEnd(lexer_.peek())) {
+            if (lexer_.peek().kind == TokenKind::End) throw ScriptError(lexer_.peek().where, "DIALOG without END");
+            d.items.push_back(control());
+        }
+        lexer_.next();
+        Resource r{ResourceId::number(5), name, language, {}, where};
+        try {
+            r.data = dialogTemplateBytes(d);
+        } catch (const std::length_error& e) {
+            throw ScriptError(where, e.what());
+        }
+        resources_.push_back(std::move(r));
     }
 
     Lexer lexer_;

@@ -1,5 +1,6 @@
 // Names a resource script may use without defining them: the standard
-// version-information and language constants (their documented values).
+// version-information, window-style, dialog-id and language constants
+// (their documented values).
 #pragma once
 
 #include "lexer.h"

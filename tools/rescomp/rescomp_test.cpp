@@ -181,12 +181,47 @@ TEST_F(RescompTest, IconFileBecomesImagesAndGroup) {
     EXPECT_EQ(r[1].data, Bytes({0, 0, 1, 0, 1, 0, 0x10, 0x10, 0, 0, 1, 0, 0x20, 0, 8, 0, 0, 0, 1, 0}));
 }
 
+TEST_F(RescompTest, DialogTemplateLayout) {
+    auto r = compile(
+        "#define IDC_X 1001\n"
+        "100 DIALOG 0, 0, 341, 220\n"
+        "STYLE WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT\n"
+        "CAPTION \"#7006\"\n"
+        "FONT 8, \"MS Shell Dlg\"\n"
+        "BEGIN\n"
+        "  CONTROL \"Text\", IDC_X, \"Button\", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 8, 50, 10\n"
+        "  LTEXT \"Label\", -1, 1, 2, 3, 4\n"
+        "  EDITTEXT 1002, 5, 6, 7, 8, ES_AUTOHSCROLL | NOT WS_TABSTOP\n"
+        "  CONTROL \"\", 1003, \"DORVAXC_4_0_1_13_SPINNER\", 0x1, 1, 1, 1, 1\n"
+        "END\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].type.id, 5);
+    EXPECT_EQ(r[0].name.id, 100);
+    auto dword = [](std::uint32_t v) { return cat({word(static_cast<std::uint16_t>(v)), word(static_cast<std::uint16_t>(v >> 16))}); };
+    auto text = [](const std::string& t) { return cat({units(t), word(0)}); };
+    auto pad = [](Bytes b) {
+        while (b.size() % 4) b.push_back(0);
+        return b;
+    };
+    auto rect = [](int x, int y, int cx, int cy) {
+        return cat({word(static_cast<std::uint16_t>(x)), word(static_cast<std::uint16_t>(y)), word(static_cast<std::uint16_t>(cx)), word(static_cast<std::uint16_t>(cy))});
+    };
+    Bytes expected = pad(cat({dword(0x48C00040), dword(0), word(4), rect(0, 0, 341, 220), word(0), word(0), text("#7006"), word(8), text("MS Shell Dlg")}));
+    expected = pad(cat({expected, dword(0x50010003), dword(0), rect(7, 8, 50, 10), word(1001), word(0xffff), word(0x80), text("Text"), word(0)}));
+    expected = pad(cat({expected, dword(0x50020000), dword(0), rect(1, 2, 3, 4), word(0xffff), word(0xffff), word(0x82), text("Label"), word(0)}));
+    expected = pad(cat({expected, dword(0x50800080), dword(0), rect(5, 6, 7, 8), word(1002), word(0xffff), word(0x81), word(0), word(0)}));
+    expected = cat({expected, dword(0x50000001), dword(0), rect(1, 1, 1, 1), word(1003), text("DORVAXC_4_0_1_13_SPINNER"), word(0), word(0)});
+    EXPECT_EQ(r[0].data, expected);
+}
+
 TEST_F(RescompTest, FaultsAreReportedWithTheirLine) {
     struct Case {
         const char* script;
         const char* message;
     } cases[] = {
-        {"1 DIALOG 0, 0, 10, 10\nBEGIN\nEND\n", "script.rc:1: error: DIALOG resources are not supported"},
+        {"1 DIALOG 0, 0, 10, 10\nBEGIN\n LISTBOX 5, 1, 1, 1, 1\nEND\n", "script.rc:3: error: LISTBOX is not supported in dialogs"},
+        {"1 DIALOG 0, 0, 10, 10\nFONT 8, \"X\", 400, 0, 1\nBEGIN\nEND\n", "a DIALOG font has a size and a name only"},
+        {"1 DIALOG 0, 0, 40000, 10\nBEGIN\nEND\n", "dialog coordinate 40000 does not fit 16 bits"},
         {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\nEND\n", "DIALOGEX resources are not supported"},
         {"STRINGTABLE\nBEGIN\n 1 \"a\" \"b\"\nEND\n", "script.rc:3: error: adjacent string literals are not joined"},
         {"STRINGTABLE BEGIN 1 \"a\"\n 1 \"b\" END\n", "script.rc:2: error: string id 1 is defined twice"},
