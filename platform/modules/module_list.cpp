@@ -4,6 +4,7 @@
 #include "dx/text.h"
 #include "win/errors.h"
 #include "win/modules.h"
+#include "win/sysinfo.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -125,6 +126,7 @@ HMODULE loadModuleFile(const std::u16string& windowsPath, const std::string& hos
     }
     void* library = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {  // a module it needs is missing, or a symbol
+        if (const char* reason = dlerror()) OutputDebugStringA((std::string("LoadLibrary: ") + reason + "\n").c_str());
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
