@@ -1,0 +1,41 @@
+#include "papers/user_paper_record.h"
+
+#include "buffer/bytes.h"
+
+#include <cstring>
+
+namespace ds {
+
+SizeBlock toModelSizeBlock(const StoredPaperBlock& s) {
+    return SizeBlock{s.width, s.length, s.width - s.left - s.right, s.length - s.top - s.bottom, s.left, s.top};
+}
+
+StoredPaperBlock UserPaper::block(bool landscape) const {
+    const DWORD at = landscape ? upm_layout::kLandscape : upm_layout::kPortrait;
+    StoredPaperBlock b;
+    b.width = loadAt<LONG>(bytes.data(), at);
+    b.length = loadAt<LONG>(bytes.data(), at + 4);
+    b.left = loadAt<LONG>(bytes.data(), at + 8);
+    b.top = loadAt<LONG>(bytes.data(), at + 12);
+    b.right = loadAt<LONG>(bytes.data(), at + 16);
+    b.bottom = loadAt<LONG>(bytes.data(), at + 20);
+    return b;
+}
+
+std::optional<UserPaper> parseUserPaper(std::span<const BYTE, kUserPaperRecordSize> bytes, DWORD paperCount) {
+    UserPaper paper;
+    std::memcpy(paper.bytes.data(), bytes.data(), kUserPaperRecordSize);
+    paper.basePaper = loadAt<DWORD>(paper.bytes.data(), upm_layout::kBasePaper);
+    if (paper.basePaper >= paperCount) return std::nullopt;
+    for (DWORD i = 0; i + 1 < kUserPaperNameUnits; ++i) {
+        const char16_t unit = loadAt<char16_t>(paper.bytes.data(), upm_layout::kName + 2 * i);
+        if (unit == 0) break;
+        paper.name += unit;
+    }
+    // The copy handed out always holds the terminated name.
+    std::memset(paper.bytes.data() + upm_layout::kName, 0, kUserPaperNameUnits * 2);
+    std::memcpy(paper.bytes.data() + upm_layout::kName, paper.name.data(), paper.name.size() * 2);
+    return paper;
+}
+
+}  // namespace ds

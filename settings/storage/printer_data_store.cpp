@@ -1,0 +1,103 @@
+// The platform's printer-data store: the spooler's printer calls, with the
+// chunks of one area grouped as one registry transaction. Bound when the
+// platform declares the spooler.
+#include "storage/printer_data_store.h"
+
+#include <atomic>
+
+#if __has_include("win/spooler.h") && __has_include("dx/registry.h")
+#include "dx/registry.h"
+#include "win/errors.h"
+#include "win/spooler.h"
+
+#include <cstring>
+#include <string>
+#define DS_HAVE_SPOOLER 1
+#endif
+
+namespace ds {
+namespace {
+
+std::atomic<const PrinterDataStore*> chosenStore{nullptr};
+
+#ifdef DS_HAVE_SPOOLER
+DWORD spoolerGet(HANDLE printer, LPCWSTR name, DWORD* type, BYTE* data, DWORD size, DWORD* needed) noexcept {
+    try {
+        std::u16string valueName(name);
+        return GetPrinterDataW(printer, valueName.data(), type, data, size, needed);
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+DWORD spoolerSet(HANDLE printer, LPCWSTR name, DWORD type, const BYTE* data, DWORD size) noexcept {
+    try {
+        std::u16string valueName(name);
+        return SetPrinterDataW(printer, valueName.data(), type, const_cast<BYTE*>(data), size);
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+DWORD groupBegin() noexcept { return static_cast<DWORD>(dxRegBeginGroup()); }
+DWORD groupCommit() noexcept { return static_cast<DWORD>(dxRegCommitGroup()); }
+DWORD groupAbort() noexcept { return static_cast<DWORD>(dxRegAbortGroup()); }
+
+HANDLE spoolerOpen(LPCWSTR name, DWORD access) noexcept {
+    try {
+        std::u16string printerName(name);
+        PRINTER_DEFAULTSW defaults{};
+        defaults.DesiredAccess = access;
+        HANDLE printer = nullptr;
+        return OpenPrinterW(printerName.data(), &printer, &defaults) ? printer : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void spoolerClose(HANDLE printer) noexcept { ClosePrinter(printer); }
+
+BOOL spoolerDevmode(HANDLE printer, std::vector<BYTE>& devmode) noexcept {
+    try {
+        DWORD needed = 0;
+        if (GetPrinterW(printer, 2, nullptr, 0, &needed) || needed < sizeof(PRINTER_INFO_2W)) return FALSE;
+        std::vector<BYTE> info(needed);
+        if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return FALSE;
+        PRINTER_INFO_2W header;
+        std::memcpy(&header, info.data(), sizeof header);
+        const BYTE* dm = reinterpret_cast<const BYTE*>(header.pDevMode);
+        if (dm == nullptr || dm < info.data() || dm + 72 > info.data() + info.size()) return FALSE;
+        WORD size = 0, extra = 0;
+        std::memcpy(&size, dm + 68, sizeof size);
+        std::memcpy(&extra, dm + 70, sizeof extra);
+        const std::size_t total = std::size_t(size) + extra;
+        if (dm + total > info.data() + info.size()) return FALSE;
+        devmode.assign(dm, dm + total);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+constexpr PrinterDataStore kSpoolerStore = {spoolerGet,  spoolerSet,   groupBegin,    groupCommit,
+                                            groupAbort,  spoolerOpen,  spoolerClose,  spoolerDevmode};
+#endif
+
+}  // namespace
+
+const PrinterDataStore* platformPrinterDataStore() noexcept {
+#ifdef DS_HAVE_SPOOLER
+    return &kSpoolerStore;
+#else
+    return nullptr;
+#endif
+}
+
+const PrinterDataStore* printerDataStore() noexcept {
+    const PrinterDataStore* chosen = chosenStore.load();
+    return chosen ? chosen : platformPrinterDataStore();
+}
+
+void setPrinterDataStore(const PrinterDataStore* store) noexcept { chosenStore.store(store); }
+
+}  // namespace ds

@@ -1,0 +1,172 @@
+#include "storage/printer_settings.h"
+
+#include "buffer/bytes.h"
+#include "buffer/field_layout.h"
+#include "dx/handles.h"
+#include "storage/chunked_value.h"
+#include "storage/devmode_identity.h"
+
+#include <cstring>
+#include <vector>
+
+namespace ds {
+namespace {
+
+constexpr char16_t kPrinterData[] = u"PrinterData";
+constexpr char16_t kDefaultDevmode[] = u"DefaultDSData";
+constexpr char16_t kDefaultPrinterArea[] = u"DefaultPSData";
+
+constexpr PlacedField kPrinterHandle = systemField("hPrinter");
+// The private header fields that say where a buffer's blocks lie: a DEVMODE
+// taken over whole never brings its own layout.
+constexpr PlacedField kLayoutFields[] = {devmodeField("iPublicDevmodeSize"), devmodeField("iNumberOfAddOns"),
+                                         devmodeField("iOffsetPS"), devmodeField("iOffsetSS")};
+
+BOOL readArea(std::u16string_view base, HANDLE printer, DWORD* size, BYTE* data, DWORD capacity) {
+    const PrinterDataStore* store = printerDataStore();
+    if (size) *size = 0;
+    if (store == nullptr) return FALSE;
+    const std::optional<DWORD> stored = readChunkedSize(*store, printer, base);
+    if (!stored) return FALSE;
+    if (size) *size = *stored;
+    if (data == nullptr) return TRUE;
+    if (*stored > capacity) return FALSE;
+    return readChunks(*store, printer, base, data, *stored) ? TRUE : FALSE;
+}
+
+void setPrinterHandle(const HostObject& host, BYTE* settings, HANDLE printer) {
+    storeAt<DWORD>(settings, host.iSystemBlockOffset + kPrinterHandle.offset, dx::handleToSlot(printer));
+}
+
+void keepHostLayout(const HostObject& host, BYTE* settings) {
+    for (const PlacedField& f : kLayoutFields) std::memcpy(settings + f.offset, host.pDefaults + f.offset, f.size);
+}
+
+// The stored area over the buffer's printer area, when it is whole and of
+// the current layout's size; the defaults stay otherwise.
+void loadPrinterArea(const HostObject& host, HANDLE printer, BYTE* settings) {
+    const DWORD area = printerAreaSize(host);
+    DWORD stored = 0;
+    if (!dsReadPrinterSettings(printer, &stored, nullptr, 0) || stored != area) return;
+    std::vector<BYTE> block(area);
+    if (dsReadPrinterSettings(printer, &stored, block.data(), area))
+        std::memcpy(settings + host.iPrinterBlockOffset, block.data(), area);
+}
+
+// The printer's own DEVMODE over the DEVMODE part, when it is this model's.
+void loadPrinterDevmode(const HostObject& host, HANDLE printer, BYTE* settings) {
+    const PrinterDataStore* store = printerDataStore();
+    std::vector<BYTE> devmode;
+    if (store == nullptr || !store->printerDevmode(printer, devmode)) return;
+    if (dsCopySettingsIfValid(nullptr, nullptr, settings, host.iPrinterBlockOffset, devmode.data(),
+                              static_cast<DWORD>(devmode.size())))
+        keepHostLayout(host, settings);
+}
+
+bool usableHost(const HostObject* host) {
+    return host != nullptr && host->pDefaults != nullptr && hostBufferLayout(*host).wellFormed() &&
+           host->iPrinterBlockOffset >= kPrivateDevmodeSize &&
+           host->iSystemBlockOffset + kPrinterHandle.offset + kPrinterHandle.size <= host->iSettingsSize;
+}
+
+// Stored defaults: the DEVMODE part, then (only after it) the printer area.
+bool loadStoredDevmode(const HostObject& host, HANDLE printer, BYTE* settings) {
+    const DWORD part = host.iPrinterBlockOffset;
+    std::memcpy(settings, host.pDefaults, part);
+    DWORD stored = 0;
+    if (!dsReadDefaultData(printer, &stored, nullptr, 0, 1) || stored != part) return false;
+    std::vector<BYTE> devmode(part);
+    if (!dsReadDefaultData(printer, &stored, devmode.data(), part, 1)) return false;
+    if (!dsCopySettingsIfValid(nullptr, nullptr, settings, part, devmode.data(), part)) return false;
+    keepHostLayout(host, settings);
+    return true;
+}
+
+bool loadStoredPrinterArea(const HostObject& host, HANDLE printer, BYTE* settings) {
+    const DWORD area = printerAreaSize(host);
+    BYTE* target = settings + host.iPrinterBlockOffset;
+    std::memcpy(target, host.pDefaults + host.iPrinterBlockOffset, area);
+    DWORD stored = 0;
+    if (!dsReadDefaultData(printer, &stored, nullptr, 0, 2) || stored != area) return false;
+    std::vector<BYTE> block(area);
+    if (!dsReadDefaultData(printer, &stored, block.data(), area, 2)) return false;
+    std::memcpy(target, block.data(), area);
+    return true;
+}
+
+}  // namespace
+}  // namespace ds
+
+extern "C" BOOL dsWritePrinterSettings(HANDLE printer, const BYTE* data, DWORD size) noexcept {
+    const ds::PrinterDataStore* store = ds::printerDataStore();
+    if (store == nullptr) return FALSE;
+    try {
+        return ds::writeChunked(*store, printer, ds::kPrinterData, data, size) ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+extern "C" BOOL dsReadPrinterSettings(HANDLE printer, DWORD* size, BYTE* data, DWORD capacity) noexcept {
+    try {
+        return ds::readArea(ds::kPrinterData, printer, size, data, capacity);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+extern "C" BOOL dsReadDefaultData(HANDLE printer, DWORD* size, BYTE* data, DWORD capacity, INT which) noexcept {
+    try {
+        return ds::readArea(which == 1 ? ds::kDefaultDevmode : ds::kDefaultPrinterArea, printer, size, data, capacity);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+extern "C" BOOL dsLoadPrinterSettings(const ds::HostObject* host, HANDLE printer, BYTE* settings) noexcept {
+    if (!ds::usableHost(host) || settings == nullptr) return FALSE;
+    try {
+        std::memcpy(settings, host->pDefaults, host->iSettingsSize);
+        ds::loadPrinterArea(*host, printer, settings);
+        ds::loadPrinterDevmode(*host, printer, settings);
+        ds::setPrinterHandle(*host, settings, printer);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+extern "C" BOOL dsFetchSettings(const ds::HostObject* host, HANDLE printer, BYTE* settings, LPCWSTR printerName,
+                                const BYTE* devmode) noexcept {
+    if (!ds::usableHost(host) || settings == nullptr) return FALSE;
+    const ds::PrinterDataStore* store = ds::printerDataStore();
+    HANDLE opened = nullptr;
+    if (printer == nullptr && printerName != nullptr && store != nullptr)
+        opened = store->openPrinter(printerName, ds::kPrinterAccessUse);
+    const BOOL loaded = dsLoadPrinterSettings(host, printer ? printer : opened, settings);
+    if (opened != nullptr) {
+        store->closePrinter(opened);
+        ds::setPrinterHandle(*host, settings, nullptr);  // never keep a closed handle
+    }
+    if (!loaded) return FALSE;
+    if (devmode != nullptr && host->pfnMergeDevmode != nullptr)
+        reinterpret_cast<ds::MergeDevmodeFn>(host->pfnMergeDevmode)(host, settings, devmode);
+    if (host->pfnPublicToPrivate != nullptr)
+        reinterpret_cast<ds::MapSettingsFn>(host->pfnPublicToPrivate)(host, settings);
+    return TRUE;
+}
+
+extern "C" BOOL dsLoadStoredDefaults(const ds::HostObject* host, LPCWSTR printerName, BYTE* settings) noexcept {
+    const ds::PrinterDataStore* store = ds::printerDataStore();
+    if (!ds::usableHost(host) || settings == nullptr || printerName == nullptr || store == nullptr) return FALSE;
+    HANDLE printer = store->openPrinter(printerName, ds::kPrinterAccessUse | ds::kReadControl);
+    if (printer == nullptr) return FALSE;
+    bool both = false;
+    try {
+        both = ds::loadStoredDevmode(*host, printer, settings) && ds::loadStoredPrinterArea(*host, printer, settings);
+    } catch (...) {
+        both = false;
+    }
+    store->closePrinter(printer);
+    return both ? TRUE : FALSE;
+}

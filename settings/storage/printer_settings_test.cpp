@@ -1,0 +1,248 @@
+#include "storage/printer_settings.h"
+
+#include "buffer/bytes.h"
+#include "buffer/defaults.h"
+#include "buffer/field_layout.h"
+#include "buffer/test_host.h"
+#include "dx/handles.h"
+#include "storage/chunked_value.h"
+#include "storage/devmode_identity.h"
+#include "storage/fake_store.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace ds {
+namespace {
+
+using test::FakeStore;
+using test::TestHost;
+
+constexpr ModuleFuncTable watermarkTable() {
+    ModuleFuncTable t{};
+    t.iTag = 0x4d3;
+    t.iModuleId = 6969;
+    t.iDevmodeBlockSize = 28;
+    return t;
+}
+constexpr ModuleFuncTable kWatermark = watermarkTable();
+constexpr DefaultsServices kNoServices = {nullptr, nullptr};
+
+std::vector<BYTE> pattern(std::size_t n, BYTE seed) {
+    std::vector<BYTE> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<BYTE>(seed + i * 7);
+    return v;
+}
+
+class StorageTest : public ::testing::Test {
+protected:
+    StorageTest() : host(2, {&kWatermark}) { EXPECT_TRUE(setDefaults(host.host(), 2, &kNoServices)); }
+    HostObject& h() { return host.host(); }
+    std::vector<BYTE> defaults() { return std::vector<BYTE>(h().pDefaults, h().pDefaults + h().iSettingsSize); }
+    DWORD handleAt(const std::vector<BYTE>& settings) {
+        return loadAt<DWORD>(settings.data(), h().iSystemBlockOffset + systemField("hPrinter").offset);
+    }
+
+    FakeStore store;
+    TestHost host;
+};
+
+TEST(ChunkNames, NumberedInDecimalWithoutLeadingZeros) {
+    const std::pair<DWORD, std::u16string> cases[] = {
+        {0, u"PrinterData"}, {1, u"PrinterData_1"}, {9, u"PrinterData_9"}, {10, u"PrinterData_10"}, {99, u"PrinterData_99"}};
+    for (const auto& [index, name] : cases) EXPECT_EQ(chunkName(u"PrinterData", index), name);
+    EXPECT_EQ(sizeName(u"DefaultDSData"), u"DefaultDSDataSize");
+}
+
+TEST_F(StorageTest, AreaIsStoredInChunksAndReadsBack) {
+    ASSERT_EQ(printerAreaSize(h()), 0x534u);
+    const std::vector<BYTE> area = pattern(0x534, 3);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 0x534));
+    ASSERT_EQ(store.values.size(), 3u);
+    EXPECT_EQ(store.values[u"PrinterDataSize"].type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(loadAt<DWORD>(store.values[u"PrinterDataSize"].bytes.data(), 0), 1332u);
+    EXPECT_EQ(store.values[u"PrinterData"].bytes.size(), 1024u);
+    EXPECT_EQ(store.values[u"PrinterData_1"].bytes.size(), 308u);
+
+    DWORD size = 0;
+    EXPECT_TRUE(dsReadPrinterSettings(store.handle, &size, nullptr, 0));
+    EXPECT_EQ(size, 1332u);
+    std::vector<BYTE> back(0x534);
+    ASSERT_TRUE(dsReadPrinterSettings(store.handle, &size, back.data(), 0x534));
+    EXPECT_EQ(back, area);
+}
+
+TEST_F(StorageTest, ElevenKilobytesAndOneUseTwelveNames) {
+    const std::vector<BYTE> area = pattern(11 * 1024 + 1, 1);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), static_cast<DWORD>(area.size())));
+    EXPECT_EQ(store.values.size(), 13u);
+    for (DWORD i = 0; i <= 11; ++i) EXPECT_TRUE(store.values.count(chunkName(u"PrinterData", i))) << i;
+    EXPECT_EQ(store.values[u"PrinterData_11"].bytes.size(), 1u);
+}
+
+TEST_F(StorageTest, FailedWriteLeavesTheOldAreaWhole) {
+    const std::vector<BYTE> oldArea = pattern(0x534, 5), newArea = pattern(0x534, 9);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, oldArea.data(), 0x534));
+    for (const char16_t* failing : {u"PrinterDataSize", u"PrinterData", u"PrinterData_1"}) {
+        store.failWriteOf = failing;
+        EXPECT_FALSE(dsWritePrinterSettings(store.handle, newArea.data(), 0x534));
+        std::vector<BYTE> back(0x534);
+        DWORD size = 0;
+        ASSERT_TRUE(dsReadPrinterSettings(store.handle, &size, back.data(), 0x534));
+        EXPECT_EQ(back, oldArea);
+    }
+}
+
+TEST_F(StorageTest, ReadersNeverPassTheirCapacity) {
+    const std::vector<BYTE> area = pattern(3000, 2);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 3000));
+    std::vector<BYTE> small(0x534 + 16, 0xee);
+    DWORD size = 0;
+    EXPECT_FALSE(dsReadPrinterSettings(store.handle, &size, small.data(), 0x534));
+    EXPECT_EQ(size, 3000u);
+    for (std::size_t i = 0; i < small.size(); ++i) ASSERT_EQ(small[i], 0xee) << i;  // a refused read touches nothing
+    store.setDword(u"PrinterDataSize", 0xffffffff);  // a size no area can have
+    EXPECT_FALSE(dsReadPrinterSettings(store.handle, &size, nullptr, 0));
+    EXPECT_EQ(size, 0u);
+}
+
+TEST_F(StorageTest, ShortOrMissingChunkFailsTheRead) {
+    const std::vector<BYTE> area = pattern(0x534, 4);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 0x534));
+    std::vector<BYTE> back(0x534);
+    DWORD size = 0;
+    store.values[u"PrinterData_1"].bytes.resize(300);
+    EXPECT_FALSE(dsReadPrinterSettings(store.handle, &size, back.data(), 0x534));
+    store.values[u"PrinterData_1"].bytes.resize(400);  // longer than expected
+    EXPECT_FALSE(dsReadPrinterSettings(store.handle, &size, back.data(), 0x534));
+    store.values.erase(u"PrinterData_1");
+    EXPECT_FALSE(dsReadPrinterSettings(store.handle, &size, back.data(), 0x534));
+
+    std::vector<BYTE> settings(h().iSettingsSize);
+    ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
+    const DWORD ps = h().iPrinterBlockOffset;
+    EXPECT_TRUE(std::equal(settings.begin() + ps, settings.begin() + h().iSystemBlockOffset, h().pDefaults + ps))
+        << "a partial area is never installed";
+}
+
+TEST_F(StorageTest, LoadTakesAStoredAreaOfTheCurrentSizeOnly) {
+    const DWORD ps = h().iPrinterBlockOffset, ss = h().iSystemBlockOffset;
+    std::vector<BYTE> settings(h().iSettingsSize);
+
+    const std::vector<BYTE> wrong = pattern(1000, 6);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, wrong.data(), 1000));
+    ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
+    EXPECT_TRUE(std::equal(settings.begin() + ps, settings.begin() + ss, h().pDefaults + ps));
+
+    const std::vector<BYTE> area = pattern(0x534, 8);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 0x534));
+    ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
+    EXPECT_TRUE(std::equal(area.begin(), area.end(), settings.begin() + ps));
+    EXPECT_TRUE(std::equal(settings.begin(), settings.begin() + ps, h().pDefaults)) << "no DEVMODE: defaults";
+    EXPECT_EQ(handleAt(settings), dx::handleToSlot(store.handle));
+}
+
+TEST_F(StorageTest, PrinterDevmodeIsTakenOnlyWhenItIsThisModels) {
+    const DWORD part = h().iPrinterBlockOffset;
+    std::vector<BYTE> settings(h().iSettingsSize);
+    const DWORD copiesAt = devmodeField("dmCopies").offset;
+
+    std::vector<BYTE> own(h().pDefaults, h().pDefaults + part);
+    storeAt<SHORT>(own.data(), copiesAt, 7);
+    storeAt<LONG>(own.data(), devmodeField("iOffsetSS").offset, 0x7fffffff);  // a layout it must not bring
+
+    std::vector<BYTE> foreign = own;
+    storeAt<WORD>(foreign.data(), 66, loadAt<WORD>(own.data(), 66) + 1);  // another driver version
+    store.devmode = foreign;
+    ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
+    EXPECT_EQ(loadAt<SHORT>(settings.data(), copiesAt), loadAt<SHORT>(h().pDefaults, copiesAt));
+
+    store.devmode = own;
+    ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
+    EXPECT_EQ(loadAt<SHORT>(settings.data(), copiesAt), 7);
+    EXPECT_EQ(loadAt<LONG>(settings.data(), devmodeField("iOffsetSS").offset), static_cast<LONG>(h().iSystemBlockOffset));
+
+    store.devmode.resize(part - 4);  // a DEVMODE of another size
+    ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
+    EXPECT_EQ(loadAt<SHORT>(settings.data(), copiesAt), loadAt<SHORT>(h().pDefaults, copiesAt));
+}
+
+TEST_F(StorageTest, FetchByNameClosesThePrinterAndKeepsNoHandle) {
+    const std::vector<BYTE> area = pattern(0x534, 8);
+    ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 0x534));
+    std::vector<BYTE> settings(h().iSettingsSize);
+    ASSERT_TRUE(dsFetchSettings(&h(), nullptr, settings.data(), u"Office", nullptr));
+    EXPECT_EQ(store.openCount, 0);
+    EXPECT_TRUE(std::equal(area.begin(), area.end(), settings.begin() + h().iPrinterBlockOffset));
+    EXPECT_EQ(handleAt(settings), 0u);
+    ASSERT_TRUE(dsFetchSettings(&h(), store.handle, settings.data(), nullptr, nullptr));
+    EXPECT_EQ(handleAt(settings), dx::handleToSlot(store.handle)) << "the caller's handle stays open";
+}
+
+TEST_F(StorageTest, StoredDefaultsNeedBothPartsOfTheirSizes) {
+    const DWORD part = h().iPrinterBlockOffset;
+    const DWORD copiesAt = devmodeField("dmCopies").offset;
+    std::vector<BYTE> devmode(h().pDefaults, h().pDefaults + part);
+    storeAt<SHORT>(devmode.data(), copiesAt, 3);
+    const std::vector<BYTE> area = pattern(0x534, 11);
+    ASSERT_TRUE(writeChunked(*printerDataStore(), store.handle, u"DefaultDSData", devmode.data(), part));
+    ASSERT_TRUE(writeChunked(*printerDataStore(), store.handle, u"DefaultPSData", area.data(), 0x534));
+
+    std::vector<BYTE> settings = defaults();
+    EXPECT_FALSE(dsLoadStoredDefaults(&h(), u"Nowhere", settings.data()));
+    ASSERT_TRUE(dsLoadStoredDefaults(&h(), u"Office", settings.data()));
+    EXPECT_EQ(store.openCount, 0);
+    EXPECT_EQ(loadAt<SHORT>(settings.data(), copiesAt), 3);
+    EXPECT_TRUE(std::equal(area.begin(), area.end(), settings.begin() + part));
+
+    const std::vector<BYTE> shortDevmode(devmode.begin(), devmode.end() - 2);
+    ASSERT_TRUE(writeChunked(*printerDataStore(), store.handle, u"DefaultDSData", shortDevmode.data(), part - 2));
+    settings = defaults();
+    EXPECT_FALSE(dsLoadStoredDefaults(&h(), u"Office", settings.data()));
+    EXPECT_EQ(settings, defaults());
+}
+
+// DEVMODE headers: name, spec and driver version, size, extra, private name.
+std::vector<BYTE> devmodeOf(const std::u16string& name, WORD extra, const std::u16string& privateName = u"") {
+    std::vector<BYTE> dm(220 + extra);
+    std::memcpy(dm.data(), name.data(), name.size() * 2);
+    storeAt<WORD>(dm.data(), 64, 0x401);
+    storeAt<WORD>(dm.data(), 66, 0x100);
+    storeAt<WORD>(dm.data(), 68, 220);
+    storeAt<WORD>(dm.data(), 70, extra);
+    if (!privateName.empty()) std::memcpy(dm.data() + devmodeField("szDeviceName").offset, privateName.data(), privateName.size() * 2);
+    return dm;
+}
+
+TEST(SameDevmode, NamesAndVersions) {
+    struct Case {
+        std::vector<BYTE> a, b;
+        BOOL same;
+    } cases[] = {
+        {devmodeOf(u"Office", 0), devmodeOf(u"OFFICE", 0), TRUE},
+        {devmodeOf(u"Office", 0), devmodeOf(u"Lobby", 0), FALSE},  // public only: no private name read
+        {devmodeOf(u"Office", 0), devmodeOf(u"Office", 4), FALSE},
+        {devmodeOf(u"Office", 400, u"NORVA"), devmodeOf(u"Lobby", 400, u"NORVA"), TRUE},
+        {devmodeOf(u"Office", 400, u"NORVA"), devmodeOf(u"Lobby", 400, u"norva"), FALSE},
+        {devmodeOf(u"Office", 20, u""), devmodeOf(u"Lobby", 20, u""), FALSE},  // too short to hold it
+    };
+    for (const Case& c : cases) EXPECT_EQ(dsIsSameDevmode(c.a.data(), c.b.data()), c.same);
+    std::vector<BYTE> other = devmodeOf(u"Office", 0);
+    storeAt<WORD>(other.data(), 64, 0x400);
+    EXPECT_FALSE(dsIsSameDevmode(devmodeOf(u"Office", 0).data(), other.data()));
+}
+
+TEST(CopySettingsIfValid, OnlySameDevmodesOfTheirClaimedSize) {
+    std::vector<BYTE> dest = devmodeOf(u"Office", 400, u"NORVA");
+    std::vector<BYTE> src = devmodeOf(u"office", 400, u"NORVA");
+    src[300] = 0x5a;
+    EXPECT_FALSE(dsCopySettingsIfValid(nullptr, nullptr, dest.data(), 620, src.data(), 600));
+    EXPECT_FALSE(dsCopySettingsIfValid(nullptr, nullptr, dest.data(), 600, src.data(), 600)) << "claims 620";
+    ASSERT_TRUE(dsCopySettingsIfValid(nullptr, nullptr, dest.data(), 620, src.data(), 620));
+    EXPECT_EQ(dest, src);
+}
+
+}  // namespace
+}  // namespace ds
