@@ -1,0 +1,35 @@
+// What the headless MessageBoxW answers, and what it was shown. A box takes,
+// in this order: the next scripted answer of this process, the answer named
+// by $DORVAX_MESSAGEBOX_ANSWER ("IDYES", "IDNO", ... or a number), else the
+// answer Windows gives to a box that is dismissed: IDOK for MB_OK, IDCANCEL
+// where there is a Cancel button, else the first button. An answer that is
+// none of the box's buttons is not given; the box answers its default then.
+#pragma once
+
+#include "win/user.h"
+
+#include <string>
+#include <vector>
+
+namespace dx {
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::u16string text;
+    std::u16string caption;
+    UINT type;
+    INT answer;
+};
+
+// Answers for the next boxes, in order (appended to those not yet used).
+void scriptMessageBoxAnswers(const std::vector<INT>& answers);
+// Forgets the scripted answers and the boxes shown.
+void resetMessageBoxes();
+// The boxes shown since the last reset, oldest first.
+std::vector<MessageBoxRecord> shownMessageBoxes();
+
+// The buttons of a box style, in their order; and the answer of a dismissed box.
+std::vector<INT> messageBoxButtons(UINT type);
+INT dismissedMessageBoxAnswer(UINT type);
+
+}  // namespace dx

@@ -1,0 +1,114 @@
+// MessageBoxW without a screen: it records the box and answers for the user.
+#include "dx/messagebox.h"
+#include "dx/text.h"
+#include "win/errors.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+namespace dx {
+namespace {
+
+std::mutex boxMutex;
+std::deque<INT> scripted;
+std::vector<MessageBoxRecord> shown;
+
+struct NamedAnswer {
+    const char* name;
+    INT answer;
+};
+
+constexpr NamedAnswer kAnswerNames[] = {
+    {"IDOK", IDOK},         {"IDCANCEL", IDCANCEL},     {"IDABORT", IDABORT},     {"IDRETRY", IDRETRY},
+    {"IDIGNORE", IDIGNORE}, {"IDYES", IDYES},           {"IDNO", IDNO},           {"IDCLOSE", IDCLOSE},
+    {"IDHELP", IDHELP},     {"IDTRYAGAIN", IDTRYAGAIN}, {"IDCONTINUE", IDCONTINUE},
+};
+
+std::optional<INT> environmentAnswer() {
+    const char* value = std::getenv("DORVAX_MESSAGEBOX_ANSWER");
+    if (!value || !*value) return std::nullopt;
+    for (const auto& named : kAnswerNames)
+        if (std::strcmp(named.name, value) == 0) return named.answer;
+    char* end = nullptr;
+    long number = std::strtol(value, &end, 10);
+    if (*end || number <= 0 || number > IDCONTINUE) return std::nullopt;
+    return static_cast<INT>(number);
+}
+
+// The answer for a box of this style; takes a scripted answer when there is one.
+INT answerFor(UINT type) {
+    std::vector<INT> buttons = messageBoxButtons(type);
+    auto offered = [&](INT answer) { return std::find(buttons.begin(), buttons.end(), answer) != buttons.end(); };
+    if (!scripted.empty()) {
+        INT answer = scripted.front();
+        scripted.pop_front();
+        if (offered(answer)) return answer;
+    } else if (auto answer = environmentAnswer(); answer && offered(*answer)) {
+        return *answer;
+    }
+    return dismissedMessageBoxAnswer(type);
+}
+
+}  // namespace
+
+std::vector<INT> messageBoxButtons(UINT type) {
+    std::vector<INT> buttons;
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL: buttons = {IDOK, IDCANCEL}; break;
+        case MB_ABORTRETRYIGNORE: buttons = {IDABORT, IDRETRY, IDIGNORE}; break;
+        case MB_YESNOCANCEL: buttons = {IDYES, IDNO, IDCANCEL}; break;
+        case MB_YESNO: buttons = {IDYES, IDNO}; break;
+        case MB_RETRYCANCEL: buttons = {IDRETRY, IDCANCEL}; break;
+        case MB_CANCELTRYCONTINUE: buttons = {IDCANCEL, IDTRYAGAIN, IDCONTINUE}; break;
+        default: buttons = {IDOK}; break;
+    }
+    if (type & MB_HELP) buttons.push_back(IDHELP);
+    return buttons;
+}
+
+INT dismissedMessageBoxAnswer(UINT type) {
+    std::vector<INT> buttons = messageBoxButtons(type);
+    if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end()) return IDCANCEL;
+    return buttons.front();
+}
+
+void scriptMessageBoxAnswers(const std::vector<INT>& answers) {
+    std::lock_guard lock(boxMutex);
+    scripted.insert(scripted.end(), answers.begin(), answers.end());
+}
+
+void resetMessageBoxes() {
+    std::lock_guard lock(boxMutex);
+    scripted.clear();
+    shown.clear();
+}
+
+std::vector<MessageBoxRecord> shownMessageBoxes() {
+    std::lock_guard lock(boxMutex);
+    return shown;
+}
+
+}  // namespace dx
+
+DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) noexcept {
+    try {
+        std::lock_guard lock(dx::boxMutex);
+        INT answer = dx::answerFor(uType);
+        // A box without a caption is captioned "Error", as Windows does.
+        std::u16string caption = lpCaption ? std::u16string(dx::wideView(lpCaption)) : std::u16string(u"Error");
+        dx::shown.push_back({hWnd, std::u16string(dx::wideView(lpText)), caption, uType, answer});
+        return answer;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+}
+
+DX_API INT MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) noexcept {
+    return MessageBoxW(hWnd, lpText, lpCaption, uType);
+}
