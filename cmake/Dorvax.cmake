@@ -25,42 +25,42 @@ function(dorvax_resources target script)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
-# A package module (DLL) built as an ELF shared object under its package file name.
-#   dorvax_module(target FILE DORVAXL.DLL SOURCES ... [RESOURCES script.rc] [LIBS ...])
-function(dorvax_module target)
-  cmake_parse_arguments(ARG "" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
-  add_library(${target} MODULE ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE dxplatform ${ARG_LIBS})
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+# What every deliverable shares: the platform, hidden symbols, its package
+# file name, a run path from the driver directory to the root's system
+# directory (where the platform libraries are installed), its resources.
+# A TESTING target (a module or program of the tests' own) is built beside the
+# package, so that tests can install it, but is no part of the package.
+function(dorvax_package_target target file resources libs testing)
+  target_link_libraries(${target} PRIVATE dxplatform ${libs})
   set_target_properties(${target} PROPERTIES
-    PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_FILE}
-    LIBRARY_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR}
+    OUTPUT_NAME ${file} SUFFIX ""
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "${DORVAX_LIB_DIR};$ORIGIN/../../../.."
     INSTALL_RPATH "$ORIGIN/../../../..")
-  if(ARG_RESOURCES)
-    dorvax_resources(${target} ${ARG_RESOURCES})
+  if(resources)
+    dorvax_resources(${target} ${resources})
   endif()
-  set_property(GLOBAL APPEND PROPERTY DORVAX_PACKAGE_TARGETS ${target})
+  if(NOT testing)
+    set_property(GLOBAL APPEND PROPERTY DORVAX_PACKAGE_TARGETS ${target})
+  endif()
 endfunction()
 
-# A package program (EXE): the platform libraries are found by its run path,
-# which points from the driver directory to the system directory of the root.
+# A package module (DLL) built as an ELF shared object under its package file name.
+#   dorvax_module(target FILE DORVAXL.DLL SOURCES ... [RESOURCES script.rc] [LIBS ...] [TESTING])
+function(dorvax_module target)
+  cmake_parse_arguments(ARG "TESTING" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR})
+  dorvax_package_target(${target} ${ARG_FILE} "${ARG_RESOURCES}" "${ARG_LIBS}" ${ARG_TESTING})
+endfunction()
+
+# A package program (EXE).
 function(dorvax_program target)
-  cmake_parse_arguments(ARG "" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTING" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE dxplatform ${ARG_LIBS})
-  set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME ${ARG_FILE} SUFFIX ""
-    RUNTIME_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
-    ENABLE_EXPORTS ON
-    BUILD_RPATH "${DORVAX_LIB_DIR};$ORIGIN/../../../.."
-    INSTALL_RPATH "$ORIGIN/../../../..")
-  if(ARG_RESOURCES)
-    dorvax_resources(${target} ${ARG_RESOURCES})
-  endif()
-  set_property(GLOBAL APPEND PROPERTY DORVAX_PACKAGE_TARGETS ${target})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR} ENABLE_EXPORTS ON)
+  dorvax_package_target(${target} ${ARG_FILE} "${ARG_RESOURCES}" "${ARG_LIBS}" ${ARG_TESTING})
 endfunction()
 
 # A GoogleTest executable; its tests join CTest, each run with the build's
