@@ -1,0 +1,93 @@
+#include "interface_dll.h"
+
+#include "dx/spooler.h"
+#include "printer_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dx::spooler {
+
+InterfaceDll::InterfaceDll(const DriverRecord& driver) {
+    if (driver.configFile.empty()) return;
+    DWORD saved = GetLastError();
+    module_ = LoadLibraryW(driverFilePath(driver.configFile).c_str());
+    // A DLL that is missing is not the caller's failure.
+    SetLastError(saved);
+}
+
+InterfaceDll::~InterfaceDll() {
+    if (module_) FreeLibrary(module_);
+}
+
+std::optional<DriverRecord> driverOfPrinter(std::u16string_view printerName) {
+    auto printer = readPrinter(printerName);
+    return printer ? readDriver(printer->driverName) : std::nullopt;
+}
+
+std::vector<BYTE> driverDefaultDevmode(const DriverRecord& driver, std::u16string_view printerName) {
+    InterfaceDll dll(driver);
+    auto convert = dll.entry<PFN_DrvConvertDevMode>("DrvConvertDevMode");
+    if (!convert) return {};
+    std::u16string name(printerName);
+    LONG size = 0;
+    convert(name.data(), nullptr, nullptr, &size, CDM_DRIVER_DEFAULT);
+    // A DEVMODE has at least its public part; anything beyond 64 KB is not one.
+    if (size < static_cast<LONG>(offsetof(DEVMODEW, dmLogPixels)) || size > 0xffff) return {};
+    std::vector<BYTE> devmode(static_cast<size_t>(size));
+    LONG given = size;
+    if (!convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &given, CDM_DRIVER_DEFAULT)) return {};
+    WORD dmSize = 0, dmDriverExtra = 0;
+    std::memcpy(&dmSize, devmode.data() + offsetof(DEVMODEW, dmSize), sizeof(WORD));
+    std::memcpy(&dmDriverExtra, devmode.data() + offsetof(DEVMODEW, dmDriverExtra), sizeof(WORD));
+    size_t total = static_cast<size_t>(dmSize) + dmDriverExtra;
+    if (dmSize == 0 || total > devmode.size()) return {};
+    devmode.resize(total);
+    return devmode;
+}
+
+BOOL callPrinterEvent(const DriverRecord& driver, std::u16string_view printerName, INT event, DWORD flags) {
+    InterfaceDll dll(driver);
+    auto printerEvent = dll.entry<PFN_DrvPrinterEvent>("DrvPrinterEvent");
+    if (!printerEvent) return TRUE;
+    std::u16string name(printerName);
+    return printerEvent(name.data(), event, flags, 0);
+}
+
+namespace {
+
+// The level-3 record of a driver with full paths, its strings kept alive beside it.
+struct DriverInfo3 {
+    explicit DriverInfo3(const DriverRecord& driver)
+        : name(driver.name), environment(kPrintEnvironment), driverPath(driverFilePath(driver.driverPath)),
+          dataFile(driverFilePath(driver.dataFile)), configFile(driverFilePath(driver.configFile)),
+          helpFile(driverFilePath(driver.helpFile)), monitor(driver.monitorName), datatype(driver.defaultDatatype) {
+        for (const auto& file : driver.dependentFiles) dependentFiles.append(driverFilePath(file)).push_back(u'\0');
+        dependentFiles.push_back(u'\0');
+        info = {driver.version,       name.data(),     environment.data(),    driverPath.data(), dataFile.data(),
+                configFile.data(),    helpFile.data(), dependentFiles.data(), monitor.data(),    datatype.data()};
+    }
+    std::u16string name, environment, driverPath, dataFile, configFile, helpFile, monitor, datatype, dependentFiles;
+    DRIVER_INFO_3W info{};
+};
+
+}  // namespace
+
+BOOL callDriverEvent(const DriverRecord& driver, DWORD event) {
+    InterfaceDll dll(driver);
+    auto driverEvent = dll.entry<PFN_DrvDriverEvent>("DrvDriverEvent");
+    if (!driverEvent) return TRUE;
+    DriverInfo3 info(driver);
+    return driverEvent(event, 3, reinterpret_cast<LPBYTE>(&info.info), 0);
+}
+
+BOOL callUpgradePrinter(const DriverRecord& driver, std::u16string_view printerName) {
+    InterfaceDll dll(driver);
+    auto upgrade = dll.entry<PFN_DrvUpgradePrinter>("DrvUpgradePrinter");
+    if (!upgrade) return TRUE;
+    std::u16string name(printerName), oldDirectory = driverDirectory();
+    DRIVER_UPGRADE_INFO_1W info{name.data(), oldDirectory.data()};
+    return upgrade(1, reinterpret_cast<LPBYTE>(&info));
+}
+
+}  // namespace dx::spooler

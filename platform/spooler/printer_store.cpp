@@ -1,0 +1,101 @@
+#include "printer_store.h"
+
+#include "dx/registry.h"
+#include "dx/spooler.h"
+#include "registry_key.h"
+
+namespace dx::spooler {
+
+bool validPrinterName(std::u16string_view name) {
+    return !name.empty() && name.size() <= 220 && name.find_first_of(u"\\,") == std::u16string_view::npos;
+}
+
+std::u16string printerKeyPath(std::u16string_view name) { return joinKey(kPrintersKey, name); }
+
+std::optional<PrinterRecord> readPrinter(std::u16string_view name) {
+    RegistryKey key;
+    if (!validPrinterName(name) || key.open(printerKeyPath(name)) != ERROR_SUCCESS) return std::nullopt;
+    PrinterRecord record;
+    record.name = key.stringOr(u"Name", name);
+    record.shareName = key.stringOr(u"Share Name");
+    record.portName = key.stringOr(u"Port");
+    record.driverName = key.stringOr(u"Printer Driver");
+    record.comment = key.stringOr(u"Description");
+    record.location = key.stringOr(u"Location");
+    record.sepFile = key.stringOr(u"Separator File");
+    record.printProcessor = key.stringOr(u"Print Processor", record.printProcessor);
+    record.datatype = key.stringOr(u"Datatype", record.datatype);
+    record.parameters = key.stringOr(u"Parameters");
+    record.attributes = key.readDword(u"Attributes").value_or(0);
+    record.priority = key.readDword(u"Priority").value_or(1);
+    record.defaultPriority = key.readDword(u"Default Priority").value_or(0);
+    record.startTime = key.readDword(u"StartTime").value_or(0);
+    record.untilTime = key.readDword(u"UntilTime").value_or(0);
+    record.status = key.readDword(u"Status").value_or(0);
+    record.defaultDevmode = key.readBinary(u"Default DevMode").value_or(std::vector<BYTE>{});
+    return record;
+}
+
+LONG writePrinter(const PrinterRecord& record) {
+    RegistryTransaction group;
+    if (group.status() != ERROR_SUCCESS) return group.status();
+    RegistryKey key;
+    LONG status = key.create(printerKeyPath(record.name));
+    const std::pair<const char16_t*, const std::u16string*> strings[] = {
+        {u"Name", &record.name},
+        {u"Share Name", &record.shareName},
+        {u"Port", &record.portName},
+        {u"Printer Driver", &record.driverName},
+        {u"Description", &record.comment},
+        {u"Location", &record.location},
+        {u"Separator File", &record.sepFile},
+        {u"Print Processor", &record.printProcessor},
+        {u"Datatype", &record.datatype},
+        {u"Parameters", &record.parameters},
+    };
+    for (const auto& [name, value] : strings)
+        if (status == ERROR_SUCCESS) status = key.writeString(name, *value);
+    const std::pair<const char16_t*, DWORD> numbers[] = {
+        {u"Attributes", record.attributes}, {u"Priority", record.priority}, {u"Default Priority", record.defaultPriority},
+        {u"StartTime", record.startTime},   {u"UntilTime", record.untilTime}, {u"Status", record.status},
+    };
+    for (const auto& [name, value] : numbers)
+        if (status == ERROR_SUCCESS) status = key.writeDword(name, value);
+    if (status == ERROR_SUCCESS) {
+        if (record.defaultDevmode.empty()) {
+            LONG deleted = RegDeleteValueW(key.get(), u"Default DevMode");
+            if (deleted != ERROR_FILE_NOT_FOUND) status = deleted;
+        } else {
+            status = key.writeBinary(u"Default DevMode", record.defaultDevmode.data(),
+                                     static_cast<DWORD>(record.defaultDevmode.size()));
+        }
+    }
+    if (status != ERROR_SUCCESS) return status;
+    return group.commit();
+}
+
+LONG storeDefaultDevmode(std::u16string_view name, const std::vector<BYTE>& devmode) {
+    RegistryKey key;
+    LONG status = key.open(printerKeyPath(name), KEY_ALL_ACCESS);
+    if (status != ERROR_SUCCESS) return status;
+    return key.writeBinary(u"Default DevMode", devmode.data(), static_cast<DWORD>(devmode.size()));
+}
+
+LONG deletePrinterKey(std::u16string_view name) {
+    RegistryKey printers;
+    LONG status = printers.open(kPrintersKey, KEY_ALL_ACCESS);
+    if (status != ERROR_SUCCESS) return status;
+    std::u16string text(name);
+    return RegDeleteTreeW(printers.get(), text.c_str());
+}
+
+std::vector<std::u16string> printerNames() {
+    RegistryKey printers;
+    if (printers.open(kPrintersKey) != ERROR_SUCCESS) return {};
+    std::vector<std::u16string> names;
+    for (auto& name : printers.subkeys())
+        if (auto record = readPrinter(name)) names.push_back(record->name);
+    return names;
+}
+
+}  // namespace dx::spooler

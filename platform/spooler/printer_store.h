@@ -1,0 +1,47 @@
+// Printers as the registry keeps them: one key per printer under the Print
+// key's Printers key, holding the printer's settings and, in subkeys, its
+// printer data.
+#pragma once
+
+#include "win/types.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dx::spooler {
+
+struct PrinterRecord {
+    std::u16string name;
+    std::u16string shareName;
+    std::u16string portName;
+    std::u16string driverName;
+    std::u16string comment;
+    std::u16string location;
+    std::u16string sepFile;
+    std::u16string printProcessor = u"WinPrint";
+    std::u16string datatype = u"RAW";
+    std::u16string parameters;
+    DWORD attributes = 0;
+    DWORD priority = 1;
+    DWORD defaultPriority = 0;
+    DWORD startTime = 0;
+    DWORD untilTime = 0;
+    DWORD status = 0;
+    std::vector<BYTE> defaultDevmode;  // empty: none stored
+};
+
+// A printer name the spooler accepts: not empty, at most 220 characters,
+// without backslash or comma (they separate server and queue names).
+bool validPrinterName(std::u16string_view name);
+
+std::u16string printerKeyPath(std::u16string_view name);
+std::optional<PrinterRecord> readPrinter(std::u16string_view name);
+// Writes the settings (not the printer data) as one registry transaction.
+LONG writePrinter(const PrinterRecord& record);
+// Stores only the default DEVMODE of an existing printer.
+LONG storeDefaultDevmode(std::u16string_view name, const std::vector<BYTE>& devmode);
+LONG deletePrinterKey(std::u16string_view name);
+std::vector<std::u16string> printerNames();
+
+}  // namespace dx::spooler
