@@ -1,0 +1,262 @@
+// The record reader: acts on each record of a buffer in place. Every header,
+// payload length and stream number is checked against what is there before
+// it is used; a record that does not fit ends the document with an error.
+#include "session_files.h"
+#include "spool_record.h"
+#include "spool_session.h"
+
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/handleapi.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace outhooks {
+
+namespace {
+
+struct Record {
+    DWORD type;
+    DWORD argument;
+    const BYTE* payload;
+    DWORD available;  // bytes of the buffer behind the header
+};
+
+using Consumed = std::optional<DWORD>;  // nothing: a bad record
+
+// UTF-16 text up to its NUL, within bytes; terminated tells whether a NUL was found.
+std::u16string textOf(const BYTE* p, DWORD bytes, bool* terminated = nullptr) {
+    std::u16string text;
+    if (terminated) *terminated = false;
+    for (DWORD i = 0; i + 1 < bytes; i += 2) {
+        const auto c = static_cast<WCHAR>(p[i] | (p[i + 1] << 8));
+        if (c == 0) {
+            if (terminated) *terminated = true;
+            break;
+        }
+        text.push_back(c);
+    }
+    return text;
+}
+
+// A payload the record's length says is there, and that is.
+bool payloadFits(const Record& r) { return static_cast<LONG>(r.argument) >= 0 && r.argument <= r.available; }
+
+struct StreamPick {
+    enum Kind { None, One, All, Bad } kind;
+    DWORD index;
+};
+
+StreamPick pickStream(const SpoolSession* s, DWORD argument, bool allowAll) {
+    const auto n = static_cast<LONG>(argument);
+    if (s->streamCount == 0) return {StreamPick::None, 0};
+    if (n == kLastStream) return {StreamPick::One, s->streamCount - 1};
+    if (n == kAllStreams && allowAll) return {StreamPick::All, 0};
+    if (n >= 1 && static_cast<DWORD>(n) <= s->streamCount) return {StreamPick::One, static_cast<DWORD>(n) - 1};
+    return {StreamPick::Bad, 0};
+}
+
+LONGLONG sizeOf(HANDLE file) {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    return static_cast<LONGLONG>((static_cast<ULONGLONG>(high) << 32) | low);
+}
+
+Consumed setNameRecord(SpoolSession* s, const Record& r) {
+    if (static_cast<LONG>(r.argument) <= 0) {
+        if (s->name) s->name[0] = 0;
+        return 0;
+    }
+    if (!payloadFits(r)) return std::nullopt;
+    if (!setName(s, textOf(r.payload, r.argument))) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        s->lastResult = FALSE;
+    }
+    return r.argument;
+}
+
+Consumed dropRecord(SpoolSession* s, const Record& r) {
+    const StreamPick pick = pickStream(s, r.argument, true);
+    if (pick.kind == StreamPick::Bad) return std::nullopt;
+    if (pick.kind == StreamPick::All)
+        while (s->streamCount > 0) dropStream(s, s->streamCount - 1);
+    if (pick.kind == StreamPick::One) dropStream(s, pick.index);
+    return 0;
+}
+
+Consumed replayRecord(SpoolSession* s, const Record& r) {
+    const StreamPick pick = pickStream(s, r.argument, false);
+    if (pick.kind == StreamPick::Bad) return std::nullopt;
+    if (pick.kind == StreamPick::One) {
+        s->capturing = FALSE;
+        copyFile(s, s->streams[pick.index], true);
+    }
+    return 0;
+}
+
+Consumed streamSizeRecord(SpoolSession* s, const Record& r) {
+    const StreamPick pick = pickStream(s, r.argument, false);
+    if (pick.kind == StreamPick::Bad) return std::nullopt;
+    if (pick.kind == StreamPick::One) writeSizeText(s, sizeOf(s->streams[pick.index]));
+    return 0;
+}
+
+// The records that name a file: replay, insert and the three sizes.
+Consumed fileRecord(SpoolSession* s, const Record& r) {
+    if (!payloadFits(r)) return std::nullopt;
+    DWORD nameBytes = r.argument;
+    LONG adjustment = 0;
+    if (r.type == SpoolFileSizeTextAdjusted) {
+        // The name is followed by a signed 32-bit adjustment; read, not patched.
+        if (r.argument < 6) return std::nullopt;
+        nameBytes = r.argument - 4;
+        adjustment = static_cast<LONG>(readU32(r.payload + nameBytes));
+    }
+    HANDLE file = openNamedFile(s, textOf(r.payload, nameBytes));
+    if (file == INVALID_HANDLE_VALUE) return r.argument;
+    switch (r.type) {
+        case SpoolFileReplay:
+            s->capturing = FALSE;
+            copyFile(s, file, true);
+            break;
+        case SpoolFileInsert:
+            copyFile(s, file, false);
+            break;
+        case SpoolFileSizeText:
+        case SpoolFileSizeTextAdjusted:
+            writeSizeText(s, sizeOf(file) + adjustment);
+            break;
+        case SpoolFileSizeBinary: {
+            BYTE value[4];
+            writeU32(value, static_cast<DWORD>(sizeOf(file)));
+            writeData(s, value, sizeof value);
+            break;
+        }
+        default:
+            break;
+    }
+    CloseHandle(file);
+    return r.argument;
+}
+
+// Data whose header ends the buffer arrives at the start of the next one.
+Consumed dataRecord(SpoolSession* s, const Record& r) {
+    if (r.available == 0) {
+        s->pendingType = r.type;
+        s->pendingCount = r.argument;
+        return 0;
+    }
+    if (r.argument > r.available) return std::nullopt;
+    const bool ok = r.type == SpoolDirectData ? writeToPrinter(s, r.payload, r.argument)
+                                              : writeData(s, r.payload, r.argument);
+    return ok ? r.argument : 0;
+}
+
+// Payload: value name, printer name (both UTF-16 with their NUL), then the
+// data. Both names must end inside the payload, so the data size cannot
+// come out negative.
+Consumed printerDataRecord(SpoolSession* s, const Record& r) {
+    if (!payloadFits(r)) return std::nullopt;
+    bool terminated = false;
+    const std::u16string value = textOf(r.payload, r.argument, &terminated);
+    if (!terminated) return std::nullopt;
+    const DWORD printerAt = static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR));
+    const std::u16string printer = textOf(r.payload + printerAt, r.argument - printerAt, &terminated);
+    if (!terminated) return std::nullopt;
+    const DWORD dataAt = printerAt + static_cast<DWORD>((printer.size() + 1) * sizeof(WCHAR));
+    if (s->services.setPrinterData)
+        s->services.setPrinterData(printer.c_str(), value.c_str(), r.payload + dataAt, r.argument - dataAt);
+    return r.argument;
+}
+
+Consumed act(SpoolSession* s, const Record& r) {
+    switch (r.type) {
+        case SpoolSetName:
+            return setNameRecord(s, r);
+        case SpoolCaptureBegin:
+            beginCapture(s);
+            return 0;
+        case SpoolCaptureEnd:
+            endCapture(s);
+            return 0;
+        case SpoolStreamDrop:
+            return dropRecord(s, r);
+        case SpoolStreamReplay:
+            return replayRecord(s, r);
+        case SpoolFileReplay:
+        case SpoolFileSizeText:
+        case SpoolFileSizeTextAdjusted:
+        case SpoolFileSizeBinary:
+        case SpoolFileInsert:
+            return fileRecord(s, r);
+        case SpoolStreamSizeText:
+            return streamSizeRecord(s, r);
+        case SpoolData:
+        case SpoolDirectData:
+            return dataRecord(s, r);
+        case SpoolSetPrinterData:
+            return printerDataRecord(s, r);
+        default:
+            return 0;  // no such record: ignored
+    }
+}
+
+void failBadRecord(SpoolSession* s) {
+    s->lastResult = FALSE;
+    s->pendingCount = 0;
+    SetLastError(ERROR_INVALID_DATA);
+}
+
+// The rest of a data record whose header ended an earlier buffer.
+DWORD writePending(SpoolSession* s, const BYTE* buffer, DWORD count) {
+    const DWORD n = std::min(s->pendingCount, count);
+    const bool ok = s->pendingType == SpoolDirectData ? writeToPrinter(s, buffer, n) : writeData(s, buffer, n);
+    s->pendingCount = ok ? s->pendingCount - n : 0;
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+BOOL writeSpoolBuffer(SpoolSession* s, const BYTE* buffer, DWORD count, DWORD* written) noexcept {
+    DWORD ignored = 0;
+    if (!written) written = &ignored;
+    *written = 0;
+    if (!s || (count > 0 && !buffer)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!s->firstBufferSeen) {
+        s->firstBufferSeen = TRUE;
+        s->passThrough = count < kSpoolHeaderSize || readU32(buffer + 8) != kSpoolRecordTag;
+    }
+    if (s->passThrough) {
+        const BOOL ok = s->services.writePrinter(s->output, const_cast<BYTE*>(buffer), count, written);
+        s->lastResult = ok;
+        return ok;
+    }
+    DWORD at = s->pendingCount > 0 ? writePending(s, buffer, count) : 0;
+    while (at < count && s->lastResult) {
+        if (count - at < kSpoolHeaderSize) {
+            failBadRecord(s);
+            break;
+        }
+        const SpoolRecordHeader header = readHeader(buffer + at);
+        if (header.tag != kSpoolRecordTag) {
+            failBadRecord(s);
+            break;
+        }
+        const Record record{header.type, header.argument, buffer + at + kSpoolHeaderSize, count - at - kSpoolHeaderSize};
+        const Consumed used = act(s, record);
+        if (!used) {
+            failBadRecord(s);
+            break;
+        }
+        at += kSpoolHeaderSize + *used;
+    }
+    *written = at;
+    return s->lastResult;
+}
+
+}  // namespace outhooks
