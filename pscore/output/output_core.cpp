@@ -1,0 +1,111 @@
+#include "output_core.h"
+
+#include <cstring>
+
+#include "filter_stage.h"
+#include "win/strings.h"
+
+namespace pscore {
+namespace {
+
+BOOL emit(PdlPdev* pdev, const char* text) {
+    return pdlTopWrite(pdev, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)));
+}
+
+// The pass-through bracket exists only for journalled or played jobs whose
+// page rectangle was set by escape 15209; its procedures come with page
+// placement and path drawing, so until then no bracket is opened.
+BOOL openBracket(PdlPdev*) { return TRUE; }
+
+BOOL closeBracket(PdlPdev* pdev) {
+    if (!pdev->fPassThroughBracketOpen) return TRUE;
+    pdev->fPassThroughBracketOpen = 0;
+    return emit(pdev, "\n_tlvxPT_END\n");
+}
+
+BOOL beginDocumentComment(PdlPdev* pdev) {
+    return pdev->iDsc > 0 ? emit(pdev, "%%BeginDocument: Postscript_Data\n") : TRUE;
+}
+
+BOOL endDocumentComment(PdlPdev* pdev) { return pdev->iDsc > 0 ? emit(pdev, "%%EndDocument\n") : TRUE; }
+
+// The emission of one mode change; the new mode is already recorded.
+BOOL emitSwitch(PdlPdev* pdev, LONG from, LONG to) {
+    switch (from * 4 + to) {
+        case 0 * 4 + 1: return openBracket(pdev) && beginDocumentComment(pdev);
+        case 1 * 4 + 0: return endDocumentComment(pdev) && closeBracket(pdev);
+        case 1 * 4 + 2: return closeBracket(pdev);
+        case 2 * 4 + 0: return endDocumentComment(pdev);
+        case 2 * 4 + 1: return openBracket(pdev);
+        case 2 * 4 + 3: return pdlSetOutputMode(pdev, kModeGenerator);
+        case 3 * 4 + 0: return endDocumentComment(pdev) && closeBracket(pdev);
+        case 3 * 4 + 1: return pdlSetOutputMode(pdev, kModeGenerator) && pdlSetOutputMode(pdev, kModeApplication);
+        default: return TRUE;
+    }
+}
+
+}  // namespace
+
+BOOL pdlEnsurePageBegun(PdlPdev* pdev) noexcept {
+    if (pdev->flags2 & (kPageOutputBegun | kPageDocumentEnding)) return TRUE;
+    return pdev->pfnBeginPage ? pdev->pfnBeginPage(pdev) : FALSE;
+}
+
+BOOL pdlSetOutputMode(PdlPdev* pdev, LONG mode) noexcept {
+    LONG old = pdev->iOutputMode;
+    if (mode == kModeKeep || mode == old) return TRUE;
+    pdev->iOutputMode = mode;
+    if (!pdlEnsurePageBegun(pdev)) return FALSE;
+    if (old == kModeGenerator && mode == kModeTransformReset) {
+        pdev->iOutputMode = kModeGenerator;
+        return TRUE;
+    }
+    if (!pdev->fBracketingOn) return TRUE;
+    return emitSwitch(pdev, old, mode);
+}
+
+BOOL pdlWrite(PdlPdev* pdev, const void* bytes, DWORD count, LONG mode) noexcept {
+    if (pdev->flags & kJobNoOutput) return FALSE;
+    if (!pdlEnsurePageBegun(pdev)) return FALSE;
+    if (!pdlSetOutputMode(pdev, mode)) return FALSE;
+    return pdlTopWrite(pdev, static_cast<const BYTE*>(bytes), count);
+}
+
+BOOL pdlWriteString(PdlPdev* pdev, const char* text, LONG mode) noexcept {
+    return pdlWrite(pdev, text, static_cast<DWORD>(std::strlen(text)), mode);
+}
+
+extern "C" BOOL pdlWriteDev(PdlPdev* pdev, DWORD flags, const void* buffer, DWORD count) noexcept {
+    if ((flags & kWriteDevSkipInEpsOrMacro) && pdev->fEpsOrMacroRun) return TRUE;
+    return pdlWrite(pdev, buffer, count, kModeGenerator);
+}
+
+BOOL pdlWriteHex(PdlPdev* pdev, const BYTE* bytes, DWORD count, LONG mode) noexcept {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr DWORD kChunkBytes = 64;  // 128 characters
+    char chunk[2 * kChunkBytes + 1];
+    while (count > 0) {
+        DWORD take = count < kChunkBytes ? count : kChunkBytes;
+        for (DWORD i = 0; i < take; ++i) {
+            chunk[2 * i] = kDigits[bytes[i] >> 4];
+            chunk[2 * i + 1] = kDigits[bytes[i] & 15];
+        }
+        DWORD length = 2 * take;
+        bytes += take;
+        count -= take;
+        if (count > 0) chunk[length++] = '\n';
+        if (!pdlWrite(pdev, chunk, length, mode)) return FALSE;
+    }
+    return TRUE;
+}
+
+LONG pdlToDevice(LONG length, LONG dpi) noexcept { return MulDiv(length, dpi, 18432); }
+LONG pdlToMicrometres(LONG length) noexcept { return MulDiv(length, 25400, 18432); }
+LONG pdlFromModelUnits(LONG value, LONG unitsPerInch) noexcept { return MulDiv(value, 18432, unitsPerInch); }
+
+LONG pdlEffectiveResolution(const PdlPdev* pdev) noexcept {
+    if ((pdev->flags & kJobEpsPrinting) && !pdev->fSpecialPassThrough) return 72;
+    return pdev->iResolution;
+}
+
+}  // namespace pscore

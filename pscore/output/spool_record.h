@@ -1,0 +1,50 @@
+// The spool record stream: every byte of the job travels inside records with
+// a 12-byte little-endian header {type, length or argument, tag 0xADD1}.
+#pragma once
+
+#include <cstring>
+
+#include "win/types.h"
+
+namespace pscore {
+
+enum SpoolRecordType : DWORD {
+    kSpoolSetName = 0,
+    kSpoolCaptureBegin = 1,
+    kSpoolCaptureEnd = 2,
+    kSpoolStreamDrop = 3,
+    kSpoolStreamReplay = 4,
+    kSpoolFileReplay = 5,
+    kSpoolData = 15,
+    kSpoolDirectData = 16,
+    kSpoolSetPrinterData = 17,
+    kSpoolFileInsert = 18,
+};
+
+inline constexpr DWORD kSpoolTag = 0xADD1;
+inline constexpr DWORD kSpoolHeaderSize = 12;
+inline constexpr DWORD kSpoolBufferSize = 32768;
+
+struct SpoolHeader {
+    DWORD type;
+    LONG length;  // payload bytes, or the argument of a type without payload
+    DWORD tag;
+};
+
+inline void putSpoolHeader(BYTE* at, const SpoolHeader& h) {
+    std::memcpy(at + 0, &h.type, 4);
+    std::memcpy(at + 4, &h.length, 4);
+    std::memcpy(at + 8, &h.tag, 4);
+}
+
+inline SpoolHeader getSpoolHeader(const BYTE* at) {
+    SpoolHeader h;
+    std::memcpy(&h.type, at + 0, 4);
+    std::memcpy(&h.length, at + 4, 4);
+    std::memcpy(&h.tag, at + 8, 4);
+    return h;
+}
+
+static_assert(sizeof(DWORD) * 3 == kSpoolHeaderSize);
+
+}  // namespace pscore

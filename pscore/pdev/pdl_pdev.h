@@ -1,0 +1,161 @@
+// The generator's device record. One is built per device context and every
+// generator function receives it. Its life cycle (enable, reset, disable)
+// lives with the PDEV functions; the fields are declared here so that every
+// part of the generator works on one record. Process-local pointers keep
+// their natural types: nothing of this record crosses a process.
+#pragma once
+
+#include "pdev_prefix.h"
+#include "win/types.h"
+
+namespace pscore {
+
+struct FilterStage;
+
+// Job flags (PdlPdev::flags).
+enum PdlJobFlag : DWORD {
+    kJobInDocument = 1u << 2,
+    kJobNoOutput = 1u << 3,
+    kJobDocumentSetupSent = 1u << 14,
+    kJobPageOutputBegun = 1u << 15,
+    kJobEpsPrinting = 1u << 16,
+    kJobAppPostScript = 1u << 19,
+    kJobResetInDocument = 1u << 20,
+    kJobPostScriptIgnore = 1u << 21,
+    kJobPageStarted = 1u << 27,
+    kJobPageOutputClosed = 1u << 28,
+    kJobAppDataPassed = 1u << 29,
+};
+
+// Page flags (PdlPdev::flags2).
+enum PdlPageFlag : DWORD {
+    kPagePageDeviceQueryArmed = 1u << 0,
+    kPageSheetBreakPending = 1u << 1,
+    kPageDuplexBreakPending = 1u << 2,
+    kPagePathEscapeOpen = 1u << 3,
+    kPageClipEscapeState = 1u << 4,
+    kPageOutputBegun = 1u << 6,
+    kPageDocumentEnding = 1u << 7,
+    kPageBegunByTemplate = 1u << 8,
+    kPageOverlayFormOpen = 1u << 9,
+};
+
+// Output-hooks entry points, in the record's order.
+using DrvSplAbortFn = BOOL (*)(HANDLE session) noexcept;
+using DrvSplCloseFn = void (*)(HANDLE session) noexcept;
+using DrvSplEndDocFn = BOOL (*)(HANDLE session) noexcept;
+using DrvSplEndPageFn = BOOL (*)(HANDLE session) noexcept;
+using DrvSplStartDocFn = HANDLE (*)(HANDLE printer, DWORD jobId) noexcept;
+using DrvSplStartPageFn = BOOL (*)(HANDLE session) noexcept;
+using DrvSplWritePrinterFn = BOOL (*)(HANDLE session, void* bytes, DWORD count, DWORD* written) noexcept;
+
+struct OutputHooksBinding {
+    LONG fRequested;  // requested; once a library is loaded, it means bound
+    void* hLibrary;   // the loaded output-hooks module, null when none
+    DrvSplAbortFn pfnAbort;
+    DrvSplCloseFn pfnClose;
+    DrvSplEndDocFn pfnEndDoc;
+    DrvSplEndPageFn pfnEndPage;
+    DrvSplStartDocFn pfnStartDoc;
+    DrvSplStartPageFn pfnStartPage;
+    DrvSplWritePrinterFn pfnWritePrinter;
+    HANDLE hSession;
+    // Set when record mode was wanted but the hooks could not be bound: the
+    // document then goes out as a plain stream, and templates that need the
+    // hooks must fail instead of printing a broken job.
+    LONG fDocumentLacksHooks;
+};
+
+// The 32 KB buffer that the spool record stream is built in.
+struct SpoolBuffer {
+    DWORD capacity;
+    BYTE* base;
+    BYTE* currentRecord;  // header of the record being filled
+    BYTE* writePointer;
+    DWORD dataType;       // SpoolRecordType of data records: always 15
+    LONG fRecordMode;     // SpoolRecordMode
+    LONG fModelRecordMode;  // the mode decided at init, restored after a document without hooks
+    LONG recordSwitches[3];
+};
+
+struct PdlPdev {
+    PdlPdevPrefix prefix;
+
+    OutputHooksBinding hooks;
+
+    // N-up and page state.
+    LONG iSheetPosition;
+    LONG iSheetsCompleted;
+    LONG iPagesEmitted;
+    LONG iInjectionPage;
+    LONG iLastDuplexParity;
+    LONG iSheetOrientation;
+    LONG fPassThroughStart;
+    LONG iPostScriptEscape;  // 0 not yet known, 1 allowed, -1 refused
+    LONG iOutputProtocol;    // setting 1111: 0 binary, 1 ASCII, 2 BCP, 3 TBCP
+    DWORD filterWords[2];
+    FilterStage* pFilterTop;  // the stage the output core writes into
+    LONG* pSetupDone;
+    void* pInjections;
+    LONG fSpecialPassThrough;
+    LONG iIdentifyMode;  // -1 unset, 0, 1
+    LONG iOutputMode;    // current output mode
+    LONG iDefaultOutputMode;
+
+    // Compressed stretches.
+    LONG fCompressionAllowed;
+    LONG fStretchOpen;
+    FilterStage* pStretchMark;
+
+    // Page transform state.
+    LONG fPassThroughBracketOpen;
+    LONG fBracketingOn;  // the output bracketing switch, set at enable
+    LONG fBracketProcsSent;
+    BYTE pageTransform[40];
+    LONG fIdentityTransform;
+    LONG escapeRect[4];  // rectangle of escape 15209
+    DWORD escapeRectFlags;
+
+    LONG fBinaryTokens;  // iTokenisedPS, taken at StartDoc
+    LONG fPageOpen;      // between StartPage and SendPage
+    LONG iDsc;           // fDSC of the current template run
+    LONG fEpsOrMacroRun; // the current template run is EPS-or-macro
+
+    WORD greyTables[3][256];
+    HMODULE hModule;
+
+    DWORD flags;   // PdlJobFlag
+    DWORD flags2;  // PdlPageFlag
+
+    HANDLE hEngineDevice;
+    HANDLE hSurface;
+    HANDLE hPalette;
+    WORD iResolution;
+
+    LONG templateModeFlags[3];
+    void* pSnapshots;
+
+    SpoolBuffer spool;
+
+    LONG fEndOfSetup;
+    LONG textDownloadThresholds[2];
+
+    // Page counters.
+    LONG iPhysicalPage;
+    LONG iJobPage;
+    LONG iInstructionPage;
+    LONG iSavedJobPage;
+    LONG iTotalJobPages;
+    LONG iTotalPhysicalPages;
+    LONG iCopyNumber;
+    LONG fInsertedBlankPage;
+    COLORREF textColourCache;
+
+    // Begins the page when output is not yet allowed; bound by job and page
+    // control. Null: the page cannot begin here and such writes fail.
+    BOOL (*pfnBeginPage)(PdlPdev* pdev) noexcept;
+
+    DWORD dwMagicEnd;
+};
+
+}  // namespace pscore
