@@ -1,0 +1,187 @@
+#include "host/host_cache.h"
+
+#include "buffer/bytes.h"
+#include "buffer/defaults.h"
+#include "buffer/driver_module.h"
+#include "buffer/field_layout.h"
+#include "dx/text.h"
+#include "model/dependent_files.h"
+#include "host/host_services.h"
+#include "host/ui_func_table.h"
+#include "storage/printer_settings.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace ds {
+namespace {
+
+constexpr WCHAR kRenderingDriverFile[] = u"DORVAXK.DLL";
+constexpr DWORD kSmallestPrivateDevmode = 556;
+
+std::mutex cacheLock;
+std::array<HostObject*, kModelCount> cache{};
+
+const WCHAR* fileOf(const ModelRecord& record, UINT entry) {
+    if (record.pDependentFiles == nullptr || static_cast<LONG>(entry) >= record.iDependentFileCount) return nullptr;
+    return record.pDependentFiles[entry].fileName;
+}
+
+// The DependentFileTable entry of add-on module k on this half's side: the
+// finishing entry itself when it names a file, else the odd entry of a pair.
+UINT addOnEntry(const ModelRecord& record, DWORD k) {
+    const bool finishing = record.iDependentFileCount > static_cast<LONG>(kFileFinishingUi) &&
+                           namesFile(record.pDependentFiles[kFileFinishingUi]);
+    if (finishing && k == 0) return kFileFinishingUi;
+    const DWORD pair = finishing ? k - 1 : k;
+    return record.pDependentFiles[kFileHeader].id + 2 * pair + 1;
+}
+
+void unloadModules(const HostServices& s, const HostObject& host) {
+    for (HMODULE m : {host.hControlsModule, host.hLangModule, host.hAuxModule}) s.unload(m);
+    for (const ModuleEntry& e : hostModules(host)) s.unload(e.hModule);
+}
+
+void loadAddOns(const HostServices& s, HostObject& host, const ModelRecord& record) {
+    std::span<ModuleEntry> modules = hostModules(host);
+    for (DWORD k = 0; k < modules.size(); ++k) {
+        ModuleEntry& e = modules[k];
+        e = ModuleEntry{kModuleEntryTag, sizeof(ModuleEntry), nullptr, 0, nullptr, 0, 0, 0, 0, nullptr};
+        const UINT entry = addOnEntry(record, k);
+        if (static_cast<LONG>(entry) >= record.iDependentFileCount) continue;
+        e.iStringId = record.pDependentFiles[entry].stringId;
+        e.pActivationRule = record.pDependentFiles[entry].activation;
+        e.hModule = s.load(record.pDependentFiles[entry].fileName);
+        auto get = reinterpret_cast<GetFuncTableFn>(s.symbol(e.hModule, kGetFuncTable));
+        e.pFuncTable = get ? get() : nullptr;
+    }
+}
+
+void installSlots(HostObject& host) {
+    host.pfnGetModelField = dsGetModelField;
+    host.pfnGetSettingCode = dsGetSettingCode;
+    host.pfnWritePrinterSettings = reinterpret_cast<HostCallback>(dsWritePrinterSettings);
+    host.pfnReadPrinterSettings = reinterpret_cast<HostCallback>(dsReadPrinterSettings);
+}
+
+// The header and its ModuleEntries with the modules loaded; null when the UI
+// control core cannot be had (nothing then stays loaded).
+struct Scratch {
+    std::vector<std::max_align_t> storage;
+    HostObject* host = nullptr;
+};
+
+bool buildHeader(const HostServices& s, INT index, Scratch& scratch) {
+    const ModelRecord& record = *kModelTable.rows[index].record;
+    const INT count = dsModelAddOnModuleCount(&record);
+    const DWORD modules = count > 0 ? static_cast<DWORD>(count) : 0;
+    scratch.storage.assign(hostObjectSize(modules, 0) / sizeof(std::max_align_t) + 1, std::max_align_t{});
+    HostObject& h = *new (scratch.storage.data()) HostObject{};
+    scratch.host = &h;
+    h.iTag = kHostObjectTag;
+    h.iHeaderSize = sizeof(HostObject);
+    h.iModuleCount = modules;
+    h.iModelIndex = index;
+    h.iModelClass = record.iPrinterClass;
+    h.pModelRecord = &record;
+    h.pModelRow = &kModelTable.rows[index];
+    h.iModelField63 = record.iDocumentEvents;
+    h.pszDriverFile = kRenderingDriverFile;
+
+    h.hControlsModule = s.load(fileOf(record, kFileControls));
+    auto getTable = reinterpret_cast<GetUIFuncTableFn>(s.symbol(h.hControlsModule, kGetUIFuncTable));
+    h.pUIFuncTable = getTable ? getTable() : nullptr;
+    if (h.pUIFuncTable == nullptr) {
+        s.unload(h.hControlsModule);
+        return false;
+    }
+    h.iOSVersion = s.osVersion();
+    h.hLangModule = s.load(fileOf(record, kFileLanguage));
+    h.hAuxModule = s.load(fileOf(record, kFileAuxiliary));
+    h.hDriverModule = dsGetDriverModule();
+    loadAddOns(s, h, record);
+    layOutSettingsBuffer(h, record);
+    return true;
+}
+
+HostObject* build(INT index) {
+    const HostServices* s = hostServices();
+    if (s == nullptr || index < 0 || index >= static_cast<INT>(kModelCount)) return nullptr;
+    Scratch scratch;
+    if (!buildHeader(*s, index, scratch)) return nullptr;
+    HostObject& h = *scratch.host;
+    const std::size_t headerBytes = hostObjectSize(h.iModuleCount, 0);
+    void* memory = std::calloc(1, hostObjectSize(h.iModuleCount, h.iSettingsSize));
+    if (memory == nullptr) {
+        unloadModules(*s, h);
+        return nullptr;
+    }
+    std::memcpy(memory, &h, headerBytes);
+    HostObject* host = static_cast<HostObject*>(memory);
+    host->pDefaults = static_cast<BYTE*>(memory) + headerBytes;
+    setDefaults(*host, index, platformDefaultsServices());
+    installSlots(*host);
+    piInstallUICallbacks(host);
+    return host;
+}
+
+const HostObject* acceptedDevmode(const BYTE* dm) {
+    constexpr PlacedField index = devmodeField("iPrinterIndex"), name = devmodeField("szDeviceName");
+    const DWORD size = DWORD(loadAt<WORD>(dm, 68)) + loadAt<WORD>(dm, 70);
+    if (size < kSmallestPrivateDevmode || loadAt<WORD>(dm, 68) != kPublicDevmodeSize) return nullptr;
+    const LONG model = loadAt<LONG>(dm, index.offset);
+    if (model < 0 || model >= static_cast<LONG>(kModelCount)) return nullptr;
+    WCHAR stored[name.size / 2 + 1] = {};
+    std::memcpy(stored, dm + name.offset, name.size);
+    if (dx::wideView(stored) != dx::wideView(kModelTable.rows[model].name)) return nullptr;
+    return dsHostObjectForModel(model);
+}
+
+}  // namespace
+}  // namespace ds
+
+extern "C" ds::HostObject* dsCreateHostObject(INT modelIndex, INT, BOOL cacheIt, INT) noexcept {
+    try {
+        ds::HostObject* host = ds::build(modelIndex);
+        if (host != nullptr && cacheIt) ds::cache[modelIndex] = host;
+        if (host != nullptr) piBindJobTicketLibrary(ds::fileOf(*host->pModelRecord, ds::kFileJobTicket));
+        return host;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" ds::HostObject* dsHostObjectForModel(INT modelIndex) noexcept {
+    if (modelIndex < 0 || modelIndex >= static_cast<INT>(ds::kModelCount)) return nullptr;
+    std::lock_guard<std::mutex> lock(ds::cacheLock);
+    if (ds::cache[modelIndex] == nullptr) dsCreateHostObject(modelIndex, 0, TRUE, 0);
+    return ds::cache[modelIndex];
+}
+
+extern "C" ds::HostObject* dsHostObjectForDevmode(const BYTE* devmode) noexcept {
+    return devmode ? const_cast<ds::HostObject*>(ds::acceptedDevmode(devmode)) : nullptr;
+}
+
+extern "C" ds::HostObject* dsCreateTempHostObject(LPCWSTR driverName) noexcept {
+    const INT model = driverName ? dsFindModel(driverName) : -1;
+    return model >= 0 ? dsCreateHostObject(model, 0, FALSE, 0) : nullptr;
+}
+
+extern "C" void dsFreeHostObject(ds::HostObject* host) noexcept {
+    if (host == nullptr) return;
+    if (const ds::HostServices* s = ds::hostServices()) ds::unloadModules(*s, *host);
+    std::free(host);
+}
+
+extern "C" void dsFreeTempHostObject(ds::HostObject* host) noexcept { dsFreeHostObject(host); }
+
+extern "C" void dsFreeAllHostObjects() noexcept {
+    std::lock_guard<std::mutex> lock(ds::cacheLock);
+    for (ds::HostObject*& slot : ds::cache) {
+        dsFreeHostObject(slot);
+        slot = nullptr;
+    }
+}

@@ -1,0 +1,27 @@
+// The UI control core's table, as its GetUIFuncTable export (ordinal 2)
+// answers it: 56 entry points; slots 0-8 are the host callbacks the
+// interface half writes in.
+#pragma once
+
+#include "buffer/host_object.h"
+#include "win/types.h"
+
+namespace ds {
+
+inline constexpr int kUIFuncTableSlots = 56;
+inline constexpr int kUIHostCallbackSlots = 9;
+inline constexpr char kGetUIFuncTable[] = "GetUIFuncTable";
+inline constexpr char kGetFuncTable[] = "GetFuncTable";
+
+struct UIFuncTable {
+    void* slots[kUIFuncTableSlots];
+};
+static_assert(sizeof(UIFuncTable) == kUIFuncTableSlots * sizeof(void*));
+
+using GetUIFuncTableFn = UIFuncTable* (*)() noexcept;
+
+}  // namespace ds
+
+// Writes the host callbacks this half has into the UI control core's table:
+// slot 0 dsFetchSettings, slot 1 dsEvalRule. Answers 1 (0 without a table).
+extern "C" BOOL piInstallUICallbacks(const ds::HostObject* host) noexcept;
