@@ -1,0 +1,175 @@
+#include "normalise/normalise.h"
+
+#include "buffer/bytes.h"
+#include "buffer/setting_codes.h"
+#include "buffer/test_host.h"
+#include "normalise/unavailable_options.h"
+#include "normalise/watermark_block.h"
+
+#include <gtest/gtest.h>
+
+namespace ds {
+namespace {
+
+constexpr BYTE kWatermarkImage[28] = {};
+ModuleFuncTable watermarkTable() {
+    ModuleFuncTable t{};
+    t.iTag = 0x4d3;
+    t.iSize = sizeof t;
+    t.iModuleId = kWatermarkModuleId;
+    t.iDevmodeBlockSize = 28;
+    t.pDevmodeImage = kWatermarkImage;
+    return t;
+}
+const ModuleFuncTable kWatermarkTable = watermarkTable();
+
+class NormaliseTest : public ::testing::Test {
+protected:
+    test::TestHost host{0, {&kWatermarkTable}};
+    SettingsView b = host.view();
+    LONG dm(DWORD code) { return b.read32(code); }
+    void normalise() { piNormalizeModelSettings(host.host(), b); }
+    void withDuplexUnit() { b.write32(printerCode("iDuplexUnit"), 1); }
+};
+
+TEST_F(NormaliseTest, WatermarkBlockLiesBehindThePrivatePart) {
+    BYTE* block = piFindWatermarkBlock(host.host(), b.data());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block - b.data(), 0xb24);
+    test::TestHost bare{0};
+    EXPECT_EQ(piFindWatermarkBlock(bare.host(), bare.defaults()), nullptr);
+}
+
+TEST_F(NormaliseTest, WatermarkChoiceReachesSystemBlockAndStopsPassThrough) {
+    storeAt<LONG>(piFindWatermarkBlock(host.host(), b.data()), 0, 3);
+    b.write32(devmodeCode("fPassThrough"), 1);
+    normalise();
+    EXPECT_EQ(b.read32(systemCode("iWatermarkFlag")), 3);
+    EXPECT_EQ(dm(devmodeCode("fPassThrough")), 0);
+}
+
+TEST_F(NormaliseTest, MirrorAndRotation) {
+    struct Case { LONG orientation, horizontal, vertical; WORD rotation; LONG mirror; };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0}, {0, 1, 0, 0, 1}, {0, 0, 1, 2, 1}, {0, 1, 1, 2, 0},
+        {1, 0, 0, 0, 0}, {1, 0, 1, 0, 1}, {1, 1, 0, 2, 1}, {1, 1, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        b.write32(devmodeCode("iOrientation"), c.orientation);
+        b.write32(devmodeCode("fMirrorHorizontal"), c.horizontal);
+        b.write32(devmodeCode("fMirrorVertical"), c.vertical);
+        normalise();
+        EXPECT_EQ(b.read16(devmodeCode("wRotation")), c.rotation) << c.orientation << c.horizontal << c.vertical;
+        EXPECT_EQ(dm(devmodeCode("fMirror")), c.mirror) << c.orientation << c.horizontal << c.vertical;
+    }
+}
+
+TEST_F(NormaliseTest, DocumentChoicesCopiedToPrinterBlock) {
+    b.write32(devmodeCode("iDSScreenFrequency"), 85);
+    b.write32(devmodeCode("iDSScreenAngle"), 45);
+    b.write32(devmodeCode("iDSDownloadFontFmt"), 2);
+    b.write32(devmodeCode("iDSFontSource"), 1);
+    b.write32(devmodeCode("iJPEGCompression"), 1);
+    normalise();
+    EXPECT_EQ(b.read32(printerCode("iScreenFrequency")), 85);
+    EXPECT_EQ(b.read32(printerCode("iScreenAngle")), 45);
+    EXPECT_EQ(b.read32(printerCode("iDownloadFontFmt")), 2);
+    EXPECT_EQ(b.read32(printerCode("fSubstituteFonts")), 1);
+    EXPECT_EQ(dm(devmodeCode("iBitmapCompression")), 2);
+}
+
+TEST_F(NormaliseTest, NupNeverKeepsPassThrough) {
+    b.write32(devmodeCode("iMultiImage"), 2);
+    b.write32(devmodeCode("fPassThrough"), 1);
+    normalise();
+    EXPECT_EQ(dm(devmodeCode("fPassThrough")), 0);
+    b.write32(devmodeCode("iMultiImage"), 0);
+    b.write32(devmodeCode("fPassThrough"), 1);
+    normalise();
+    EXPECT_EQ(dm(devmodeCode("fPassThrough")), 1);
+}
+
+TEST_F(NormaliseTest, Booklets) {
+    struct Case { LONG job, paper; LONG duplex, sheet, refused; };
+    const Case cases[] = {
+        {2, 4, 0, 4, 1},  // two-in-one on B5: no smaller sheet
+        {2, 0, 3, 1, 0},  // two-in-one on A3: A4 sheets
+        {2, 11, 3, 12, 0},
+        {7, 0, 0, 0, 1},  // tiled on A3
+        {7, 1, 3, 0, 0},  // tiled on A4 stays a booklet
+    };
+    for (const Case& c : cases) {
+        withDuplexUnit();
+        b.write32(devmodeCode("iJFOption"), c.job);
+        b.write32(devmodeCode("iPaperSize"), c.paper);
+        b.write32(devmodeCode("iMultiPaperInd"), 0);
+        b.write32(devmodeCode("PamphletCheck"), 0);
+        normalise();
+        EXPECT_EQ(dm(devmodeCode("iDuplex")), c.duplex) << c.job << "/" << c.paper;
+        EXPECT_EQ(dm(devmodeCode("iMultiPaperInd")), c.sheet) << c.job << "/" << c.paper;
+        EXPECT_EQ(dm(devmodeCode("PamphletCheck")), c.refused) << c.job << "/" << c.paper;
+    }
+}
+
+TEST_F(NormaliseTest, MissingDuplexUnitDropsBooklet) {
+    b.write32(devmodeCode("iJFOption"), 7);
+    b.write32(devmodeCode("iPaperSize"), 1);
+    b.write32(devmodeCode("iDuplex"), 3);
+    b.write32(devmodeCode("fDiffFirstDuplex"), 1);
+    normalise();
+    EXPECT_EQ(dm(devmodeCode("iJFOption")), 0);
+    EXPECT_EQ(dm(devmodeCode("iDuplex")), 0);
+    EXPECT_EQ(dm(devmodeCode("fDiffFirstDuplex")), 0);
+    EXPECT_EQ(dm(devmodeCode("iMultiPaperInd")), 1);
+}
+
+TEST_F(NormaliseTest, DropUnavailableOptions) {
+    b.write32(devmodeCode("iPaperSource"), 2);
+    b.write32(devmodeCode("iStaple"), 1);
+    b.write32(devmodeCode("iPunch"), 1);
+    b.write32(devmodeCode("iPaperOutput"), 6);  // mailbox upper tray, no mailbox unit
+    b.write32(devmodeCode("iMediaType"), 10);   // envelope media on A3
+    b.write32(devmodeCode("fIleaveCheckBox"), 1);
+    piDropUnavailableOptions(b);
+    EXPECT_EQ(dm(devmodeCode("iPaperSource")), 0);
+    EXPECT_EQ(dm(devmodeCode("iStaple")), 0);
+    EXPECT_EQ(dm(devmodeCode("iPunch")), 0);
+    EXPECT_EQ(dm(devmodeCode("iPaperOutput")), 0);
+    EXPECT_EQ(dm(devmodeCode("iMediaType")), 0);
+    EXPECT_EQ(dm(devmodeCode("fIleaveCheckBox")), 0);
+}
+
+TEST_F(NormaliseTest, TwoInOneBookletKeepsTrayChoices) {
+    b.write32(printerCode("iDrawerUnit"), 1);
+    b.write32(devmodeCode("iJFOption"), 2);
+    b.write32(devmodeCode("iPaperSource"), 2);
+    b.write32(devmodeCode("iPaperOutput"), 6);
+    b.write32(devmodeCode("iPunch"), 1);
+    piDropUnavailableOptions(b);
+    EXPECT_EQ(dm(devmodeCode("iPaperSource")), 2);
+    EXPECT_EQ(dm(devmodeCode("iPaperOutput")), 6);
+    EXPECT_EQ(dm(devmodeCode("iPunch")), 0);
+}
+
+TEST_F(NormaliseTest, DefaultOutputTrayFollowsFinisher) {
+    const LONG expected[] = {0, 6, 2, 0};
+    for (LONG unit = 0; unit < 4; ++unit) {
+        b.write32(printerCode("iFinisherUnit"), unit);
+        piSetDefaultOutputTray(b);
+        EXPECT_EQ(dm(devmodeCode("iPaperOutput")), expected[unit]) << unit;
+    }
+}
+
+TEST_F(NormaliseTest, FinisherKeepsStaplesOnItsTrays) {
+    b.write32(printerCode("iFinisherUnit"), 2);
+    b.write32(devmodeCode("iMultiPaperInd"), 1);
+    b.write32(devmodeCode("iPaperSize"), 1);
+    b.write32(devmodeCode("iPaperOutput"), 3);
+    b.write32(devmodeCode("iStaple"), 1);
+    piDropUnavailableOptions(b);
+    EXPECT_EQ(dm(devmodeCode("iPaperOutput")), 3);
+    EXPECT_EQ(dm(devmodeCode("iStaple")), 1);
+}
+
+}  // namespace
+}  // namespace ds
