@@ -1,0 +1,43 @@
+// BRUSHOBJ: the driver's realization of a brush and its colour.
+#include "brush_object.h"
+
+namespace dx::gdi {
+
+BrushObject* brushFromObject(BRUSHOBJ* pbo) {
+    auto* brush = reinterpret_cast<BrushObject*>(pbo);
+    return brush && brush->tag == kBrushTag ? brush : nullptr;
+}
+
+}  // namespace dx::gdi
+
+using namespace dx::gdi;
+
+PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) noexcept {
+    BrushObject* brush = brushFromObject(pbo);
+    if (!brush || cj == 0 || cj > kMaxRealization) return nullptr;
+    try {
+        brush->realization.assign(cj, 0);
+    } catch (...) {
+        return nullptr;
+    }
+    brush->bo.pvRbrush = brush->realization.data();
+    return brush->bo.pvRbrush;
+}
+
+PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) noexcept {
+    BrushObject* brush = brushFromObject(pbo);
+    if (!brush) return nullptr;
+    if (!brush->bo.pvRbrush && brush->realize) {
+        try {
+            if (!brush->realize(*brush)) return nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return brush->bo.pvRbrush;
+}
+
+ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) noexcept {
+    BrushObject* brush = brushFromObject(pbo);
+    return brush ? brush->color : 0xffffffffu;
+}

@@ -1,0 +1,28 @@
+// A brush as the engine hands it to a driver: BRUSHOBJ with its logical
+// colour and the driver's realization, made on demand through DrvRealizeBrush.
+#pragma once
+
+#include "win/winddi.h"
+
+#include <functional>
+#include <vector>
+
+namespace dx::gdi {
+
+inline constexpr DWORD kBrushTag = 0x48535242;  // "BRSH"
+
+struct BrushObject {
+    BRUSHOBJ bo{};
+    DWORD tag = kBrushTag;
+    COLORREF color = 0xffffffffu;  // the logical colour of a solid brush; -1 for a pattern
+    std::vector<BYTE> realization;
+    // Asks the driver to realize the brush (it calls BRUSHOBJ_pvAllocRbrush).
+    std::function<bool(BrushObject&)> realize;
+};
+
+BrushObject* brushFromObject(BRUSHOBJ* pbo);
+
+// The largest realization a driver may ask for.
+inline constexpr ULONG kMaxRealization = 16u << 20;
+
+}  // namespace dx::gdi

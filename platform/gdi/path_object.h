@@ -1,0 +1,40 @@
+// A path as the engine hands it to a driver: PATHOBJ over records of
+// points, each a run of lines or of Bézier segments.
+#pragma once
+
+#include "win/winddi.h"
+
+#include <vector>
+
+namespace dx::gdi {
+
+inline constexpr DWORD kPathTag = 0x48544150;  // "PATH"
+
+struct PathRecord {
+    FLONG flags = 0;
+    std::vector<POINTFIX> points;
+};
+
+struct PathObject {
+    PATHOBJ po{};
+    DWORD tag = kPathTag;
+    bool ownedByDriver = false;  // made by EngCreatePath, so EngDeletePath may free it
+    std::vector<PathRecord> records;
+    size_t next = 0;
+
+    void moveTo(POINTFIX p);
+    void lineTo(POINTFIX p);
+    // Three points: two control points and the end.
+    void bezierTo(const POINTFIX (&p)[3]);
+    void closeFigure();
+    // Ends the open figure; called once the path is complete.
+    void finish();
+
+private:
+    PathRecord& runOf(FLONG kind);
+    void countCurves(ULONG n, bool bezier, const POINTFIX* points, size_t count);
+};
+
+PathObject* pathFromObject(PATHOBJ* ppo);
+
+}  // namespace dx::gdi

@@ -1,0 +1,114 @@
+#include "printer_fixture.h"
+
+#include "dx/text.h"
+#include "win/errors.h"
+
+#include <mutex>
+
+namespace dxgdi_test {
+namespace {
+
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::string>& lines() {
+    static std::vector<std::string> v;
+    return v;
+}
+std::map<int, int>& answers() {
+    static std::map<int, int> m;
+    return m;
+}
+DEVMODEW*& replacement() {
+    static DEVMODEW* dm = nullptr;
+    return dm;
+}
+DWORD g_nextJob = 42;
+
+}  // namespace
+
+void log(const std::string& line) {
+    std::lock_guard guard(lock());
+    lines().push_back(line);
+}
+
+std::vector<std::string> takeLog() {
+    std::lock_guard guard(lock());
+    return std::exchange(lines(), {});
+}
+
+void setEventAnswer(int event, int answer) { answers()[event] = answer; }
+void setReplacementDevmode(DEVMODEW* dm) { replacement() = dm; }
+void resetEvents() {
+    answers().clear();
+    replacement() = nullptr;
+}
+
+bool TestPrinter::driverFiles(dx::gdi::PrinterDriverFiles& files) {
+    files.driverPath = kDriverDir + u"DXGDIDRV.DLL";
+    files.interfacePath = withInterface_ ? kDriverDir + u"DXGDIUI.DLL" : u"";
+    files.portName = u"LPT1:";
+    return true;
+}
+
+DWORD TestPrinter::startDoc(const DOCINFOW& info) {
+    log("Spool StartDoc " + dx::utf16ToUtf8(dx::wideView(info.lpszDocName)));
+    return g_nextJob++;
+}
+bool TestPrinter::startPage() {
+    log("Spool StartPage");
+    return true;
+}
+bool TestPrinter::endPage() {
+    log("Spool EndPage");
+    return true;
+}
+bool TestPrinter::endDoc() {
+    log("Spool EndDoc");
+    return true;
+}
+bool TestPrinter::abortDoc() {
+    log("Spool AbortDoc");
+    return true;
+}
+
+void PrinterDcTest::SetUp() {
+    root_.installPackageFiles();
+    resetEvents();
+    takeLog();
+    dx::gdi::setPrinterOpener([this](const std::u16string& name) -> std::unique_ptr<dx::gdi::PrinterLink> {
+        if (!dx::equalsNoCase(name, kPrinterName)) {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return nullptr;
+        }
+        return std::make_unique<TestPrinter>(withInterface);
+    });
+}
+
+void PrinterDcTest::TearDown() {
+    dx::gdi::setPrinterOpener(nullptr);
+    resetEvents();
+}
+
+DEVMODEW publicDevmode(SHORT orientation) {
+    DEVMODEW dm{};
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmSize = sizeof(DEVMODEW);
+    dm.dmFields = 0x1;  // DM_ORIENTATION
+    dm.dmOrientation = orientation;
+    return dm;
+}
+
+}  // namespace dxgdi_test
+
+// What the test modules find in the program.
+extern "C" __attribute__((visibility("default"))) void dxgdiTestRecord(const char* line) { dxgdi_test::log(line); }
+
+extern "C" __attribute__((visibility("default"))) int dxgdiTestEventAnswer(int event, void* pvOut) {
+    using namespace dxgdi_test;
+    bool replaces = event == DOCUMENTEVENT_CREATEDCPRE || event == DOCUMENTEVENT_RESETDCPRE;
+    if (replaces && replacement() && pvOut) std::memcpy(pvOut, &replacement(), sizeof(DEVMODEW*));
+    auto it = answers().find(event);
+    return it == answers().end() ? DOCUMENTEVENT_SUCCESS : it->second;
+}

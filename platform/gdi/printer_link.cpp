@@ -1,0 +1,43 @@
+// The opener of printers for printer DCs.
+#include "printer_link.h"
+
+#include "win/errors.h"
+
+#include <mutex>
+
+namespace dx::gdi {
+namespace {
+
+std::mutex& openerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+PrinterOpener& currentOpener() {
+    static PrinterOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+PrinterOpener setPrinterOpener(PrinterOpener opener) {
+    std::lock_guard guard(openerLock());
+    PrinterOpener before = std::move(currentOpener());
+    currentOpener() = std::move(opener);
+    return before;
+}
+
+std::unique_ptr<PrinterLink> openPrinter(const std::u16string& printerName) {
+    PrinterOpener opener;
+    {
+        std::lock_guard guard(openerLock());
+        opener = currentOpener();
+    }
+    if (!opener) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    return opener(printerName);
+}
+
+}  // namespace dx::gdi

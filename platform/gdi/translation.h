@@ -1,0 +1,26 @@
+// Colour translation between two engine palettes, as the engine hands it to
+// a driver in an XLATEOBJ.
+#pragma once
+
+#include "engine_objects.h"
+
+namespace dx::gdi {
+
+inline constexpr DWORD kXlateTag = 0x54414c58;  // "XLAT"
+
+struct Translation {
+    XLATEOBJ xo{};
+    DWORD tag = kXlateTag;
+    std::shared_ptr<Palette> source;
+    std::shared_ptr<Palette> target;
+    std::vector<ULONG> table;  // source index to target colour, for an indexed source
+};
+
+// The translation from one palette to another; null palettes give the trivial one.
+std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target);
+
+// A colour (0x00BBGGRR) in a palette's layout, and back.
+ULONG colorToPalette(const Palette& palette, COLORREF rgb);
+COLORREF colorFromPalette(const Palette& palette, ULONG color);
+
+}  // namespace dx::gdi
