@@ -39,7 +39,7 @@ struct FormStyle {
     bool longBooleans;  // "true"/"false" rather than "T"/"F"
 };
 
-// Digits of v < 100000 by subtracting multiples of 3 x 10^k.
+// Digits of v below 100000 by subtracting multiples of 3 x 10^k.
 DWORD smallDecimal(DWORD v, char* out) {
     static constexpr DWORD kPowers[] = {10000, 1000, 100, 10, 1};
     DWORD n = 0;
@@ -159,7 +159,7 @@ BOOL writeValue(PdlPdev* pdev, LONG value, const char* separator) {
 }  // namespace
 
 DWORD pdlUnsignedDecimal(DWORD value, char* out) noexcept {
-    return value <= 100000 ? smallDecimal(value, out) : largeDecimal(value, out);
+    return value < 100000 ? smallDecimal(value, out) : largeDecimal(value, out);
 }
 
 DWORD pdlDecimal(LONG value, char* out) noexcept {

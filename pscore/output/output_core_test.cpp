@@ -1,0 +1,106 @@
+#include "output_core.h"
+
+#include <gtest/gtest.h>
+
+#include "output_test_support.h"
+
+namespace pscore {
+namespace {
+
+using namespace pscore::testing;
+
+std::string printedText(OutputPdev& out) {
+    EXPECT_TRUE(out.flushAll());
+    return textOf(out.printed());
+}
+
+TEST(OutputCore, HexInLinesOf128) {
+    for (DWORD count : {64u, 65u, 129u}) {
+        OutputPdev out(false);
+        Bytes data(count, 0xA5);
+        ASSERT_TRUE(pdlWriteHex(&out.pdev, data.data(), count, kModeGenerator));
+        std::string text = printedText(out);
+        std::string expected;
+        for (DWORD i = 0; i < count; ++i) {
+            if (i > 0 && i % 64 == 0) expected += '\n';
+            expected += "A5";
+        }
+        EXPECT_EQ(text, expected) << count;
+    }
+}
+
+TEST(OutputCore, NothingIsWrittenWithoutOutputOrBeforeAPageCanBegin) {
+    OutputPdev out(false);
+    out.pdev.flags |= kJobNoOutput;
+    EXPECT_FALSE(pdlWriteString(&out.pdev, "x", kModeGenerator));
+    out.pdev.flags = 0;
+    out.pdev.flags2 = 0;  // page output not begun and no page control bound
+    EXPECT_FALSE(pdlWriteString(&out.pdev, "y", kModeGenerator));
+    EXPECT_EQ(printedText(out), "");
+}
+
+TEST(OutputCore, AWriteBeginsThePageFirst) {
+    OutputPdev out(false);
+    out.pdev.flags2 = 0;
+    out.pdev.pfnBeginPage = [](PdlPdev* pdev) noexcept -> BOOL {
+        pdev->flags2 |= kPageOutputBegun;
+        return pdlWriteString(pdev, "%%Page\n", kModeGenerator);
+    };
+    EXPECT_TRUE(pdlWriteString(&out.pdev, "body", kModeGenerator));
+    EXPECT_EQ(printedText(out), "%%Page\nbody");
+}
+
+TEST(OutputCore, ModeSwitchesWriteTheDocumentComments) {
+    struct Case {
+        LONG dsc;
+        LONG bracketing;
+        std::string expected;
+    } cases[] = {
+        {1, 1, "%%BeginDocument: Postscript_Data\nAPP%%EndDocument\nGEN"},
+        {0, 1, "APPGEN"},
+        {1, 0, "APPGEN"},
+    };
+    for (const Case& c : cases) {
+        OutputPdev out(false);
+        out.pdev.iDsc = c.dsc;
+        out.pdev.fBracketingOn = c.bracketing;
+        ASSERT_TRUE(pdlWriteString(&out.pdev, "APP", kModeApplication));
+        ASSERT_TRUE(pdlWriteString(&out.pdev, "GEN", kModeGenerator));
+        EXPECT_EQ(printedText(out), c.expected);
+    }
+}
+
+TEST(OutputCore, TransformResetRequestsFollowTheTable) {
+    OutputPdev out(false);
+    out.pdev.iDsc = 1;
+    ASSERT_TRUE(pdlSetOutputMode(&out.pdev, kModeTransformReset));
+    EXPECT_EQ(out.pdev.iOutputMode, kModeGenerator);
+    ASSERT_TRUE(pdlSetOutputMode(&out.pdev, kModeApplication));
+    ASSERT_TRUE(pdlSetOutputMode(&out.pdev, kModePathInApplication));
+    ASSERT_TRUE(pdlSetOutputMode(&out.pdev, kModeTransformReset));
+    EXPECT_EQ(out.pdev.iOutputMode, kModeGenerator);
+    EXPECT_EQ(printedText(out), "%%BeginDocument: Postscript_Data\n%%EndDocument\n");
+}
+
+TEST(OutputCore, WriteDevSkipsInEpsOrMacroRuns) {
+    OutputPdev out(false);
+    out.pdev.fEpsOrMacroRun = 1;
+    EXPECT_TRUE(pdlWriteDev(&out.pdev, kWriteDevSkipInEpsOrMacro, "skip", 4));
+    EXPECT_TRUE(pdlWriteDev(&out.pdev, 0, "keep", 4));
+    EXPECT_EQ(printedText(out), "keep");
+}
+
+TEST(OutputCore, UnitConversions) {
+    EXPECT_EQ(pdlToDevice(18432, 600), 600);
+    EXPECT_EQ(pdlToDevice(-46, 600), -1);  // rounded half away from zero
+    EXPECT_EQ(pdlToMicrometres(18432), 25400);
+    EXPECT_EQ(pdlFromModelUnits(300, 300), 18432);
+    OutputPdev out(false);
+    out.pdev.iResolution = 600;
+    EXPECT_EQ(pdlEffectiveResolution(&out.pdev), 600);
+    out.pdev.flags |= kJobEpsPrinting;
+    EXPECT_EQ(pdlEffectiveResolution(&out.pdev), 72);
+}
+
+}  // namespace
+}  // namespace pscore
