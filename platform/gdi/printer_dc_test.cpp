@@ -7,7 +7,7 @@
 #include <cstring>
 
 using namespace dxgdi_test;
-using Log = std::vector<std::string>;
+
 
 namespace {
 

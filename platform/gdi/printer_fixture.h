@@ -17,6 +17,8 @@
 
 namespace dxgdi_test {
 
+using Log = std::vector<std::string>;
+
 std::vector<std::string> takeLog();
 void log(const std::string& line);
 

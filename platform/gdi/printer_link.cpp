@@ -1,8 +1,6 @@
 // The opener of printers for printer DCs.
 #include "printer_link.h"
 
-#include "win/errors.h"
-
 #include <mutex>
 
 namespace dx::gdi {
@@ -33,11 +31,7 @@ std::unique_ptr<PrinterLink> openPrinter(const std::u16string& printerName) {
         std::lock_guard guard(openerLock());
         opener = currentOpener();
     }
-    if (!opener) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
-        return nullptr;
-    }
-    return opener(printerName);
+    return opener ? opener(printerName) : openSpoolerPrinter(printerName);
 }
 
 }  // namespace dx::gdi

@@ -1,6 +1,6 @@
 // What a printer DC needs of the spooler: the printer's handle, its driver
-// files and its jobs. The spooler library answers it once it is there; until
-// then a process (a test) installs its own opener.
+// files and its jobs. The spooler answers it unless a process (a test)
+// installs an opener of its own.
 #pragma once
 
 #include "win/gdi.h"
@@ -35,8 +35,9 @@ public:
 // Opens a printer by name: a link, or null with the last error.
 using PrinterOpener = std::function<std::unique_ptr<PrinterLink>(const std::u16string& printerName)>;
 
-// Replaces the opener printer DCs use; answers the one before.
+// Replaces the opener printer DCs use (null: the spooler's); answers the one before.
 PrinterOpener setPrinterOpener(PrinterOpener opener);
 std::unique_ptr<PrinterLink> openPrinter(const std::u16string& printerName);
+std::unique_ptr<PrinterLink> openSpoolerPrinter(const std::u16string& printerName);
 
 }  // namespace dx::gdi

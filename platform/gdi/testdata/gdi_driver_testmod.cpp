@@ -28,6 +28,7 @@ struct TestPdev {
     HDEV hdev = nullptr;
     HSURF surface = nullptr;
     HPALETTE palette = nullptr;
+    HANDLE printer = nullptr;
     SIZEL size{};
 };
 
@@ -62,6 +63,7 @@ DHPDEV enablePdev(DEVMODEW* pdm, LPWSTR logAddress, ULONG, HSURF*, ULONG cjCaps,
                   HDEV hdev, LPWSTR deviceName, HANDLE printer) {
     auto* pdev = new TestPdev;
     pdev->id = g_nextPdev++;
+    pdev->printer = printer;
     bool landscape = pdm && (pdm->dmFields & 0x1u) && pdm->dmOrientation == 2;
     pdev->size = landscape ? SIZEL{3508, 2480} : SIZEL{2480, 3508};
     record("EnablePDEV " + idOf(reinterpret_cast<DHPDEV>(pdev)) + " dm=" + (pdm ? hex(pdm->dmFields) : "null") +
@@ -146,8 +148,13 @@ BOOL startPage(SURFOBJ* so) {
     return TRUE;
 }
 
+// Each page leaves one line in the job.
 BOOL sendPage(SURFOBJ* so) {
     record("SendPage " + idOf(so));
+    TestPdev* pdev = pdevOf(so->dhpdev);
+    char line[] = "page\n";
+    DWORD written = 0;
+    if (pdev) EngWritePrinter(pdev->printer, line, 5, &written);  // the tests' own printer has no job to write to
     return TRUE;
 }
 

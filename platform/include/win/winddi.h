@@ -761,6 +761,9 @@ struct ENG_TIME_FIELDS {
 using PENG_TIME_FIELDS = ENG_TIME_FIELDS*;
 DX_API void EngQueryLocalTime(PENG_TIME_FIELDS ptf) noexcept;
 
+// The driver's output into the job of the printer handle it was enabled with.
+DX_API BOOL EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) noexcept;
+
 // A path of the driver's own, freed by EngDeletePath; paths the engine hands
 // a driver belong to the engine.
 DX_API PATHOBJ* EngCreatePath() noexcept;
