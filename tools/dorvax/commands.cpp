@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "package_printers.h"
 
 #include "dx/paths.h"
 #include "dx/text.h"
@@ -81,6 +82,7 @@ int run(const std::string& command, const std::vector<std::string>& args, const 
     }
     if (command == "install") return install(effective);
     if (command == "files") return listFiles(effective);
+    if (command == "printers") return listPrinters(effective);
     return fail("unknown command '" + command + "' (see dorvax --help)");
 }
 
@@ -103,7 +105,18 @@ int install(const Options& options) {
         fs::path to = kind == "package" ? driverDir : systemDir;
         if (!installFile(from, to, changed)) return fail("cannot install " + from.string() + " into " + to.string());
     }
+    std::string error;
+    if (!installPrinters(changed, error)) return fail(error);
     std::printf("%s %s\n", changed ? "installed into" : "up to date:", dx::machineRoot().c_str());
+    return 0;
+}
+
+int listPrinters(const Options& options) {
+    if (!selectRoot(options)) return fail("no machine root: give --root DIR or set DORVAX_ROOT");
+    std::vector<std::string> lines;
+    std::string error;
+    if (!dorvax::listPrinters(lines, error)) return fail(error);
+    for (const auto& line : lines) std::printf("%s\n", line.c_str());
     return 0;
 }
 

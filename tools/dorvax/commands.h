@@ -15,6 +15,7 @@ int run(const std::string& command, const std::vector<std::string>& args, const 
 // Commands.
 int install(const Options& options);
 int listFiles(const Options& options);
+int listPrinters(const Options& options);
 
 // A one-line error, answering exit status 1.
 int fail(const std::string& message);

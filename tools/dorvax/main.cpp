@@ -13,7 +13,9 @@ const char kUsage[] =
     "usage: dorvax [--root DIR] COMMAND [ARGS]\n"
     "\n"
     "commands:\n"
-    "  install [--root DIR]   create or update a machine root and install the package into it\n"
+    "  install [--root DIR]   create or update a machine root, install the package's files\n"
+    "                         and one printer driver and printer per model\n"
+    "  printers               list the printers with their driver and port\n"
     "  files                  list the files installed in the driver and system directories\n"
     "\n"
     "The machine root is DIR, else $DORVAX_ROOT.\n";

@@ -1,0 +1,150 @@
+// `dorvax install` into a fresh root, twice: the same registry and files, and
+// twenty drivers and printers as the package describes them.
+#include "dx/paths.h"
+#include "dx/registry.h"
+#include "dx/spooler.h"
+#include "dx/text.h"
+#include "dxtest/root.h"
+#include "package_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& arguments, int& status) {
+    std::string command = (dxtest::binaryBuildDirectory() / "dorvax").string() + " " + arguments + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return status = -1, output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
+    int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+// Every key and value under a key, one line each, in the registry's order.
+void dumpKey(HKEY key, const std::string& path, std::ostringstream& out) {
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[16384];
+        DWORD nameLength = 16384, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(size);
+        nameLength = 16384;
+        RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &size);
+        out << path << " | " << dx::utf16ToUtf8(std::u16string(name, nameLength)) << " | " << type << " |";
+        for (BYTE b : data) out << ' ' << static_cast<int>(b);
+        out << '\n';
+    }
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        HKEY child = nullptr;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) != ERROR_SUCCESS) continue;
+        dumpKey(child, path + "\\" + dx::utf16ToUtf8(std::u16string(name, length)), out);
+        RegCloseKey(child);
+    }
+}
+
+std::string registryDump() {
+    std::ostringstream out;
+    dumpKey(HKEY_LOCAL_MACHINE, "HKLM", out);
+    return out.str();
+}
+
+// Every file of the root but the registry's own database, with its bytes.
+std::string fileDump(const fs::path& root) {
+    std::string database = fs::path(dx::registryDatabasePath()).filename().string();
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.rfind(database, 0) == 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        lines.push_back(fs::relative(entry.path(), root).string() + " " + std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string dump;
+    for (const auto& line : lines) dump += line + "\n";
+    return dump;
+}
+
+TEST(DorvaxInstall, InstallingTwiceGivesTheSameMachine) {
+    dxtest::MachineRoot root;
+    int status = 0;
+    std::string first = run("install --root " + root.path().string(), status);
+    ASSERT_EQ(status, 0) << first;
+    std::string registryAfterFirst = registryDump(), filesAfterFirst = fileDump(root.path());
+    std::string second = run("install --root " + root.path().string(), status);
+    ASSERT_EQ(status, 0) << second;
+    EXPECT_NE(second.find("up to date"), std::string::npos) << second;
+    EXPECT_EQ(registryDump(), registryAfterFirst);
+    EXPECT_EQ(fileDump(root.path()), filesAfterFirst);
+
+    std::string listing = run("printers --root " + root.path().string(), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 20);
+    EXPECT_NE(listing.find("NORVA VX-T710 PS  driver: NORVA VX-T710 PS  port: C:\\OUTPUT\\NORVA VX-T710 PS.prn"),
+              std::string::npos)
+        << listing;
+}
+
+TEST(DorvaxInstall, EachModelHasItsDriverWithThePackagesFiles) {
+    dxtest::MachineRoot root;
+    int status = 0;
+    ASSERT_EQ((run("install --root " + root.path().string(), status), status), 0);
+    auto printers = dorvax::packagePrinters();
+    ASSERT_EQ(printers.size(), 20u);
+    EXPECT_EQ(printers[2].name, u"NORVA VX-T710 PS");
+    const std::vector<std::u16string> dependents = {u"DORVAXL.DLL", u"DORVAXX.DLL", u"DORVAXC.DLL",  u"DORVAXP.DLL",
+                                                    u"DORVAX.HLP",  u"DORVAXJ.DLL", u"DORVAXQ.EXE",  u"DORVAXS.DLL",
+                                                    u"DORVAXWK.DLL", u"DORVAXWU.DLL"};
+    EXPECT_EQ(dorvax::packageDependentFiles(), dependents);
+    for (const auto& setup : printers) {
+        std::u16string name = setup.name;
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr)) << dx::utf16ToUtf8(name);
+        DWORD needed = 0;
+        GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed));
+        DRIVER_INFO_3W info;
+        std::memcpy(&info, buffer.data(), sizeof(info));
+        std::u16string dir = std::u16string(dx::kDriverDirectory) + u"\\";
+        EXPECT_EQ(std::u16string(info.pName), name);
+        EXPECT_EQ(std::u16string(info.pDriverPath), dir + u"DORVAXK.DLL");
+        EXPECT_EQ(std::u16string(info.pConfigFile), dir + u"DORVAXU.DLL");
+        EXPECT_EQ(std::u16string(info.pHelpFile), dir + u"DORVAX.HLP");
+        std::vector<std::u16string> files;
+        for (const WCHAR* p = info.pDependentFiles; *p; p += dx::wideLength(p) + 1) files.emplace_back(p);
+        ASSERT_EQ(files.size(), dependents.size());
+        for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i], dir + dependents[i]);
+        ClosePrinter(printer);
+    }
+}
+
+TEST(DorvaxInstall, ErrorsAreOneLineWithAFailingStatus) {
+    int status = 0;
+    std::string output = run("install --root", status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    output = run("frobnicate", status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(output.rfind("dorvax: ", 0), 0u) << output;
+}
+
+}  // namespace

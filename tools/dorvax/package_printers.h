@@ -1,0 +1,30 @@
+// The package's twenty printer drivers and printers: one of each per model,
+// named after it, every driver sharing the package's files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dorvax {
+
+struct PrinterSetup {
+    std::u16string name;  // the model's name: the driver's and the printer's
+    std::u16string port;  // the file the printer writes to
+};
+
+// Every model's printer, in the model table's order.
+std::vector<PrinterSetup> packagePrinters();
+
+// The driver directory's dependent files in the order the device
+// capabilities give them (every name of the dependent-file table).
+std::vector<std::u16string> packageDependentFiles();
+
+// Installs the drivers and printers that are missing or differ; answers
+// false with `error` set on the first failure. `changed` tells whether
+// anything was written.
+bool installPrinters(bool& changed, std::string& error);
+
+// "printer  driver  port" lines, sorted by printer.
+bool listPrinters(std::vector<std::string>& lines, std::string& error);
+
+}  // namespace dorvax
