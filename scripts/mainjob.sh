@@ -9,4 +9,5 @@ ninja -C build
 rm -rf out/root
 mkdir -p out
 build/bin/dorvax install --root out/root
+build/bin/dorvax --root out/root printers
 build/bin/dorvax --root out/root files
