@@ -1,0 +1,45 @@
+// Values the generator derives from its settings and the model description.
+#pragma once
+
+#include "model/model.h"
+#include "nup_grid.h"
+#include "pdl_pdev.h"
+#include "settings_by_id.h"
+
+namespace pscore {
+
+// Paper rectangle in model units: {page width, page height, imageable width,
+// imageable height, left margin, top margin}.
+struct PaperRectangle {
+    LONG paperWidth;
+    LONG paperHeight;
+    LONG printableWidth;
+    LONG printableHeight;
+    LONG leftMargin;
+    LONG topMargin;
+};
+
+inline constexpr DWORD kUserPaperId = 256;
+
+// The paper of a copy's dmPaperSize (the model's first paper when the model
+// lacks it), in its iOrientation, with the user size for the user paper and
+// the whole page when fEdge2Edge is set. False when the model has no papers.
+bool paperRectangle(const SettingsSource& source, PaperRectangle& out) noexcept;
+
+// The first copies-list maximum whose rule holds (else 1), no larger than the
+// cap of the tray dmDefaultSource names.
+LONG copyLimit(const SettingsSource& source) noexcept;
+
+// Pages per sheet: 1 when the generator must not place pages itself, else
+// iMultiImage through the remap with -1 read as 1.
+LONG pagesPerSheet(const PdlPdev* pdev, LONG externalLayout) noexcept;
+NupGrid nupGridOf(const SettingsSource& source, LONG pages) noexcept;
+
+// Printer memory in bytes: the model's table by iPrinterMemory, else the stored value.
+LONG printerMemory(const SettingsSource& source) noexcept;
+
+// Pattern or placement scales x 100 of the stored iResolution: the model's
+// resolution scale row, else resolution / 3 twice.
+ds::ResolutionScale resolutionScale(const SettingsSource& source, LONG resolution) noexcept;
+
+}  // namespace pscore
