@@ -8,6 +8,7 @@
 #include "model/dependent_files.h"
 #include "host/host_services.h"
 #include "host/ui_func_table.h"
+#include "storage/printer_data_store.h"
 #include "storage/printer_settings.h"
 
 #include <array>
@@ -163,6 +164,26 @@ extern "C" ds::HostObject* dsHostObjectForModel(INT modelIndex) noexcept {
 
 extern "C" ds::HostObject* dsHostObjectForDevmode(const BYTE* devmode) noexcept {
     return devmode ? const_cast<ds::HostObject*>(ds::acceptedDevmode(devmode)) : nullptr;
+}
+
+extern "C" ds::HostObject* dsGetHostObject(LPCWSTR printerName, const BYTE* devmode, HANDLE printer) noexcept {
+    const ds::PrinterDataStore* store = ds::printerDataStore();
+    if (printer == nullptr && printerName == nullptr) return dsHostObjectForDevmode(devmode);
+    if (store == nullptr) return nullptr;
+    HANDLE opened = nullptr;
+    if (printer == nullptr) {
+        opened = store->openPrinter(printerName, ds::kPrinterAccessUse | ds::kReadControl);
+        if (opened == nullptr) return nullptr;
+    }
+    INT model = -1;
+    try {
+        std::u16string driver;
+        if (store->driverName(printer ? printer : opened, driver)) model = dsFindModel(driver.c_str());
+    } catch (...) {
+        model = -1;
+    }
+    if (opened != nullptr) store->closePrinter(opened);
+    return model >= 0 ? dsHostObjectForModel(model) : nullptr;
 }
 
 extern "C" ds::HostObject* dsCreateTempHostObject(LPCWSTR driverName) noexcept {

@@ -19,6 +19,11 @@ extern "C" ds::HostObject* dsHostObjectForModel(INT modelIndex) noexcept;
 // szDeviceName that model's name exactly. Null for any other DEVMODE.
 extern "C" ds::HostObject* dsHostObjectForDevmode(const BYTE* devmode) noexcept;
 
+// The cached HostObject of a printer: by the driver of the printer handle,
+// else of the printer opened by name (and closed again), else by the
+// DEVMODE. Null when the printer cannot be read or is not one of the models.
+extern "C" ds::HostObject* dsGetHostObject(LPCWSTR printerName, const BYTE* devmode, HANDLE printer) noexcept;
+
 // An uncached HostObject for a driver name; null for an unknown name.
 extern "C" ds::HostObject* dsCreateTempHostObject(LPCWSTR driverName) noexcept;
 

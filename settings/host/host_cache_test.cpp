@@ -5,6 +5,7 @@
 #include "host/host_services.h"
 #include "host/job_ticket_library.h"
 #include "host/ui_func_table.h"
+#include "storage/fake_store.h"
 #include "storage/printer_settings.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,21 @@ TEST_F(HostCacheTest, OsVersionCodes) {
     EXPECT_EQ(osVersionCode(5, 0), 0x500u);
     EXPECT_EQ(osVersionCode(5, 2), 0x501u);
     EXPECT_EQ(osVersionCode(4, 0), 0x400u);
+}
+
+TEST_F(HostCacheTest, PrintersFindTheirModelsHostObject) {
+    test::FakeStore store;
+    HostObject* office = dsGetHostObject(u"Office", nullptr, nullptr);
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ(office->iModelIndex, 2);
+    EXPECT_EQ(store.openCount, 0);
+    HostObject* lobby = dsGetHostObject(nullptr, nullptr, store.lobby);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->iModelIndex, 6);
+    EXPECT_NE(office, lobby);
+    EXPECT_EQ(dsGetHostObject(u"Nowhere", nullptr, nullptr), nullptr) << "no default HostObject";
+    store.officeDriver = u"Another Driver";
+    EXPECT_EQ(dsGetHostObject(u"Office", nullptr, nullptr), nullptr);
 }
 
 TEST_F(HostCacheTest, TemporaryHostObjectsByDriverName) {

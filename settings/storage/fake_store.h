@@ -31,6 +31,7 @@ public:
     int openCount = 0;
     HANDLE handle = reinterpret_cast<HANDLE>(0x1234);
     HANDLE lobby = reinterpret_cast<HANDLE>(0x5678);
+    std::u16string officeDriver = u"NORVA VX-T710 PS", lobbyDriver = u"NORVA QL-6161 PS";
 
     std::map<std::u16string, StoredValue>& valuesOf(HANDLE printer) { return printer == lobby ? lobbyValues : values; }
 
@@ -85,7 +86,12 @@ private:
         return TRUE;
     }
 
-    static constexpr PrinterDataStore kTable = {get, set, begin, commit, abort, open, close, devmodeOf};
+    static BOOL driverOf(HANDLE printer, std::u16string& name) noexcept {
+        name = printer == current()->lobby ? current()->lobbyDriver : current()->officeDriver;
+        return name.empty() ? FALSE : TRUE;
+    }
+
+    static constexpr PrinterDataStore kTable = {get, set, begin, commit, abort, open, close, devmodeOf, driverOf};
 
     bool grouped = false;
     std::map<std::u16string, StoredValue> pending;

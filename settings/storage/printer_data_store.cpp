@@ -57,14 +57,33 @@ HANDLE spoolerOpen(LPCWSTR name, DWORD access) noexcept {
 
 void spoolerClose(HANDLE printer) noexcept { ClosePrinter(printer); }
 
+// PRINTER_INFO_2 of the printer: its block and its header.
+bool printerInfo2(HANDLE printer, std::vector<BYTE>& info, PRINTER_INFO_2W& header) {
+    DWORD needed = 0;
+    if (GetPrinterW(printer, 2, nullptr, 0, &needed) || needed < sizeof(PRINTER_INFO_2W)) return false;
+    info.resize(needed);
+    if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return false;
+    std::memcpy(&header, info.data(), sizeof header);
+    return true;
+}
+
+BOOL spoolerDriverName(HANDLE printer, std::u16string& name) noexcept {
+    try {
+        std::vector<BYTE> info;
+        PRINTER_INFO_2W header;
+        if (!printerInfo2(printer, info, header) || header.pDriverName == nullptr) return FALSE;
+        name = header.pDriverName;
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
 BOOL spoolerDevmode(HANDLE printer, std::vector<BYTE>& devmode) noexcept {
     try {
-        DWORD needed = 0;
-        if (GetPrinterW(printer, 2, nullptr, 0, &needed) || needed < sizeof(PRINTER_INFO_2W)) return FALSE;
-        std::vector<BYTE> info(needed);
-        if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return FALSE;
+        std::vector<BYTE> info;
         PRINTER_INFO_2W header;
-        std::memcpy(&header, info.data(), sizeof header);
+        if (!printerInfo2(printer, info, header)) return FALSE;
         const BYTE* dm = reinterpret_cast<const BYTE*>(header.pDevMode);
         if (dm == nullptr || dm < info.data() || dm + 72 > info.data() + info.size()) return FALSE;
         WORD size = 0, extra = 0;
@@ -79,8 +98,8 @@ BOOL spoolerDevmode(HANDLE printer, std::vector<BYTE>& devmode) noexcept {
     }
 }
 
-constexpr PrinterDataStore kSpoolerStore = {spoolerGet,  spoolerSet,   groupBegin,    groupCommit,
-                                            groupAbort,  spoolerOpen,  spoolerClose,  spoolerDevmode};
+constexpr PrinterDataStore kSpoolerStore = {spoolerGet,  spoolerSet,   groupBegin,     groupCommit,      groupAbort,
+                                            spoolerOpen, spoolerClose, spoolerDevmode, spoolerDriverName};
 #endif
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "win/types.h"
 
+#include <string>
 #include <vector>
 
 namespace ds {
@@ -28,6 +29,8 @@ struct PrinterDataStore {
     // The bytes of the printer's DEVMODE (PRINTER_INFO_2), dmSize +
     // dmDriverExtra of them; FALSE when it cannot be read or has none.
     BOOL (*printerDevmode)(HANDLE printer, std::vector<BYTE>& devmode) noexcept;
+    // The printer's driver name (PRINTER_INFO_2); FALSE when it cannot be read.
+    BOOL (*driverName)(HANDLE printer, std::u16string& name) noexcept;
 };
 
 // The store of the platform's spooler; null in a build without one.
