@@ -335,3 +335,24 @@ DX_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, 
                                 DEVMODEW* pDevModeInput, DWORD fMode) noexcept;
 DX_API INT DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                const DEVMODEW* pDevMode) noexcept;
+
+// Forms, queued jobs and reading from a printer. This spooler keeps no form
+// database and no job queue (a job's bytes go straight to its output), and
+// its ports are not bidirectional: the calls answer as Windows does for a
+// printer with no forms, no queued jobs and a write-only port.
+#define PRINTER_CHANGE_ALL 0x7777ffffu
+DX_API BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) noexcept;
+DX_API BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) noexcept;
+DX_API BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded) noexcept;
+DX_API BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm) noexcept;
+DX_API BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                       LPDWORD pcReturned) noexcept;
+DX_API BOOL AddJobW(HANDLE hPrinter, DWORD Level, LPBYTE pData, DWORD cbBuf, LPDWORD pcbNeeded) noexcept;
+DX_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) noexcept;
+DX_API BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) noexcept;
+DX_API BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                      LPDWORD pcbNeeded, LPDWORD pcReturned) noexcept;
+DX_API BOOL ScheduleJob(HANDLE hPrinter, DWORD JobId) noexcept;
+DX_API BOOL ReadPrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pNoBytesRead) noexcept;
+DX_API BOOL ResetPrinterW(HANDLE hPrinter, PRINTER_DEFAULTSW* pDefault) noexcept;
+DX_API DWORD WaitForPrinterChange(HANDLE hPrinter, DWORD Flags) noexcept;
