@@ -1,0 +1,152 @@
+#include "computed_fragments.h"
+
+#include "settings_reader.h"
+#include "template_dsl.h"
+#include "template_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace pscore {
+namespace {
+
+using tpl::at;
+
+std::string format(const char* fmt, auto... args) {
+    char buffer[512];
+    int n = std::snprintf(buffer, sizeof buffer, fmt, args...);
+    return n < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(n, sizeof buffer - 1));
+}
+
+LONG points(LONG x) { return static_cast<LONG>((static_cast<LONGLONG>(x) + 128) / 256); }
+
+class Writer {
+public:
+    Writer(const TemplateSettings& s, FragmentState& st, FragmentOutput& out) : s_(s), st_(st), out_(out) {}
+
+    LONG get(const Locator& a) const { return tplReadSetting(s_, a); }
+    bool dsc() const { return get(at("fDSC")) != 0; }
+    bool perPage() const { return get(at("fPerPage")) != 0 || get(at("fDSC")) >= 2; }
+    bool w(std::string_view t) { return out_.write(t); }
+    bool guarded(auto&& body) {
+        bool ok = !dsc() || w(kDscGuardOpen);
+        ok = ok && body();
+        return ok && (!dsc() || w(kDscGuardClose));
+    }
+
+    bool creator() { return w("%%Creator: ZEL PS NT") && w("\r\n"); }
+    bool boundingBox() {
+        const LONG* r = st_.imageable;
+        return w(format("%d %d %d %d", points(r[0]), points(r[1]), points(r[0] + r[2]), points(r[1] + r[3])));
+    }
+    bool includeProcset() {
+        if (get(at("fSendHeader"))) return true;
+        return w(st_.epsOutput ? "%%IncludeResource: procset ZEL_EPS_97\n" : "%%IncludeResource: procset ZEL_PS_97\n");
+    }
+    bool procsetBegin() {
+        bool ok = w(st_.epsOutput ? "ZEL_EPS_97 begin\n" : "ZEL_PS_97 begin\n") && w("userdict begin\n");
+        return ok && (!get(at("fErrHandler")) || w("/ErrHandler where {pop ErrHandler} if\n"));
+    }
+    bool screen();
+    bool greyAndTransfers();
+    bool endOfSetup();
+    bool sheetBreaks();
+    bool pageOrdinal() {
+        LONG n = st_.pagesEmitted + (st_.hasPageStartProgram ? 0 : 1);
+        return w(format("%d %d", n, n));
+    }
+    bool pageSave() {
+        bool ok = endOfSetup();
+        if (ok && perPage() && !st_.pageDeviceQueryArmed) ok = w("/PageSV save def\n");
+        return ok;
+    }
+    bool pageCount() { return w(format("%d\n", st_.pagesEmitted)); }
+    bool pageEject() { return w(" fPP{}{grestore}ifelse\n") && (st_.sheetPosition != 0 || w(" showpage\n")); }
+
+private:
+    const TemplateSettings& s_;
+    FragmentState& st_;
+    FragmentOutput& out_;
+};
+
+bool Writer::screen() {
+    if (st_.epsOutput || st_.epsPrintingPlain || get(at("fDSC")) == 2) return true;
+    LONG f = get(at("iScreenFrequency"));
+    LONG a = get(at("iScreenAngle"));
+    LONG spot = get(at("iSpotFunction"));
+    if (f == 10 * st_.defaultScreenFrequency && a == 10 * st_.defaultScreenAngle && spot == 0) return true;
+    // The screen call names the spot function, so it goes out only after it.
+    bool spotSent = false;
+    bool ok = true;
+    if (spot >= 0 && spot <= 13) ok = guarded([&] { return spotSent = out_.sendProcset(static_cast<WORD>(spot + 50)), true; });
+    if (ok && spotSent) ok = guarded([&] { return w(format("%d 10 div %d 10 div _ZelSpot setscreen\n", f, a)); });
+    if (ok && spotSent) ok = guarded([&] { return out_.sendProcset(9) || true; });
+    return ok;
+}
+
+bool Writer::greyAndTransfers() {
+    bool ok = w(format("/r2G %d def /g2G %d def /b2G %d def\n", st_.greyWeights[0], st_.greyWeights[1], st_.greyWeights[2]));
+    if (!ok || tplEpsOrMacro(s_) || get(at("iColourAtDriver"))) return ok;
+    LONG contrast = get(at("iContrast")) + 50;
+    LONG bright = get(at("iBright")) + 50;
+    WORD colour = 0;
+    {
+        std::span<BYTE> dm = tplSettingsRegion(s_, kLocDevmode);
+        constexpr DWORD off = ds::devmodeField("dmColor").offset;
+        if (dm.size() >= off + 2) std::memcpy(&colour, dm.data() + off, 2);
+    }
+    if (colour == 1)
+        return w(format("[{%d cont %d lvsh} /exec load currenttransfer /exec load] cvx settransfer\n", contrast, bright));
+    const struct { Locator level; const char* drop; } kComponents[] = {
+        {at("iRedLevel"), "pop pop pop"}, {at("iGreenLevel"), "4 -1 roll pop pop pop"}, {at("iBlueLevel"), "4 -2 roll pop pop pop"}};
+    for (const auto& c : kComponents)
+        ok = ok && w(format("[{%d lvsh %d cont %d lvsh} /exec load currentcolortransfer %s /exec load] cvx\n",
+                            get(c.level) + 50, contrast, bright, c.drop));
+    ok = ok && w(format("[{%d cont %d lvsh} /exec load currentcolortransfer 4 1 roll pop pop pop /exec load] cvx\n", contrast, bright));
+    return ok && w("setcolortransfer\n");
+}
+
+bool Writer::endOfSetup() {
+    if (st_.endOfSetupWritten) return true;
+    bool ok = !perPage() || w("/fPP true def\n");
+    st_.endOfSetupWritten = true;
+    out_.injection(17);
+    return ok && w("%%EndSetup\n");
+}
+
+bool Writer::sheetBreaks() {
+    bool ok = true;
+    if (st_.resetInDocument && st_.sheetBreakPending) {
+        if (st_.sheetPosition != 0) ok = w("showpage\r\n");
+        if (ok && st_.duplexBreakPending && st_.sheetsCompleted != (st_.lastDuplexParity & 1)) {
+            ok = w("showpage\r\n");
+            st_.lastDuplexParity = st_.sheetsCompleted;
+        }
+    }
+    return ok && endOfSetup();
+}
+
+}  // namespace
+
+FragmentResult writeFragment(DWORD n, const TemplateSettings& settings, FragmentState& state, FragmentOutput& out) {
+    Writer w(settings, state, out);
+    bool ok;
+    switch (n) {
+    case 0: ok = w.creator(); break;
+    case 1: ok = w.boundingBox(); break;
+    case 2: ok = w.includeProcset(); break;
+    case 3: ok = w.procsetBegin(); break;
+    case 4: ok = w.screen(); break;
+    case 5: ok = w.greyAndTransfers(); break;
+    case 6: ok = w.sheetBreaks(); break;
+    case 7: ok = w.pageOrdinal(); break;
+    case 9: case 18: ok = true; break;
+    case 12: ok = w.pageSave(); break;
+    case 13: ok = w.pageCount(); break;
+    case 19: ok = w.pageEject(); break;
+    default: return FragmentResult::NotHere;
+    }
+    return ok ? FragmentResult::Written : FragmentResult::Failed;
+}
+
+}  // namespace pscore

@@ -1,0 +1,134 @@
+#include "procset_resource.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace pscore {
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+std::string source(const char* name) { return readFile(std::string(PROCSET_DIR) + "/ps/" + name + ".ps"); }
+
+constexpr const char* kProcsets[] = {"zel_ps_97", "zel_eps_97", "zel_winnt_utils", "zel_winnt_utils_eps",
+                                     "err_handler", "pagedevice_query"};
+
+TEST(ProcsetResources, PackedFilesMatchTheirSources) {
+    for (const char* name : kProcsets) {
+        auto packed = packProcset(source(name));
+        ASSERT_TRUE(packed) << name;
+        std::string bin = readFile(std::string(PROCSET_DIR) + "/bin/" + name + ".bin");
+        EXPECT_EQ(std::string(packed->begin(), packed->end()), bin) << name << ": run procset_pack again";
+    }
+}
+
+TEST(ProcsetResources, LayoutIsLengthTextNul) {
+    auto packed = packProcset("a\nb\r\n");
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(std::string(packed->begin(), packed->end()), std::string("\x06\x00" "a\r\nb\r\n\x00", 9));
+    auto text = procsetText(*packed);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "a\r\nb\r\n");
+    std::vector<BYTE> bad = *packed;
+    bad[0] = 7;
+    EXPECT_FALSE(procsetText(bad));
+    EXPECT_FALSE(packProcset(std::string(70000, 'x')));
+}
+
+TEST(ProcsetResources, LanguageLibraryTextsHaveTheirSizes) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        long lines;
+    } cases[] = {{"err_handler", 5320, 66}, {"pagedevice_query", 983, 14}};
+    for (const Case& c : cases) {
+        auto packed = packProcset(source(c.name));
+        ASSERT_TRUE(packed);
+        EXPECT_EQ(packed->size(), c.size) << c.name;
+        std::string text(packed->begin() + 2, packed->end() - 1);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.lines) << c.name;
+        EXPECT_TRUE(text.ends_with("\r\n"));
+    }
+}
+
+TEST(ProcsetResources, EpsOutputUsesTheEpsForms) {
+    EXPECT_EQ(procsetIdFor(1, true), 2);
+    EXPECT_EQ(procsetIdFor(3, true), 22);
+    EXPECT_EQ(procsetIdFor(6, true), 6);
+    EXPECT_EQ(procsetIdFor(1, false), 1);
+}
+
+TEST(ProcsetResources, EpsFormsDifferOnlyInTheDictionaryName) {
+    auto rename = [](std::string s) {
+        for (std::size_t at; (at = s.find("ZEL_PS_97")) != std::string::npos;) s.replace(at, 9, "ZEL_EPS_97");
+        return s;
+    };
+    EXPECT_EQ(rename(source("zel_ps_97")), source("zel_eps_97"));
+    EXPECT_EQ(rename(source("zel_winnt_utils")), source("zel_winnt_utils_eps"));
+}
+
+// Runs PostScript through Ghostscript; answers its output, or nothing without gs.
+std::optional<std::string> ghostscript(const std::string& program) {
+    std::string path = ::testing::TempDir() + "procsets_check.ps";
+    std::ofstream(path, std::ios::binary) << program;
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage - < '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    std::array<char, 512> chunk;
+    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) out.append(chunk.data(), n);
+    int status = pclose(pipe);
+    if (status != 0 && out.find("not found") != std::string::npos) return std::nullopt;
+    return out;
+}
+
+constexpr const char* kMainNames[] = {
+    "bd", "ld", "ed", "cdd", "T", "F", "#C", "fPP", "in_form", "macro_sent", "startpage", "rsej", "ejrs",
+    "doForm", "RS", "SS", "addfontnm", "flushfonts", "type1def", "_cv64", "select_cspace", "lvsh", "cont",
+    "_getscale", "slwmark", "set_sm", "setpagedevice", "pagemetrics", "a", "g", "r", "sg", "fsg", "tsg", "sco",
+    "max", "min", "colspA", "colspABC", "colspCIE_A", "colspCIE_ABC", "r2G", "g2G", "b2G"};
+constexpr const char* kUtilityNames[] = {"|", "~", "?", "!", "b", "dsnap", "rp", "setAorABC", "sgco"};
+
+std::string packedText(const char* name) {
+    auto packed = packProcset(source(name));
+    return packed ? std::string(packed->begin() + 2, packed->end() - 1) : std::string();
+}
+
+TEST(ProcsetGhostscript, PrologRunsAndDefinesEveryName) {
+    for (const char* dict : {"ZEL_PS_97", "ZEL_EPS_97"}) {
+        bool eps = std::string(dict) == "ZEL_EPS_97";
+        std::string prolog = "%!PS-Adobe-3.0\n" + packedText(eps ? "zel_eps_97" : "zel_ps_97") + packedText("err_handler") +
+                             "end\n%%EndResource\n" + packedText(eps ? "zel_winnt_utils_eps" : "zel_winnt_utils") +
+                             dict + " begin 1 select_cspace end\n" + dict + " begin\nuserdict begin\n" +
+                             "/ErrHandler where {pop ErrHandler} if\n";
+        std::string check = "/missing 0 def\n";
+        for (const char* n : kMainNames) check += std::string(dict) + " /" + n + " known not {(missing " + n + ") = /missing 1 def} if\n";
+        for (const char* n : kUtilityNames) check += std::string(dict) + " /" + n + " known not {(missing " + n + ") = /missing 1 def} if\n";
+        check += "errordict /errhelpdict known not {(missing errhelpdict) = /missing 1 def} if\n";
+        check += "0 select_cspace 3 select_cspace 1 #C startpage rsej 0.5 60 cont 70 lvsh =\n";
+        check += "/Foo addfontnm flushfonts 10 10 100 50 rp newpath (checked ) print missing =\n";
+        if (!eps) check += packedText("pagedevice_query");
+        auto out = ghostscript(prolog + check);
+        if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+        EXPECT_EQ(*out, "0.7\nchecked 0\n") << dict;
+    }
+}
+
+TEST(ProcsetGhostscript, ErrorHandlerPrintsAPageInsteadOfFailingAgain) {
+    std::string job = packedText("zel_ps_97") + packedText("err_handler") + "end\nZEL_PS_97 begin\nuserdict begin\n/ErrHandler where {pop ErrHandler} if\n(x) 1 add\n";
+    auto out = ghostscript(job);
+    if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+    EXPECT_NE(out->find("/typecheck in --add--"), std::string::npos) << *out;
+    EXPECT_EQ(out->find("Error: /", out->find("--add--")), std::string::npos) << *out;
+}
+
+}  // namespace
+}  // namespace pscore
