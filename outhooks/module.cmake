@@ -10,3 +10,6 @@ set(dorvaxs_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/plugin.cpp)
 dorvax_module(dorvaxs FILE DORVAXS.DLL SOURCES ${dorvaxs_sources} RESOURCES DORVAXS.rc LIBS outhooks_reader)
 target_compile_definitions(dorvaxs PRIVATE DORVAXS_FILE_NAME="DORVAXS.DLL")
+
+dorvax_test(dorvaxs_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dorvaxs_module_test.cpp LIBS dxspooler DEPENDS dorvaxs)
+target_include_directories(dorvaxs_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
