@@ -104,3 +104,23 @@ TEST(OutputCore, UnitConversions) {
 
 }  // namespace
 }  // namespace pscore
+
+namespace pscore {
+namespace {
+
+using namespace pscore::testing;
+
+TEST(OutputCore, AFailingPrinterFailsTheDctStage) {
+    OutputPdev out(false);
+    out.wire.failWritePrinter = true;
+    const DctParams params{256, 256, 0, 100, 0, 0};
+    FilterStage* mark = pdlPushFilter(&out.pdev, kFilterDct, &params);
+    ASSERT_TRUE(pdlPushed(&out.pdev, mark));
+    Bytes noise = sampleData(256 * 256, 77);
+    EXPECT_FALSE(pdlWrite(&out.pdev, noise.data(), static_cast<DWORD>(noise.size()), kModeGenerator));
+    EXPECT_FALSE(pdlPopFilters(&out.pdev, mark));
+    EXPECT_EQ(out.pdev.pFilterTop, mark);
+}
+
+}  // namespace
+}  // namespace pscore
