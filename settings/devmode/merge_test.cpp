@@ -122,6 +122,28 @@ TEST(MergeTest, PublicOnlyAndShortDevmodes) {
     EXPECT_EQ(h.viewOf(dest2).read16(devmodeCode("dmDuplex")), before);
 }
 
+// The earlier DEVMODE version: a 100-byte public part, 120 bytes of padding,
+// then this driver's private part at its usual offsets.
+TEST(MergeTest, EarlierVersionTakesOverThePrivatePart) {
+    test::DefaultsHost h(2);
+    auto made = h.copy();
+    const SettingsView m = h.viewOf(made);
+    m.write32(kNup, 4);
+    m.write16(devmodeCode("dmSpecVersion"), 0x30a);
+    m.write16(devmodeCode("dmSize"), 100);
+    m.write16(devmodeCode("dmDriverExtra"), static_cast<WORD>(h.host().iPrinterBlockOffset - 100));
+    m.write32(kFields, DM_ORIENTATION | DM_FORMNAME);
+    m.write16(devmodeCode("dmOrientation"), 2);
+    const auto devmode = devmodeOf(h, made);
+    auto dest = h.copy();
+    const SettingsView d = h.viewOf(dest);
+    mergeDevmode(h.host(), d, devmode.data());
+    EXPECT_EQ(d.read32(kNup), 4);
+    EXPECT_EQ(d.read16(devmodeCode("dmOrientation")), 2);
+    EXPECT_EQ(d.read16(devmodeCode("dmSpecVersion")), h.view().read16(devmodeCode("dmSpecVersion")));
+    EXPECT_EQ(d.read16(devmodeCode("dmSize")), 220);
+}
+
 TEST(MergeTest, ScaleOnlyWhenBothCarryIt) {
     test::DefaultsHost h(0);
     DEVMODEW in{};
