@@ -87,8 +87,7 @@ TEST_F(Printers, AddingAPrinterInitialisesItAndStoresTheDriversDefaultDevmode) {
 
     EXPECT_EQ(text(recordAt<PRINTER_INFO_1W>(getPrinter(printer, 1)).pDescription), u"Test Printer,Test Driver PS,");
     EXPECT_EQ(text(recordAt<PRINTER_INFO_4W>(getPrinter(printer, 4)).pPrinterName), kPrinter);
-    auto five = recordAt<PRINTER_INFO_5W>(getPrinter(printer, 5));
-    EXPECT_EQ(text(five.pPortName), u"FILE:");
+    EXPECT_EQ(text(recordAt<PRINTER_INFO_5W>(getPrinter(printer, 5)).pPortName), u"FILE:");
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterW(printer, 3, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
