@@ -4,8 +4,7 @@
 namespace dx::gdi {
 
 BrushObject* brushFromObject(BRUSHOBJ* pbo) {
-    auto* brush = reinterpret_cast<BrushObject*>(pbo);
-    return brush && brush->tag == kBrushTag ? brush : nullptr;
+    return liveIs(pbo, kBrushTag) ? reinterpret_cast<BrushObject*>(pbo) : nullptr;
 }
 
 }  // namespace dx::gdi

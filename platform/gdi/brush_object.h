@@ -2,6 +2,7 @@
 // colour and the driver's realization, made on demand through DrvRealizeBrush.
 #pragma once
 
+#include "live_objects.h"
 #include "win/winddi.h"
 
 #include <functional>
@@ -14,6 +15,7 @@ inline constexpr DWORD kBrushTag = 0x48535242;  // "BRSH"
 struct BrushObject {
     BRUSHOBJ bo{};
     DWORD tag = kBrushTag;
+    LiveRegistration registration{&bo, kBrushTag};
     COLORREF color = 0xffffffffu;  // the logical colour of a solid brush; -1 for a pattern
     std::vector<BYTE> realization;
     // Asks the driver to realize the brush (it calls BRUSHOBJ_pvAllocRbrush).

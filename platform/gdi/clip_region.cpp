@@ -36,8 +36,7 @@ ClipRegion::ClipRegion(std::vector<RECTL> rects) : rectangles(std::move(rects)) 
 }
 
 ClipRegion* clipFromObject(CLIPOBJ* pco) {
-    auto* clip = reinterpret_cast<ClipRegion*>(pco);
-    return clip && clip->tag == kClipTag ? clip : nullptr;
+    return liveIs(pco, kClipTag) ? reinterpret_cast<ClipRegion*>(pco) : nullptr;
 }
 
 }  // namespace dx::gdi

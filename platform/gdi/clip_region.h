@@ -2,6 +2,7 @@
 // of rectangles, enumerated in the order the driver asks for.
 #pragma once
 
+#include "live_objects.h"
 #include "win/winddi.h"
 
 #include <vector>
@@ -18,6 +19,7 @@ struct ClipRegion {
 
     CLIPOBJ co{};
     DWORD tag = kClipTag;
+    LiveRegistration registration{&co, kClipTag};
     std::vector<RECTL> rectangles;
     std::vector<RECTL> order;  // the enumeration under way
     size_t next = 0;

@@ -1,6 +1,6 @@
 // The engine's own records behind the objects a driver is handed. Each
 // begins with the public record, so the driver's pointer leads back to it;
-// the tag after it refuses a pointer the engine did not make.
+// a pointer the engine did not make is refused before it is read.
 #pragma once
 
 #include "dx/handles.h"

@@ -7,8 +7,7 @@
 namespace dx::gdi {
 
 PathObject* pathFromObject(PATHOBJ* ppo) {
-    auto* path = reinterpret_cast<PathObject*>(ppo);
-    return path && path->tag == kPathTag ? path : nullptr;
+    return liveIs(ppo, kPathTag) ? reinterpret_cast<PathObject*>(ppo) : nullptr;
 }
 
 void PathObject::countCurves(ULONG n, bool bezier, const POINTFIX* points, size_t count) {

@@ -2,6 +2,7 @@
 // points, each a run of lines or of Bézier segments.
 #pragma once
 
+#include "live_objects.h"
 #include "win/winddi.h"
 
 #include <vector>
@@ -18,6 +19,7 @@ struct PathRecord {
 struct PathObject {
     PATHOBJ po{};
     DWORD tag = kPathTag;
+    LiveRegistration registration{&po, kPathTag};
     bool ownedByDriver = false;  // made by EngCreatePath, so EngDeletePath may free it
     std::vector<PathRecord> records;
     size_t next = 0;

@@ -7,8 +7,7 @@
 namespace dx::gdi {
 
 TransformObject* transformFromObject(XFORMOBJ* pxo) {
-    auto* t = reinterpret_cast<TransformObject*>(pxo);
-    return t && t->tag == kTransformTag ? t : nullptr;
+    return liveIs(pxo, kTransformTag) ? reinterpret_cast<TransformObject*>(pxo) : nullptr;
 }
 
 }  // namespace dx::gdi

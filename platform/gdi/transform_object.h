@@ -1,6 +1,7 @@
 // A transform as the engine hands it to a driver: XFORMOBJ over a matrix.
 #pragma once
 
+#include "live_objects.h"
 #include "win/winddi.h"
 
 namespace dx::gdi {
@@ -11,6 +12,7 @@ struct TransformObject {
     explicit TransformObject(const XFORML& m) : matrix(m) {}
     XFORMOBJ xo{};
     DWORD tag = kTransformTag;
+    LiveRegistration registration{&xo, kTransformTag};
     XFORML matrix;
 };
 

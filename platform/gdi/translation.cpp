@@ -88,8 +88,7 @@ using namespace dx::gdi;
 
 namespace {
 Translation* translationFrom(XLATEOBJ* pxlo) {
-    auto* t = reinterpret_cast<Translation*>(pxlo);
-    return t && t->tag == kXlateTag ? t : nullptr;
+    return liveIs(pxlo, kXlateTag) ? reinterpret_cast<Translation*>(pxlo) : nullptr;
 }
 }  // namespace
 

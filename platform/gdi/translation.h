@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine_objects.h"
+#include "live_objects.h"
 
 namespace dx::gdi {
 
@@ -11,6 +12,7 @@ inline constexpr DWORD kXlateTag = 0x54414c58;  // "XLAT"
 struct Translation {
     XLATEOBJ xo{};
     DWORD tag = kXlateTag;
+    LiveRegistration registration{&xo, kXlateTag};
     std::shared_ptr<Palette> source;
     std::shared_ptr<Palette> target;
     std::vector<ULONG> table;  // source index to target colour, for an indexed source
