@@ -91,6 +91,7 @@ struct PsModelRecord {
     DWORD tokenisedCode;                  // 47
     LONG iGreyWeights;                    // 48: literal or SettingCode selecting from word 49
     const LONG* pGreyWeightTable;         // 49
+    DWORD iGreyWeightCount;               //    entries of word 49
     const WCHAR* pSymbolFonts;            // 50
     LONG iWord51;                         // 51
     LONG iWord52;                         // 52
