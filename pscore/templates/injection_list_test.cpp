@@ -1,0 +1,77 @@
+#include "injection_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pscore {
+namespace {
+
+std::span<const BYTE> bytes(std::string_view s) { return {reinterpret_cast<const BYTE*>(s.data()), s.size()}; }
+
+TEST(InjectionList, EmitsByPointInArrivalOrderAndPage) {
+    InjectionList list;
+    list.append(15, 0, bytes("a;"));
+    list.append(17, 0, bytes("x;"));
+    list.append(15, 9, bytes("b;"));
+    list.append(101, 2, bytes("page2;"));
+    list.append(101, 0, bytes("any;"));
+    struct Case {
+        WORD point;
+        LONG page;
+        bool found;
+        const char* out;
+    } cases[] = {{15, 1, true, "a;b;"}, {17, 1, true, "x;"}, {101, 2, true, "page2;any;"},
+                 {101, 3, true, "any;"}, {16, 1, false, ""}};
+    for (const Case& c : cases) {
+        std::string out;
+        bool failed = false;
+        EXPECT_EQ(list.emit(c.point, c.page, [&](std::string_view s) { return out += s, true; }, &failed), c.found);
+        EXPECT_EQ(out, c.out) << c.point << "/" << c.page;
+        EXPECT_FALSE(failed);
+    }
+}
+
+TEST(InjectionList, PageBoundPointSkippedStillCountsAsFound) {
+    InjectionList list;
+    list.append(100, 5, bytes("p5"));
+    std::string out;
+    EXPECT_TRUE(list.emit(100, 1, [&](std::string_view s) { return out += s, true; }, nullptr));
+    EXPECT_EQ(out, "");
+}
+
+TEST(InjectionList, FailedWriteStopsAndIsReported) {
+    InjectionList list;
+    list.append(15, 0, bytes("a"));
+    list.append(15, 0, bytes("b"));
+    int calls = 0;
+    bool failed = false;
+    list.emit(15, 0, [&](std::string_view) { return ++calls, false; }, &failed);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(failed);
+}
+
+TEST(InjectionList, CapacityBoundsWhatIsKept) {
+    InjectionList list;
+    std::string big(InjectionList::kCapacity, 'x');
+    EXPECT_TRUE(list.append(15, 0, bytes(big)));
+    EXPECT_FALSE(list.append(15, 0, bytes("one more")));
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(list.append(15, 0, bytes("after clear")));
+}
+
+TEST(SuppliedFonts, NewestFirstEachOnceInTheTrailerList) {
+    SuppliedFonts fonts;
+    fonts.add("Arial-Bold");
+    fonts.add("Tahoma");
+    fonts.add("Arial-Bold");  // downloaded again after a flush
+    std::vector<std::string> needed = {"Courier"};
+    EXPECT_EQ(documentFontComments(needed, fonts),
+              "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ Tahoma\n%%+ Arial-Bold\n");
+    fonts.clear();
+    EXPECT_EQ(documentFontComments({}, fonts), "%%DocumentNeededFonts:\n%%DocumentSuppliedFonts:\n");
+}
+
+}  // namespace
+}  // namespace pscore
