@@ -44,6 +44,16 @@ struct POINTFIX {
 };
 using PPOINTFIX = POINTFIX*;
 
+// The input of the ENCAPSULATED_POSTSCRIPT escape: a 32-byte header, then
+// the EPS data. cbData counts the header and the data.
+struct EPSDATA {
+    DWORD cbData;
+    DWORD nVersion;           // PostScript language level of the data: 1
+    POINTFIX aPoints[3];      // upper left, upper right, lower left corners
+};
+using PEPSDATA = EPSDATA*;
+static_assert(sizeof(EPSDATA) == 32);
+
 struct RECTFX {
     FIX xLeft;
     FIX yTop;
