@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -77,7 +79,8 @@ TEST(ProcsetResources, EpsFormsDifferOnlyInTheDictionaryName) {
 
 // Runs PostScript through Ghostscript; answers its output, or nothing without gs.
 std::optional<std::string> ghostscript(const std::string& program) {
-    std::string path = ::testing::TempDir() + "procsets_check.ps";
+    // A file of its own: CTest runs the tests of this program side by side.
+    std::string path = ::testing::TempDir() + "procsets_check_" + std::to_string(getpid()) + ".ps";
     std::ofstream(path, std::ios::binary) << program;
     std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage - < '" + path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -86,6 +89,7 @@ std::optional<std::string> ghostscript(const std::string& program) {
     std::array<char, 512> chunk;
     while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) out.append(chunk.data(), n);
     int status = pclose(pipe);
+    std::remove(path.c_str());
     if (status != 0 && out.find("not found") != std::string::npos) return std::nullopt;
     return out;
 }
