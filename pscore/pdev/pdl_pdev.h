@@ -11,6 +11,9 @@
 namespace pscore {
 
 struct FilterStage;
+struct PdlGraphicsState;
+struct PdlFontState;
+struct PdlHalftoneState;
 
 // Job flags (PdlPdev::flags).
 enum PdlJobFlag : DWORD {
@@ -154,6 +157,12 @@ struct PdlPdev {
     // Begins the page when output is not yet allowed; bound by job and page
     // control. Null: the page cannot begin here and such writes fail.
     BOOL (*pfnBeginPage)(PdlPdev* pdev) noexcept;
+
+    // State owned by the graphics-state, font and halftone code; each is
+    // allocated at enable and freed at disable by its owner's functions.
+    PdlGraphicsState* pGraphicsState;
+    PdlFontState* pFontState;
+    PdlHalftoneState* pHalftone;
 
     DWORD dwMagicEnd;
 };
