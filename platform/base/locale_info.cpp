@@ -24,41 +24,42 @@ struct LocaleRow {
     const WCHAR* englishLanguage;
     const WCHAR* abbreviation;
     DWORD ansiCodePage;
+    DWORD country;  // the international dialling code, as LOCALE_ICOUNTRY gives it
 };
 
-// lcid      decimal thousand       measure iso639 iso3166 language              abbr    ANSI
+// lcid      decimal thousand       measure iso639 iso3166 language              abbr    ANSI  country
 constexpr LocaleRow kLocales[] = {
-    {0x0409, u".", u",",           1, u"en", u"US", u"English",            u"ENU", 1252},
-    {0x0809, u".", u",",           0, u"en", u"GB", u"English",            u"ENG", 1252},
-    {0x0c09, u".", u",",           0, u"en", u"AU", u"English",            u"ENA", 1252},
-    {0x1009, u".", u",",           1, u"en", u"CA", u"English",            u"ENC", 1252},
-    {0x0407, u",", u".",           0, u"de", u"DE", u"German",             u"DEU", 1252},
-    {0x0807, u".", u"'",           0, u"de", u"CH", u"German",             u"DES", 1252},
-    {0x0c07, u",", u".",           0, u"de", u"AT", u"German",             u"DEA", 1252},
-    {0x040c, u",", kNoBreakSpace,  0, u"fr", u"FR", u"French",             u"FRA", 1252},
-    {0x080c, u",", u".",           0, u"fr", u"BE", u"French",             u"FRB", 1252},
-    {0x0c0c, u",", kNoBreakSpace,  1, u"fr", u"CA", u"French",             u"FRC", 1252},
-    {0x0410, u",", u".",           0, u"it", u"IT", u"Italian",            u"ITA", 1252},
-    {0x040a, u",", u".",           0, u"es", u"ES", u"Spanish",            u"ESP", 1252},
-    {0x0c0a, u",", u".",           0, u"es", u"ES", u"Spanish",            u"ESN", 1252},
-    {0x0413, u",", u".",           0, u"nl", u"NL", u"Dutch",              u"NLD", 1252},
-    {0x0416, u",", u".",           0, u"pt", u"BR", u"Portuguese",         u"PTB", 1252},
-    {0x0816, u",", u".",           0, u"pt", u"PT", u"Portuguese",         u"PTG", 1252},
-    {0x041d, u",", kNoBreakSpace,  0, u"sv", u"SE", u"Swedish",            u"SVE", 1252},
-    {0x0406, u",", u".",           0, u"da", u"DK", u"Danish",             u"DAN", 1252},
-    {0x0414, u",", kNoBreakSpace,  0, u"no", u"NO", u"Norwegian",          u"NOR", 1252},
-    {0x040b, u",", kNoBreakSpace,  0, u"fi", u"FI", u"Finnish",            u"FIN", 1252},
-    {0x0415, u",", kNoBreakSpace,  0, u"pl", u"PL", u"Polish",             u"PLK", 1250},
-    {0x0405, u",", kNoBreakSpace,  0, u"cs", u"CZ", u"Czech",              u"CSY", 1250},
-    {0x040e, u",", kNoBreakSpace,  0, u"hu", u"HU", u"Hungarian",          u"HUN", 1250},
-    {0x0419, u",", kNoBreakSpace,  0, u"ru", u"RU", u"Russian",            u"RUS", 1251},
-    {0x041f, u",", u".",           0, u"tr", u"TR", u"Turkish",            u"TRK", 1254},
-    {0x0408, u",", u".",           0, u"el", u"GR", u"Greek",              u"ELL", 1253},
-    {0x0411, u".", u",",           0, u"ja", u"JP", u"Japanese",           u"JPN", 932},
-    {0x0804, u".", u",",           0, u"zh", u"CN", u"Chinese",            u"CHS", 936},
-    {0x0404, u".", u",",           0, u"zh", u"TW", u"Chinese",            u"CHT", 950},
-    {0x0412, u".", u",",           0, u"ko", u"KR", u"Korean",             u"KOR", 949},
-    {0x007f, u".", u",",           0, u"iv", u"IV", u"Invariant Language", u"IVL", 1252},
+    {0x0409, u".", u",",           1, u"en", u"US", u"English",            u"ENU", 1252, 1},
+    {0x0809, u".", u",",           0, u"en", u"GB", u"English",            u"ENG", 1252, 44},
+    {0x0c09, u".", u",",           0, u"en", u"AU", u"English",            u"ENA", 1252, 61},
+    {0x1009, u".", u",",           1, u"en", u"CA", u"English",            u"ENC", 1252, 2},
+    {0x0407, u",", u".",           0, u"de", u"DE", u"German",             u"DEU", 1252, 49},
+    {0x0807, u".", u"'",           0, u"de", u"CH", u"German",             u"DES", 1252, 41},
+    {0x0c07, u",", u".",           0, u"de", u"AT", u"German",             u"DEA", 1252, 43},
+    {0x040c, u",", kNoBreakSpace,  0, u"fr", u"FR", u"French",             u"FRA", 1252, 33},
+    {0x080c, u",", u".",           0, u"fr", u"BE", u"French",             u"FRB", 1252, 32},
+    {0x0c0c, u",", kNoBreakSpace,  1, u"fr", u"CA", u"French",             u"FRC", 1252, 2},
+    {0x0410, u",", u".",           0, u"it", u"IT", u"Italian",            u"ITA", 1252, 39},
+    {0x040a, u",", u".",           0, u"es", u"ES", u"Spanish",            u"ESP", 1252, 34},
+    {0x0c0a, u",", u".",           0, u"es", u"ES", u"Spanish",            u"ESN", 1252, 34},
+    {0x0413, u",", u".",           0, u"nl", u"NL", u"Dutch",              u"NLD", 1252, 31},
+    {0x0416, u",", u".",           0, u"pt", u"BR", u"Portuguese",         u"PTB", 1252, 55},
+    {0x0816, u",", u".",           0, u"pt", u"PT", u"Portuguese",         u"PTG", 1252, 351},
+    {0x041d, u",", kNoBreakSpace,  0, u"sv", u"SE", u"Swedish",            u"SVE", 1252, 46},
+    {0x0406, u",", u".",           0, u"da", u"DK", u"Danish",             u"DAN", 1252, 45},
+    {0x0414, u",", kNoBreakSpace,  0, u"no", u"NO", u"Norwegian",          u"NOR", 1252, 47},
+    {0x040b, u",", kNoBreakSpace,  0, u"fi", u"FI", u"Finnish",            u"FIN", 1252, 358},
+    {0x0415, u",", kNoBreakSpace,  0, u"pl", u"PL", u"Polish",             u"PLK", 1250, 48},
+    {0x0405, u",", kNoBreakSpace,  0, u"cs", u"CZ", u"Czech",              u"CSY", 1250, 420},
+    {0x040e, u",", kNoBreakSpace,  0, u"hu", u"HU", u"Hungarian",          u"HUN", 1250, 36},
+    {0x0419, u",", kNoBreakSpace,  0, u"ru", u"RU", u"Russian",            u"RUS", 1251, 7},
+    {0x041f, u",", u".",           0, u"tr", u"TR", u"Turkish",            u"TRK", 1254, 90},
+    {0x0408, u",", u".",           0, u"el", u"GR", u"Greek",              u"ELL", 1253, 30},
+    {0x0411, u".", u",",           0, u"ja", u"JP", u"Japanese",           u"JPN", 932, 81},
+    {0x0804, u".", u",",           0, u"zh", u"CN", u"Chinese",            u"CHS", 936, 86},
+    {0x0404, u".", u",",           0, u"zh", u"TW", u"Chinese",            u"CHT", 950, 886},
+    {0x0412, u".", u",",           0, u"ko", u"KR", u"Korean",             u"KOR", 949, 82},
+    {0x007f, u".", u",",           0, u"iv", u"IV", u"Invariant Language", u"IVL", 1252, 1},
 };
 
 constexpr LCID kDefaultLcid = 0x0409;
@@ -136,6 +137,7 @@ DX_API int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchDa
     LCTYPE item = LCType & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP | LOCALE_RETURN_NUMBER);
     switch (item) {
         case LOCALE_ILANGUAGE: return deliverNumber(row->lcid & 0xffff, asNumber, true, 4, lpLCData, cchData);
+        case LOCALE_ICOUNTRY: return deliverNumber(row->country, asNumber, false, 1, lpLCData, cchData);
         case LOCALE_IMEASURE: return deliverNumber(row->measure, asNumber, false, 1, lpLCData, cchData);
         case LOCALE_IDEFAULTANSICODEPAGE: return deliverNumber(row->ansiCodePage, asNumber, false, 1, lpLCData, cchData);
         default: break;

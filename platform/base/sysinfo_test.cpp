@@ -118,7 +118,9 @@ TEST(Locale, ItemsOfTheKnownLocales) {
         {0x409, LOCALE_ILANGUAGE, u"0409"},       {0x407, LOCALE_SDECIMAL, u","},
         {0x407, LOCALE_IMEASURE, u"0"},           {0x40c, LOCALE_ILANGUAGE, u"040c"},
         {0x40c, LOCALE_STHOUSAND, u"\u00a0"},     {0x419, LOCALE_IDEFAULTANSICODEPAGE, u"1251"},
-        {0x809, LOCALE_SISO3166CTRYNAME, u"GB"},
+        {0x809, LOCALE_SISO3166CTRYNAME, u"GB"},  {0x409, LOCALE_ICOUNTRY, u"1"},
+        {0x1009, LOCALE_ICOUNTRY, u"2"},          {0x407, LOCALE_ICOUNTRY, u"49"},
+        {0x816, LOCALE_ICOUNTRY, u"351"},
     };
     for (const Case& c : cases) EXPECT_EQ(localeText(c.lcid, c.type), c.expected) << std::hex << c.lcid << " " << c.type;
 }

@@ -8,6 +8,7 @@
 #include "dxtest/root.h"
 #include "win/devmode.h"
 #include "win/modules.h"
+#include "win/sysinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,19 @@ TEST_F(LanguageLibrary, PaperNamesComeFromTheStringTable) {
         setDefaultPaper(v, record, lang_, platformDefaultsServices());
         EXPECT_EQ(v.wideText(devmodeCode("dmFormName")), c.name);
     }
+}
+
+TEST(PlatformCountry, MetricCountriesDefaultToA4) {
+    // Letter countries: the U.S. and Canada (codes 1, 2); the rest are metric.
+    const struct {
+        LCID locale;
+        BOOL metric;
+    } cases[] = {{0x409, FALSE}, {0x1009, FALSE}, {0x0c0c, FALSE}, {0x407, TRUE}, {0x809, TRUE}, {0x816, TRUE}};
+    for (const auto& c : cases) {
+        dx::setLocale(c.locale);
+        EXPECT_EQ(dsIsMetricCountry(), c.metric) << std::hex << c.locale;
+    }
+    dx::resetLocale();
 }
 
 TEST_F(LanguageLibrary, CompanionsLoadFromTheDriversOwnDirectory) {
