@@ -158,6 +158,13 @@ struct PdlPdev {
     // control. Null: the page cannot begin here and such writes fail.
     BOOL (*pfnBeginPage)(PdlPdev* pdev) noexcept;
 
+    // Job and page control.
+    LONG fSetupDone;         // the document setup ran in this document
+    LONG fHeaderGuard;       // set while the document setup runs outside a page begin
+    LONG iApplicationPage;   // StartPage calls of the document
+    LONG fEncoderSwitch;     // ASCII output without an open compression filter, taken at StartDoc
+    LONG fDocumentRefused;   // the document cannot print: nothing more of it goes out
+
     // State owned by the graphics-state, font and halftone code; each is
     // allocated at enable and freed at disable by its owner's functions.
     PdlGraphicsState* pGraphicsState;
