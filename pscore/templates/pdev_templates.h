@@ -1,0 +1,134 @@
+// Template runs on the device record: the job events, the mode flags of item
+// type 20, the settings snapshots that spool records keep, the supplied-font
+// list of the trailer and the hex-escaped text writer. Job and page control
+// calls these; everything here writes through the output core in mode 0.
+#pragma once
+
+#include "pdl_pdev.h"
+#include "template_run.h"
+
+#include <string>
+#include <vector>
+
+namespace pscore {
+
+// Job events and the programs they run (see pdlEventProgram).
+enum TemplateEvent : DWORD {
+    kEventJobHeader = 0,       // document setup
+    kEventJobTrailer = 1,      // EndDoc
+    kEventPageSetup = 2,       // page begin, when the page starts a sheet
+    kEventSheetEnd = 3,        // sheet end
+    kEventNeverRun = 4,
+    kEventJobControl = 32769,  // document setup, when fJobControl is 0
+    kEventJobStart = 32770,    // document setup, before everything else
+    kEventJobEnd = 32771,      // EndDoc, after the trailer
+    kEventPageStart = 32772,   // page begin, after event 2
+    kEventPageEnd = 32773,     // SendPage, when the page does not complete a sheet
+};
+
+// Index of PdlPdev::templateModeFlags.
+enum TemplateModeFlag : int {
+    kFlagCopyAtPageBegin = 0,  // A: live settings into the second copy when a page begins
+    kFlagCopyAtPageEnd = 1,    // B: the same when a page ends
+    kFlagCopyAfterReplay = 2,  // C: the same after a snapshot replay
+};
+
+// ---- Life cycle (pdlEnablePDEV, pdlResetPDEV, pdlDisablePDEV) ----
+
+// Allocates the template state behind PdlPdev::pSnapshots: an empty snapshot
+// stack, an empty supplied-font list; flags A and C set, B clear. The live
+// and second settings copies must be in place (prefix offsets and sizes).
+BOOL pdlTemplatesEnable(PdlPdev* pdev) noexcept;
+// Frees the snapshots and the supplied-font list.
+void pdlTemplatesDisable(PdlPdev* pdev) noexcept;
+// pdlResetPDEV: the new record takes the old one's mode flags and rebuilds
+// its snapshot stack from the old one's (bottom first).
+BOOL pdlTemplatesReset(PdlPdev* to, const PdlPdev* from) noexcept;
+
+// ---- Runs ----
+
+// Runs one program against the given settings. Nothing runs while the
+// no-output flag is set (the answer is then Ended). Anything but Ended means
+// the run stopped: a failed write, or a program that broke its bounds.
+TemplateRunResult pdlRunTemplate(PdlPdev* pdev, const TemplateItem* program, const TemplateSettings& settings) noexcept;
+// The same with the live settings copy.
+TemplateRunResult pdlRunTemplateLive(PdlPdev* pdev, const TemplateItem* program) noexcept;
+// Runs the event's program live; an unknown event or a null program does nothing.
+TemplateRunResult pdlRunEvent(PdlPdev* pdev, DWORD event) noexcept;
+// The program of an event for the PDEV's model, or null. Events 0-4 are the
+// programs of ModelRecord fields 11-15 and 32769-32773 those of PsModelRecord
+// words 8 and 25-28; every model ships the same programs, which the
+// generator takes by the host object's model index.
+const TemplateItem* pdlEventProgram(const PdlPdev* pdev, DWORD event) noexcept;
+
+// ---- Mode flags and the second settings copy ----
+
+bool pdlTemplateFlag(const PdlPdev* pdev, TemplateModeFlag flag) noexcept;
+// The second copy: it holds the settings of the last page setup.
+BYTE* pdlSecondSettings(PdlPdev* pdev) noexcept;
+// Copies the live settings into the second copy.
+void pdlCopyToSecondSettings(PdlPdev* pdev) noexcept;
+// The same, when the flag is set.
+void pdlCopyToSecondSettingsIf(PdlPdev* pdev, TemplateModeFlag flag) noexcept;
+// Fills the second copy with 0xFF, so that the next page setup sees every value changed.
+void pdlClearSecondSettings(PdlPdev* pdev) noexcept;
+
+// ---- Settings snapshots ----
+
+// Stacks a snapshot of settings (iSettingsSize bytes); an equal existing node
+// is shared. FALSE when nothing could be stacked.
+BOOL pdlSnapshotPush(PdlPdev* pdev, const BYTE* settings) noexcept;
+// n < 1: the top. Null when n is above the count.
+BYTE* pdlSnapshotGet(PdlPdev* pdev, LONG n) noexcept;
+// n <= 0: the top; n above the count does nothing.
+void pdlSnapshotDrop(PdlPdev* pdev, LONG n) noexcept;
+void pdlSnapshotFreeAll(PdlPdev* pdev) noexcept;
+BOOL pdlSnapshotCopyAll(PdlPdev* to, const PdlPdev* from) noexcept;
+LONG pdlSnapshotCount(const PdlPdev* pdev) noexcept;
+
+// ---- Text ----
+
+// Hex-escaped text ("<0D><0A>" style), length 0 meaning up to the NUL,
+// written in mode 0.
+BOOL pdlWriteHexText(PdlPdev* pdev, const char* text, DWORD length) noexcept;
+
+// ---- Injections ----
+// PdlPdev::pInjections, when set, points at the job's InjectionList
+// (injection_list.h); the escapes fill it. The first injection item run on a
+// record writes "\n/Acrobat true def\n" when the special pass-through is on.
+
+// ---- Supplied fonts and the trailer's font comments ----
+
+// Names of fonts the job downloads: newest first, each once.
+void pdlAddSuppliedFont(PdlPdev* pdev, const char* name) noexcept;
+void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept;
+// "%%DocumentNeededFonts:" with the needed device fonts, then
+// "%%DocumentSuppliedFonts:" with the supplied list.
+BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept;
+
+// ---- What the owners of the device record's other state bind ----
+
+// Each may be null. Process-wide, like the spooler services.
+struct PdevTemplateHooks {
+    // Fragments that need page placement, fonts or overlays: 8 (page
+    // metrics), 10 (overlay form start), 11 (font flush), 20 (overlay layout).
+    // FALSE when a write failed. Unbound, those fragments write nothing.
+    BOOL (*writeFragment)(PdlPdev* pdev, DWORD number, BYTE* settings) noexcept;
+    // The spool records' state reset: graphics-state tracking, downloaded
+    // fonts, the drawing bits of the job flags and the font download state.
+    void (*stateReset)(PdlPdev* pdev) noexcept;
+    // Appends the PostScript names of the device fonts the job used.
+    void (*neededDeviceFonts)(PdlPdev* pdev, std::vector<std::string>& names) noexcept;
+};
+void pdlSetTemplateHooks(const PdevTemplateHooks& hooks) noexcept;
+
+// The host object's model action slot (pfnModelAction) has this type:
+// (host, PdlPdev, settings, code, flag, iPageCount).
+using HostModelActionFn = void (*)(const ds::HostObject* host, void* pdev, BYTE* settings, DWORD code, DWORD flag,
+                                   LONG extra) noexcept;
+// An add-on module's page hook (ModuleFuncTable::pfnTemplateCall).
+using ModuleTemplateCallFn = LONG (*)(const ds::HostObject* host, void* pdev, BYTE* settings, DWORD word0,
+                                      DWORD moduleId, DWORD word2, LONG pageCount, BYTE* devmodeBlock,
+                                      BYTE* printerBlock) noexcept;
+
+}  // namespace pscore
