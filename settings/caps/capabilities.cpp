@@ -4,6 +4,7 @@
 #include "buffer/setting_codes.h"
 #include "devmode/model_services.h"
 #include "devmode/value_lists.h"
+#include "ps_model_data.h"
 
 #include <algorithm>
 #include <atomic>
@@ -185,6 +186,24 @@ LONG oneOrTwo(const HostObject& h, const SettingsView& b, const RuleOrValue& v, 
     return v.rule ? -1 : (x == 0 ? forZero : -1);
 }
 
+// The printer memory in KB, by the model's printer class, from the
+// generator's memory table indexed by iPrinterMemory.
+LONG printerMemory(const HostObject& h, const SettingsView& b) {
+    const RuleOrValue& offered = h.pModelRecord->printerMemory;
+    if (offered.rule ? !holds(h, offered.rule, b) : offered.value != 0) return -1;
+    const LONG m = b.read32(printerCode("iPrinterMemory"));
+    const PsModelRecord& ps = pscore::psModelRecord(&h);
+    const bool inTable = ps.pPrinterMemory != nullptr && m >= 0 && static_cast<DWORD>(m) < ps.iPrinterMemoryCount;
+    switch (h.pModelRecord->iPrinterClass) {
+    case 4:
+        if (ps.pPrinterMemory == nullptr) return m / 1024;
+        return inTable ? ps.pPrinterMemory[m] / 1024 : 0;
+    case 1: case 2: case 3: return inTable ? ps.pPrinterMemory[m] * 1024 : 0;
+    case 6: return 0;  // the record has no second memory table
+    default: return m * 1024;
+    }
+}
+
 LONG nup(const HostObject& h, const SettingsView& b, Writer& w) {
     const ModelRecord& r = *h.pModelRecord;
     for (LONG i = 0; r.pNupList && i < r.iNupCount && i < kMaxRows && r.pNupList[i].value != kListEnd; ++i)
@@ -234,11 +253,12 @@ LONG deviceCapabilities(const HostObject& h, const SettingsView& b, WORD index, 
     case DC_PRINTRATE: return printRate(h, b, &PrintRate::printRate);
     case DC_PRINTRATEUNIT: return printRate(h, b, &PrintRate::rateUnit);
     case DC_PRINTRATEPPM: return printRate(h, b, &PrintRate::pagesPerMinute);
+    case DC_PRINTERMEM: return printerMemory(h, b);
     case DC_MEDIAREADY: return mediaReady(h, b, w);
     case DC_STAPLE: return oneOrTwo(h, b, r.staple, 1, 0, -1);
     case DC_COLORDEVICE: return hasField(b, DM_COLOR) ? oneOrTwo(h, b, r.colourDevice, 0, 1, -1) : -1;
     case DC_NUP: return nup(h, b, w);
-    default: return -1;  // DC_MANUFACTURER, DC_MODEL, DC_PRINTERMEM and unknown indexes
+    default: return -1;  // DC_MANUFACTURER, DC_MODEL and unknown indexes
     }
 }
 
@@ -271,6 +291,7 @@ extern "C" LONG DrvDeviceCapabilities(HANDLE printer, LPCWSTR deviceName, WORD i
     try {
         if (host->pModelRecord != nullptr) {
             std::vector<BYTE> settings(host->iSettingsSize, 0);
+            const ds::PrinterScope scope(*host, deviceName, settings.data());
             if (s->fetchSettings(host, printer, settings.data(), deviceName, devmode)) {
                 const ds::SettingsView view = ds::hostView(*host, settings.data());
                 if (devmode != nullptr) ds::takePaperSizes(*host, view, *devmode);

@@ -16,8 +16,8 @@ constexpr WORD kFirstIndex = 0, kLastIndex = 35;
 constexpr BYTE kUnwritten = 0xcd;
 
 const UserPaperSource kTwoUserPapers{
-    [](const HostObject&) noexcept -> DWORD { return 2; },
-    [](const HostObject&, DWORD n, UserPaper& p) -> BOOL {
+    [](const HostObject&, const PrinterContext&) noexcept -> DWORD { return 2; },
+    [](const HostObject&, const PrinterContext&, DWORD n, UserPaper& p) -> BOOL {
         p = UserPaper{300 + n, n == 0 ? u"Mine" : u"Yours", 1200 + static_cast<LONG>(n), 1800, 9};
         return 1;
     }};
@@ -105,6 +105,18 @@ TEST_P(CapabilitiesTest, ValuesOfTheModel) {
     EXPECT_EQ(ask(33, true), 5);
     EXPECT_EQ(loadAt<LONG>(out.data(), 8), 4);
     EXPECT_EQ(ask(99, false), -1);
+}
+
+// Kilobytes of the generator's memory table by iPrinterMemory; 0 outside it.
+TEST_P(CapabilitiesTest, PrinterMemoryFromTheGeneratorsTable) {
+    const struct {
+        LONG index;
+        LONG kb;
+    } cases[] = {{0, 5120}, {1, 6144}, {7, 12288}, {8, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        b.write32(printerCode("iPrinterMemory"), c.index);
+        EXPECT_EQ(ask(28, false), c.kb) << c.index;
+    }
 }
 
 TEST_P(CapabilitiesTest, FlagGatedAnswers) {

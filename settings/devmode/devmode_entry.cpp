@@ -2,7 +2,9 @@
 
 #include "devmode/mapping.h"
 #include "devmode/merge.h"
+#include "devmode/model_services.h"
 #include "win/errors.h"
+#include "win/spooler.h"
 
 #include <atomic>
 #include <cstring>
@@ -12,12 +14,6 @@ namespace ds {
 namespace {
 
 std::atomic<const DevmodeServices*> gServices{nullptr};
-
-// The conversion modes (win/spooler.h has them too, but its DocumentProperties
-// modes collide with win/devmode.h's).
-inline constexpr DWORD CDM_CONVERT = 0x01;
-inline constexpr DWORD CDM_CONVERT351 = 0x02;
-inline constexpr DWORD CDM_DRIVER_DEFAULT = 0x04;
 
 // Holds a HostObject for the length of one call.
 class HostRef {
@@ -78,6 +74,7 @@ BOOL convert(const DevmodeServices& s, const HostObject& host, LPCWSTR printerNa
     if (!modeAccepts(mode, output, size, devmodeSize)) return 0;
     if (output == nullptr) return 1;  // driver defaults asked with room enough: nothing to copy
     std::vector<BYTE> settings(host.pDefaults, host.pDefaults + host.iSettingsSize);
+    const PrinterScope printer(host, printerName, settings.data());
     if (mode == CDM_DRIVER_DEFAULT) {
         if (s.loadStoredDefaults) s.loadStoredDefaults(&host, printerName, settings.data());
     } else if (s.loadPrinterSettings == nullptr || !s.loadPrinterSettings(&host, printerName, settings.data())) {
@@ -105,7 +102,7 @@ extern "C" BOOL DrvConvertDevMode(LPCWSTR printerName, const DEVMODEW* input, DE
                                   DWORD mode) noexcept {
     const ds::DevmodeServices* s = ds::gServices.load();
     if (size == nullptr || s == nullptr) return ds::fail(ERROR_INVALID_PARAMETER);
-    if (mode == ds::CDM_DRIVER_DEFAULT && *size == 0) {
+    if (mode == CDM_DRIVER_DEFAULT && *size == 0) {
         *size = s->devmodeSize ? static_cast<LONG>(s->devmodeSize(printerName)) : 0;
         return ds::fail(ERROR_INSUFFICIENT_BUFFER);
     }

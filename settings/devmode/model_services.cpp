@@ -8,19 +8,33 @@ namespace {
 std::atomic<const UserPaperSource*> gUserPapers{nullptr};
 std::atomic<const DefaultsServices*> gStrings{nullptr};
 std::atomic<bool> gStringsSet{false};
+thread_local const PrinterScope* gInnermost = nullptr;
 }  // namespace
+
+PrinterScope::PrinterScope(const HostObject& host, LPCWSTR printerName, const BYTE* settings) noexcept
+    : host_(&host), context_{printerName, settings}, outer_(gInnermost) {
+    gInnermost = this;
+}
+
+PrinterScope::~PrinterScope() { gInnermost = outer_; }
+
+PrinterContext currentPrinter(const HostObject& host) noexcept {
+    for (const PrinterScope* s = gInnermost; s != nullptr; s = s->outer_)
+        if (s->host_ == &host) return s->context_;
+    return PrinterContext{nullptr, nullptr};
+}
 
 const UserPaperSource* userPaperSource() noexcept { return gUserPapers.load(); }
 void setUserPaperSource(const UserPaperSource* source) noexcept { gUserPapers.store(source); }
 
 DWORD userPaperCount(const HostObject& host) noexcept {
     const UserPaperSource* s = userPaperSource();
-    return s && s->count ? s->count(host) : 0;
+    return s && s->count ? s->count(host, currentPrinter(host)) : 0;
 }
 
 bool userPaper(const HostObject& host, DWORD index, UserPaper& paper) {
     const UserPaperSource* s = userPaperSource();
-    return s && s->get && index < userPaperCount(host) && s->get(host, index, paper);
+    return s && s->get && index < userPaperCount(host) && s->get(host, currentPrinter(host), index, paper);
 }
 
 void setStringServices(const DefaultsServices* services) noexcept {

@@ -20,13 +20,41 @@ struct UserPaper {
     DWORD basePaperId;
 };
 
-struct UserPaperSource {
-    // The papers of this HostObject's printer model, in order.
-    DWORD (*count)(const HostObject& host) noexcept;
-    BOOL (*get)(const HostObject& host, DWORD index, UserPaper& paper);
+// The printer a call works for and its settings buffer, as the entry point
+// that took the call knows them; empty outside such a call.
+struct PrinterContext {
+    LPCWSTR printerName;
+    const BYTE* settings;
 };
 
-// None until the user-paper reader is bound.
+// Names the printer of this thread's current call for the HostObject: user
+// papers are those of that printer, and of no other, until the scope ends.
+class PrinterScope {
+public:
+    PrinterScope(const HostObject& host, LPCWSTR printerName, const BYTE* settings) noexcept;
+    ~PrinterScope();
+    PrinterScope(const PrinterScope&) = delete;
+    PrinterScope& operator=(const PrinterScope&) = delete;
+
+private:
+    friend PrinterContext currentPrinter(const HostObject& host) noexcept;
+    const HostObject* host_;
+    PrinterContext context_;
+    const PrinterScope* outer_;
+};
+
+// The printer of the innermost scope opened for this HostObject, else empty.
+PrinterContext currentPrinter(const HostObject& host) noexcept;
+
+struct UserPaperSource {
+    // The papers of the printer in `printer` (of this HostObject's model), in
+    // order; a source answers none for an empty context.
+    DWORD (*count)(const HostObject& host, const PrinterContext& printer) noexcept;
+    BOOL (*get)(const HostObject& host, const PrinterContext& printer, DWORD index, UserPaper& paper);
+};
+
+// None until the user-paper reader is bound. The papers asked for are those
+// of currentPrinter(host).
 const UserPaperSource* userPaperSource() noexcept;
 void setUserPaperSource(const UserPaperSource* source) noexcept;
 DWORD userPaperCount(const HostObject& host) noexcept;

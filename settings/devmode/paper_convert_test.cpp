@@ -87,8 +87,8 @@ TEST_F(PaperConvertTest, UnknownPaperUsesFallback) {
 
 TEST_F(PaperConvertTest, UserPapersFollowModelPapers) {
     static const UserPaperSource source{
-        [](const HostObject&) noexcept -> DWORD { return 1; },
-        [](const HostObject&, DWORD, UserPaper& p) -> BOOL {
+        [](const HostObject&, const PrinterContext&) noexcept -> DWORD { return 1; },
+        [](const HostObject&, const PrinterContext&, DWORD, UserPaper& p) -> BOOL {
             p = UserPaper{300, u"Mine", 1200, 1800, 9};
             return 1;
         }};
