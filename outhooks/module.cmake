@@ -13,3 +13,7 @@ target_compile_definitions(dorvaxs PRIVATE DORVAXS_FILE_NAME="DORVAXS.DLL")
 
 dorvax_test(dorvaxs_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dorvaxs_module_test.cpp LIBS dxspooler DEPENDS dorvaxs)
 target_include_directories(dorvaxs_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testplugin/CMakeLists.txt)
+  add_subdirectory(testplugin)
+endif()
