@@ -1,5 +1,9 @@
 #include "image_filters.h"
 
+#include "compression_choice.h"
+
+#include <limits>
+
 namespace pscore {
 namespace {
 
@@ -32,6 +36,21 @@ bool push(PdlPdev* pdev, DWORD kind, const void* argument) {
 }
 
 }  // namespace
+
+LONG pdlImageRowBytes(LONG pixelsPerRow, LONG bitsPerPixel) noexcept {
+    constexpr LONG kMaxLong = std::numeric_limits<LONG>::max();
+    if (pixelsPerRow <= 0 || bitsPerPixel <= 0) return 0;
+    const LONGLONG bytes = (static_cast<LONGLONG>(pixelsPerRow) * bitsPerPixel + 7) / 8;
+    return bytes > kMaxLong ? kMaxLong : static_cast<LONG>(bytes);
+}
+
+DWORD pdlImageEncoding(const PdlPdev* pdev, LONG pixelsPerRow, LONG rows, LONG bitsPerPixel) noexcept {
+    // The table's rows are keyed by depth; its limits are in bytes, the size
+    // limit against rows x row bytes.
+    const LONG method = imageCompressionChoice(liveSettings(pdev), bitsPerPixel,
+                                               pdlImageRowBytes(pixelsPerRow, bitsPerPixel), rows < 0 ? 0 : rows);
+    return pdlImageFlagsForMethod(pdev, method, bitsPerPixel, (pdev->flags & kImageAndRasterOp) != 0);
+}
 
 DWORD pdlImageFlagsForMethod(const PdlPdev* pdev, LONG method, LONG bitsPerPixel, BOOL andRasterOp) noexcept {
     DWORD flags = compressorOf(method, bitsPerPixel, andRasterOp);

@@ -16,6 +16,15 @@ enum ImageEncodingFlag : DWORD {
     kImageAndRasterOp = 0x10,  // job flag of the blit code: an AND-type raster operation
 };
 
+// The encoding flags of an image of pixelsPerRow x rows at bitsPerPixel: the
+// compression method from the model's compression table (row bytes against
+// its limits), then its flags as below, with the AND-raster-operation job
+// flag of the blit code in force.
+DWORD pdlImageEncoding(const PdlPdev* pdev, LONG pixelsPerRow, LONG rows, LONG bitsPerPixel) noexcept;
+
+// The bytes of one row of packed pixels; 0 for no pixels, capped at LONG's range.
+LONG pdlImageRowBytes(LONG pixelsPerRow, LONG bitsPerPixel) noexcept;
+
 // Flags of a compression method (0-4 of the model's image compression table),
 // with the transport of the output protocol. Inside a compressed stretch
 // LZW and Flate are dropped, and no transport is added.
