@@ -4,9 +4,15 @@
 #include "buffer/defaults.h"
 #include "buffer/driver_module.h"
 #include "buffer/field_layout.h"
+#include "devmode/mapping.h"
 #include "dx/text.h"
 #include "model/dependent_files.h"
+#include "host/add_on_files.h"
 #include "host/host_services.h"
+#include "host/services_slots.h"
+#include "host/services_table.h"
+#include "host/settings_callbacks.h"
+#include "host/ui_command.h"
 #include "host/ui_func_table.h"
 #include "storage/printer_data_store.h"
 #include "storage/printer_settings.h"
@@ -31,16 +37,6 @@ const WCHAR* fileOf(const ModelRecord& record, UINT entry) {
     return record.pDependentFiles[entry].fileName;
 }
 
-// The DependentFileTable entry of add-on module k on this half's side: the
-// finishing entry itself when it names a file, else the odd entry of a pair.
-UINT addOnEntry(const ModelRecord& record, DWORD k) {
-    const bool finishing = record.iDependentFileCount > static_cast<LONG>(kFileFinishingUi) &&
-                           namesFile(record.pDependentFiles[kFileFinishingUi]);
-    if (finishing && k == 0) return kFileFinishingUi;
-    const DWORD pair = finishing ? k - 1 : k;
-    return record.pDependentFiles[kFileHeader].id + 2 * pair + 1;
-}
-
 void unloadModules(const HostServices& s, const HostObject& host) {
     for (HMODULE m : {host.hControlsModule, host.hLangModule, host.hAuxModule}) s.unload(m);
     for (const ModuleEntry& e : hostModules(host)) s.unload(e.hModule);
@@ -61,11 +57,12 @@ void loadAddOns(const HostServices& s, HostObject& host, const ModelRecord& reco
     }
 }
 
-void installSlots(HostObject& host) {
-    host.pfnGetModelField = dsGetModelField;
-    host.pfnGetSettingCode = dsGetSettingCode;
-    host.pfnWritePrinterSettings = reinterpret_cast<HostCallback>(dsWritePrinterSettings);
-    host.pfnReadPrinterSettings = reinterpret_cast<HostCallback>(dsReadPrinterSettings);
+// The slots of this half's property sheets that need no window.
+void installInterfaceSlots(HostObject& host) {
+    host.pfnUiCommand = reinterpret_cast<HostCallback>(dsUiCommand);
+    host.pfnReloadFromPrinter = reinterpret_cast<HostCallback>(piReloadFromPrinter);
+    host.pfnAddPagesHook = reinterpret_cast<HostCallback>(piAddPagesHook);
+    host.pfnClosePagesHook = reinterpret_cast<HostCallback>(piClosePagesHook);
 }
 
 // The header and its ModuleEntries with the modules loaded; null when the UI
@@ -103,6 +100,7 @@ bool buildHeader(const HostServices& s, INT index, Scratch& scratch) {
     h.hLangModule = s.load(fileOf(record, kFileLanguage));
     h.hAuxModule = s.load(fileOf(record, kFileAuxiliary));
     h.hDriverModule = dsGetDriverModule();
+    h.pServicesTable = const_cast<DriverServicesTable*>(piGetServicesTable());
     loadAddOns(s, h, record);
     layOutSettingsBuffer(h, record);
     return true;
@@ -124,7 +122,9 @@ HostObject* build(INT index) {
     HostObject* host = static_cast<HostObject*>(memory);
     host->pDefaults = static_cast<BYTE*>(memory) + headerBytes;
     setDefaults(*host, index, platformDefaultsServices());
-    installSlots(*host);
+    dsInstallSettingsCallbacks(host);
+    installInterfaceSlots(*host);
+    dsPublicToPrivate(host, host->pDefaults);
     piInstallUICallbacks(host);
     return host;
 }

@@ -22,6 +22,6 @@ using GetUIFuncTableFn = UIFuncTable* (*)() noexcept;
 
 }  // namespace ds
 
-// Writes the host callbacks this half has into the UI control core's table:
-// slot 0 dsFetchSettings, slot 1 dsEvalRule. Answers 1 (0 without a table).
+// Writes the host callbacks (the services table's slots 0-8 that this build
+// has) into the UI control core's table. Answers 1 (0 without a table).
 extern "C" BOOL piInstallUICallbacks(const ds::HostObject* host) noexcept;

@@ -91,7 +91,13 @@ private:
         return name.empty() ? FALSE : TRUE;
     }
 
-    static constexpr PrinterDataStore kTable = {get, set, begin, commit, abort, open, close, devmodeOf, driverOf};
+    static BOOL nameOf(HANDLE printer, std::u16string& name) noexcept {
+        if (printer != current()->lobby && printer != current()->handle) return FALSE;
+        name = printer == current()->lobby ? u"Lobby" : u"Office";
+        return TRUE;
+    }
+
+    static constexpr PrinterDataStore kTable = {get, set, begin, commit, abort, open, close, devmodeOf, driverOf, nameOf};
 
     bool grouped = false;
     std::map<std::u16string, StoredValue> pending;

@@ -79,6 +79,18 @@ BOOL spoolerDriverName(HANDLE printer, std::u16string& name) noexcept {
     }
 }
 
+BOOL spoolerPrinterName(HANDLE printer, std::u16string& name) noexcept {
+    try {
+        std::vector<BYTE> info;
+        PRINTER_INFO_2W header;
+        if (!printerInfo2(printer, info, header) || header.pPrinterName == nullptr) return FALSE;
+        name = header.pPrinterName;
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
 BOOL spoolerDevmode(HANDLE printer, std::vector<BYTE>& devmode) noexcept {
     try {
         std::vector<BYTE> info;
@@ -99,7 +111,8 @@ BOOL spoolerDevmode(HANDLE printer, std::vector<BYTE>& devmode) noexcept {
 }
 
 constexpr PrinterDataStore kSpoolerStore = {spoolerGet,  spoolerSet,   groupBegin,     groupCommit,      groupAbort,
-                                            spoolerOpen, spoolerClose, spoolerDevmode, spoolerDriverName};
+                                            spoolerOpen, spoolerClose, spoolerDevmode, spoolerDriverName,
+                                            spoolerPrinterName};
 #endif
 
 }  // namespace

@@ -31,6 +31,8 @@ struct PrinterDataStore {
     BOOL (*printerDevmode)(HANDLE printer, std::vector<BYTE>& devmode) noexcept;
     // The printer's driver name (PRINTER_INFO_2); FALSE when it cannot be read.
     BOOL (*driverName)(HANDLE printer, std::u16string& name) noexcept;
+    // The printer's name (PRINTER_INFO_2); FALSE when it cannot be read.
+    BOOL (*printerName)(HANDLE printer, std::u16string& name) noexcept;
 };
 
 // The store of the platform's spooler; null in a build without one.

@@ -1,0 +1,39 @@
+#include "host/interface_module.h"
+
+#include "buffer/driver_module.h"
+#include "host/host_cache.h"
+#include "papers/user_papers.h"
+
+namespace {
+
+constexpr DWORD kProcessDetach = 0;  // DLL_PROCESS_DETACH
+constexpr DWORD kProcessAttach = 1;  // DLL_PROCESS_ATTACH
+
+const ds::ModuleInfoRecord kModuleInfo = {
+    "Module: Printer interface DLL static library",
+    "Version: ZELTRAK PSL2 DDK: ER 4.0.1.13  Mini Driver Libraries: ER 3.0.0.16 Time Stamp: 16:29:21 Jul  8 2005",
+    {
+        "NORVA office printer family printer interface",
+        "Settings core, printer settings and user-defined papers",
+        "Built for the NORVA office printer family",
+        "Licensed to NORVA for use with its printer drivers only",
+        "Copyright (C) 2005 NORVA. All rights reserved.",
+    },
+    nullptr,
+};
+
+}  // namespace
+
+extern "C" BOOL dsDllMain(HINSTANCE module, DWORD reason, LPVOID) noexcept {
+    if (reason == kProcessAttach) {
+        // The cache lock is a static object: it exists before attach and
+        // outlives detach, so there is nothing to create or delete here.
+        dsSetDriverModule(module);
+    } else if (reason == kProcessDetach) {
+        dsFreeAllHostObjects();
+        dsUpmFreeAll();
+    }
+    return TRUE;
+}
+
+extern "C" const ds::ModuleInfoRecord* dsModuleInfo() noexcept { return &kModuleInfo; }

@@ -1,0 +1,42 @@
+// The HostObject hooks of the property sheets that need no window: the
+// reload of a sheet's settings from its printer, and the add-pages and
+// close-pages hooks, which carry no work in this driver.
+#include "buffer/bytes.h"
+#include "dx/handles.h"
+#include "host/services_slots.h"
+#include "host/slot_support.h"
+#include "storage/printer_data_store.h"
+#include "storage/printer_settings.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr INT kPrinterHandleId = 3113;
+
+}  // namespace
+
+extern "C" void piReloadFromPrinter(const ds::HostObject* host, BYTE* settings, const LONG*) noexcept {
+    const ds::PrinterDataStore* store = ds::printerDataStore();
+    if (host == nullptr || host->pDefaults == nullptr || settings == nullptr || store == nullptr) return;
+    try {
+        HANDLE printer = dx::handleFromSlot(static_cast<DWORD>(ds::settingById(*host, settings, kPrinterHandleId)));
+        std::u16string name;
+        if (printer == nullptr || !store->printerName(printer, name) || name.empty()) return;
+        // Every setting is reloaded; the caller picks the ones it wants.
+        std::vector<BYTE> fresh(host->pDefaults, host->pDefaults + host->iSettingsSize);
+        if (!dsLoadStoredDefaults(host, name.c_str(), fresh.data()))
+            std::memcpy(fresh.data(), host->pDefaults, host->iSettingsSize);
+        const DWORD system = host->iSystemBlockOffset;
+        std::memcpy(fresh.data() + system, host->pDefaults + system, host->iSettingsSize - system);
+        std::memcpy(settings, fresh.data(), fresh.size());
+    } catch (...) {
+        // no memory: the settings stay as they were
+    }
+}
+
+extern "C" LONG piAddPagesHook(const ds::HostObject*, void*, BYTE*) noexcept { return 1; }
+
+extern "C" void piClosePagesHook(const ds::HostObject*, void*, BYTE*, LONG) noexcept {}

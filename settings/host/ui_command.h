@@ -1,0 +1,32 @@
+// Item commands of the property sheets: the form-overlay page's handler
+// first, then the general item-command handler. Both belong to the property
+// sheets, which bind them when they are built.
+#pragma once
+
+#include "buffer/host_object.h"
+#include "win/types.h"
+
+namespace ds {
+
+// (page window, ItemEvent, HostObject, SettingsBuffer[, handled flag out]).
+using MacroItemEventFn = LONG (*)(HWND page, void* itemEvent, const HostObject* host, BYTE* settings,
+                                  BOOL* handled) noexcept;
+using ItemCommandFn = LONG (*)(HWND page, void* itemEvent, const HostObject* host, BYTE* settings) noexcept;
+
+struct UiCommandHandlers {
+    MacroItemEventFn macroItemEvent;  // may be null: no form-overlay page
+    ItemCommandFn itemCommand;        // may be null: no command is handled
+};
+
+// The handlers dsUiCommand calls (null: none).
+void setUiCommandHandlers(const UiCommandHandlers* handlers) noexcept;
+
+}  // namespace ds
+
+// The HostObject's UI command slot: the macro page's answer when it handled
+// the command, else the general handler's; 0 when neither is bound.
+extern "C" LONG dsUiCommand(HWND page, void* itemEvent, const ds::HostObject* host, BYTE* settings) noexcept;
+
+// The DEVMODE size of model 0 with the DEVMODE block of every add-on module,
+// each module loaded, asked and freed again.
+extern "C" DWORD dsGetDevmodeSize() noexcept;
