@@ -1,0 +1,16 @@
+// The document title: the document name made safe for a PostScript string
+// and a DSC comment line.
+#pragma once
+
+#include "pdev_prefix.h"
+#include "win/types.h"
+
+namespace pscore {
+
+// Converts name to the ANSI code page and copies it into title: a byte
+// outside 0x20-0x7E, or one of replaced (when given), becomes "*"; "(", ")"
+// and "\" get a "\" in front. The copy never passes the field: an escaped
+// pair that would not fit whole ends it. Answers the length written.
+DWORD pdlBuildTitle(const WCHAR* name, const char* replaced, CHAR (&title)[kPdlTitleChars + 1]) noexcept;
+
+}  // namespace pscore

@@ -1,0 +1,40 @@
+// What job and page control calls of the generator's other parts: template
+// events, sheet starts, page metrics, the output-hooks binding and the
+// drawing and font state. The module binds the real functions; tests bind
+// their own.
+#pragma once
+
+#include "pdl_pdev.h"
+#include "placement_state.h"
+
+namespace pscore {
+
+struct JobControlServices {
+    // Runs the program of a job event on the live settings; false when its
+    // output failed. Required: without it no document can be set up.
+    BOOL (*runEvent)(PdlPdev* pdev, DWORD event) noexcept;
+    // 1 when the page about to start begins a new sheet. Required.
+    LONG (*sheetStarts)(PdlPdev* pdev) noexcept;
+    // Pages per sheet that the generator places itself; null: one.
+    LONG (*pagesPerSheet)(PdlPdev* pdev) noexcept;
+    // The page metrics, recomputed from the live settings at StartDoc.
+    void (*recomputePageMetrics)(PdlPdev* pdev) noexcept;
+    const PageMetrics* (*pageMetrics)(PdlPdev* pdev) noexcept;
+    // Binds the model's output hooks for the job (module directory and name
+    // are the module's business); false when a named module did not bind.
+    BOOL (*bindOutputHooks)(PdlPdev* pdev, DWORD jobId) noexcept;
+    // Writes the application's injections with that id.
+    BOOL (*emitInjections)(PdlPdev* pdev, DWORD id) noexcept;
+    // Drawing and font state; null where the owning part keeps none.
+    void (*clearFontDownloadState)(PdlPdev* pdev) noexcept;
+    void (*resetDrawingState)(PdlPdev* pdev) noexcept;  // drawing bits and font download state
+    void (*resetGraphicsState)(PdlPdev* pdev) noexcept;
+    BOOL (*flushFonts)(PdlPdev* pdev) noexcept;  // "flushfonts" and unwinding open state levels
+    void (*forgetDownloadedFonts)(PdlPdev* pdev) noexcept;
+    void (*freeSuppliedFonts)(PdlPdev* pdev) noexcept;
+};
+
+void pdlSetJobControlServices(const JobControlServices& services) noexcept;
+const JobControlServices& pdlJobControlServices() noexcept;
+
+}  // namespace pscore

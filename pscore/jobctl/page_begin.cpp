@@ -1,0 +1,138 @@
+#include "job_control.h"
+#include "job_state.h"
+#include "output_core.h"
+#include "ps_formatter.h"
+#include "win/errors.h"
+
+namespace pscore {
+namespace jobctl {
+namespace {
+
+constexpr DWORD kEventJobHeader = 0, kEventPageSetup = 2;
+constexpr DWORD kEventJobControl = 32769, kEventJobStart = 32770, kEventPageStart = 32772;
+constexpr DWORD kInjectionEpsSetup = 17;
+
+// The setup that EPS printing without the special pass-through gets instead
+// of a page device: landscape is a rotation of the page.
+BOOL epsSetup(PdlPdev* pdev) {
+    const JobControlServices& services = pdlJobControlServices();
+    BOOL ok = pdlWriteString(pdev, "%%BeginSetup\n", kModeGenerator);
+    if (settings::iOrientation(pdev) != 0) {
+        const PageMetrics* metrics = services.pageMetrics ? services.pageMetrics(pdev) : nullptr;
+        if (!metrics) return FALSE;
+        ok = ok && (settings::fRotatedLandscape(pdev)
+                        ? pdlFormat(pdev, "-90 rotate -%f 0 translate\n", metrics->paperWidth) >= 0
+                        : pdlFormat(pdev, "90 rotate 0 -%f translate\n", metrics->paperHeight) >= 0);
+    }
+    if (services.emitInjections) ok = services.emitInjections(pdev, kInjectionEpsSetup) && ok;
+    return pdlWriteString(pdev, "%%EndSetup\n", kModeGenerator) && ok;
+}
+
+bool pageConditionsHold(const PdlPdev* pdev) {
+    return !(pdev->flags2 & kPageOutputBegun) && (pdev->flags & kJobPageStarted) &&
+           !(pdev->flags & kJobPageOutputClosed) && !(pdev->flags2 & kPageDocumentEnding) && !pdev->fHeaderGuard;
+}
+
+// The templates' programs of a page start: page setup when the page starts
+// a sheet, then the page start itself.
+BOOL pagePrograms(PdlPdev* pdev) {
+    const JobControlServices& services = pdlJobControlServices();
+    if (!services.sheetStarts) return FALSE;
+    bool programsRun = !pageDeviceQueryArmed(pdev) && !downloadingFont(pdev);
+    BOOL ok = TRUE;
+    if (services.sheetStarts(pdev)) {
+        if (programsRun) ok = runEvent(pdev, kEventPageSetup);
+        ++pdev->prefix.iPageCount;
+        pdev->flags2 |= kPageBegunByTemplate;
+    }
+    ++pdev->iPagesEmitted;
+    if (programsRun) ok = runEvent(pdev, kEventPageStart) && ok;
+    return ok;
+}
+
+void advanceSheetPosition(PdlPdev* pdev) {
+    LONG perSheet = pdlJobControlServices().pagesPerSheet ? pdlJobControlServices().pagesPerSheet(pdev) : 1;
+    if (pdev->flags2 & kPageSheetBreakPending) {
+        pdev->iSheetPosition = 0;
+    } else if (++pdev->iSheetPosition >= perSheet) {
+        pdev->iSheetPosition = 0;
+    }
+    if (pdev->iSheetPosition == 0) ++pdev->iSheetsCompleted;
+}
+
+// How the page begin ends: at once, or through the common tail.
+enum class BeginResult { FailedAtOnce, DoneAtOnce, Continue, ContinueFailed };
+
+// The page begin proper.
+BeginResult beginPageText(PdlPdev* pdev) {
+    pdev->flags2 |= kPageOutputBegun;
+    if (pdev->flags & kJobNoOutput) return BeginResult::FailedAtOnce;
+    if ((pdev->flags & (kJobPageOutputBegun | kJobAppPostScript)) || epsPrinting(pdev)) return BeginResult::DoneAtOnce;
+    if (pdev->iPagesEmitted == 0) {
+        if (!sendDocumentSetup(pdev)) return BeginResult::FailedAtOnce;
+        pdev->flags |= kJobDocumentSetupSent;
+    }
+    BOOL ok = pagePrograms(pdev);
+    advanceSheetPosition(pdev);
+    return ok ? BeginResult::Continue : BeginResult::ContinueFailed;
+}
+
+void afterPageBegin(PdlPdev* pdev) {
+    pdev->flags &= ~kJobResetInDocument;
+    pdev->flags |= kJobPageOutputBegun;
+    pdev->flags2 &= ~(kPageSheetBreakPending | kPageDuplexBreakPending);
+    if (pdev->templateModeFlags[kModeFlagA]) copyLiveToSecond(pdev);
+}
+
+// A document whose templates need the output hooks cannot print without
+// them: its overlay would be missing or its capture lost.
+bool refuseWithoutHooks(PdlPdev* pdev) {
+    if (!pdev->hooks.fDocumentLacksHooks || pdev->fSetupDone || !templatesNeedHooks(pdev)) return false;
+    pdev->fDocumentRefused = 1;
+    return true;
+}
+
+}  // namespace
+
+BOOL sendDocumentSetup(PdlPdev* pdev) {
+    if (pdev->fSetupDone) return TRUE;
+    pdev->fSetupDone = 1;
+    BOOL ok = runEvent(pdev, kEventJobStart);
+    if (settings::fJobControl(pdev) == 0 && settings::iOutputDestination(pdev) != 2 && settings::iMacroMode(pdev) == 0) {
+        ok = runEvent(pdev, kEventJobControl) && ok;
+    }
+    if (!downloadingFont(pdev)) {
+        ok = runEvent(pdev, kEventJobHeader) && ok;
+        if (epsOutput(pdev)) ok = pdlWriteString(pdev, "/showpage {} def\n0 0 moveto\n", kModeGenerator) && ok;
+        if (epsPrinting(pdev)) ok = epsSetup(pdev) && ok;
+    }
+    pdev->flags &= ~kJobResetInDocument;
+    return ok;
+}
+
+}  // namespace jobctl
+
+BOOL pdlBeginPage(PdlPdev* pdev) noexcept {
+    using namespace jobctl;
+    if (pdev->fDocumentRefused) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    BOOL ok = TRUE;
+    if (pageConditionsHold(pdev)) {
+        if (pdev->iPagesEmitted == 0 && refuseWithoutHooks(pdev)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+        switch (beginPageText(pdev)) {
+            case BeginResult::FailedAtOnce: return FALSE;
+            case BeginResult::DoneAtOnce: return TRUE;
+            case BeginResult::ContinueFailed: ok = FALSE; break;
+            case BeginResult::Continue: break;
+        }
+    }
+    afterPageBegin(pdev);
+    return ok && !(pdev->flags & kJobNoOutput);
+}
+
+}  // namespace pscore

@@ -1,0 +1,82 @@
+#include "document_title.h"
+#include "job_control.h"
+#include "job_state.h"
+#include "output_hooks.h"
+#include "ps_model_data.h"
+#include "win/errors.h"
+
+namespace pscore {
+namespace {
+
+constexpr DWORD bits(int from, int to) { return ((to >= 31 ? 0xFFFFFFFFu : (1u << (to + 1)) - 1)) & ~((1u << from) - 1); }
+
+// Job flags a new document starts without.
+constexpr DWORD kClearedAtStartDoc = bits(9, 11) | bits(14, 15) | bits(17, 19) | bits(22, 22) | bits(24, 26);
+// PsModelRecord word 23 bit 15: the document setup goes out at StartDoc.
+constexpr DWORD kSetupAtStartDoc = 1u << 15;
+
+void startFreshDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) {
+    pdev->prefix.iPageCount = 0;
+    pdev->iSheetPosition = 0;
+    pdev->iSheetsCompleted = 0;
+    pdev->iPagesEmitted = 0;
+    pdev->iLastDuplexParity = 0;
+    pdev->iApplicationPage = 0;
+    pdev->flags &= ~kClearedAtStartDoc;
+    pdev->flags2 = 0;
+    // A hooks module that does not bind leaves the document on the plain
+    // stream, marked as lacking its hooks; the page begin decides whether
+    // the job can print without them.
+    if (auto bind = pdlJobControlServices().bindOutputHooks) bind(pdev, jobId);
+    if (documentName) {
+        pdlBuildTitle(documentName, psModelRecord(pdev->prefix.pHostObject).pTitleReplaced, pdev->prefix.szTitle);
+    }
+}
+
+// ASCII output, no compression filter open, and the model's StartDoc comparison holds.
+bool encoderSwitch(PdlPdev* pdev) {
+    const ds::PsModelRecord& record = psModelRecord(pdev->prefix.pHostObject);
+    bool compareHolds = record.iStartDocCompareCode <= 0 ||
+                        readSettingCode(liveSettings(pdev), static_cast<DWORD>(record.iStartDocCompareCode)) ==
+                            record.iStartDocCompareValue;
+    return settings::fOutputProtocol(pdev) == 1 && !pdev->fStretchOpen && compareHolds;
+}
+
+bool tokenisedOutput(PdlPdev* pdev) {
+    DWORD code = psModelRecord(pdev->prefix.pHostObject).tokenisedCode;
+    return code != 0 && readSettingCode(liveSettings(pdev), code) != 0;
+}
+
+}  // namespace
+
+BOOL pdlStartDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) noexcept {
+    using namespace jobctl;
+    const JobControlServices& services = pdlJobControlServices();
+    bool reset = (pdev->flags & kJobResetInDocument) != 0;
+    pdev->flags |= kJobInDocument;
+    pdev->fDocumentRefused = 0;
+    callIfBound(services.clearFontDownloadState, pdev);
+    pdev->fPassThroughStart = 1;
+    callIfBound(services.recomputePageMetrics, pdev);
+    if (!reset) startFreshDocument(pdev, documentName, jobId);
+    pdev->fEncoderSwitch = encoderSwitch(pdev) ? 1 : 0;
+    pdev->fBinaryTokens = tokenisedOutput(pdev) ? 1 : 0;
+    if (!reset && pdev->templateModeFlags[kModeFlagA]) copyLiveToSecond(pdev);
+    if ((psModelRecord(pdev->prefix.pHostObject).dwSwitches & kSetupAtStartDoc) && !epsPrinting(pdev)) {
+        pdev->fHeaderGuard = 1;
+        BOOL sent = sendDocumentSetup(pdev);
+        pdev->fHeaderGuard = 0;
+        if (sent) pdev->flags |= kJobDocumentSetupSent;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL pdlStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) noexcept {
+    if (!surface || !surface->dhpdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return pdlStartDocument(reinterpret_cast<PdlPdev*>(surface->dhpdev), documentName, jobId);
+}
+
+}  // namespace pscore
