@@ -1,0 +1,78 @@
+// The generator's function table: 62 slots whose indices are the interface
+// between the generator, the rendering host and the recorder. A null slot is
+// a function the generator does not implement. Each slot is cast to its own
+// type before the call.
+#pragma once
+
+#include "buffer/host_object.h"
+#include "win/types.h"
+#include "win/winddi.h"
+
+#include <array>
+
+namespace pscore {
+
+inline constexpr int kPdlSlotCount = 62;
+
+enum PdlSlot : int {
+    kSlotEnablePDEV = 0,
+    kSlotResetPDEV = 1,
+    kSlotCompletePDEV = 2,
+    kSlotDisablePDEV = 3,
+    kSlotEnableSurface = 4,
+    kSlotDisableSurface = 5,
+    kSlotTextOut = 6,
+    kSlotQueryFont = 7,
+    kSlotQueryFontTree = 8,
+    kSlotQueryFontData = 9,
+    kSlotGetGlyphMode = 10,
+    kSlotQueryAdvanceWidths = 11,
+    kSlotStartDoc = 12,
+    kSlotStartPage = 13,
+    kSlotSendPage = 14,
+    kSlotEndDoc = 15,
+    kSlotStartBanding = 16,
+    kSlotNextBand = 17,
+    kSlotEscape = 18,
+    kSlotDrawEscape = 19,
+    kSlotRealizeBrush = 20,
+    kSlotDitherColor = 21,
+    kSlotBitBlt = 22,
+    kSlotStretchBlt = 23,
+    kSlotCopyBits = 24,
+    kSlotPaint = 25,
+    kSlotStrokePath = 26,
+    kSlotFillPath = 27,
+    kSlotStrokeAndFillPath = 28,
+    kSlotEvalRule = 29,
+    kSlotFontManagement = 30,
+    kSlotCheckFinishingConfig = 49,
+    kSlotDisableDriver = 50,
+    kSlotGradientFill = 52,
+    kSlotExtra = 61,
+};
+
+using PdlFuncTableSlots = std::array<PFN, kPdlSlotCount>;
+static_assert(sizeof(PdlFuncTableSlots) == kPdlSlotCount * sizeof(PFN));
+
+// Slots 10, 16 and 17: the glyph mode, start-banding and next-band answers.
+using PdlReturnOneFn = ULONG (*)(void*, void*) noexcept;
+// Slot 29.
+using PdlEvalRuleFn = LONG (*)(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
+                               LONG callerValue) noexcept;
+// Slot 49: (host, settings, 80-byte JobFinishingConfig, out font-download flag).
+using PdlCheckFinishingConfigFn = LONG (*)(ds::HostObject* host, BYTE* settings, BYTE* config, INT* fontDownload) noexcept;
+// Slot 50.
+using PdlDisableDriverFn = void (*)() noexcept;
+
+}  // namespace pscore
+
+// The module's exports (GetFuncTable, ModuleInfo) and table entries.
+// Keeps module as the fallback resource module; the first call of a load
+// also creates the glyph-set semaphore and the private heap.
+extern "C" const PFN* GetFuncTable(HANDLE module) noexcept;
+extern "C" ULONG pdlReturnOne(void*, void*) noexcept;
+extern "C" LONG pdlEvalRule(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
+                            LONG callerValue) noexcept;
+extern "C" LONG pdlCheckFinishingConfig(ds::HostObject* host, BYTE* settings, BYTE* config, INT* fontDownload) noexcept;
+extern "C" void pdlDisableDriver() noexcept;
