@@ -1,0 +1,128 @@
+// PATHOBJ records to PostScript path text: closed axis-aligned quadrilaterals
+// as one rectangle, long strokes cut every split-limit points.
+#include "path_text.h"
+
+#include "graphics_state.h"
+#include "ps_formatter.h"
+#include "ps_model_data.h"
+#include "win/errors.h"
+
+namespace pscore {
+namespace {
+
+POINTL device(const POINTFIX& p) { return POINTL{p.x >> 4, p.y >> 4}; }
+
+bool isRectangle(const PATHDATA& pd) {
+    if (pd.count != 4 || (pd.flags & PD_BEZIERS) || !(pd.flags & PD_CLOSEFIGURE)) return false;
+    const POINTFIX* p = pd.pptfx;
+    return p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+}
+
+struct PathWriter {
+    PdlPdev* pdev;
+    PdlGraphicsState* gs;
+    XFORMOBJ* xform;
+    const LINEATTRS* attrs;
+    bool split;
+    LONG limit;
+    LONG counter = 0;
+    bool wrote = false;
+
+    // Strokes the part so far and goes on from the current point.
+    bool splitIfDue() {
+        if (!split || counter < limit) return true;
+        counter = 0;
+        if (attrs && (attrs->fl & LA_GEOMETRIC) && !pdlConcatTransform(pdev, attrs, xform)) return false;
+        if (pdlFormat(pdev, "a\ns\nM\n") < 0) return false;
+        if (gs && (gs->cache.flags & kStateTransformOwed)) {
+            gs->cache.flags &= ~static_cast<DWORD>(kStateTransformOwed);
+            if (pdlFormat(pdev, "SM\n") < 0) return false;
+        }
+        return true;
+    }
+
+    bool record(const PATHDATA& pd) {
+        ULONG at = 0;
+        if ((pd.flags & PD_BEGINSUBPATH) && pd.count > 0) {
+            if (isRectangle(pd)) {
+                POINTL p0 = device(pd.pptfx[0]), p1 = device(pd.pptfx[1]), p2 = device(pd.pptfx[2]);
+                RECTL r{p1.x, p1.y, p0.x, p2.y};
+                if (!pdlRectPath(pdev, &r, FALSE)) return false;
+                counter += 4;
+                at = 4;
+            } else {
+                if (!pdlMoveTo(pdev, device(pd.pptfx[0]))) return false;
+                counter += 1;
+                at = 1;
+            }
+            wrote = true;
+        }
+        const bool bezier = (pd.flags & PD_BEZIERS) != 0;
+        if (bezier && (pd.count - at) % 3 != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        while (at < pd.count) {
+            if (!splitIfDue()) return false;
+            if (bezier) {
+                const POINTL c[3] = {device(pd.pptfx[at]), device(pd.pptfx[at + 1]), device(pd.pptfx[at + 2])};
+                if (!pdlCurveTo(pdev, c)) return false;
+                at += 3;
+                counter += 3;
+            } else {
+                if (!pdlLineTo(pdev, device(pd.pptfx[at]))) return false;
+                at += 1;
+                counter += 1;
+            }
+            wrote = true;
+        }
+        if (!splitIfDue()) return false;
+        if ((pd.flags & PD_ENDSUBPATH) && (pd.flags & PD_CLOSEFIGURE)) return pdlFormat(pdev, "cp\n") >= 0;
+        return true;
+    }
+};
+
+LONG splitLimit(const PdlPdev* pdev) {
+    LONG word = psModelRecord(pdev->prefix.pHostObject).iWord52;
+    return word > 0 ? word : kDefaultStrokeSplit;
+}
+
+}  // namespace
+
+BOOL pdlRectPath(PdlPdev* pdev, const RECTL* rect, BOOL clip) noexcept {
+    if (!pdev || !rect) return FALSE;
+    LONG w = static_cast<LONG>(static_cast<DWORD>(rect->right) - static_cast<DWORD>(rect->left));
+    LONG h = static_cast<LONG>(static_cast<DWORD>(rect->bottom) - static_cast<DWORD>(rect->top));
+    return pdlFormat(pdev, clip == 1 ? "%d %d %d %d CB\n" : "%d %d %d %d B\n", w, h, rect->left, rect->top) >= 0;
+}
+
+BOOL pdlMoveTo(PdlPdev* pdev, POINTL point) noexcept { return pdlFormat(pdev, "%d %d M\n", point.x, point.y) >= 0; }
+
+BOOL pdlLineTo(PdlPdev* pdev, POINTL point) noexcept { return pdlFormat(pdev, "%d %d L\n", point.x, point.y) >= 0; }
+
+BOOL pdlCurveTo(PdlPdev* pdev, const POINTL (&p)[3]) noexcept {
+    return pdlFormat(pdev, "%d %d %d %d %d %d c\n", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y) >= 0;
+}
+
+BOOL pdlEmitPath(PdlPdev* pdev, PATHOBJ* path, BOOL split, BOOL* wrote, XFORMOBJ* xform, const LINEATTRS* attrs) noexcept {
+    if (wrote) *wrote = FALSE;
+    if (!pdev || !path) return FALSE;
+    PdlGraphicsState* gs = pdev->pGraphicsState;
+    const bool collecting = pdlCollectingPath(pdev);
+    if (!collecting || (gs && !gs->fPathNewpathWritten)) {
+        if (pdlFormat(pdev, "n\n") < 0) return FALSE;
+        if (collecting && gs) gs->fPathNewpathWritten = 1;
+    }
+    PathWriter writer{pdev, gs, xform, attrs, split && !collecting, splitLimit(pdev)};
+    PATHOBJ_vEnumStart(path);
+    PATHDATA pd{};
+    BOOL more;
+    do {
+        more = PATHOBJ_bEnum(path, &pd);
+        if (pd.count > 0 && pd.pptfx && !writer.record(pd)) return FALSE;
+    } while (more);
+    if (wrote) *wrote = writer.wrote ? TRUE : FALSE;
+    return TRUE;
+}
+
+}  // namespace pscore
