@@ -108,8 +108,8 @@ LONG papers(const HostObject& h, const SettingsView& b, Writer& w, WORD index) {
         else w.point(toTenthMm(p.portrait->paperWidth), toTenthMm(p.portrait->paperHeight));
     });
     for (DWORD n = 0, count = userPaperCount(h); n < count; ++n) {
-        UserPaper u;
-        if (!userPaper(h, n, u)) u = UserPaper{0, u"", 0, 0, 0};
+        OfferedUserPaper u;
+        if (!userPaper(h, n, u)) u = OfferedUserPaper{0, u"", 0, 0, 0};
         if (index == DC_PAPERS) w.value<WORD>(static_cast<WORD>(u.id));
         else if (index == DC_PAPERNAMES) w.name(u.name, kLongNameChars);
         else w.point(toTenthMm(u.width), toTenthMm(u.height));

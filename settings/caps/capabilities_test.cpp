@@ -17,8 +17,8 @@ constexpr BYTE kUnwritten = 0xcd;
 
 const UserPaperSource kTwoUserPapers{
     [](const HostObject&, const PrinterContext&) noexcept -> DWORD { return 2; },
-    [](const HostObject&, const PrinterContext&, DWORD n, UserPaper& p) -> BOOL {
-        p = UserPaper{300 + n, n == 0 ? u"Mine" : u"Yours", 1200 + static_cast<LONG>(n), 1800, 9};
+    [](const HostObject&, const PrinterContext&, DWORD n, OfferedUserPaper& p) -> BOOL {
+        p = OfferedUserPaper{300 + n, n == 0 ? u"Mine" : u"Yours", 1200 + static_cast<LONG>(n), 1800, 9};
         return 1;
     }};
 

@@ -32,7 +32,7 @@ DWORD userPaperCount(const HostObject& host) noexcept {
     return s && s->count ? s->count(host, currentPrinter(host)) : 0;
 }
 
-bool userPaper(const HostObject& host, DWORD index, UserPaper& paper) {
+bool userPaper(const HostObject& host, DWORD index, OfferedUserPaper& paper) {
     const UserPaperSource* s = userPaperSource();
     return s && s->get && index < userPaperCount(host) && s->get(host, currentPrinter(host), index, paper);
 }

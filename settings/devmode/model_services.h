@@ -12,7 +12,7 @@ namespace ds {
 
 // A user-defined paper: its DEVMODE id, name, portrait size in model units
 // and the id of the model paper it is based on.
-struct UserPaper {
+struct OfferedUserPaper {
     DWORD id;
     std::u16string name;  // empty: the name cannot be had
     LONG width;
@@ -50,7 +50,7 @@ struct UserPaperSource {
     // The papers of the printer in `printer` (of this HostObject's model), in
     // order; a source answers none for an empty context.
     DWORD (*count)(const HostObject& host, const PrinterContext& printer) noexcept;
-    BOOL (*get)(const HostObject& host, const PrinterContext& printer, DWORD index, UserPaper& paper);
+    BOOL (*get)(const HostObject& host, const PrinterContext& printer, DWORD index, OfferedUserPaper& paper);
 };
 
 // None until the user-paper reader is bound. The papers asked for are those
@@ -58,7 +58,7 @@ struct UserPaperSource {
 const UserPaperSource* userPaperSource() noexcept;
 void setUserPaperSource(const UserPaperSource* source) noexcept;
 DWORD userPaperCount(const HostObject& host) noexcept;
-bool userPaper(const HostObject& host, DWORD index, UserPaper& paper);
+bool userPaper(const HostObject& host, DWORD index, OfferedUserPaper& paper);
 
 // The language library's strings (LoadStringW by default).
 void setStringServices(const DefaultsServices* services) noexcept;

@@ -46,7 +46,7 @@ std::optional<Paper> paperAt(const HostObject& host, LONG index) {
         return Paper{index, row.paperId, s ? s->paperWidth : -1, s ? s->paperHeight : -1, row.paperId, false,
                      row.availability};
     }
-    UserPaper u;
+    OfferedUserPaper u;
     if (!userPaper(host, static_cast<DWORD>(index - modelPaperCount(r)), u)) return std::nullopt;
     return Paper{index, u.id, u.width, u.height, u.basePaperId, true, nullptr};
 }
@@ -57,7 +57,7 @@ LONG paperCount(const HostObject& host) {
 
 std::u16string paperName(const HostObject& host, const Paper& p) {
     if (!p.user) return loadModelString(host, host.pModelRecord->pPapers[p.index].nameStringId, CCHFORMNAME);
-    UserPaper u;
+    OfferedUserPaper u;
     return userPaper(host, static_cast<DWORD>(p.index - modelPaperCount(*host.pModelRecord)), u) ? u.name : u"";
 }
 

@@ -88,8 +88,8 @@ TEST_F(PaperConvertTest, UnknownPaperUsesFallback) {
 TEST_F(PaperConvertTest, UserPapersFollowModelPapers) {
     static const UserPaperSource source{
         [](const HostObject&, const PrinterContext&) noexcept -> DWORD { return 1; },
-        [](const HostObject&, const PrinterContext&, DWORD, UserPaper& p) -> BOOL {
-            p = UserPaper{300, u"Mine", 1200, 1800, 9};
+        [](const HostObject&, const PrinterContext&, DWORD, OfferedUserPaper& p) -> BOOL {
+            p = OfferedUserPaper{300, u"Mine", 1200, 1800, 9};
             return 1;
         }};
     setUserPaperSource(&source);

@@ -1,0 +1,59 @@
+#include "ui/interface_services.h"
+
+#include "caps/capabilities.h"
+#include "devmode/devmode_entry.h"
+#include "host/host_cache.h"
+#include "host/ui_command.h"
+#include "storage/printer_settings.h"
+#include "ui/user_paper_source.h"
+
+namespace ds {
+namespace {
+
+const HostObject* hostForPrinter(LPCWSTR printerName) noexcept { return dsGetHostObject(printerName, nullptr, nullptr); }
+
+const HostObject* hostForHandle(HANDLE printer, const DEVMODEW* devmode) noexcept {
+    return dsGetHostObject(nullptr, reinterpret_cast<const BYTE*>(devmode), printer);
+}
+
+DWORD devmodeSize(LPCWSTR) noexcept { return dsGetDevmodeSize(); }
+
+// The printer is opened by name for the load and closed again; its handle is
+// not left in the buffer.
+BOOL loadPrinterSettings(const HostObject* host, LPCWSTR printerName, BYTE* settings) noexcept {
+    return dsFetchSettings(host, nullptr, settings, printerName, nullptr);
+}
+
+BOOL loadStoredDefaults(const HostObject* host, LPCWSTR printerName, BYTE* settings) noexcept {
+    return dsLoadStoredDefaults(host, printerName, settings);
+}
+
+const HostObject* hostForCapabilities(HANDLE printer, LPCWSTR deviceName, const DEVMODEW* devmode) noexcept {
+    return dsGetHostObject(deviceName, reinterpret_cast<const BYTE*>(devmode), printer);
+}
+
+BOOL fetchSettings(const HostObject* host, HANDLE printer, BYTE* settings, LPCWSTR deviceName,
+                   const DEVMODEW* devmode) noexcept {
+    return dsFetchSettings(host, printer, settings, deviceName, reinterpret_cast<const BYTE*>(devmode));
+}
+
+// Cached host objects live until the module detaches: nothing to release.
+constexpr DevmodeServices kDevmode{hostForPrinter, hostForHandle, nullptr, devmodeSize, loadPrinterSettings,
+                                   loadStoredDefaults};
+constexpr CapabilityServices kCapabilities{hostForCapabilities, nullptr, fetchSettings};
+
+}  // namespace
+
+void bindInterfaceServices() noexcept {
+    setUserPaperSource(&storedUserPapers());
+    setDevmodeServices(&kDevmode);
+    setCapabilityServices(&kCapabilities);
+}
+
+void unbindInterfaceServices() noexcept {
+    setCapabilityServices(nullptr);
+    setDevmodeServices(nullptr);
+    setUserPaperSource(nullptr);
+}
+
+}  // namespace ds
