@@ -1,0 +1,313 @@
+#include "pdev_template_host.h"
+
+#include "colour_tables.h"
+#include "compressed_stretch.h"
+#include "expression_evaluator.h"
+#include "filter_stage.h"
+#include "output_core.h"
+#include "pdev_template_state.h"
+#include "pdev_template_hooks.h"
+#include "procset_resource.h"
+#include "ps_model_data.h"
+#include "settings_reader.h"
+#include "shipped_programs.h"
+#include "spool_stream.h"
+#include "template_dsl.h"
+
+#include <cstring>
+#include <string>
+
+namespace pscore {
+
+using tpl::at;
+
+// Fragments write through the record too; a procset they ask for answers
+// whether it was sent, so the screen call follows only a sent spot function.
+class PdevTemplateHost::Fragments : public FragmentOutput {
+public:
+    Fragments(PdevTemplateHost& host, const TemplateSettings& settings) : host_(host), settings_(settings) {}
+    bool write(std::string_view text) override { return host_.write(text.data(), static_cast<DWORD>(text.size())); }
+    bool sendProcset(WORD id) override { return host_.writeProcset(id, settings_); }
+    bool injection(DWORD id) override { return host_.injection(id); }
+
+private:
+    PdevTemplateHost& host_;
+    const TemplateSettings& settings_;
+};
+
+namespace {
+
+const ds::HostObject* hostOf(const PdlPdev& pdev) { return pdev.prefix.pHostObject; }
+
+// Device pixels to 1/256 point, rounded.
+LONG pixelsToUnits(LONG pixels, LONG dpi) {
+    if (dpi <= 0) return 0;
+    return static_cast<LONG>((static_cast<LONGLONG>(pixels) * 18432 + dpi / 2) / dpi);
+}
+
+bool inside(const TemplateSettings& s, DWORD offset, DWORD width) {
+    return offset <= s.size && s.size - offset >= width;
+}
+
+}  // namespace
+
+bool PdevTemplateHost::write(const char* bytes, DWORD count) {
+    if (count == 0) return true;
+    return pdlWrite(&pdev_, bytes, count, kModeGenerator) != FALSE;
+}
+
+bool PdevTemplateHost::writeProcset(WORD id, const TemplateSettings& settings) {
+    if (pdev_.flags & kJobNoOutput) return false;
+    const ds::HostObject* host = hostOf(pdev_);
+    ProcsetModules modules{host ? static_cast<HANDLE>(host->hAuxModule) : nullptr,
+                           host ? static_cast<HANDLE>(host->hLangModule) : nullptr,
+                           static_cast<HANDLE>(pdev_.hModule)};
+    std::optional<std::string_view> text = findProcset(modules, id, tplEpsOrMacro(settings));
+    if (!text) return false;
+    if (write(text->data(), static_cast<DWORD>(text->size()))) return true;
+    failed_ = true;
+    return false;
+}
+
+bool PdevTemplateHost::sendProcset(WORD id) {
+    // A missing resource writes nothing and the run goes on; a failed write ends it.
+    TemplateSettings live{pdev_.prefix.pDevmode, pdev_.prefix.iSettingsSize};
+    writeProcset(id, live);
+    return !failed_;
+}
+
+FragmentState PdevTemplateHost::fragmentState(const TemplateSettings& settings) {
+    FragmentState st;
+    const ds::HostObject* host = hostOf(pdev_);
+    st.epsOutput = tplEpsOrMacro(settings);
+    st.epsPrintingPlain = (pdev_.flags & kJobEpsPrinting) && !pdev_.fSpecialPassThrough;
+    st.hasPageStartProgram = pdlEventProgram(&pdev_, kEventPageStart) != nullptr;
+    st.pageDeviceQueryArmed = pdev_.flags2 & kPagePageDeviceQueryArmed;
+    st.resetInDocument = pdev_.flags & kJobResetInDocument;
+    st.sheetBreakPending = pdev_.flags2 & kPageSheetBreakPending;
+    st.duplexBreakPending = pdev_.flags2 & kPageDuplexBreakPending;
+    st.endOfSetupWritten = pdev_.fEndOfSetup != 0;
+    st.pagesEmitted = pdev_.iPagesEmitted;
+    st.sheetPosition = pdev_.iSheetPosition;
+    st.sheetsCompleted = pdev_.iSheetsCompleted;
+    st.lastDuplexParity = pdev_.iLastDuplexParity;
+    const PdlPageRect& r = pdev_.prefix.pageRect;
+    const LONG dpi = pdev_.iResolution;
+    st.imageable[0] = pixelsToUnits(r.leftMargin, dpi);
+    st.imageable[1] = pixelsToUnits(r.topMargin, dpi);
+    st.imageable[2] = pixelsToUnits(r.imageableWidth, dpi);
+    st.imageable[3] = pixelsToUnits(r.imageableHeight, dpi);
+    if (host) {
+        GreyWeights g = greyWeights(SettingsSource{host, settings.buffer});
+        st.greyWeights[0] = g.red;
+        st.greyWeights[1] = g.green;
+        st.greyWeights[2] = g.blue;
+    }
+    const ds::PsModelRecord& model = psModelRecord(host);
+    st.defaultScreenFrequency = model.iScreenFrequency;
+    st.defaultScreenAngle = model.iScreenAngle;
+    return st;
+}
+
+void PdevTemplateHost::keepFragmentState(const FragmentState& st) {
+    pdev_.fEndOfSetup = st.endOfSetupWritten ? 1 : 0;
+    pdev_.iLastDuplexParity = st.lastDuplexParity;
+}
+
+bool PdevTemplateHost::ownFragment(DWORD number, const TemplateSettings& settings) {
+    switch (number) {
+    case 14:  // the trailer's font lists
+        return tplReadSetting(settings, at("fDSC")) == 0 || pdlWriteDocumentFonts(&pdev_);
+    case 15:
+        return pdlFlushFilters(&pdev_) && pdlSpoolFlush(&pdev_);
+    case 16: {
+        pdev_.fCompressionAllowed = 1;
+        const LONG lzw = tplReadSetting(settings, at("fLZW"));
+        const bool wanted = lzw != 0 && (pdev_.iOutputProtocol == 0 || pdev_.iOutputProtocol == 1) && !pdev_.fStretchOpen;
+        if (!wanted) return true;
+        return pdlBeginCompressedStretch(&pdev_, lzw, tplReadSetting(settings, at("iFlateCompressionLevel"))) != FALSE;
+    }
+    case 17:
+        return !pdev_.fStretchOpen || pdlEndCompressedStretch(&pdev_);
+    default: {
+        const PdevTemplateHooks& hooks = pdlTemplateHooks();
+        return !hooks.writeFragment || hooks.writeFragment(&pdev_, number, settings.buffer);
+    }
+    }
+}
+
+bool PdevTemplateHost::fragment(DWORD number, const TemplateSettings& settings) {
+    FragmentState st = fragmentState(settings);
+    Fragments out(*this, settings);
+    FragmentResult r = writeFragment(number, settings, st, out);
+    keepFragmentState(st);
+    if (r == FragmentResult::NotHere) return ownFragment(number, settings);
+    return r == FragmentResult::Written && !failed_;
+}
+
+LONG PdevTemplateHost::evalRule(const LONG* rule, const TemplateSettings& settings) {
+    // The run's own settings lay the blocks out, as its locators read them.
+    LONG ps = tplReadSetting(settings, {kLocDevmode, ds::devmodeField("iOffsetPS").offset, 4});
+    LONG ss = tplReadSetting(settings, {kLocDevmode, ds::devmodeField("iOffsetSS").offset, 4});
+    const ds::HostObject* host = hostOf(pdev_);
+    RuleLayout layout{static_cast<DWORD>(ps), static_cast<DWORD>(ss), settings.size,
+                      host ? host->pDefaults : nullptr, host ? host->iSettingsSize : 0};
+    BYTE* second = pdlSecondSettings(&pdev_);
+    if (!second || pdev_.prefix.iSettingsSize != settings.size) second = nullptr;
+    return pscore::evalRule(layout, rule, settings.buffer, second, pdev_.prefix.iPageCount);
+}
+
+bool PdevTemplateHost::injection(DWORD id) {
+    PdevTemplateState* state = pdevTemplateState(&pdev_);
+    if (state && !state->acrobatWritten) {
+        state->acrobatWritten = true;
+        if (pdev_.fSpecialPassThrough) {
+            constexpr char kAcrobat[] = "\n/Acrobat true def\n";
+            if (!write(kAcrobat, sizeof kAcrobat - 1)) failed_ = true;
+        }
+    }
+    const auto* list = static_cast<const InjectionList*>(pdev_.pInjections);
+    if (!list || id > 0xFFFF) return false;
+    bool writeFailed = false;
+    bool any = list->emit(static_cast<WORD>(id), pdev_.iInjectionPage,
+                          [this](std::string_view t) { return write(t.data(), static_cast<DWORD>(t.size())); },
+                          &writeFailed);
+    if (writeFailed) failed_ = true;
+    return any;
+}
+
+void PdevTemplateHost::modelAction(const TemplateSettings& settings, DWORD code, DWORD flag) {
+    const ds::HostObject* host = hostOf(pdev_);
+    if (!host || !host->pfnModelAction) return;
+    auto action = reinterpret_cast<HostModelActionFn>(host->pfnModelAction);
+    action(host, &pdev_, settings.buffer, code, flag, pdev_.prefix.iPageCount);
+}
+
+void PdevTemplateHost::moduleCall(const TemplateSettings& settings, const ModuleCallOperand& call) {
+    ds::HostObject* host = pdev_.prefix.pHostObject;
+    if (!host) return;
+    for (const ds::ModuleEntry& entry : ds::hostModules(*host)) {
+        if (!entry.pFuncTable || entry.pFuncTable->iModuleId != call.moduleId) continue;
+        // Only the first module with the id is tried.
+        if (!entry.pFuncTable->pfnTemplateCall) return;
+        if (!inside(settings, entry.iDevmodeOffset, 0) || !inside(settings, entry.iPrinterOffset, 0)) return;
+        auto hook = reinterpret_cast<ModuleTemplateCallFn>(entry.pFuncTable->pfnTemplateCall);
+        hook(host, &pdev_, settings.buffer, call.word0, call.moduleId, call.word2, pdev_.prefix.iPageCount,
+             settings.buffer + entry.iDevmodeOffset, settings.buffer + entry.iPrinterOffset);
+        return;
+    }
+}
+
+const TemplateItem* PdevTemplateHost::subProgram(DWORD number) {
+    if (number > 5 || (pdev_.flags & kJobNoOutput)) return nullptr;
+    const ds::HostObject* host = hostOf(pdev_);
+    if (host && (host->iModelIndex < 0 || static_cast<UINT>(host->iModelIndex) >= ds::kModelCount)) return nullptr;
+    return shippedPrograms().subPrograms[number];
+}
+
+void PdevTemplateHost::stateReset() {
+    const PdevTemplateHooks& hooks = pdlTemplateHooks();
+    if (hooks.stateReset) hooks.stateReset(&pdev_);
+}
+
+bool PdevTemplateHost::replay(const TemplateSettings& settings, const SpoolRecordOperand& record) {
+    BYTE* snapshot = pdlSnapshotGet(&pdev_, record.value);
+    if (!snapshot) return true;
+    // A sub-list that replays again nests; the nesting is bounded like calls.
+    if (replayDepth_ >= kTemplateReturnDepth) return false;
+    stateReset();
+    // The snapshot is a copy: the run may not move it while it reads it.
+    std::vector<BYTE> copy;
+    try {
+        copy.assign(snapshot, snapshot + pdev_.prefix.iSettingsSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ++replayDepth_;
+    TemplateRunResult r = tplRun(*this, record.subList, {copy.data(), static_cast<DWORD>(copy.size())});
+    --replayDepth_;
+    if (r != TemplateRunResult::Ended) return false;
+    if (pdlTemplateFlag(&pdev_, kFlagCopyAfterReplay)) {
+        BYTE* second = pdlSecondSettings(&pdev_);
+        if (second && settings.size == pdev_.prefix.iSettingsSize) std::memmove(second, settings.buffer, settings.size);
+    }
+    return true;
+}
+
+bool PdevTemplateHost::spoolRecord(const TemplateSettings& settings, const SpoolRecordOperand& record,
+                                   std::span<const WCHAR> text) {
+    const bool writesRecord = record.subtype <= SpoolFileReplay || record.subtype == SpoolFileInsert;
+    // Without the output hooks a record-driven job would print wrong; it stops instead.
+    if (writesRecord && pdev_.hooks.fDocumentLacksHooks) return false;
+    if (!pdlFlushFilters(&pdev_)) return false;
+    if (pdev_.spool.fRecordMode && !pdlSpoolFlush(&pdev_)) return false;
+
+    std::u16string name(text.begin(), text.end());  // with its NUL, whatever the field held
+    const LONG nameBytes = static_cast<LONG>(name.size() * sizeof(WCHAR) + sizeof(WCHAR));
+    switch (record.subtype) {
+    case SpoolSetName:
+        if (record.at.offset < 0) pdlSpoolRecord(&pdev_, kSpoolSetName, record.at.offset, nullptr);
+        else if (pdlSpoolRecord(&pdev_, kSpoolSetName, nameBytes, name.c_str()) != nameBytes && pdev_.spool.fRecordMode)
+            return false;
+        break;
+    case SpoolCaptureBegin:
+        if (!pdlSnapshotPush(&pdev_, settings.buffer)) return false;
+        stateReset();
+        pdlSpoolRecord(&pdev_, kSpoolCaptureBegin, 0, nullptr);
+        break;
+    case SpoolCaptureEnd:
+        stateReset();
+        if (!pdlFlushFilters(&pdev_)) return false;
+        pdlSpoolRecord(&pdev_, kSpoolCaptureEnd, 0, nullptr);
+        break;
+    case SpoolStreamDrop:
+        pdlSnapshotDrop(&pdev_, record.value);
+        pdlSpoolRecord(&pdev_, kSpoolStreamDrop, record.value, nullptr);
+        break;
+    case SpoolStreamReplay:
+        if (!replay(settings, record)) return false;
+        if (!pdlFlushFilters(&pdev_)) return false;
+        if (pdev_.spool.fRecordMode && !pdlSpoolFlush(&pdev_)) return false;
+        pdlSpoolRecord(&pdev_, kSpoolStreamReplay, record.value, nullptr);
+        break;
+    case SpoolFileReplay:
+    case SpoolFileInsert:
+        // The interpreter ran the sub-list already; its text precedes the record.
+        if (!pdlFlushFilters(&pdev_)) return false;
+        if (pdev_.spool.fRecordMode && !pdlSpoolFlush(&pdev_)) return false;
+        if (pdlSpoolRecord(&pdev_, record.subtype, nameBytes, name.c_str()) != nameBytes && pdev_.spool.fRecordMode)
+            return false;
+        break;
+    case SpoolStateReset:
+        stateReset();
+        return true;
+    default:
+        return true;  // 11-14 and unknown subtypes have no effect
+    }
+    return pdlSpoolFlush(&pdev_) != FALSE;
+}
+
+void PdevTemplateHost::modeFlag(DWORD n) {
+    LONG* flags = pdev_.templateModeFlags;
+    if (n <= 5) {
+        flags[n / 2] = (n % 2 == 0) ? 1 : 0;
+    } else if (n == 6) {
+        pdlCopyToSecondSettings(&pdev_);
+    } else if (n == 7) {
+        flags[0] = flags[1] = flags[2] = 0;
+    }
+}
+
+std::span<BYTE> PdevTemplateHost::pdevBytes() {
+    // The record's fields are pointers and counters of this process; no
+    // shipped program reads them, and a program may not write them.
+    return {};
+}
+
+std::span<const char> PdevTemplateHost::runText(LONG which) {
+    if (which != kRunTextTitle) return {};
+    const char* title = pdev_.prefix.szTitle;
+    return {title, strnlen(title, kPdlTitleChars)};
+}
+
+}  // namespace pscore

@@ -1,0 +1,29 @@
+// The template state a device record keeps behind PdlPdev::pSnapshots: the
+// settings snapshots that spool records replay, the supplied-font list and
+// the one-time "/Acrobat true def" mark.
+#pragma once
+
+#include "injection_list.h"
+#include "pdl_pdev.h"
+
+#include <list>
+#include <vector>
+
+namespace pscore {
+
+struct SettingsSnapshot {
+    LONG refs;
+    std::vector<BYTE> settings;
+};
+
+struct PdevTemplateState {
+    std::list<SettingsSnapshot> nodes;     // every node, newest first
+    std::vector<SettingsSnapshot*> stack;  // references, bottom first
+    SuppliedFonts supplied;
+    bool acrobatWritten = false;
+};
+
+// Null before pdlTemplatesEnable.
+PdevTemplateState* pdevTemplateState(const PdlPdev* pdev) noexcept;
+
+}  // namespace pscore

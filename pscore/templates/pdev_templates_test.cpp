@@ -1,0 +1,387 @@
+#include "pdev_template_host.h"
+#include "pdev_test_support.h"
+#include "buffer/host_object.h"
+#include "injection_list.h"
+#include "output_core.h"
+#include "shipped_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace pscore {
+namespace {
+
+using namespace tpl;
+using testing::Bytes;
+using testing::Record;
+using testing::TemplatePdev;
+
+TemplateItem modeFlag(DWORD n) { return {TplModeFlag, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(n))}; }
+
+TEST(PdevTemplateEvents, EachEventRunsItsShippedProgram) {
+    TemplatePdev t;
+    for (DWORD e : {0u, 1u, 2u, 3u, 4u, 32769u, 32770u, 32771u, 32772u, 32773u})
+        EXPECT_EQ(pdlEventProgram(t.pdev, e), shippedEventProgram(e)) << e;
+    EXPECT_EQ(pdlEventProgram(t.pdev, 5), nullptr);
+    EXPECT_EQ(pdlEventProgram(t.pdev, 32774), nullptr);
+    EXPECT_EQ(pdlRunEvent(t.pdev, 5), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "");
+}
+
+TEST(PdevTemplateEvents, JobHeaderStartsWithItsPjlLines) {
+    TemplatePdev t;
+    t.set(at("iPJLCommand"), 1);
+    t.set(at("fDSC"), 1);
+    t.set(at("iPaperSize"), 1);
+    t.setText(at("szDriverName"), "NORVA 45 PS");
+    std::memcpy(t.pdev->prefix.szTitle, "Doc", 4);
+    ASSERT_EQ(pdlRunEvent(t.pdev, kEventJobHeader), TemplateRunResult::Ended);
+    const std::string out = t.text();
+    EXPECT_TRUE(out.starts_with("\x1b%-12345X@PJL JOB\n@PJL JOB NAME=\"Doc\"\r\n@PJL SET DRIVERNAME=\"NORVA 45 PS\"\r\n"))
+        << out.substr(0, 200);
+    EXPECT_NE(out.find("%!PS-Adobe-3.0"), std::string::npos);
+    EXPECT_NE(out.find("%%Creator: ZEL PS NT\r\n"), std::string::npos);
+}
+
+TEST(PdevTemplateEvents, NothingRunsWithTheNoOutputFlag) {
+    TemplatePdev t;
+    t.set(at("iPJLCommand"), 1);
+    t.pdev->flags |= kJobNoOutput;
+    for (DWORD e : {0u, 1u, 2u, 32772u}) EXPECT_EQ(pdlRunEvent(t.pdev, e), TemplateRunResult::Ended);
+    static constexpr TemplateItem kText[] = {text<"x">(), end()};
+    EXPECT_EQ(pdlRunTemplateLive(t.pdev, kText), TemplateRunResult::Ended);
+    t.pdev->flags &= ~kJobNoOutput;
+    EXPECT_EQ(t.text(), "");
+}
+
+TEST(PdevTemplateEvents, AModelOutsideTheTableHasNoPrograms) {
+    TemplatePdev t;
+    ds::HostObject host{};
+    host.iModelIndex = static_cast<INT>(ds::kModelCount);
+    t.pdev->prefix.pHostObject = &host;
+    EXPECT_EQ(pdlEventProgram(t.pdev, kEventJobHeader), nullptr);
+    host.iModelIndex = 19;
+    EXPECT_EQ(pdlEventProgram(t.pdev, kEventJobHeader), shippedEventProgram(0));
+    t.pdev->prefix.pHostObject = nullptr;
+}
+
+TEST(PdevTemplateRun, FailedWriteStopsTheRun) {
+    TemplatePdev t;
+    static constexpr TemplateItem kText[] = {text<"abc">(), text<"def">(), end()};
+    t.wire.failWritePrinter = true;  // unused: the hooks are bound
+    t.pdev->pfnBeginPage = nullptr;
+    t.pdev->flags2 = 0;  // the page cannot begin, so every write fails
+    EXPECT_EQ(pdlRunTemplateLive(t.pdev, kText), TemplateRunResult::WriteFailed);
+}
+
+TEST(PdevTemplateRun, CurrentRunSwitchesAreSetOnlyDuringTheRun) {
+    TemplatePdev t;
+    t.set(at("fDSC"), 2);
+    t.set(at("iOutputDestination"), 1);
+    static constexpr TemplateItem kSkipped[] = {text<"eps-only-skip", kEmitNotInEps>(), text<"kept">(), end()};
+    EXPECT_EQ(pdlRunTemplateLive(t.pdev, kSkipped), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "kept");
+    EXPECT_EQ(t.pdev->fEpsOrMacroRun, 0);
+    EXPECT_EQ(t.pdev->iDsc, 0);
+}
+
+TEST(PdevTemplateModeFlags, ItemTwentySetsClearsAndCopies) {
+    TemplatePdev t;
+    EXPECT_TRUE(pdlTemplateFlag(t.pdev, kFlagCopyAtPageBegin));
+    EXPECT_FALSE(pdlTemplateFlag(t.pdev, kFlagCopyAtPageEnd));
+    EXPECT_TRUE(pdlTemplateFlag(t.pdev, kFlagCopyAfterReplay));
+    struct Case {
+        DWORD n;
+        LONG a, b, c;
+    } cases[] = {{1, 0, 0, 1}, {2, 0, 1, 1}, {5, 0, 1, 0}, {0, 1, 1, 0}, {4, 1, 1, 1}, {3, 1, 0, 1}, {7, 0, 0, 0}};
+    for (const Case& c : cases) {
+        const TemplateItem program[] = {modeFlag(c.n), end()};
+        pdlRunTemplateLive(t.pdev, program);
+        EXPECT_EQ(t.pdev->templateModeFlags[0], c.a) << c.n;
+        EXPECT_EQ(t.pdev->templateModeFlags[1], c.b) << c.n;
+        EXPECT_EQ(t.pdev->templateModeFlags[2], c.c) << c.n;
+    }
+    BYTE* second = pdlSecondSettings(t.pdev);
+    EXPECT_EQ(second[0], 0xff);
+    const TemplateItem copy[] = {modeFlag(6), end()};
+    pdlRunTemplateLive(t.pdev, copy);
+    EXPECT_EQ(std::memcmp(second, t.pdev->prefix.pDevmode, TemplatePdev::kSize), 0);
+    pdlClearSecondSettings(t.pdev);
+    pdlCopyToSecondSettingsIf(t.pdev, kFlagCopyAtPageBegin);  // cleared by 7
+    EXPECT_EQ(second[0], 0xff);
+}
+
+TEST(PdevTemplateSnapshots, EqualSettingsShareANode) {
+    TemplatePdev t;
+    BYTE* live = t.pdev->prefix.pDevmode;
+    ASSERT_TRUE(pdlSnapshotPush(t.pdev, live));
+    ASSERT_TRUE(pdlSnapshotPush(t.pdev, live));
+    EXPECT_EQ(pdlSnapshotCount(t.pdev), 2);
+    EXPECT_EQ(pdlSnapshotGet(t.pdev, 1), pdlSnapshotGet(t.pdev, 2));
+    t.set(at("iPaperSize"), 5);
+    ASSERT_TRUE(pdlSnapshotPush(t.pdev, live));
+    EXPECT_NE(pdlSnapshotGet(t.pdev, 3), pdlSnapshotGet(t.pdev, 1));
+    EXPECT_EQ(pdlSnapshotGet(t.pdev, 0), pdlSnapshotGet(t.pdev, 3));
+    EXPECT_EQ(pdlSnapshotGet(t.pdev, 4), nullptr);
+    EXPECT_EQ(tplReadSetting({pdlSnapshotGet(t.pdev, 0), TemplatePdev::kSize}, at("iPaperSize")), 5);
+
+    pdlSnapshotDrop(t.pdev, 9);  // above the count: nothing
+    EXPECT_EQ(pdlSnapshotCount(t.pdev), 3);
+    pdlSnapshotDrop(t.pdev, 1);  // one reference of the shared node
+    EXPECT_EQ(pdlSnapshotCount(t.pdev), 2);
+    EXPECT_EQ(tplReadSetting({pdlSnapshotGet(t.pdev, 1), TemplatePdev::kSize}, at("iPaperSize")), 0);
+
+    TemplatePdev other;
+    ASSERT_TRUE(pdlSnapshotPush(other.pdev, other.pdev->prefix.pDevmode));
+    ASSERT_TRUE(pdlTemplatesReset(other.pdev, t.pdev));
+    EXPECT_EQ(pdlSnapshotCount(other.pdev), 2);
+    EXPECT_EQ(tplReadSetting({pdlSnapshotGet(other.pdev, 2), TemplatePdev::kSize}, at("iPaperSize")), 5);
+
+    pdlSnapshotDrop(t.pdev, 0);
+    pdlSnapshotDrop(t.pdev, 0);
+    EXPECT_EQ(pdlSnapshotCount(t.pdev), 0);
+    pdlSnapshotDrop(t.pdev, 0);
+    pdlSnapshotFreeAll(other.pdev);
+    EXPECT_EQ(pdlSnapshotGet(other.pdev, 0), nullptr);
+}
+
+// The records of a run, without the empty data records between them.
+std::vector<Record> typedRecords(TemplatePdev& t, std::string* data = nullptr) {
+    std::vector<Record> out;
+    for (Record& r : t.records()) {
+        if (r.header.type == kSpoolData) {
+            if (data) data->append(r.payload.begin(), r.payload.end());
+            if (r.header.length == 0) continue;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+int gResets = 0;
+void countReset(PdlPdev*) noexcept { ++gResets; }
+
+constexpr Locator kName = at("szJobName");
+constexpr TemplateItem kReplayed[] = {text<"replayed;">(), ret()};
+constexpr TemplateItem kInserted[] = {text<"inserted;">(), ret()};
+
+TEST(PdevTemplateSpoolRecords, SubtypesWriteTheirRecords) {
+    TemplatePdev t;
+    pdlSetTemplateHooks({nullptr, countReset, nullptr});
+    gResets = 0;
+    const char16_t name[] = u"ABCDE";
+    t.setBytes(kName, name, sizeof name);
+    static constexpr TemplateItem kProgram[] = {
+        text<"a;">(),
+        spoolRecord<SpoolSetName, kName>(),
+        spoolRecord<SpoolSetName, Locator{kLocDevmode, -3, 0}>(),
+        spoolRecord<SpoolCaptureBegin>(),
+        spoolRecord<SpoolCaptureBegin>(),
+        text<"b;">(),
+        spoolRecord<SpoolCaptureEnd>(),
+        spoolRecord<SpoolStreamReplay, Locator{kLocDevmode, 0, 0}, 1, kReplayed>(),
+        spoolRecord<SpoolStreamDrop, Locator{kLocDevmode, 0, 0}, 1>(),
+        spoolRecord<SpoolFileInsert, kName, 0, kInserted>(),
+        spoolRecord<SpoolFileReplay, kName>(),
+        spoolRecord<SpoolStateReset>(),
+        spoolRecord<12>(),
+        end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    std::string data;
+    std::vector<Record> r = typedRecords(t, &data);
+    const Bytes nameBytes(reinterpret_cast<const BYTE*>(name), reinterpret_cast<const BYTE*>(name) + 12);
+    struct Want {
+        DWORD type;
+        LONG length;
+        std::string text;
+    } want[] = {{15, 2, "a;"}, {0, 12, ""}, {0, -3, ""}, {1, 0, ""}, {1, 0, ""}, {15, 2, "b;"}, {2, 0, ""},
+                {15, 9, "replayed;"}, {4, 1, ""}, {3, 1, ""}, {15, 9, "inserted;"}, {18, 12, ""}, {5, 12, ""}};
+    ASSERT_EQ(r.size(), std::size(want)) << data;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].header.type, want[i].type) << i;
+        EXPECT_EQ(r[i].header.length, want[i].length) << i;
+        if (want[i].type == 15) {
+            EXPECT_EQ(std::string(r[i].payload.begin(), r[i].payload.end()), want[i].text) << i;
+        } else if (want[i].length == 12) {
+            EXPECT_EQ(r[i].payload, nameBytes) << i;
+        }
+    }
+    // Two captures of equal settings share one node; the drop took one reference.
+    EXPECT_EQ(pdlSnapshotCount(t.pdev), 1);
+    // Resets: two captures, the capture end, the replay, subtype 10.
+    EXPECT_EQ(gResets, 5);
+    pdlSetTemplateHooks({});
+}
+
+TEST(PdevTemplateSpoolRecords, ReplayOfAMissingSnapshotRunsNothing) {
+    TemplatePdev t;
+    static constexpr TemplateItem kProgram[] = {spoolRecord<SpoolStreamReplay, Locator{kLocDevmode, 0, 0}, 3, kReplayed>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    std::string data;
+    std::vector<Record> r = typedRecords(t, &data);
+    EXPECT_EQ(data, "");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].header.type, 4u);
+    EXPECT_EQ(r[0].header.length, 3);
+}
+
+TEST(PdevTemplateSpoolRecords, ReplayRunsOnTheSnapshotAndCopiesWithFlagC) {
+    TemplatePdev t;
+    t.set(at("iPaperSize"), 4);
+    pdlSnapshotPush(t.pdev, t.pdev->prefix.pDevmode);
+    t.set(at("iPaperSize"), 9);
+    static constexpr TemplateItem kPaper[] = {number<at("iPaperSize")>(), ret()};
+    static constexpr TemplateItem kProgram[] = {spoolRecord<SpoolStreamReplay, Locator{kLocDevmode, 0, 0}, 0, kPaper>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "4");
+    EXPECT_EQ(tplReadSetting({pdlSecondSettings(t.pdev), TemplatePdev::kSize}, at("iPaperSize")), 9);
+}
+
+TEST(PdevTemplateSpoolRecords, ADocumentWithoutItsHooksStopsAtARecord) {
+    TemplatePdev t;
+    t.pdev->hooks.fDocumentLacksHooks = 1;
+    static constexpr TemplateItem kProgram[] = {spoolRecord<SpoolCaptureBegin>(), text<"never">(), end()};
+    EXPECT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::WriteFailed);
+    EXPECT_EQ(pdlSnapshotCount(t.pdev), 0);
+    t.pdev->hooks.fDocumentLacksHooks = 0;
+    EXPECT_EQ(t.text(), "");
+}
+
+constexpr TemplateItem kFallback[] = {text<"fallback;">(), ret()};
+
+TEST(PdevTemplateInjections, AcrobatLineOnceThenInjectionsOrFallback) {
+    TemplatePdev t;
+    InjectionList list;
+    const BYTE data[] = {'i', 'n', 'j', ';'};
+    list.append(5, 0, data);
+    t.pdev->pInjections = &list;
+    t.pdev->fSpecialPassThrough = 1;
+    static constexpr TemplateItem kProgram[] = {injection<5, kFallback>(), injection<6, kFallback>(), injection<5>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "\n/Acrobat true def\ninj;fallback;inj;");
+    t.pdev->pInjections = nullptr;
+}
+
+TEST(PdevTemplateInjections, NoAcrobatLineWithoutTheSpecialPassThrough) {
+    TemplatePdev t;
+    static constexpr TemplateItem kProgram[] = {injection<5, kFallback>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    t.pdev->fSpecialPassThrough = 1;  // too late: only the first item may write it
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "fallback;fallback;");
+}
+
+TEST(PdevTemplateText, HexTextBecomesItsBytes) {
+    struct Case {
+        const char* text;
+        DWORD length;
+        std::string bytes;
+    } cases[] = {{"@PJL SET RESOLUTION = 600<0D><0A>", 0, "@PJL SET RESOLUTION = 600\r\n"},
+                 {"<1b>%-12345X", 0, "\x1b%-12345X"},
+                 {"ab<4142>cd", 6, "abA"},
+                 {"<zz>", 0, std::string(1, '\0')}};
+    for (const Case& c : cases) {
+        TemplatePdev one;
+        ASSERT_TRUE(pdlWriteHexText(one.pdev, c.text, c.length));
+        EXPECT_EQ(one.text(), c.bytes) << c.text;
+    }
+}
+
+void twoDeviceFonts(PdlPdev*, std::vector<std::string>& names) noexcept {
+    names.push_back("Courier");
+    names.push_back("Bad)Name\nshowpage");
+}
+
+TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
+    TemplatePdev t;
+    pdlSetTemplateHooks({nullptr, nullptr, twoDeviceFonts});
+    pdlAddSuppliedFont(t.pdev, "TT1");
+    pdlAddSuppliedFont(t.pdev, "TT2");
+    pdlAddSuppliedFont(t.pdev, "TT1");
+    pdlAddSuppliedFont(t.pdev, "Evil (x)");
+    t.set(at("fDSC"), 1);
+    static constexpr TemplateItem kProgram[] = {fragment<14>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ TT2\n%%+ TT1\n");
+
+    TemplatePdev u;
+    pdlAddSuppliedFont(u.pdev, "TT1");
+    pdlFreeSuppliedFonts(u.pdev);
+    ASSERT_TRUE(pdlWriteDocumentFonts(u.pdev));
+    EXPECT_EQ(u.text(), "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n");
+    u.set(at("fDSC"), 0);
+    TemplatePdev v;
+    ASSERT_EQ(pdlRunTemplateLive(v.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(v.text(), "");  // no DSC: no font lists
+    pdlSetTemplateHooks({});
+}
+
+std::vector<DWORD> gFragments;
+BOOL noteFragment(PdlPdev* pdev, DWORD n, BYTE*) noexcept {
+    gFragments.push_back(n);
+    return pdlWriteString(pdev, "<frag>", kModeGenerator);
+}
+
+TEST(PdevTemplateFragments, OwnersWriteTheirFragmentsAndComputedOnesAreHere) {
+    TemplatePdev t;
+    pdlSetTemplateHooks({noteFragment, nullptr, nullptr});
+    gFragments.clear();
+    t.pdev->iPagesEmitted = 3;
+    static constexpr TemplateItem kProgram[] = {fragment<8>(), fragment<10>(), fragment<11>(), fragment<20>(),
+                                                fragment<13>(), fragment<0>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(gFragments, (std::vector<DWORD>{8, 10, 11, 20}));
+    EXPECT_EQ(t.text(), "<frag><frag><frag><frag>3\n%%Creator: ZEL PS NT\r\n");
+    pdlSetTemplateHooks({});
+}
+
+TEST(PdevTemplateFragments, EndOfSetupIsWrittenOncePerDocument) {
+    TemplatePdev t;
+    t.set(at("fPerPage"), 1);
+    static constexpr TemplateItem kProgram[] = {fragment<6>(), fragment<12>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(t.pdev->fEndOfSetup, 1);
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "/fPP true def\n%%EndSetup\n/PageSV save def\n/PageSV save def\n");
+}
+
+TEST(PdevTemplateFragments, CompressedTextOpensAndCloses) {
+    TemplatePdev t;
+    t.set(at("fLZW"), 2);
+    t.pdev->iOutputProtocol = 0;
+    static constexpr TemplateItem kProgram[] = {fragment<16>(), fragment<16>(), text<"x">(), fragment<17>(),
+                                                fragment<17>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(t.pdev->fCompressionAllowed, 1);
+    EXPECT_EQ(t.pdev->fStretchOpen, 0);
+    EXPECT_TRUE(t.text().starts_with("\ncurrentfile /FlateDecode filter cvx exec\n"));
+}
+
+struct ActionCall {
+    DWORD code, flag;
+    LONG extra;
+    void* pdev;
+};
+ActionCall gAction{};
+void noteAction(const ds::HostObject*, void* pdev, BYTE*, DWORD code, DWORD flag, LONG extra) noexcept {
+    gAction = {code, flag, extra, pdev};
+}
+
+TEST(PdevTemplateHostObject, ModelActionGoesToTheHostSlot) {
+    TemplatePdev t;
+    ds::HostObject host{};
+    host.pfnModelAction = reinterpret_cast<ds::HostCallback>(&noteAction);
+    t.pdev->prefix.pHostObject = &host;
+    t.pdev->prefix.iPageCount = 4;
+    static constexpr TemplateItem kProgram[] = {modelAction<1000, 0>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(gAction.code, 1000u);
+    EXPECT_EQ(gAction.flag, 0u);
+    EXPECT_EQ(gAction.extra, 4);
+    EXPECT_EQ(gAction.pdev, t.pdev);
+    t.pdev->prefix.pHostObject = nullptr;
+}
+
+}  // namespace
+}  // namespace pscore
