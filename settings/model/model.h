@@ -188,8 +188,10 @@ enum DependentFile : UINT {
 // Fields 5, 8, 16 and 36 point at the settings buffer's default images and
 // self-describing tables (settings/buffer). Slots whose records belong to
 // other parts of the system stay null until those parts supply them: the
-// generator's templates and model record (11-15, 59), the property sheets'
-// page and trigger lists (17, 22).
+// generator's model record (59), the property sheets' page and trigger lists
+// (17, 22). The template programs (11-15) stay null for good: every model
+// ships the same programs, and the generator takes them by model index
+// (pscore/templates, pdlEventProgram), so this library needs no generator code.
 
 struct ModelRecord {
     LONG iField0;                          // 0: 1
