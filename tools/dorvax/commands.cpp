@@ -35,7 +35,9 @@ PackageSource packageSource() {
     return {top / "package", top / "lib", top / "package-manifest.txt"};
 }
 
-bool selectRoot(const Options& options) {
+}  // namespace
+
+bool selectMachineRoot(const Options& options) {
     std::string root = options.root;
     if (root.empty() && std::getenv("DORVAX_ROOT")) root = std::getenv("DORVAX_ROOT");
     if (root.empty()) return false;
@@ -45,6 +47,10 @@ bool selectRoot(const Options& options) {
     dx::setMachineRoot(absolute.lexically_normal().string());
     return true;
 }
+
+namespace {
+
+bool selectRoot(const Options& options) { return selectMachineRoot(options); }
 
 fs::path hostDirectory(std::u16string_view windowsPath) { return *dx::hostPath(windowsPath); }
 
@@ -75,6 +81,7 @@ int fail(const std::string& message) {
 }
 
 int run(const std::string& command, const std::vector<std::string>& args, const Options& options) {
+    if (command == "print") return print(args, options);
     Options effective = options;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--root" && i + 1 < args.size()) effective.root = args[++i];

@@ -16,6 +16,11 @@ int run(const std::string& command, const std::vector<std::string>& args, const 
 int install(const Options& options);
 int listFiles(const Options& options);
 int listPrinters(const Options& options);
+// print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]: the sample document.
+int print(const std::vector<std::string>& args, const Options& options);
+
+// Selects the machine root of the options, else $DORVAX_ROOT; false when none is given.
+bool selectMachineRoot(const Options& options);
 
 // A one-line error, answering exit status 1.
 int fail(const std::string& message);

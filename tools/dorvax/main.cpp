@@ -17,6 +17,11 @@ const char kUsage[] =
     "                         and one printer driver and printer per model\n"
     "  printers               list the printers with their driver and port\n"
     "  files                  list the files installed in the driver and system directories\n"
+    "  print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]\n"
+    "                         print the sample document on NAME (default \"NORVA VX-T710 PS\")\n"
+    "                         into FILE; FIELD is a public DEVMODE field: dmOrientation,\n"
+    "                         dmDefaultSource, dmPaperSize, dmPaperWidth, dmPaperLength,\n"
+    "                         dmCopies, dmColor, dmDuplex, dmTTOption, dmCollate, dmScale\n"
     "\n"
     "The machine root is DIR, else $DORVAX_ROOT.\n";
 

@@ -1,0 +1,231 @@
+#include "devmode_settings.h"
+
+#include "caps/capabilities.h"
+#include "devmode/mapping.h"
+#include "devmode/merge.h"
+#include "model_host.h"
+#include "win/spooler.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <map>
+
+namespace dorvax {
+namespace {
+
+// DC_TRUETYPE bits, by dmTTOption value 1-4.
+constexpr LONG kTrueTypeBits[] = {0, 1, 2, 4, 8};
+
+struct Field {
+    const char* name;
+    DWORD bit;
+    SHORT DEVMODEW::*member;
+};
+
+const Field kFields[] = {
+    {"dmOrientation", DM_ORIENTATION, &DEVMODEW::dmOrientation},
+    {"dmPaperSize", DM_PAPERSIZE, &DEVMODEW::dmPaperSize},
+    {"dmPaperLength", DM_PAPERLENGTH, &DEVMODEW::dmPaperLength},
+    {"dmPaperWidth", DM_PAPERWIDTH, &DEVMODEW::dmPaperWidth},
+    {"dmScale", DM_SCALE, &DEVMODEW::dmScale},
+    {"dmCopies", DM_COPIES, &DEVMODEW::dmCopies},
+    {"dmDefaultSource", DM_DEFAULTSOURCE, &DEVMODEW::dmDefaultSource},
+    {"dmColor", DM_COLOR, &DEVMODEW::dmColor},
+    {"dmDuplex", DM_DUPLEX, &DEVMODEW::dmDuplex},
+    {"dmTTOption", DM_TTOPTION, &DEVMODEW::dmTTOption},
+    {"dmCollate", DM_COLLATE, &DEVMODEW::dmCollate},
+};
+
+const Field* findField(const std::string& name) {
+    for (const Field& f : kFields)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+// The model's answers, over its default settings.
+class ModelLists {
+public:
+    ModelLists(const ModelHost& model) : model_(model), buffer_(model.defaults()) {}
+
+    LONG value(WORD index) { return ds::deviceCapabilities(model_.host(), view(), index, nullptr); }
+    std::vector<WORD> words(WORD index) {
+        LONG count = value(index);
+        if (count <= 0) return {};
+        std::vector<BYTE> out(static_cast<std::size_t>(count) * sizeof(WORD) + 16);
+        count = ds::deviceCapabilities(model_.host(), view(), index, out.data());
+        std::vector<WORD> values(static_cast<std::size_t>(std::max<LONG>(count, 0)));
+        if (!values.empty()) std::memcpy(values.data(), out.data(), values.size() * sizeof(WORD));
+        return values;
+    }
+
+private:
+    ds::SettingsView view() { return ds::hostView(model_.host(), buffer_.data()); }
+    const ModelHost& model_;
+    std::vector<BYTE> buffer_;
+};
+
+bool listed(const std::vector<WORD>& list, LONG value) {
+    return std::find(list.begin(), list.end(), static_cast<WORD>(value)) != list.end() && value >= 0 && value <= 0xFFFF;
+}
+
+std::string offered(const std::vector<WORD>& list) {
+    std::string text;
+    for (WORD w : list) text += (text.empty() ? "" : " ") + std::to_string(w);
+    return text;
+}
+
+// Extents as DC_MINEXTENT packs them: width low, length high, 0.1 mm.
+LONG extentWidth(LONG packed) { return static_cast<SHORT>(packed & 0xFFFF); }
+LONG extentLength(LONG packed) { return static_cast<SHORT>((packed >> 16) & 0xFFFF); }
+
+// The reason a value is refused, or empty when the model offers it.
+std::string refusal(ModelLists& lists, const std::string& field, LONG v, const std::map<std::string, LONG>& all) {
+    auto range = [&](LONG low, LONG high) {
+        return v >= low && v <= high ? std::string() : "is not between " + std::to_string(low) + " and " + std::to_string(high);
+    };
+    if (field == "dmOrientation") {
+        if (v == DMORIENT_LANDSCAPE && lists.value(DC_ORIENTATION) == 0) return "is not offered: the model has no landscape";
+        return range(DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE);
+    }
+    if (field == "dmPaperSize") {
+        std::vector<WORD> papers = lists.words(DC_PAPERS);
+        return listed(papers, v) ? "" : "is not one of the model's papers (" + offered(papers) + ")";
+    }
+    if (field == "dmPaperWidth" || field == "dmPaperLength") {
+        auto size = all.find("dmPaperSize");
+        if (size == all.end() || size->second != DMPAPER_USER) return "needs dmPaperSize=256 (a custom size)";
+        bool width = field == "dmPaperWidth";
+        LONG low = width ? extentWidth(lists.value(DC_MINEXTENT)) : extentLength(lists.value(DC_MINEXTENT));
+        LONG high = width ? extentWidth(lists.value(DC_MAXEXTENT)) : extentLength(lists.value(DC_MAXEXTENT));
+        return range(low, high).empty() ? "" : range(low, high) + " (0.1 mm, the model's extents)";
+    }
+    if (field == "dmDefaultSource") {
+        std::vector<WORD> bins = lists.words(DC_BINS);
+        return listed(bins, v) ? "" : "is not one of the model's trays (" + offered(bins) + ")";
+    }
+    if (field == "dmCopies") {
+        LONG limit = lists.value(DC_COPIES);
+        return range(1, limit > 0 ? limit : 1);
+    }
+    if (field == "dmColor") {
+        if (v == DMCOLOR_COLOR && lists.value(DC_COLORDEVICE) != 1) return "is not offered: the model prints in black only";
+        return range(DMCOLOR_MONOCHROME, DMCOLOR_COLOR);
+    }
+    if (field == "dmDuplex") return range(DMDUP_SIMPLEX, DMDUP_HORIZONTAL);
+    if (field == "dmTTOption") {
+        std::string r = range(DMTT_BITMAP, 4);
+        if (!r.empty()) return r;
+        LONG caps = lists.value(DC_TRUETYPE);
+        return caps > 0 && !(caps & kTrueTypeBits[v]) ? "is not a TrueType option the model offers" : "";
+    }
+    if (field == "dmCollate") return range(0, 1);
+    if (field == "dmScale") return range(1, 1000);
+    return "is not a field print sets";
+}
+
+// The public fields after the driver's merge, mapping and normalisation.
+DEVMODEW mergedPublic(const ModelHost& model, const DEVMODEW& devmode) {
+    std::vector<BYTE> buffer = model.defaults();
+    ds::SettingsView view = ds::hostView(model.host(), buffer.data());
+    ds::mergeDevmode(model.host(), view, reinterpret_cast<const BYTE*>(&devmode));
+    ds::publicToPrivate(model.host(), view);
+    ds::privateToPublic(model.host(), view);
+    DEVMODEW result;
+    std::memcpy(&result, buffer.data(), sizeof result);
+    return result;
+}
+
+void copyName(WCHAR (&to)[CCHDEVICENAME], const std::u16string& name) {
+    std::size_t n = std::min<std::size_t>(name.size(), CCHDEVICENAME - 1);
+    std::memcpy(to, name.data(), n * sizeof(WCHAR));
+    to[n] = 0;
+}
+
+}  // namespace
+
+const std::vector<std::string>& settableFields() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const Field& f : kFields) v.push_back(f.name);
+        return v;
+    }();
+    return names;
+}
+
+bool parseFieldSetting(const std::string& text, FieldSetting& setting, std::string& error) {
+    std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = "--set needs FIELD=VALUE, not '" + text + "'";
+        return false;
+    }
+    setting.field = text.substr(0, eq);
+    std::string value = text.substr(eq + 1);
+    if (!findField(setting.field)) {
+        error = "unknown field '" + setting.field + "' (fields: dmOrientation dmDefaultSource dmPaperSize dmPaperWidth "
+                "dmPaperLength dmCopies dmColor dmDuplex dmTTOption dmCollate dmScale)";
+        return false;
+    }
+    LONG parsed = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    if (value.empty() || ec != std::errc() || end != value.data() + value.size() || parsed < -32768 || parsed > 32767) {
+        error = setting.field + ": '" + value + "' is not a number";
+        return false;
+    }
+    setting.value = parsed;
+    return true;
+}
+
+bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const std::vector<FieldSetting>& settings,
+                        CheckedSettings& checked, std::string& error) {
+    ModelHost model(modelIndex);
+    if (!model.valid()) {
+        error = "the model's settings cannot be laid out";
+        return false;
+    }
+    std::map<std::string, LONG> all;
+    for (const FieldSetting& s : settings) all[s.field] = s.value;
+    if (all.count("dmPaperSize") && all["dmPaperSize"] == DMPAPER_USER &&
+        (!all.count("dmPaperWidth") || !all.count("dmPaperLength"))) {
+        error = "dmPaperSize=256 needs dmPaperWidth and dmPaperLength (0.1 mm)";
+        return false;
+    }
+    ModelLists lists(model);
+    DEVMODEW& dm = checked.devmode;
+    std::memset(&dm, 0, sizeof dm);
+    copyName(dm.dmDeviceName, deviceName);
+    dm.dmSpecVersion = 0x401;
+    dm.dmSize = sizeof(DEVMODEW);
+    LONG mergedFields = lists.value(DC_FIELDS);
+    for (const auto& [name, value] : all) {
+        const Field* f = findField(name);
+        if (!f) {
+            error = "unknown field '" + name + "'";
+            return false;
+        }
+        std::string why = refusal(lists, name, value, all);
+        if (!why.empty()) {
+            error = name + "=" + std::to_string(value) + " " + why;
+            return false;
+        }
+        dm.*(f->member) = static_cast<SHORT>(value);
+        dm.dmFields |= f->bit;
+        // dmScale alone is merged only when the defaults carry it.
+        if (f->bit == DM_SCALE && !(static_cast<DWORD>(mergedFields) & f->bit)) {
+            checked.warnings.push_back(name + " has no effect: the model's defaults do not carry it");
+        }
+    }
+    DEVMODEW merged = mergedPublic(model, dm);
+    for (const auto& [name, value] : all) {
+        const Field* f = findField(name);
+        if (f->bit == DM_SCALE && !(static_cast<DWORD>(mergedFields) & f->bit)) continue;
+        LONG now = merged.*(f->member);
+        if (now != value) {
+            checked.warnings.push_back(name + "=" + std::to_string(value) + " becomes " + std::to_string(now) +
+                                       ": the model's settings rules change it");
+        }
+    }
+    return true;
+}
+
+}  // namespace dorvax

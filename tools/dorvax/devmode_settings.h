@@ -1,0 +1,36 @@
+// The public DEVMODE fields `dorvax print --set` changes, checked against
+// the model description through the settings core, as the driver merges
+// them from an application's DEVMODE.
+#pragma once
+
+#include "win/devmode.h"
+
+#include <string>
+#include <vector>
+
+namespace dorvax {
+
+struct FieldSetting {
+    std::string field;  // dmOrientation, dmPaperSize, ...
+    LONG value;
+};
+
+// "FIELD=VALUE" with a decimal value; false with a one-line error.
+bool parseFieldSetting(const std::string& text, FieldSetting& setting, std::string& error);
+
+// The names --set accepts.
+const std::vector<std::string>& settableFields();
+
+struct CheckedSettings {
+    DEVMODEW devmode;                   // the application's DEVMODE: public part only
+    std::vector<std::string> warnings;  // values the model's normalisation changes, fields without effect
+};
+
+// Checks each value against the model's lists (papers, trays, orientations,
+// copies, colour, duplex, TrueType options, collation, custom extents) and
+// builds the DEVMODE. False with a one-line error for an unknown field or a
+// value the model does not offer.
+bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const std::vector<FieldSetting>& settings,
+                        CheckedSettings& checked, std::string& error);
+
+}  // namespace dorvax

@@ -1,0 +1,145 @@
+// The values `dorvax print --set` accepts, refuses and warns about, checked
+// through the settings core against the model description.
+#include "devmode_settings.h"
+#include "dxtest/root.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+namespace dorvax {
+namespace {
+
+constexpr INT kVxT710 = 2;
+
+struct CheckCase {
+    std::vector<FieldSetting> settings;
+    bool accepted;
+    const char* errorPart;    // part of the error, or of the first warning when accepted
+};
+
+const CheckCase kCheckCases[] = {
+    {{{"dmOrientation", 2}}, true, ""},
+    {{{"dmOrientation", 3}}, false, "is not between 1 and 2"},
+    {{{"dmPaperSize", 9}}, true, ""},
+    {{{"dmPaperSize", 999}}, false, "is not one of the model's papers"},
+    {{{"dmDefaultSource", 7}}, true, ""},
+    {{{"dmDefaultSource", 99}}, false, "is not one of the model's trays"},
+    {{{"dmCopies", 5}}, true, ""},
+    {{{"dmCopies", 0}}, false, "is not between 1 and"},
+    {{{"dmColor", 2}}, false, "black only"},
+    {{{"dmTTOption", 7}}, false, "is not between 1 and 4"},
+    {{{"dmCollate", 2}}, false, "is not between 0 and 1"},
+    {{{"dmScale", 50}}, true, "dmScale has no effect"},
+    {{{"dmPaperSize", 256}, {"dmPaperWidth", 1000}, {"dmPaperLength", 2000}}, true, ""},
+    {{{"dmPaperSize", 256}, {"dmPaperWidth", 10}, {"dmPaperLength", 2000}}, false, "the model's extents"},
+    {{{"dmPaperSize", 256}, {"dmPaperWidth", 1000}}, false, "needs dmPaperWidth and dmPaperLength"},
+    {{{"dmPaperWidth", 1000}}, false, "needs dmPaperSize=256"},
+};
+
+class PrintSettings : public ::testing::Test {
+protected:
+    dxtest::MachineRoot root;
+};
+
+TEST_F(PrintSettings, ValuesAreCheckedAgainstTheModel) {
+    for (const CheckCase& c : kCheckCases) {
+        CheckedSettings checked;
+        std::string error;
+        bool ok = checkFieldSettings(kVxT710, u"NORVA VX-T710 PS", c.settings, checked, error);
+        SCOPED_TRACE(c.settings.front().field + "=" + std::to_string(c.settings.front().value));
+        EXPECT_EQ(ok, c.accepted) << error;
+        const std::string& text = ok ? (checked.warnings.empty() ? std::string() : checked.warnings.front()) : error;
+        EXPECT_NE(text.find(c.errorPart), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST_F(PrintSettings, DevmodeCarriesTheFieldsSet) {
+    CheckedSettings checked;
+    std::string error;
+    ASSERT_TRUE(checkFieldSettings(kVxT710, u"NORVA VX-T710 PS", {{"dmOrientation", 2}, {"dmPaperSize", 9}}, checked, error));
+    EXPECT_EQ(checked.devmode.dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(checked.devmode.dmDriverExtra, 0);
+    EXPECT_EQ(checked.devmode.dmFields, static_cast<DWORD>(DM_ORIENTATION | DM_PAPERSIZE));
+    EXPECT_EQ(checked.devmode.dmOrientation, 2);
+    EXPECT_EQ(checked.devmode.dmPaperSize, 9);
+    EXPECT_EQ(std::u16string(checked.devmode.dmDeviceName), u"NORVA VX-T710 PS");
+}
+
+TEST_F(PrintSettings, NormalisationChangesAreWarned) {
+    // A model without a duplex unit installed by default keeps printing one-sided.
+    CheckedSettings checked;
+    std::string error;
+    ASSERT_TRUE(checkFieldSettings(kVxT710, u"NORVA VX-T710 PS", {{"dmDuplex", 2}}, checked, error));
+    ASSERT_EQ(checked.warnings.size(), 1u);
+    EXPECT_EQ(checked.warnings.front(), "dmDuplex=2 becomes 1: the model's settings rules change it");
+}
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    const char* errorPart;
+};
+
+const ParseCase kParseCases[] = {
+    {"dmCopies=3", true, ""},
+    {"dmCopies=-2", true, ""},
+    {"dmFoo=1", false, "unknown field 'dmFoo'"},
+    {"dmCopies", false, "FIELD=VALUE"},
+    {"=3", false, "FIELD=VALUE"},
+    {"dmCopies=three", false, "is not a number"},
+    {"dmCopies=3x", false, "is not a number"},
+    {"dmCopies=70000", false, "is not a number"},
+    {"dmCopies=", false, "is not a number"},
+};
+
+TEST(PrintArguments, FieldSettingsParse) {
+    for (const ParseCase& c : kParseCases) {
+        FieldSetting setting;
+        std::string error;
+        EXPECT_EQ(parseFieldSetting(c.text, setting, error), c.ok) << c.text;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+std::string runDorvax(const std::string& arguments, int& status) {
+    std::string command = (dxtest::binaryBuildDirectory() / "dorvax").string() + " " + arguments + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return status = -1, output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
+    int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+struct RefusalCase {
+    const char* arguments;
+    const char* message;
+};
+
+const RefusalCase kRefusals[] = {
+    {"print --set dmCopies=2", "dorvax: print needs --output FILE\n"},
+    {"print --output x.prn --printer 'NORVA NONE'", "dorvax: 'NORVA NONE' is not a printer of the package\n"},
+    {"print --output x.prn --set dmFoo=1", "unknown field 'dmFoo'"},
+    {"print --output x.prn --set dmPaperSize=999", "dmPaperSize=999 is not one of the model's papers"},
+    {"print --output x.prn --bogus", "dorvax: unexpected argument '--bogus' for print\n"},
+    {"print --output", "dorvax: --output needs a value\n"},
+};
+
+TEST_F(PrintSettings, ProgramRefusesWithOneLine) {
+    for (const RefusalCase& c : kRefusals) {
+        int status = 0;
+        std::string output = runDorvax("--root " + root.path().string() + " " + c.arguments, status);
+        EXPECT_EQ(status, 1) << c.arguments;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << ": " << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+}
+
+}  // namespace
+}  // namespace dorvax
