@@ -1,0 +1,62 @@
+// The callback slots of the rendering build: the settings core's functions,
+// compiled into this library, with rules evaluated by the generator.
+#include "host_objects.h"
+#include "pdl_table.h"
+#include "render_queries.h"
+
+#include "buffer/rule_interpreter.h"
+#include "devmode/mapping.h"
+#include "devmode/merge.h"
+#include "storage/printer_settings.h"
+
+extern "C" BOOL piAddPagesHook(void*, void*, void*) noexcept { return 1; }
+extern "C" void piClosePagesHook(void*, void*, void*, void*) noexcept {}
+
+namespace rk {
+namespace {
+
+// Wherever the settings core evaluates a RuleProgram in this half, the
+// generator's evaluator (slot 29) answers; without it, the settings core's own.
+LONG hostRuleThunk(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
+                   LONG callerValue) noexcept {
+    if (auto eval = slotAs<PdlEvalRuleFn>(host->pPdlFuncTable, kSlotEvalRule))
+        return eval(host, program, first, second, callerValue);
+    const ds::BufferLayout layout = ds::hostBufferLayout(*host);
+    return ds::evalRule(program, ds::SettingsView(first, layout), ds::SettingsView(second, layout), callerValue);
+}
+
+template <class F>
+ds::HostCallback callback(F f) {
+    return reinterpret_cast<ds::HostCallback>(f);
+}
+
+}  // namespace
+
+void installRenderingSlots(ds::HostObject& h) noexcept {
+    h.pfnRuleOverride = hostRuleThunk;
+    h.pfnGetModelField = dsGetModelField;
+    h.pfnReloadFromPrinter = nullptr;
+    h.pfnMergeDevmode = callback(dsMergeDevmode);
+    h.pfnPublicToPrivate = callback(dsPublicToPrivate);
+    h.pfnPrivateToPublic = callback(dsPrivateToPublic);
+    h.pfnGetSettingCode = dsGetSettingCode;
+    h.pfnUiCommand = nullptr;
+    h.pfnAddPagesHook = callback(piAddPagesHook);
+    h.pfnClosePagesHook = callback(piClosePagesHook);
+    h.pfnMapOrientation = callback(dsMapOrientation);
+    h.pfnMapPaperSize = callback(dsMapPaperSize);
+    h.pfnMapPaperSource = callback(dsMapPaperSource);
+    h.pfnMapCopies = callback(dsMapCopies);
+    h.pfnMapDuplex = callback(dsMapDuplex);
+    h.pfnModelAction = callback(hostModelAction);
+    h.pfnBlitHook = callback(hostBlitHook);
+    h.pfnModelQuery = nullptr;
+    h.pfnRenderQuery = callback(hostRenderQuery);
+    h.pfnWritePrinterSettings = callback(dsWritePrinterSettings);
+    h.pfnReadPrinterSettings = callback(dsReadPrinterSettings);
+    dsPublicToPrivate(&h, h.pDefaults);
+    h.pfnAddDataFile = nullptr;
+    h.pfnRegisterDataFile = nullptr;
+}
+
+}  // namespace rk
