@@ -123,7 +123,7 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusals[] = {
-    {"print --set dmCopies=2", "dorvax: print needs --output FILE\n"},
+    {"print --set dmCopies", "--set needs FIELD=VALUE"},
     {"print --output x.prn --printer 'NORVA NONE'", "dorvax: 'NORVA NONE' is not a printer of the package\n"},
     {"print --output x.prn --set dmFoo=1", "unknown field 'dmFoo'"},
     {"print --output x.prn --set dmPaperSize=999", "dmPaperSize=999 is not one of the model's papers"},

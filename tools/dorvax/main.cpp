@@ -19,9 +19,10 @@ const char kUsage[] =
     "  files                  list the files installed in the driver and system directories\n"
     "  print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]\n"
     "                         print the sample document on NAME (default \"NORVA VX-T710 PS\")\n"
-    "                         into FILE; FIELD is a public DEVMODE field: dmOrientation,\n"
-    "                         dmDefaultSource, dmPaperSize, dmPaperWidth, dmPaperLength,\n"
-    "                         dmCopies, dmColor, dmDuplex, dmTTOption, dmCollate, dmScale\n"
+    "                         into FILE (default job.prn); FIELD is a public DEVMODE field:\n"
+    "                         dmOrientation, dmDefaultSource, dmPaperSize, dmPaperWidth,\n"
+    "                         dmPaperLength, dmCopies, dmColor, dmDuplex, dmTTOption,\n"
+    "                         dmCollate, dmScale\n"
     "\n"
     "The machine root is DIR, else $DORVAX_ROOT.\n";
 

@@ -21,7 +21,7 @@ constexpr char16_t kDefaultPrinter[] = u"NORVA VX-T710 PS";
 
 struct PrintArguments {
     std::u16string printer = kDefaultPrinter;
-    std::string output;
+    std::string output = "job.prn";
     std::vector<FieldSetting> settings;
     Options options;
 };
@@ -50,10 +50,6 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
             if (!parseFieldSetting(value, setting, error)) return false;
             parsed.settings.push_back(setting);
         }
-    }
-    if (parsed.output.empty()) {
-        error = "print needs --output FILE";
-        return false;
     }
     return true;
 }
