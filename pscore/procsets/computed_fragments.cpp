@@ -80,7 +80,8 @@ bool Writer::screen() {
     bool ok = true;
     if (spot >= 0 && spot <= 13) ok = guarded([&] { return spotSent = out_.sendProcset(static_cast<WORD>(spot + 50)), true; });
     if (ok && spotSent) ok = guarded([&] { return w(format("%d 10 div %d 10 div _ZelSpot setscreen\n", f, a)); });
-    if (ok && spotSent) ok = guarded([&] { return out_.sendProcset(9) || true; });
+    const LONG values[] = {f, a, f, a};
+    if (ok && spotSent) ok = guarded([&] { return out_.formatProcset(9, values) || true; });
     return ok;
 }
 

@@ -5,6 +5,7 @@
 
 #include "template_host.h"
 
+#include <span>
 #include <string>
 
 namespace pscore {
@@ -35,6 +36,8 @@ public:
     virtual ~FragmentOutput() = default;
     virtual bool write(std::string_view text) = 0;
     virtual bool sendProcset(WORD id) = 0;  // false: missing or failed
+    // A format resource filled with the values; false: missing, not matching, or failed.
+    virtual bool formatProcset(WORD id, std::span<const LONG> values) = 0;
     virtual bool injection(DWORD id) = 0;
 };
 

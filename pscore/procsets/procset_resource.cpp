@@ -49,4 +49,26 @@ std::optional<std::string_view> findProcset(const ProcsetModules& modules, WORD 
     return std::nullopt;
 }
 
+std::optional<std::string> formatProcset(std::string_view format, std::span<const LONG> values) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out.push_back(format[i]);
+            continue;
+        }
+        if (i + 1 == format.size()) return std::nullopt;
+        char c = format[++i];
+        if (c == '%') {
+            out.push_back('%');
+        } else if (c == 'd' && next < values.size()) {
+            out += std::to_string(values[next++]);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (next != values.size()) return std::nullopt;
+    return out;
+}
+
 }  // namespace pscore

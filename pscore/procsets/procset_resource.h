@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,11 @@ WORD procsetIdFor(WORD id, bool epsOutput) noexcept;
 // Finds a procset through EngFindResource; the first module holding the id
 // with a well-formed, non-empty resource wins.
 std::optional<std::string_view> findProcset(const ProcsetModules& modules, WORD id, bool epsOutput) noexcept;
+
+// A format resource filled with values: each "%d" takes the next value and
+// "%%" is one "%". Nothing when the text holds any other conversion or a
+// number of "%d" other than the values given: a resource that does not
+// match its arguments is not sent.
+std::optional<std::string> formatProcset(std::string_view format, std::span<const LONG> values);
 
 }  // namespace pscore

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,9 +20,13 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 std::string source(const char* name) { return readFile(std::string(PROCSET_DIR) + "/ps/" + name + ".ps"); }
+std::string packedText(const char* name);
 
 constexpr const char* kProcsets[] = {"zel_ps_97", "zel_eps_97", "zel_winnt_utils", "zel_winnt_utils_eps",
-                                     "err_handler", "pagedevice_query"};
+                                     "err_handler", "pagedevice_query", "winnt_hatch_patterns", "halftone_format",
+                                     "forms_format", "watermark_pattern", "spot_00", "spot_01", "spot_02",
+                                     "spot_03", "spot_04", "spot_05", "spot_06", "spot_07", "spot_08", "spot_09",
+                                     "spot_10", "spot_11", "spot_12", "spot_13"};
 
 TEST(ProcsetResources, PackedFilesMatchTheirSources) {
     for (const char* name : kProcsets) {
@@ -59,6 +64,27 @@ TEST(ProcsetResources, LanguageLibraryTextsHaveTheirSizes) {
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.lines) << c.name;
         EXPECT_TRUE(text.ends_with("\r\n"));
     }
+}
+
+TEST(ProcsetResources, FormatsTakeExactlyTheirValues) {
+    const LONG two[] = {5, -7};
+    struct Case {
+        const char* format;
+        std::span<const LONG> values;
+        std::optional<std::string> out;
+    } cases[] = {{"a %d b %d%%", two, "a 5 b -7%"},
+                 {"%d", std::span<const LONG>(two, 1), "5"},
+                 {"%d %d %d", two, std::nullopt},
+                 {"%d", two, std::nullopt},
+                 {"%s %d", two, std::nullopt},
+                 {"%d %d %", two, std::nullopt},
+                 {"(%% x) %d %d", two, "(% x) 5 -7"}};
+    for (const Case& c : cases) EXPECT_EQ(formatProcset(c.format, c.values), c.out) << c.format;
+    // The shipped formats take the values their fragments give.
+    const LONG screen[] = {850, 450, 850, 450};
+    EXPECT_TRUE(formatProcset(packedText("halftone_format"), screen));
+    const LONG form[] = {16000, 3, 0, 0, 500, 700};
+    EXPECT_TRUE(formatProcset(packedText("forms_format"), form));
 }
 
 TEST(ProcsetResources, EpsOutputUsesTheEpsForms) {
@@ -132,6 +158,51 @@ TEST(ProcsetGhostscript, ErrorHandlerPrintsAPageInsteadOfFailingAgain) {
     if (!out) GTEST_SKIP() << "Ghostscript is not installed";
     EXPECT_NE(out->find("/typecheck in --add--"), std::string::npos) << *out;
     EXPECT_EQ(out->find("Error: /", out->find("--add--")), std::string::npos) << *out;
+}
+
+// The frame every later resource runs in: main and utility procsets, setup dictionaries.
+std::string prologFor(const char* check) {
+    return "%!PS-Adobe-3.0\n" + packedText("zel_ps_97") + "end\n%%EndResource\n" + packedText("zel_winnt_utils") +
+           "ZEL_PS_97 begin 1 select_cspace end\nZEL_PS_97 begin\nuserdict begin\n" + check;
+}
+
+TEST(ProcsetGhostscript, EverySpotFunctionSetsTheScreenBothWays) {
+    std::string job;
+    const LONG screen[] = {850, 450, 850, 450};
+    std::string format = *formatProcset(packedText("halftone_format"), screen);
+    for (int i = 0; i <= 13; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "spot_%02d", i);
+        job += "/_ZelSpot where {pop userdict /_ZelSpot undef} if\n" + packedText(name) +
+               "850 10 div 450 10 div _ZelSpot setscreen\n" + format +
+               "currenthalftone /Frequency get 85 eq {(" + std::to_string(i) + " ) print} if\n";
+    }
+    auto out = ghostscript(prologFor(job.c_str()) + "(done) print\n");
+    if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+    EXPECT_EQ(*out, "0 1 2 3 4 5 6 7 8 9 10 11 12 13 done");
+}
+
+TEST(ProcsetGhostscript, HatchesAndTheWatermarkPatternPaint) {
+    std::string job = packedText("winnt_hatch_patterns") + packedText("watermark_pattern") +
+                      "gs 0 0 100 100 rp clip n 4 100 0 0 25 htxh 4 100 0 0 25 htxv 4 0 0 50 htxbd 4 0 100 50 htxfd gr\n"
+                      "gs [/Pattern /DeviceGray] setcolorspace 0.5 _WMarkPattern setcolor 0 0 70 70 rectfill gr\n"
+                      "count =\n";
+    auto out = ghostscript(prologFor(job.c_str()));
+    if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+    EXPECT_EQ(*out, "0\n");
+}
+
+TEST(ProcsetGhostscript, OverlayFormReadsItsDataAndPaintsOnEveryDoForm) {
+    const LONG values[] = {16000, 3, 0, 0, 500, 700};
+    std::string format = *formatProcset(packedText("forms_format"), values);
+    // The overlay: a procedure across lines, a showpage the form must swallow.
+    std::string overlay = "/ovl {\n(overlay ) print\n} def ovl\nshowpage\n";
+    std::string long_line(20000, ' ');
+    std::string job = format + overlay + long_line + "\nEndDoc\n% EOD_Marker_zel_nt_ps_1997\n/in_form true def\n"
+                      "(read ) print doForm doForm count =\n";
+    auto out = ghostscript(prologFor(job.c_str()));
+    if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+    EXPECT_EQ(*out, "read overlay overlay 0\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "spool_stream.h"
 #include "template_dsl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     Fragments(PdevTemplateHost& host, const TemplateSettings& settings) : host_(host), settings_(settings) {}
     bool write(std::string_view text) override { return host_.write(text.data(), static_cast<DWORD>(text.size())); }
     bool sendProcset(WORD id) override { return host_.writeProcset(id, settings_); }
+    bool formatProcset(WORD id, std::span<const LONG> values) override {
+        return host_.writeFormat(id, values, settings_);
+    }
     bool injection(DWORD id) override { return host_.injection(id); }
 
 private:
@@ -56,13 +60,27 @@ bool PdevTemplateHost::write(const char* bytes, DWORD count) {
     return pdlWrite(&pdev_, bytes, count, kModeGenerator) != FALSE;
 }
 
-bool PdevTemplateHost::writeProcset(WORD id, const TemplateSettings& settings) {
-    if (pdev_.flags & kJobNoOutput) return false;
+std::optional<std::string_view> PdevTemplateHost::findResource(WORD id, const TemplateSettings& settings) {
+    if (pdev_.flags & kJobNoOutput) return std::nullopt;
     const ds::HostObject* host = hostOf(pdev_);
     ProcsetModules modules{host ? static_cast<HANDLE>(host->hAuxModule) : nullptr,
                            host ? static_cast<HANDLE>(host->hLangModule) : nullptr,
                            static_cast<HANDLE>(pdev_.hModule)};
-    std::optional<std::string_view> text = findProcset(modules, id, tplEpsOrMacro(settings));
+    return findProcset(modules, id, tplEpsOrMacro(settings));
+}
+
+bool PdevTemplateHost::writeProcset(WORD id, const TemplateSettings& settings) {
+    std::optional<std::string_view> text = findResource(id, settings);
+    if (!text) return false;
+    if (write(text->data(), static_cast<DWORD>(text->size()))) return true;
+    failed_ = true;
+    return false;
+}
+
+bool PdevTemplateHost::writeFormat(WORD id, std::span<const LONG> values, const TemplateSettings& settings) {
+    std::optional<std::string_view> format = findResource(id, settings);
+    if (!format) return false;
+    std::optional<std::string> text = formatProcset(*format, values);
     if (!text) return false;
     if (write(text->data(), static_cast<DWORD>(text->size()))) return true;
     failed_ = true;
@@ -116,6 +134,8 @@ void PdevTemplateHost::keepFragmentState(const FragmentState& st) {
 
 bool PdevTemplateHost::ownFragment(DWORD number, const TemplateSettings& settings) {
     switch (number) {
+    case 10:
+        return overlayFormStart(settings);
     case 14:  // the trailer's font lists
         return tplReadSetting(settings, at("fDSC")) == 0 || pdlWriteDocumentFonts(&pdev_);
     case 15:
@@ -134,6 +154,27 @@ bool PdevTemplateHost::ownFragment(DWORD number, const TemplateSettings& setting
         return !hooks.writeFragment || hooks.writeFragment(&pdev_, number, settings.buffer);
     }
     }
+}
+
+// The overlay form's reader: 16000-byte blocks, as many as the overlay needs
+// and two more, and the form's size.
+bool PdevTemplateHost::overlayFormStart(const TemplateSettings& settings) {
+    constexpr LONG kBlock = 16000;
+    if (pdev_.iPagesEmitted != 0 || pdev_.iSheetsCompleted != 0) return true;  // only before the first sheet
+    const LONG size = tplReadSetting(settings, at("iMacroFileSize"));
+    if (size == 0) return true;
+    const LONG blocks = static_cast<LONG>((static_cast<LONGLONG>(std::max<LONG>(size, 0)) + kBlock - 1) / kBlock + 2);
+    const PdlPageRect& r = pdev_.prefix.pageRect;
+    const LONG dpi = pdev_.iResolution;
+    auto points = [](LONG units) { return static_cast<LONG>((static_cast<LONGLONG>(units) + 128) / 256); };
+    const LONG values[] = {kBlock, blocks, 0, 0, points(pixelsToUnits(r.imageableWidth, dpi)),
+                           points(pixelsToUnits(r.imageableHeight, dpi))};
+    const bool written = writeFormat(13, values, settings);
+    if (failed_) return false;
+    if (!written) return true;  // a missing or mismatched format: no overlay form
+    tplWriteSetting(settings, at("fOverlayAsForm"), 1);
+    pdev_.flags2 |= kPageOverlayFormOpen;
+    return true;
 }
 
 bool PdevTemplateHost::fragment(DWORD number, const TemplateSettings& settings) {

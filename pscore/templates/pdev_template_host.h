@@ -7,6 +7,9 @@
 #include "computed_fragments.h"
 #include "pdev_templates.h"
 
+#include <optional>
+#include <string_view>
+
 namespace pscore {
 
 class PdevTemplateHost : public TemplateHost {
@@ -33,11 +36,15 @@ public:
 
     // A procset's text written in mode 0; false when missing or not written.
     bool writeProcset(WORD id, const TemplateSettings& settings);
+    // A format resource filled with values; false when missing, not matching or not written.
+    bool writeFormat(WORD id, std::span<const LONG> values, const TemplateSettings& settings);
 
 private:
     class Fragments;
 
+    std::optional<std::string_view> findResource(WORD id, const TemplateSettings& settings);
     bool ownFragment(DWORD number, const TemplateSettings& settings);
+    bool overlayFormStart(const TemplateSettings& settings);
     FragmentState fragmentState(const TemplateSettings& settings);
     void keepFragmentState(const FragmentState& state);
     void stateReset();

@@ -110,8 +110,8 @@ BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept;
 
 // Each may be null. Process-wide, like the spooler services.
 struct PdevTemplateHooks {
-    // Fragments that need page placement, fonts or overlays: 8 (page
-    // metrics), 10 (overlay form start), 11 (font flush), 20 (overlay layout).
+    // Fragments that need page placement or the font state: 8 (page
+    // metrics), 11 (font flush), 20 (overlay layout).
     // FALSE when a write failed. Unbound, those fragments write nothing.
     BOOL (*writeFragment)(PdlPdev* pdev, DWORD number, BYTE* settings) noexcept;
     // The spool records' state reset: graphics-state tracking, downloaded

@@ -328,11 +328,11 @@ TEST(PdevTemplateFragments, OwnersWriteTheirFragmentsAndComputedOnesAreHere) {
     pdlSetTemplateHooks({noteFragment, nullptr, nullptr});
     gFragments.clear();
     t.pdev->iPagesEmitted = 3;
-    static constexpr TemplateItem kProgram[] = {fragment<8>(), fragment<10>(), fragment<11>(), fragment<20>(),
+    static constexpr TemplateItem kProgram[] = {fragment<8>(), fragment<11>(), fragment<20>(),
                                                 fragment<13>(), fragment<0>(), end()};
     ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
-    EXPECT_EQ(gFragments, (std::vector<DWORD>{8, 10, 11, 20}));
-    EXPECT_EQ(t.text(), "<frag><frag><frag><frag>3\n%%Creator: ZEL PS NT\r\n");
+    EXPECT_EQ(gFragments, (std::vector<DWORD>{8, 11, 20}));
+    EXPECT_EQ(t.text(), "<frag><frag><frag>3\n%%Creator: ZEL PS NT\r\n");
     pdlSetTemplateHooks({});
 }
 

@@ -290,6 +290,7 @@ TEST(ShippedJobHeader, ScreenChangeSendsTheScreenAndTheCorrection) {
     std::string out = runHeader(image);
     EXPECT_NE(out.find(guarded("<P61>")), std::string::npos);
     EXPECT_NE(out.find(guarded("850 10 div 450 10 div _ZelSpot setscreen\n")), std::string::npos);
+    EXPECT_NE(out.find(guarded("<P9 850 450 850 450>")), std::string::npos);
     EXPECT_NE(out.find("0.2 mul exch dup dup mul -0.5 mul exch 1.3 mul add add"), std::string::npos);
     EXPECT_EQ(out.find("/HalftoneType"), std::string::npos);
 }

@@ -58,6 +58,12 @@ public:
         out += "<P" + std::to_string(id) + ">";
         return true;
     }
+    bool formatProcset(WORD id, std::span<const LONG> values) override {
+        out += "<P" + std::to_string(id);
+        for (LONG v : values) out += " " + std::to_string(v);
+        out += ">";
+        return true;
+    }
     bool fragment(DWORD n, const TemplateSettings& s) override {
         FragmentResult r = writeFragment(n, s, state, *this);
         if (r == FragmentResult::NotHere) out += "<F" + std::to_string(n) + ">";
