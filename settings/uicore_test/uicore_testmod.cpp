@@ -1,0 +1,54 @@
+// DXUICORE.DLL: the UI control core's binding surface for the tests. Entries
+// 0-8 hold the core's host-slot stubs (0, entry 4: 1) until the host writes
+// its callbacks in; the entries the services table forwards to answer a
+// value made of their arguments, so a test sees what arrived.
+#include "dx/module.h"
+#include "host/ui_func_table.h"
+
+namespace {
+
+using Word = UINT_PTR;
+
+Word stubZero() noexcept { return 0; }
+Word stubOne() noexcept { return 1; }
+
+// entry 9: services, six page values, three zeros.
+Word addPages(Word services, Word a, Word b, Word c, Word d, Word e, Word f, Word z1, Word z2, Word z3) noexcept {
+    if (z1 | z2 | z3) return 0;
+    return services ^ (a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f);
+}
+// entries 15 and 17: window, SettingCode, copy selector.
+Word pageSetting(Word window, Word code, Word copy) noexcept { return window * 1000000 + code * 10 + copy; }
+// entry 18: window, SettingCode, source, byte count, copy selector.
+Word pageSettingData(Word window, Word code, Word source, Word bytes, Word copy) noexcept {
+    return window + code + source + bytes * 100 + copy * 10000;
+}
+// entries 31, 32: services and four values.
+Word createAddOn(Word services, Word a, Word b, Word c, Word d) noexcept { return services ^ (a + b + c + d); }
+// entries 33-37, 40, 43, 44, 52, 54, 55: one value.
+Word oneValue(Word a) noexcept { return a + 1; }
+
+ds::UIFuncTable makeTable() {
+    ds::UIFuncTable t{};
+    for (int i = 0; i < ds::kUIHostCallbackSlots; ++i) t.slots[i] = reinterpret_cast<void*>(i == 4 ? stubOne : stubZero);
+    t.slots[9] = reinterpret_cast<void*>(addPages);
+    t.slots[15] = t.slots[17] = reinterpret_cast<void*>(pageSetting);
+    t.slots[18] = reinterpret_cast<void*>(pageSettingData);
+    t.slots[31] = t.slots[32] = reinterpret_cast<void*>(createAddOn);
+    for (int i : {33, 34, 35, 36, 37, 40, 43, 44, 52, 54, 55}) t.slots[i] = reinterpret_cast<void*>(oneValue);
+    return t;
+}
+
+ds::UIFuncTable table = makeTable();  // writable: the host overwrites entries 0-8
+
+ds::UIFuncTable* getUIFuncTable() noexcept { return &table; }
+
+BOOL entryPoint(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+
+const dx::ModuleExport kExports[] = {
+    {"GetUIFuncTable", 2, reinterpret_cast<void*>(&getUIFuncTable)},
+};
+
+}  // namespace
+
+DX_MODULE("DXUICORE.DLL", entryPoint, "entryPoint", kExports);
