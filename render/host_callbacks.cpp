@@ -6,8 +6,7 @@
 
 #include "buffer/rule_interpreter.h"
 #include "devmode/mapping.h"
-#include "devmode/merge.h"
-#include "storage/printer_settings.h"
+#include "host/settings_callbacks.h"
 
 extern "C" BOOL piAddPagesHook(void*, void*, void*) noexcept { return 1; }
 extern "C" void piClosePagesHook(void*, void*, void*, void*) noexcept {}
@@ -34,26 +33,16 @@ ds::HostCallback callback(F f) {
 
 void installRenderingSlots(ds::HostObject& h) noexcept {
     h.pfnRuleOverride = hostRuleThunk;
-    h.pfnGetModelField = dsGetModelField;
+    // The settings core's slots, as both halves fill them; then this half's own.
+    dsInstallSettingsCallbacks(&h);
     h.pfnReloadFromPrinter = nullptr;
-    h.pfnMergeDevmode = callback(dsMergeDevmode);
-    h.pfnPublicToPrivate = callback(dsPublicToPrivate);
-    h.pfnPrivateToPublic = callback(dsPrivateToPublic);
-    h.pfnGetSettingCode = dsGetSettingCode;
     h.pfnUiCommand = nullptr;
     h.pfnAddPagesHook = callback(piAddPagesHook);
     h.pfnClosePagesHook = callback(piClosePagesHook);
-    h.pfnMapOrientation = callback(dsMapOrientation);
-    h.pfnMapPaperSize = callback(dsMapPaperSize);
-    h.pfnMapPaperSource = callback(dsMapPaperSource);
-    h.pfnMapCopies = callback(dsMapCopies);
-    h.pfnMapDuplex = callback(dsMapDuplex);
     h.pfnModelAction = callback(hostModelAction);
     h.pfnBlitHook = callback(hostBlitHook);
     h.pfnModelQuery = nullptr;
     h.pfnRenderQuery = callback(hostRenderQuery);
-    h.pfnWritePrinterSettings = callback(dsWritePrinterSettings);
-    h.pfnReadPrinterSettings = callback(dsReadPrinterSettings);
     dsPublicToPrivate(&h, h.pDefaults);
     h.pfnAddDataFile = nullptr;
     h.pfnRegisterDataFile = nullptr;
