@@ -1,4 +1,6 @@
 #include "procset_resource.h"
+#include "shipped_programs.h"
+#include "test_template_host.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,9 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -203,6 +207,83 @@ TEST(ProcsetGhostscript, OverlayFormReadsItsDataAndPaintsOnEveryDoForm) {
     auto out = ghostscript(prologFor(job.c_str()));
     if (!out) GTEST_SKIP() << "Ghostscript is not installed";
     EXPECT_EQ(*out, "read overlay overlay 0\n");
+}
+
+// The resource text a string host's "<Pn>" or "<Pn values>" stands for.
+std::string resourceFor(const std::string& mark) {
+    std::istringstream in(mark.substr(2, mark.size() - 3));
+    int id = 0;
+    in >> id;
+    std::vector<LONG> values;
+    for (LONG v; in >> v;) values.push_back(v);
+    static const std::map<int, const char*> kFiles = {
+        {1, "zel_ps_97"}, {2, "zel_eps_97"}, {3, "zel_winnt_utils"}, {22, "zel_winnt_utils_eps"}, {6, "err_handler"},
+        {8, "winnt_hatch_patterns"}, {9, "halftone_format"}, {13, "forms_format"}, {21, "watermark_pattern"}};
+    std::string name;
+    if (auto it = kFiles.find(id); it != kFiles.end()) name = it->second;
+    if (id >= 50 && id <= 63) name = "spot_" + std::string(id < 60 ? "0" : "1") + std::to_string(id % 10);
+    if (name.empty()) return {};
+    std::string text = packedText(name.c_str());
+    return values.empty() ? text : formatProcset(text, values).value_or("");
+}
+
+// Fills in the marks of a string host's output: resources by their text,
+// fragments written by other owners and model actions by nothing.
+std::string resolveMarks(const std::string& out) {
+    std::string job;
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t open = out.find('<', at);
+        bool mark = open != std::string::npos && open + 2 < out.size() && std::strchr("PFA", out[open + 1]) &&
+                    std::isdigit(static_cast<unsigned char>(out[open + 2]));
+        if (!mark) {
+            std::size_t end = open == std::string::npos ? out.size() : open + 1;
+            job.append(out, at, end - at);
+            at = end;
+            continue;
+        }
+        job.append(out, at, open - at);
+        std::size_t close = out.find('>', open);
+        if (out[open + 1] == 'P') job += resourceFor(out.substr(open, close - open + 1));
+        at = close + 1;
+    }
+    return job;
+}
+
+TEST(ProcsetGhostscript, ShippedJobRunsWithEveryProcsetItSends) {
+    using pscore::testing::SettingsImage;
+    using pscore::testing::StringHost;
+    using tpl::at;
+    for (LONG spot : {0L, 3L, 11L}) {
+        SettingsImage image;
+        const std::pair<Locator, LONG> values[] = {
+            {at("fDSC"), 1}, {at("fSendHeader"), 1}, {at("fErrHandler"), 1}, {at("iPaperSize"), 1},
+            {at("iScreenFrequency"), 850}, {at("iScreenAngle"), 450}, {at("iGammaLevel"), 1000}, {at("iCopies"), 1},
+            {at("fLZW"), 0}, {at("iWaitTimeout"), 300}};
+        for (const auto& [where, v] : values) image.set(where, v);
+        image.set(at("iSpotFunction"), spot);
+        image.setWord(ds::devmodeField("dmColor").offset, 1);
+        StringHost host(image);
+        const ShippedPrograms& p = shippedPrograms();
+        for (int i = 0; i < 6; ++i) host.subs[i] = p.subPrograms[i];
+        host.state.imageable[2] = 612 * 256;
+        host.state.imageable[3] = 792 * 256;
+        for (const TemplateItem* program : {p.jobStart, p.jobHeader, p.pageSetup, p.pageStart}) {
+            ASSERT_EQ(tplRun(host, program, image.settings()), TemplateRunResult::Ended);
+        }
+        host.out += "newpath 10 10 moveto 100 100 lineto stroke\n";
+        for (const TemplateItem* program : {p.pageEnd, p.sheetEnd, p.jobTrailer, p.jobEnd}) {
+            ASSERT_EQ(tplRun(host, program, image.settings()), TemplateRunResult::Ended);
+        }
+        std::string job = resolveMarks(host.out);
+        ASSERT_NE(job.find("%!PS-Adobe-3.0"), std::string::npos);
+        EXPECT_NE(job.find("/_ZelSpot {{"), std::string::npos);
+        EXPECT_NE(job.find("/Frequency 850 10 div"), std::string::npos);
+        EXPECT_NE(job.find("/ErrHandler where"), std::string::npos);
+        EXPECT_NE(job.find("%%EndSetup"), std::string::npos);
+        auto out = ghostscript(job.substr(job.find("%!PS-Adobe-3.0")) + "(job ran) print\n");
+        if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+        EXPECT_EQ(*out, "job ran") << spot << "\n" << job;
+    }
 }
 
 }  // namespace
