@@ -1,0 +1,144 @@
+// Test doubles of the font tests: a printer-data store in memory, and
+// device-font records and font database files built field by field.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "font_database.h"
+#include "storage/printer_data_store.h"
+#include "win/errors.h"
+#include "win/registry.h"
+#include "win/winddi.h"
+
+namespace pscore::testing {
+
+using ByteVector = std::vector<BYTE>;
+
+struct StoredValue {
+    DWORD type;
+    ByteVector bytes;
+};
+
+// Values of one printer, answered as GetPrinterDataW answers.
+class MemoryPrinterData {
+public:
+    MemoryPrinterData() {
+        current() = this;
+        ds::setPrinterDataStore(&store_);
+    }
+    ~MemoryPrinterData() {
+        ds::setPrinterDataStore(nullptr);
+        current() = nullptr;
+    }
+    MemoryPrinterData(const MemoryPrinterData&) = delete;
+    MemoryPrinterData& operator=(const MemoryPrinterData&) = delete;
+
+    void set(const std::u16string& name, DWORD type, ByteVector bytes) { values_[name] = {type, std::move(bytes)}; }
+    void setDword(const std::u16string& name, DWORD value) {
+        ByteVector b(4);
+        std::memcpy(b.data(), &value, 4);
+        set(name, REG_DWORD, b);
+    }
+    void setString(const std::u16string& name, const std::u16string& text) {
+        ByteVector b((text.size() + 1) * 2, 0);
+        std::memcpy(b.data(), text.data(), text.size() * 2);
+        set(name, REG_SZ, b);
+    }
+
+    static HANDLE printer() { return reinterpret_cast<HANDLE>(0x77); }
+
+private:
+    static MemoryPrinterData*& current() {
+        static MemoryPrinterData* data = nullptr;
+        return data;
+    }
+    static DWORD getData(HANDLE printer, LPCWSTR name, DWORD* type, BYTE* data, DWORD size, DWORD* needed) noexcept {
+        MemoryPrinterData* self = current();
+        if (!self || printer != MemoryPrinterData::printer()) return ERROR_FILE_NOT_FOUND;
+        auto found = self->values_.find(name);
+        if (found == self->values_.end()) return ERROR_FILE_NOT_FOUND;
+        const StoredValue& v = found->second;
+        if (type) *type = v.type;
+        if (needed) *needed = static_cast<DWORD>(v.bytes.size());
+        if (size < v.bytes.size()) return ERROR_MORE_DATA;
+        if (!v.bytes.empty()) std::memcpy(data, v.bytes.data(), v.bytes.size());
+        return ERROR_SUCCESS;
+    }
+
+    std::map<std::u16string, StoredValue> values_;
+    ds::PrinterDataStore store_ = [] {
+        ds::PrinterDataStore store{};
+        store.getData = getData;
+        return store;
+    }();
+};
+
+inline void put32(ByteVector& b, size_t at, DWORD v) {
+    if (b.size() < at + 4) b.resize(at + 4);
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+// A device-font record: head, name, IFIMETRICS with its four names, widths.
+inline ByteVector deviceFontRecord(const std::string& name, DWORD glyphs = 4) {
+    ByteVector r(kDeviceFontRecordHead, 0);
+    put32(r, 0, kDeviceFontTag);
+    put32(r, 12, static_cast<DWORD>(r.size()));
+    r.insert(r.end(), name.begin(), name.end());
+    r.push_back(0);
+    while (r.size() % 4) r.push_back(0);
+    const DWORD ifiAt = static_cast<DWORD>(r.size());
+    const std::u16string face(name.begin(), name.end());
+    IFIMETRICS ifi{};
+    ByteVector names;
+    auto addName = [&](PTRDIFF& field) {
+        field = static_cast<PTRDIFF>(sizeof(IFIMETRICS) + names.size());
+        for (char16_t c : face) {
+            names.push_back(static_cast<BYTE>(c));
+            names.push_back(static_cast<BYTE>(c >> 8));
+        }
+        names.push_back(0);
+        names.push_back(0);
+    };
+    addName(ifi.dpwszFamilyName);
+    addName(ifi.dpwszStyleName);
+    addName(ifi.dpwszFaceName);
+    addName(ifi.dpwszUniqueName);
+    while (names.size() % 4) names.push_back(0);
+    ifi.cjThis = static_cast<ULONG>(sizeof(IFIMETRICS) + names.size());
+    r.resize(ifiAt + sizeof(IFIMETRICS));
+    std::memcpy(r.data() + ifiAt, &ifi, sizeof ifi);
+    r.insert(r.end(), names.begin(), names.end());
+    put32(r, 16, ifiAt);
+    put32(r, 28, glyphs);
+    put32(r, 32, static_cast<DWORD>(r.size()));
+    r.resize(r.size() + glyphs * 2, 0x11);
+    put32(r, 8, static_cast<DWORD>(r.size()));
+    return r;
+}
+
+// A database: entries at increasing offsets chained by their next fields.
+struct DatabaseFile {
+    ByteVector bytes = ByteVector(kFontDatabaseHeaderSize, 0);
+    std::vector<DWORD> entries;
+
+    DatabaseFile() { std::memcpy(bytes.data() + 16, "FONT", 4); }
+    DWORD add(const ByteVector& record) {
+        DWORD at = static_cast<DWORD>(bytes.size());
+        while (at % 4) bytes.push_back(0), ++at;
+        bytes.resize(at + kFontEntryHeaderSize, 0);
+        put32(bytes, at + 4, static_cast<DWORD>(record.size()));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        if (entries.empty()) {
+            put32(bytes, 12, at);
+        } else {
+            put32(bytes, entries.back(), at);
+        }
+        entries.push_back(at);
+        return at;
+    }
+};
+
+}  // namespace pscore::testing
