@@ -25,7 +25,18 @@ std::optional<DriverRecord> driverOfPrinter(std::u16string_view printerName) {
     return printer ? readDriver(printer->driverName) : std::nullopt;
 }
 
+namespace {
+// Set while this thread asks a driver for its defaults: the driver may read
+// its printer (GetPrinterW level 2) meanwhile, which must not ask it again.
+thread_local bool askingForDefaults = false;
+}  // namespace
+
 std::vector<BYTE> driverDefaultDevmode(const DriverRecord& driver, std::u16string_view printerName) {
+    if (askingForDefaults) return {};
+    askingForDefaults = true;
+    struct Done {
+        ~Done() { askingForDefaults = false; }
+    } done;
     InterfaceDll dll(driver);
     auto convert = dll.entry<PFN_DrvConvertDevMode>("DrvConvertDevMode");
     if (!convert) return {};

@@ -1,0 +1,34 @@
+// DORVAXU.DLL, the printer interface half: its entry point and export table.
+#include "caps/capabilities.h"
+#include "devmode/devmode_entry.h"
+#include "dx/module.h"
+#include "host/interface_module.h"
+#include "ui/interface_services.h"
+
+namespace {
+
+constexpr DWORD kProcessDetach = 0;  // DLL_PROCESS_DETACH
+constexpr DWORD kProcessAttach = 1;  // DLL_PROCESS_ATTACH
+
+// The settings core's own entry, with the entry points bound to it while
+// the module is attached.
+extern "C" BOOL dorvaxuDllMain(HINSTANCE module, DWORD reason, LPVOID reserved) noexcept {
+    if (reason == kProcessAttach) ds::bindInterfaceServices();
+    const BOOL answer = dsDllMain(module, reason, reserved);
+    if (reason == kProcessDetach) ds::unbindInterfaceServices();
+    return answer;
+}
+
+extern "C" const ds::ModuleInfoRecord* ModuleInfo() noexcept { return dsModuleInfo(); }
+
+const dx::ModuleExport kExports[] = {
+    {"DevQueryPrintEx", 0, reinterpret_cast<void*>(&DevQueryPrintEx)},
+    {"DllMain", 0, reinterpret_cast<void*>(&dorvaxuDllMain)},
+    {"DrvConvertDevMode", 0, reinterpret_cast<void*>(&DrvConvertDevMode)},
+    {"DrvDeviceCapabilities", 0, reinterpret_cast<void*>(&DrvDeviceCapabilities)},
+    {"ModuleInfo", 2000, reinterpret_cast<void*>(&ModuleInfo)},
+};
+
+}  // namespace
+
+DX_MODULE("DORVAXU.DLL", dorvaxuDllMain, "dorvaxuDllMain", kExports);

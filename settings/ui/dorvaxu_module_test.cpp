@@ -1,0 +1,204 @@
+// DORVAXU.DLL loaded as the spooler and applications load it, on a test root
+// with the tests' UI control core installed under the core's file name.
+#include "host/interface_module.h"
+#include "papers/user_paper_record.h"
+#include "ui/entry_checks.h"
+
+#include "dx/paths.h"
+#include "dx/spooler.h"
+#include "dxtest/root.h"
+#include "win/modules.h"
+#include "win/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace ds {
+namespace {
+
+constexpr char16_t kModulePath[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXU.DLL";
+
+std::vector<BYTE> printerInfo(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed)) << GetLastError();
+    return buffer;
+}
+
+// The printer's DEVMODE as the spooler keeps it.
+std::vector<BYTE> printerDevmode(HANDLE printer) {
+    const std::vector<BYTE> info = printerInfo(printer);
+    if (info.size() < sizeof(PRINTER_INFO_2W)) return {};
+    PRINTER_INFO_2W p;
+    std::memcpy(&p, info.data(), sizeof p);
+    if (p.pDevMode == nullptr) return {};
+    const BYTE* dm = reinterpret_cast<const BYTE*>(p.pDevMode);
+    return std::vector<BYTE>(dm, dm + p.pDevMode->dmSize + p.pDevMode->dmDriverExtra);
+}
+
+class Dorvaxu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path core = dxtest::packageBuildDirectory() / "DXUICORE.DLL";
+        if (!fs::exists(core)) GTEST_SKIP() << "no UI control core for the tests";
+        root.installPackageFiles();
+        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
+        fs::copy_file(core, root.driverDirectory() / "dorvaxc.dll", fs::copy_options::overwrite_existing);
+        load();
+    }
+    void TearDown() override {
+        for (HANDLE h : printers) ClosePrinter(h);
+        if (module) FreeLibrary(module);
+    }
+    void load() {
+        module = LoadLibraryW(kModulePath);
+        ASSERT_NE(module, nullptr);
+        entries = {entry<test::ConvertFn>("DrvConvertDevMode"), entry<test::CapabilitiesFn>("DrvDeviceCapabilities"),
+                   entry<test::QueryFn>("DevQueryPrintEx")};
+        ASSERT_TRUE(entries.convert && entries.capabilities && entries.query);
+    }
+    // Unloads and loads the module again: what it read once per process is read afresh.
+    void reload() {
+        FreeLibrary(module);
+        module = nullptr;
+        load();
+    }
+    template <class F>
+    F entry(const char* name) {
+        return reinterpret_cast<F>(GetProcAddress(module, name));
+    }
+    // The model's driver and a printer of it, named after the model.
+    HANDLE install(INT model) {
+        std::u16string name(kModelTable.rows[model].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
+        DRIVER_INFO_3W d{3, name.data(), nullptr, driver.data(), data.data(), config.data(), nullptr, nullptr, nullptr, nullptr};
+        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) {
+            ADD_FAILURE() << "driver " << GetLastError();
+            return nullptr;
+        }
+        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = name.data();
+        p.pDriverName = name.data();
+        p.pPortName = port.data();
+        p.pPrintProcessor = processor.data();
+        p.pDatatype = datatype.data();
+        HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        EXPECT_NE(printer, nullptr) << GetLastError();
+        if (printer) printers.push_back(printer);
+        return printer;
+    }
+
+    dxtest::MachineRoot root;
+    HMODULE module = nullptr;
+    test::Entries entries{};
+    std::vector<HANDLE> printers;
+};
+
+TEST_F(Dorvaxu, ExportsItsEntryPointsAndModuleInfo) {
+    for (const char* name : {"DrvConvertDevMode", "DrvDeviceCapabilities", "DevQueryPrintEx", "DllMain", "ModuleInfo"})
+        EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+    using Info = const ModuleInfoRecord* (*)() noexcept;
+    auto info = entry<Info>("ModuleInfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(reinterpret_cast<FARPROC>(info), GetProcAddress(module, MAKEINTRESOURCEA(2000)));
+    EXPECT_STREQ(info()->moduleLine, "Module: Printer interface DLL static library");
+    EXPECT_NE(std::string(info()->versionLine).find("Mini Driver Libraries: ER 3.0.0.16"), std::string::npos);
+    EXPECT_EQ(info()->data, nullptr);
+}
+
+// Every model's printer: the spooler keeps the driver's default DEVMODE,
+// every kind of application DEVMODE converts, jobs are accepted, and every
+// capability count matches the entries written.
+TEST_F(Dorvaxu, EveryModelsPrinterAnswers) {
+    for (INT model = 0; model < static_cast<INT>(kModelCount); ++model) {
+        SCOPED_TRACE(model);
+        HANDLE printer = install(model);
+        ASSERT_NE(printer, nullptr);
+        const LPCWSTR name = kModelTable.rows[model].name;
+        const std::vector<BYTE> kept = printerDevmode(printer);
+        test::expectOwnDevmode(kept, model);
+        EXPECT_EQ(kept, test::driverDefaults(entries, name));
+        test::checkConversions(entries, name, model);
+        test::checkJobQuery(entries, printer, kept);
+        test::checkCapabilityCounts(entries, printer, name, nullptr);
+        test::checkCapabilityCounts(entries, printer, name, reinterpret_cast<const DEVMODEW*>(kept.data()));
+    }
+}
+
+TEST_F(Dorvaxu, TheSpoolersDeviceCapabilitiesReachesTheExport) {
+    HANDLE printer = install(2);
+    ASSERT_NE(printer, nullptr);
+    const LPCWSTR name = kModelTable.rows[2].name;
+    for (WORD index : {DC_PAPERS, DC_BINS, DC_COPIES, DC_FILEDEPENDENCIES, DC_PRINTERMEM}) {
+        SCOPED_TRACE(index);
+        const LONG count = entries.capabilities(printer, name, index, nullptr, nullptr);
+        EXPECT_EQ(DeviceCapabilitiesW(name, u"FILE:", index, nullptr, nullptr), count);
+    }
+    EXPECT_EQ(DeviceCapabilitiesW(name, u"FILE:", DC_COPIES, nullptr, nullptr), 999);
+    std::vector<WCHAR> files(10 * 64);
+    ASSERT_EQ(DeviceCapabilitiesW(name, u"FILE:", DC_FILEDEPENDENCIES, files.data(), nullptr), 10);
+    EXPECT_EQ(std::u16string(dx::wideView(files.data())), u"DORVAXL.DLL");
+}
+
+// Papers stored for one printer are offered by it, after the model's, and by
+// no other printer of the model.
+TEST_F(Dorvaxu, UserPapersOfEachPrinter) {
+    HANDLE office = install(6);
+    ASSERT_NE(office, nullptr);
+    std::u16string other(kModelTable.rows[6].name);
+    other += u" (lobby)";
+    std::u16string driver(kModelTable.rows[6].name), port(u"FILE:"), processor(u"WinPrint"), datatype(u"RAW");
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = other.data();
+    p.pDriverName = driver.data();
+    p.pPortName = port.data();
+    p.pPrintProcessor = processor.data();
+    p.pDatatype = datatype.data();
+    HANDLE lobby = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    ASSERT_NE(lobby, nullptr);
+    printers.push_back(lobby);
+
+    std::vector<BYTE> record(kUserPaperRecordSize, 0);
+    const std::u16string ticket = u"Ticket";
+    std::memcpy(record.data(), ticket.data(), ticket.size() * 2);
+    storeAt<LONG>(record.data(), upm_layout::kPortrait, 900);
+    storeAt<LONG>(record.data(), upm_layout::kPortrait + 4, 1800);
+    std::u16string value = u"UserDefinedPaperMetrics";
+    ASSERT_EQ(SetPrinterDataW(office, value.data(), REG_BINARY, record.data(), kUserPaperRecordSize), ERROR_SUCCESS);
+    reload();
+
+    const LPCWSTR name = kModelTable.rows[6].name;
+    const LONG lobbyCount = entries.capabilities(lobby, other.c_str(), DC_PAPERS, nullptr, nullptr);
+    const LONG count = entries.capabilities(office, name, DC_PAPERS, nullptr, nullptr);
+    ASSERT_EQ(count, lobbyCount + 1);
+    std::vector<WORD> ids(static_cast<std::size_t>(count));
+    ASSERT_EQ(entries.capabilities(office, name, DC_PAPERS, ids.data(), nullptr), count);
+    EXPECT_EQ(ids.back(), 259);
+    std::vector<WCHAR> names(static_cast<std::size_t>(count) * 64);
+    ASSERT_EQ(entries.capabilities(office, name, DC_PAPERNAMES, names.data(), nullptr), count);
+    EXPECT_EQ(std::u16string(dx::wideView(names.data() + (count - 1) * 64)), ticket);
+    std::vector<LONG> sizes(2 * static_cast<std::size_t>(count));
+    ASSERT_EQ(entries.capabilities(office, name, DC_PAPERSIZE, sizes.data(), nullptr), count);
+    EXPECT_EQ(sizes[sizes.size() - 2], (900 * 254 + 150) / 300);
+    EXPECT_EQ(sizes.back(), (1800 * 254 + 150) / 300);
+    test::checkCapabilityCounts(entries, office, name, nullptr);
+
+    DEVMODEW app{};
+    app.dmSpecVersion = DM_SPECVERSION;
+    app.dmSize = sizeof app;
+    app.dmFields = DM_PAPERSIZE;
+    app.dmPaperSize = 259;
+    const std::size_t size = printerDevmode(office).size();
+    std::vector<BYTE> out = test::converted(entries, name, &app, size);
+    EXPECT_EQ(test::publicOf(out).dmPaperSize, 259);
+    EXPECT_EQ(std::u16string(dx::wideView(test::publicOf(out).dmFormName)), ticket);
+    out = test::converted(entries, other.c_str(), &app, size);
+    EXPECT_NE(test::publicOf(out).dmPaperSize, 259);
+}
+
+}  // namespace
+}  // namespace ds
