@@ -341,6 +341,19 @@ DX_API INT DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability
 // its ports are not bidirectional: the calls answer as Windows does for a
 // printer with no forms, no queued jobs and a write-only port.
 #define PRINTER_CHANGE_ALL 0x7777ffffu
+// Forms: sizes and imageable areas in thousandths of a millimetre.
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+
+struct FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    SIZE Size;
+    RECT ImageableArea;
+};
+static_assert(sizeof(FORM_INFO_1W) == 40, "the 64-bit layout");
+
 DX_API BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) noexcept;
 DX_API BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) noexcept;
 DX_API BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded) noexcept;
