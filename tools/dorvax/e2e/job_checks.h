@@ -1,0 +1,36 @@
+// What the end-to-end tests read of a printed job: its PostScript part, its
+// PJL lines, its DSC comments, and what Ghostscript makes of it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dorvax::e2e {
+
+// Runs a shell command line; stdout and stderr together, and the exit status.
+std::string runCommand(const std::string& command, int& status);
+
+std::string readFile(const std::filesystem::path& path);
+
+// From "%!PS-Adobe-3.0" to the end of the "%%EOF" line; empty when the job has none.
+std::string postScriptPart(const std::string& job);
+// The "@PJL" lines before the PostScript part, without their line ends.
+std::vector<std::string> pjlHeaderLines(const std::string& job);
+// Lines of the PostScript part that start with "%%".
+std::vector<std::string> dscComments(const std::string& postScript);
+
+struct Rendering {
+    int status = -1;
+    std::string output;                           // Ghostscript's messages
+    std::vector<std::pair<int, int>> pageSizes;   // each page ended, in points
+    bool errorReported() const { return output.find("Error") != std::string::npos; }
+};
+
+// Runs the PostScript through Ghostscript (nullpage), noting each page's size.
+// With errorHandlerOff the job's own error handler is not installed, so an
+// error ends the run with a failure status instead of an error page.
+Rendering ghostscript(const std::string& postScript, const std::filesystem::path& scratch, bool errorHandlerOff);
+
+}  // namespace dorvax::e2e

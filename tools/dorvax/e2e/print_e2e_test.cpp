@@ -1,0 +1,242 @@
+// Jobs printed through the installed package and read back: the PostScript
+// part through Ghostscript (no error, the pages printed, each at the size of
+// the paper chosen), the DSC comments, and the PJL lines of the merged and
+// normalised settings.
+#include "dx/paths.h"
+#include "dxtest/root.h"
+#include "job_checks.h"
+#include "model_host.h"
+#include "package_printers.h"
+#include "sample_document.h"
+
+#include "caps/capabilities.h"
+#include "dx/text.h"
+#include "win/gdi.h"
+#include "win/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace dorvax::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kEsc = 0x1B;
+
+std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
+
+// A machine root with the package installed as `dorvax install` does it.
+class InstalledPackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        std::string output = runCommand(dorvaxProgram() + " install --root '" + root.path().string() + "'", status);
+        ASSERT_EQ(status, 0) << output;
+        scratch = root.path() / "e2e";
+        fs::create_directories(scratch);
+    }
+
+    // Prints the sample document; the job file's bytes.
+    std::string print(const std::string& printer, const std::string& sets, std::string* messages = nullptr) {
+        fs::path job = scratch / "job.prn";
+        fs::remove(job);
+        int status = 0;
+        std::string output = runCommand(dorvaxProgram() + " --root '" + root.path().string() + "' print --printer '" +
+                                            printer + "' --output '" + job.string() + "' " + sets,
+                                        status);
+        if (messages) *messages = output;
+        EXPECT_EQ(status, 0) << sets << ": " << output;
+        return readFile(job);
+    }
+
+    dxtest::MachineRoot root;
+    fs::path scratch;
+};
+
+struct PaperCase {
+    WORD paper;
+    int widthPoints;
+    int heightPoints;
+    std::string sets;
+};
+
+int toPoints(LONG tenthMm) { return static_cast<int>((tenthMm * 72 * 2 + 254) / (254 * 2)); }
+
+// The model's papers with their sizes; the custom size halfway between its extents.
+std::vector<PaperCase> papersOf(INT model) {
+    ModelHost host(model);
+    std::vector<BYTE> buffer = host.defaults();
+    ds::SettingsView view = ds::hostView(host.host(), buffer.data());
+    LONG count = ds::deviceCapabilities(host.host(), view, DC_PAPERS, nullptr);
+    std::vector<BYTE> ids(static_cast<std::size_t>(std::max<LONG>(count, 0)) * 2 + 16);
+    std::vector<BYTE> sizes(static_cast<std::size_t>(std::max<LONG>(count, 0)) * 8 + 16);
+    ds::deviceCapabilities(host.host(), view, DC_PAPERS, ids.data());
+    ds::deviceCapabilities(host.host(), view, DC_PAPERSIZE, sizes.data());
+    LONG minimum = ds::deviceCapabilities(host.host(), view, DC_MINEXTENT, nullptr);
+    LONG maximum = ds::deviceCapabilities(host.host(), view, DC_MAXEXTENT, nullptr);
+    std::vector<PaperCase> papers;
+    for (LONG i = 0; i < count; ++i) {
+        WORD id;
+        LONG size[2];
+        std::memcpy(&id, ids.data() + 2 * i, 2);
+        std::memcpy(size, sizes.data() + 8 * i, 8);
+        PaperCase c{id, toPoints(size[0]), toPoints(size[1]), "--set dmPaperSize=" + std::to_string(id)};
+        if (id == DMPAPER_USER) {
+            LONG w = (static_cast<SHORT>(minimum & 0xFFFF) + static_cast<SHORT>(maximum & 0xFFFF)) / 2;
+            LONG h = (static_cast<SHORT>(minimum >> 16) + static_cast<SHORT>(maximum >> 16)) / 2;
+            c = {id, toPoints(w), toPoints(h),
+                 c.sets + " --set dmPaperWidth=" + std::to_string(w) + " --set dmPaperLength=" + std::to_string(h)};
+        }
+        papers.push_back(c);
+    }
+    return papers;
+}
+
+bool landscapeOffered(INT model) {
+    ModelHost host(model);
+    std::vector<BYTE> buffer = host.defaults();
+    return ds::deviceCapabilities(host.host(), ds::hostView(host.host(), buffer.data()), DC_ORIENTATION, nullptr) != 0;
+}
+
+// The DSC comments of a job of the sample document, in the order they must come.
+void expectWellFormedComments(const std::string& postScript, int pages) {
+    std::vector<std::string> dsc = dscComments(postScript);
+    ASSERT_FALSE(dsc.empty());
+    EXPECT_EQ(dsc.front(), "%!PS-Adobe-3.0");
+    EXPECT_EQ(dsc.back(), "%%EOF");
+    auto position = [&](const std::string& line) {
+        return std::find(dsc.begin(), dsc.end(), line) - dsc.begin();
+    };
+    auto count = [&](const std::string& prefix) {
+        return std::count_if(dsc.begin(), dsc.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_LT(position("%%Title: Dorvax sample document"), position("%%EndProlog"));
+    EXPECT_LT(position("%%Pages: (atend)"), position("%%EndProlog"));
+    EXPECT_LT(position("%%EndProlog"), position("%%BeginSetup"));
+    EXPECT_LT(position("%%BeginSetup"), position("%%Trailer"));
+    EXPECT_EQ(count("%%BoundingBox:"), 1);
+    EXPECT_EQ(count("%%BeginPageSetup"), pages);
+    EXPECT_EQ(count("%%EndPageSetup"), pages);
+    EXPECT_EQ(count("%%PageResources: (atend)"), pages);
+    std::vector<std::string> pageLines;
+    for (const std::string& l : dsc)
+        if (l.rfind("%%Page: ", 0) == 0) pageLines.push_back(l);
+    ASSERT_EQ(pageLines.size(), static_cast<std::size_t>(pages));
+    for (int i = 0; i < pages; ++i) {
+        std::string ordinal = std::to_string(i + 1);
+        EXPECT_EQ(pageLines[i], "%%Page: " + ordinal + " " + ordinal);
+    }
+    EXPECT_LT(position("%%Trailer"), position("%%Pages: " + std::to_string(pages)));
+    EXPECT_EQ(count("%%Trailer"), 1);
+}
+
+void expectRenders(const std::string& postScript, const fs::path& scratch, int pages, int width, int height,
+                   const std::string& what) {
+    for (bool handlerOff : {false, true}) {
+        SCOPED_TRACE(what + (handlerOff ? ", error handler off" : ", error handler on"));
+        Rendering r = ghostscript(postScript, scratch, handlerOff);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(r.errorReported()) << r.output;
+        ASSERT_EQ(r.pageSizes.size(), static_cast<std::size_t>(pages)) << r.output;
+        for (const auto& [w, h] : r.pageSizes) {
+            EXPECT_NEAR(w, width, 2);
+            EXPECT_NEAR(h, height, 2);
+        }
+    }
+}
+
+class EveryModel : public InstalledPackage, public ::testing::WithParamInterface<INT> {};
+
+TEST_P(EveryModel, EveryPaperAndOrientationPrints) {
+    INT model = GetParam();
+    std::string printer = dx::utf16ToUtf8(packagePrinters()[static_cast<std::size_t>(model)].name);
+    std::vector<int> orientations = {DMORIENT_PORTRAIT};
+    if (landscapeOffered(model)) orientations.push_back(DMORIENT_LANDSCAPE);
+    for (const PaperCase& paper : papersOf(model)) {
+        for (int orientation : orientations) {
+            std::string sets = paper.sets + " --set dmOrientation=" + std::to_string(orientation);
+            SCOPED_TRACE(printer + " " + sets);
+            std::string job = print(printer, sets);
+            ASSERT_EQ(job.rfind(std::string(1, kEsc) + "%-12345X@PJL JOB", 0), 0u) << "the job starts with its PJL header";
+            std::string postScript = postScriptPart(job);
+            ASSERT_FALSE(postScript.empty());
+            expectWellFormedComments(postScript, kSamplePages);
+            expectRenders(postScript, scratch, kSamplePages, paper.widthPoints, paper.heightPoints, sets);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EveryModel, ::testing::Range(0, 20),
+                         [](const auto& info) { return "model" + std::to_string(info.param); });
+
+struct PjlCase {
+    const char* sets;
+    std::vector<std::string> lines;  // lines the header holds
+    std::vector<std::string> absent;
+};
+
+// VX-T710 ships without its duplex unit: the settings rules keep it one-sided.
+const PjlCase kPjlCases[] = {
+    {"", {"@PJL JOB", "@PJL JOB NAME=\"Dorvax sample document\"", "@PJL SET ORIENTATION=PORTRAIT", "@PJL SET DUPLEX=OFF",
+          "@PJL ENTER LANGUAGE = POSTSCRIPT "}, {}},
+    {"--set dmOrientation=2", {"@PJL SET ORIENTATION=LANDSCAPE"}, {"@PJL SET ORIENTATION=PORTRAIT"}},
+    {"--set dmDuplex=2", {"@PJL SET DUPLEX=OFF"}, {"@PJL SET DUPLEX=ON"}},
+    {"--set dmPaperSize=20", {"@PJL SET PAPERTYPE=ENVELOPE"}, {}},
+};
+
+TEST_F(InstalledPackage, PjlFollowsTheMergedAndNormalisedSettings) {
+    for (const PjlCase& c : kPjlCases) {
+        SCOPED_TRACE(c.sets);
+        std::string job = print("NORVA VX-T710 PS", c.sets);
+        std::vector<std::string> pjl = pjlHeaderLines(job);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::find(pjl.begin(), pjl.end(), line), pjl.end()) << line;
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(std::find(pjl.begin(), pjl.end(), line), pjl.end()) << line;
+        EXPECT_NE(job.find(std::string(1, kEsc) + "%-12345X@PJL EOJ\n" + kEsc + "%-12345X"), std::string::npos);
+    }
+}
+
+// ResetDC between two pages of one document: one job, one output-hooks
+// session, the page ordinals running on.
+TEST_F(InstalledPackage, ResetBetweenPagesKeepsTheJob) {
+    dx::setMachineRoot(root.path().string());
+    const std::u16string printer = u"NORVA VX-T710 PS";
+    const std::u16string output = u"C:\\WINDOWS\\TEMP\\reset.prn";
+    HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW doc{sizeof(DOCINFOW), u"Reset", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    DEVMODEW landscape{};
+    std::memcpy(landscape.dmDeviceName, printer.c_str(), (printer.size() + 1) * sizeof(WCHAR));
+    landscape.dmSpecVersion = 0x401;
+    landscape.dmSize = sizeof(DEVMODEW);
+    landscape.dmFields = DM_ORIENTATION;
+    landscape.dmOrientation = DMORIENT_LANDSCAPE;
+    ASSERT_EQ(ResetDCW(dc, &landscape), dc);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string job = readFile(*dx::hostPath(output));
+    EXPECT_EQ(std::count(job.begin(), job.end(), kEsc), 3) << "one PJL job: its header and its end";
+    std::string postScript = postScriptPart(job);
+    ASSERT_FALSE(postScript.empty());
+    std::vector<std::string> dsc = dscComments(postScript);
+    EXPECT_EQ(std::count(dsc.begin(), dsc.end(), "%!PS-Adobe-3.0"), 1);
+    EXPECT_NE(std::find(dsc.begin(), dsc.end(), "%%Page: 1 1"), dsc.end());
+    EXPECT_NE(std::find(dsc.begin(), dsc.end(), "%%Page: 2 2"), dsc.end());
+    EXPECT_NE(std::find(dsc.begin(), dsc.end(), "%%Pages: 2"), dsc.end());
+    Rendering r = ghostscript(postScript, scratch, true);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.pageSizes.size(), 2u) << r.output;
+}
+
+}  // namespace
+}  // namespace dorvax::e2e
