@@ -27,7 +27,7 @@ std::string source(const char* name) { return readFile(std::string(PROCSET_DIR) 
 std::string packedText(const char* name);
 
 constexpr const char* kProcsets[] = {"zel_ps_97", "zel_eps_97", "zel_winnt_utils", "zel_winnt_utils_eps",
-                                     "err_handler", "pagedevice_query", "winnt_hatch_patterns", "halftone_format",
+                                     "err_handler", "pagedevice_query", "font_reencode", "winnt_hatch_patterns", "halftone_format",
                                      "forms_format", "watermark_pattern", "spot_00", "spot_01", "spot_02",
                                      "spot_03", "spot_04", "spot_05", "spot_06", "spot_07", "spot_08", "spot_09",
                                      "spot_10", "spot_11", "spot_12", "spot_13"};
@@ -196,6 +196,17 @@ TEST(ProcsetGhostscript, HatchesAndTheWatermarkPatternPaint) {
     EXPECT_EQ(*out, "0\n");
 }
 
+TEST(ProcsetGhostscript, ReencodedFontsCarryTheLatinEncoding) {
+    std::string job = packedText("font_reencode") +
+                      "LATENC /_Courier /Courier reencode\n"
+                      "/_Courier findfont /Encoding get dup 176 get == 166 get ==\n"
+                      "/Courier findfont /A IsChar == /Courier findfont /NoSuchGlyph IsChar == 1 dict /A IsChar ==\n"
+                      "/_Courier findfont 12 scalefont setfont 10 10 moveto (\\260) show count =\n";
+    auto out = ghostscript(prologFor(job.c_str()));
+    if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+    EXPECT_EQ(*out, "/degree\n/brokenbar\ntrue\nfalse\nfalse\n0\n");
+}
+
 TEST(ProcsetGhostscript, OverlayFormReadsItsDataAndPaintsOnEveryDoForm) {
     const LONG values[] = {16000, 3, 0, 0, 500, 700};
     std::string format = *formatProcset(packedText("forms_format"), values);
@@ -217,7 +228,7 @@ std::string resourceFor(const std::string& mark) {
     std::vector<LONG> values;
     for (LONG v; in >> v;) values.push_back(v);
     static const std::map<int, const char*> kFiles = {
-        {1, "zel_ps_97"}, {2, "zel_eps_97"}, {3, "zel_winnt_utils"}, {22, "zel_winnt_utils_eps"}, {6, "err_handler"},
+        {1, "zel_ps_97"}, {2, "zel_eps_97"}, {3, "zel_winnt_utils"}, {22, "zel_winnt_utils_eps"}, {6, "err_handler"}, {7, "font_reencode"},
         {8, "winnt_hatch_patterns"}, {9, "halftone_format"}, {13, "forms_format"}, {21, "watermark_pattern"}};
     std::string name;
     if (auto it = kFiles.find(id); it != kFiles.end()) name = it->second;
