@@ -5,6 +5,7 @@
 // their natural types: nothing of this record crosses a process.
 #pragma once
 
+#include "../placement/placement_state.h"
 #include "pdev_prefix.h"
 #include "win/types.h"
 
@@ -79,6 +80,13 @@ struct SpoolBuffer {
     LONG fRecordMode;     // SpoolRecordMode
     LONG fModelRecordMode;  // the mode decided at init, restored after a document without hooks
     LONG recordSwitches[3];
+};
+
+// The page origin of escape 15020.
+struct PdlPageOrigin {
+    LONG x;
+    LONG y;
+    LONG fActive;  // an origin translation is in force
 };
 
 struct PdlPdev {
@@ -164,6 +172,28 @@ struct PdlPdev {
     LONG iApplicationPage;   // StartPage calls of the document
     LONG fEncoderSwitch;     // ASCII output without an open compression filter, taken at StartDoc
     LONG fDocumentRefused;   // the document cannot print: nothing more of it goes out
+
+    // Page metrics, set at enable and at each StartDoc: the page rectangle in
+    // 1/256 point as the settings orient it (prefix.pageRect holds it in
+    // device pixels), and the saved copy, which in landscape exchanges the
+    // widths and heights and the left and top margins.
+    PdlPageRect pagePoints;
+    PdlPageRect savedPagePoints;
+    PlacementState placement;  // metrics in 1/256 point, the external-layout answer
+    PdlPageOrigin pageOrigin;
+
+    // Values taken at enable.
+    LONG iPrinterMemory;     // bytes
+    LONG iCopyLimit;         // the copy limit of SETCOPYCOUNT
+    LONG iCopyCount;
+    LONG iScale;             // (dmScale / 100) x 256, 24.8
+    LONG iScaledResolution;  // dmScale x resolution / 100
+    LONG fPdevSwitch;        // the setting of PsModelRecord word 55 is 0 or absent
+    LONG iPercentage;        // PsModelRecord word 57: 0 or -1 read as 100, other negatives as 0
+    LONG fDriverQuery38;     // the driver query answered 1 for kind 38
+    LONG fDriverQuery41;     // ... and for kind 41
+    LONG fTextThresholdsKnown;  // textDownloadThresholds computed for this document
+    LONG iDeviceFonts;       // device fonts counted at enable
 
     // State owned by the graphics-state, font and halftone code; each is
     // allocated at enable and freed at disable by its owner's functions.
