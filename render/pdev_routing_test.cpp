@@ -231,3 +231,41 @@ TEST(CopyWideN, AlwaysTerminatesAndZeroFills) {
 }
 
 }  // namespace
+
+namespace {
+
+using AddPagesFn = BOOL (*)(void*, void*, void*) noexcept;
+
+TEST_F(PdevRouting, TheRenderingHostObjectHasItsSlotsAndBaseLayout) {
+    pscore::PdlPdevPrefix* p = enable(10);
+    ASSERT_NE(p, nullptr);
+    const ds::HostObject& h = *p->pHostObject;
+    EXPECT_EQ(h.iTag, ds::kHostObjectTag);
+    EXPECT_EQ(std::u16string(h.pszDriverFile), u"DORVAXK.DLL");
+    EXPECT_EQ(h.iModelIndex, 10);
+    // No rendering-side add-on module in the package: the base layout.
+    EXPECT_EQ(h.iModuleCount, 1u);
+    EXPECT_EQ(ds::hostModules(h)[0].hModule, nullptr);
+    EXPECT_EQ(h.iSettingsSize, 0x14b0u);
+    EXPECT_EQ(h.iSystemBlockOffset, 0x1058u);
+    EXPECT_NE(h.hPdlLib, nullptr);
+    EXPECT_NE(h.hPdlModule, nullptr);
+    EXPECT_EQ(h.hJfModule, nullptr);
+    EXPECT_EQ(h.pJfFuncTable, nullptr);
+    for (ds::HostCallback slot : {h.pfnMergeDevmode, h.pfnPublicToPrivate, h.pfnPrivateToPublic, h.pfnMapOrientation,
+                                  h.pfnMapPaperSize, h.pfnMapPaperSource, h.pfnMapCopies, h.pfnMapDuplex,
+                                  h.pfnModelAction, h.pfnBlitHook, h.pfnRenderQuery, h.pfnWritePrinterSettings,
+                                  h.pfnReadPrinterSettings, h.pfnAddPagesHook, h.pfnClosePagesHook})
+        EXPECT_NE(slot, nullptr);
+    for (ds::HostCallback slot : {h.pfnReloadFromPrinter, h.pfnUiCommand, h.pfnModelQuery, h.pfnAddDataFile,
+                                  h.pfnRegisterDataFile})
+        EXPECT_EQ(slot, nullptr);
+    EXPECT_NE(h.pfnGetModelField, nullptr);
+    EXPECT_NE(h.pfnGetSettingCode, nullptr);
+    EXPECT_NE(h.pfnRuleOverride, nullptr);
+    EXPECT_EQ(reinterpret_cast<AddPagesFn>(h.pfnAddPagesHook)(nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(hostFromPdev(p), p->pHostObject);
+    DrvDisablePDEV(dh(p));
+}
+
+}  // namespace
