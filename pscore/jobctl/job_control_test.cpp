@@ -136,6 +136,24 @@ TEST(JobControl, ResetDuringTheDocumentKeepsTheJob) {
     EXPECT_EQ(std::count(job.wire.hookCalls.begin(), job.wire.hookCalls.end(), "StartDoc 5"), 0);
 }
 
+TEST(JobControl, FirstWriteOfAStartedPageBeginsIt) {
+    JobPdev job;
+    ASSERT_TRUE(pdlStartDoc(&job.surface, nullptr, 1));
+    ASSERT_TRUE(pdlStartPage(&job.surface));
+    ASSERT_TRUE(pdlSendPage(&job.surface));
+    job.jobEvents.events.clear();
+    // A page GDI started on a record that has not begun it (as after a reset):
+    // the output core's first write begins it through pfnBeginPage.
+    ASSERT_EQ(job.pdev->pfnBeginPage, &pdlBeginPage);
+    ASSERT_TRUE(pdlWriteString(job.pdev, "drawing\n", kModeGenerator));
+    EXPECT_EQ(job.jobEvents.events, (Events{2, 32772}));
+    ASSERT_TRUE(pdlWriteString(job.pdev, "more\n", kModeGenerator));
+    EXPECT_EQ(job.jobEvents.events.size(), 2u) << "begun once";
+    ASSERT_TRUE(pdlSendPage(&job.surface));
+    ASSERT_TRUE(pdlEndDoc(&job.surface, 0));
+    EXPECT_NE(job.printed().find("[2][32772]drawing\nmore\n/fNUpDone 1 def\r\n"), std::string::npos) << job.printed();
+}
+
 TEST(JobControl, NoOutputFailsThePage) {
     JobPdev job;
     ASSERT_TRUE(pdlStartDoc(&job.surface, nullptr, 1));
