@@ -8,6 +8,7 @@
 #include "dx/text.h"
 #include "model/dependent_files.h"
 #include "host/add_on_files.h"
+#include "host/data_files.h"
 #include "host/host_services.h"
 #include "host/services_slots.h"
 #include "host/services_table.h"
@@ -63,6 +64,8 @@ void installInterfaceSlots(HostObject& host) {
     host.pfnReloadFromPrinter = reinterpret_cast<HostCallback>(piReloadFromPrinter);
     host.pfnAddPagesHook = reinterpret_cast<HostCallback>(piAddPagesHook);
     host.pfnClosePagesHook = reinterpret_cast<HostCallback>(piClosePagesHook);
+    host.pfnAddDataFile = reinterpret_cast<HostCallback>(piAddDataFile);
+    host.pfnRegisterDataFile = reinterpret_cast<HostCallback>(piRegisterDataFile);
 }
 
 // The header and its ModuleEntries with the modules loaded; null when the UI

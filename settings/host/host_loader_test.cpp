@@ -2,6 +2,7 @@
 // the tests' UI control core installed under the core's file name and the
 // optional add-on module absent; printer settings and printer-data integers
 // through the real spooler, written by one process and read by another.
+#include "host/data_files.h"
 #include "host/host_cache.h"
 #include "host/host_services.h"
 #include "host/interface_module.h"
@@ -20,6 +21,8 @@
 #include "storage/chunked_value.h"
 #include "storage/printer_data_store.h"
 #include "storage/printer_settings.h"
+#include "dx/text.h"
+#include "win/files.h"
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -355,6 +358,52 @@ TEST_F(HostSpooler, ReloadTakesTheStoredDefaultsAndTheModelsSystemPart) {
     std::vector<BYTE> before = untouched;
     piReloadFromPrinter(h, untouched.data(), nullptr);
     EXPECT_EQ(untouched, before);
+}
+
+TEST_F(HostSpooler, DataFilesAreListedOnceEach) {
+    DWORD count = 5;
+    ASSERT_TRUE(piGetDataFileCount(admin_, &count));
+    EXPECT_EQ(count, 0u) << "no count stored counts as 0";
+    WCHAR windows[261] = {};
+    const UINT length = GetWindowsDirectoryW(windows, 261);
+    ASSERT_GT(length, 0u);
+    std::u16string expected(windows, length);
+    if (expected.back() != u'\\') expected += u'\\';
+    expected += u"KestoP.INI";
+
+    HostObject* h = dsGetHostObject(kPrinter, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(h->pfnRegisterDataFile), reinterpret_cast<void*>(piRegisterDataFile));
+    std::vector<BYTE> settings(h->iSettingsSize);
+    ASSERT_TRUE(dsLoadPrinterSettings(h, admin_, settings.data()));  // hPrinter: the admin handle
+    EXPECT_TRUE(piRegisterDataFile(settings.data(), u"KestoP.INI"));
+    ASSERT_TRUE(piGetDataFileCount(admin_, &count));
+    EXPECT_EQ(count, 1u);
+    WCHAR stored[261] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(admin_, const_cast<LPWSTR>(u"TLVX_DataFile0"), &type, reinterpret_cast<BYTE*>(stored),
+                              sizeof stored, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::u16string(stored), expected);
+
+    // The same file again, in another letter case: refused, nothing added.
+    SetLastError(0);
+    std::u16string upper = expected;
+    for (char16_t& c : upper) c = dx::foldUpper(c);
+    EXPECT_FALSE(piAddDataFile(admin_, upper.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), 1242u);
+    EXPECT_FALSE(piRegisterDataFile(settings.data(), u"kestop.ini"));
+    // Absolute names stand as they are.
+    EXPECT_TRUE(piRegisterDataFile(settings.data(), u"\\\\server\\share\\marks.ini"));
+    EXPECT_TRUE(piRegisterDataFile(settings.data(), u"D:\\marks.ini"));
+    ASSERT_TRUE(piGetDataFileCount(admin_, &count));
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(piRegisterDataFile(nullptr, u"x.ini"));
+    EXPECT_TRUE(piRegisterDataFile(settings.data(), nullptr));
+    EXPECT_FALSE(piAddDataFile(admin_, std::u16string(260, u'a').c_str(), nullptr)) << "longer than a path";
+    std::vector<BYTE> foreign(h->iSettingsSize);  // not a DEVMODE of this driver
+    EXPECT_FALSE(piRegisterDataFile(foreign.data(), u"x.ini"));
 }
 
 }  // namespace
