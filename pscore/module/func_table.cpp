@@ -1,5 +1,9 @@
 // The PdlFuncTable, GetFuncTable and the process-wide clean-up of slot 50.
+#include "glyph_sets.h"
+#include "job_control.h"
 #include "module_state.h"
+#include "part_bindings.h"
+#include "pdl_lifecycle.h"
 #include "pdl_func_table.h"
 #include "private_heap.h"
 
@@ -13,6 +17,16 @@ PFN slot(F function) {
 // Slots of Parts not built here stay null.
 const pscore::PdlFuncTableSlots kTable = [] {
     pscore::PdlFuncTableSlots t{};
+    t[pscore::kSlotEnablePDEV] = slot(&pdlEnablePDEV);
+    t[pscore::kSlotResetPDEV] = slot(&pdlResetPDEV);
+    t[pscore::kSlotCompletePDEV] = slot(&pdlCompletePDEV);
+    t[pscore::kSlotDisablePDEV] = slot(&pdlDisablePDEV);
+    t[pscore::kSlotEnableSurface] = slot(&pdlEnableSurface);
+    t[pscore::kSlotDisableSurface] = slot(&pdlDisableSurface);
+    t[pscore::kSlotStartDoc] = slot(&pscore::pdlStartDoc);
+    t[pscore::kSlotStartPage] = slot(&pscore::pdlStartPage);
+    t[pscore::kSlotSendPage] = slot(&pscore::pdlSendPage);
+    t[pscore::kSlotEndDoc] = slot(&pscore::pdlEndDoc);
     t[pscore::kSlotGetGlyphMode] = slot(&pdlReturnOne);
     t[pscore::kSlotStartBanding] = slot(&pdlReturnOne);
     t[pscore::kSlotNextBand] = slot(&pdlReturnOne);
@@ -31,6 +45,7 @@ extern "C" const PFN* GetFuncTable(HANDLE module) noexcept {
     if (state.fFirstCall) {
         state.hGlyphSemaphore = EngCreateSemaphore();
         jfHeapInit();
+        pscore::pdlBindGeneratorParts();
         state.fFirstCall = 0;
     }
     state.hResourceModule = static_cast<HMODULE>(module);
@@ -40,8 +55,7 @@ extern "C" const PFN* GetFuncTable(HANDLE module) noexcept {
 extern "C" void pdlDisableDriver() noexcept {
     pscore::PdlModuleState& state = pscore::pdlModuleState();
     if (state.hGlyphSemaphore) {
-        EngAcquireSemaphore(state.hGlyphSemaphore);
-        EngReleaseSemaphore(state.hGlyphSemaphore);
+        pscore::pdlFreeGlyphSets(state.hGlyphSemaphore);
         EngDeleteSemaphore(state.hGlyphSemaphore);
         state.hGlyphSemaphore = nullptr;
     }

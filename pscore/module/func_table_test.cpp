@@ -20,8 +20,11 @@ namespace pscore {
 namespace {
 
 // The slots this build fills.
-const std::set<int> kFilledSlots = {kSlotGetGlyphMode, kSlotStartBanding, kSlotNextBand, kSlotEvalRule,
-                                    kSlotCheckFinishingConfig, kSlotDisableDriver};
+const std::set<int> kFilledSlots = {kSlotEnablePDEV,   kSlotResetPDEV,     kSlotCompletePDEV, kSlotDisablePDEV,
+                                    kSlotEnableSurface, kSlotDisableSurface, kSlotGetGlyphMode, kSlotStartDoc,
+                                    kSlotStartPage,    kSlotSendPage,      kSlotEndDoc,       kSlotStartBanding,
+                                    kSlotNextBand,     kSlotEvalRule,      kSlotCheckFinishingConfig,
+                                    kSlotDisableDriver};
 
 TEST(FuncTable, ExactlyTheBuiltSlotsAreFilled) {
     const PFN* table = GetFuncTable(nullptr);

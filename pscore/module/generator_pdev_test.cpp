@@ -1,0 +1,78 @@
+// PDEVs of the generator with all its parts bound, as DORVAXP builds them:
+// enabled through slot 0 on every model, reset inside a document, disabled.
+#include "lifecycle_test_support.h"
+#include "pdl_func_table.h"
+#include "settings_by_id.h"
+
+#include "win/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace pscore {
+namespace {
+
+using test::EnableCall;
+using test::RenderHost;
+
+using EnableFn = DHPDEV (*)(ds::HostObject*, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                            LPWSTR, HANDLE) noexcept;
+using ResetFn = BOOL (*)(DHPDEV, DHPDEV) noexcept;
+using DisableFn = void (*)(DHPDEV) noexcept;
+
+class GeneratorPdev : public ::testing::Test {
+protected:
+    void SetUp() override { table = GetFuncTable(nullptr); }
+    void TearDown() override { pdlDisableDriver(); }
+
+    PdlPdev* enable(ds::HostObject& host, EnableCall& call, const BYTE* devmode = nullptr) {
+        auto fn = reinterpret_cast<EnableFn>(table[kSlotEnablePDEV]);
+        return pdevOf(fn(&host, reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(devmode)), nullptr, 4, call.patterns,
+                         sizeof call.gdiInfo, reinterpret_cast<ULONG*>(&call.gdiInfo), sizeof call.devInfo,
+                         &call.devInfo, nullptr, nullptr, call.printer));
+    }
+    void disable(PdlPdev* pdev) { reinterpret_cast<DisableFn>(table[kSlotDisablePDEV])(reinterpret_cast<DHPDEV>(pdev)); }
+
+    const PFN* table = nullptr;
+};
+
+TEST_F(GeneratorPdev, EveryModelGetsItsDrawingFontAndTemplateState) {
+    for (INT model = 0; model < static_cast<INT>(ds::kModelCount); ++model) {
+        SCOPED_TRACE(model);
+        RenderHost host(model);
+        EnableCall call;
+        PdlPdev* pdev = enable(host.host(), call);
+        ASSERT_NE(pdev, nullptr);
+        EXPECT_NE(pdev->pGraphicsState, nullptr);
+        EXPECT_NE(pdev->pFontState, nullptr);
+        EXPECT_NE(pdev->pSnapshots, nullptr);
+        EXPECT_EQ(pdev->templateModeFlags[0], 1) << "flag A";
+        EXPECT_EQ(pdev->templateModeFlags[1], 0);
+        EXPECT_EQ(pdev->templateModeFlags[2], 1);
+        EXPECT_NE(pdev->pfnBeginPage, nullptr);
+        EXPECT_EQ(readStoredSetting(liveSettings(pdev), 3109), pdev->iPhysicalPage) << "counters mirrored";
+        EXPECT_EQ(call.devInfo.cFonts, static_cast<ULONG>(pdev->iDeviceFonts));
+        disable(pdev);
+    }
+}
+
+TEST_F(GeneratorPdev, AResetInsideADocumentMovesTheTemplateStateAndCounters) {
+    RenderHost host(3);
+    EnableCall first, second;
+    PdlPdev* oldPdev = enable(host.host(), first);
+    PdlPdev* newPdev = enable(host.host(), second);
+    ASSERT_NE(oldPdev, nullptr);
+    ASSERT_NE(newPdev, nullptr);
+    oldPdev->flags |= kJobInDocument;
+    oldPdev->templateModeFlags[1] = 1;
+    oldPdev->iPhysicalPage = 12;
+    auto reset = reinterpret_cast<ResetFn>(table[kSlotResetPDEV]);
+    ASSERT_TRUE(reset(reinterpret_cast<DHPDEV>(oldPdev), reinterpret_cast<DHPDEV>(newPdev)));
+    EXPECT_EQ(newPdev->templateModeFlags[1], 1);
+    EXPECT_EQ(newPdev->iPhysicalPage, 12);
+    EXPECT_EQ(readStoredSetting(liveSettings(newPdev), 3109), 12);
+    disable(oldPdev);
+    disable(newPdev);
+}
+
+}  // namespace
+}  // namespace pscore
