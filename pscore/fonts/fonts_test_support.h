@@ -43,8 +43,13 @@ public:
         set(name, REG_DWORD, b);
     }
     void setString(const std::u16string& name, const std::u16string& text) {
-        ByteVector b((text.size() + 1) * 2, 0);
-        std::memcpy(b.data(), text.data(), text.size() * 2);
+        ByteVector b;
+        for (char16_t c : text) {
+            b.push_back(static_cast<BYTE>(c));
+            b.push_back(static_cast<BYTE>(c >> 8));
+        }
+        b.push_back(0);
+        b.push_back(0);
         set(name, REG_SZ, b);
     }
 
@@ -86,7 +91,7 @@ inline ByteVector deviceFontRecord(const std::string& name, DWORD glyphs = 4) {
     ByteVector r(kDeviceFontRecordHead, 0);
     put32(r, 0, kDeviceFontTag);
     put32(r, 12, static_cast<DWORD>(r.size()));
-    r.insert(r.end(), name.begin(), name.end());
+    for (char c : name) r.push_back(static_cast<BYTE>(c));
     r.push_back(0);
     while (r.size() % 4) r.push_back(0);
     const DWORD ifiAt = static_cast<DWORD>(r.size());
@@ -110,7 +115,7 @@ inline ByteVector deviceFontRecord(const std::string& name, DWORD glyphs = 4) {
     ifi.cjThis = static_cast<ULONG>(sizeof(IFIMETRICS) + names.size());
     r.resize(ifiAt + sizeof(IFIMETRICS));
     std::memcpy(r.data() + ifiAt, &ifi, sizeof ifi);
-    r.insert(r.end(), names.begin(), names.end());
+    for (BYTE b : names) r.push_back(b);
     put32(r, 16, ifiAt);
     put32(r, 28, glyphs);
     put32(r, 32, static_cast<DWORD>(r.size()));
