@@ -12,6 +12,7 @@
 #include "graphics_state.h"
 #include "gstate_test_support.h"
 #include "path_object.h"
+#include "transform_object.h"
 #include "win/errors.h"
 
 namespace pscore {
@@ -99,6 +100,25 @@ TEST(PathText, LongStrokesAreCutEveryLimitAndFillsNever) {
             EXPECT_EQ(count(text.substr(0, cut), " L\n"), 1499u);
         }
     }
+}
+
+TEST(PathText, ACutOfAGeometricLineWritesItsTransformAndTheOwedSetmatrix) {
+    GstatePdev t;
+    dx::gdi::TransformObject xform(XFORML{2, 0, 0, 2, 0, 0});
+    LINEATTRS a{};
+    a.fl = LA_GEOMETRIC;
+    TestPath p;
+    p.add(PD_BEGINSUBPATH | PD_ENDSUBPATH, line(1501));
+    ASSERT_TRUE(pdlEmitPath(&t.pdev, p.po(), TRUE, nullptr, &xform.xo, &a));
+    std::string text = t.text();
+    EXPECT_NE(text.find("99 14 L\nCM 2 2 scale\na\ns\nM\nSM\n0 15 L\n"), std::string::npos);
+    EXPECT_EQ(t.gs().cache.flags & kStateTransformOwed, 0u);
+
+    TestPath empty;
+    BOOL wrote = TRUE;
+    ASSERT_TRUE(pdlEmitPath(&t.pdev, empty.po(), TRUE, &wrote, nullptr, nullptr));
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(t.text(), "n\n");
 }
 
 TEST(PathText, WhileCollectingNewpathIsWrittenOnceAndNothingIsCut) {
