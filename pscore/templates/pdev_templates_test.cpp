@@ -44,6 +44,42 @@ TEST(PdevTemplateEvents, JobHeaderStartsWithItsPjlLines) {
     EXPECT_NE(out.find("%%Creator: ZEL PS NT\r\n"), std::string::npos);
 }
 
+TEST(PdevTemplateEvents, AMacroJobRunsItsEventsInDocumentOrder) {
+    TemplatePdev t;
+    t.set(at("iMacroMode"), 1);
+    t.set(at("fDSC"), 1);
+    const char16_t name[] = u"FORM1";
+    t.setBytes(at("szMacro"), name, sizeof name);
+    for (DWORD e : {kEventJobStart, kEventJobHeader, kEventPageSetup, kEventPageStart}) {
+        ASSERT_EQ(pdlRunEvent(t.pdev, e), TemplateRunResult::Ended) << e;
+    }
+    ASSERT_TRUE(pdlWriteHexText(t.pdev, "(page)<0A>", 0));
+    for (DWORD e : {kEventPageEnd, kEventSheetEnd, kEventJobTrailer, kEventJobEnd}) {
+        ASSERT_EQ(pdlRunEvent(t.pdev, e), TemplateRunResult::Ended) << e;
+    }
+    std::vector<DWORD> types;
+    std::string text;
+    for (const Record& r : t.records()) {
+        if (r.header.type == kSpoolData) {
+            text.append(r.payload.begin(), r.payload.end());
+            if (r.header.length == 0) continue;  // the empty record a flushed buffer starts with
+            if (types.empty() || types.back() != kSpoolData) types.push_back(kSpoolData);
+            continue;
+        }
+        types.push_back(r.header.type);
+    }
+    // The name and the capture open the job, the capture end closes it; the
+    // job text lies between.
+    EXPECT_EQ(types, (std::vector<DWORD>{kSpoolSetName, kSpoolCaptureBegin, kSpoolData, kSpoolCaptureEnd}));
+    EXPECT_EQ(pdlSnapshotCount(t.pdev), 1);
+    const std::size_t header = text.find("%!PS-Adobe-3.0 EPSF-3.0\n");
+    const std::size_t page = text.find("(page)\n");
+    ASSERT_NE(header, std::string::npos) << text;
+    ASSERT_NE(page, std::string::npos);
+    EXPECT_LT(header, page);
+    EXPECT_EQ(text.find("@PJL"), std::string::npos);  // no PJL in a macro job
+}
+
 TEST(PdevTemplateEvents, NothingRunsWithTheNoOutputFlag) {
     TemplatePdev t;
     t.set(at("iPJLCommand"), 1);
