@@ -107,7 +107,7 @@ struct PdlPdev {
     DWORD filterWords[2];
     FilterStage* pFilterTop;  // the stage the output core writes into
     LONG* pSetupDone;
-    void* pInjections;
+    void* pInjections;  // an InjectionList made with new, deleted with the record
     LONG fSpecialPassThrough;
     LONG iIdentifyMode;  // -1 unset, 0, 1
     LONG iOutputMode;    // current output mode
