@@ -10,10 +10,20 @@
 namespace dorvax::e2e {
 namespace {
 
-// Each page's size in whole points, one line per page ended (reason 0 or 1).
-constexpr char kPageSizeProbe[] =
-    "<< /EndPage { exch pop dup 2 ne { currentpagedevice /PageSize get "
-    "{ round cvi =only ( ) print } forall (\\n) print } if 2 ne } >> setpagedevice";
+// Pages are rendered at this resolution: four points a pixel.
+constexpr int kProbeDpi = 18;
+
+// A PNG's width and height from its IHDR chunk; false when it is not one.
+bool pngSize(const std::string& png, int& width, int& height) {
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return false;
+    auto word = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    width = static_cast<int>(word(16));
+    height = static_cast<int>(word(20));
+    return true;
+}
 
 constexpr char kErrorHandlerCall[] = "/ErrHandler where {pop ErrHandler} if\n";
 
@@ -66,7 +76,7 @@ std::vector<std::string> pjlHeaderLines(const std::string& job) {
 std::vector<std::string> dscComments(const std::string& postScript) {
     std::vector<std::string> out;
     for (const std::string& line : lines(postScript))
-        if (line.rfind("%%", 0) == 0) out.push_back(line);
+        if (line.rfind("%%", 0) == 0 || line.rfind("%!", 0) == 0) out.push_back(line);
     return out;
 }
 
@@ -78,17 +88,20 @@ Rendering ghostscript(const std::string& postScript, const std::filesystem::path
     std::filesystem::path file = scratch / (errorHandlerOff ? "job-plain.ps" : "job.ps");
     std::ofstream(file, std::ios::binary) << text;
     Rendering r;
-    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage -c '" + std::string(kPageSizeProbe) +
-                          "' -f '" + file.string() + "'";
+    std::filesystem::path pages = scratch / "pages";
+    std::filesystem::remove_all(pages);
+    std::filesystem::create_directories(pages);
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pnggray -r" + std::to_string(kProbeDpi) +
+                          " -sOutputFile='" + (pages / "page-%03d.png").string() + "' '" + file.string() + "'";
+    if (errorHandlerOff) command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + file.string() + "'";
     r.output = runCommand(command, r.status);
-    std::string messages;
-    for (const std::string& line : lines(r.output)) {
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03d.png", n);
         int w = 0, h = 0;
-        char rest = 0;
-        if (std::sscanf(line.c_str(), "%d %d %c", &w, &h, &rest) == 2) r.pageSizes.emplace_back(w, h);
-        else messages += line + "\n";
+        if (!pngSize(readFile(pages / name), w, h)) break;
+        r.pageSizes.emplace_back(w * 72 / kProbeDpi, h * 72 / kProbeDpi);
     }
-    r.output = messages;
     return r;
 }
 

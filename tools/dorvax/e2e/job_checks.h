@@ -28,9 +28,10 @@ struct Rendering {
     bool errorReported() const { return output.find("Error") != std::string::npos; }
 };
 
-// Runs the PostScript through Ghostscript (nullpage), noting each page's size.
+// Runs the PostScript through Ghostscript, rendering each page to read its size.
 // With errorHandlerOff the job's own error handler is not installed, so an
-// error ends the run with a failure status instead of an error page.
+// error ends the run with a failure status instead of an error page; that
+// pass renders nothing, so it has no page sizes.
 Rendering ghostscript(const std::string& postScript, const std::filesystem::path& scratch, bool errorHandlerOff);
 
 }  // namespace dorvax::e2e
