@@ -5,6 +5,7 @@
 #include "graphics_state.h"
 #include "job_control.h"
 #include "page_counters.h"
+#include "page_fragments.h"
 #include "pdev_services.h"
 #include "pdev_templates.h"
 
@@ -31,6 +32,9 @@ void pdlBindGeneratorParts() noexcept {
     services.bindPageBegin = bindPageBegin;
     pdlSetLifecycleServices(services);
     pdlSetJobControlServices(pdlGeneratorJobServices());
+    PdevTemplateHooks hooks{};
+    hooks.writeFragment = pdlWritePageFragment;
+    pdlSetTemplateHooks(hooks);
 }
 
 }  // namespace pscore
