@@ -1,7 +1,7 @@
 // DORVAXL.DLL: the language library. Everything it offers is resources
 // (DORVAXL.rc); its only code is the entry point and the identification
 // record that every library of the package exports.
-#include "moduleinfo.h"
+#include "dx/module_info.h"
 
 #include "dx/module.h"
 #include "win/types.h"
@@ -14,7 +14,7 @@ HINSTANCE g_instance = nullptr;
 
 constexpr DWORD kProcessAttach = 1;  // DLL_PROCESS_ATTACH
 
-const langres::ModuleInfoRecord kModuleInfo = {
+const dx::ModuleInfoRecord kModuleInfo = {
     "Module: Printer interface DLL static library",
     "Version: ZELTRAK PSL2 DDK: ER 4.0.1.13  Mini Driver Libraries: ER 3.0.0.16 Time Stamp: 16:29:21 Jul  8 2005",
     {
@@ -34,7 +34,7 @@ extern "C" BOOL DllInitialize(HINSTANCE instance, DWORD reason, LPVOID /*reserve
     return TRUE;
 }
 
-extern "C" const langres::ModuleInfoRecord* ModuleInfo() noexcept { return &kModuleInfo; }
+extern "C" const dx::ModuleInfoRecord* ModuleInfo() noexcept { return &kModuleInfo; }
 
 namespace {
 

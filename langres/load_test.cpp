@@ -2,7 +2,7 @@
 // driver directory of a machine root, strings read with LoadStringW, the
 // version block through the version functions, ModuleInfo by name and ordinal.
 #include "expected_strings.h"
-#include "moduleinfo.h"
+#include "dx/module_info.h"
 
 #include "dxtest/root.h"
 #include "win/errors.h"
@@ -18,6 +18,8 @@
 namespace {
 
 using namespace langres;
+using dx::ModuleInfoFunction;
+using dx::ModuleInfoRecord;
 
 constexpr const WCHAR* kLibraryPath = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL";
 

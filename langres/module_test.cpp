@@ -1,7 +1,7 @@
 // DORVAXL.DLL opened as the ELF object it is: its descriptor, its two exports
 // and the bytes its resource table carries.
 #include "expected_strings.h"
-#include "moduleinfo.h"
+#include "dx/module_info.h"
 #include "resource_reader.h"
 
 #include "dx/module.h"
@@ -16,6 +16,8 @@
 namespace {
 
 using namespace langres;
+using dx::ModuleInfoFunction;
+using dx::ModuleInfoRecord;
 using langres::reader::findResource;
 using langres::reader::stringFromTable;
 

@@ -2,15 +2,11 @@
 // control core's About list shows the first two lines.
 #pragma once
 
+#include "dx/module_info.h"
+
 namespace outhooks {
 
-struct ModuleInfoRecord {
-    const char* moduleLine;
-    const char* versionLine;
-    const char* bannerLines[5];
-    const void* data;  // no block is kept: nothing reads it
-};
-static_assert(sizeof(ModuleInfoRecord) == 8 * sizeof(void*), "eight pointers, in this order");
+using ModuleInfoRecord = dx::ModuleInfoRecord;
 
 inline const ModuleInfoRecord kModuleInfo = {
     "Module: User Mode Printer Driver",

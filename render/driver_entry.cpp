@@ -8,6 +8,7 @@
 #include "pdl_table.h"
 
 #include "buffer/driver_module.h"
+#include "dx/module_info.h"
 #include "model/model.h"
 #include "win/engmodule.h"
 #include "win/errors.h"
@@ -49,14 +50,8 @@ LONG probeGenerator() noexcept {
     return count;
 }
 
-// The module identification record: module line, version line, five banner
-// lines and no data block.
-struct ModuleIdentification {
-    const char* lines[7];
-    const void* data;
-};
-const ModuleIdentification kIdentification = {
-    {"Module: DORVAXK Rendering Host", "Version: ZELTRAK 4.0.1.13  Build: " __DATE__ " " __TIME__, "", "", "", "", ""},
+const dx::ModuleInfoRecord kIdentification = {
+    "Module: DORVAXK Rendering Host", "Version: ZELTRAK 4.0.1.13  Build: " __DATE__ " " __TIME__, {"", "", "", "", ""},
     nullptr};
 
 }  // namespace

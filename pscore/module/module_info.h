@@ -2,15 +2,11 @@
 // pointers, of which the UI control core's About list shows the first two.
 #pragma once
 
+#include "dx/module_info.h"
+
 namespace pscore {
 
-struct ModuleInfoRecord {
-    const char* moduleLine;
-    const char* versionLine;
-    const char* bannerLines[5];
-    const void* data;  // no block is kept: nothing reads it
-};
-static_assert(sizeof(ModuleInfoRecord) == 8 * sizeof(void*), "eight pointers, in this order");
+using ModuleInfoRecord = dx::ModuleInfoRecord;
 
 extern const ModuleInfoRecord kModuleInfo;
 

@@ -2,17 +2,13 @@
 // its entry point and its identification record.
 #pragma once
 
+#include "dx/module_info.h"
+
 #include "win/types.h"
 
 namespace ds {
 
-struct ModuleInfoRecord {
-    const char* moduleLine;
-    const char* versionLine;
-    const char* bannerLines[5];
-    const void* data;  // none
-};
-static_assert(sizeof(ModuleInfoRecord) == 8 * sizeof(void*), "eight pointers, in this order");
+using ModuleInfoRecord = dx::ModuleInfoRecord;
 
 }  // namespace ds
 
