@@ -180,9 +180,8 @@ void printEveryPaper(InstalledPackage& jobs, INT model, bool checkSizes) {
 
 TEST_P(EveryModel, EveryPaperAndOrientationPrints) { printEveryPaper(*this, GetParam(), false); }
 
-// Disabled: the pages come out at the default paper's size whatever paper the
-// job's page device asks for (A3 "PageSize [842 1191]" renders 596 x 842).
-TEST_P(EveryModel, DISABLED_PagesHaveTheSizeOfThePaper) { printEveryPaper(*this, GetParam(), true); }
+// Each page at the size of the paper and orientation chosen.
+TEST_P(EveryModel, PagesHaveTheSizeOfThePaper) { printEveryPaper(*this, GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryModel, ::testing::Range(0, 20),
                          [](const auto& info) { return "model" + std::to_string(info.param); });
