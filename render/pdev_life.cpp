@@ -48,7 +48,7 @@ DHPDEV enableOnCore(ds::HostObject* host, LONG mode, DEVMODEW* dm, LPWSTR logAdd
                     HSURF* patternSurfaces, ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo,
                     HDEV hdev, LPWSTR deviceName, HANDLE printer) {
     const void* table = mode < 0 ? host->pJfFuncTable : host->pPdlFuncTable;
-    auto enable = slotAs<CoreEnablePdevFn>(table, kSlotEnablePdev);
+    auto enable = slotAs<CoreEnablePdevFn>(table, kSlotEnablePDEV);
     if (enable == nullptr) return nullptr;
     DHPDEV pdev = enable(host, dm, logAddress, patterns, patternSurfaces, capsSize, caps, devInfoSize, devInfo, hdev,
                          deviceName, printer);
@@ -111,7 +111,7 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* dm, LPWSTR logAddress, ULONG patterns,
         }
     } catch (...) {
         // Only the registry allocates: the core's PDEV cannot be handed out unregistered.
-        if (pdev != nullptr) rk::slotAs<PFN_DrvDisablePDEV>(host->pPdlFuncTable, rk::kSlotDisablePdev)(pdev);
+        if (pdev != nullptr) rk::slotAs<PFN_DrvDisablePDEV>(host->pPdlFuncTable, rk::kSlotDisablePDEV)(pdev);
         pdev = nullptr;
     }
     if (pdev == nullptr) rk::releaseReference(host);
@@ -127,7 +127,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) noexcept {
     rk::setCurrentPdev(next);
     const ds::HostObject* host = next->pHostObject;
     const void* table = host->pJfFuncTable ? host->pJfFuncTable : host->pPdlFuncTable;
-    auto reset = rk::slotAs<PFN_DrvResetPDEV>(table, rk::kSlotResetPdev);
+    auto reset = rk::slotAs<PFN_DrvResetPDEV>(table, rk::kSlotResetPDEV);
     if (reset == nullptr || !reset(oldPdev, newPdev)) return FALSE;
     return hostCarryMacroState(old, next);
 }
@@ -137,7 +137,7 @@ extern "C" void DrvDisablePDEV(DHPDEV dhpdev) noexcept {
     if (p == nullptr) return;
     rk::setCurrentPdev(p);
     ds::HostObject* host = p->pHostObject;
-    auto disable = rk::slotAs<PFN_DrvDisablePDEV>(p->pDdiTable, rk::kSlotDisablePdev);
+    auto disable = rk::slotAs<PFN_DrvDisablePDEV>(p->pDdiTable, rk::kSlotDisablePDEV);
     rk::unregisterPdev(p);
     if (disable) disable(dhpdev);
     if (host != nullptr) rk::releaseReference(host);

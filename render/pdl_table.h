@@ -2,6 +2,7 @@
 // the generator's fixed order, a null slot meaning "not implemented".
 #pragma once
 
+#include "pdl_slots.h"
 #include "win/types.h"
 #include "win/winddi.h"
 
@@ -12,20 +13,8 @@ struct RuleProgram;
 
 namespace rk {
 
-inline constexpr int kPdlSlotCount = 62;
-
-// Slots the host calls by name; the rest are reached through the hook table.
-enum PdlSlot : int {
-    kSlotEnablePdev = 0,
-    kSlotResetPdev = 1,
-    kSlotCompletePdev = 2,
-    kSlotDisablePdev = 3,
-    kSlotEscape = 18,
-    kSlotEvalRule = 29,
-    kSlotQuerySpoolType = 31,
-    kSlotDisableDriver = 50,
-    kSlotExtra = 61,
-};
+using pscore::kPdlSlotCount;
+using enum pscore::PdlSlot;
 
 struct PdlFuncTable {
     PFN slots[kPdlSlotCount];
