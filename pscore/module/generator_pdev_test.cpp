@@ -1,6 +1,9 @@
 // PDEVs of the generator with all its parts bound, as DORVAXP builds them:
 // enabled through slot 0 on every model, reset inside a document, disabled.
+#include "font_state.h"
 #include "lifecycle_test_support.h"
+#include "part_bindings.h"
+#include "pdev_template_hooks.h"
 #include "pdl_func_table.h"
 #include "settings_by_id.h"
 
@@ -72,6 +75,21 @@ TEST_F(GeneratorPdev, AResetInsideADocumentMovesTheTemplateStateAndCounters) {
     EXPECT_EQ(readStoredSetting(liveSettings(newPdev), 3109), 12);
     disable(oldPdev);
     disable(newPdev);
+}
+
+TEST_F(GeneratorPdev, ASpoolRecordStateResetForgetsWhatThePrinterWasSent) {
+    EXPECT_EQ(pdlTemplateHooks().stateReset, &pdlSpoolStateReset);
+    RenderHost host(0);
+    EnableCall call;
+    PdlPdev* pdev = enable(host.host(), call);
+    ASSERT_NE(pdev, nullptr);
+    pdev->flags |= kJobInDocument | kJobPageStarted | (1u << 4) | (1u << 9) | (1u << 24);
+    pdev->pFontState->cDownloaded = 3;
+    pdlSpoolStateReset(pdev);
+    EXPECT_EQ(pdev->flags & (kJobInDocument | kJobPageStarted), kJobInDocument | kJobPageStarted) << "job bits stay";
+    EXPECT_EQ(pdev->flags & ((1u << 4) | (1u << 9) | (1u << 24)), 0u) << "drawing bits go";
+    EXPECT_EQ(pdev->pFontState->cDownloaded, 0u);
+    disable(pdev);
 }
 
 }  // namespace

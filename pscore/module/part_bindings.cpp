@@ -14,7 +14,19 @@ namespace {
 
 void bindPageBegin(PdlPdev* pdev) noexcept { pdlBindPageBegin(pdev); }
 
+// The job flags of job and page control; every other bit belongs to the
+// drawing and font code and describes what the printer was last sent.
+constexpr DWORD kJobControlFlags = kJobInDocument | kJobNoOutput | kJobDocumentSetupSent | kJobPageOutputBegun |
+                                   kJobEpsPrinting | kJobAppPostScript | kJobResetInDocument | kJobPostScriptIgnore |
+                                   kJobPageStarted | kJobPageOutputClosed | kJobAppDataPassed;
+
 }  // namespace
+
+void pdlSpoolStateReset(PdlPdev* pdev) noexcept {
+    pdlResetGraphicsState(pdev);
+    pdlForgetDownloadedFonts(pdev);
+    pdev->flags &= kJobControlFlags;
+}
 
 void pdlBindGeneratorParts() noexcept {
     PdevLifecycleServices services{};
@@ -34,6 +46,7 @@ void pdlBindGeneratorParts() noexcept {
     pdlSetJobControlServices(pdlGeneratorJobServices());
     PdevTemplateHooks hooks{};
     hooks.writeFragment = pdlWritePageFragment;
+    hooks.stateReset = pdlSpoolStateReset;
     pdlSetTemplateHooks(hooks);
 }
 

@@ -5,6 +5,14 @@
 
 namespace pscore {
 
+struct PdlPdev;
+
 void pdlBindGeneratorParts() noexcept;
+
+// What a captured or replayed stream cannot rely on the printer to know:
+// forgets the graphics state sent, the downloaded fonts and the drawing and
+// font-download bits of the job flags. Spool records call it through the
+// template hooks.
+void pdlSpoolStateReset(PdlPdev* pdev) noexcept;
 
 }  // namespace pscore
