@@ -48,7 +48,7 @@ DHPDEV enableOnCore(ds::HostObject* host, LONG mode, DEVMODEW* dm, LPWSTR logAdd
                     HSURF* patternSurfaces, ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo,
                     HDEV hdev, LPWSTR deviceName, HANDLE printer) {
     const void* table = mode < 0 ? host->pJfFuncTable : host->pPdlFuncTable;
-    auto enable = slotAs<CoreEnablePdevFn>(table, kSlotEnablePDEV);
+    auto enable = slotAs<PdlEnablePdevFn>(table, kSlotEnablePDEV);
     if (enable == nullptr) return nullptr;
     DHPDEV pdev = enable(host, dm, logAddress, patterns, patternSurfaces, capsSize, caps, devInfoSize, devInfo, hdev,
                          deviceName, printer);

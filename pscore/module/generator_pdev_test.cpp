@@ -11,16 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace pscore {
 namespace {
 
 using test::EnableCall;
 using test::RenderHost;
 
-using EnableFn = DHPDEV (*)(ds::HostObject*, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
-                            LPWSTR, HANDLE) noexcept;
-using ResetFn = BOOL (*)(DHPDEV, DHPDEV) noexcept;
-using DisableFn = void (*)(DHPDEV) noexcept;
+static_assert(std::is_same_v<decltype(&pdlEnablePDEV), PdlEnablePdevFn>, "slot 0 has the type the host calls");
 
 class GeneratorPdev : public ::testing::Test {
 protected:
@@ -28,12 +27,14 @@ protected:
     void TearDown() override { pdlDisableDriver(); }
 
     PdlPdev* enable(ds::HostObject& host, EnableCall& call, const BYTE* devmode = nullptr) {
-        auto fn = reinterpret_cast<EnableFn>(table[kSlotEnablePDEV]);
+        auto fn = reinterpret_cast<PdlEnablePdevFn>(table[kSlotEnablePDEV]);
         return pdevOf(fn(&host, reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(devmode)), nullptr, 4, call.patterns,
                          sizeof call.gdiInfo, reinterpret_cast<ULONG*>(&call.gdiInfo), sizeof call.devInfo,
                          &call.devInfo, nullptr, nullptr, call.printer));
     }
-    void disable(PdlPdev* pdev) { reinterpret_cast<DisableFn>(table[kSlotDisablePDEV])(reinterpret_cast<DHPDEV>(pdev)); }
+    void disable(PdlPdev* pdev) {
+        reinterpret_cast<PFN_DrvDisablePDEV>(table[kSlotDisablePDEV])(reinterpret_cast<DHPDEV>(pdev));
+    }
 
     const PFN* table = nullptr;
 };
@@ -68,7 +69,7 @@ TEST_F(GeneratorPdev, AResetInsideADocumentMovesTheTemplateStateAndCounters) {
     oldPdev->flags |= kJobInDocument;
     oldPdev->templateModeFlags[1] = 1;
     oldPdev->iPhysicalPage = 12;
-    auto reset = reinterpret_cast<ResetFn>(table[kSlotResetPDEV]);
+    auto reset = reinterpret_cast<PFN_DrvResetPDEV>(table[kSlotResetPDEV]);
     ASSERT_TRUE(reset(reinterpret_cast<DHPDEV>(oldPdev), reinterpret_cast<DHPDEV>(newPdev)));
     EXPECT_EQ(newPdev->templateModeFlags[1], 1);
     EXPECT_EQ(newPdev->iPhysicalPage, 12);

@@ -1,7 +1,7 @@
-// The generator's function table: 62 slots whose indices are the interface
-// between the generator, the rendering host and the recorder. A null slot is
-// a function the generator does not implement. Each slot is cast to its own
-// type before the call.
+// The generator's function table: 62 slots whose indices and types are the
+// interface between the generator, the rendering host and the recorder. A
+// null slot is a function the generator does not implement. Each slot is
+// cast to its own type before the call.
 #pragma once
 
 #include "buffer/host_object.h"
@@ -10,21 +10,12 @@
 #include "win/winddi.h"
 
 #include <array>
+#include <type_traits>
 
 namespace pscore {
 
 using PdlFuncTableSlots = std::array<PFN, kPdlSlotCount>;
 static_assert(sizeof(PdlFuncTableSlots) == kPdlSlotCount * sizeof(PFN));
-
-// Slots 10, 16 and 17: the glyph mode, start-banding and next-band answers.
-using PdlReturnOneFn = ULONG (*)(void*, void*) noexcept;
-// Slot 29.
-using PdlEvalRuleFn = LONG (*)(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
-                               LONG callerValue) noexcept;
-// Slot 49: (host, settings, 80-byte JobFinishingConfig, out font-download flag).
-using PdlCheckFinishingConfigFn = LONG (*)(ds::HostObject* host, BYTE* settings, BYTE* config, INT* fontDownload) noexcept;
-// Slot 50.
-using PdlDisableDriverFn = void (*)() noexcept;
 
 }  // namespace pscore
 
@@ -37,3 +28,9 @@ extern "C" LONG pdlEvalRule(const ds::HostObject* host, const ds::RuleProgram* p
                             LONG callerValue) noexcept;
 extern "C" LONG pdlCheckFinishingConfig(ds::HostObject* host, BYTE* settings, BYTE* config, INT* fontDownload) noexcept;
 extern "C" void pdlDisableDriver() noexcept;
+
+// The table's entries have the types the host casts their slots to.
+static_assert(std::is_same_v<decltype(&pdlReturnOne), pscore::PdlReturnOneFn>);
+static_assert(std::is_same_v<decltype(&pdlEvalRule), pscore::PdlEvalRuleFn>);
+static_assert(std::is_same_v<decltype(&pdlCheckFinishingConfig), pscore::PdlCheckFinishingConfigFn>);
+static_assert(std::is_same_v<decltype(&pdlDisableDriver), pscore::PdlDisableDriverFn>);

@@ -1,7 +1,17 @@
-// The indices of the generator's function table. They are the interface
-// between the generator, the rendering host and the recorder: the host
-// numbers its hooks by them and the recorder overlays slots by them.
+// The indices of the generator's function table and the types of its own
+// slots. They are the interface between the generator, the rendering host
+// and the recorder: the host numbers its hooks by them and the recorder
+// overlays slots by them. Slots that take GDI's arguments unchanged use the
+// PFN_Drv* types of winddi.h.
 #pragma once
+
+#include "win/types.h"
+#include "win/winddi.h"
+
+namespace ds {
+struct HostObject;
+struct RuleProgram;
+}  // namespace ds
 
 namespace pscore {
 
@@ -45,5 +55,21 @@ enum PdlSlot : int {
     kSlotGradientFill = 52,
     kSlotExtra = 61,
 };
+
+// Slot 0 of the generator and of the recorder: the host object, then GDI's
+// eleven DrvEnablePDEV arguments.
+using PdlEnablePdevFn = DHPDEV (*)(ds::HostObject* host, DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount,
+                                   HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize,
+                                   DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName, HANDLE printer) noexcept;
+// Slots 10, 16 and 17: the glyph mode, start-banding and next-band answers.
+using PdlReturnOneFn = ULONG (*)(void*, void*) noexcept;
+// Slot 29.
+using PdlEvalRuleFn = LONG (*)(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
+                               LONG callerValue) noexcept;
+// Slot 49: (host, settings, 80-byte JobFinishingConfig, out font-download flag).
+using PdlCheckFinishingConfigFn = LONG (*)(ds::HostObject* host, BYTE* settings, BYTE* config,
+                                           INT* fontDownload) noexcept;
+// Slot 50: the process-wide clean-up.
+using PdlDisableDriverFn = void (*)() noexcept;
 
 }  // namespace pscore
