@@ -5,6 +5,7 @@
 
 #include "buffer/bytes.h"
 #include "buffer/field_layout.h"
+#include "devmode/devmode_entry.h"
 #include "model/model.h"
 #include "win/devmode.h"
 #include "win/errors.h"
@@ -23,16 +24,7 @@ namespace ds::test {
 using ConvertFn = BOOL (*)(LPCWSTR, const DEVMODEW*, DEVMODEW*, LONG*, DWORD) noexcept;
 using CapabilitiesFn = LONG (*)(HANDLE, LPCWSTR, WORD, void*, const DEVMODEW*) noexcept;
 
-struct QueryInfo {  // the job query's record
-    WORD cbSize;
-    WORD Level;
-    HANDLE hPrinter;
-    DEVMODEW* pDevMode;
-    LPWSTR pszErrorStr;
-    DWORD cchErrorStr;
-    DWORD cchNeeded;
-};
-using QueryFn = BOOL (*)(QueryInfo*) noexcept;
+using QueryFn = BOOL (*)(DEVQUERYPRINT_INFO*) noexcept;
 
 struct Entries {
     ConvertFn convert;
@@ -178,7 +170,7 @@ inline void checkConversions(const Entries& e, LPCWSTR printer, INT model) {
 }
 
 inline void checkJobQuery(const Entries& e, HANDLE printer, std::vector<BYTE> devmode) {
-    QueryInfo info{sizeof(QueryInfo), 1, printer, nullptr, nullptr, 0, 0};
+    DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer, nullptr, nullptr, 0, 0};
     EXPECT_EQ(e.query(&info), 0) << "no DEVMODE";
     info.pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
     EXPECT_EQ(e.query(&info), 1);

@@ -58,8 +58,7 @@ INT metric(LPWSTR buffer, INT) noexcept {
 }
 const DefaultsServices kStrings{paperString, metric};
 
-const test::Entries kEntries{DrvConvertDevMode, DrvDeviceCapabilities,
-                             reinterpret_cast<test::QueryFn>(&DevQueryPrintEx)};
+const test::Entries kEntries{DrvConvertDevMode, DrvDeviceCapabilities, DevQueryPrintEx};
 
 // A stored user paper: name, portrait width and length in 1/300 inch, base paper index.
 std::vector<BYTE> userPaper(std::u16string_view name, LONG width, LONG length, DWORD base) {
@@ -121,8 +120,8 @@ TEST_F(InterfaceServicesTest, UnknownPrintersAnswerNothing) {
     EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Nobody", DC_PAPERS, nullptr, nullptr), -1);
     store.officeDriver = u"Some other driver";
     EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr), -1);
-    test::QueryInfo info{sizeof info, 1, store.handle, reinterpret_cast<DEVMODEW*>(out.data()), nullptr, 0, 0};
-    EXPECT_EQ(DevQueryPrintEx(reinterpret_cast<DEVQUERYPRINT_INFO*>(&info)), 0);
+    DEVQUERYPRINT_INFO info{sizeof info, 1, store.handle, reinterpret_cast<DEVMODEW*>(out.data()), nullptr, 0, 0};
+    EXPECT_EQ(DevQueryPrintEx(&info), 0);
 }
 
 // Without the watermark module the DEVMODE has the base layout.
