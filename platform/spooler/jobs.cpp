@@ -1,16 +1,23 @@
-// Jobs: StartDocPrinterW to EndDocPrinter. A raw job's bytes go to its
-// output file (the document's output name, else the printer's port when it
-// is a path) through a new file that replaces it only at EndDocPrinter, so
-// the output is never seen half written, and an aborted job leaves none.
+// Jobs: StartDocPrinterW to EndDocPrinter. A job's bytes go to its spool
+// file, and its record in the printer's queue shows it to every handle and
+// process while it is written. At EndDocPrinter the spool file is printed to
+// the job's output (the document's output name, else the printer's port
+// when it is a path) through a new file that replaces it in one step, so the
+// output is never seen half written, and an aborted or deleted job leaves none.
+#include "dx/atomic_file.h"
 #include "dx/paths.h"
-#include "dx/registry.h"
-#include "dx/spooler.h"
 #include "dx/text.h"
+#include "job_output.h"
+#include "job_queue.h"
+#include "printer_changes.h"
 #include "printer_handle.h"
 #include "printer_store.h"
-#include "registry_key.h"
+#include "win/sysinfo.h"
+#include "win/time.h"
 
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 using namespace dx::spooler;
 
@@ -21,56 +28,89 @@ BOOL fail(DWORD error) {
     return FALSE;
 }
 
-// Job ids are unique on the machine: the last one is kept with the spooler's settings.
-DWORD nextJobId() {
-    dx::RegistryTransaction group;
-    RegistryKey key;
-    if (group.status() != ERROR_SUCCESS || key.create(dx::kPrintKey) != ERROR_SUCCESS) return 0;
-    DWORD id = key.readDword(u"LastJobId").value_or(0) + 1;
-    if (id == 0) id = 1;
-    if (key.writeDword(u"LastJobId", id) != ERROR_SUCCESS || group.commit() != ERROR_SUCCESS) return 0;
-    return id;
+// A WRITE_JOB change is noted in the registry at most this often; this process's waiters hear every write.
+constexpr auto kWriteNoteInterval = std::chrono::milliseconds(200);
+
+std::u16string userName() {
+    WCHAR name[257];
+    DWORD size = 257;
+    return GetUserNameW(name, &size) && size > 0 ? std::u16string(name, size - 1) : std::u16string();
 }
 
-// Where a job's bytes go; nothing, with the last error set, when there is no such place.
-std::optional<std::u16string> outputOf(const PrinterRecord& printer, const DOC_INFO_1W& doc) {
-    if (doc.pOutputFile && *doc.pOutputFile) return std::u16string(dx::wideView(doc.pOutputFile));
-    // "FILE:" asks the user for a name; with nobody to ask, the job is cancelled.
-    if (dx::equalsNoCase(printer.portName, u"FILE:")) return SetLastError(ERROR_CANCELLED), std::nullopt;
-    if (printer.portName.size() > 2 && printer.portName[1] == u':' && printer.portName.back() != u':') return printer.portName;
-    // Device ports (LPT1:, COM1:) have no device on this machine.
-    return SetLastError(ERROR_NOT_SUPPORTED), std::nullopt;
+std::u16string machineName() {
+    WCHAR name[64];
+    DWORD size = 64;
+    return GetComputerNameW(name, &size) ? u"\\\\" + std::u16string(name, size) : std::u16string();
+}
+
+ULONGLONG nowTicks() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
+}
+
+std::u16string docText(const WCHAR* text) { return text ? std::u16string(dx::wideView(text)) : std::u16string(); }
+
+// The record of a job a handle starts, before it is stored.
+JobRecord newRecord(const PrinterObject& printer, const PrinterRecord& record, const std::u16string& datatype) {
+    JobRecord job;
+    job.datatype = datatype;
+    job.userName = userName();
+    job.machineName = machineName();
+    job.devmode = printer.defaults.devmode.empty() ? record.defaultDevmode : printer.defaults.devmode;
+    job.priority = record.defaultPriority ? record.defaultPriority : DEF_PRIORITY;
+    GetSystemTime(&job.submitted);
+    job.submittedTicks = nowTicks();
+    job.writerProcess = job.ownerProcess = currentProcess();
+    job.writerStart = job.ownerStart = currentProcessStart();
+    return job;
 }
 
 DWORD startDoc(HANDLE hPrinter, DWORD level, LPBYTE docInfo) {
     auto printer = printerForCall(hPrinter, PRINTER_ACCESS_USE);
     if (!printer) return 0;
+    if (printer->jobId) return SetLastError(ERROR_INVALID_HANDLE), 0;  // a job handle only reads
     if (level != 1) return SetLastError(ERROR_INVALID_LEVEL), 0;
     if (!docInfo) return SetLastError(ERROR_INVALID_PARAMETER), 0;
     DOC_INFO_1W doc;
     std::memcpy(&doc, docInfo, sizeof(doc));
-    if (doc.pDatatype && *doc.pDatatype && !dx::equalsNoCase(dx::wideView(doc.pDatatype), u"RAW"))
-        return SetLastError(ERROR_INVALID_DATATYPE), 0;
     auto record = readPrinter(printer->name);
     if (!record) return SetLastError(ERROR_PRINTER_DELETED), 0;
     std::lock_guard lock(printer->mutex);
+    std::u16string datatype = docText(doc.pDatatype);
+    if (datatype.empty()) datatype = printer->defaults.datatype.empty() ? record->datatype : printer->defaults.datatype;
+    if (!dx::equalsNoCase(datatype, u"RAW")) return SetLastError(ERROR_INVALID_DATATYPE), 0;
     if (printer->job) return SetLastError(ERROR_INVALID_PRINTER_STATE), 0;
-    auto output = outputOf(*record, doc);
+    auto output = jobOutputOf(*record, doc.pOutputFile);
     if (!output) return 0;
     // The output stays inside the machine root.
-    auto host = dx::hostPath(*output);
-    if (!host) return SetLastError(ERROR_PATH_NOT_FOUND), 0;
-    auto job = std::make_unique<Job>();
-    job->outputPath = *output;
-    if (!job->output.begin(*host)) return 0;
-    job->id = nextJobId();
-    if (!job->id) return SetLastError(ERROR_CAN_NOT_COMPLETE), 0;
-    DWORD id = job->id;
-    printer->job = std::move(job);
-    return id;
+    if (!outputReachable(*output)) return 0;
+    JobRecord job = newRecord(*printer, *record, datatype);
+    job.id = nextJobId();
+    if (!job.id) return SetLastError(ERROR_CAN_NOT_COMPLETE), 0;
+    job.document = docText(doc.pDocName);
+    job.outputPath = *output;
+    job.spoolPath = spoolFilePath(job.id);
+    auto open = std::make_unique<Job>();
+    open->id = job.id;
+    open->spool = createSpoolFile(job.spoolPath);
+    if (open->spool < 0) return 0;
+    if (LONG status = addJobRecord(printer->name, job)) {
+        discardJob(printer->name, job);
+        return SetLastError(static_cast<DWORD>(status)), 0;
+    }
+    printer->job = std::move(open);
+    return job.id;
 }
 
-// The printer and its open job for a call inside a document.
+// Whether the job was deleted from the queue (by any handle or process) since it started.
+bool cancelled(const PrinterObject& printer, const Job& job) {
+    auto status = readJobStatus(printer.name, job.id);
+    return !status || (*status & JOB_STATUS_DELETING);
+}
+
+// The printer and its open job for a call inside a document. A job deleted
+// meanwhile fails the call; its spool file is gone already.
 template <class Body>
 BOOL withJob(HANDLE hPrinter, Body body) {
     try {
@@ -78,13 +118,65 @@ BOOL withJob(HANDLE hPrinter, Body body) {
         if (!printer) return FALSE;
         std::lock_guard lock(printer->mutex);
         if (!printer->job) return fail(ERROR_SPL_NO_STARTDOC);
+        if (cancelled(*printer, *printer->job)) return fail(ERROR_PRINT_CANCELLED);
         return body(*printer);
     } catch (...) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
+bool writeAll(int fd, const BYTE* data, size_t size) {
+    while (size > 0) {
+        ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            SetLastError(done < 0 ? dx::fileErrorFromErrno(errno) : ERROR_DISK_FULL);
+            return false;
+        }
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+void noteWrite(const PrinterObject& printer, Job& job) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - job.lastWriteNote < kWriteNoteInterval) return wakeChangeWaiters();
+    job.lastWriteNote = now;
+    noteChange(printer.name, PRINTER_CHANGE_WRITE_JOB);
+}
+
+// Counts a page: started pages are the job's total, ended ones its printed pages.
+BOOL countPage(PrinterObject& printer, bool starting) {
+    LONG status = updateJobRecord(printer.name, printer.job->id, [&](JobRecord& job) -> std::optional<DWORD> {
+        if (starting) ++job.totalPages;
+        else job.pagesPrinted = job.totalPages;
+        return PRINTER_CHANGE_SET_JOB;
+    });
+    if (status == ERROR_INVALID_PARAMETER) return fail(ERROR_PRINT_CANCELLED);
+    if (status != ERROR_SUCCESS) return fail(static_cast<DWORD>(status));
+    printer.job->pageOpen = starting;
+    return TRUE;
+}
+
 }  // namespace
+
+namespace dx::spooler {
+
+Job::~Job() {
+    if (spool >= 0) ::close(spool);
+}
+
+void abandonHandleJobs(PrinterObject& printer) {
+    if (printer.job) discardJob(printer.name, printer.job->id);
+    printer.job.reset();
+    for (DWORD id : printer.addedJobs) discardJob(printer.name, id);
+    printer.addedJobs.clear();
+    if (printer.readFile >= 0) ::close(printer.readFile);
+    printer.readFile = -1;
+}
+
+}  // namespace dx::spooler
 
 DX_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) noexcept {
     try {
@@ -96,17 +188,11 @@ DX_API DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) noe
 }
 
 DX_API BOOL StartPagePrinter(HANDLE hPrinter) noexcept {
-    return withJob(hPrinter, [](PrinterObject& printer) {
-        printer.job->pageOpen = true;
-        return TRUE;
-    });
+    return withJob(hPrinter, [](PrinterObject& printer) { return countPage(printer, true); });
 }
 
 DX_API BOOL EndPagePrinter(HANDLE hPrinter) noexcept {
-    return withJob(hPrinter, [](PrinterObject& printer) {
-        printer.job->pageOpen = false;
-        return TRUE;
-    });
+    return withJob(hPrinter, [](PrinterObject& printer) { return countPage(printer, false); });
 }
 
 DX_API BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) noexcept {
@@ -115,28 +201,50 @@ DX_API BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         if (!pBuf && cbBuf) return fail(ERROR_INVALID_PARAMETER);
         Job& job = *printer.job;
         if (job.failed) return fail(ERROR_WRITE_FAULT);
-        if (cbBuf && !job.output.write(pBuf, cbBuf)) {
+        if (cbBuf && !writeAll(job.spool, static_cast<const BYTE*>(pBuf), cbBuf)) {
             // The job cannot be completed any more: EndDocPrinter reports it.
             job.failed = true;
             return FALSE;
         }
         if (pcWritten) *pcWritten = cbBuf;
+        noteWrite(printer, job);
         return TRUE;
     });
 }
 
 DX_API BOOL EndDocPrinter(HANDLE hPrinter) noexcept {
-    return withJob(hPrinter, [](PrinterObject& printer) {
-        std::unique_ptr<Job> job = std::move(printer.job);
-        if (job->failed) return fail(ERROR_WRITE_FAULT);
-        return job->output.commit() ? TRUE : FALSE;
-    });
+    try {
+        auto printer = printerForCall(hPrinter, PRINTER_ACCESS_USE);
+        if (!printer) return FALSE;
+        std::lock_guard lock(printer->mutex);
+        if (!printer->job) return fail(ERROR_SPL_NO_STARTDOC);
+        std::unique_ptr<Job> job = std::move(printer->job);
+        if (cancelled(*printer, *job)) {
+            discardJob(printer->name, job->id);
+            return fail(ERROR_PRINT_CANCELLED);
+        }
+        if (job->failed) {
+            discardJob(printer->name, job->id);
+            return fail(ERROR_WRITE_FAULT);
+        }
+        DWORD id = job->id;
+        job.reset();  // closes the spool file
+        return endSpooling(printer->name, id);
+    } catch (...) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
 }
 
 DX_API BOOL AbortPrinter(HANDLE hPrinter) noexcept {
-    return withJob(hPrinter, [](PrinterObject& printer) {
-        printer.job->output.abandon();
-        printer.job.reset();
+    try {
+        auto printer = printerForCall(hPrinter, PRINTER_ACCESS_USE);
+        if (!printer) return FALSE;
+        std::lock_guard lock(printer->mutex);
+        if (!printer->job) return fail(ERROR_SPL_NO_STARTDOC);
+        discardJob(printer->name, printer->job->id);
+        printer->job.reset();
         return TRUE;
-    });
+    } catch (...) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
 }

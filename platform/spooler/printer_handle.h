@@ -1,42 +1,66 @@
 // Printer handles: the printer a handle names and the rights it was opened
-// with, checked by every later call, and the job open on it.
+// with, checked by every later call, the defaults its documents start with,
+// and the job open on it. A handle opened as "Printer,Job N" names that job.
 #pragma once
 
 #include "dx/atomic_file.h"
 #include "dx/handles.h"
 #include "win/spooler.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace dx::spooler {
 
-// A job between StartDocPrinterW and EndDocPrinter: its bytes go to a new
-// file that replaces the output file only when the job ends.
+// A job between StartDocPrinterW and EndDocPrinter: its bytes go to its
+// spool file; the job's end prints that file to the output.
 struct Job {
     DWORD id = 0;
-    std::u16string outputPath;
-    AtomicFile output;
+    int spool = -1;  // the spool file, open for writing
     bool pageOpen = false;
     bool failed = false;
+    std::chrono::steady_clock::time_point lastWriteNote{};
+    ~Job();
+};
+
+// What a document started on a handle uses when its DOC_INFO names none.
+struct HandleDefaults {
+    std::u16string datatype;    // empty: the printer's
+    std::vector<BYTE> devmode;  // empty: the printer's
 };
 
 struct PrinterObject : KernelObject {
-    PrinterObject(std::u16string printerName, ACCESS_MASK granted)
-        : KernelObject(HandleKind::Printer), name(std::move(printerName)), access(granted) {}
+    PrinterObject(std::u16string printerName, ACCESS_MASK granted, DWORD jobOfHandle = 0)
+        : KernelObject(HandleKind::Printer), name(std::move(printerName)), access(granted), jobId(jobOfHandle) {}
 
     const std::u16string name;
     const ACCESS_MASK access;
-    std::mutex mutex;  // guards job
+    const DWORD jobId;  // the job a "Printer,Job N" handle names; 0 for the printer
+    std::mutex mutex;   // guards what follows
     std::unique_ptr<Job> job;
+    HandleDefaults defaults;
+    std::set<DWORD> addedJobs;  // AddJobW's jobs, not scheduled yet
+    int readFile = -1;          // a job handle's spool file, once read
+    std::atomic<bool> closed = false;
 };
 
 // The rights a handle gets for the rights asked (none asked: use).
 ACCESS_MASK grantedPrinterAccess(ACCESS_MASK desired);
 
-// A new handle for a printer that exists; null with the last error set.
-HANDLE openPrinterHandle(std::u16string_view name, ACCESS_MASK desired);
+// A new handle for a printer that exists (or one of its jobs); null with the last error set.
+HANDLE openPrinterHandle(std::u16string_view name, ACCESS_MASK desired, DWORD jobId = 0,
+                         HandleDefaults defaults = {});
+
+// A DEVMODE handed in by a caller: its public and private parts; empty when it is not one.
+std::vector<BYTE> devmodeBytes(const DEVMODEW* devmode);
+
+// Ends a handle's open job and the spool files handed out on it (the handle closes).
+void abandonHandleJobs(PrinterObject& printer);
 
 // The printer behind a handle (ERROR_INVALID_HANDLE when it is none) whose
 // rights include `needed` (else ERROR_ACCESS_DENIED); null on failure.

@@ -1,6 +1,7 @@
 #include "printer_info.h"
 
 #include "interface_dll.h"
+#include "job_queue.h"
 #include "win/spooler.h"
 
 namespace dx::spooler {
@@ -50,6 +51,7 @@ void packLevel2(InfoBuffer& info, DWORD index, const PrinterRecord& p) {
     record.StartTime = p.startTime;
     record.UntilTime = p.untilTime;
     record.Status = p.status;
+    record.cJobs = static_cast<DWORD>(readQueue(p.name).size());
     info.storeRecord(index, record);
 }
 

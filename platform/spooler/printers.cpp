@@ -1,6 +1,8 @@
 // AddPrinterW, DeletePrinter, EnumPrintersW, GetPrinterW and SetPrinterW.
 #include "dx/text.h"
 #include "interface_dll.h"
+#include "job_queue.h"
+#include "printer_changes.h"
 #include "port_store.h"
 #include "printer_handle.h"
 #include "printer_info.h"
@@ -17,16 +19,6 @@ BOOL fail(DWORD error) {
 }
 
 std::u16string textOf(const WCHAR* text) { return std::u16string(dx::wideView(text)); }
-
-// A DEVMODE handed in by a caller: its public and private parts, within limits.
-std::vector<BYTE> devmodeBytes(const DEVMODEW* devmode) {
-    if (!devmode) return {};
-    size_t size = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
-    if (devmode->dmSize < offsetof(DEVMODEW, dmLogPixels)) return {};
-    std::vector<BYTE> bytes(size);
-    std::memcpy(bytes.data(), devmode, size);
-    return bytes;
-}
 
 // The checks AddPrinterW and SetPrinterW share; 0 when the record may be stored.
 DWORD checkPrinter(const PrinterRecord& record) {
@@ -60,7 +52,9 @@ HANDLE addPrinter(const PRINTER_INFO_2W& info) {
     takeLevel2(record, info);
     if (DWORD error = checkPrinter(record)) return SetLastError(error), nullptr;
     if (readPrinter(record.name)) return SetLastError(ERROR_PRINTER_ALREADY_EXISTS), nullptr;
+    removeQueue(record.name);  // jobs of an earlier printer of that name are gone with it
     if (LONG status = writePrinter(record)) return SetLastError(static_cast<DWORD>(status)), nullptr;
+    noteChange({}, PRINTER_CHANGE_ADD_PRINTER);
     // The driver sets up its printer data first; its default DEVMODE may depend on it.
     auto driver = readDriver(record.driverName);
     callPrinterEvent(*driver, record.name, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI);
@@ -133,6 +127,8 @@ DX_API BOOL DeletePrinter(HANDLE hPrinter) noexcept {
         if (auto driver = readDriver(record->driverName))
             callPrinterEvent(*driver, record->name, PRINTER_EVENT_DELETE, PRINTER_EVENT_FLAG_NO_UI);
         if (LONG status = deletePrinterKey(record->name)) return fail(static_cast<DWORD>(status));
+        removeQueue(record->name);
+        wakeChangeWaiters();  // waits on the printer end
         return TRUE;
     } catch (...) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -192,6 +188,7 @@ DX_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
         if (Level != 0 && Command == PRINTER_CONTROL_SET_STATUS) return fail(ERROR_INVALID_PARAMETER);
         if (Level != 0 && Command != 0 && !setPrinterCommand(*record, Command, pPrinter)) return FALSE;
         if (LONG status = writePrinter(*record)) return fail(static_cast<DWORD>(status));
+        noteChange(record->name, PRINTER_CHANGE_SET_PRINTER);
         return TRUE;
     } catch (...) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);

@@ -16,6 +16,7 @@ using PSECURITY_DESCRIPTOR = void*;
 #define ERROR_SPL_NO_STARTDOC 3004L
 #define ERROR_SPL_NO_ADDJOB 3005L
 #define ERROR_CAN_NOT_COMPLETE 1003L
+#define ERROR_INVALID_ACCESS 12L
 
 // Access rights of server and printer handles.
 #define SERVER_ACCESS_ADMINISTER 0x00000001u
@@ -336,11 +337,123 @@ DX_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, 
 DX_API INT DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                const DEVMODEW* pDevMode) noexcept;
 
-// Forms, queued jobs and reading from a printer. This spooler keeps no form
-// database and no job queue (a job's bytes go straight to its output), and
-// its ports are not bidirectional: the calls answer as Windows does for a
-// printer with no forms, no queued jobs and a write-only port.
+// Change notification: the kinds of change WaitForPrinterChange waits for
+// and answers.
+#define PRINTER_CHANGE_ADD_PRINTER 0x00000001u
+#define PRINTER_CHANGE_SET_PRINTER 0x00000002u
+#define PRINTER_CHANGE_DELETE_PRINTER 0x00000004u
+#define PRINTER_CHANGE_FAILED_CONNECTION_PRINTER 0x00000008u
+#define PRINTER_CHANGE_PRINTER 0x000000ffu
+#define PRINTER_CHANGE_ADD_JOB 0x00000100u
+#define PRINTER_CHANGE_SET_JOB 0x00000200u
+#define PRINTER_CHANGE_DELETE_JOB 0x00000400u
+#define PRINTER_CHANGE_WRITE_JOB 0x00000800u
+#define PRINTER_CHANGE_JOB 0x0000ff00u
+#define PRINTER_CHANGE_ADD_FORM 0x00010000u
+#define PRINTER_CHANGE_SET_FORM 0x00020000u
+#define PRINTER_CHANGE_DELETE_FORM 0x00040000u
+#define PRINTER_CHANGE_FORM 0x00070000u
+#define PRINTER_CHANGE_ADD_PORT 0x00100000u
+#define PRINTER_CHANGE_CONFIGURE_PORT 0x00200000u
+#define PRINTER_CHANGE_DELETE_PORT 0x00400000u
+#define PRINTER_CHANGE_PORT 0x00700000u
+#define PRINTER_CHANGE_ADD_PRINT_PROCESSOR 0x01000000u
+#define PRINTER_CHANGE_DELETE_PRINT_PROCESSOR 0x04000000u
+#define PRINTER_CHANGE_PRINT_PROCESSOR 0x07000000u
+#define PRINTER_CHANGE_ADD_PRINTER_DRIVER 0x10000000u
+#define PRINTER_CHANGE_SET_PRINTER_DRIVER 0x20000000u
+#define PRINTER_CHANGE_DELETE_PRINTER_DRIVER 0x40000000u
+#define PRINTER_CHANGE_PRINTER_DRIVER 0x70000000u
+#define PRINTER_CHANGE_TIMEOUT 0x80000000u
 #define PRINTER_CHANGE_ALL 0x7777ffffu
+
+// SetJobW commands.
+#define JOB_CONTROL_PAUSE 1u
+#define JOB_CONTROL_RESUME 2u
+#define JOB_CONTROL_CANCEL 3u
+#define JOB_CONTROL_RESTART 4u
+#define JOB_CONTROL_DELETE 5u
+#define JOB_CONTROL_SENT_TO_PRINTER 6u
+#define JOB_CONTROL_LAST_PAGE_EJECTED 7u
+
+// Job status bits.
+#define JOB_STATUS_PAUSED 0x00000001u
+#define JOB_STATUS_ERROR 0x00000002u
+#define JOB_STATUS_DELETING 0x00000004u
+#define JOB_STATUS_SPOOLING 0x00000008u
+#define JOB_STATUS_PRINTING 0x00000010u
+#define JOB_STATUS_OFFLINE 0x00000020u
+#define JOB_STATUS_PAPEROUT 0x00000040u
+#define JOB_STATUS_PRINTED 0x00000080u
+#define JOB_STATUS_DELETED 0x00000100u
+#define JOB_STATUS_BLOCKED_DEVQ 0x00000200u
+#define JOB_STATUS_USER_INTERVENTION 0x00000400u
+#define JOB_STATUS_RESTART 0x00000800u
+#define JOB_STATUS_COMPLETE 0x00001000u
+
+#define JOB_POSITION_UNSPECIFIED 0u
+#define NO_PRIORITY 0u
+#define MIN_PRIORITY 1u
+#define MAX_PRIORITY 99u
+#define DEF_PRIORITY 1u
+
+struct JOB_INFO_1W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pDatatype;
+    LPWSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+};
+
+struct JOB_INFO_2W {
+    DWORD JobId;
+    LPWSTR pPrinterName;
+    LPWSTR pMachineName;
+    LPWSTR pUserName;
+    LPWSTR pDocument;
+    LPWSTR pNotifyName;
+    LPWSTR pDatatype;
+    LPWSTR pPrintProcessor;
+    LPWSTR pParameters;
+    LPWSTR pDriverName;
+    DEVMODEW* pDevMode;
+    LPWSTR pStatus;
+    PSECURITY_DESCRIPTOR pSecurityDescriptor;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD TotalPages;
+    DWORD Size;
+    SYSTEMTIME Submitted;
+    DWORD Time;  // milliseconds since the job started
+    DWORD PagesPrinted;
+};
+
+struct JOB_INFO_3 {
+    DWORD JobId;
+    DWORD NextJobId;
+    DWORD Reserved;
+};
+
+struct ADDJOB_INFO_1W {
+    LPWSTR Path;
+    DWORD JobId;
+};
+
+static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, Status) == 56 && offsetof(JOB_INFO_1W, Submitted) == 76);
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, Status) == 104 && offsetof(JOB_INFO_2W, Time) == 148);
+static_assert(sizeof(JOB_INFO_3) == 12 && sizeof(ADDJOB_INFO_1W) == 16);
+
 // Forms: sizes and imageable areas in thousandths of a millimetre.
 #define FORM_USER 0x00000000
 #define FORM_BUILTIN 0x00000001
@@ -368,4 +481,7 @@ DX_API BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
 DX_API BOOL ScheduleJob(HANDLE hPrinter, DWORD JobId) noexcept;
 DX_API BOOL ReadPrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pNoBytesRead) noexcept;
 DX_API BOOL ResetPrinterW(HANDLE hPrinter, PRINTER_DEFAULTSW* pDefault) noexcept;
+// Waits until a change of the kinds in Flags happens to the printer (or the
+// server's forms); answers the kinds that happened, 0 with the last error
+// set when the printer is deleted or the handle closed meanwhile.
 DX_API DWORD WaitForPrinterChange(HANDLE hPrinter, DWORD Flags) noexcept;

@@ -1,6 +1,5 @@
-// Forms (built in and the user's), and the queued-job, reading and change
-// calls, each answering as Windows does: size queries, short buffers, bad
-// handles and rights.
+// Forms (built in and the user's), each call answering as Windows does:
+// size queries, short buffers, bad handles and rights.
 #include "spooler_fixture.h"
 
 #include <cstring>
@@ -243,64 +242,6 @@ TEST_F(Forms, HandlesAndRightsAreChecked) {
         }
     }
     EXPECT_FALSE(get(user, u"Card").has_value());
-}
-
-using JobsAndReading = Forms;
-
-// No job queue, no spool files of an application's own, no bidirectional
-// port: each call answers as Windows does for a queue in that state.
-TEST_F(JobsAndReading, AnswerAsAnEmptyQueueWithoutABidirectionalPort) {
-    BYTE buffer[256];
-    DWORD needed = 7, count = 7, read = 7;
-    EXPECT_TRUE(EnumJobsW(user, 0, 10, 1, buffer, sizeof buffer, &needed, &count));
-    EXPECT_EQ(needed, 0u);
-    EXPECT_EQ(count, 0u);
-    EXPECT_FALSE(EnumJobsW(user, 0, 10, 4, buffer, sizeof buffer, &needed, &count));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
-
-    const struct {
-        const char* what;
-        std::function<BOOL()> call;
-        DWORD error;
-    } cases[] = {
-        {"GetJobW", [&] { return GetJobW(user, 42, 1, buffer, sizeof buffer, &needed); }, ERROR_INVALID_PARAMETER},
-        {"SetJobW", [&] { return SetJobW(user, 42, 0, nullptr, 1); }, ERROR_INVALID_PARAMETER},
-        {"AddJobW", [&] { return AddJobW(user, 1, buffer, sizeof buffer, &needed); }, ERROR_NOT_SUPPORTED},
-        {"ScheduleJob", [&] { return ScheduleJob(user, 42); }, ERROR_SPL_NO_ADDJOB},
-        {"ReadPrinter", [&] { return ReadPrinter(user, buffer, sizeof buffer, &read); }, ERROR_NOT_SUPPORTED},
-        {"ResetPrinterW", [&] { return ResetPrinterW(user, nullptr); }, ERROR_NOT_SUPPORTED},
-        {"WaitForPrinterChange", [&] { return static_cast<BOOL>(WaitForPrinterChange(user, 0xFF)); },
-         ERROR_NOT_SUPPORTED},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetLastError(0);
-        EXPECT_FALSE(c.call());
-        EXPECT_EQ(GetLastError(), c.error);
-    }
-    EXPECT_EQ(read, 0u);
-    EXPECT_EQ(needed, 0u);
-}
-
-TEST_F(JobsAndReading, BadHandlesAreRefusedFirst) {
-    BYTE buffer[64];
-    DWORD needed = 0, count = 0, read = 5;
-    const std::function<BOOL()> calls[] = {
-        [&] { return EnumJobsW(nullptr, 0, 1, 1, buffer, sizeof buffer, &needed, &count); },
-        [&] { return GetJobW(nullptr, 1, 1, buffer, sizeof buffer, &needed); },
-        [&] { return SetJobW(nullptr, 1, 0, nullptr, 0); },
-        [&] { return AddJobW(nullptr, 1, buffer, sizeof buffer, &needed); },
-        [&] { return ScheduleJob(nullptr, 1); },
-        [&] { return ReadPrinter(nullptr, buffer, sizeof buffer, &read); },
-        [&] { return ResetPrinterW(nullptr, nullptr); },
-        [&] { return static_cast<BOOL>(WaitForPrinterChange(nullptr, 0xFF)); },
-    };
-    for (size_t i = 0; i < std::size(calls); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(calls[i]());
-        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
-    }
-    EXPECT_EQ(read, 0u);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// Forms, queued jobs, reading and change notification. Forms are the
-// standard ones, built in, and the user's, kept in the registry under the
-// Print key's Forms key, shared by every printer. There is no job queue and
-// no bidirectional port here: those calls check their handle and rights and
-// then answer as Windows does in that state.
+// Forms: the standard ones, built in, and the user's, kept in the registry
+// under the Print key's Forms key, shared by every printer. A change of the
+// user's forms is a change of the server that every printer's waiters hear.
+#include "printer_changes.h"
 #include "printer_handle.h"
 #include "registry_key.h"
 
@@ -29,15 +28,6 @@ bool validPrinter(HANDLE h, ACCESS_MASK needed) { return printerForCall(h, neede
 BOOL failWith(DWORD error) {
     SetLastError(error);
     return FALSE;
-}
-
-// An enumeration of nothing: level checked, no bytes needed, none returned.
-BOOL enumerateNothing(HANDLE h, DWORD level, DWORD maxLevel, LPDWORD pcbNeeded, LPDWORD pcReturned) {
-    if (!validPrinter(h, PRINTER_ACCESS_USE)) return FALSE;
-    if (level < 1 || level > maxLevel) return failWith(ERROR_INVALID_LEVEL);
-    if (pcbNeeded) *pcbNeeded = 0;
-    if (pcReturned) *pcReturned = 0;
-    return TRUE;
 }
 
 // ---- Forms ----
@@ -214,6 +204,12 @@ BOOL answerForms(const std::vector<Form>& forms, LPBYTE buffer, DWORD size, LPDW
 
 BOOL answerError(DWORD error) { return error == ERROR_SUCCESS ? TRUE : failWith(error); }
 
+// The answer of a change of the forms, noted for the waiters when it was made.
+BOOL noted(DWORD error, DWORD change) {
+    if (error == ERROR_SUCCESS) noteChange({}, change);
+    return answerError(error);
+}
+
 template <class Call>
 BOOL guarded(Call call) noexcept {
     try {
@@ -236,7 +232,7 @@ DX_API BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) noexcept {
         if (LSTATUS status = key.create(formsKeyPath())) return failWith(static_cast<DWORD>(status));
         if (standardForm(name) || userFormName(key, name)) return failWith(ERROR_FILE_EXISTS);
         const StoredForm stored = storedOf(form, nextOrder(key));
-        return answerError(static_cast<DWORD>(key.writeBinary(name, &stored, sizeof stored)));
+        return noted(static_cast<DWORD>(key.writeBinary(name, &stored, sizeof stored)), PRINTER_CHANGE_ADD_FORM);
     });
 }
 
@@ -250,7 +246,7 @@ DX_API BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) noexcept {
         if (key.open(formsKeyPath(), KEY_ALL_ACCESS) != ERROR_SUCCESS) return failWith(ERROR_INVALID_FORM_NAME);
         std::optional<std::u16string> stored = userFormName(key, name);
         if (!stored) return failWith(ERROR_INVALID_FORM_NAME);
-        return answerError(static_cast<DWORD>(RegDeleteValueW(key.get(), stored->c_str())));
+        return noted(static_cast<DWORD>(RegDeleteValueW(key.get(), stored->c_str())), PRINTER_CHANGE_DELETE_FORM);
     });
 }
 
@@ -282,7 +278,7 @@ DX_API BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
         if (!stored) return failWith(ERROR_INVALID_PARAMETER);  // a built-in form keeps its size
         // The form keeps its name and its place; a form is not renamed here.
         const StoredForm updated = storedOf(form, storedForm(key, *stored)->order);
-        return answerError(static_cast<DWORD>(key.writeBinary(*stored, &updated, sizeof updated)));
+        return noted(static_cast<DWORD>(key.writeBinary(*stored, &updated, sizeof updated)), PRINTER_CHANGE_SET_FORM);
     });
 }
 
@@ -301,49 +297,3 @@ DX_API BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
     });
 }
 
-// ---- Jobs, reading and change notification ----
-
-// Spool files handed out for an application to fill are not offered.
-DX_API BOOL AddJobW(HANDLE hPrinter, DWORD, LPBYTE, DWORD, LPDWORD pcbNeeded) noexcept {
-    if (!validPrinter(hPrinter, PRINTER_ACCESS_USE)) return FALSE;
-    if (pcbNeeded) *pcbNeeded = 0;
-    return failWith(ERROR_NOT_SUPPORTED);
-}
-
-DX_API BOOL GetJobW(HANDLE hPrinter, DWORD, DWORD, LPBYTE, DWORD, LPDWORD pcbNeeded) noexcept {
-    if (!validPrinter(hPrinter, PRINTER_ACCESS_USE)) return FALSE;
-    if (pcbNeeded) *pcbNeeded = 0;
-    return failWith(ERROR_INVALID_PARAMETER);  // no such job in the queue
-}
-
-DX_API BOOL SetJobW(HANDLE hPrinter, DWORD, DWORD, LPBYTE, DWORD) noexcept {
-    if (!validPrinter(hPrinter, PRINTER_ACCESS_USE)) return FALSE;
-    return failWith(ERROR_INVALID_PARAMETER);
-}
-
-DX_API BOOL EnumJobsW(HANDLE hPrinter, DWORD, DWORD, DWORD Level, LPBYTE, DWORD, LPDWORD pcbNeeded,
-                      LPDWORD pcReturned) noexcept {
-    return enumerateNothing(hPrinter, Level, 3, pcbNeeded, pcReturned);
-}
-
-DX_API BOOL ScheduleJob(HANDLE hPrinter, DWORD) noexcept {
-    if (!validPrinter(hPrinter, PRINTER_ACCESS_USE)) return FALSE;
-    return failWith(ERROR_SPL_NO_ADDJOB);
-}
-
-DX_API BOOL ReadPrinter(HANDLE hPrinter, LPVOID, DWORD, LPDWORD pNoBytesRead) noexcept {
-    if (pNoBytesRead) *pNoBytesRead = 0;
-    if (!validPrinter(hPrinter, PRINTER_ACCESS_USE)) return FALSE;
-    return failWith(ERROR_NOT_SUPPORTED);
-}
-
-DX_API BOOL ResetPrinterW(HANDLE hPrinter, PRINTER_DEFAULTSW*) noexcept {
-    if (!validPrinter(hPrinter, PRINTER_ACCESS_USE)) return FALSE;
-    return failWith(ERROR_NOT_SUPPORTED);
-}
-
-DX_API DWORD WaitForPrinterChange(HANDLE hPrinter, DWORD) noexcept {
-    if (!validPrinter(hPrinter, PRINTER_ACCESS_USE)) return 0;
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return 0;
-}

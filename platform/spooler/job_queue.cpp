@@ -1,0 +1,283 @@
+#include "job_queue.h"
+
+#include "dx/paths.h"
+#include "dx/registry.h"
+#include "dx/spooler.h"
+#include "printer_changes.h"
+#include "registry_key.h"
+#include "win/sync.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace dx::spooler {
+
+namespace {
+
+std::u16string queuesKey() { return std::u16string(kPrintKey) + u"\\Queues"; }
+std::u16string queueKey(std::u16string_view printer) { return joinKey(queuesKey(), printer); }
+
+// Job keys are named by the id in fixed-width decimal, so the registry's order is the ids' order.
+std::u16string jobKeyName(DWORD id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%010u", id);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+std::u16string jobKey(std::u16string_view printer, DWORD id) { return joinKey(queueKey(printer), jobKeyName(id)); }
+
+// The fixed-size values, each a little-endian block of its own.
+template <class T>
+std::optional<T> readBlock(const RegistryKey& key, std::u16string_view name) {
+    auto bytes = key.readBinary(name);
+    if (!bytes || bytes->size() != sizeof(T)) return std::nullopt;
+    T value;
+    std::memcpy(&value, bytes->data(), sizeof value);
+    return value;
+}
+
+const std::pair<const char16_t*, std::u16string JobRecord::*> kStrings[] = {
+    {u"Document", &JobRecord::document},     {u"Datatype", &JobRecord::datatype},
+    {u"User", &JobRecord::userName},         {u"Machine", &JobRecord::machineName},
+    {u"Output", &JobRecord::outputPath},     {u"Spool File", &JobRecord::spoolPath},
+};
+
+const std::pair<const char16_t*, DWORD JobRecord::*> kNumbers[] = {
+    {u"Status", &JobRecord::status},          {u"Priority", &JobRecord::priority},
+    {u"Order", &JobRecord::order},            {u"Total Pages", &JobRecord::totalPages},
+    {u"Pages Printed", &JobRecord::pagesPrinted}, {u"Writer Process", &JobRecord::writerProcess},
+    {u"Owner Process", &JobRecord::ownerProcess},
+};
+
+LONG storeRecord(const RegistryKey& key, const JobRecord& record) {
+    LONG status = ERROR_SUCCESS;
+    for (const auto& [name, member] : kStrings)
+        if (status == ERROR_SUCCESS) status = key.writeString(name, record.*member);
+    for (const auto& [name, member] : kNumbers)
+        if (status == ERROR_SUCCESS) status = key.writeDword(name, record.*member);
+    if (status == ERROR_SUCCESS) status = key.writeDword(u"Added For Caller", record.addedForCaller ? 1 : 0);
+    if (status == ERROR_SUCCESS) status = key.writeBinary(u"Submitted", &record.submitted, sizeof record.submitted);
+    if (status == ERROR_SUCCESS) status = key.writeBinary(u"Submitted Ticks", &record.submittedTicks, sizeof(ULONGLONG));
+    if (status == ERROR_SUCCESS) status = key.writeBinary(u"Writer Start", &record.writerStart, sizeof(ULONGLONG));
+    if (status == ERROR_SUCCESS) status = key.writeBinary(u"Owner Start", &record.ownerStart, sizeof(ULONGLONG));
+    if (status == ERROR_SUCCESS)
+        status = key.writeBinary(u"DevMode", record.devmode.data(), static_cast<DWORD>(record.devmode.size()));
+    return status;
+}
+
+std::optional<JobRecord> loadRecord(const RegistryKey& key, DWORD id) {
+    JobRecord record;
+    record.id = id;
+    if (!key.readDword(u"Status")) return std::nullopt;
+    for (const auto& [name, member] : kStrings) record.*member = key.stringOr(name);
+    for (const auto& [name, member] : kNumbers) record.*member = key.readDword(name).value_or(0);
+    record.addedForCaller = key.readDword(u"Added For Caller").value_or(0) != 0;
+    record.submitted = readBlock<SYSTEMTIME>(key, u"Submitted").value_or(SYSTEMTIME{});
+    record.submittedTicks = readBlock<ULONGLONG>(key, u"Submitted Ticks").value_or(0);
+    record.writerStart = readBlock<ULONGLONG>(key, u"Writer Start").value_or(0);
+    record.ownerStart = readBlock<ULONGLONG>(key, u"Owner Start").value_or(0);
+    record.devmode = key.readBinary(u"DevMode").value_or(std::vector<BYTE>{});
+    return record;
+}
+
+std::optional<DWORD> idOfKey(const std::u16string& name) {
+    if (name.size() != 10) return std::nullopt;
+    ULONGLONG id = 0;
+    for (char16_t c : name) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        id = id * 10 + (c - u'0');
+    }
+    if (id == 0 || id > 0xffffffffull) return std::nullopt;
+    return static_cast<DWORD>(id);
+}
+
+bool writerGone(const JobRecord& record) {
+    return record.writerProcess != 0 && !processAlive(record.writerProcess, record.writerStart);
+}
+
+// Drops the records of writers that died, with their spool files.
+void dropAbandoned(std::u16string_view printer, const std::vector<JobRecord>& gone);
+
+}  // namespace
+
+DWORD nextJobId() {
+    dx::RegistryTransaction group;
+    RegistryKey key;
+    if (group.status() != ERROR_SUCCESS || key.create(kPrintKey) != ERROR_SUCCESS) return 0;
+    DWORD id = key.readDword(u"LastJobId").value_or(0) + 1;
+    if (id == 0) id = 1;
+    if (key.writeDword(u"LastJobId", id) != ERROR_SUCCESS || group.commit() != ERROR_SUCCESS) return 0;
+    return id;
+}
+
+std::u16string spoolFilePath(DWORD id) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%05u.SPL", id);
+    return u"C:\\WINDOWS\\system32\\spool\\PRINTERS\\" + std::u16string(name, name + std::strlen(name));
+}
+
+LONG addJobRecord(std::u16string_view printer, JobRecord& record) {
+    dx::RegistryTransaction group;
+    if (group.status() != ERROR_SUCCESS) return group.status();
+    // Last in the queue.
+    DWORD order = 0;
+    for (const JobRecord& other : readQueue(printer)) order = std::max(order, other.order + 1);
+    record.order = order;
+    RegistryKey key;
+    LONG status = key.create(jobKey(printer, record.id));
+    if (status == ERROR_SUCCESS) status = storeRecord(key, record);
+    if (status != ERROR_SUCCESS) return status;
+    noteChange(printer, PRINTER_CHANGE_ADD_JOB);
+    return group.commit();
+}
+
+LONG writeJobRecord(std::u16string_view printer, const JobRecord& record, DWORD change) {
+    dx::RegistryTransaction group;
+    if (group.status() != ERROR_SUCCESS) return group.status();
+    RegistryKey key;
+    if (key.open(jobKey(printer, record.id), KEY_ALL_ACCESS) != ERROR_SUCCESS) return ERROR_INVALID_PARAMETER;
+    if (LONG status = storeRecord(key, record)) return status;
+    if (change) noteChange(printer, change);
+    return group.commit();
+}
+
+bool removeJobRecord(std::u16string_view printer, DWORD id) {
+    dx::RegistryTransaction group;
+    RegistryKey queue;
+    if (group.status() != ERROR_SUCCESS || queue.open(queueKey(printer), KEY_ALL_ACCESS) != ERROR_SUCCESS) return false;
+    std::u16string name = jobKeyName(id);
+    if (RegDeleteTreeW(queue.get(), name.c_str()) != ERROR_SUCCESS) return false;
+    noteChange(printer, PRINTER_CHANGE_DELETE_JOB);
+    return group.commit() == ERROR_SUCCESS;
+}
+
+std::optional<JobRecord> readJobRecord(std::u16string_view printer, DWORD id) {
+    RegistryKey key;
+    if (id == 0 || key.open(jobKey(printer, id)) != ERROR_SUCCESS) return std::nullopt;
+    auto record = loadRecord(key, id);
+    if (record && writerGone(*record)) {
+        dropAbandoned(printer, {*record});
+        return std::nullopt;
+    }
+    return record;
+}
+
+std::optional<DWORD> readJobStatus(std::u16string_view printer, DWORD id) {
+    RegistryKey key;
+    if (id == 0 || key.open(jobKey(printer, id)) != ERROR_SUCCESS) return std::nullopt;
+    return key.readDword(u"Status");
+}
+
+LONG updateJobRecord(std::u16string_view printer, DWORD id, const std::function<std::optional<DWORD>(JobRecord&)>& edit) {
+    dx::RegistryTransaction group;
+    if (group.status() != ERROR_SUCCESS) return group.status();
+    RegistryKey key;
+    if (id == 0 || key.open(jobKey(printer, id), KEY_ALL_ACCESS) != ERROR_SUCCESS) return ERROR_INVALID_PARAMETER;
+    auto record = loadRecord(key, id);
+    if (!record) return ERROR_INVALID_PARAMETER;
+    std::optional<DWORD> change = edit(*record);
+    if (!change) return group.commit();
+    if (LONG status = storeRecord(key, *record)) return status;
+    noteChange(printer, *change);
+    return group.commit();
+}
+
+std::vector<JobRecord> readQueue(std::u16string_view printer) {
+    RegistryKey queue;
+    if (queue.open(queueKey(printer)) != ERROR_SUCCESS) return {};
+    std::vector<JobRecord> jobs, gone;
+    for (const std::u16string& name : queue.subkeys()) {
+        auto id = idOfKey(name);
+        RegistryKey key;
+        if (!id || key.open(joinKey(queueKey(printer), name)) != ERROR_SUCCESS) continue;
+        auto record = loadRecord(key, *id);
+        if (!record) continue;
+        (writerGone(*record) ? gone : jobs).push_back(std::move(*record));
+    }
+    if (!gone.empty()) dropAbandoned(printer, gone);
+    std::stable_sort(jobs.begin(), jobs.end(), [](const JobRecord& a, const JobRecord& b) {
+        return a.order != b.order ? a.order < b.order : a.id < b.id;
+    });
+    return jobs;
+}
+
+LONG moveJob(std::u16string_view printer, DWORD id, DWORD position) {
+    dx::RegistryTransaction group;
+    if (group.status() != ERROR_SUCCESS) return group.status();
+    std::vector<JobRecord> jobs = readQueue(printer);
+    auto found = std::find_if(jobs.begin(), jobs.end(), [&](const JobRecord& j) { return j.id == id; });
+    if (found == jobs.end()) return ERROR_INVALID_PARAMETER;
+    JobRecord moved = *found;
+    jobs.erase(found);
+    size_t place = std::min<size_t>(position - 1, jobs.size());
+    jobs.insert(jobs.begin() + static_cast<std::ptrdiff_t>(place), moved);
+    for (DWORD i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].order == i) continue;
+        jobs[i].order = i;
+        RegistryKey key;
+        if (key.open(jobKey(printer, jobs[i].id), KEY_ALL_ACCESS) != ERROR_SUCCESS) return ERROR_INVALID_PARAMETER;
+        if (LONG status = key.writeDword(u"Order", i)) return status;
+    }
+    noteChange(printer, PRINTER_CHANGE_SET_JOB);
+    return group.commit();
+}
+
+void removeQueue(std::u16string_view printer) {
+    RegistryKey queues;
+    if (queues.open(queuesKey(), KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
+    std::u16string name(printer);
+    RegDeleteTreeW(queues.get(), name.c_str());
+}
+
+namespace {
+
+void dropAbandoned(std::u16string_view printer, const std::vector<JobRecord>& gone) {
+    for (const JobRecord& record : gone) {
+        // Only if it is still the record found: a live writer may have taken it over meanwhile.
+        if (removeJobRecord(printer, record.id)) {
+            if (auto host = dx::hostPath(record.spoolPath)) std::remove(host->c_str());
+        }
+    }
+}
+
+struct ProcessStat {
+    char state;
+    ULONGLONG start;  // clock ticks since boot
+};
+
+// The state (field 3) and start time (field 22) of /proc/<pid>/stat.
+std::optional<ProcessStat> statOf(DWORD pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    size_t close = text.rfind(')');  // the name may hold blanks and parentheses
+    if (close == std::string::npos || close + 2 >= text.size()) return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    ProcessStat stat{};
+    std::string field;
+    if (!(fields >> stat.state)) return std::nullopt;
+    for (int index = 4; index <= 21; ++index)
+        if (!(fields >> field)) return std::nullopt;
+    if (!(fields >> stat.start)) return std::nullopt;
+    return stat;
+}
+
+}  // namespace
+
+bool processAlive(DWORD pid, ULONGLONG start) {
+    auto stat = statOf(pid);
+    // A zombie has ended even though its id still answers.
+    return stat && stat->state != 'Z' && stat->state != 'X' && stat->start == start;
+}
+
+DWORD currentProcess() { return GetCurrentProcessId(); }
+
+ULONGLONG currentProcessStart() {
+    // Asked each time: a forked child is another process.
+    auto stat = statOf(GetCurrentProcessId());
+    return stat ? stat->start : 0;
+}
+
+}  // namespace dx::spooler

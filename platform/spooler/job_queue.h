@@ -1,0 +1,77 @@
+// The job queue of each printer, kept in the registry of the machine root so
+// that every handle and every process sees the same jobs: one key per job
+// under the Print key's Queues key, each change one registry transaction.
+// A job being written records its writer's process; a record whose writer
+// is gone is dropped when the queue is read.
+#pragma once
+
+#include "win/spooler.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dx::spooler {
+
+struct JobRecord {
+    DWORD id = 0;
+    std::u16string document;
+    std::u16string datatype = u"RAW";
+    std::u16string userName;
+    std::u16string machineName;
+    std::u16string outputPath;  // where the job is printed (a Windows path)
+    std::u16string spoolPath;   // the spool file holding its bytes (a Windows path)
+    std::vector<BYTE> devmode;  // empty: none
+    DWORD status = JOB_STATUS_SPOOLING;
+    DWORD priority = DEF_PRIORITY;
+    DWORD order = 0;  // place in the queue: lower first
+    DWORD totalPages = 0;
+    DWORD pagesPrinted = 0;
+    SYSTEMTIME submitted{};
+    ULONGLONG submittedTicks = 0;  // milliseconds since 1601, for the job's running time
+    DWORD writerProcess = 0;       // 0 once no process is writing it
+    ULONGLONG writerStart = 0;     // the writer process's start time, against reused ids
+    bool addedForCaller = false;   // handed out by AddJobW, waiting for ScheduleJob
+    DWORD ownerProcess = 0;        // the process that started it, its owner
+    ULONGLONG ownerStart = 0;
+};
+
+// A job id unique on the machine; 0 when none can be had.
+DWORD nextJobId();
+
+// Where the spool file of a job lives.
+std::u16string spoolFilePath(DWORD id);
+
+// Stores a new record (and notes PRINTER_CHANGE_ADD_JOB); answers a registry error.
+LONG addJobRecord(std::u16string_view printer, JobRecord& record);
+// Rewrites a record, noting `change`; ERROR_INVALID_PARAMETER when it is gone.
+LONG writeJobRecord(std::u16string_view printer, const JobRecord& record, DWORD change);
+// Removes a record (noting PRINTER_CHANGE_DELETE_JOB); false when it was gone.
+bool removeJobRecord(std::u16string_view printer, DWORD id);
+
+std::optional<JobRecord> readJobRecord(std::u16string_view printer, DWORD id);
+// Only a job's status, for the writer's checks between its writes; nothing when it is gone.
+std::optional<DWORD> readJobStatus(std::u16string_view printer, DWORD id);
+
+// Reads a record, lets `edit` change it and writes it back, in one
+// transaction. `edit` answers the change bits to note, or nothing to leave
+// the record as it was. ERROR_INVALID_PARAMETER when the job is gone.
+LONG updateJobRecord(std::u16string_view printer, DWORD id, const std::function<std::optional<DWORD>(JobRecord&)>& edit);
+// The printer's jobs in queue order, those of writers that died dropped.
+std::vector<JobRecord> readQueue(std::u16string_view printer);
+
+// Moves a job to a 1-based place in the queue.
+LONG moveJob(std::u16string_view printer, DWORD id, DWORD position);
+
+// Removes every record of a printer (it is being deleted).
+void removeQueue(std::u16string_view printer);
+
+// Whether a process recorded by id and start time still runs.
+bool processAlive(DWORD pid, ULONGLONG start);
+// This process's id and start time.
+DWORD currentProcess();
+ULONGLONG currentProcessStart();
+
+}  // namespace dx::spooler
