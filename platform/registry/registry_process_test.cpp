@@ -1,12 +1,12 @@
 // Several processes over one registry: each child opens its own connection.
 #include "dx/registry.h"
 #include "dx/text.h"
+#include "dxtest/child.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -32,27 +32,6 @@ LONG getDword(HKEY key, const std::u16string& name, DWORD& value) {
 
 std::u16string chunkName(int i) { return u"Chunk" + std::u16string(1, static_cast<char16_t>(u'A' + i)); }
 
-// Runs body in a child process; its answer is the exit code.
-template <class Body>
-pid_t spawn(Body body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = 100;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        _exit(code);
-    }
-    return pid;
-}
-
-int exitCode(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
 class RegistryProcesses : public testing::Test {
 protected:
     dxtest::MachineRoot root;
@@ -61,7 +40,7 @@ protected:
 TEST_F(RegistryProcesses, ValuesWrittenInOneProcessAreReadInAnother) {
     HKEY key = openShared();
     ASSERT_EQ(setDword(key, u"FromParent", 41), ERROR_SUCCESS);
-    pid_t child = spawn([] {
+    pid_t child = dxtest::startChild([] {
         HKEY key = openShared();
         DWORD value = 0;
         if (getDword(key, u"FromParent", value) != ERROR_SUCCESS || value != 41) return 1;
@@ -69,7 +48,7 @@ TEST_F(RegistryProcesses, ValuesWrittenInOneProcessAreReadInAnother) {
         RegCloseKey(key);
         return 0;
     });
-    ASSERT_EQ(exitCode(child), 0);
+    ASSERT_EQ(dxtest::childExitCode(child), 0);
     DWORD value = 0;
     ASSERT_EQ(getDword(key, u"FromChild", value), ERROR_SUCCESS);
     EXPECT_EQ(value, 42u);
@@ -78,8 +57,9 @@ TEST_F(RegistryProcesses, ValuesWrittenInOneProcessAreReadInAnother) {
 
 TEST_F(RegistryProcesses, AKeyDeletedByAnotherProcessAnswersKeyDeleted) {
     HKEY key = openShared();
-    pid_t child = spawn([] { return RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Printers") == ERROR_SUCCESS ? 0 : 1; });
-    ASSERT_EQ(exitCode(child), 0);
+    pid_t child =
+        dxtest::startChild([] { return RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Printers") == ERROR_SUCCESS ? 0 : 1; });
+    ASSERT_EQ(dxtest::childExitCode(child), 0);
     EXPECT_EQ(setDword(key, u"Late", 1), ERROR_KEY_DELETED);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
@@ -87,7 +67,7 @@ TEST_F(RegistryProcesses, AKeyDeletedByAnotherProcessAnswersKeyDeleted) {
 TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    pid_t child = spawn([&] {
+    pid_t child = dxtest::startChild([&] {
         HKEY key = openShared();
         char signal = setDword(key, u"Written", 5) == ERROR_SUCCESS ? 'w' : 'f';
         if (write(ready[1], &signal, 1) != 1) return 1;
@@ -97,7 +77,7 @@ TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {
     char signal = 0;
     ASSERT_EQ(read(ready[0], &signal, 1), 1);
     kill(child, SIGKILL);
-    EXPECT_EQ(exitCode(child), 128 + SIGKILL);
+    EXPECT_EQ(dxtest::childExitCode(child), 128 + SIGKILL);
     EXPECT_EQ(signal, 'w');
     HKEY key = openShared();
     DWORD value = 0;
@@ -111,7 +91,7 @@ TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {
 TEST_F(RegistryProcesses, AChildKilledInsideAGroupLeavesNothingAndNoLock) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    pid_t child = spawn([&] {
+    pid_t child = dxtest::startChild([&] {
         HKEY key = openShared();
         if (dxRegBeginGroup() != ERROR_SUCCESS) return 1;
         for (int i = 0; i < 4; ++i)
@@ -124,7 +104,7 @@ TEST_F(RegistryProcesses, AChildKilledInsideAGroupLeavesNothingAndNoLock) {
     char signal = 0;
     ASSERT_EQ(read(ready[0], &signal, 1), 1);
     kill(child, SIGKILL);
-    EXPECT_EQ(exitCode(child), 128 + SIGKILL);
+    EXPECT_EQ(dxtest::childExitCode(child), 128 + SIGKILL);
     HKEY key = openShared();
     DWORD value;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(getDword(key, chunkName(i), value), ERROR_FILE_NOT_FOUND);
@@ -138,7 +118,7 @@ TEST_F(RegistryProcesses, AChildKilledInsideAGroupLeavesNothingAndNoLock) {
 TEST_F(RegistryProcesses, AChildKilledWhileRewritingGroupsLeavesOneWholeGeneration) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    pid_t child = spawn([&] {
+    pid_t child = dxtest::startChild([&] {
         HKEY key = openShared();
         for (DWORD generation = 1;; ++generation) {
             dx::RegistryTransaction group;
@@ -152,7 +132,7 @@ TEST_F(RegistryProcesses, AChildKilledWhileRewritingGroupsLeavesOneWholeGenerati
     char signal = 0;
     ASSERT_EQ(read(ready[0], &signal, 1), 1);
     kill(child, SIGKILL);
-    EXPECT_EQ(exitCode(child), 128 + SIGKILL);
+    EXPECT_EQ(dxtest::childExitCode(child), 128 + SIGKILL);
     HKEY key = openShared();
     DWORD first = 0;
     ASSERT_EQ(getDword(key, chunkName(0), first), ERROR_SUCCESS);
@@ -190,10 +170,10 @@ TEST_F(RegistryProcesses, ConcurrentWritersFromTwoProcessesLoseNothing) {
         };
     };
     HKEY key = openShared();
-    pid_t a = spawn(writer(u'a'));
-    pid_t b = spawn(writer(u'b'));
-    EXPECT_EQ(exitCode(a), 0);
-    EXPECT_EQ(exitCode(b), 0);
+    pid_t a = dxtest::startChild(writer(u'a'));
+    pid_t b = dxtest::startChild(writer(u'b'));
+    EXPECT_EQ(dxtest::childExitCode(a), 0);
+    EXPECT_EQ(dxtest::childExitCode(b), 0);
     DWORD count = 0, values = 0;
     ASSERT_EQ(getDword(key, u"Count", count), ERROR_SUCCESS);
     EXPECT_EQ(count, 2u * kRounds);

@@ -3,9 +3,9 @@
 #include "spooler_fixture.h"
 
 #include "dx/registry.h"
+#include "dxtest/child.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -35,22 +35,6 @@ protected:
 
     HANDLE admin = nullptr;
 };
-
-template <class Body>
-int inChild(Body body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = 100;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 std::vector<BYTE> dwordBytes(DWORD value) {
     std::vector<BYTE> bytes(4);
@@ -147,7 +131,7 @@ TEST_F(PrinterData, KeysAndValuesAreEnumerated) {
 TEST_F(PrinterData, AnotherProcessReadsAndWritesTheSameData) {
     std::vector<BYTE> chunk(4096, 0xab);
     ASSERT_EQ(set(u"Shared", u"FromParent", REG_BINARY, chunk), 0u);
-    int code = inChild([&] {
+    int code = dxtest::runInChild([&] {
         HANDLE printer = openPrinter(kPrinter, PRINTER_ALL_ACCESS);
         if (!printer) return 1;
         DWORD type = 0, needed = 0;
@@ -168,7 +152,7 @@ TEST_F(PrinterData, AnotherProcessReadsAndWritesTheSameData) {
 
 TEST_F(PrinterData, AGroupKilledHalfWayWritesNothing) {
     ASSERT_EQ(set(u"Area", u"Chunk0", REG_BINARY, std::vector<BYTE>(3000, 1)), 0u);
-    int code = inChild([&] {
+    int code = dxtest::runInChild([&] {
         HANDLE printer = openPrinter(kPrinter, PRINTER_ALL_ACCESS);
         dx::RegistryTransaction group;
         for (BYTE i = 0; i < 2; ++i) {
@@ -193,7 +177,7 @@ TEST_F(PrinterData, AGroupKilledHalfWayWritesNothing) {
         ASSERT_EQ(set(u"Area", u"Chunk1", REG_BINARY, std::vector<BYTE>(3000, 3)), 0u);
         ASSERT_EQ(group.commit(), 0);
     }
-    code = inChild([&] {
+    code = dxtest::runInChild([&] {
         HANDLE printer = openPrinter(kPrinter, PRINTER_ACCESS_USE);
         DWORD t = 0, n = 0;
         std::vector<BYTE> data(3000);

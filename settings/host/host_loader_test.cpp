@@ -16,6 +16,7 @@
 #include "buffer/setting_codes.h"
 #include "dx/handles.h"
 #include "dx/spooler.h"
+#include "dxtest/child.h"
 #include "dxtest/root.h"
 #include "papers/user_papers.h"
 #include "storage/chunked_value.h"
@@ -28,9 +29,6 @@
 #include "win/spooler.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -182,22 +180,6 @@ TEST_F(HostLoader, EntryPointKeepsTheModuleAndFreesAtDetach) {
 
 // ---- Through the real spooler ----------------------------------------------
 
-template <class Body>
-int inChild(Body body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = 100;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 HANDLE openByName(const char16_t* name, ACCESS_MASK access) {
     std::u16string printerName(name);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
@@ -251,7 +233,7 @@ TEST_F(HostSpooler, SettingsWrittenInOneProcessAreReadInAnother) {
     const DWORD area = printerAreaSize(*h);
     const std::vector<BYTE> fromChild = pattern(area, 3);
 
-    EXPECT_EQ(inChild([&] {
+    EXPECT_EQ(dxtest::runInChild([&] {
                   HANDLE printer = openByName(kPrinter, PRINTER_ALL_ACCESS);
                   if (printer == nullptr) return 1;
                   const BOOL written = dsWritePrinterSettings(printer, fromChild.data(), area);
@@ -272,7 +254,7 @@ TEST_F(HostSpooler, SettingsWrittenInOneProcessAreReadInAnother) {
     // And back: the parent writes, a child reads the whole area.
     const std::vector<BYTE> fromParent = pattern(area, 11);
     ASSERT_TRUE(dsWritePrinterSettings(admin_, fromParent.data(), area));
-    EXPECT_EQ(inChild([&] {
+    EXPECT_EQ(dxtest::runInChild([&] {
                   HANDLE p = openByName(kPrinter, PRINTER_ACCESS_USE);
                   if (p == nullptr) return 1;
                   DWORD size = 0;
