@@ -21,7 +21,7 @@ namespace {
 
 DriverQueryFn driverQuery(const pscore::PdlPdevPrefix* pdev) {
     const ds::HostObject* host = pdev->pHostObject;
-    return host ? reinterpret_cast<DriverQueryFn>(host->pfnDriverQuery) : nullptr;
+    return host ? host->pfnDriverQuery : nullptr;
 }
 
 }  // namespace

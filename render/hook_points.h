@@ -4,13 +4,14 @@
 #pragma once
 
 #include "pdev_prefix.h"
+
+#include "buffer/host_object.h"
 #include "win/types.h"
 
 namespace rk {
 
-// The driver query slot: (host, PDEV, 0, kind or hook id, block, 0).
-using DriverQueryFn = LONG (*)(const ds::HostObject* host, void* pdev, BYTE* settings, LONG kind, void* block,
-                               LONG reserved) noexcept;
+// The driver query slot (ds::DriverQueryFn) asked as (host, PDEV, 0, kind or hook id, block, 0).
+using DriverQueryFn = ds::DriverQueryFn;
 
 inline constexpr int kMaxHookArguments = 13;
 

@@ -3,6 +3,7 @@
 #include "host_objects.h"
 #include "pdl_table.h"
 #include "render_queries.h"
+#include "user_paper_slots.h"
 
 #include "buffer/rule_interpreter.h"
 #include "devmode/mapping.h"
@@ -35,6 +36,7 @@ void installRenderingSlots(ds::HostObject& h) noexcept {
     h.pfnRuleOverride = hostRuleThunk;
     // The settings core's slots, as both halves fill them; then this half's own.
     dsInstallSettingsCallbacks(&h);
+    installUserPaperSlots(h);
     h.pfnReloadFromPrinter = nullptr;
     h.pfnUiCommand = nullptr;
     h.pfnAddPagesHook = callback(piAddPagesHook);

@@ -295,7 +295,7 @@ TEST_F(RenderQueries, UserPaperSizesBecomePointsForClassFourModels) {
 
 // A provider that wants BitBlt's point of plain jobs and answers it with
 // "result 1, skip the core".
-LONG skippingProvider(const ds::HostObject*, void*, BYTE*, LONG kind, void* block, LONG) noexcept {
+LONG skippingProvider(ds::HostObject*, void*, BYTE*, LONG kind, void* block, LONG) noexcept {
     if (kind == 0) {
         DWORD id = 0;
         std::memcpy(&id, block, 4);
@@ -309,7 +309,7 @@ LONG skippingProvider(const ds::HostObject*, void*, BYTE*, LONG kind, void* bloc
 }
 
 TEST_F(RenderQueries, AHookPointCanSkipTheCore) {
-    host_->pfnDriverQuery = reinterpret_cast<ds::HostCallback>(&skippingProvider);
+    host_->pfnDriverQuery = &skippingProvider;
     pscore::PdlPdevPrefix* hooked = enable(2);
     ASSERT_NE(hooked, nullptr);
     EXPECT_EQ(hooked->pWantedHooks[rk::hookPointIndex(8)], 1u);

@@ -1,12 +1,15 @@
 #include "derived_values.h"
 #include "settings_by_id.h"
 
+#include "buffer/field_layout.h"
 #include "buffer/setting_codes.h"
 #include "buffer/test_host.h"
+#include "papers/driver_query_blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace pscore {
 namespace {
@@ -192,6 +195,73 @@ TEST_F(AccessTest, UserPaperTakesItsSizeFromTheSettingsAndKeepsMargins) {
     ASSERT_TRUE(paperRectangle(source(), r));
     EXPECT_EQ(r.paperWidth, 4000);
     EXPECT_EQ(r.paperHeight, 3000);
+}
+
+// A host whose driver query knows user paper 259 and turns every offered
+// custom rectangle into 1000 x 2000.
+struct PaperProvider {
+    static inline std::vector<LONG> kinds;
+    static inline LONG offeredOrientation = 0;
+    static LONG query(ds::HostObject*, void* context, BYTE* settings, LONG kind, void* block, LONG) noexcept {
+        kinds.push_back(kind);
+        if (context != nullptr || settings == nullptr) return 0;
+        if (kind == ds::kQueryUserPaperBlock) {
+            auto* q = static_cast<ds::UserPaperBlockQuery*>(block);
+            WORD id = 0;
+            std::memcpy(&id, q->settings + ds::devmodeField("dmPaperSize").offset, 2);
+            if (id != 259) return 0;
+            *q->destination = ds::SizeBlock{3000, 4000, 2800, 3700, 120, 180};
+            return 1;
+        }
+        if (kind == ds::kQueryCustomPaperRect) {
+            auto* q = static_cast<ds::CustomPaperQuery*>(block);
+            offeredOrientation = q->orientation;
+            *q->rectangle = ds::SizeBlock{1000, 2000, 900, 1800, 50, 100};
+            return 1;
+        }
+        return 0;
+    }
+};
+
+TEST_F(AccessTest, PaperRectangleAsksTheHostForPapersTheModelLacks) {
+    host_.host().pfnDriverQuery = PaperProvider::query;
+    const auto* papers = *modelField<const ds::PaperRow*>(&host_.host(), 40);
+    struct Case {
+        WORD paperId;
+        LONG edge;
+        std::vector<LONG> asked;
+        PaperRectangle expected;
+    };
+    const ds::SizeBlock& first = *papers[0].portrait;
+    const Case cases[] = {
+        {259, 0, {ds::kQueryUserPaperBlock}, {3000, 4000, 2800, 3700, 120, 180}},
+        {259, 1, {ds::kQueryUserPaperBlock}, {3000, 4000, 3000, 4000, 0, 0}},
+        {9999, 0, {ds::kQueryUserPaperBlock},
+         {first.paperWidth, first.paperHeight, first.printableWidth, first.printableHeight, first.leftMargin,
+          first.topMargin}},
+        {256, 0, {ds::kQueryCustomPaperRect}, {1000, 2000, 900, 1800, 50, 100}},
+        {papers[0].paperId == 1 ? WORD{9} : WORD{1}, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paperId);
+        host_.view().write16(ds::devmodeCode("dmPaperSize"), c.paperId);
+        host_.view().write16(ds::devmodeCode("dmOrientation"), 2);
+        store(1001, 0);
+        store(1016, c.edge);
+        PaperProvider::kinds.clear();
+        PaperRectangle r{};
+        ASSERT_TRUE(paperRectangle(source(), r));
+        EXPECT_EQ(PaperProvider::kinds, c.asked);
+        if (c.asked.empty()) continue;  // a model paper: the host is not asked
+        EXPECT_EQ(r.paperWidth, c.expected.paperWidth);
+        EXPECT_EQ(r.paperHeight, c.expected.paperHeight);
+        EXPECT_EQ(r.printableWidth, c.expected.printableWidth);
+        EXPECT_EQ(r.printableHeight, c.expected.printableHeight);
+        EXPECT_EQ(r.leftMargin, c.expected.leftMargin);
+        EXPECT_EQ(r.topMargin, c.expected.topMargin);
+    }
+    EXPECT_EQ(PaperProvider::offeredOrientation, 2);
+    host_.host().pfnDriverQuery = nullptr;
 }
 
 TEST_F(AccessTest, PrinterMemoryComesFromTheTableByStoredValue) {

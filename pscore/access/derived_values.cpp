@@ -1,6 +1,7 @@
 #include "derived_values.h"
 
 #include "buffer/setting_codes.h"
+#include "papers/driver_query_blocks.h"
 
 #include <algorithm>
 
@@ -13,17 +14,51 @@ T fieldValue(const ds::HostObject* host, INT index, T fallback) {
     return field ? *field : fallback;
 }
 
-const ds::PaperRow* findPaper(const ds::HostObject* host, DWORD paperId) {
+struct ModelPapers {
+    const ds::PaperRow* rows;
+    LONG count;
+};
+
+ModelPapers modelPapers(const ds::HostObject* host) {
     LONG count = fieldValue<LONG>(host, 39, 0);
     const ds::PaperRow* papers = fieldValue<const ds::PaperRow*>(host, 40, nullptr);
-    if (!papers || count <= 0) return nullptr;
-    for (LONG i = 0; i < count && papers[i].paperId != static_cast<DWORD>(ds::kListEnd); ++i)
-        if (papers[i].paperId == paperId) return &papers[i];
-    return &papers[0];
+    return papers && count > 0 ? ModelPapers{papers, count} : ModelPapers{nullptr, 0};
+}
+
+const ds::PaperRow* findPaper(const ModelPapers& papers, DWORD paperId) {
+    for (LONG i = 0; i < papers.count && papers.rows[i].paperId != static_cast<DWORD>(ds::kListEnd); ++i)
+        if (papers.rows[i].paperId == paperId) return &papers.rows[i];
+    return nullptr;
 }
 
 PaperRectangle fromBlock(const ds::SizeBlock& b) {
     return {b.paperWidth, b.paperHeight, b.printableWidth, b.printableHeight, b.leftMargin, b.topMargin};
+}
+
+ds::SizeBlock toBlock(const PaperRectangle& r) {
+    return {r.paperWidth, r.paperHeight, r.printableWidth, r.printableHeight, r.leftMargin, r.topMargin};
+}
+
+// The host's driver query; 0 without one. The generator asks it with no PDEV.
+LONG askHost(const SettingsSource& source, LONG kind, void* block) {
+    auto* host = const_cast<ds::HostObject*>(source.host);
+    return host && host->pfnDriverQuery ? host->pfnDriverQuery(host, nullptr, source.settings, kind, block, 0) : 0;
+}
+
+// A user-defined paper of the printer: its size block for the orientation.
+bool hostUserPaper(const SettingsSource& source, PaperRectangle& out) {
+    ds::SizeBlock block{};
+    ds::UserPaperBlockQuery query{source.settings, &block};
+    if (askHost(source, ds::kQueryUserPaperBlock, &query) != 1) return false;
+    out = fromBlock(block);
+    return true;
+}
+
+// The host may replace the custom paper's rectangle.
+void offerCustomPaper(const SettingsSource& source, PaperRectangle& r) {
+    ds::SizeBlock block = toBlock(r);
+    ds::CustomPaperQuery query{&block, settingsView(source).read16(ds::devmodeCode("dmOrientation"))};
+    if (askHost(source, ds::kQueryCustomPaperRect, &query) == 1) r = fromBlock(block);
 }
 
 // The user paper keeps the record's margins around the size the settings give.
@@ -40,16 +75,29 @@ void applyUserSize(const SettingsSource& source, PaperRectangle& r) {
     r.printableHeight = std::max<LONG>(0, height - r.topMargin - bottom);
 }
 
+// Steps 3 and 4: the model row's rectangle for the orientation, the custom
+// paper sized from the settings and offered to the host.
+bool modelPaperRectangle(const SettingsSource& source, const ds::PaperRow& paper, PaperRectangle& out) {
+    const ds::SizeBlock* block = settings::iOrientation(source) ? paper.landscape : paper.portrait;
+    if (!block) return false;
+    out = fromBlock(*block);
+    if (paper.paperId == kUserPaperId) {
+        applyUserSize(source, out);
+        offerCustomPaper(source, out);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool paperRectangle(const SettingsSource& source, PaperRectangle& out) noexcept {
-    ds::SettingsView view = settingsView(source);
-    const ds::PaperRow* paper = findPaper(source.host, view.read16(ds::devmodeCode("dmPaperSize")));
-    if (!paper) return false;
-    const ds::SizeBlock* block = settings::iOrientation(source) ? paper->landscape : paper->portrait;
-    if (!block) return false;
-    out = fromBlock(*block);
-    if (paper->paperId == kUserPaperId) applyUserSize(source, out);
+    const ModelPapers papers = modelPapers(source.host);
+    const ds::PaperRow* paper = findPaper(papers, settingsView(source).read16(ds::devmodeCode("dmPaperSize")));
+    if (!paper && !hostUserPaper(source, out)) {
+        if (papers.count == 0) return false;
+        paper = &papers.rows[0];
+    }
+    if (paper && !modelPaperRectangle(source, *paper, out)) return false;
     if (settings::fEdge2Edge(source)) {
         out.printableWidth = out.paperWidth;
         out.printableHeight = out.paperHeight;

@@ -21,9 +21,11 @@ struct PaperRectangle {
 
 inline constexpr DWORD kUserPaperId = 256;
 
-// The paper of a copy's dmPaperSize (the model's first paper when the model
-// lacks it), in its iOrientation, with the user size for the user paper and
-// the whole page when fEdge2Edge is set. False when the model has no papers.
+// The paper of a copy's dmPaperSize in its iOrientation: a model paper (the
+// custom paper sized by the settings, then offered to the host's driver
+// query), else a user-defined paper the host's driver query knows, else the
+// model's first paper; the whole page when fEdge2Edge is set. False when no
+// paper answers.
 bool paperRectangle(const SettingsSource& source, PaperRectangle& out) noexcept;
 
 // The first copies-list maximum whose rule holds (else 1), no larger than the

@@ -8,13 +8,6 @@
 
 namespace pscore {
 
-namespace {
-
-using DriverQueryFn = LONG (*)(ds::HostObject* host, void* pdev, BYTE* settings, LONG kind, void* block,
-                               LONG reserved) noexcept;
-
-}  // namespace
-
 bool readStoredPrinterBlock(PdlPdev* pdev, HANDLE printer) noexcept {
     const ds::HostObject* host = pdev->prefix.pHostObject;
     auto read = reinterpret_cast<ds::ReadPrinterSettingsFn>(host->pfnReadPrinterSettings);
@@ -42,7 +35,7 @@ void mergeApplicationDevmode(PdlPdev* pdev, const BYTE* devmode) noexcept {
 
 LONG driverQuery(PdlPdev* pdev, LONG kind, void* block) noexcept {
     ds::HostObject* host = pdev->prefix.pHostObject;
-    auto query = reinterpret_cast<DriverQueryFn>(host ? host->pfnDriverQuery : nullptr);
+    const ds::DriverQueryFn query = host ? host->pfnDriverQuery : nullptr;
     return query ? query(host, pdev, pdev->prefix.pDevmode, kind, block, 0) : 0;
 }
 

@@ -73,6 +73,10 @@ using GetModelFieldFn = const void* (*)(const ModelRecord* record, INT index) no
 using GetSettingCodeFn = DWORD (*)(INT settingId) noexcept;
 using EvalRuleFn = LONG (*)(const HostObject* host, const RuleProgram* program, BYTE* first, BYTE* second,
                             LONG callerValue) noexcept;
+// The driver query slot: (HostObject, caller context (a PDEV or null),
+// settings or null, kind, the kind's in/out block, 0); 1 when answered.
+using DriverQueryFn = LONG (*)(HostObject* host, void* context, BYTE* settings, LONG kind, void* block,
+                               LONG reserved) noexcept;
 
 struct HostObject {
     DWORD iTag;         // kHostObjectTag
@@ -125,7 +129,7 @@ struct HostObject {
     LONG iModelField63;
     const void* pFinishingModel;  // rendering build
     HostCallback pfnRenderQuery;
-    HostCallback pfnDriverQuery;
+    DriverQueryFn pfnDriverQuery;
     HostCallback pfnWritePrinterSettings;
     HostCallback pfnReadPrinterSettings;
     HostCallback pfnAddDataFile;

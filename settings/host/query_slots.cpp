@@ -1,28 +1,27 @@
 #include "buffer/setting_codes.h"
 #include "host/services_slots.h"
 #include "host/slot_support.h"
+#include "papers/driver_query.h"
 
 namespace ds {
 namespace {
 
 constexpr DWORD kCustomPaperId = 256;
 
-// The current paper's model row and the geometry block its orientation uses;
-// none for an index outside the model's papers (user-defined papers are
-// described by the capability queries, which this build lacks).
+// The current paper's row (a model paper, or a user paper described into the
+// scratch) and the geometry block its orientation uses.
 struct CurrentPaper {
+    PaperRecordScratch scratch;
     const PaperRow* row = nullptr;
     const SizeBlock* block = nullptr;
     bool custom() const { return row->paperId == kCustomPaperId; }
 };
 
-CurrentPaper currentPaper(const HostObject& host, BYTE* settings) {
-    const LONG index = settingById(host, settings, 1002);  // iPaperSize
-    std::span<const PaperRow> rows = paperRows(*host.pModelRecord);
-    if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return {};
-    const PaperRow& row = rows[static_cast<std::size_t>(index)];
-    const SizeBlock* block = portrait(host, settings) ? row.portrait : row.landscape;
-    return block ? CurrentPaper{&row, block} : CurrentPaper{};
+bool findCurrentPaper(const HostObject& host, BYTE* settings, CurrentPaper& p) {
+    p.row = dsGetPaperRecord(&host, settings, &p.scratch);
+    if (p.row == nullptr) return false;
+    p.block = portrait(host, settings) ? p.row->portrait : p.row->landscape;
+    return p.block != nullptr;
 }
 
 bool usable(const HostObject* host) { return host != nullptr && host->pModelRecord != nullptr; }
@@ -30,8 +29,8 @@ bool usable(const HostObject* host) { return host != nullptr && host->pModelReco
 template <class F>
 LONG withPaper(const HostObject* host, BYTE* settings, LONG none, F&& f) {
     if (!usable(host)) return none;
-    const CurrentPaper p = currentPaper(*host, settings);
-    return p.row ? f(p) : none;
+    CurrentPaper p;
+    return findCurrentPaper(*host, settings, p) ? f(static_cast<const CurrentPaper&>(p)) : none;
 }
 
 LONG value(const HostObject* host, BYTE* settings, INT id) { return usable(host) ? settingById(*host, settings, id) : 0; }

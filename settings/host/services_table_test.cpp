@@ -1,5 +1,5 @@
 // The services table's slots over a model's HostObject: paper geometry by
-// orientation, the module list, the tray list, duplex and copies, rules
+// orientation (a user paper's too), the module list, the tray list, duplex and copies, rules
 // through slot 1, and the table's shape.
 #include "host/services_slots.h"
 #include "host/services_table.h"
@@ -11,6 +11,13 @@
 #include "buffer/setting_codes.h"
 #include "buffer/test_host.h"
 #include "devmode/mapping.h"
+#include "devmode/model_services.h"
+#include "papers/driver_query.h"
+#include "papers/paper_readers.h"
+#include "papers/test_records.h"
+#include "papers/user_paper_reader.h"
+#include "papers/user_papers.h"
+#include "storage/fake_store.h"
 #include "storage/printer_settings.h"
 #include "win/devmode.h"
 
@@ -109,8 +116,48 @@ TEST_F(ServicesSlots, CustomSizeTakesTheSettingsTurnedWithThePage) {
     EXPECT_EQ(piGetPaperWidth(host(), s), 2000);
 }
 
+TEST_F(ServicesSlots, UserPaperAnswersTheGeometrySlots) {
+    test::FakeStore store;
+    test::StoredPaper envelope = test::numberedPaper(1);
+    envelope.envelope = 1;
+    envelope.unit = 2;
+    store.setBinary(kUserPaperValue, test::recordsBytes({test::numberedPaper(0), envelope}));
+    dsUpmFreeAll();
+    setUserPaperReader(cachedUserPapers);
+    const PrinterScope office(*host(), u"Office", settings.data());
+    const LONG models = host()->pModelRecord->iPaperCount;
+    const struct {
+        LONG index;
+        bool landscape;
+        LONG width, height, top, left, bottom, right, unitKind, envelope;
+    } cases[] = {
+        {models, false, 2400, 3000, 60, 50, 80, 70, 1, 0},
+        {models, true, 3000, 2400, 50, 60, 70, 80, 1, 0},
+        {models + 1, false, 2401, 3000, 60, 50, 80, 70, 2, 1},
+    };
+    BYTE* s = settings.data();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << (c.landscape ? " landscape" : " portrait"));
+        setId(1002, c.index);
+        setId(1001, c.landscape ? 1 : 0);
+        EXPECT_EQ(piGetPaperWidth(host(), s), c.width);
+        EXPECT_EQ(piGetPaperHeight(host(), s), c.height);
+        EXPECT_EQ(piGetTopMargin(host(), s), c.top);
+        EXPECT_EQ(piGetLeftMargin(host(), s), c.left);
+        EXPECT_EQ(piGetBottomMargin(host(), s), c.bottom);
+        EXPECT_EQ(piGetRightMargin(host(), s), c.right);
+        EXPECT_EQ(piGetPaperUnitKind(host(), s), c.unitKind);
+        EXPECT_EQ(piGetPaperUnitsWord(host(), s), c.envelope);
+    }
+    setId(1002, models + 2);  // beyond the printer's papers
+    EXPECT_EQ(piGetPaperWidth(host(), s), 0);
+    EXPECT_EQ(piGetPaperUnitKind(host(), s), 1);
+    setUserPaperReader(nullptr);
+    dsUpmFreeAll();
+}
+
 TEST_F(ServicesSlots, NoPaperRecordAnswersZero) {
-    setId(1002, host()->pModelRecord->iPaperCount);  // a user paper: no model row
+    setId(1002, host()->pModelRecord->iPaperCount);  // a user paper index, and no user papers
     BYTE* s = settings.data();
     EXPECT_EQ(piGetPaperWidth(host(), s), 0);
     EXPECT_EQ(piGetTopMargin(host(), s), 0);
@@ -271,7 +318,7 @@ TEST(SettingsCallbacks, BothHalvesGetTheSameSlots) {
     EXPECT_EQ(reinterpret_cast<void*>(h.pfnPublicToPrivate), reinterpret_cast<void*>(dsPublicToPrivate));
     EXPECT_EQ(reinterpret_cast<void*>(h.pfnMapDuplex), reinterpret_cast<void*>(dsMapDuplex));
     EXPECT_EQ(reinterpret_cast<void*>(h.pfnWritePrinterSettings), reinterpret_cast<void*>(dsWritePrinterSettings));
-    EXPECT_EQ(h.pfnDriverQuery, nullptr);
+    EXPECT_EQ(h.pfnDriverQuery, dsDriverQuery);
     EXPECT_EQ(h.pfnUiCommand, nullptr) << "the interface half's own slots are not these";
     dsInstallSettingsCallbacks(nullptr);
 }

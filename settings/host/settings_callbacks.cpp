@@ -2,6 +2,7 @@
 
 #include "devmode/mapping.h"
 #include "devmode/merge.h"
+#include "papers/driver_query.h"
 #include "storage/printer_settings.h"
 
 namespace {
@@ -27,4 +28,5 @@ extern "C" void dsInstallSettingsCallbacks(ds::HostObject* host) noexcept {
     host->pfnMapDuplex = slot(dsMapDuplex);
     host->pfnWritePrinterSettings = slot(dsWritePrinterSettings);
     host->pfnReadPrinterSettings = slot(dsReadPrinterSettings);
+    host->pfnDriverQuery = dsDriverQuery;
 }

@@ -9,7 +9,8 @@
 // Fills pfnGetModelField, pfnGetSettingCode, pfnMergeDevmode,
 // pfnPublicToPrivate, pfnPrivateToPublic, pfnMapOrientation,
 // pfnMapPaperSize, pfnMapPaperSource, pfnMapCopies, pfnMapDuplex,
-// pfnWritePrinterSettings and pfnReadPrinterSettings. Other slots stay as
+// pfnWritePrinterSettings, pfnReadPrinterSettings and pfnDriverQuery.
+// Other slots stay as
 // they are. Nothing for a null HostObject.
 extern "C" void dsInstallSettingsCallbacks(ds::HostObject* host) noexcept;
 

@@ -4,6 +4,7 @@
 #include "buffer/field_layout.h"
 #include "buffer/test_host.h"
 #include "papers/paper_readers.h"
+#include "papers/test_records.h"
 #include "storage/fake_store.h"
 #include "win/files.h"
 #include "win/handleapi.h"
@@ -21,35 +22,10 @@ namespace {
 using test::FakeStore;
 using test::TestHost;
 
-struct Paper {
-    std::u16string name;
-    StoredPaperBlock portrait, landscape;
-    DWORD basePaper;
-};
+using Paper = test::StoredPaper;
 
-std::vector<BYTE> recordBytes(const Paper& p) {
-    std::vector<BYTE> r(kUserPaperRecordSize);
-    std::memcpy(r.data(), p.name.data(), std::min<std::size_t>(p.name.size(), 64) * 2);
-    std::memcpy(r.data() + upm_layout::kPortrait, &p.portrait, 24);
-    std::memcpy(r.data() + upm_layout::kLandscape, &p.landscape, 24);
-    storeAt<DWORD>(r.data(), upm_layout::kPaperId, 0xdead);
-    storeAt<DWORD>(r.data(), upm_layout::kBasePaper, p.basePaper);
-    return r;
-}
-
-std::vector<BYTE> records(const std::vector<Paper>& papers) {
-    std::vector<BYTE> all;
-    for (const Paper& p : papers) {
-        const std::vector<BYTE> r = recordBytes(p);
-        all.insert(all.end(), r.begin(), r.end());
-    }
-    return all;
-}
-
-Paper paper(int n, DWORD base = 0) {
-    return {u"Paper " + std::u16string(1, static_cast<char16_t>(u'A' + n)), {2400 + n, 3000, 50, 60, 70, 80},
-            {3000, 2400 + n, 60, 50, 80, 70}, base};
-}
+std::vector<BYTE> records(const std::vector<Paper>& papers) { return test::recordsBytes(papers); }
+Paper paper(int n, DWORD base = 0) { return test::numberedPaper(n, base); }
 
 class UserPapersTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "devmode/devmode_entry.h"
 #include "host/host_cache.h"
 #include "host/ui_command.h"
+#include "papers/user_paper_reader.h"
 #include "storage/printer_settings.h"
 #include "ui/user_paper_source.h"
 
@@ -46,6 +47,7 @@ constexpr CapabilityServices kCapabilities{hostForCapabilities, nullptr, fetchSe
 
 void bindInterfaceServices() noexcept {
     setUserPaperSource(&storedUserPapers());
+    setUserPaperReader(cachedUserPapers);
     setDevmodeServices(&kDevmode);
     setCapabilityServices(&kCapabilities);
 }
@@ -54,6 +56,7 @@ void unbindInterfaceServices() noexcept {
     setCapabilityServices(nullptr);
     setDevmodeServices(nullptr);
     setUserPaperSource(nullptr);
+    setUserPaperReader(nullptr);
 }
 
 }  // namespace ds
