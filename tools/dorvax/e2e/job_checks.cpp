@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 namespace dorvax::e2e {
 namespace {
@@ -36,6 +38,58 @@ std::vector<std::string> lines(const std::string& text) {
     }
     return out;
 }
+
+// A rendered page's size in points; false when the file is no PNG.
+bool pageSize(const std::filesystem::path& png, std::pair<int, int>& size) {
+    int w = 0, h = 0;
+    if (!pngSize(readFile(png), w, h)) return false;
+    size = {w * 72 / kProbeDpi, h * 72 / kProbeDpi};
+    return true;
+}
+
+std::string pageFileName(int page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%05d.png", page);
+    return name;
+}
+
+// The batch driver prints these around each run, each on a line of its own
+// with the run's index and a value: the pages output so far, or the error.
+constexpr char kRunBegin[] = "@@dxrun-begin";
+constexpr char kRunError[] = "@@dxrun-error";
+constexpr char kRunEnd[] = "@@dxrun-end";
+
+// (file) index dxrun: the file under stopped, inside save and restore. The
+// stacks are emptied before the restore, which a job's leftovers would refuse.
+constexpr char kBatchDriver[] = R"(/dxpages {currentpagedevice /PageCount get} bind def
+/dxmark {(\n) print print ( ) print =string cvs print ( ) print =string cvs print (\n) print flush} bind def
+/dxrun {
+  /dx_index exch def /dx_file exch def
+  dxpages dx_index (@@dxrun-begin) dxmark
+  save /dx_save exch def
+  dx_file {run} stopped {
+    $error /newerror get {$error /errorname get} {/stop} ifelse dx_index (@@dxrun-error) dxmark
+    $error /newerror false put
+  } if
+  clear cleardictstack dx_save restore
+  dxpages dx_index (@@dxrun-end) dxmark
+} bind def
+)";
+
+std::string postScriptString(const std::string& text) {
+    std::string out = "(";
+    for (char c : text) {
+        if (c == '(' || c == ')' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + ")";
+}
+
+// What a run is while the driver's output is read.
+struct RunState {
+    Rendering* rendering = nullptr;
+    int firstPage = 0;
+};
 
 }  // namespace
 
@@ -103,6 +157,64 @@ Rendering ghostscript(const std::string& postScript, const std::filesystem::path
         r.pageSizes.emplace_back(w * 72 / kProbeDpi, h * 72 / kProbeDpi);
     }
     return r;
+}
+
+JobBatch ghostscriptJobs(const std::vector<std::string>& postScripts, const std::filesystem::path& scratch) {
+    namespace fs = std::filesystem;
+    JobBatch batch;
+    batch.jobs.resize(postScripts.size());
+    const fs::path dir = scratch / "batch";
+    const fs::path pages = dir / "pages";
+    fs::remove_all(dir);
+    fs::create_directories(pages);
+    std::vector<Rendering*> runs;
+    std::string driver = kBatchDriver;
+    for (std::size_t i = 0; i < postScripts.size(); ++i) {
+        std::string plain = postScripts[i];
+        for (std::size_t at; (at = plain.find(kErrorHandlerCall)) != std::string::npos;)
+            plain.erase(at, sizeof kErrorHandlerCall - 1);
+        const std::string name = std::to_string(i);
+        const std::tuple<const std::string*, Rendering*, std::string> variants[] = {
+            {&plain, &batch.jobs[i].plain, name + "-plain.ps"}, {&postScripts[i], &batch.jobs[i].handled, name + ".ps"}};
+        for (const auto& [text, rendering, file] : variants) {
+            std::ofstream(dir / file, std::ios::binary) << *text;
+            driver += postScriptString((dir / file).string()) + " " + std::to_string(runs.size()) + " dxrun\n";
+            runs.push_back(rendering);
+        }
+    }
+    std::ofstream(dir / "driver.ps", std::ios::binary) << driver;
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pnggray -r" + std::to_string(kProbeDpi) +
+                                " -sOutputFile='" + (pages / "page-%05d.png").string() + "' --permit-file-read='" +
+                                dir.string() + "/' '" + (dir / "driver.ps").string() + "'";
+    batch.output = runCommand(command, batch.status);
+
+    RunState current;
+    for (const std::string& line : lines(batch.output)) {
+        std::istringstream marker(line);
+        std::string label, value;
+        std::size_t index = runs.size();
+        marker >> label >> index >> value;
+        const bool isMarker = index < runs.size() && (label == kRunBegin || label == kRunError || label == kRunEnd);
+        if (!isMarker) {
+            if (current.rendering && !line.empty()) current.rendering->output += line + "\n";
+            continue;
+        }
+        Rendering& run = *runs[index];
+        if (label == kRunBegin) {
+            current = {&run, std::atoi(value.c_str())};
+        } else if (label == kRunError) {
+            run.status = 1;
+            run.output += "Error: /" + value + "\n";
+        } else {
+            if (run.status == -1) run.status = 0;
+            for (int page = current.firstPage + 1; page <= std::atoi(value.c_str()); ++page) {
+                std::pair<int, int> size;
+                if (pageSize(pages / pageFileName(page), size)) run.pageSizes.push_back(size);
+            }
+            current = {};
+        }
+    }
+    return batch;
 }
 
 }  // namespace dorvax::e2e

@@ -34,4 +34,24 @@ struct Rendering {
 // pass renders nothing, so it has no page sizes.
 Rendering ghostscript(const std::string& postScript, const std::filesystem::path& scratch, bool errorHandlerOff);
 
+// One job of a batch, run with its error handler off and then on. A run's
+// status is 0 when it ended without a PostScript error, 1 after an error
+// (its output then holds "Error: /name"), -1 when it never ended (the
+// process stopped before it); its pages are the pages rendered during it.
+struct JobRendering {
+    Rendering plain;
+    Rendering handled;
+};
+
+struct JobBatch {
+    int status = -1;     // Ghostscript's exit status
+    std::string output;  // all its messages
+    std::vector<JobRendering> jobs;
+};
+
+// Runs every job through one Ghostscript process, each run inside its own
+// save and restore, rendering every page to read its size. One process for
+// many jobs: Ghostscript's start costs far more than rendering a job.
+JobBatch ghostscriptJobs(const std::vector<std::string>& postScripts, const std::filesystem::path& scratch);
+
 }  // namespace dorvax::e2e

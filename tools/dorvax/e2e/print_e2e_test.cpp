@@ -1,7 +1,7 @@
 // Jobs printed through the installed package and read back: the PostScript
-// part through Ghostscript (no error, the pages printed, each at the size of
-// the paper chosen), the DSC comments, and the PJL lines of the merged and
-// normalised settings.
+// part through Ghostscript (no error with the job's error handler off or on,
+// the pages printed, each at the size of the paper chosen), the DSC comments,
+// and the PJL lines of the merged and normalised settings.
 #include "dx/paths.h"
 #include "dxtest/root.h"
 #include "job_checks.h"
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace dorvax::e2e {
@@ -57,8 +58,6 @@ public:
     fs::path scratch;
 };
 
-void printEveryPaper(InstalledPackage& jobs, INT model, bool checkSizes);
-
 struct PaperCase {
     WORD paper;
     int widthPoints;
@@ -98,6 +97,42 @@ std::vector<PaperCase> papersOf(INT model) {
     return papers;
 }
 
+bool isEnvelope(WORD paper) {
+    return (paper >= DMPAPER_ENV_9 && paper <= DMPAPER_ENV_14) ||
+           (paper >= DMPAPER_ENV_DL && paper <= DMPAPER_ENV_PERSONAL) || paper == DMPAPER_ENV_INVITE;
+}
+
+// Under the sanitizers every job costs many times more: each model prints a
+// sample of its papers there unless DORVAX_E2E_PAPERS=all asks for all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizerBuild = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+bool everyPaper() {
+    const char* papers = std::getenv("DORVAX_E2E_PAPERS");
+    return papers ? std::string(papers) == "all" : !kSanitizerBuild;
+}
+
+// The sample: the first and the last paper, the custom size and one envelope.
+std::vector<PaperCase> samplePapers(const std::vector<PaperCase>& papers) {
+    std::vector<PaperCase> sample;
+    auto take = [&](auto found) {
+        if (found != papers.end() && std::none_of(sample.begin(), sample.end(), [&](const PaperCase& c) {
+                return c.paper == found->paper;
+            }))
+            sample.push_back(*found);
+    };
+    take(papers.begin());
+    take(papers.empty() ? papers.end() : papers.end() - 1);
+    take(std::find_if(papers.begin(), papers.end(), [](const PaperCase& c) { return c.paper == DMPAPER_USER; }));
+    take(std::find_if(papers.begin(), papers.end(), [](const PaperCase& c) { return isEnvelope(c.paper); }));
+    return sample;
+}
+
 bool landscapeOffered(INT model) {
     ModelHost host(model);
     std::vector<BYTE> buffer = host.defaults();
@@ -135,18 +170,30 @@ void expectWellFormedComments(const std::string& postScript, int pages) {
     EXPECT_EQ(count("%%Trailer"), 1);
 }
 
-// No PostScript error with the job's error handler on (it would print an
-// error page) or off (Ghostscript would fail); the pages printed.
+// No PostScript error with the job's error handler off (its run would stop)
+// or on (it would print an error page instead); the pages printed.
+std::vector<std::pair<int, int>> expectRendered(const JobRendering& job, int pages, const std::string& what) {
+    for (const auto& [run, handler] :
+         {std::pair{&job.plain, "error handler off"}, std::pair{&job.handled, "error handler on"}}) {
+        const std::string context = what + ", " + handler + ": " + run->output;
+        EXPECT_EQ(run->status, 0) << context;
+        EXPECT_FALSE(run->errorReported()) << context;
+        EXPECT_EQ(run->pageSizes.size(), static_cast<std::size_t>(pages)) << context;
+    }
+    return job.handled.pageSizes;
+}
+
+void expectBatchRan(const JobBatch& batch) {
+    EXPECT_EQ(batch.status, 0) << batch.output;
+    EXPECT_FALSE(batch.output.find("Error") != std::string::npos) << batch.output;
+}
+
 std::vector<std::pair<int, int>> expectRenders(const std::string& postScript, const fs::path& scratch, int pages,
                                                const std::string& what) {
-    Rendering plain = ghostscript(postScript, scratch, true);
-    EXPECT_EQ(plain.status, 0) << what << ", error handler off: " << plain.output;
-    EXPECT_FALSE(plain.errorReported()) << what << ", error handler off: " << plain.output;
-    Rendering r = ghostscript(postScript, scratch, false);
-    EXPECT_EQ(r.status, 0) << what << ": " << r.output;
-    EXPECT_FALSE(r.errorReported()) << what << ": " << r.output;
-    EXPECT_EQ(r.pageSizes.size(), static_cast<std::size_t>(pages)) << what << ": " << r.output;
-    return r.pageSizes;
+    JobBatch batch = ghostscriptJobs({postScript}, scratch);
+    expectBatchRan(batch);
+    if (batch.jobs.size() != 1) return {};
+    return expectRendered(batch.jobs.front(), pages, what);
 }
 
 void expectPageSizes(const std::vector<std::pair<int, int>>& sizes, int width, int height) {
@@ -158,30 +205,48 @@ void expectPageSizes(const std::vector<std::pair<int, int>>& sizes, int width, i
 
 class EveryModel : public InstalledPackage, public ::testing::WithParamInterface<INT> {};
 
-// Every paper of the model in both orientations.
-void printEveryPaper(InstalledPackage& jobs, INT model, bool checkSizes) {
+struct PaperJob {
+    std::string sets;
+    int widthPoints;
+    int heightPoints;
+};
+
+// Every paper of the model (a sample of them under the sanitizers) in both
+// orientations: each job well formed, then all of them through one
+// Ghostscript process, each page at the size of the paper.
+TEST_P(EveryModel, EveryPaperPrintsInBothOrientationsAtItsSize) {
+    const INT model = GetParam();
     std::string printer = dx::utf16ToUtf8(packagePrinters()[static_cast<std::size_t>(model)].name);
     std::vector<int> orientations = {DMORIENT_PORTRAIT};
     if (landscapeOffered(model)) orientations.push_back(DMORIENT_LANDSCAPE);
-    for (const PaperCase& paper : papersOf(model)) {
+    std::vector<PaperCase> papers = papersOf(model);
+    ASSERT_FALSE(papers.empty());
+    if (!everyPaper()) papers = samplePapers(papers);
+    std::vector<PaperJob> jobs;
+    std::vector<std::string> postScripts;
+    for (const PaperCase& paper : papers) {
         for (int orientation : orientations) {
             std::string sets = paper.sets + " --set dmOrientation=" + std::to_string(orientation);
             SCOPED_TRACE(printer + " " + sets);
-            std::string job = jobs.print(printer, sets);
+            std::string job = print(printer, sets);
             ASSERT_EQ(job.rfind(std::string(1, kEsc) + "%-12345X@PJL JOB", 0), 0u) << "the job starts with its PJL header";
             std::string postScript = postScriptPart(job);
             ASSERT_FALSE(postScript.empty());
             expectWellFormedComments(postScript, kSamplePages);
-            auto sizes = expectRenders(postScript, jobs.scratch, kSamplePages, sets);
-            if (checkSizes) expectPageSizes(sizes, paper.widthPoints, paper.heightPoints);
+            jobs.push_back({sets, paper.widthPoints, paper.heightPoints});
+            postScripts.push_back(std::move(postScript));
         }
     }
+    JobBatch batch = ghostscriptJobs(postScripts, scratch);
+    expectBatchRan(batch);
+    ASSERT_EQ(batch.jobs.size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(printer + " " + jobs[i].sets);
+        expectPageSizes(expectRendered(batch.jobs[i], kSamplePages, jobs[i].sets), jobs[i].widthPoints,
+                        jobs[i].heightPoints);
+        expectPageSizes(batch.jobs[i].plain.pageSizes, jobs[i].widthPoints, jobs[i].heightPoints);
+    }
 }
-
-TEST_P(EveryModel, EveryPaperAndOrientationPrints) { printEveryPaper(*this, GetParam(), false); }
-
-// Each page at the size of the paper and orientation chosen.
-TEST_P(EveryModel, PagesHaveTheSizeOfThePaper) { printEveryPaper(*this, GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryModel, ::testing::Range(0, 20),
                          [](const auto& info) { return "model" + std::to_string(info.param); });
