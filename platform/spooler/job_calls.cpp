@@ -98,6 +98,22 @@ DWORD runCommand(const PrinterObject& printer, DWORD id, DWORD command) {
     return printSpooledJob(printer.name, *job) ? ERROR_SUCCESS : GetLastError();
 }
 
+// `count` jobs of the queue from `first` at a level. The size is counted
+// first, so that a size query answers what the read then takes.
+BOOL answerJobs(LPBYTE buffer, DWORD size, LPDWORD pcbNeeded, DWORD level, const PrinterRecord& printer,
+                const std::vector<JobRecord>& queue, size_t first, DWORD count) {
+    size_t needed = 0;
+    for (DWORD i = 0; i < count; ++i) needed += jobInfoNeeded(level, printer, queue[first + i]);
+    if (needed > 0xffffffffu) return fail(ERROR_NOT_ENOUGH_MEMORY);
+    *pcbNeeded = static_cast<DWORD>(needed);
+    if (needed == 0) return TRUE;
+    if (!buffer || size < needed) return fail(ERROR_INSUFFICIENT_BUFFER);
+    InfoBuffer info(buffer, size, jobInfoSize(level), count);
+    for (DWORD i = 0; i < count; ++i) packJobInfo(info, i, level, printer, queue, first + i);
+    if (!info.fits()) return fail(ERROR_INSUFFICIENT_BUFFER);  // counted short: never expected
+    return TRUE;
+}
+
 BOOL setJob(HANDLE hPrinter, DWORD id, DWORD level, LPBYTE data, DWORD command) {
     auto printer = printerForCall(hPrinter, PRINTER_ACCESS_USE);
     if (!printer) return FALSE;
@@ -161,7 +177,9 @@ BOOL addJob(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD size, LPDWORD pcbNe
     printer->addedJobs.insert(job.id);
     InfoBuffer info(data, size, sizeof(ADDJOB_INFO_1W), 1);
     info.storeRecord(0, ADDJOB_INFO_1W{info.string(job.spoolPath), job.id});
-    return finishInfo(info, pcbNeeded);
+    if (!finishInfo(info, pcbNeeded)) return FALSE;
+    *pcbNeeded = needed;  // asked for again, the size that always fits
+    return TRUE;
 }
 
 BOOL scheduleJob(HANDLE hPrinter, DWORD id) {
@@ -189,9 +207,8 @@ DX_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
         std::vector<JobRecord> queue = readQueue(printer->name);
         auto found = std::find_if(queue.begin(), queue.end(), [&](const JobRecord& j) { return j.id == JobId; });
         if (JobId == 0 || found == queue.end()) return fail(ERROR_INVALID_PARAMETER);
-        InfoBuffer info(pJob, cbBuf, size, 1);
-        packJobInfo(info, 0, Level, *record, queue, static_cast<size_t>(found - queue.begin()));
-        return finishInfo(info, pcbNeeded);
+        const size_t index = static_cast<size_t>(found - queue.begin());
+        return answerJobs(pJob, cbBuf, pcbNeeded, Level, *record, queue, index, 1);
     });
 }
 
@@ -211,10 +228,9 @@ DX_API BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
         // Jobs FirstJob (0 the first of the queue) onwards, at most NoJobs of them.
         size_t first = std::min<size_t>(FirstJob, queue.size());
         DWORD count = static_cast<DWORD>(std::min<size_t>(NoJobs, queue.size() - first));
-        InfoBuffer info(pJob, cbBuf, size, count);
-        for (DWORD i = 0; i < count; ++i) packJobInfo(info, i, Level, *record, queue, first + i);
-        if (info.fits()) *pcReturned = count;
-        return finishInfo(info, pcbNeeded);
+        if (!answerJobs(pJob, cbBuf, pcbNeeded, Level, *record, queue, first, count)) return FALSE;
+        *pcReturned = count;
+        return TRUE;
     });
 }
 

@@ -33,7 +33,23 @@ DWORD runningMillis(const JobRecord& job) {
     return ticks > job.submittedTicks ? static_cast<DWORD>(ticks - job.submittedTicks) : 0;
 }
 
-void packLevel1(InfoBuffer& info, DWORD slot, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
+// Counts what a level's variable part takes, the same way it is packed: each
+// string whole, the DEVMODE with room to align it.
+struct Counter {
+    size_t bytesNeeded = 0;
+    LPWSTR string(std::u16string_view text) {
+        bytesNeeded += (text.size() + 1) * sizeof(WCHAR);
+        return nullptr;
+    }
+    LPBYTE bytes(const void*, size_t size) {
+        bytesNeeded += size + alignof(void*) - 1;
+        return nullptr;
+    }
+};
+
+// The records with their pointers set, from a packer or a counter.
+template <class Sink>
+JOB_INFO_1W level1(Sink& info, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
     JOB_INFO_1W record{};
     record.JobId = job.id;
     record.pPrinterName = info.string(printer.name);
@@ -47,10 +63,11 @@ void packLevel1(InfoBuffer& info, DWORD slot, const PrinterRecord& printer, cons
     record.TotalPages = job.totalPages;
     record.PagesPrinted = job.pagesPrinted;
     record.Submitted = job.submitted;
-    info.storeRecord(slot, record);
+    return record;
 }
 
-void packLevel2(InfoBuffer& info, DWORD slot, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
+template <class Sink>
+JOB_INFO_2W level2(Sink& info, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
     JOB_INFO_2W record{};
     record.JobId = job.id;
     record.pPrinterName = info.string(printer.name);
@@ -74,18 +91,25 @@ void packLevel2(InfoBuffer& info, DWORD slot, const PrinterRecord& printer, cons
     record.Submitted = job.submitted;
     record.Time = runningMillis(job);
     record.PagesPrinted = job.pagesPrinted;
-    info.storeRecord(slot, record);
+    return record;
 }
 
 }  // namespace
+
+size_t jobInfoNeeded(DWORD level, const PrinterRecord& printer, const JobRecord& job) {
+    Counter counter;
+    if (level == 1) level1(counter, printer, job, 0);
+    if (level == 2) level2(counter, printer, job, 0);
+    return jobInfoSize(level) + counter.bytesNeeded;
+}
 
 void packJobInfo(InfoBuffer& info, DWORD slot, DWORD level, const PrinterRecord& printer,
                  const std::vector<JobRecord>& queue, size_t index) {
     const JobRecord& job = queue[index];
     const DWORD position = static_cast<DWORD>(index + 1);
     switch (level) {
-        case 1: packLevel1(info, slot, printer, job, position); break;
-        case 2: packLevel2(info, slot, printer, job, position); break;
+        case 1: info.storeRecord(slot, level1(info, printer, job, position)); break;
+        case 2: info.storeRecord(slot, level2(info, printer, job, position)); break;
         case 3:
             info.storeRecord(slot, JOB_INFO_3{job.id, index + 1 < queue.size() ? queue[index + 1].id : 0, 0});
             break;

@@ -298,6 +298,8 @@ DX_API BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
                           LPDWORD pcReturned) noexcept;
 DX_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) noexcept;
 DX_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) noexcept;
+// "Printer,Job N" opens a handle on a job of the printer's queue, for ReadPrinter.
+// pDefault's data type and DEVMODE are the handle's defaults (see ResetPrinterW).
 DX_API BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, PRINTER_DEFAULTSW* pDefault) noexcept;
 DX_API BOOL ClosePrinter(HANDLE hPrinter) noexcept;
 
