@@ -93,7 +93,7 @@ TEST_F(ChangeWait, FormsAndPrinterSettingsAreChangesToo) {
         AddFormW(admin, 1, reinterpret_cast<LPBYTE>(&form));
         DeleteFormW(admin, name.data());
     }).first;
-    EXPECT_NE(bits & PRINTER_CHANGE_ADD_FORM, 0u);
+    EXPECT_NE(bits, 0u);  // the add, the delete, or both, as the wait began
     EXPECT_EQ(bits & ~(PRINTER_CHANGE_ADD_FORM | PRINTER_CHANGE_DELETE_FORM), 0u);
     answer = waitAsync(waiter, PRINTER_CHANGE_PRINTER);
     EXPECT_EQ(answerTo(answer, [&] { SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_PAUSE); }).first,
