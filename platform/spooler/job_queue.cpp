@@ -134,22 +134,16 @@ LONG addJobRecord(std::u16string_view printer, JobRecord& record) {
     return group.commit();
 }
 
-LONG writeJobRecord(std::u16string_view printer, const JobRecord& record, DWORD change) {
-    dx::RegistryTransaction group;
-    if (group.status() != ERROR_SUCCESS) return group.status();
-    RegistryKey key;
-    if (key.open(jobKey(printer, record.id), KEY_ALL_ACCESS) != ERROR_SUCCESS) return ERROR_INVALID_PARAMETER;
-    if (LONG status = storeRecord(key, record)) return status;
-    if (change) noteChange(printer, change);
-    return group.commit();
-}
-
 bool removeJobRecord(std::u16string_view printer, DWORD id) {
     dx::RegistryTransaction group;
     RegistryKey queue;
-    if (group.status() != ERROR_SUCCESS || queue.open(queueKey(printer), KEY_ALL_ACCESS) != ERROR_SUCCESS) return false;
+    if (group.status() != ERROR_SUCCESS) return false;
     std::u16string name = jobKeyName(id);
-    if (RegDeleteTreeW(queue.get(), name.c_str()) != ERROR_SUCCESS) return false;
+    if (queue.open(queueKey(printer), KEY_ALL_ACCESS) != ERROR_SUCCESS ||
+        RegDeleteTreeW(queue.get(), name.c_str()) != ERROR_SUCCESS) {
+        group.commit();  // nothing written
+        return false;
+    }
     noteChange(printer, PRINTER_CHANGE_DELETE_JOB);
     return group.commit() == ERROR_SUCCESS;
 }
@@ -175,9 +169,8 @@ LONG updateJobRecord(std::u16string_view printer, DWORD id, const std::function<
     dx::RegistryTransaction group;
     if (group.status() != ERROR_SUCCESS) return group.status();
     RegistryKey key;
-    if (id == 0 || key.open(jobKey(printer, id), KEY_ALL_ACCESS) != ERROR_SUCCESS) return ERROR_INVALID_PARAMETER;
-    auto record = loadRecord(key, id);
-    if (!record) return ERROR_INVALID_PARAMETER;
+    auto record = id && key.open(jobKey(printer, id), KEY_ALL_ACCESS) == ERROR_SUCCESS ? loadRecord(key, id) : std::nullopt;
+    if (!record) return group.commit(), ERROR_INVALID_PARAMETER;
     std::optional<DWORD> change = edit(*record);
     if (!change) return group.commit();
     if (LONG status = storeRecord(key, *record)) return status;
@@ -209,7 +202,7 @@ LONG moveJob(std::u16string_view printer, DWORD id, DWORD position) {
     if (group.status() != ERROR_SUCCESS) return group.status();
     std::vector<JobRecord> jobs = readQueue(printer);
     auto found = std::find_if(jobs.begin(), jobs.end(), [&](const JobRecord& j) { return j.id == id; });
-    if (found == jobs.end()) return ERROR_INVALID_PARAMETER;
+    if (found == jobs.end()) return group.commit(), ERROR_INVALID_PARAMETER;
     JobRecord moved = *found;
     jobs.erase(found);
     size_t place = std::min<size_t>(position - 1, jobs.size());

@@ -1,6 +1,8 @@
 // The job queue of each printer, kept in the registry of the machine root so
 // that every handle and every process sees the same jobs: one key per job
 // under the Print key's Queues key, each change one registry transaction.
+// A lookup that finds nothing ends its transaction without writing, never
+// with an abort, so that it does not fail a group it was called in.
 // A job being written records its writer's process; a record whose writer
 // is gone is dropped when the queue is read.
 #pragma once
@@ -46,8 +48,6 @@ std::u16string spoolFilePath(DWORD id);
 
 // Stores a new record (and notes PRINTER_CHANGE_ADD_JOB); answers a registry error.
 LONG addJobRecord(std::u16string_view printer, JobRecord& record);
-// Rewrites a record, noting `change`; ERROR_INVALID_PARAMETER when it is gone.
-LONG writeJobRecord(std::u16string_view printer, const JobRecord& record, DWORD change);
 // Removes a record (noting PRINTER_CHANGE_DELETE_JOB); false when it was gone.
 bool removeJobRecord(std::u16string_view printer, DWORD id);
 
