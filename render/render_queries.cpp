@@ -3,6 +3,7 @@
 #include "extra_char_table.h"
 
 #include "buffer/setting_codes.h"
+#include "papers/driver_query_blocks.h"
 #include "dx/text.h"
 #include "win/devmode.h"
 #include "win/errors.h"
@@ -276,10 +277,23 @@ extern "C" void hostModelAction(const ds::HostObject* host, void*, BYTE* setting
     if (host == nullptr || settings == nullptr || code != 1000 || flag != 0 || host->iModelClass != 4) return;
     DEVMODEW dm{};
     std::memcpy(&dm, settings, sizeof dm);
-    if (dm.dmPaperSize != DMPAPER_USER) return;
     const ds::SettingsView s = ds::hostView(*host, settings);
-    s.write32(ds::systemCode("iPSPaperWidth"), (LONG{dm.dmPaperWidth} * 72 + 127) / 254);
-    s.write32(ds::systemCode("iPSPaperLength"), (LONG{dm.dmPaperLength} * 72 + 127) / 254);
+    if (dm.dmPaperSize == DMPAPER_USER) {
+        s.write32(ds::systemCode("iPSPaperWidth"), (LONG{dm.dmPaperWidth} * 72 + 127) / 254);
+        s.write32(ds::systemCode("iPSPaperLength"), (LONG{dm.dmPaperLength} * 72 + 127) / 254);
+        return;
+    }
+    // A user-defined paper of the printer: its portrait size in points.
+    ds::SizeBlock block{};
+    ds::UserPaperBlockQuery query{settings, &block};
+    auto* queried = const_cast<ds::HostObject*>(host);
+    const LONG unitsPerInch = host->pModelRecord ? host->pModelRecord->iUnitsPerInch : 0;
+    if (unitsPerInch <= 0 || !host->pfnDriverQuery ||
+        host->pfnDriverQuery(queried, nullptr, settings, ds::kQueryUserPaperBlock, &query, 0) != 1)
+        return;
+    if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(block.paperWidth, block.paperHeight);
+    s.write32(ds::systemCode("iPSPaperWidth"), (block.paperWidth * 72 + unitsPerInch / 2) / unitsPerInch);
+    s.write32(ds::systemCode("iPSPaperLength"), (block.paperHeight * 72 + unitsPerInch / 2) / unitsPerInch);
 }
 
 extern "C" LONG hostBlitHook(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,

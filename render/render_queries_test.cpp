@@ -7,6 +7,8 @@
 #include "host_escapes.h"
 #include "render_queries.h"
 
+#include "papers/driver_query_blocks.h"
+
 #include "buffer/setting_codes.h"
 #include "win/lmserver.h"
 
@@ -291,6 +293,43 @@ TEST_F(RenderQueries, UserPaperSizesBecomePointsForClassFourModels) {
     EXPECT_EQ(hostBlitHook(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                            nullptr, nullptr),
               0);
+}
+
+// A driver query that knows one user paper, 6 x 9 inches, in either orientation.
+LONG sixByNine(ds::HostObject*, void*, BYTE*, LONG kind, void* block, LONG) noexcept {
+    if (kind != ds::kQueryUserPaperBlock) return 0;
+    auto* q = static_cast<ds::UserPaperBlockQuery*>(block);
+    DEVMODEW dm{};
+    std::memcpy(&dm, q->settings, sizeof dm);
+    if (dm.dmPaperSize != 259) return 0;
+    const bool landscape = dm.dmOrientation == DMORIENT_LANDSCAPE;
+    *q->destination = landscape ? ds::SizeBlock{2700, 1800, 2580, 1680, 60, 60} : ds::SizeBlock{1800, 2700, 1680, 2580, 60, 60};
+    return 1;
+}
+
+TEST_F(RenderQueries, UserDefinedPapersOfThePrinterBecomePortraitPoints) {
+    BYTE* settings = pdev_->pDevmode;
+    host_->pfnDriverQuery = &sixByNine;
+    const INT modelClass = host_->iModelClass;
+    host_->iModelClass = 4;
+    struct Case {
+        SHORT paper, orientation;
+        LONG width, length;
+    };
+    for (const Case& c : {Case{259, DMORIENT_PORTRAIT, 432, 648}, {259, DMORIENT_LANDSCAPE, 432, 648}, {260, 1, -1, -1}}) {
+        DEVMODEW dm{};
+        std::memcpy(&dm, settings, sizeof dm);
+        dm.dmPaperSize = c.paper;
+        dm.dmOrientation = c.orientation;
+        std::memcpy(settings, &dm, sizeof dm);
+        live_.write32(ds::systemCode("iPSPaperWidth"), -1);
+        live_.write32(ds::systemCode("iPSPaperLength"), -1);
+        hostModelAction(host_, pdev_, settings, 1000, 0, 0);
+        EXPECT_EQ(live_.read32(ds::systemCode("iPSPaperWidth")), c.width) << c.paper << " " << c.orientation;
+        EXPECT_EQ(live_.read32(ds::systemCode("iPSPaperLength")), c.length) << c.paper << " " << c.orientation;
+    }
+    host_->iModelClass = modelClass;
+    host_->pfnDriverQuery = nullptr;
 }
 
 // A provider that wants BitBlt's point of plain jobs and answers it with

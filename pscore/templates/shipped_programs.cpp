@@ -185,7 +185,10 @@ constexpr TemplateItem kStandardPageSize[] = {
            PAGE(284, 420), PAGE(499, 709)>(),
     ret()};
 #undef PAGE
-constexpr TemplateItem kPageSizeOnce[] = {when<kRule<IS("iPaperSize", 19)>, kCustomPageSize, kStandardPageSize>(), ret()};
+// The custom paper (19) and the printer's user papers (20 on) take their size
+// from iPSPaperWidth and iPSPaperLength, which the model action fills.
+constexpr TemplateItem kPageSizeOnce[] = {
+    when<kRule<IS("iPaperSize", 19), S("iPaperSize"), 20, Ge, Or>, kCustomPageSize, kStandardPageSize>(), ret()};
 constexpr TemplateItem kPageSize[] = {call<kPageSizeOnce>(), call<kPageSizeOnce>(), ret()};
 
 #define DUPLEX_LONG "<</Duplex true /Tumble false>> setpagedevice\r\n"

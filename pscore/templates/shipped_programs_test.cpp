@@ -295,15 +295,18 @@ TEST(ShippedJobHeader, ScreenChangeSendsTheScreenAndTheCorrection) {
     EXPECT_EQ(out.find("/HalftoneType"), std::string::npos);
 }
 
-TEST(ShippedPrograms, CustomPaperWritesItsSizeTwice) {
-    SettingsImage image;
-    setDefaults(image);
-    image.set(at("iPaperSize"), 19);
-    image.set(at("iPSPaperWidth"), 300);
-    image.set(at("iPSPaperLength"), 500);
-    std::string out = runHeader(image);
-    std::string size = guarded("<</DeferredMediaSelection true /PageSize [300 500] /ImagingBBox null>> setpagedevice\r\n");
-    EXPECT_NE(out.find(size + size), std::string::npos);
+TEST(ShippedPrograms, CustomAndUserPapersWriteTheirSizeTwice) {
+    for (LONG paper : {19, 20, 23}) {  // the custom paper, then the printer's user papers
+        SettingsImage image;
+        setDefaults(image);
+        image.set(at("iPaperSize"), paper);
+        image.set(at("iPSPaperWidth"), 300);
+        image.set(at("iPSPaperLength"), 500);
+        std::string out = runHeader(image);
+        std::string size =
+            guarded("<</DeferredMediaSelection true /PageSize [300 500] /ImagingBBox null>> setpagedevice\r\n");
+        EXPECT_NE(out.find(size + size), std::string::npos) << paper;
+    }
 }
 
 TEST(ShippedPrograms, SecondPageWithUnchangedSettingsWritesNoDeviceSetup) {
