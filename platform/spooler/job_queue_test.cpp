@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <unistd.h>
 
 namespace spooltest {
 namespace {
@@ -454,6 +455,39 @@ TEST_F(JobQueue, AJobHandleReadsTheSpooledBytes) {
         EXPECT_FALSE(OpenPrinterW(n.data(), &job, nullptr));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
     }
+}
+
+TEST_F(JobQueue, AReaderWaitingOnAJobWhoseWriterDiesGetsToItsEnd) {
+    int started[2], go[2];
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = dxtest::startChild([&] {
+        HANDLE h = nullptr;
+        std::u16string printer = kPrinter;
+        if (!OpenPrinterW(printer.data(), &h, nullptr)) return 1;
+        DWORD id = startDoc(h, u"Orphan");
+        if (!id || !write(h, "orphan")) return 2;
+        if (::write(started[1], &id, sizeof id) != sizeof id) return 3;
+        char c;
+        if (::read(go[0], &c, 1) != 1) return 4;
+        return 0;  // dies with the job open
+    });
+    DWORD id = 0;
+    ASSERT_EQ(::read(started[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
+    std::u16string name = std::u16string(kPrinter) + u",Job " + dx::utf8ToUtf16(std::to_string(id));
+    HANDLE job = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &job, nullptr)) << GetLastError();
+    char buffer[64];
+    DWORD read = 0;
+    ASSERT_TRUE(ReadPrinter(job, buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string(buffer, read), "orphan");
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    ASSERT_TRUE(ReadPrinter(job, buffer, sizeof buffer, &read));  // waits until the writer is gone
+    EXPECT_EQ(read, 0u);
+    EXPECT_EQ(dxtest::childExitCode(child), 0);
+    EXPECT_TRUE(enumJobs(admin).empty());
+    ClosePrinter(job);
+    for (int fd : {started[0], started[1], go[0], go[1]}) ::close(fd);
 }
 
 TEST_F(JobQueue, BadHandlesAreRefusedFirst) {

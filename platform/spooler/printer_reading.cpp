@@ -45,9 +45,10 @@ ssize_t readSome(int fd, LPVOID buffer, DWORD size) {
     return got;
 }
 
+// The whole record is read: it is dropped there when its writer died, which ends the read.
 bool stillSpooling(const PrinterObject& printer) {
-    auto status = readJobStatus(printer.name, printer.jobId);
-    return status && (*status & JOB_STATUS_SPOOLING);
+    auto job = readJobRecord(printer.name, printer.jobId);
+    return job && (job->status & JOB_STATUS_SPOOLING);
 }
 
 // Reads what is there; at the end of what was spooled so far it waits for more
