@@ -2,6 +2,8 @@
 # Builds everything and runs every test.
 #   scripts/test.sh            the normal build, in build/
 #   scripts/test.sh --sanitize the same tests under AddressSanitizer and UBSan, in build-sanitize/
+# The sanitizer build's end-to-end paper table prints a sample of each
+# model's papers; DORVAX_E2E_PAPERS=all in the environment prints them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
