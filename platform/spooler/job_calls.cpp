@@ -161,7 +161,6 @@ BOOL addJob(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD size, LPDWORD pcbNe
     if (!job.id) return fail(ERROR_CAN_NOT_COMPLETE);
     job.outputPath = *output;
     job.spoolPath = spoolFilePath(job.id);
-    job.devmode = record->defaultDevmode;
     job.addedForCaller = true;
     GetSystemTime(&job.submitted);
     job.writerProcess = job.ownerProcess = currentProcess();
@@ -170,6 +169,7 @@ BOOL addJob(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD size, LPDWORD pcbNe
     if (fd < 0) return FALSE;
     ::close(fd);
     std::lock_guard lock(printer->mutex);
+    job.devmode = printer->defaults.devmode.empty() ? record->defaultDevmode : printer->defaults.devmode;
     if (LONG status = addJobRecord(printer->name, job)) {
         discardJob(printer->name, job);
         return fail(static_cast<DWORD>(status));
