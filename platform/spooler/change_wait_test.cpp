@@ -84,7 +84,7 @@ TEST_F(ChangeWait, AJobAddedInAnotherProcessWakesTheWait) {
     EXPECT_EQ(error, 0u);
 }
 
-TEST_F(ChangeWait, FormsAndPrinterSettingsAreChangesToo) {
+TEST_F(ChangeWait, FormsSettingsDriversAndPortsAreChangesToo) {
     HANDLE admin = openPrinter(kPrinter, PRINTER_ACCESS_ADMINISTER);
     std::u16string name = u"Card";
     FORM_INFO_1W form{FORM_USER, name.data(), {100000, 150000}, {0, 0, 100000, 150000}};
@@ -98,6 +98,16 @@ TEST_F(ChangeWait, FormsAndPrinterSettingsAreChangesToo) {
     answer = waitAsync(waiter, PRINTER_CHANGE_PRINTER);
     EXPECT_EQ(answerTo(answer, [&] { SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_PAUSE); }).first,
               PRINTER_CHANGE_SET_PRINTER);
+    // Drivers and ports are the server's, heard on every printer.
+    answer = waitAsync(waiter, PRINTER_CHANGE_PRINTER_DRIVER | PRINTER_CHANGE_PORT);
+    EXPECT_EQ(answerTo(answer, [&] { addDriver(); }).first, PRINTER_CHANGE_SET_PRINTER_DRIVER);
+    int port = 0;
+    answer = waitAsync(waiter, PRINTER_CHANGE_PORT);
+    EXPECT_EQ(answerTo(answer, [&] {
+                  std::u16string name = u"C:\\OUT\\p" + dx::utf8ToUtf16(std::to_string(port++)) + u".prn";
+                  dxAddLocalPortW(name.c_str());
+              }).first,
+              PRINTER_CHANGE_ADD_PORT);
     ClosePrinter(admin);
 }
 

@@ -6,6 +6,7 @@
 #include "dx/text.h"
 #include "info_buffer.h"
 #include "interface_dll.h"
+#include "printer_changes.h"
 #include "printer_handle.h"
 #include "printer_store.h"
 #include "win/files.h"
@@ -102,6 +103,7 @@ BOOL addDriver(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
         for (const auto& printer : printerNames())
             if (auto stored = readPrinter(printer); stored && dx::equalsNoCase(stored->driverName, record->name))
                 callUpgradePrinter(*record, stored->name);
+    noteChange({}, replacing ? PRINTER_CHANGE_SET_PRINTER_DRIVER : PRINTER_CHANGE_ADD_PRINTER_DRIVER);
     return TRUE;
 }
 
@@ -167,6 +169,7 @@ DX_API BOOL DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriv
                 return fail(ERROR_PRINTER_DRIVER_IN_USE);
         callDriverEvent(*record, DRIVER_EVENT_DELETE);
         if (LONG status = deleteDriver(record->name)) return fail(static_cast<DWORD>(status));
+        noteChange({}, PRINTER_CHANGE_DELETE_PRINTER_DRIVER);
         return TRUE;
     } catch (...) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);

@@ -4,6 +4,7 @@
 #include "dx/text.h"
 #include "info_buffer.h"
 #include "port_store.h"
+#include "printer_changes.h"
 #include "registry_key.h"
 
 namespace dx::spooler {
@@ -50,6 +51,7 @@ DX_API BOOL dxAddLocalPortW(LPCWSTR pPortName) noexcept {
             SetLastError(static_cast<DWORD>(status));
             return FALSE;
         }
+        noteChange({}, PRINTER_CHANGE_ADD_PORT);
         return TRUE;
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
