@@ -14,9 +14,7 @@ class ChangeWait : public SpoolerTest {
 protected:
     void SetUp() override {
         SpoolerTest::SetUp();
-        ASSERT_TRUE(addDriver());
-        ASSERT_TRUE(dxAddLocalPortW(u"C:\\OUT\\port.prn"));
-        ClosePrinter(addPrinter(kPrinter, kDriver, u"C:\\OUT\\port.prn"));
+        ASSERT_NO_FATAL_FAILURE(addPortPrinter());
         waiter = openPrinter(kPrinter, PRINTER_ACCESS_USE);
         ASSERT_NE(waiter, nullptr);
     }

@@ -33,10 +33,7 @@ class JobQueue : public SpoolerTest {
 protected:
     void SetUp() override {
         SpoolerTest::SetUp();
-        ASSERT_TRUE(addDriver());
-        fs::create_directories(root.path() / "c/out");
-        ASSERT_TRUE(dxAddLocalPortW(u"C:\\OUT\\port.prn"));
-        ClosePrinter(addPrinter(kPrinter, kDriver, u"C:\\OUT\\port.prn"));
+        ASSERT_NO_FATAL_FAILURE(addPortPrinter());
         writer = openPrinter(kPrinter, PRINTER_ACCESS_USE);
         watcher = openPrinter(kPrinter, PRINTER_ACCESS_USE);
         admin = openPrinter(kPrinter, PRINTER_ACCESS_ADMINISTER);

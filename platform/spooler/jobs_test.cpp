@@ -20,10 +20,7 @@ class Jobs : public SpoolerTest {
 protected:
     void SetUp() override {
         SpoolerTest::SetUp();
-        ASSERT_TRUE(addDriver());
-        fs::create_directories(root.path() / "c/out");
-        ASSERT_TRUE(dxAddLocalPortW(u"C:\\OUT\\port.prn"));
-        ClosePrinter(addPrinter(kPrinter, kDriver, u"C:\\OUT\\port.prn"));
+        ASSERT_NO_FATAL_FAILURE(addPortPrinter());
         ClosePrinter(addPrinter(u"To File", kDriver, u"FILE:"));
         printer = openPrinter(kPrinter, PRINTER_ACCESS_USE);
         ASSERT_NE(printer, nullptr);

@@ -39,6 +39,8 @@ protected:
     HANDLE addPrinter(const char16_t* name = kPrinter, const char16_t* driver = kDriver,
                       const char16_t* port = u"FILE:");
     HANDLE openPrinter(const char16_t* name, ACCESS_MASK access);
+    // The test driver and kPrinter on the port C:\OUT\port.prn, its directory made.
+    void addPortPrinter();
 
     dxtest::MachineRoot root;
 };

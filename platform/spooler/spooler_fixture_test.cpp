@@ -1,6 +1,7 @@
 // The fixture's own pieces, and the recorder the test interface DLL finds.
 #include "spooler_fixture.h"
 
+#include <filesystem>
 #include <set>
 
 using namespace std::string_literals;
@@ -50,6 +51,13 @@ HANDLE SpoolerTest::addPrinter(const char16_t* name, const char16_t* driver, con
     info.pPortName = portName.data();
     info.pPrintProcessor = processor.data();
     return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+}
+
+void SpoolerTest::addPortPrinter() {
+    std::filesystem::create_directories(root.path() / "c/out");
+    ASSERT_TRUE(addDriver());
+    ASSERT_TRUE(dxAddLocalPortW(u"C:\\OUT\\port.prn"));
+    ClosePrinter(addPrinter(kPrinter, kDriver, u"C:\\OUT\\port.prn"));
 }
 
 HANDLE SpoolerTest::openPrinter(const char16_t* name, ACCESS_MASK access) {

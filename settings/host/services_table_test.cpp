@@ -57,6 +57,22 @@ protected:
     std::vector<BYTE> settings;
 };
 
+// What the geometry slots answer for the current paper.
+struct Geometry {
+    LONG width, height, top, left, bottom, right, unitKind, envelope;
+};
+
+void expectGeometry(const HostObject* host, BYTE* s, const Geometry& g) {
+    EXPECT_EQ(piGetPaperWidth(host, s), g.width);
+    EXPECT_EQ(piGetPaperHeight(host, s), g.height);
+    EXPECT_EQ(piGetTopMargin(host, s), g.top);
+    EXPECT_EQ(piGetLeftMargin(host, s), g.left);
+    EXPECT_EQ(piGetBottomMargin(host, s), g.bottom);
+    EXPECT_EQ(piGetRightMargin(host, s), g.right);
+    EXPECT_EQ(piGetPaperUnitKind(host, s), g.unitKind);
+    EXPECT_EQ(piGetPaperUnitsWord(host, s), g.envelope);
+}
+
 TEST_F(ServicesSlots, TableHasItsSlotsInOrder) {
     const DriverServicesTable* table = piGetServicesTable();
     ASSERT_EQ(table, piGetServicesTable());
@@ -76,25 +92,18 @@ TEST_F(ServicesSlots, PaperGeometryFollowsTheOrientation) {
     const struct {
         DWORD paper;
         bool landscape;
-        LONG width, height, top, left, bottom, right, unitKind, envelope;
+        Geometry geometry;
     } cases[] = {
-        {9, false, 2480, 3507, 50, 50, 50, 50, 1, 0},
-        {9, true, 3507, 2480, 50, 50, 50, 50, 1, 0},
-        {1, false, 2550, 3300, 50, 75, 50, 75, 2, 0},
+        {9, false, {2480, 3507, 50, 50, 50, 50, 1, 0}},
+        {9, true, {3507, 2480, 50, 50, 50, 50, 1, 0}},
+        {1, false, {2550, 3300, 50, 75, 50, 75, 2, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.paper << (c.landscape ? " landscape" : " portrait"));
         choose(c.paper, c.landscape);
         BYTE* s = settings.data();
         EXPECT_EQ(piIsPortrait(host(), s), c.landscape ? 0 : 1);
-        EXPECT_EQ(piGetPaperWidth(host(), s), c.width);
-        EXPECT_EQ(piGetPaperHeight(host(), s), c.height);
-        EXPECT_EQ(piGetTopMargin(host(), s), c.top);
-        EXPECT_EQ(piGetLeftMargin(host(), s), c.left);
-        EXPECT_EQ(piGetBottomMargin(host(), s), c.bottom);
-        EXPECT_EQ(piGetRightMargin(host(), s), c.right);
-        EXPECT_EQ(piGetPaperUnitKind(host(), s), c.unitKind);
-        EXPECT_EQ(piGetPaperUnitsWord(host(), s), c.envelope);
+        expectGeometry(host(), s, c.geometry);
     }
     choose(20, false);  // #10 envelope
     EXPECT_EQ(piGetPaperUnitsWord(host(), settings.data()), 1);
@@ -129,25 +138,18 @@ TEST_F(ServicesSlots, UserPaperAnswersTheGeometrySlots) {
     const struct {
         LONG index;
         bool landscape;
-        LONG width, height, top, left, bottom, right, unitKind, envelope;
+        Geometry geometry;
     } cases[] = {
-        {models, false, 2400, 3000, 60, 50, 80, 70, 1, 0},
-        {models, true, 3000, 2400, 50, 60, 70, 80, 1, 0},
-        {models + 1, false, 2401, 3000, 60, 50, 80, 70, 2, 1},
+        {models, false, {2400, 3000, 60, 50, 80, 70, 1, 0}},
+        {models, true, {3000, 2400, 50, 60, 70, 80, 1, 0}},
+        {models + 1, false, {2401, 3000, 60, 50, 80, 70, 2, 1}},
     };
     BYTE* s = settings.data();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << (c.landscape ? " landscape" : " portrait"));
         setId(1002, c.index);
         setId(1001, c.landscape ? 1 : 0);
-        EXPECT_EQ(piGetPaperWidth(host(), s), c.width);
-        EXPECT_EQ(piGetPaperHeight(host(), s), c.height);
-        EXPECT_EQ(piGetTopMargin(host(), s), c.top);
-        EXPECT_EQ(piGetLeftMargin(host(), s), c.left);
-        EXPECT_EQ(piGetBottomMargin(host(), s), c.bottom);
-        EXPECT_EQ(piGetRightMargin(host(), s), c.right);
-        EXPECT_EQ(piGetPaperUnitKind(host(), s), c.unitKind);
-        EXPECT_EQ(piGetPaperUnitsWord(host(), s), c.envelope);
+        expectGeometry(host(), s, c.geometry);
     }
     setId(1002, models + 2);  // beyond the printer's papers
     EXPECT_EQ(piGetPaperWidth(host(), s), 0);
