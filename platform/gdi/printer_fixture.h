@@ -23,7 +23,8 @@ std::vector<std::string> takeLog();
 void log(const std::string& line);
 
 // The interface DLL's answer per event (default DOCUMENTEVENT_SUCCESS), and
-// a DEVMODE it hands back at CREATEDCPRE / RESETDCPRE when set.
+// a DEVMODE it hands back at CREATEDCPRE / RESETDCPRE when set. Resetting
+// also numbers the next test's jobs from 42 again.
 void setEventAnswer(int event, int answer);
 void setReplacementDevmode(DEVMODEW* dm);
 void resetEvents();

@@ -43,6 +43,7 @@ void setReplacementDevmode(DEVMODEW* dm) { replacement() = dm; }
 void resetEvents() {
     answers().clear();
     replacement() = nullptr;
+    g_nextJob = 42;  // every test's first job has the same id
 }
 
 bool TestPrinter::driverFiles(dx::gdi::PrinterDriverFiles& files) {
