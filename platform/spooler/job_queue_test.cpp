@@ -425,12 +425,18 @@ TEST_F(JobQueue, ResetPrinterSetsTheDefaultsOfTheNextDocument) {
     ClosePrinter(opened);
 }
 
+// A handle on one job of the test printer ("Printer,Job N"); null on failure.
+HANDLE openJob(DWORD id) {
+    std::u16string name = std::u16string(kPrinter) + u",Job " + dx::utf8ToUtf16(std::to_string(id));
+    HANDLE job = nullptr;
+    return OpenPrinterW(name.data(), &job, nullptr) ? job : nullptr;
+}
+
 TEST_F(JobQueue, AJobHandleReadsTheSpooledBytes) {
     DWORD id = startDoc(writer, u"Readable");
     ASSERT_TRUE(write(writer, "first part;"));
-    std::u16string name = std::u16string(kPrinter) + u",Job " + dx::utf8ToUtf16(std::to_string(id));
-    HANDLE job = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &job, nullptr)) << GetLastError();
+    HANDLE job = openJob(id);
+    ASSERT_NE(job, nullptr) << GetLastError();
     char buffer[64];
     DWORD read = 0;
     ASSERT_TRUE(ReadPrinter(job, buffer, sizeof buffer, &read));
@@ -471,9 +477,8 @@ TEST_F(JobQueue, AReaderWaitingOnAJobWhoseWriterDiesGetsToItsEnd) {
     });
     DWORD id = 0;
     ASSERT_EQ(::read(started[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
-    std::u16string name = std::u16string(kPrinter) + u",Job " + dx::utf8ToUtf16(std::to_string(id));
-    HANDLE job = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &job, nullptr)) << GetLastError();
+    HANDLE job = openJob(id);
+    ASSERT_NE(job, nullptr) << GetLastError();
     char buffer[64];
     DWORD read = 0;
     ASSERT_TRUE(ReadPrinter(job, buffer, sizeof buffer, &read));
