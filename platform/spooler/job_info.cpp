@@ -33,23 +33,8 @@ DWORD runningMillis(const JobRecord& job) {
     return ticks > job.submittedTicks ? static_cast<DWORD>(ticks - job.submittedTicks) : 0;
 }
 
-// Counts what a level's variable part takes, the same way it is packed: each
-// string whole, the DEVMODE with room to align it.
-struct Counter {
-    size_t bytesNeeded = 0;
-    LPWSTR string(std::u16string_view text) {
-        bytesNeeded += (text.size() + 1) * sizeof(WCHAR);
-        return nullptr;
-    }
-    LPBYTE bytes(const void*, size_t size) {
-        bytesNeeded += size + alignof(void*) - 1;
-        return nullptr;
-    }
-};
-
-// The records with their pointers set, from a packer or a counter.
-template <class Sink>
-JOB_INFO_1W level1(Sink& info, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
+// The records with their pointers set (null while the buffer only counts).
+JOB_INFO_1W level1(InfoBuffer& info, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
     JOB_INFO_1W record{};
     record.JobId = job.id;
     record.pPrinterName = info.string(printer.name);
@@ -66,8 +51,7 @@ JOB_INFO_1W level1(Sink& info, const PrinterRecord& printer, const JobRecord& jo
     return record;
 }
 
-template <class Sink>
-JOB_INFO_2W level2(Sink& info, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
+JOB_INFO_2W level2(InfoBuffer& info, const PrinterRecord& printer, const JobRecord& job, DWORD position) {
     JOB_INFO_2W record{};
     record.JobId = job.id;
     record.pPrinterName = info.string(printer.name);
@@ -97,10 +81,11 @@ JOB_INFO_2W level2(Sink& info, const PrinterRecord& printer, const JobRecord& jo
 }  // namespace
 
 size_t jobInfoNeeded(DWORD level, const PrinterRecord& printer, const JobRecord& job) {
-    Counter counter;
+    // With no buffer the packer only counts, as much as any placement can take.
+    InfoBuffer counter(nullptr, 0, jobInfoSize(level), 1);
     if (level == 1) level1(counter, printer, job, 0);
     if (level == 2) level2(counter, printer, job, 0);
-    return jobInfoSize(level) + counter.bytesNeeded;
+    return counter.needed();
 }
 
 void packJobInfo(InfoBuffer& info, DWORD slot, DWORD level, const PrinterRecord& printer,

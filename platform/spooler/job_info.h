@@ -12,8 +12,9 @@ namespace dx::spooler {
 // The size of one record of a level; 0 for a level the spooler does not answer.
 DWORD jobInfoSize(DWORD level);
 
-// The bytes one job takes at a level, counted exactly as it is packed (with
-// room to align a DEVMODE), so that a buffer of that size always takes it.
+// The bytes one job takes at a level, counted by the packer with no buffer
+// (room to align every string and the DEVMODE), so that a buffer of that size
+// always takes it.
 size_t jobInfoNeeded(DWORD level, const PrinterRecord& printer, const JobRecord& job);
 
 // Packs the job at `index` of `queue` (its position is index + 1; level 3
