@@ -9,8 +9,6 @@
 #include "job_queue.h"
 #include "printer_handle.h"
 
-#include "win/time.h"
-
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -156,20 +154,16 @@ BOOL addJob(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD size, LPDWORD pcbNe
     *pcbNeeded = needed;
     if (!data || size < needed) return fail(ERROR_INSUFFICIENT_BUFFER);
 
-    JobRecord job;
+    std::lock_guard lock(printer->mutex);
+    JobRecord job = newJobRecord(*record, printer->defaults.devmode, u"RAW");
     job.id = nextJobId();
     if (!job.id) return fail(ERROR_CAN_NOT_COMPLETE);
     job.outputPath = *output;
     job.spoolPath = spoolFilePath(job.id);
     job.addedForCaller = true;
-    GetSystemTime(&job.submitted);
-    job.writerProcess = job.ownerProcess = currentProcess();
-    job.writerStart = job.ownerStart = currentProcessStart();
     int fd = createSpoolFile(job.spoolPath);
     if (fd < 0) return FALSE;
     ::close(fd);
-    std::lock_guard lock(printer->mutex);
-    job.devmode = printer->defaults.devmode.empty() ? record->defaultDevmode : printer->defaults.devmode;
     if (LONG status = addJobRecord(printer->name, job)) {
         discardJob(printer->name, job);
         return fail(static_cast<DWORD>(status));

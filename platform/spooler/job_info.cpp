@@ -27,9 +27,7 @@ DWORD spooledSize(const JobRecord& job) {
 }
 
 DWORD runningMillis(const JobRecord& job) {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULONGLONG ticks = ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
+    const ULONGLONG ticks = nowMillis();
     return ticks > job.submittedTicks ? static_cast<DWORD>(ticks - job.submittedTicks) : 0;
 }
 

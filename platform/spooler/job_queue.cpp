@@ -4,8 +4,11 @@
 #include "dx/registry.h"
 #include "dx/spooler.h"
 #include "printer_changes.h"
+#include "printer_store.h"
 #include "registry_key.h"
 #include "win/sync.h"
+#include "win/sysinfo.h"
+#include "win/time.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +101,18 @@ bool writerGone(const JobRecord& record) {
     return record.writerProcess != 0 && !processAlive(record.writerProcess, record.writerStart);
 }
 
+std::u16string userName() {
+    WCHAR name[257];
+    DWORD size = 257;
+    return GetUserNameW(name, &size) && size > 0 ? std::u16string(name, size - 1) : std::u16string();
+}
+
+std::u16string machineName() {
+    WCHAR name[64];
+    DWORD size = 64;
+    return GetComputerNameW(name, &size) ? u"\\\\" + std::u16string(name, size) : std::u16string();
+}
+
 // Drops the records of writers that died, with their spool files.
 void dropAbandoned(std::u16string_view printer, const std::vector<JobRecord>& gone);
 
@@ -111,6 +126,26 @@ DWORD nextJobId() {
     if (id == 0) id = 1;
     if (key.writeDword(u"LastJobId", id) != ERROR_SUCCESS || group.commit() != ERROR_SUCCESS) return 0;
     return id;
+}
+
+JobRecord newJobRecord(const PrinterRecord& printer, const std::vector<BYTE>& handleDevmode, std::u16string datatype) {
+    JobRecord job;
+    job.datatype = std::move(datatype);
+    job.userName = userName();
+    job.machineName = machineName();
+    job.devmode = handleDevmode.empty() ? printer.defaultDevmode : handleDevmode;
+    job.priority = printer.defaultPriority ? printer.defaultPriority : DEF_PRIORITY;
+    GetSystemTime(&job.submitted);
+    job.submittedTicks = nowMillis();
+    job.writerProcess = job.ownerProcess = currentProcess();
+    job.writerStart = job.ownerStart = currentProcessStart();
+    return job;
+}
+
+ULONGLONG nowMillis() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
 }
 
 std::u16string spoolFilePath(DWORD id) {

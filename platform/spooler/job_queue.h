@@ -40,8 +40,18 @@ struct JobRecord {
     ULONGLONG ownerStart = 0;
 };
 
+struct PrinterRecord;
+
 // A job id unique on the machine; 0 when none can be had.
 DWORD nextJobId();
+
+// The record of a job a handle starts (StartDocPrinterW or AddJobW), not
+// yet stored: this process its writer and owner, the handle's DEVMODE or else
+// the printer's, the printer's default priority, submitted now.
+JobRecord newJobRecord(const PrinterRecord& printer, const std::vector<BYTE>& handleDevmode, std::u16string datatype);
+
+// Milliseconds since 1601: the clock of a job's submission and running time.
+ULONGLONG nowMillis();
 
 // Where the spool file of a job lives.
 std::u16string spoolFilePath(DWORD id);

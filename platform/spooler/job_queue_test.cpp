@@ -337,7 +337,12 @@ TEST_F(JobQueue, AnAddedJobPrintsItsSpoolFileWhenScheduled) {
     std::memcpy(&added, buffer.data(), sizeof added);
     std::u16string path = added.Path;
     EXPECT_EQ(path.rfind(u"C:\\WINDOWS\\system32\\spool\\PRINTERS\\", 0), 0u);
-    EXPECT_EQ(getJob(watcher, added.JobId)->status, JOB_STATUS_SPOOLING);
+    // Recorded as a started document's job is: its user and the printer's priority.
+    const std::optional<JobView> spooling = getJob(watcher, added.JobId);
+    ASSERT_TRUE(spooling);
+    EXPECT_EQ(spooling->status, JOB_STATUS_SPOOLING);
+    EXPECT_FALSE(spooling->user.empty());
+    EXPECT_EQ(spooling->priority, DWORD(DEF_PRIORITY));
 
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -12,8 +12,6 @@
 #include "printer_changes.h"
 #include "printer_handle.h"
 #include "printer_store.h"
-#include "win/sysinfo.h"
-#include "win/time.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,40 +29,7 @@ BOOL fail(DWORD error) {
 // A WRITE_JOB change is noted in the registry at most this often; this process's waiters hear every write.
 constexpr auto kWriteNoteInterval = std::chrono::milliseconds(200);
 
-std::u16string userName() {
-    WCHAR name[257];
-    DWORD size = 257;
-    return GetUserNameW(name, &size) && size > 0 ? std::u16string(name, size - 1) : std::u16string();
-}
-
-std::u16string machineName() {
-    WCHAR name[64];
-    DWORD size = 64;
-    return GetComputerNameW(name, &size) ? u"\\\\" + std::u16string(name, size) : std::u16string();
-}
-
-ULONGLONG nowTicks() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
-}
-
 std::u16string docText(const WCHAR* text) { return text ? std::u16string(dx::wideView(text)) : std::u16string(); }
-
-// The record of a job a handle starts, before it is stored.
-JobRecord newRecord(const PrinterObject& printer, const PrinterRecord& record, const std::u16string& datatype) {
-    JobRecord job;
-    job.datatype = datatype;
-    job.userName = userName();
-    job.machineName = machineName();
-    job.devmode = printer.defaults.devmode.empty() ? record.defaultDevmode : printer.defaults.devmode;
-    job.priority = record.defaultPriority ? record.defaultPriority : DEF_PRIORITY;
-    GetSystemTime(&job.submitted);
-    job.submittedTicks = nowTicks();
-    job.writerProcess = job.ownerProcess = currentProcess();
-    job.writerStart = job.ownerStart = currentProcessStart();
-    return job;
-}
 
 DWORD startDoc(HANDLE hPrinter, DWORD level, LPBYTE docInfo) {
     auto printer = printerForCall(hPrinter, PRINTER_ACCESS_USE);
@@ -85,7 +50,7 @@ DWORD startDoc(HANDLE hPrinter, DWORD level, LPBYTE docInfo) {
     if (!output) return 0;
     // The output stays inside the machine root.
     if (!outputReachable(*output)) return 0;
-    JobRecord job = newRecord(*printer, *record, datatype);
+    JobRecord job = newJobRecord(*record, printer->defaults.devmode, datatype);
     job.id = nextJobId();
     if (!job.id) return SetLastError(ERROR_CAN_NOT_COMPLETE), 0;
     job.document = docText(doc.pDocName);
