@@ -35,7 +35,7 @@ struct Paper {
     const RuleProgram* rule;
 };
 
-LONG modelPaperCount(const ModelRecord& r) { return r.pPapers ? r.iPaperCount : 0; }
+LONG modelPaperCount(const ModelRecord& r) { return static_cast<LONG>(modelPapers(r).size()); }
 
 std::optional<Paper> paperAt(const HostObject& host, LONG index) {
     const ModelRecord& r = *host.pModelRecord;

@@ -128,7 +128,7 @@ extern "C" LONG piGetPaperUnitsWord(const HostObject* host, BYTE* settings) noex
 
 extern "C" LONG piIsPaperAvailable(const HostObject* host, BYTE* settings, LONG paper) noexcept {
     if (!ds::usable(host)) return 0;
-    std::span<const ds::PaperRow> rows = ds::paperRows(*host->pModelRecord);
+    std::span<const ds::PaperRow> rows = ds::modelPapers(*host->pModelRecord);
     if (paper < 0 || static_cast<std::size_t>(paper) >= rows.size()) return 0;
     return ds::holds(*host, rows[static_cast<std::size_t>(paper)].availability, settings);
 }

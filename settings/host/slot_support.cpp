@@ -42,11 +42,6 @@ std::span<const ValuePair> pairList(const ValuePair* pairs) {
     return {pairs, n};
 }
 
-std::span<const PaperRow> paperRows(const ModelRecord& record) {
-    if (record.pPapers == nullptr || record.iPaperCount <= 0) return {};
-    return {record.pPapers, static_cast<std::size_t>(record.iPaperCount)};
-}
-
 std::span<const TrayRow> trayRows(const ModelRecord& record) {
     if (record.pTrays == nullptr || record.iTrayCount <= 0) return {};
     return {record.pTrays, static_cast<std::size_t>(record.iTrayCount)};

@@ -22,7 +22,6 @@ void setDevmodeWord(const HostObject& host, BYTE* settings, DWORD code, WORD val
 
 // The rows of a list ended by a first word of 0x8000.
 std::span<const ValuePair> pairList(const ValuePair* pairs);
-std::span<const PaperRow> paperRows(const ModelRecord& record);
 std::span<const TrayRow> trayRows(const ModelRecord& record);
 
 // Whether the settings' orientation maps to portrait through the model's

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "win/types.h"
 
@@ -276,6 +277,12 @@ struct ModelRecord {
 };
 
 inline constexpr INT kModelFieldCount = 82;  // indexes 0-81
+
+// The model's paper list (fields 40 and 39); empty when it has none.
+inline std::span<const PaperRow> modelPapers(const ModelRecord& record) {
+    if (record.pPapers == nullptr || record.iPaperCount <= 0) return {};
+    return {record.pPapers, static_cast<std::size_t>(record.iPaperCount)};
+}
 
 // ---- The ModelTable --------------------------------------------------------
 

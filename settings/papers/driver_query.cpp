@@ -12,10 +12,7 @@ constexpr DWORD kOrientationAt = devmodeField("dmOrientation").offset;
 constexpr DWORD kPaperIndexAt = devmodeField("iPaperSize").offset;
 constexpr SHORT kLandscape = 2;
 
-LONG modelPaperCount(const HostObject& host) {
-    const ModelRecord& r = *host.pModelRecord;
-    return r.pPapers != nullptr && r.iPaperCount > 0 ? r.iPaperCount : 0;
-}
+LONG modelPaperCount(const HostObject& host) { return static_cast<LONG>(modelPapers(*host.pModelRecord).size()); }
 
 const UserPaper* userPaperAt(const UserPaperSet& set, LONG index) {
     return index >= 0 && static_cast<std::size_t>(index) < set.papers.size() ? &set.papers[static_cast<std::size_t>(index)]

@@ -16,9 +16,7 @@ namespace {
 
 std::atomic<UserPaperReader> gReader{nullptr};
 
-DWORD modelPaperCount(const ModelRecord& record) {
-    return record.pPapers != nullptr && record.iPaperCount > 0 ? static_cast<DWORD>(record.iPaperCount) : 0;
-}
+DWORD modelPaperCount(const ModelRecord& record) { return static_cast<DWORD>(modelPapers(record).size()); }
 
 bool servesUserPapers(const HostObject& host) {
     return host.pModelRecord != nullptr && hasCustomPaper(*host.pModelRecord);

@@ -37,11 +37,6 @@ std::u16string printerKeyName(LPCWSTR name) {
     return folded;
 }
 
-std::span<const PaperRow> modelPapers(const ModelRecord& record) {
-    if (record.pPapers == nullptr || record.iPaperCount <= 0) return {};
-    return std::span<const PaperRow>(record.pPapers, static_cast<std::size_t>(record.iPaperCount));
-}
-
 std::optional<PrinterPapers> readPrinterPapers(const HostObject& host, HANDLE printer) {
     const ModelRecord& record = *host.pModelRecord;
     const DWORD count = static_cast<DWORD>(modelPapers(record).size());
