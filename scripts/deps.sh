@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the main job need, when missing.
 set -euo pipefail
-packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config python3
+packages=(g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config python3
   zlib1g-dev libjpeg-dev libfreetype-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ghostscript fonts-dejavu-core fonts-liberation2)
