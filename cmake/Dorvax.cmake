@@ -85,12 +85,9 @@ function(dorvax_test target)
     PROPERTIES TIMEOUT 300)
 endfunction()
 
-# A Google Benchmark executable under bench/.
+# A Google Benchmark executable under bench/ (built with DORVAX_BENCH).
 function(dorvax_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT DORVAX_BENCH)
-    return()
-  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

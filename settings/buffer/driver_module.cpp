@@ -3,12 +3,9 @@
 #include "dx/text.h"
 #include "model/model.h"
 
-#include <atomic>
-
-#if __has_include("win/modules.h")
 #include "win/modules.h"
-#define DS_HAVE_MODULES 1
-#endif
+
+#include <atomic>
 
 namespace ds {
 namespace {
@@ -35,7 +32,6 @@ std::optional<std::u16string> companionPath(std::u16string_view modulePath, std:
 extern "C" void dsSetDriverModule(HMODULE module) noexcept { ds::driverModule.store(module); }
 extern "C" HMODULE dsGetDriverModule() noexcept { return ds::driverModule.load(); }
 
-#ifdef DS_HAVE_MODULES
 extern "C" HMODULE dsLoadDriverModule(LPCWSTR fileName) noexcept {
     if (fileName == nullptr || fileName[0] == 0 || ds::driverModule.load() == nullptr) return nullptr;
     WCHAR own[MAX_PATH + 1] = {};
@@ -55,4 +51,3 @@ constexpr ds::ModuleLoader kDriverModuleLoader = {dsLoadDriverModule, freeDriver
 }  // namespace
 
 extern "C" INT dsIsKnownModel(LPCWSTR driverName) noexcept { return dsIsKnownModelWith(driverName, &kDriverModuleLoader); }
-#endif

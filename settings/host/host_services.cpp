@@ -4,19 +4,15 @@
 
 #include <atomic>
 
-#if __has_include("win/modules.h") && __has_include("win/sysinfo.h")
 #include "buffer/host_object.h"
 #include "win/modules.h"
 #include "win/sysinfo.h"
-#define DS_HAVE_HOST_PLATFORM 1
-#endif
 
 namespace ds {
 namespace {
 
 std::atomic<const HostServices*> chosenServices{nullptr};
 
-#ifdef DS_HAVE_HOST_PLATFORM
 void platformUnload(HMODULE module) noexcept {
     if (module != nullptr) FreeLibrary(module);
 }
@@ -33,17 +29,10 @@ DWORD platformOsVersion() noexcept {
 }
 
 constexpr HostServices kPlatform = {dsLoadDriverModule, platformUnload, platformSymbol, platformOsVersion};
-#endif
 
 }  // namespace
 
-const HostServices* platformHostServices() noexcept {
-#ifdef DS_HAVE_HOST_PLATFORM
-    return &kPlatform;
-#else
-    return nullptr;
-#endif
-}
+const HostServices* platformHostServices() noexcept { return &kPlatform; }
 
 const HostServices* hostServices() noexcept {
     const HostServices* chosen = chosenServices.load();

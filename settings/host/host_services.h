@@ -14,7 +14,7 @@ struct HostServices {
     DWORD (*osVersion)() noexcept;                               // iOSVersion: 0x400, 0x500 or 0x501
 };
 
-// The platform's services; null in a build whose platform lacks modules.
+// The platform's services.
 const HostServices* platformHostServices() noexcept;
 // The services host objects are built with: the platform's unless set.
 const HostServices* hostServices() noexcept;

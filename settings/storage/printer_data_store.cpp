@@ -1,26 +1,20 @@
 // The platform's printer-data store: the spooler's printer calls, with the
-// chunks of one area grouped as one registry transaction. Bound when the
-// platform declares the spooler.
+// chunks of one area grouped as one registry transaction.
 #include "storage/printer_data_store.h"
 
-#include <atomic>
-
-#if __has_include("win/spooler.h") && __has_include("dx/registry.h")
 #include "dx/registry.h"
 #include "win/errors.h"
 #include "win/spooler.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
-#define DS_HAVE_SPOOLER 1
-#endif
 
 namespace ds {
 namespace {
 
 std::atomic<const PrinterDataStore*> chosenStore{nullptr};
 
-#ifdef DS_HAVE_SPOOLER
 DWORD spoolerGet(HANDLE printer, LPCWSTR name, DWORD* type, BYTE* data, DWORD size, DWORD* needed) noexcept {
     try {
         std::u16string valueName(name);
@@ -113,17 +107,10 @@ BOOL spoolerDevmode(HANDLE printer, std::vector<BYTE>& devmode) noexcept {
 constexpr PrinterDataStore kSpoolerStore = {spoolerGet,  spoolerSet,   groupBegin,     groupCommit,      groupAbort,
                                             spoolerOpen, spoolerClose, spoolerDevmode, spoolerDriverName,
                                             spoolerPrinterName};
-#endif
 
 }  // namespace
 
-const PrinterDataStore* platformPrinterDataStore() noexcept {
-#ifdef DS_HAVE_SPOOLER
-    return &kSpoolerStore;
-#else
-    return nullptr;
-#endif
-}
+const PrinterDataStore* platformPrinterDataStore() noexcept { return &kSpoolerStore; }
 
 const PrinterDataStore* printerDataStore() noexcept {
     const PrinterDataStore* chosen = chosenStore.load();

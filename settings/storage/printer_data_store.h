@@ -35,7 +35,7 @@ struct PrinterDataStore {
     BOOL (*printerName)(HANDLE printer, std::u16string& name) noexcept;
 };
 
-// The store of the platform's spooler; null in a build without one.
+// The store of the platform's spooler.
 const PrinterDataStore* platformPrinterDataStore() noexcept;
 
 // The store every storage call uses: the platform's unless one was set.
