@@ -7,10 +7,8 @@
 
 #include "buffer/rule_interpreter.h"
 #include "devmode/mapping.h"
+#include "host/services_slots.h"
 #include "host/settings_callbacks.h"
-
-extern "C" BOOL piAddPagesHook(void*, void*, void*) noexcept { return 1; }
-extern "C" void piClosePagesHook(void*, void*, void*, void*) noexcept {}
 
 namespace rk {
 namespace {
