@@ -58,8 +58,8 @@ DWORD countPapers(const ds::HostObject& host, const ds::PrinterContext& printer)
 
 BOOL getPaper(const ds::HostObject& host, const ds::PrinterContext& printer, DWORD index, ds::OfferedUserPaper& out) {
     const ds::UserPaperSet* set = framePapers(host, printer);
-    if (set == nullptr || index >= set->papers.size()) return FALSE;
-    const ds::UserPaper& paper = set->papers[index];
+    if (set == nullptr || index >= set->papers.size() || !set->papers[index]) return FALSE;
+    const ds::UserPaper& paper = *set->papers[index];
     const ds::StoredPaperBlock portrait = paper.block(false);
     // The base index was checked against the model's papers on reading.
     out = ds::OfferedUserPaper{set->firstId + index, paper.name, portrait.width, portrait.length,

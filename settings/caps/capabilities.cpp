@@ -107,9 +107,10 @@ LONG papers(const HostObject& h, const SettingsView& b, Writer& w, WORD index) {
         else if (p.paperId == kCustomPaperId) w.point(b.read16(kPaperWidth), b.read16(kPaperLength));
         else w.point(toTenthMm(p.portrait->paperWidth), toTenthMm(p.portrait->paperHeight));
     });
+    // The place of a record that cannot be used names no paper: it is left out.
     for (DWORD n = 0, count = userPaperCount(h); n < count; ++n) {
         OfferedUserPaper u;
-        if (!userPaper(h, n, u)) u = OfferedUserPaper{0, u"", 0, 0, 0};
+        if (!userPaper(h, n, u)) continue;
         if (index == DC_PAPERS) w.value<WORD>(static_cast<WORD>(u.id));
         else if (index == DC_PAPERNAMES) w.name(u.name, kLongNameChars);
         else w.point(toTenthMm(u.width), toTenthMm(u.height));

@@ -14,9 +14,11 @@ constexpr SHORT kLandscape = 2;
 
 LONG modelPaperCount(const HostObject& host) { return static_cast<LONG>(modelPapers(*host.pModelRecord).size()); }
 
+// The usable paper in place `index`, else null.
 const UserPaper* userPaperAt(const UserPaperSet& set, LONG index) {
-    return index >= 0 && static_cast<std::size_t>(index) < set.papers.size() ? &set.papers[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= set.papers.size()) return nullptr;
+    const std::optional<UserPaper>& paper = set.papers[static_cast<std::size_t>(index)];
+    return paper ? &*paper : nullptr;
 }
 
 LONG answerBlock(const HostObject& host, BYTE* settings, SizeBlock* destination) {

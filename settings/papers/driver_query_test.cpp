@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ds {
@@ -112,6 +113,25 @@ TEST_P(DriverQueryTest, KindTwoAnswersUserPaperIdsWithTheOrientationsBlock) {
         SizeBlock out = kUntouched;
         EXPECT_EQ(askBlock(office, out), c.answer) << c.id;
         expectBlock(out, c.expected, std::to_string(c.id));
+    }
+}
+
+// A bad record in the middle names no paper; the one after it keeps its id.
+TEST_P(DriverQueryTest, ABadRecordLeavesTheOtherIdsInPlace) {
+    storeOffice({numberedPaper(0), numberedPaper(1, 20), numberedPaper(2)});
+    PrinterCall office(host, u"Office", store.handle);
+    for (const auto& [id, answer, width] : {std::tuple{259, 1, 2400}, {260, 0, -7}, {261, 1, 2402}}) {
+        office.setPaper(static_cast<WORD>(id), 1);
+        SizeBlock out = kUntouched;
+        EXPECT_EQ(askBlock(office, out), answer) << id;
+        EXPECT_EQ(out.paperWidth, width) << id;
+    }
+    for (const auto& [index, answer, id] :
+         {std::tuple{kModelPapers, 1, 259u}, {kModelPapers + 1, 0, 5u}, {kModelPapers + 2, 1, 261u}}) {
+        SizeBlock portrait = kUntouched, landscape = kUntouched;
+        PaperRow row{5, 6, &portrait, &landscape, 7, nullptr, nullptr};
+        EXPECT_EQ(askRecord(office, index, row), answer) << index;
+        EXPECT_EQ(row.paperId, id) << index;
     }
 }
 

@@ -9,29 +9,29 @@
 
 namespace ds {
 
-std::vector<UserPaper> parseUserPapers(std::span<const BYTE> bytes, DWORD capacity, DWORD paperCount) {
-    std::vector<UserPaper> papers;
+UserPaperList parseUserPapers(std::span<const BYTE> bytes, DWORD capacity, DWORD paperCount) {
+    UserPaperList papers;
     const std::size_t records = std::min<std::size_t>(bytes.size() / kUserPaperRecordSize, capacity);
     for (std::size_t i = 0; i < records; ++i) {
         std::span<const BYTE, kUserPaperRecordSize> record(bytes.data() + i * kUserPaperRecordSize, kUserPaperRecordSize);
-        if (std::optional<UserPaper> paper = parseUserPaper(record, paperCount)) papers.push_back(std::move(*paper));
+        papers.push_back(parseUserPaper(record, paperCount));
     }
     return papers;
 }
 
-std::optional<std::vector<UserPaper>> readStoredUserPapers(const PrinterDataStore& store, HANDLE printer,
+std::optional<UserPaperList> readStoredUserPapers(const PrinterDataStore& store, HANDLE printer,
                                                            DWORD capacity, DWORD paperCount) {
     if (printer == nullptr) return std::nullopt;
     DWORD type = 0, needed = 0;
     const DWORD query = store.getData(printer, kUserPaperValue, &type, nullptr, 0, &needed);
-    if (query == ERROR_FILE_NOT_FOUND || (query == ERROR_SUCCESS && needed == 0)) return std::vector<UserPaper>{};
+    if (query == ERROR_FILE_NOT_FOUND || (query == ERROR_SUCCESS && needed == 0)) return UserPaperList{};
     if (query != ERROR_MORE_DATA && query != ERROR_SUCCESS) return std::nullopt;
     if (needed > kMaxStoredUserPapers * kUserPaperRecordSize) return std::nullopt;
     std::vector<BYTE> bytes(needed);
     DWORD read = 0;
     if (store.getData(printer, kUserPaperValue, &type, bytes.data(), needed, &read) != ERROR_SUCCESS || read > needed)
         return std::nullopt;
-    if (type != REG_BINARY) return std::vector<UserPaper>{};  // a file's base name, not records
+    if (type != REG_BINARY) return UserPaperList{};  // a file's base name, not records
     bytes.resize(read);
     return parseUserPapers(bytes, capacity, paperCount);
 }
@@ -48,12 +48,12 @@ std::optional<std::u16string> userPaperFilePath(std::u16string_view baseName) {
     return path;
 }
 
-std::optional<std::vector<UserPaper>> readUserPaperFile(const std::u16string& path, DWORD capacity, DWORD paperCount) {
+std::optional<UserPaperList> readUserPaperFile(const std::u16string& path, DWORD capacity, DWORD paperCount) {
     constexpr DWORD kRandomAccess = 0x10000000;  // FILE_FLAG_RANDOM_ACCESS
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, kRandomAccess, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::vector<UserPaper>{};
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return UserPaperList{};
         return std::nullopt;
     }
     std::vector<BYTE> bytes(std::min(capacity, kMaxStoredUserPapers) * kUserPaperRecordSize);

@@ -46,10 +46,8 @@ std::optional<UserPaperSet> cachedUserPapers(const HostObject& host, const BYTE*
     const DWORD models = modelPaperCount(*host.pModelRecord);
     for (DWORD i = 0; i < count; ++i) {
         std::array<BYTE, kUserPaperRecordSize> record{};
-        if (!dsUpmGetRecord(&host, used, printer.printerName, i, record.data())) return std::nullopt;
-        std::optional<UserPaper> paper = parseUserPaper(record, models);
-        if (!paper) return std::nullopt;  // the list was checked on reading: it changed under us
-        set.papers.push_back(std::move(*paper));
+        const bool usable = dsUpmGetRecord(&host, used, printer.printerName, i, record.data());
+        set.papers.push_back(usable ? parseUserPaper(record, models) : std::nullopt);
     }
     return set;
 }
@@ -61,7 +59,7 @@ std::optional<UserPaperSet> freshUserPapers(const HostObject& host, const BYTE* 
     const HANDLE printer = dx::handleFromSlot(loadAt<DWORD>(settings, host.iSystemBlockOffset + handleAt));
     const PrinterDataStore* store = printerDataStore();
     if (printer == nullptr || store == nullptr) return std::nullopt;
-    std::optional<std::vector<UserPaper>> papers =
+    std::optional<UserPaperList> papers =
         readStoredUserPapers(*store, printer, kMaxStoredUserPapers, modelPaperCount(*host.pModelRecord));
     if (!papers) return std::nullopt;
     return UserPaperSet{firstUserPaperId(*host.pModelRecord), std::move(*papers)};

@@ -12,10 +12,11 @@
 
 namespace ds {
 
-// A printer's usable user papers; record n has the id firstId + n.
+// A printer's user papers by place; the record in place n has the id
+// firstId + n.
 struct UserPaperSet {
     DWORD firstId;
-    std::vector<UserPaper> papers;
+    UserPaperList papers;
 };
 
 using UserPaperReader = std::optional<UserPaperSet> (*)(const HostObject& host, const BYTE* settings);

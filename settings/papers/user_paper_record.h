@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ds {
 
@@ -50,5 +51,11 @@ struct UserPaper {
 // model's `paperCount` papers. The stored name is cut at its first 0, and
 // at 63 units when it has none.
 std::optional<UserPaper> parseUserPaper(std::span<const BYTE, kUserPaperRecordSize> bytes, DWORD paperCount);
+
+// A printer's records by their place in the stored list. A paper's id is
+// first id + its place, and DEVMODEs and printer settings keep that id, so a
+// record that cannot be used keeps its place empty: the papers after it
+// keep their ids, and its own id names no paper.
+using UserPaperList = std::vector<std::optional<UserPaper>>;
 
 }  // namespace ds

@@ -20,7 +20,7 @@ constexpr DWORD kCustomPaperId = 256;
 constexpr DWORD kNoUserPapersFirstId = 257;
 
 struct PrinterPapers {
-    std::vector<UserPaper> papers;
+    UserPaperList papers;
     DWORD firstId;
     std::vector<DWORD> modelIds;  // the model's paper ids in list order
 };
@@ -42,7 +42,7 @@ std::optional<PrinterPapers> readPrinterPapers(const HostObject& host, HANDLE pr
     const DWORD count = static_cast<DWORD>(modelPapers(record).size());
     const PrinterDataStore* store = printerDataStore();
     if (store == nullptr) return std::nullopt;
-    std::optional<std::vector<UserPaper>> papers = readStoredUserPapers(*store, printer, kUserPaperCapacity, count);
+    std::optional<UserPaperList> papers = readStoredUserPapers(*store, printer, kUserPaperCapacity, count);
     if (!papers) return std::nullopt;
     PrinterPapers loaded{std::move(*papers), firstUserPaperId(record), {}};
     for (const PaperRow& row : modelPapers(record)) loaded.modelIds.push_back(row.paperId);
@@ -78,8 +78,10 @@ auto withPapers(const HostObject* host, const BYTE* settings, LPCWSTR printerNam
     }
 }
 
+// The usable record in place `index`, else null.
 const UserPaper* paperAt(const PrinterPapers* p, DWORD index) {
-    return p != nullptr && index < p->papers.size() ? &p->papers[index] : nullptr;
+    if (p == nullptr || index >= p->papers.size() || !p->papers[index]) return nullptr;
+    return &*p->papers[index];
 }
 
 }  // namespace

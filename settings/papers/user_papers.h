@@ -26,7 +26,9 @@ extern "C" BOOL dsUpmLoad(const ds::HostObject* host, const BYTE* settings, LPCW
                           HANDLE printer) noexcept;
 
 // Each accessor loads first and answers as if there were no user papers
-// when that fails.
+// when that fails. Indexes are places in the stored list: the count counts
+// every stored record, and the accessors answer 0 (no paper) for the place
+// of a record that cannot be used.
 extern "C" DWORD dsUpmCount(const ds::HostObject* host, const BYTE* settings, LPCWSTR printerName) noexcept;
 // Record index's name, terminated, in at most max units.
 extern "C" BOOL dsUpmGetName(const ds::HostObject* host, const BYTE* settings, LPCWSTR printerName, DWORD index,

@@ -104,18 +104,34 @@ TEST_F(UserPapersTest, CountsAreBoundedToWholeRecordsAndTheCapacity) {
     EXPECT_EQ(dsUpmCount(h(), s(), u"Office"), 0u);
 }
 
+// A record with a base paper outside the model's list keeps its place: the
+// records after it keep the ids that stored settings know them by.
 TEST_F(UserPapersTest, RecordsAreCheckedAndTerminated) {
     Paper badBase = paper(1, 20);  // the model has 20 papers: 0-19
-    Paper longName = paper(2);
+    Paper longName = paper(2, 9);
     longName.name = std::u16string(64, u'x');  // no terminator within the field
     store.setBinary(kUserPaperValue, records({paper(0), badBase, longName}));
-    ASSERT_EQ(dsUpmCount(h(), s(), u"Office"), 2u);
-    WCHAR name[80];
-    ASSERT_TRUE(dsUpmGetName(h(), s(), u"Office", 1, name, 80));
+    ASSERT_EQ(dsUpmCount(h(), s(), u"Office"), 3u);
+    WCHAR name[80] = {u'?', 0};
+    BYTE record[kUserPaperRecordSize] = {};
+    SizeBlock block{-7, -7, -7, -7, -7, -7};
+    EXPECT_FALSE(dsUpmGetName(h(), s(), u"Office", 1, name, 80));
+    EXPECT_FALSE(dsUpmGetRecord(h(), s(), u"Office", 1, record));
+    EXPECT_FALSE(dsUpmGetBlock(h(), s(), u"Office", 1, &block));
+    EXPECT_EQ(block.paperWidth, -7);
+    EXPECT_EQ(dsUpmMapPaperId(h(), s(), u"Office", 260), 260u) << "no paper to map to";
+
+    ASSERT_TRUE(dsUpmGetName(h(), s(), u"Office", 2, name, 80));
     EXPECT_EQ(std::u16string(name), std::u16string(63, u'x'));
-    BYTE record[kUserPaperRecordSize];
-    ASSERT_TRUE(dsUpmGetRecord(h(), s(), u"Office", 1, record));
+    ASSERT_TRUE(dsUpmGetRecord(h(), s(), u"Office", 2, record));
     EXPECT_EQ(loadAt<WCHAR>(record, 126), 0);
+    EXPECT_EQ(loadAt<DWORD>(record, upm_layout::kPaperId), 261u);
+    ASSERT_TRUE(dsUpmGetBlock(h(), s(), u"Office", 2, &block));
+    EXPECT_EQ(block.paperWidth, 2402);
+    ASSERT_TRUE(dsUpmGetBlock(h(), s(), u"Office", 0, &block));
+    EXPECT_EQ(block.paperWidth, 2400);
+    EXPECT_EQ(dsUpmMapPaperId(h(), s(), u"Office", 259), 8u);
+    EXPECT_EQ(dsUpmMapPaperId(h(), s(), u"Office", 261), 6u);  // "Factura", index 9
 }
 
 TEST_F(UserPapersTest, DefaultsAreRefusedAndCreateNoState) {
@@ -150,7 +166,7 @@ TEST(UserPaperFile, PathAndRecords) {
     EXPECT_EQ(p.substr(p.size() - 10), u"\\a_b_c.upm");
     EXPECT_FALSE(dsUpmFilePath(path, 5, u"PAPERDEF"));
 
-    std::optional<std::vector<UserPaper>> none = readUserPaperFile(p, 16, 20);
+    std::optional<UserPaperList> none = readUserPaperFile(p, 16, 20);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
 
@@ -162,10 +178,11 @@ TEST(UserPaperFile, PathAndRecords) {
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     CloseHandle(file);
-    std::optional<std::vector<UserPaper>> read = readUserPaperFile(p, 16, 20);
+    std::optional<UserPaperList> read = readUserPaperFile(p, 16, 20);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 16u);
-    EXPECT_EQ((*read)[15].name, u"Paper P");
+    ASSERT_TRUE((*read)[15]);
+    EXPECT_EQ((*read)[15]->name, u"Paper P");
     EXPECT_EQ(readUserPaperFile(p, kMaxStoredUserPapers, 20)->size(), 20u);
 }
 

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace ds {
 namespace {
@@ -189,6 +191,45 @@ TEST_F(InterfaceServicesTest, ConversionKnowsThePrintersUserPapers) {
     app.dmFields = DM_PAPERSIZE;
     out = test::converted(kEntries, u"Lobby", &app, defaults.size());
     EXPECT_NE(test::publicOf(out).dmPaperSize, 260);
+}
+
+// A record whose base paper is not one of the model's keeps its place: the
+// papers around it answer by their own ids, its id answers none.
+TEST_F(InterfaceServicesTest, ABadRecordMovesNoOtherPapersId) {
+    std::vector<BYTE> three = userPaper(u"Ticket", 600, 1500, 0);
+    for (const std::vector<BYTE>& r : {userPaper(u"Broken", 900, 2000, 20), userPaper(u"Banner", 1200, 3600, 1)})
+        three.insert(three.end(), r.begin(), r.end());
+    store.setBinary(u"UserDefinedPaperMetrics", three);
+    const LONG count = DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
+    std::vector<WORD> ids(static_cast<std::size_t>(count));
+    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), count);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(ids[ids.size() - 2], 259);
+    EXPECT_EQ(ids[ids.size() - 1], 261);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 260), 0);
+    std::vector<LONG> sizes(2 * ids.size());
+    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(), nullptr), count);
+    EXPECT_EQ(sizes[sizes.size() - 4], (600 * 254 + 150) / 300);
+    EXPECT_EQ(sizes[sizes.size() - 2], (1200 * 254 + 150) / 300);
+    const std::vector<std::u16string> paperNames = names(u"Office", DC_PAPERNAMES, 64);
+    ASSERT_EQ(paperNames.size(), ids.size());
+    EXPECT_EQ(paperNames.back(), u"Banner");
+    test::checkCapabilityCounts(kEntries, nullptr, u"Office", nullptr);
+
+    const std::vector<BYTE> defaults = test::driverDefaults(kEntries, u"Office");
+    DEVMODEW app{};
+    app.dmSpecVersion = DM_SPECVERSION;
+    app.dmSize = sizeof app;
+    app.dmFields = DM_PAPERSIZE;
+    for (const auto& [asked, kept, name] : {std::tuple{259, true, u"Ticket"}, {261, true, u"Banner"}, {260, false, u""}}) {
+        app.dmPaperSize = static_cast<SHORT>(asked);
+        std::vector<BYTE> out = test::converted(kEntries, u"Office", &app, defaults.size());
+        const DEVMODEW& dm = test::publicOf(out);
+        EXPECT_EQ(dm.dmPaperSize == asked, kept) << asked;
+        if (kept) {
+            EXPECT_EQ(std::u16string(dx::wideView(dm.dmFormName)), name) << asked;
+        }
+    }
 }
 
 // Stored defaults of the printer are the driver defaults it answers.
