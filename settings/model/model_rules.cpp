@@ -18,7 +18,8 @@ constexpr RuleWord kThreeDrawersWords[] = {s::iDrawerUnit, 2, kEqual, kEnd};
 constexpr RuleWord kLargeCapacityWords[] = {s::iDrawerUnit, 3, kEqual, kEnd};
 constexpr RuleWord kDuplexUnitWords[] = {s::iDuplexUnit, 0, kNotEqual, kEnd};
 
-// 1 (staple) unless a finisher of kind 2 or a saddle unit is installed: then 2.
+// 2 (no stapling) unless a finisher of kind 2 or a saddle unit is installed:
+// then 1 (staples).
 constexpr RuleWord kStapleWords[] = {
     s::iFinisherUnit, 2, kNotEqual,
     s::fSaddleUnit, 1, kNotEqual,
