@@ -6,14 +6,18 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
 namespace dx::registry {
 namespace {
 
-// A writer waits this long for another process's write to end, a few times over.
-constexpr int kBusyTimeoutMillis = 10000;
+// A call waits at most this long, all its attempts together, for another
+// process's write to end; then it fails with ERROR_BUSY.
+constexpr int kBusyTimeoutMillis = 5000;
 constexpr int kBeginAttempts = 3;
 
 constexpr const char* kSchema = R"sql(
@@ -63,6 +67,7 @@ struct Group {
     int depth = 0;
     bool doomed = false;  // an inner level aborted
     bool lost = false;    // SQLite ended the transaction itself (a failed write it could not undo in part)
+    LONG lostError = 0;   // the error of the write that lost it, answered by the calls after
     std::uint64_t serial = 0;
 };
 thread_local Group group;
@@ -82,11 +87,40 @@ void abandon(Connection& c) {
     c.db = nullptr;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Gives the connection's busy handler what is left of the call's wait; false once nothing is.
+bool waitLeft(sqlite3* db, Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    sqlite3_busy_timeout(db, static_cast<int>(left));
+    return true;
+}
+
+Clock::time_point waitDeadline() { return Clock::now() + std::chrono::milliseconds(kBusyTimeoutMillis); }
+
+// SQLite's own check of the file's structure, answering SQLITE_CORRUPT
+// when it finds a fault: a damaged store is never read or written.
+int checkStructure(sqlite3* db) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* verdict = sqlite3_column_text(check, 0);
+        rc = verdict && std::strcmp(reinterpret_cast<const char*>(verdict), "ok") == 0 ? SQLITE_OK : SQLITE_CORRUPT;
+    }
+    sqlite3_finalize(check);
+    return rc;
+}
+
 int openAt(const std::string& path, sqlite3*& db) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return rc;
-    sqlite3_busy_timeout(db, kBusyTimeoutMillis);
-    for (int attempt = 0; attempt < kBeginAttempts; ++attempt) {
+    Clock::time_point deadline = waitDeadline();
+    for (int attempt = 0; attempt < kBeginAttempts && waitLeft(db, deadline); ++attempt) {
+        rc = checkStructure(db);
+        if (rc == SQLITE_BUSY) continue;
+        if (rc != SQLITE_OK) return rc;
         // A file system without shared memory keeps the rollback journal; that is safe too.
         rc = exec(db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=FULL");
@@ -125,7 +159,9 @@ LONG connect() {
 
 int beginImmediate(sqlite3* db) {
     int rc = SQLITE_BUSY;
-    for (int attempt = 0; attempt < kBeginAttempts && rc == SQLITE_BUSY; ++attempt) rc = exec(db, "BEGIN IMMEDIATE");
+    Clock::time_point deadline = waitDeadline();
+    for (int attempt = 0; attempt < kBeginAttempts && rc == SQLITE_BUSY && waitLeft(db, deadline); ++attempt)
+        rc = exec(db, "BEGIN IMMEDIATE");
     return rc;
 }
 
@@ -146,8 +182,9 @@ void rollback(sqlite3* db) {
 LONG commit(sqlite3* db) {
     int rc = exec(db, "COMMIT");
     if (rc == SQLITE_OK) return ERROR_SUCCESS;
+    LONG error = errorFromSqlite(rc, true);  // before the rollback's own calls replace the system error
     rollback(db);
-    return errorFromSqlite(rc, true);
+    return error;
 }
 
 // Whether the thread's group still has its transaction on the live connection.
@@ -207,7 +244,7 @@ LONG errorFromSqlite(int rc, bool writing) {
         return ERROR_OUTOFMEMORY;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return ERROR_BADDB;
+        return ERROR_REGISTRY_CORRUPT;
     case SQLITE_CANTOPEN:
         return ERROR_CANTOPEN;
     case SQLITE_READONLY:
@@ -216,6 +253,13 @@ LONG errorFromSqlite(int rc, bool writing) {
         return ERROR_ACCESS_DENIED;
     case SQLITE_TOOBIG:
         return ERROR_INVALID_PARAMETER;
+    case SQLITE_IOERR:
+        // A write that met a full disk or a file size limit says so.
+        if (sqlite3* db = state().connection.db) {
+            int error = sqlite3_system_errno(db);
+            if (error == ENOSPC || error == EFBIG || error == EDQUOT) return ERROR_DISK_FULL;
+        }
+        return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
     default:
         return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
     }
@@ -283,13 +327,16 @@ LONG inWrite(const std::function<LONG()>& body) noexcept {
         std::lock_guard guard(registryLock());
         if (group.depth > 0) {
             Connection& c = state().connection;
-            if (!groupAlive()) return ERROR_CANTWRITE;
+            if (!groupAlive()) return group.lostError ? group.lostError : ERROR_CANTWRITE;
             int rc = exec(c.db, "SAVEPOINT write");
             if (rc != SQLITE_OK) return errorFromSqlite(rc, true);
             LONG result = runBody(body);
             if (result != ERROR_SUCCESS) exec(c.db, "ROLLBACK TO write");
             exec(c.db, "RELEASE write");
-            if (!groupAlive()) return result != ERROR_SUCCESS ? result : ERROR_CANTWRITE;
+            if (!groupAlive()) {
+                if (result != ERROR_SUCCESS && !group.lostError) group.lostError = result;
+                return result != ERROR_SUCCESS ? result : ERROR_CANTWRITE;
+            }
             return result;
         }
         LONG error = connect();
@@ -349,7 +396,7 @@ LONG beginGroup() noexcept {
         lock.unlock();
         return error;
     }
-    group = Group{1, false, false, state().connection.serial};
+    group = Group{1, false, false, 0, state().connection.serial};
     return ERROR_SUCCESS;
 }
 
@@ -364,7 +411,7 @@ LONG commitGroup() noexcept {
     LONG result;
     if (!groupAlive()) {
         if (c.db && c.serial == group.serial) rollback(c.db);
-        result = ERROR_CANTWRITE;
+        result = group.lostError ? group.lostError : ERROR_CANTWRITE;
     } else if (group.doomed) {
         rollback(c.db);
         result = ERROR_CANCELLED;

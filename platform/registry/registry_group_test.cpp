@@ -1,6 +1,7 @@
 #include "dx/paths.h"
 #include "dx/registry.h"
 #include "dx/text.h"
+#include "dxtest/child.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
 
@@ -9,8 +10,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -166,10 +172,102 @@ TEST_F(RegistryGroups, ADamagedDatabaseIsReportedAsSuch) {
         dxtest::MachineRoot damaged;
         std::ofstream(damaged.path() / "registry.db") << std::string(4096, 'x');
         HKEY other;
-        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM", 0, KEY_READ, &other), ERROR_BADDB);
-        EXPECT_EQ(set(u"Lost", 1), ERROR_BADDB);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM", 0, KEY_READ, &other), ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(set(u"Lost", 1), ERROR_REGISTRY_CORRUPT);
     }
     dx::setMachineRoot(first);
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string randomBytes(std::string s) {
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>(i * 7919 % 251);
+    return s;
+}
+std::string cutToOnePage(std::string s) { return s.substr(0, 4096); }
+std::string cutMidPage(std::string s) { return s.substr(0, s.size() / 2 + 100); }
+// Every b-tree page's type byte and cell count made nonsense.
+std::string pageHeadersFlipped(std::string s) {
+    std::vector<char> bytes(s.begin(), s.end());
+    for (size_t page = 4096; page + 8 < bytes.size(); page += 4096) {
+        bytes[page] = static_cast<char>(bytes[page] ^ 0x5a);
+        bytes[page + 3] = static_cast<char>(bytes[page + 3] ^ 0x7f);
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Damage {
+    const char* what;
+    std::string (*apply)(std::string);
+};
+
+// A store of a few hundred values, each way it is damaged, fails every call
+// with ERROR_REGISTRY_CORRUPT and is left byte for byte as it was found.
+TEST_F(RegistryGroups, EveryDamagedStoreFailsEveryCallAndStaysAsFound) {
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(set(dx::utf8ToUtf16("Value" + std::to_string(i)).c_str(), i), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    std::filesystem::path store = dx::registryDatabasePath();
+    std::string first = root.path().string();
+    dx::setMachineRoot("");
+    std::string sound = fileBytes(store);
+    ASSERT_GT(sound.size(), 8192u);
+    const Damage damages[] = {
+        {"random bytes", randomBytes},
+        {"cut to a page", cutToOnePage},
+        {"cut mid-page", cutMidPage},
+        {"page headers flipped", pageHeadersFlipped},
+    };
+    for (const Damage& damage : damages) {
+        dxtest::MachineRoot damaged;
+        std::filesystem::path copy = damaged.path() / "registry.db";
+        std::string bytes = damage.apply(sound);
+        std::ofstream(copy, std::ios::binary) << bytes;
+        HKEY opened = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Printers\\Queue", 0, KEY_READ, &opened), ERROR_REGISTRY_CORRUPT)
+            << damage.what;
+        HKEY created = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+                  ERROR_REGISTRY_CORRUPT)
+            << damage.what;
+        EXPECT_EQ(fileBytes(copy), bytes) << damage.what;
+        dx::setMachineRoot("");
+    }
+    dx::setMachineRoot(first);
+}
+
+// A write held open by another process for longer than the registry waits
+// fails with ERROR_BUSY after the bounded wait, and nothing is written.
+TEST_F(RegistryGroups, AStoreLockedTooLongFailsBusyInBoundedTime) {
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    std::string path = dx::registryDatabasePath();
+    pid_t holder = dxtest::startChild([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1) return 3;
+        if (read(release[0], &c, 1) < 0) return 4;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    });
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(set(u"Waited", 1), ERROR_BUSY);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(4));
+    EXPECT_LE(waited, std::chrono::seconds(8));
+    ASSERT_EQ(write(release[1], &c, 1), 1);
+    EXPECT_EQ(dxtest::childExitCode(holder), 0);
+    EXPECT_FALSE(has(u"Waited"));
+    EXPECT_EQ(set(u"Later", 2), ERROR_SUCCESS);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(RegistryGroups, ARootChangeEndsOpenKeysButKeepsTheData) {
