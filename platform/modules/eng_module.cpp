@@ -1,5 +1,6 @@
 // The engine's module services: EngLoadModule maps any file read-only; when
 // the file is a package module its resources are reachable too.
+#include "elf_image.h"
 #include "resource_lookup.h"
 
 #include "dx/paths.h"
@@ -71,7 +72,13 @@ DX_API HANDLE EngLoadModule(LPWSTR pwsz) noexcept {
         if (!host) return nullptr;
         auto object = std::make_shared<EngModuleObject>();
         if (!mapFile(*host, *object)) return nullptr;
-        if (object->size >= 4 && std::memcmp(object->base, "\x7f" "ELF", 4) == 0) {
+        std::span<const unsigned char> bytes(static_cast<const unsigned char*>(object->base), object->size);
+        if (hasElfMagic(bytes)) {
+            // A module cut short or of another machine is refused, not read as plain data.
+            if (!elfImageSound(bytes)) {
+                SetLastError(ERROR_BAD_EXE_FORMAT);
+                return nullptr;
+            }
             DWORD error = GetLastError();
             object->module = LoadLibraryExW(pwsz, nullptr, LOAD_LIBRARY_AS_DATAFILE);
             SetLastError(error);  // a file that is no package module is plain data

@@ -1,3 +1,4 @@
+#include "elf_image.h"
 #include "module_object.h"
 
 #include "dx/paths.h"
@@ -25,16 +26,6 @@ std::vector<std::shared_ptr<ModuleObject>>& moduleList() {
 const ModuleDescriptor* descriptorOf(void* library) {
     auto* d = static_cast<const ModuleDescriptor*>(ownSymbol(library, "dxModuleDescriptor"));
     return d && d->magic == kModuleDescriptorMagic ? d : nullptr;
-}
-
-// Whether the file starts as an ELF object does.
-bool isElfFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char magic[4] = {};
-    bool elf = read(fd, magic, sizeof magic) == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
-    close(fd);
-    return elf;
 }
 
 std::string programHostPath() {
@@ -120,7 +111,8 @@ HMODULE loadModuleFile(const std::u16string& windowsPath, const std::string& hos
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    if (!isElfFile(hostPath)) {
+    // Checked before the system loader maps it: a damaged file fails here instead of faulting there.
+    if (!elfFileSound(hostPath)) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
