@@ -86,6 +86,7 @@ DWORD runCommand(const PrinterObject& printer, DWORD id, DWORD command) {
             job.status &= ~JOB_STATUS_PAUSED;
             print = !(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING));
             if (print) job.status |= JOB_STATUS_PRINTING;
+            if (print) takeOverJob(job);
         }
         // A restart prints the job from its start: every job here is printed whole, so nothing more is owed.
         return PRINTER_CHANGE_SET_JOB;
@@ -161,13 +162,15 @@ BOOL addJob(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD size, LPDWORD pcbNe
     job.outputPath = *output;
     job.spoolPath = spoolFilePath(job.id);
     job.addedForCaller = true;
+    // The record first: a spool file without one is debris that a reader of the queue removes.
+    if (LONG status = addJobRecord(printer->name, job)) return fail(static_cast<DWORD>(status));
     int fd = createSpoolFile(job.spoolPath);
-    if (fd < 0) return FALSE;
-    ::close(fd);
-    if (LONG status = addJobRecord(printer->name, job)) {
+    if (fd < 0) {
+        DWORD error = GetLastError();
         discardJob(printer->name, job);
-        return fail(static_cast<DWORD>(status));
+        return fail(error);
     }
+    ::close(fd);
     printer->addedJobs.insert(job.id);
     InfoBuffer info(data, size, sizeof(ADDJOB_INFO_1W), 1);
     info.storeRecord(0, ADDJOB_INFO_1W{info.string(job.spoolPath), job.id});

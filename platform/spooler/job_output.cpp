@@ -96,10 +96,11 @@ BOOL endSpooling(std::u16string_view printer, DWORD id) {
     bool print = false;
     LONG status = updateJobRecord(printer, id, [&](JobRecord& job) -> std::optional<DWORD> {
         job.status &= ~JOB_STATUS_SPOOLING;
-        job.writerProcess = 0;
         job.addedForCaller = false;
         print = !(job.status & JOB_STATUS_PAUSED);
-        if (print) job.status |= JOB_STATUS_PRINTING;
+        // This process prints it now; a paused job waits with nobody writing it.
+        if (print) job.status |= JOB_STATUS_PRINTING, takeOverJob(job);
+        else job.writerProcess = 0, job.writerStart = 0;
         return PRINTER_CHANGE_SET_JOB;
     });
     if (status == ERROR_INVALID_PARAMETER) return SetLastError(ERROR_PRINT_CANCELLED), FALSE;

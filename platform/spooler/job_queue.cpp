@@ -11,14 +11,19 @@
 #include "win/time.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace dx::spooler {
 
 namespace {
+
+constexpr std::u16string_view spoolDirectory() { return u"C:\\WINDOWS\\system32\\spool\\PRINTERS"; }
 
 std::u16string queuesKey() { return std::u16string(kPrintKey) + u"\\Queues"; }
 std::u16string queueKey(std::u16string_view printer) { return joinKey(queuesKey(), printer); }
@@ -98,7 +103,8 @@ std::optional<DWORD> idOfKey(const std::u16string& name) {
 }
 
 bool writerGone(const JobRecord& record) {
-    return record.writerProcess != 0 && !processAlive(record.writerProcess, record.writerStart);
+    if (record.writerProcess == 0) return (record.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) != 0;
+    return !processAlive(record.writerProcess, record.writerStart);
 }
 
 std::u16string userName() {
@@ -115,6 +121,9 @@ std::u16string machineName() {
 
 // Drops the records of writers that died, with their spool files.
 void dropAbandoned(std::u16string_view printer, const std::vector<JobRecord>& gone);
+
+// Removes the spool files whose job has no record in any queue.
+void removeOrphanSpoolFiles();
 
 }  // namespace
 
@@ -151,7 +160,12 @@ ULONGLONG nowMillis() {
 std::u16string spoolFilePath(DWORD id) {
     char name[16];
     std::snprintf(name, sizeof name, "%05u.SPL", id);
-    return u"C:\\WINDOWS\\system32\\spool\\PRINTERS\\" + std::u16string(name, name + std::strlen(name));
+    return std::u16string(spoolDirectory()) + u"\\" + std::u16string(name, name + std::strlen(name));
+}
+
+void takeOverJob(JobRecord& job) {
+    job.writerProcess = currentProcess();
+    job.writerStart = currentProcessStart();
 }
 
 LONG addJobRecord(std::u16string_view printer, JobRecord& record) {
@@ -225,7 +239,10 @@ std::vector<JobRecord> readQueue(std::u16string_view printer) {
         if (!record) continue;
         (writerGone(*record) ? gone : jobs).push_back(std::move(*record));
     }
+    // Once per process, and whenever a dead writer's job was dropped, the spool files nobody owns go too.
+    static std::atomic<bool> swept = false;
     if (!gone.empty()) dropAbandoned(printer, gone);
+    if (!swept.exchange(true) || !gone.empty()) removeOrphanSpoolFiles();
     std::stable_sort(jobs.begin(), jobs.end(), [](const JobRecord& a, const JobRecord& b) {
         return a.order != b.order ? a.order < b.order : a.id < b.id;
     });
@@ -264,11 +281,47 @@ namespace {
 
 void dropAbandoned(std::u16string_view printer, const std::vector<JobRecord>& gone) {
     for (const JobRecord& record : gone) {
-        // Only if it is still the record found: a live writer may have taken it over meanwhile.
-        if (removeJobRecord(printer, record.id)) {
-            if (auto host = dx::hostPath(record.spoolPath)) std::remove(host->c_str());
-        }
+        // The file before the record: a kill between the two leaves a record the next reader drops.
+        if (auto host = dx::hostPath(record.spoolPath)) std::remove(host->c_str());
+        removeJobRecord(printer, record.id);
     }
+}
+
+// The ids of "NNNNN.SPL" names.
+std::optional<DWORD> idOfSpoolFile(const std::string& name) {
+    if (name.size() < 5 || name.size() > 14 || name.compare(name.size() - 4, 4, ".SPL") != 0) return std::nullopt;
+    ULONGLONG id = 0;
+    for (size_t i = 0; i + 4 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return std::nullopt;
+        id = id * 10 + static_cast<ULONGLONG>(name[i] - '0');
+    }
+    if (id == 0 || id > 0xffffffffull) return std::nullopt;
+    return static_cast<DWORD>(id);
+}
+
+void removeOrphanSpoolFiles() {
+    auto directory = dx::hostPath(std::u16string(spoolDirectory()));
+    if (!directory) return;
+    // The files are listed before the records are read: a job's record is
+    // stored before its spool file is made, so every file listed whose job
+    // lives has its record among those read after.
+    std::vector<std::pair<std::filesystem::path, DWORD>> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(*directory, ec), end; !ec && it != end; it.increment(ec))
+        if (auto id = idOfSpoolFile(it->path().filename().string())) files.emplace_back(it->path(), *id);
+    if (files.empty()) return;
+    std::set<DWORD> recorded;
+    RegistryKey queues;
+    LONG status = queues.open(queuesKey());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return;  // unreadable: keep everything
+    for (const std::u16string& printer : status == ERROR_SUCCESS ? queues.subkeys() : std::vector<std::u16string>{}) {
+        RegistryKey queue;
+        if (queue.open(queueKey(printer)) != ERROR_SUCCESS) return;
+        for (const std::u16string& name : queue.subkeys())
+            if (auto id = idOfKey(name)) recorded.insert(*id);
+    }
+    for (const auto& [path, id] : files)
+        if (!recorded.count(id)) std::filesystem::remove(path, ec);
 }
 
 struct ProcessStat {

@@ -3,8 +3,10 @@
 // under the Print key's Queues key, each change one registry transaction.
 // A lookup that finds nothing ends its transaction without writing, never
 // with an abort, so that it does not fail a group it was called in.
-// A job being written records its writer's process; a record whose writer
-// is gone is dropped when the queue is read.
+// A job being spooled or printed records the process doing it, its writer;
+// a record whose writer is gone (or that names none while it is spooled or
+// printed) is dropped with its spool file when the queue is read, and spool
+// files that no record names are removed then too.
 #pragma once
 
 #include "win/spooler.h"
@@ -33,7 +35,7 @@ struct JobRecord {
     DWORD pagesPrinted = 0;
     SYSTEMTIME submitted{};
     ULONGLONG submittedTicks = 0;  // milliseconds since 1601, for the job's running time
-    DWORD writerProcess = 0;       // 0 once no process is writing it
+    DWORD writerProcess = 0;       // who spools or prints it; 0 only while it waits paused
     ULONGLONG writerStart = 0;     // the writer process's start time, against reused ids
     bool addedForCaller = false;   // handed out by AddJobW, waiting for ScheduleJob
     DWORD ownerProcess = 0;        // the process that started it, its owner
@@ -77,6 +79,9 @@ LONG moveJob(std::u16string_view printer, DWORD id, DWORD position);
 
 // Removes every record of a printer (it is being deleted).
 void removeQueue(std::u16string_view printer);
+
+// Makes this process the job's writer: it prints the job from now on.
+void takeOverJob(JobRecord& job);
 
 // Whether a process recorded by id and start time still runs.
 bool processAlive(DWORD pid, ULONGLONG start);

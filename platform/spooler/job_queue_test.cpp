@@ -5,9 +5,11 @@
 #include "spooler_fixture.h"
 
 #include "dxtest/child.h"
+#include "win/registry.h"
 #include "win/files.h"
 #include "win/handleapi.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +177,57 @@ TEST_F(JobQueue, AnotherProcessSeesTheJobAndAJobOfADeadProcessIsDropped) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].id, id);
     ASSERT_TRUE(EndDocPrinter(writer));
+}
+
+// Debris of killed processes: a record stuck "printing" that names no
+// writer, a record whose writer died while printing, and a spool file no
+// record names all go, files and records, when the queue is next read.
+TEST_F(JobQueue, StuckRecordsAndOrphanSpoolFilesAreRemovedWhenTheQueueIsRead) {
+    DWORD stuck = 0, killed = 0;
+    ASSERT_EQ(dxtest::runInChild([&] {
+                  HANDLE h = nullptr;
+                  std::u16string name = kPrinter;
+                  if (!OpenPrinterW(name.data(), &h, nullptr)) return 1;
+                  DWORD first = startDoc(h, u"Stuck"), second = 0;
+                  if (!first || !write(h, "stuck bytes")) return 2;
+                  // The first job's handle is left behind open: a second handle starts the other.
+                  HANDLE other = nullptr;
+                  if (!OpenPrinterW(name.data(), &other, nullptr) || !(second = startDoc(other, u"Killed"))) return 3;
+                  if (!write(other, "killed bytes")) return 4;
+                  int ids[2] = {static_cast<int>(first), static_cast<int>(second)};
+                  std::ofstream(root.path() / "ids") << ids[0] << ' ' << ids[1];
+                  return 0;  // dies with both jobs open
+              }),
+              0);
+    std::ifstream(root.path() / "ids") >> stuck >> killed;
+    ASSERT_TRUE(stuck && killed);
+    auto jobKey = [](DWORD id) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%010u", id);
+        return std::u16string(dx::kPrintKey) + u"\\Queues\\" + kPrinter + u"\\" + std::u16string(digits, digits + 10);
+    };
+    auto setNumber = [&](DWORD id, const char16_t* value, DWORD number) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, jobKey(id).c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, value, 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), sizeof number), ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    // As a kill in the middle of printing left records before each job named its printer as its writer.
+    setNumber(stuck, u"Writer Process", 0);
+    setNumber(stuck, u"Status", JOB_STATUS_PRINTING);
+    setNumber(killed, u"Status", JOB_STATUS_PRINTING);
+    fs::path spool = root.path() / "c/windows/system32/spool/printers";
+    std::ofstream(spool / "04242.SPL") << "nobody's job";
+    std::ofstream(spool / "notes.txt") << "not a spool file";
+    ASSERT_EQ(std::distance(fs::directory_iterator(spool), fs::directory_iterator()), 4);
+
+    EXPECT_TRUE(enumJobs(watcher).empty());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(spool)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, jobKey(stuck).c_str(), 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, jobKey(killed).c_str(), 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(JobQueue, ACancelFromAnotherHandleFailsTheWriterAndLeavesNoOutput) {

@@ -58,11 +58,13 @@ DWORD startDoc(HANDLE hPrinter, DWORD level, LPBYTE docInfo) {
     job.spoolPath = spoolFilePath(job.id);
     auto open = std::make_unique<Job>();
     open->id = job.id;
+    // The record first: a spool file without one is debris that a reader of the queue removes.
+    if (LONG status = addJobRecord(printer->name, job)) return SetLastError(static_cast<DWORD>(status)), 0;
     open->spool = createSpoolFile(job.spoolPath);
-    if (open->spool < 0) return 0;
-    if (LONG status = addJobRecord(printer->name, job)) {
+    if (open->spool < 0) {
+        DWORD error = GetLastError();
         discardJob(printer->name, job);
-        return SetLastError(static_cast<DWORD>(status)), 0;
+        return SetLastError(error), 0;
     }
     printer->job = std::move(open);
     return job.id;

@@ -25,7 +25,8 @@ ACCESS_MASK grantedPrinterAccess(ACCESS_MASK desired) {
 HANDLE openPrinterHandle(std::u16string_view name, ACCESS_MASK desired, DWORD jobId, HandleDefaults defaults) {
     auto record = readPrinter(name);
     if (!record) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        LONG readable = printersReadable();
+        SetLastError(readable != ERROR_SUCCESS ? static_cast<DWORD>(readable) : ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
     if (jobId && !readJobRecord(record->name, jobId)) {

@@ -98,4 +98,10 @@ std::vector<std::u16string> printerNames() {
     return names;
 }
 
+LONG printersReadable() {
+    RegistryKey printers;
+    LONG status = printers.open(kPrintersKey);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
 }  // namespace dx::spooler

@@ -43,5 +43,9 @@ LONG writePrinter(const PrinterRecord& record);
 LONG storeDefaultDevmode(std::u16string_view name, const std::vector<BYTE>& devmode);
 LONG deletePrinterKey(std::u16string_view name);
 std::vector<std::u16string> printerNames();
+// Whether the printers can be read at all: ERROR_SUCCESS, or the registry's
+// error (a damaged or busy store) that every lookup would meet, so that a
+// caller reports it instead of "no such printer" or an empty list.
+LONG printersReadable();
 
 }  // namespace dx::spooler

@@ -143,6 +143,7 @@ DX_API BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
         DWORD size = printerInfoSize(Level);
         if (!size) return fail(ERROR_INVALID_LEVEL);
         if (!localServer(Name)) return fail(ERROR_INVALID_NAME);
+        if (LONG readable = printersReadable()) return fail(static_cast<DWORD>(readable));
         std::vector<PrinterRecord> printers;
         // Only local printers exist here: connections and the network list none.
         if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME | PRINTER_ENUM_DEFAULT))
