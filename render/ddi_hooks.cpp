@@ -166,6 +166,12 @@ extern "C" BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, 
     return rk::plainHook<11, kCancelTest, BOOL>(dhpdev, dhpdev, font, mode, glyphs, widths, count);
 }
 extern "C" BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) noexcept {
+    // The job's procsets come from the language library: without it the job would
+    // silently differ (no error handler), so it does not start.
+    if (pscore::PdlPdevPrefix* p = rk::validPdev(rk::pdevOf(so)); p && p->pHostObject && !p->pHostObject->hLangModule) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
     const BOOL result = rk::surfaceHook<12, kCancelTest>(so, docName, jobId);
     if (pscore::PdlPdevPrefix* p = rk::validPdev(rk::pdevOf(so)); p && rk::macroStateAtStartDoc(p)) p->fInMacroState = 1;
     return result;
