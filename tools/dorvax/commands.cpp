@@ -1,13 +1,16 @@
 #include "commands.h"
+#include "error_text.h"
 #include "package_printers.h"
 
 #include "dx/paths.h"
+#include "dx/registry.h"
 #include "dx/text.h"
 
 #include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -37,12 +40,25 @@ PackageSource packageSource() {
 
 }  // namespace
 
-bool selectMachineRoot(const Options& options) {
+bool selectMachineRoot(const Options& options, bool create, std::string& error) {
     std::string root = options.root;
     if (root.empty() && std::getenv("DORVAX_ROOT")) root = std::getenv("DORVAX_ROOT");
-    if (root.empty()) return false;
+    if (root.empty()) {
+        error = "no machine root: give --root DIR or set DORVAX_ROOT";
+        return false;
+    }
     std::error_code ec;
-    fs::create_directories(root, ec);
+    if (create) {
+        fs::create_directories(root, ec);
+        if (ec) {
+            error = "cannot create the machine root " + root + ": " + ec.message();
+            return false;
+        }
+    } else if (!fs::is_regular_file(fs::path(root) / "registry.db", ec)) {
+        // A mistyped root is refused, never made into an empty machine.
+        error = "'" + root + "' holds no installed package ('dorvax install --root " + root + "' installs one)";
+        return false;
+    }
     fs::path absolute = fs::absolute(root, ec);
     dx::setMachineRoot(absolute.lexically_normal().string());
     return true;
@@ -50,7 +66,7 @@ bool selectMachineRoot(const Options& options) {
 
 namespace {
 
-bool selectRoot(const Options& options) { return selectMachineRoot(options); }
+bool selectRoot(const Options& options, std::string& error) { return selectMachineRoot(options, false, error); }
 
 fs::path hostDirectory(std::u16string_view windowsPath) { return *dx::hostPath(windowsPath); }
 
@@ -73,7 +89,56 @@ bool installFile(const fs::path& from, const fs::path& toDir, bool& changed) {
     return !ec;
 }
 
+// Whether the registry store opens, as every registry call checks it.
+LONG storeStatus() {
+    HKEY key = nullptr;
+    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM", 0, KEY_READ, &key);
+    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
+// install --repair: a damaged registry store (with its log) is renamed to
+// registry.db.damaged-<time>, kept for whoever wants to look into it, and
+// the install that follows starts a new one. A sound store stays.
+bool setDamagedStoreAside(std::string& error) {
+    LONG status = storeStatus();
+    if (status == ERROR_SUCCESS) {
+        std::printf("the registry store %s is sound\n", dx::registryDatabasePath().c_str());
+        return true;
+    }
+    if (status != ERROR_REGISTRY_CORRUPT) {
+        error = describeError("cannot check the registry store", static_cast<DWORD>(status));
+        return false;
+    }
+    std::string store = dx::registryDatabasePath();
+    std::string kept = store + ".damaged-" + std::to_string(std::time(nullptr));
+    std::error_code ec;
+    fs::rename(store, kept, ec);
+    if (ec) {
+        error = "cannot move the damaged registry store " + store + " aside: " + ec.message();
+        return false;
+    }
+    for (const char* part : {"-wal", "-shm"}) {
+        if (!fs::exists(store + part, ec)) continue;
+        fs::rename(store + part, kept + part, ec);
+        if (ec) {
+            error = "cannot move " + store + part + " aside: " + ec.message();
+            return false;
+        }
+    }
+    std::printf("kept the damaged registry store as %s\n", kept.c_str());
+    return true;
+}
+
 }  // namespace
+
+bool packageShips(const std::string& fileName) {
+    std::ifstream manifest(packageSource().manifest);
+    std::string kind, name;
+    while (manifest >> kind >> name)
+        if (kind == "package" && dx::equalsNoCase(dx::utf8ToUtf16(name), dx::utf8ToUtf16(fileName))) return true;
+    return false;
+}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "dorvax: %s\n", message.c_str());
@@ -85,6 +150,7 @@ int run(const std::string& command, const std::vector<std::string>& args, const 
     Options effective = options;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--root" && i + 1 < args.size()) effective.root = args[++i];
+        else if (args[i] == "--repair" && command == "install") effective.repair = true;
         else return fail("unexpected argument '" + args[i] + "' for " + command);
     }
     if (command == "install") return install(effective);
@@ -94,7 +160,9 @@ int run(const std::string& command, const std::vector<std::string>& args, const 
 }
 
 int install(const Options& options) {
-    if (!selectRoot(options)) return fail("no machine root: give --root DIR or set DORVAX_ROOT");
+    std::string error;
+    if (!selectMachineRoot(options, true, error)) return fail(error);
+    if (options.repair && !setDamagedStoreAside(error)) return fail(error);
     PackageSource source = packageSource();
     std::ifstream manifest(source.manifest);
     if (!manifest) return fail("cannot read " + source.manifest.string());
@@ -112,23 +180,23 @@ int install(const Options& options) {
         fs::path to = kind == "package" ? driverDir : systemDir;
         if (!installFile(from, to, changed)) return fail("cannot install " + from.string() + " into " + to.string());
     }
-    std::string error;
     if (!installPrinters(changed, error)) return fail(error);
     std::printf("%s %s\n", changed ? "installed into" : "up to date:", dx::machineRoot().c_str());
     return 0;
 }
 
 int listPrinters(const Options& options) {
-    if (!selectRoot(options)) return fail("no machine root: give --root DIR or set DORVAX_ROOT");
-    std::vector<std::string> lines;
     std::string error;
+    if (!selectRoot(options, error)) return fail(error);
+    std::vector<std::string> lines;
     if (!dorvax::listPrinters(lines, error)) return fail(error);
     for (const auto& line : lines) std::printf("%s\n", line.c_str());
     return 0;
 }
 
 int listFiles(const Options& options) {
-    if (!selectRoot(options)) return fail("no machine root: give --root DIR or set DORVAX_ROOT");
+    std::string error;
+    if (!selectRoot(options, error)) return fail(error);
     for (std::u16string_view dir : {dx::kDriverDirectory, dx::kSystemDirectory}) {
         fs::path host = hostDirectory(dir);
         std::error_code ec;

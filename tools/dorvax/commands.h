@@ -6,7 +6,8 @@
 namespace dorvax {
 
 struct Options {
-    std::string root;  // the machine root; empty: $DORVAX_ROOT
+    std::string root;     // the machine root; empty: $DORVAX_ROOT
+    bool repair = false;  // install: a damaged registry store is kept aside and replaced
 };
 
 // Runs one command; answers the process exit status. Errors are one line on stderr.
@@ -19,8 +20,13 @@ int listPrinters(const Options& options);
 // print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]: the sample document.
 int print(const std::vector<std::string>& args, const Options& options);
 
-// Selects the machine root of the options, else $DORVAX_ROOT; false when none is given.
-bool selectMachineRoot(const Options& options);
+// Selects the machine root of the options, else $DORVAX_ROOT. Only install
+// makes a new root; every other command needs one holding an installed
+// package. False with a one-line `error` otherwise.
+bool selectMachineRoot(const Options& options, bool create, std::string& error);
+
+// Whether the package ships a driver-directory file of this name (any case).
+bool packageShips(const std::string& fileName);
 
 // A one-line error, answering exit status 1.
 int fail(const std::string& message);

@@ -168,8 +168,12 @@ bool parseFieldSetting(const std::string& text, FieldSetting& setting, std::stri
     }
     LONG parsed = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size() || parsed < -32768 || parsed > 32767) {
+    if (value.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range) || end != value.data() + value.size()) {
         error = setting.field + ": '" + value + "' is not a number";
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range || parsed < -32768 || parsed > 32767) {
+        error = setting.field + ": " + value + " is out of range (-32768 to 32767)";
         return false;
     }
     setting.value = parsed;

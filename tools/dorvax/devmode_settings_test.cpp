@@ -92,7 +92,11 @@ const ParseCase kParseCases[] = {
     {"=3", false, "FIELD=VALUE"},
     {"dmCopies=three", false, "is not a number"},
     {"dmCopies=3x", false, "is not a number"},
-    {"dmCopies=70000", false, "is not a number"},
+    {"dmCopies=70000", false, "70000 is out of range (-32768 to 32767)"},
+    {"dmCopies=32768", false, "32768 is out of range"},
+    {"dmCopies=-32769", false, "-32769 is out of range"},
+    {"dmCopies=99999999999999999999", false, "is out of range"},
+    {"dmCopies=32767", true, ""},
     {"dmCopies=", false, "is not a number"},
 };
 

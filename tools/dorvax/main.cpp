@@ -2,6 +2,7 @@
 // prints through it.
 #include "commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,8 +14,10 @@ const char kUsage[] =
     "usage: dorvax [--root DIR] COMMAND [ARGS]\n"
     "\n"
     "commands:\n"
-    "  install [--root DIR]   create or update a machine root, install the package's files\n"
-    "                         and one printer driver and printer per model\n"
+    "  install [--root DIR] [--repair]\n"
+    "                         create or update a machine root, install the package's files\n"
+    "                         and one printer driver and printer per model; --repair keeps\n"
+    "                         a damaged registry store aside and installs afresh\n"
     "  printers               list the printers with their driver and port\n"
     "  files                  list the files installed in the driver and system directories\n"
     "  print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]\n"
@@ -24,11 +27,13 @@ const char kUsage[] =
     "                         dmPaperLength, dmCopies, dmColor, dmDuplex, dmTTOption,\n"
     "                         dmCollate, dmScale\n"
     "\n"
-    "The machine root is DIR, else $DORVAX_ROOT.\n";
+    "The machine root is DIR, else $DORVAX_ROOT. Only install makes a new one.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit fails the write that meets it, which is then reported, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     dorvax::Options options;
     std::vector<std::string> rest;

@@ -1,5 +1,7 @@
 #include "package_printers.h"
 
+#include "error_text.h"
+
 #include "dx/paths.h"
 #include "dx/spooler.h"
 #include "dx/text.h"
@@ -20,7 +22,7 @@ constexpr std::u16string_view kHelpFile = u"DORVAX.HLP";
 // Where the printers' ports write.
 constexpr std::u16string_view kOutputDirectory = u"C:\\OUTPUT";
 
-std::string lastErrorText(const std::string& what) { return what + " (error " + std::to_string(GetLastError()) + ")"; }
+std::string lastErrorText(const std::string& what) { return describeLastError(what); }
 
 std::u16string inDriverDirectory(std::u16string_view file) { return std::u16string(dx::kDriverDirectory) + u"\\" + std::u16string(file); }
 

@@ -1,16 +1,21 @@
 // dorvax print: the sample document through the installed package.
 #include "commands.h"
 #include "devmode_settings.h"
+#include "error_text.h"
+#include "job_file.h"
 #include "package_printers.h"
 #include "sample_document.h"
 
 #include "dx/paths.h"
 #include "dx/text.h"
+#include "win/errors.h"
+#include "win/modules.h"
+#include "win/spooler.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,27 +67,56 @@ INT modelIndexOf(const std::u16string& printer) {
     return -1;
 }
 
-// The job goes to a file of the machine's temp directory, then to FILE.
-std::u16string temporaryJobPath() {
-    return std::u16string(dx::kTempDirectory) + u"\\dorvax-print-" + dx::utf8ToUtf16(std::to_string(getpid())) + u".prn";
+std::u16string text(const WCHAR* value) { return value ? std::u16string(dx::wideView(value)) : std::u16string(); }
+
+// The driver's files as the printer's driver names them.
+std::vector<std::u16string> driverFilesOf(const std::u16string& printer) {
+    std::vector<std::u16string> files;
+    std::u16string name = printer;
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(name.data(), &handle, nullptr)) return files;
+    DWORD needed = 0;
+    GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed && GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
+        DRIVER_INFO_3W info;
+        std::memcpy(&info, buffer.data(), sizeof info);
+        files = {text(info.pDriverPath), text(info.pConfigFile)};
+        for (const WCHAR* p = info.pDependentFiles; p && *p; p += dx::wideLength(p) + 1) files.push_back(text(p));
+    }
+    ClosePrinter(handle);
+    return files;
 }
 
-bool moveJobFile(const std::u16string& windowsPath, const std::string& target, std::string& error) {
-    std::optional<std::string> host = dx::hostPath(windowsPath);
-    std::error_code ec;
-    if (!host || !fs::exists(*host, ec)) {
-        error = "the job wrote no output file";
-        return false;
+bool isModuleName(const std::u16string& file) {
+    return file.size() > 4 && dx::equalsNoCase(std::u16string_view(file).substr(file.size() - 4), u".DLL");
+}
+
+// After a failed job: the first of the driver's files that is missing or no
+// loadable module, named for the user; empty when all are sound.
+std::string packageFileProblem(const std::u16string& printer) {
+    for (const std::u16string& file : driverFilesOf(printer)) {
+        std::string name = dx::utf16ToUtf8(file);
+        std::optional<std::string> host = dx::hostPath(file);
+        std::error_code ec;
+        // Only files the package ships are missed: the others are optional.
+        bool shipped = packageShips(name.substr(name.find_last_of('\\') + 1));
+        if (!host || !fs::is_regular_file(*host, ec)) {
+            if (!shipped) continue;
+            return "the package file " + name + " is missing ('dorvax install' puts it back)";
+        }
+        if (!isModuleName(file)) continue;
+        HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (module) {
+            FreeLibrary(module);
+            continue;
+        }
+        DWORD code = GetLastError();
+        if (code == ERROR_BAD_EXE_FORMAT)
+            return "the package file " + name + " is damaged: " + systemErrorText(code, name) +
+                   " ('dorvax install' puts it back)";
     }
-    fs::path to = fs::absolute(target, ec);
-    if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
-    fs::copy_file(*host, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = "cannot write " + target + ": " + ec.message();
-        return false;
-    }
-    fs::remove(*host, ec);
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -94,13 +128,17 @@ int print(const std::vector<std::string>& args, const Options& options) {
     if (!parsePrintArguments(args, parsed, error)) return fail(error);
     INT model = modelIndexOf(parsed.printer);
     if (model < 0) return fail("'" + dx::utf16ToUtf8(parsed.printer) + "' is not a printer of the package");
-    if (!selectMachineRoot(parsed.options)) return fail("no machine root: give --root DIR or set DORVAX_ROOT");
     CheckedSettings checked;
     if (!checkFieldSettings(model, parsed.printer, parsed.settings, checked, error)) return fail(error);
+    if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
     for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
-    std::u16string job = temporaryJobPath();
-    if (!printSampleDocument(parsed.printer, checked.devmode, job, error)) return fail("printing failed: " + error);
-    if (!moveJobFile(job, parsed.output, error)) return fail(error);
+    if (!checkOutputPath(parsed.output, error)) return fail(error);
+    TemporaryJobFile job;
+    if (!printSampleDocument(parsed.printer, checked.devmode, job.windowsPath(), error)) {
+        std::string problem = packageFileProblem(parsed.printer);
+        return fail("printing failed: " + (problem.empty() ? error : problem));
+    }
+    if (!deliverJobFile(job.hostPath(), parsed.output, error)) return fail(error);
     std::printf("printed %d pages on %s into %s\n", kSamplePages, dx::utf16ToUtf8(parsed.printer).c_str(),
                 parsed.output.c_str());
     return 0;

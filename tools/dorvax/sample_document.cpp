@@ -1,12 +1,14 @@
 #include "sample_document.h"
 
+#include "error_text.h"
+
 #include "win/errors.h"
 #include "win/gdi.h"
 
 namespace dorvax {
 namespace {
 
-std::string failure(const char* call) { return std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")"; }
+std::string failure(const char* call) { return describeLastError(std::string(call) + " failed"); }
 
 // The pages carry what the generator draws so far: the page itself.
 bool printPages(HDC dc, std::string& error) {
