@@ -12,6 +12,7 @@
 #include "win/errors.h"
 
 #include <cstring>
+#include <filesystem>
 
 using namespace rk_test;
 
@@ -127,6 +128,22 @@ TEST_F(PdevRouting, ACancelledPdevStillEndsTheDocumentAndGoes) {
     EXPECT_EQ(count(log, "DisableSurface"), 1);
     DrvDisablePDEV(dh(p));
     EXPECT_EQ(count(takeLog(), "DisablePDEV"), 1);
+}
+
+// The job's procsets live in the language library: without it no document
+// starts, rather than one printed without them.
+TEST_F(PdevRouting, WithoutTheLanguageLibraryNoDocumentStarts) {
+    std::filesystem::remove(root_.driverDirectory() / "dorvaxl.dll");
+    pscore::PdlPdevPrefix* p = enable(6);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->pHostObject->hLangModule, nullptr);
+    SURFOBJ so = surfaceOf(p);
+    takeLog();
+    SetLastError(0);
+    EXPECT_FALSE(DrvStartDoc(&so, nullptr, 1));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(count(takeLog(), "StartDoc current=so"), 0);
+    DrvDisablePDEV(dh(p));
 }
 
 TEST_F(PdevRouting, TheSurfaceIsCurrentOnlyDuringDocumentAndPageCalls) {
