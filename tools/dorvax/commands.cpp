@@ -132,6 +132,13 @@ bool setDamagedStoreAside(std::string& error) {
 
 }  // namespace
 
+bool storeTakesWrites(std::string& error) {
+    dx::RegistryTransaction probe;  // begins a write and ends it unwritten
+    if (probe.status() == ERROR_SUCCESS) return true;
+    error = describeError("cannot write the registry store", static_cast<DWORD>(probe.status()));
+    return false;
+}
+
 bool packageShips(const std::string& fileName) {
     std::ifstream manifest(packageSource().manifest);
     std::string kind, name;
@@ -163,6 +170,7 @@ int install(const Options& options) {
     std::string error;
     if (!selectMachineRoot(options, true, error)) return fail(error);
     if (options.repair && !setDamagedStoreAside(error)) return fail(error);
+    if (!storeTakesWrites(error)) return fail(error);
     PackageSource source = packageSource();
     std::ifstream manifest(source.manifest);
     if (!manifest) return fail("cannot read " + source.manifest.string());

@@ -25,6 +25,11 @@ int print(const std::vector<std::string>& args, const Options& options);
 // package. False with a one-line `error` otherwise.
 bool selectMachineRoot(const Options& options, bool create, std::string& error);
 
+// Whether the machine root's registry store takes writes now: a store held
+// by another writer fails once, after the registry's wait, instead of at
+// each of the writes a command makes. False with a one-line `error`.
+bool storeTakesWrites(std::string& error);
+
 // Whether the package ships a driver-directory file of this name (any case).
 bool packageShips(const std::string& fileName);
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -174,8 +175,8 @@ TEST_F(DamagedRoot, AFullDiskKeepsTheOldOutputAndSaysSo) {
     int status = 0;
     std::string said = print(status, 16 * 1024);
     EXPECT_EQ(status, 1) << said;
-    // The registry's log meets the limit first: the job never starts.
-    expectOneLine(said, {"printing failed: "});
+    // The registry's files meet the limit first: the job never starts.
+    expectOneLine(said, {"cannot write the registry store: "});
     expectNothingChanged();
 }
 
@@ -231,11 +232,15 @@ TEST_F(DamagedRoot, ABusyStoreSaysTheRootIsBusy) {
     ASSERT_EQ(sqlite3_open_v2((root->path() / "registry.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     int status = 0;
+    auto start = std::chrono::steady_clock::now();
     std::string said = print(status);
+    auto waited = std::chrono::steady_clock::now() - start;
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(status, 1);
-    expectOneLine(said, {"the machine root is busy"});
+    expectOneLine(said, {"cannot write the registry store: the machine root is busy"});
+    // One wait of the registry's, not one for each write of the job.
+    EXPECT_LT(waited, std::chrono::seconds(9));
     expectNothingChanged();
 }
 
