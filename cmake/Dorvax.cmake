@@ -85,7 +85,8 @@ function(dorvax_test target)
     PROPERTIES TIMEOUT 300)
 endfunction()
 
-# A Google Benchmark executable under bench/ (built with DORVAX_BENCH).
+# A Google Benchmark executable, beside the code it measures; it lands in
+# the build's bench/ folder (built with DORVAX_BENCH).
 function(dorvax_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})

@@ -8,7 +8,7 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
-#include "ps_model_record.h"
+#include <pscore/ps_model_record.h>
 #include "buffer/host_object.h"
 #include "win/errors.h"
 

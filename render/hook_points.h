@@ -3,7 +3,7 @@
 // its result. Which points a PDEV offers is asked once, at its enable.
 #pragma once
 
-#include "pdev_prefix.h"
+#include <pscore/pdev_prefix.h>
 
 #include "buffer/host_object.h"
 #include "win/types.h"

@@ -2,7 +2,7 @@
 // DrvEscape that dispatches them.
 #pragma once
 
-#include "pdev_prefix.h"
+#include <pscore/pdev_prefix.h>
 #include "win/types.h"
 #include "win/winddi.h"
 

@@ -3,7 +3,7 @@
 // carries over.
 #pragma once
 
-#include "pdev_prefix.h"
+#include <pscore/pdev_prefix.h>
 #include "win/devmode.h"
 #include "win/types.h"
 

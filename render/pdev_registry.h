@@ -3,7 +3,7 @@
 // foreign pointer is refused without being read.
 #pragma once
 
-#include "pdev_prefix.h"
+#include <pscore/pdev_prefix.h>
 #include "win/types.h"
 
 #include <array>

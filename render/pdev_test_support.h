@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ddi_hooks.h"
-#include "pdev_prefix.h"
+#include <pscore/pdev_prefix.h>
 #include "render_fixture.h"
 
 #include "win/spooler.h"

@@ -2,7 +2,7 @@
 // the generator's fixed order, a null slot meaning "not implemented".
 #pragma once
 
-#include "pdl_slots.h"
+#include <pscore/pdl_slots.h>
 #include "win/types.h"
 #include "win/winddi.h"
 

@@ -1,4 +1,4 @@
-#include "private_heap.h"
+#include "finishing/private_heap.h"
 
 #include <gtest/gtest.h>
 

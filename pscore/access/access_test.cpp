@@ -1,5 +1,5 @@
-#include "derived_values.h"
-#include "settings_by_id.h"
+#include "access/derived_values.h"
+#include "access/settings_by_id.h"
 
 #include "buffer/field_layout.h"
 #include "buffer/setting_codes.h"

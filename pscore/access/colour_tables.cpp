@@ -1,4 +1,4 @@
-#include "colour_tables.h"
+#include "access/colour_tables.h"
 
 #include <algorithm>
 

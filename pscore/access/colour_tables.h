@@ -1,7 +1,7 @@
 // Grey weights and the colour adjustment tables of a PDEV's settings.
 #pragma once
 
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
 
 #include <array>
 

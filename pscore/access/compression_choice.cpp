@@ -1,4 +1,4 @@
-#include "compression_choice.h"
+#include "access/compression_choice.h"
 
 namespace pscore {
 namespace {

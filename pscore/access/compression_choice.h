@@ -1,7 +1,7 @@
 // The model's choice of image compression and its JPEG parameters.
 #pragma once
 
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
 
 namespace pscore {
 

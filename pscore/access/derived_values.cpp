@@ -1,4 +1,4 @@
-#include "derived_values.h"
+#include "access/derived_values.h"
 
 #include "buffer/setting_codes.h"
 #include "papers/driver_query_blocks.h"

@@ -1,10 +1,10 @@
 // Values the generator derives from its settings and the model description.
 #pragma once
 
+#include "access/nup_grid.h"
+#include "access/settings_by_id.h"
 #include "model/model.h"
-#include "nup_grid.h"
-#include "pdl_pdev.h"
-#include "settings_by_id.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,5 +1,5 @@
-#include "colour_tables.h"
-#include "compression_choice.h"
+#include "access/colour_tables.h"
+#include "access/compression_choice.h"
 
 #include "buffer/setting_codes.h"
 #include "buffer/test_host.h"

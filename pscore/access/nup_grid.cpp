@@ -1,4 +1,4 @@
-#include "nup_grid.h"
+#include "access/nup_grid.h"
 
 namespace pscore {
 namespace {

@@ -3,7 +3,7 @@
 // as many cells as pages.
 #pragma once
 
-#include "ps_model_record.h"
+#include "pscore/ps_model_record.h"
 
 namespace pscore {
 

@@ -1,7 +1,8 @@
-#include "ps_model_data.h"
+#include "access/ps_model_data.h"
 
 #include "buffer/host_object.h"
 #include "buffer/setting_codes.h"
+#include <settings/printer_memory.h>
 
 namespace pscore {
 namespace {
@@ -29,10 +30,6 @@ constexpr ds::ValueRemap kValueRemaps[] = {
     remap(1007, kColourMap),         remap(1119, kColourAtDriverMap),    remap(1036, kOutputDestinationMap),
     remap(1021, kRotationMap),       remap(1111, kOutputProtocolMap),    {-1, nullptr, 0},
 };
-
-constexpr LONG kMegabyte = 1024 * 1024;
-constexpr LONG kPrinterMemory[] = {5 * kMegabyte, 6 * kMegabyte, 7 * kMegabyte, 8 * kMegabyte,
-                                   9 * kMegabyte, 10 * kMegabyte, 11 * kMegabyte, 12 * kMegabyte};
 
 constexpr ds::NupColumns kNupColumns[] = {{2, 1}, {4, 2}, {6, 2}, {8, 2}, {0, 0}};
 
@@ -64,8 +61,8 @@ const ds::PsModelRecord kPsModelRecord = [] {
     r.iWord0 = 0x406;
     r.iWord1 = 236;
     r.pValueRemaps = kValueRemaps;
-    r.pPrinterMemory = kPrinterMemory;
-    r.iPrinterMemoryCount = 8;
+    r.pPrinterMemory = ds::kPrinterMemory.bytes;
+    r.iPrinterMemoryCount = ds::kPrinterMemory.count;
     r.pszWord5 = "";
     r.pszWord6 = "";
     r.pszEndDocText = "";

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "buffer/host_object.h"
-#include "ps_model_record.h"
+#include "pscore/ps_model_record.h"
 
 namespace pscore {
 

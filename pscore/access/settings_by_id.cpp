@@ -1,4 +1,4 @@
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
 
 #include "buffer/setting_codes.h"
 

@@ -4,10 +4,10 @@
 // it through the model record's value remaps.
 #pragma once
 
+#include "access/ps_model_data.h"
+#include "access/value_remap.h"
 #include "buffer/host_object.h"
-#include "pdl_pdev.h"
-#include "ps_model_data.h"
-#include "value_remap.h"
+#include "pdev/pdl_pdev.h"
 
 #include <atomic>
 #include <string_view>

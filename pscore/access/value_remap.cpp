@@ -1,4 +1,4 @@
-#include "value_remap.h"
+#include "access/value_remap.h"
 
 namespace pscore {
 

@@ -3,7 +3,7 @@
 // and escapes) reads as the map's first entry.
 #pragma once
 
-#include "ps_model_record.h"
+#include "pscore/ps_model_record.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "expression_evaluator.h"
+#include "eval/expression_evaluator.h"
 
 #include <gtest/gtest.h>
 

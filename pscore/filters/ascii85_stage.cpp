@@ -1,7 +1,7 @@
 // ASCII85 encoder: the ASCII85Decode format, lines of at most 255 characters.
 #include <cstring>
 
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

@@ -1,5 +1,5 @@
 // ASCIIHex encoder: two upper-case digits a byte, lines of 250 characters.
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

@@ -1,5 +1,5 @@
 // A sink that hands every write to a callback, for capturing output.
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

@@ -1,6 +1,6 @@
 // Control-character quoting of the Binary and Tagged Binary Communications
 // Protocols: a quoted byte becomes 0x01 and the byte XOR 0x40.
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

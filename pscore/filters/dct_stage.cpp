@@ -5,7 +5,7 @@
 
 #include <jpeglib.h>
 
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

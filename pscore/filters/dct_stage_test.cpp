@@ -5,7 +5,7 @@
 
 #include <jpeglib.h>
 
-#include "test_support.h"
+#include "filters/test_support.h"
 
 namespace pscore {
 namespace {

@@ -1,6 +1,6 @@
-#include "filter_stage.h"
+#include "filters/filter_stage.h"
 
-#include "private_heap.h"
+#include <finishing/private_heap.h>
 
 namespace pscore {
 namespace {

@@ -3,7 +3,7 @@
 // the device sink over the spool stream.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 #include "win/types.h"
 
 namespace pscore {

@@ -1,7 +1,7 @@
 // The Flate stage over zlib: the FlateDecode format (zlib stream).
 #include <zlib.h>
 
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

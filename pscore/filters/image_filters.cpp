@@ -1,6 +1,6 @@
-#include "image_filters.h"
+#include "filters/image_filters.h"
 
-#include "compression_choice.h"
+#include "access/compression_choice.h"
 
 #include <limits>
 

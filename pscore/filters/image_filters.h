@@ -2,7 +2,7 @@
 // compressor.
 #pragma once
 
-#include "filter_stage.h"
+#include "filters/filter_stage.h"
 
 namespace pscore {
 

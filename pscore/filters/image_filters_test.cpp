@@ -1,4 +1,4 @@
-#include "image_filters.h"
+#include "filters/image_filters.h"
 
 #include "buffer/setting_codes.h"
 #include "buffer/test_host.h"
@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "test_support.h"
+#include "filters/test_support.h"
 
 namespace pscore {
 namespace {

@@ -1,4 +1,4 @@
-#include "lzw_encoder.h"
+#include "filters/lzw_encoder.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The LZW stage over the generator's own encoder.
 #include <cstring>
 
-#include "lzw_encoder.h"
-#include "stage_buffer.h"
+#include "filters/lzw_encoder.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lzw_encoder.h"
-#include "test_support.h"
+#include "filters/lzw_encoder.h"
+#include "filters/test_support.h"
 
 namespace pscore {
 namespace {

@@ -1,7 +1,7 @@
 // RunLength encoder: the RunLengthDecode format.
 #include <cstring>
 
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

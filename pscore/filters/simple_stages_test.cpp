@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "filters/test_support.h"
 
 namespace pscore {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "filter_stage.h"
-#include "private_heap.h"
+#include "filters/filter_stage.h"
+#include <finishing/private_heap.h>
 
 namespace pscore {
 

@@ -1,5 +1,5 @@
 // Escaping for text inside PostScript string parentheses.
-#include "stage_buffer.h"
+#include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "filter_stage.h"
-#include "private_heap.h"
-#include "test_decoders.h"
+#include "filters/filter_stage.h"
+#include "filters/test_decoders.h"
+#include <finishing/private_heap.h>
 
 namespace pscore::testing {
 

@@ -1,9 +1,9 @@
 // Bit arrays: the count word, then the bits, lowest index in bit 0 of byte 0.
-#include "font_bits.h"
+#include "fonts/font_bits.h"
 
 #include <cstring>
 
-#include "private_heap.h"
+#include <finishing/private_heap.h>
 
 namespace pscore {
 namespace {

@@ -1,14 +1,14 @@
 // The font database: the walk over its entries, the checks of each
 // device-font record, and the copy of the file the printer data names.
-#include "font_database.h"
+#include "fonts/font_database.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "byte_span.h"
-#include "font_state.h"
-#include "private_heap.h"
-#include "settings_by_id.h"
+#include "fonts/byte_span.h"
+#include "fonts/font_state.h"
+#include <finishing/private_heap.h>
+#include "access/settings_by_id.h"
 #include "storage/printer_data_store.h"
 #include "win/errors.h"
 #include "win/files.h"

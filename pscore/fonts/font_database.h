@@ -5,7 +5,7 @@
 // increasing offsets, so a walk always ends.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,4 +1,4 @@
-#include "font_database.h"
+#include "fonts/font_database.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include "buffer/test_host.h"
 #include "dxtest/root.h"
-#include "font_bits.h"
-#include "font_state.h"
-#include "fonts_test_support.h"
-#include "private_heap.h"
+#include <finishing/private_heap.h>
+#include "fonts/font_bits.h"
+#include "fonts/font_state.h"
+#include "fonts/fonts_test_support.h"
 
 namespace pscore {
 namespace {

@@ -1,15 +1,15 @@
 // The PDEV's font state: its creation with the download table and the
 // substitution table, the device-font list and bit arrays, and its release.
-#include "font_state.h"
+#include "fonts/font_state.h"
 
 #include <cstring>
 
-#include "byte_span.h"
-#include "font_bits.h"
-#include "font_database.h"
-#include "private_heap.h"
-#include "settings_by_id.h"
-#include "subst_table.h"
+#include "fonts/byte_span.h"
+#include "fonts/font_bits.h"
+#include "fonts/font_database.h"
+#include <finishing/private_heap.h>
+#include "access/settings_by_id.h"
+#include "fonts/subst_table.h"
 #include "buffer/host_object.h"
 #include "win/resources.h"
 

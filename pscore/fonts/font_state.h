@@ -2,7 +2,7 @@
 // substitution table, the table of downloaded fonts and the font bit arrays.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

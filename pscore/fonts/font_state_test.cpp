@@ -1,13 +1,13 @@
-#include "font_state.h"
+#include "fonts/font_state.h"
 
 #include <gtest/gtest.h>
 
+#include "access/settings_by_id.h"
 #include "buffer/test_host.h"
-#include "font_bits.h"
-#include "fonts_test_support.h"
-#include "glyph_sets.h"
-#include "private_heap.h"
-#include "settings_by_id.h"
+#include <finishing/private_heap.h>
+#include "fonts/font_bits.h"
+#include "fonts/fonts_test_support.h"
+#include "fonts/glyph_sets.h"
 
 namespace pscore {
 namespace {

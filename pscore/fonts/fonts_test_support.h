@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "font_database.h"
+#include "fonts/font_database.h"
 #include "storage/printer_data_store.h"
 #include "win/errors.h"
 #include "win/registry.h"

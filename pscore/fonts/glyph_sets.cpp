@@ -1,7 +1,7 @@
 // The process-wide glyph-set cache and its release at driver disable.
-#include "glyph_sets.h"
+#include "fonts/glyph_sets.h"
 
-#include "private_heap.h"
+#include <finishing/private_heap.h>
 
 namespace pscore {
 

@@ -1,13 +1,13 @@
 // Reading the substitution table from printer data or the model's list, and
 // looking a face up in it. The walk never passes the units held.
-#include "subst_table.h"
+#include "fonts/subst_table.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "private_heap.h"
-#include "ps_model_data.h"
+#include "access/ps_model_data.h"
+#include <finishing/private_heap.h>
 #include "storage/printer_data_store.h"
 #include "win/errors.h"
 #include "win/registry.h"

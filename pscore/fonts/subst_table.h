@@ -3,7 +3,7 @@
 // of the bytes held.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,12 +1,12 @@
-#include "subst_table.h"
+#include "fonts/subst_table.h"
 
 #include <gtest/gtest.h>
 
+#include "access/ps_model_data.h"
 #include "buffer/test_host.h"
-#include "font_state.h"
-#include "fonts_test_support.h"
-#include "private_heap.h"
-#include "ps_model_data.h"
+#include <finishing/private_heap.h>
+#include "fonts/font_state.h"
+#include "fonts/fonts_test_support.h"
 
 namespace pscore {
 namespace {

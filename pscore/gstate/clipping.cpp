@@ -2,9 +2,9 @@
 // rectangles and "eoclip", each inside a "gs" level the drawing call closes.
 #include <algorithm>
 
-#include "graphics_state.h"
-#include "path_text.h"
-#include "ps_formatter.h"
+#include "gstate/graphics_state.h"
+#include "gstate/path_text.h"
+#include "output/ps_formatter.h"
 
 namespace pscore {
 namespace {

@@ -2,10 +2,10 @@
 // "g"/"r" operators (or the watermark's pattern colour).
 #include <cstring>
 
+#include "access/settings_by_id.h"
 #include "buffer/field_layout.h"
-#include "graphics_state.h"
-#include "ps_formatter.h"
-#include "settings_by_id.h"
+#include "gstate/graphics_state.h"
+#include "output/ps_formatter.h"
 
 namespace pscore {
 namespace {

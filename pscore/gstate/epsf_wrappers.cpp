@@ -1,7 +1,7 @@
 // The wrappers around application EPS data: the procedures once per state
 // level, then "BeginEPSF"; "EndEPSF" after the data.
-#include "graphics_state.h"
-#include "output_core.h"
+#include "gstate/graphics_state.h"
+#include "output/output_core.h"
 
 namespace pscore {
 namespace {

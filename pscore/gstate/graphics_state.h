@@ -4,8 +4,8 @@
 // The operators are the abbreviations of the main procset.
 #pragma once
 
-#include "colour_tables.h"
-#include "pdl_pdev.h"
+#include "access/colour_tables.h"
+#include "pdev/pdl_pdev.h"
 #include "win/winddi.h"
 
 namespace pscore {

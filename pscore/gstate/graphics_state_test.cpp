@@ -1,9 +1,9 @@
-#include "graphics_state.h"
+#include "gstate/graphics_state.h"
 
 #include <gtest/gtest.h>
 
-#include "font_bits.h"
-#include "gstate_test_support.h"
+#include "fonts/font_bits.h"
+#include "gstate/gstate_test_support.h"
 #include "transform_object.h"
 
 namespace pscore {

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "access/colour_tables.h"
+#include "access/settings_by_id.h"
 #include "buffer/field_layout.h"
 #include "buffer/test_host.h"
-#include "colour_tables.h"
-#include "font_state.h"
-#include "graphics_state.h"
-#include "output_test_support.h"
-#include "settings_by_id.h"
+#include "fonts/font_state.h"
+#include "gstate/graphics_state.h"
+#include "output/output_test_support.h"
 
 namespace pscore::testing {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics_state.h"
-#include "output_core.h"
-#include "private_heap.h"
-#include "ps_formatter.h"
+#include <finishing/private_heap.h>
+#include "gstate/graphics_state.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
 
 namespace pscore {
 namespace {

@@ -1,10 +1,10 @@
 // PATHOBJ records to PostScript path text: closed axis-aligned quadrilaterals
 // as one rectangle, long strokes cut every split-limit points.
-#include "path_text.h"
+#include "gstate/path_text.h"
 
-#include "graphics_state.h"
-#include "ps_formatter.h"
-#include "ps_model_data.h"
+#include "access/ps_model_data.h"
+#include "gstate/graphics_state.h"
+#include "output/ps_formatter.h"
 #include "win/errors.h"
 
 namespace pscore {

@@ -2,7 +2,7 @@
 // right by 4), and the rectangle and segment writers the drawing calls share.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 #include "win/winddi.h"
 
 namespace pscore {

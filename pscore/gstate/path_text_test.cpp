@@ -1,4 +1,4 @@
-#include "path_text.h"
+#include "gstate/path_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "clip_region.h"
-#include "graphics_state.h"
-#include "gstate_test_support.h"
+#include "gstate/graphics_state.h"
+#include "gstate/gstate_test_support.h"
 #include "path_object.h"
 #include "transform_object.h"
 #include "win/errors.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "font_bits.h"
-#include "font_state.h"
-#include "graphics_state.h"
-#include "private_heap.h"
-#include "ps_formatter.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include <finishing/private_heap.h>
+#include "fonts/font_bits.h"
+#include "fonts/font_state.h"
+#include "gstate/graphics_state.h"
+#include "output/ps_formatter.h"
 
 namespace pscore {
 namespace {

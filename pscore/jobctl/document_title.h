@@ -2,7 +2,7 @@
 // and a DSC comment line.
 #pragma once
 
-#include "pdev_prefix.h"
+#include "pscore/pdev_prefix.h"
 #include "win/types.h"
 
 namespace pscore {

@@ -1,4 +1,4 @@
-#include "document_title.h"
+#include "jobctl/document_title.h"
 
 #include <gtest/gtest.h>
 

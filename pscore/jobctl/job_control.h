@@ -2,7 +2,7 @@
 // (12-15) and the page begin that the first write of a page performs.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 #include "win/winddi.h"
 
 namespace pscore {

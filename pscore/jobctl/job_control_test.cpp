@@ -1,5 +1,5 @@
-#include "job_control.h"
-#include "job_test_pdev.h"
+#include "jobctl/job_control.h"
+#include "jobctl/job_test_pdev.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "job_services.h"
+#include "jobctl/job_services.h"
 
 #include <cstring>
 
-#include "job_state.h"
+#include "jobctl/job_state.h"
 
 namespace pscore {
 namespace {

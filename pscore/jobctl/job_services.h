@@ -4,8 +4,8 @@
 // their own.
 #pragma once
 
-#include "pdl_pdev.h"
-#include "placement_state.h"
+#include "pdev/pdl_pdev.h"
+#include "placement/placement_state.h"
 
 namespace pscore {
 

@@ -2,9 +2,9 @@
 // its live settings. Internal to job and page control.
 #pragma once
 
-#include "job_services.h"
-#include "pdl_pdev.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include "jobctl/job_services.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore::jobctl {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "access/settings_by_id.h"
 #include "buffer/test_host.h"
-#include "job_control.h"
-#include "job_services.h"
-#include "output_core.h"
-#include "output_test_support.h"
-#include "page_counters.h"
-#include "settings_by_id.h"
+#include "jobctl/job_control.h"
+#include "jobctl/job_services.h"
+#include "jobctl/page_counters.h"
+#include "output/output_core.h"
+#include "output/output_test_support.h"
 
 namespace pscore::testing {
 

@@ -1,7 +1,7 @@
-#include "job_control.h"
-#include "job_state.h"
-#include "output_core.h"
-#include "ps_formatter.h"
+#include "jobctl/job_control.h"
+#include "jobctl/job_state.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
 #include "win/errors.h"
 
 namespace pscore {

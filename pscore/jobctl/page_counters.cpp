@@ -1,6 +1,6 @@
-#include "page_counters.h"
+#include "jobctl/page_counters.h"
 
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
 
 namespace pscore {
 namespace {

@@ -2,7 +2,7 @@
 // journal player: physical and job page numbers and their companions.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

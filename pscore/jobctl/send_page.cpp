@@ -1,10 +1,10 @@
-#include "job_control.h"
-#include "job_state.h"
-#include "output_core.h"
-#include "output_hooks.h"
-#include "page_counters.h"
-#include "ps_formatter.h"
-#include "ps_model_data.h"
+#include "access/ps_model_data.h"
+#include "jobctl/job_control.h"
+#include "jobctl/job_state.h"
+#include "jobctl/page_counters.h"
+#include "output/output_core.h"
+#include "output/output_hooks.h"
+#include "output/ps_formatter.h"
 #include "win/errors.h"
 
 namespace pscore {

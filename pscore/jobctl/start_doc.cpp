@@ -1,8 +1,8 @@
-#include "document_title.h"
-#include "job_control.h"
-#include "job_state.h"
-#include "output_hooks.h"
-#include "ps_model_data.h"
+#include "access/ps_model_data.h"
+#include "jobctl/document_title.h"
+#include "jobctl/job_control.h"
+#include "jobctl/job_state.h"
+#include "output/output_hooks.h"
 #include "win/errors.h"
 
 namespace pscore {

@@ -1,7 +1,7 @@
 // Slot 29: the rendering half's rule interpreter over a host object's
 // settings layout.
-#include "expression_evaluator.h"
-#include "pdl_func_table.h"
+#include "eval/expression_evaluator.h"
+#include "module/pdl_func_table.h"
 
 #include <algorithm>
 #include <vector>

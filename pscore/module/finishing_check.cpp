@@ -1,7 +1,7 @@
 // Slot 49: the recorder's check of a job finishing configuration against the
 // font download of the job.
-#include "pdl_func_table.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include "module/pdl_func_table.h"
 
 #include <cstring>
 

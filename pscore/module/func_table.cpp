@@ -1,11 +1,11 @@
 // The PdlFuncTable, GetFuncTable and the process-wide clean-up of slot 50.
-#include "glyph_sets.h"
-#include "job_control.h"
-#include "module_state.h"
-#include "part_bindings.h"
-#include "pdl_lifecycle.h"
-#include "pdl_func_table.h"
-#include "private_heap.h"
+#include "fonts/glyph_sets.h"
+#include "jobctl/job_control.h"
+#include "module/module_state.h"
+#include "module/part_bindings.h"
+#include "pdev/pdl_lifecycle.h"
+#include "module/pdl_func_table.h"
+#include <finishing/private_heap.h>
 
 namespace {
 

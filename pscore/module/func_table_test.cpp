@@ -1,8 +1,8 @@
 // The generator's function table, its module state and the small slots.
-#include "module_info.h"
-#include "module_state.h"
-#include "pdl_func_table.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include "module/module_info.h"
+#include "module/module_state.h"
+#include "module/pdl_func_table.h"
 
 #include "buffer/rule_interpreter.h"
 #include "buffer/setting_codes.h"

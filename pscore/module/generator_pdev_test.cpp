@@ -1,11 +1,11 @@
 // PDEVs of the generator with all its parts bound, as DORVAXP builds them:
 // enabled through slot 0 on every model, reset inside a document, disabled.
-#include "font_state.h"
-#include "lifecycle_test_support.h"
-#include "part_bindings.h"
-#include "pdev_template_hooks.h"
-#include "pdl_func_table.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include "fonts/font_state.h"
+#include "module/part_bindings.h"
+#include "module/pdl_func_table.h"
+#include "pdev/lifecycle_test_support.h"
+#include "templates/pdev_template_hooks.h"
 
 #include "win/strings.h"
 

@@ -1,4 +1,4 @@
-#include "module_info.h"
+#include "module/module_info.h"
 
 namespace pscore {
 

@@ -1,13 +1,13 @@
-#include "part_bindings.h"
+#include "module/part_bindings.h"
 
-#include "font_state.h"
-#include "generator_job_services.h"
-#include "graphics_state.h"
-#include "job_control.h"
-#include "page_counters.h"
-#include "page_fragments.h"
-#include "pdev_services.h"
-#include "pdev_templates.h"
+#include "fonts/font_state.h"
+#include "gstate/graphics_state.h"
+#include "jobctl/generator/generator_job_services.h"
+#include "jobctl/job_control.h"
+#include "jobctl/page_counters.h"
+#include "pdev/pdev_services.h"
+#include "placement/page_fragments.h"
+#include "templates/pdev_templates.h"
 
 namespace pscore {
 namespace {

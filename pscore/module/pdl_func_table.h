@@ -5,7 +5,7 @@
 #pragma once
 
 #include "buffer/host_object.h"
-#include "pdl_slots.h"
+#include "pscore/pdl_slots.h"
 #include "win/types.h"
 #include "win/winddi.h"
 

@@ -1,9 +1,9 @@
-#include "compressed_stretch.h"
+#include "output/compressed_stretch.h"
 
 #include <cstring>
 
-#include "filter_stage.h"
-#include "output_core.h"
+#include "filters/filter_stage.h"
+#include "output/output_core.h"
 
 namespace pscore {
 namespace {

@@ -2,7 +2,7 @@
 // filters, with the matching encoding stages pushed for the text that follows.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

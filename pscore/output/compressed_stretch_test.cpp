@@ -1,10 +1,10 @@
-#include "compressed_stretch.h"
+#include "output/compressed_stretch.h"
 
 #include <gtest/gtest.h>
 
-#include "output_core.h"
-#include "output_test_support.h"
-#include "test_support.h"
+#include "filters/test_support.h"
+#include "output/output_core.h"
+#include "output/output_test_support.h"
 
 namespace pscore {
 namespace {

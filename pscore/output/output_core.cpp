@@ -1,8 +1,8 @@
-#include "output_core.h"
+#include "output/output_core.h"
 
 #include <cstring>
 
-#include "filter_stage.h"
+#include "filters/filter_stage.h"
 #include "win/strings.h"
 
 namespace pscore {

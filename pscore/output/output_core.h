@@ -3,7 +3,7 @@
 // and hands the bytes to the top of the output filter stack.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,8 +1,8 @@
-#include "output_core.h"
+#include "output/output_core.h"
 
 #include <gtest/gtest.h>
 
-#include "output_test_support.h"
+#include "output/output_test_support.h"
 
 namespace pscore {
 namespace {

@@ -1,8 +1,8 @@
-#include "output_hooks.h"
+#include "output/output_hooks.h"
 
 #include <initializer_list>
 
-#include "spool_stream.h"
+#include "output/spool_stream.h"
 
 namespace pscore {
 namespace {

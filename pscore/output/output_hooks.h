@@ -1,7 +1,7 @@
 // Binding of the output hooks (DrvSpl*) per document.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "filter_stage.h"
-#include "output_hooks.h"
-#include "private_heap.h"
-#include "spool_stream.h"
-#include "test_decoders.h"
+#include "filters/filter_stage.h"
+#include "filters/test_decoders.h"
+#include <finishing/private_heap.h>
+#include "output/output_hooks.h"
+#include "output/spool_stream.h"
 #include "win/errors.h"
 
 namespace pscore::testing {

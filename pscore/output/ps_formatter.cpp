@@ -1,9 +1,9 @@
-#include "ps_formatter.h"
+#include "output/ps_formatter.h"
 
 #include <cstring>
 
-#include "output_core.h"
-#include "private_heap.h"
+#include <finishing/private_heap.h>
+#include "output/output_core.h"
 
 namespace pscore {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,8 +1,8 @@
-#include "ps_formatter.h"
+#include "output/ps_formatter.h"
 
 #include <gtest/gtest.h>
 
-#include "output_test_support.h"
+#include "output/output_test_support.h"
 
 namespace pscore {
 namespace {

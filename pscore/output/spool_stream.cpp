@@ -1,7 +1,7 @@
-#include "spool_stream.h"
+#include "output/spool_stream.h"
 
-#include "output_hooks.h"
-#include "private_heap.h"
+#include <finishing/private_heap.h>
+#include "output/output_hooks.h"
 #include "win/errors.h"
 
 namespace pscore {

@@ -2,9 +2,9 @@
 // the route to the output hooks or to WritePrinter.
 #pragma once
 
-#include "expression_evaluator.h"
-#include "pdl_pdev.h"
-#include "spool_record.h"
+#include "eval/expression_evaluator.h"
+#include "output/spool_record.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,9 +1,9 @@
-#include "spool_stream.h"
+#include "output/spool_stream.h"
 
 #include <gtest/gtest.h>
 
-#include "output_core.h"
-#include "output_test_support.h"
+#include "output/output_core.h"
+#include "output/output_test_support.h"
 
 namespace pscore {
 namespace {

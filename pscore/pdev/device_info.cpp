@@ -1,7 +1,7 @@
-#include "device_info.h"
+#include "pdev/device_info.h"
 
-#include "output_core.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include "output/output_core.h"
 
 #include "buffer/setting_codes.h"
 #include "win/gdi.h"

@@ -2,7 +2,7 @@
 // page metrics and live settings.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 #include "win/winddi.h"
 
 namespace pscore {

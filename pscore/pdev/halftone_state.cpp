@@ -1,6 +1,6 @@
-#include "halftone_state.h"
+#include "pdev/halftone_state.h"
 
-#include "private_heap.h"
+#include <finishing/private_heap.h>
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // the 1024-byte buffer that format 2 needs while the surface exists.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,6 +1,6 @@
-#include "host_calls.h"
+#include "pdev/host_calls.h"
 
-#include "private_heap.h"
+#include <finishing/private_heap.h>
 
 #include "storage/printer_settings.h"
 

@@ -2,7 +2,7 @@
 // as when no host fills the slot where the slot is empty.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 #include "buffer/host_object.h"
 

@@ -2,8 +2,8 @@
 // the settings core's callbacks in the slots the rendering host fills.
 #pragma once
 
-#include "pdl_lifecycle.h"
-#include "private_heap.h"
+#include <finishing/private_heap.h>
+#include "pdev/pdl_lifecycle.h"
 
 #include "buffer/setting_codes.h"
 #include "devmode/devmode_test_support.h"

@@ -1,7 +1,7 @@
-#include "page_metrics.h"
+#include "pdev/page_metrics.h"
 
-#include "derived_values.h"
-#include "output_core.h"
+#include "access/derived_values.h"
+#include "output/output_core.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // 1/256 point and in device pixels, with the saved copy.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

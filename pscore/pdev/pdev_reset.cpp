@@ -1,10 +1,10 @@
 // Slot 1: a new PdlPdev takes over the job of the old one.
-#include "derived_values.h"
-#include "filter_stage.h"
-#include "pdev_services.h"
-#include "pdl_lifecycle.h"
-#include "settings_by_id.h"
-#include "spool_stream.h"
+#include "access/derived_values.h"
+#include "access/settings_by_id.h"
+#include "filters/filter_stage.h"
+#include "output/spool_stream.h"
+#include "pdev/pdev_services.h"
+#include "pdev/pdl_lifecycle.h"
 
 #include "win/errors.h"
 

@@ -1,4 +1,4 @@
-#include "pdev_services.h"
+#include "pdev/pdev_services.h"
 
 namespace pscore {
 

@@ -4,7 +4,7 @@
 // part this build lacks: its state is neither made nor freed.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

@@ -1,8 +1,8 @@
 // Slots 4 and 5: the device surface of a PdlPdev.
-#include "device_info.h"
-#include "halftone_state.h"
-#include "pdl_lifecycle.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include "pdev/device_info.h"
+#include "pdev/halftone_state.h"
+#include "pdev/pdl_lifecycle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // reset, complete and disable the device record, and its device surface.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 #include "win/types.h"
 #include "win/winddi.h"
 

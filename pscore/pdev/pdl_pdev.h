@@ -5,8 +5,8 @@
 // their natural types: nothing of this record crosses a process.
 #pragma once
 
-#include "../placement/placement_state.h"
-#include "pdev_prefix.h"
+#include "placement/placement_state.h"
+#include "pscore/pdev_prefix.h"
 #include "win/types.h"
 
 namespace pscore {

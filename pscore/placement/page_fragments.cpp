@@ -1,14 +1,14 @@
-#include "page_fragments.h"
+#include "placement/page_fragments.h"
 
-#include "derived_values.h"
-#include "graphics_state.h"
-#include "output_core.h"
-#include "page_placement.h"
-#include "ps_formatter.h"
-#include "settings_by_id.h"
-#include "settings_reader.h"
-#include "template_dsl.h"
-#include "template_run.h"
+#include "access/derived_values.h"
+#include "access/settings_by_id.h"
+#include "gstate/graphics_state.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
+#include "placement/page_placement.h"
+#include "templates/settings_reader.h"
+#include "templates/template_dsl.h"
+#include "templates/template_run.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // definitions (20). The template runs reach them through their fragment hook.
 #pragma once
 
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
 
 namespace pscore {
 

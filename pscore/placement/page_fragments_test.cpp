@@ -1,8 +1,8 @@
-#include "page_fragments.h"
+#include "placement/page_fragments.h"
 
 #include <gtest/gtest.h>
 
-#include "gstate_test_support.h"
+#include "gstate/gstate_test_support.h"
 
 namespace pscore {
 namespace {

@@ -1,7 +1,7 @@
-#include "page_placement.h"
+#include "placement/page_placement.h"
 
-#include "derived_values.h"
-#include "output_core.h"
+#include "access/derived_values.h"
+#include "output/output_core.h"
 #include "dx/text.h"
 
 namespace pscore {

@@ -2,10 +2,10 @@
 // new sheet, the pattern scales and the external-layout query.
 #pragma once
 
-#include "page_transform_plan.h"
-#include "pdl_pdev.h"
-#include "placement_state.h"
-#include "settings_by_id.h"
+#include "access/settings_by_id.h"
+#include "pdev/pdl_pdev.h"
+#include "placement/page_transform_plan.h"
+#include "placement/placement_state.h"
 
 namespace pscore {
 

@@ -1,4 +1,4 @@
-#include "page_placement.h"
+#include "placement/page_placement.h"
 
 #include "buffer/test_host.h"
 

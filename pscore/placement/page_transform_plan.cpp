@@ -1,6 +1,6 @@
-#include "page_transform_plan.h"
+#include "placement/page_transform_plan.h"
 
-#include "ps_formatter.h"
+#include "output/ps_formatter.h"
 
 #include <algorithm>
 #include <utility>

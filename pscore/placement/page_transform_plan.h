@@ -2,8 +2,8 @@
 // position to the placement record and the PostScript text that sets it up.
 #pragma once
 
-#include "nup_grid.h"
-#include "placement_state.h"
+#include "access/nup_grid.h"
+#include "placement/placement_state.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "computed_fragments.h"
+#include "procsets/computed_fragments.h"
 
-#include "settings_reader.h"
-#include "template_dsl.h"
-#include "template_run.h"
+#include "templates/settings_reader.h"
+#include "templates/template_dsl.h"
+#include "templates/template_run.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 // filter stack or the font tables are written by their owners.
 #pragma once
 
-#include "template_host.h"
+#include "templates/template_host.h"
 
 #include <span>
 #include <string>

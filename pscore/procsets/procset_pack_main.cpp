@@ -1,5 +1,5 @@
 // procset_pack IN.ps OUT.bin: packs PostScript source as a type-259 resource file.
-#include "procset_resource.h"
+#include "procsets/procset_resource.h"
 
 #include <cstdio>
 #include <fstream>

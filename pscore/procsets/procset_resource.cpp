@@ -1,4 +1,4 @@
-#include "procset_resource.h"
+#include "procsets/procset_resource.h"
 
 #include "win/engmodule.h"
 

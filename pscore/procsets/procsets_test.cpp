@@ -1,6 +1,6 @@
-#include "procset_resource.h"
-#include "shipped_programs.h"
-#include "test_template_host.h"
+#include "procsets/procset_resource.h"
+#include "templates/shipped_programs.h"
+#include "templates/test_template_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "injection_list.h"
+#include "templates/injection_list.h"
 
 #include <gtest/gtest.h>
 

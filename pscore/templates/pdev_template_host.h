@@ -4,8 +4,8 @@
 // module calls to the host object.
 #pragma once
 
-#include "computed_fragments.h"
-#include "pdev_templates.h"
+#include "procsets/computed_fragments.h"
+#include "templates/pdev_templates.h"
 
 #include <optional>
 #include <string_view>

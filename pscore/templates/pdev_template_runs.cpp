@@ -1,11 +1,11 @@
 #include "buffer/host_object.h"
-#include "pdev_template_hooks.h"
-#include "pdev_template_host.h"
-#include "pdev_template_state.h"
-#include "output_core.h"
-#include "settings_reader.h"
-#include "shipped_programs.h"
-#include "template_dsl.h"
+#include "templates/pdev_template_hooks.h"
+#include "templates/pdev_template_host.h"
+#include "templates/pdev_template_state.h"
+#include "output/output_core.h"
+#include "templates/settings_reader.h"
+#include "templates/shipped_programs.h"
+#include "templates/template_dsl.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
-#include "pdev_template_state.h"
+#include "templates/pdev_template_state.h"
 
-#include "pdev_templates.h"
+#include "templates/pdev_templates.h"
 
 #include <cstring>
 #include <new>

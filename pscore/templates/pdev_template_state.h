@@ -3,8 +3,8 @@
 // the one-time "/Acrobat true def" mark.
 #pragma once
 
-#include "injection_list.h"
-#include "pdl_pdev.h"
+#include "pdev/pdl_pdev.h"
+#include "templates/injection_list.h"
 
 #include <list>
 #include <vector>

@@ -4,8 +4,8 @@
 // calls these; everything here writes through the output core in mode 0.
 #pragma once
 
-#include "pdl_pdev.h"
-#include "template_run.h"
+#include "pdev/pdl_pdev.h"
+#include "templates/template_run.h"
 
 #include <string>
 #include <vector>

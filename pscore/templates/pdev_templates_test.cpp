@@ -1,9 +1,9 @@
-#include "pdev_template_host.h"
-#include "pdev_test_support.h"
+#include "templates/pdev_template_host.h"
+#include "templates/pdev_test_support.h"
 #include "buffer/host_object.h"
-#include "injection_list.h"
-#include "output_core.h"
-#include "shipped_programs.h"
+#include "templates/injection_list.h"
+#include "output/output_core.h"
+#include "templates/shipped_programs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "buffer/field_layout.h"
-#include "output_test_support.h"
-#include "pdev_templates.h"
-#include "settings_reader.h"
-#include "template_dsl.h"
+#include "output/output_test_support.h"
+#include "templates/pdev_templates.h"
+#include "templates/settings_reader.h"
+#include "templates/template_dsl.h"
 
 #include <memory>
 

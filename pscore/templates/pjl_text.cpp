@@ -1,4 +1,4 @@
-#include "pjl_text.h"
+#include "templates/pjl_text.h"
 
 #include <cstring>
 #include <string_view>

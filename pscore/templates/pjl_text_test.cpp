@@ -1,4 +1,4 @@
-#include "pjl_text.h"
+#include "templates/pjl_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings_reader.h"
+#include "templates/settings_reader.h"
 
 #include "buffer/field_layout.h"
 

@@ -1,7 +1,7 @@
 // Reads settings of a run's buffer through locators, bounded by the buffer.
 #pragma once
 
-#include "template_host.h"
+#include "templates/template_host.h"
 
 namespace pscore {
 

@@ -1,7 +1,7 @@
-#include "shipped_programs.h"
+#include "templates/shipped_programs.h"
 
-#include "halftone_thresholds.h"
-#include "template_dsl.h"
+#include "templates/halftone_thresholds.h"
+#include "templates/template_dsl.h"
 
 namespace pscore {
 namespace {

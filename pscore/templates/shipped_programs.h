@@ -2,7 +2,7 @@
 // header and setup, device setup, page setup, page start and end, trailer.
 #pragma once
 
-#include "template_program.h"
+#include "templates/template_program.h"
 
 namespace pscore {
 

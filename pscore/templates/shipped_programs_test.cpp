@@ -1,6 +1,6 @@
-#include "halftone_thresholds.h"
-#include "shipped_programs.h"
-#include "test_template_host.h"
+#include "templates/halftone_thresholds.h"
+#include "templates/shipped_programs.h"
+#include "templates/test_template_host.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "buffer/field_layout.h"
 #include "buffer/setting_codes.h"
-#include "template_program.h"
+#include "templates/template_program.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // implements it; tests implement it over a string.
 #pragma once
 
-#include "template_program.h"
+#include "templates/template_program.h"
 
 #include <span>
 

@@ -1,8 +1,8 @@
-#include "template_run.h"
+#include "templates/template_run.h"
 
 #include "buffer/field_layout.h"
-#include "pjl_text.h"
-#include "settings_reader.h"
+#include "templates/pjl_text.h"
+#include "templates/settings_reader.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The interpreter of TemplatePrograms.
 #pragma once
 
-#include "template_host.h"
+#include "templates/template_host.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "test_template_host.h"
+#include "templates/test_template_host.h"
 
 #include <gtest/gtest.h>
 

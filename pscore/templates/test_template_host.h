@@ -3,11 +3,11 @@
 #pragma once
 
 #include "buffer/field_layout.h"
-#include "computed_fragments.h"
-#include "expression_evaluator.h"
-#include "settings_reader.h"
-#include "template_dsl.h"
-#include "template_run.h"
+#include "eval/expression_evaluator.h"
+#include "procsets/computed_fragments.h"
+#include "templates/settings_reader.h"
+#include "templates/template_dsl.h"
+#include "templates/template_run.h"
 
 #include <cstring>
 #include <string>

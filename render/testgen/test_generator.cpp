@@ -3,8 +3,8 @@
 // call, with PDEVs that carry the shared prefix and a live settings copy.
 #include "test_generator_link.h"
 
-#include "../pdl_table.h"
-#include "pdev_prefix.h"
+#include "pdl_table.h"
+#include <pscore/pdev_prefix.h>
 
 #include "buffer/host_object.h"
 #include "buffer/rule_interpreter.h"

@@ -4,7 +4,7 @@
 #include "buffer/setting_codes.h"
 #include "devmode/model_services.h"
 #include "devmode/value_lists.h"
-#include "ps_model_data.h"
+#include "settings/printer_memory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -187,19 +187,17 @@ LONG oneOrTwo(const HostObject& h, const SettingsView& b, const RuleOrValue& v, 
     return v.rule ? -1 : (x == 0 ? forZero : -1);
 }
 
-// The printer memory in KB, by the model's printer class, from the
-// generator's memory table indexed by iPrinterMemory.
+// The printer memory in KB, by the model's printer class, from the memory
+// table indexed by iPrinterMemory.
 LONG printerMemory(const HostObject& h, const SettingsView& b) {
     const RuleOrValue& offered = h.pModelRecord->printerMemory;
     if (offered.rule ? !holds(h, offered.rule, b) : offered.value != 0) return -1;
     const LONG m = b.read32(printerCode("iPrinterMemory"));
-    const PsModelRecord& ps = pscore::psModelRecord(&h);
-    const bool inTable = ps.pPrinterMemory != nullptr && m >= 0 && static_cast<DWORD>(m) < ps.iPrinterMemoryCount;
+    const PrinterMemoryTable& table = kPrinterMemory;
+    const bool inTable = m >= 0 && static_cast<DWORD>(m) < table.count;
     switch (h.pModelRecord->iPrinterClass) {
-    case 4:
-        if (ps.pPrinterMemory == nullptr) return m / 1024;
-        return inTable ? ps.pPrinterMemory[m] / 1024 : 0;
-    case 1: case 2: case 3: return inTable ? ps.pPrinterMemory[m] * 1024 : 0;
+    case 4: return inTable ? table.bytes[m] / 1024 : 0;
+    case 1: case 2: case 3: return inTable ? table.bytes[m] * 1024 : 0;
     case 6: return 0;  // the record has no second memory table
     default: return m * 1024;
     }

@@ -3,7 +3,7 @@
 // graphics and font state. DORVAXP installs these with pdlSetJobControlServices.
 #pragma once
 
-#include "job_services.h"
+#include "jobctl/job_services.h"
 
 namespace pscore {
 

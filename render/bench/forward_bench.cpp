@@ -1,9 +1,9 @@
 // One drawing call through the rendering host's hook (registry check, magic,
 // cancelled flag, hook-point flag, forward) against calling the core directly.
 #include "ddi_hooks.h"
-#include "pdev_prefix.h"
 #include "pdev_registry.h"
 #include "pdl_table.h"
+#include <pscore/pdev_prefix.h>
 
 #include <benchmark/benchmark.h>
 

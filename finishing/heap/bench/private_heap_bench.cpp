@@ -1,6 +1,6 @@
 // The private heap against the platform's HeapAlloc, for the small records a
 // job allocates by the thousand and frees in no particular order.
-#include "private_heap.h"
+#include "finishing/private_heap.h"
 
 #include "win/memory.h"
 

@@ -4,12 +4,12 @@
 
 #include <zlib.h>
 
-#include "filter_stage.h"
-#include "output_core.h"
-#include "private_heap.h"
-#include "ps_formatter.h"
-#include "spool_stream.h"
-#include "test_decoders.h"
+#include "filters/filter_stage.h"
+#include "filters/test_decoders.h"
+#include <finishing/private_heap.h>
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
+#include "output/spool_stream.h"
 
 namespace {
 
