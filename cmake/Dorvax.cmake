@@ -94,6 +94,22 @@ function(dorvax_benchmark target)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# A libFuzzer target (clang, DORVAX_FUZZ=ON): SOURCES are the fuzz entry
+# and the reader's own sources, built into it so that they carry the
+# coverage instrumentation; LIBS what they call.
+function(dorvax_fuzz_target target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "DORVAX_FUZZ: ${target} needs clang (CXX=clang++)")
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}")
+endfunction()
+
 # After every folder: one target that builds every deliverable, and the
 # manifest the installer reads (file names of the package and platform libraries).
 function(dorvax_finish_package)
