@@ -119,6 +119,28 @@ TEST_P(CapabilitiesTest, PrinterMemoryFromTheGeneratorsTable) {
     }
 }
 
+// Staple: the model's rule answers 2 (no) unless a finisher of kind 2 or a
+// saddle unit is installed. Media ready: the names of the offered papers.
+// Colour device: every model is monochrome (field 70 is 1), so 0.
+TEST_P(CapabilitiesTest, StapleMediaReadyAndColourDevice) {
+    struct Staple { LONG finisher, saddle, answer; };
+    for (const Staple& s : {Staple{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {0, 1, 1}, {2, 1, 1}}) {
+        b.write32(printerCode("iFinisherUnit"), s.finisher);
+        b.write32(printerCode("fSaddleUnit"), s.saddle);
+        EXPECT_EQ(ask(30, false), s.answer) << s.finisher << "," << s.saddle;
+    }
+
+    const LONG offered = ask(16, false) - 2;  // the paper names less the two user papers
+    ASSERT_GT(offered, 0);
+    EXPECT_EQ(ask(29, true), offered);
+    EXPECT_EQ(nameAt(0, 64), u"P7069");
+    b.write32(devmodeCode("dmFields"), 0);
+    EXPECT_EQ(ask(29, false), offered) << "not gated by dmFields";
+
+    b.write32(devmodeCode("dmFields"), DM_COLOR);
+    EXPECT_EQ(ask(32, false), 0);
+}
+
 TEST_P(CapabilitiesTest, FlagGatedAnswers) {
     b.write32(devmodeCode("dmFields"), 0);
     for (WORD index : {2, 3, 6, 12, 15, 16, 18, 22, 32}) EXPECT_EQ(ask(index, false), -1) << index;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace ds {
 namespace {
@@ -159,6 +160,104 @@ TEST(MergeTest, ScaleOnlyWhenBothCarryIt) {
     d.write32(kFields, d.read32(kFields) | DM_SCALE);
     mergeDevmode(h.host(), d, reinterpret_cast<const BYTE*>(&in));
     EXPECT_EQ(d.read16(devmodeCode("dmScale")), 10);
+}
+
+DEVMODEW publicDevmode(DWORD fields) {
+    DEVMODEW in{};
+    in.dmSpecVersion = 0x401;
+    in.dmSize = sizeof in;
+    in.dmFields = fields;
+    return in;
+}
+
+// The merge's own size rule: a candidate replaces the best paper only when
+// both its differences are smaller. 182.2 x 265 mm is within 2 mm of
+// Executive (184.2 x 266.7) by the larger difference, yet B5 comes first and
+// Executive is not closer on both sides, so the custom paper takes it.
+TEST(MergeTest, ForeignSizesMatchOnlyWhenCloserOnBothSides) {
+    test::DefaultsHost h(0);
+    struct Case { WORD width, length, paper; };
+    for (const Case& c : {Case{1822, 2650, 256}, {2100, 2970, 9}, {1842, 2667, 7}}) {
+        auto dest = h.copy();
+        const SettingsView d = h.viewOf(dest);
+        DEVMODEW in = publicDevmode(DM_PAPERWIDTH | DM_PAPERLENGTH);
+        in.dmPaperWidth = static_cast<SHORT>(c.width);
+        in.dmPaperLength = static_cast<SHORT>(c.length);
+        mergeDevmode(h.host(), d, reinterpret_cast<const BYTE*>(&in));
+        EXPECT_EQ(d.read16(devmodeCode("dmPaperSize")), c.paper) << c.width << " x " << c.length;
+        if (c.paper == 256) {
+            EXPECT_EQ(d.read16(devmodeCode("dmPaperWidth")), c.width);
+            EXPECT_EQ(d.read16(devmodeCode("dmPaperLength")), c.length);
+        }
+    }
+}
+
+// Each public field is taken only when its value is one the model lists (or
+// within its range); a paper that matches nothing adds no paper flags.
+TEST(MergeTest, ForeignFieldsTakenOnlyWhenAcceptable) {
+    test::DefaultsHost h(0);
+    struct Case {
+        const char* what;
+        DWORD fields;
+        void (*set)(DEVMODEW&);
+        DWORD code;
+        WORD merged;
+    };
+    const Case cases[] = {
+        {"listed colour", DM_COLOR, [](DEVMODEW& in) { in.dmColor = 1; }, devmodeCode("dmColor"), 1},
+        {"unlisted colour", DM_COLOR, [](DEVMODEW& in) { in.dmColor = 3; }, devmodeCode("dmColor"), 2},
+        {"scale too large", DM_SCALE, [](DEVMODEW& in) { in.dmScale = 500; }, devmodeCode("dmScale"), 400},
+        {"scale too small", DM_SCALE, [](DEVMODEW& in) { in.dmScale = 5; }, devmodeCode("dmScale"), 10},
+        {"scale in range", DM_SCALE, [](DEVMODEW& in) { in.dmScale = 250; }, devmodeCode("dmScale"), 250},
+    };
+    for (const Case& c : cases) {
+        auto dest = h.copy();
+        const SettingsView d = h.viewOf(dest);
+        d.write32(kFields, d.read32(kFields) | DM_SCALE);
+        DEVMODEW in = publicDevmode(c.fields);
+        c.set(in);
+        mergeDevmode(h.host(), d, reinterpret_cast<const BYTE*>(&in));
+        EXPECT_EQ(d.read16(c.code), c.merged) << c.what;
+    }
+
+    constexpr DWORD kPaperFlags = DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
+    for (const auto& [paper, flagsAdded] : {std::pair<SHORT, bool>{999, false}, {1, true}}) {
+        auto dest = h.copy();
+        const SettingsView d = h.viewOf(dest);
+        DEVMODEW in = publicDevmode(DM_PAPERSIZE);
+        in.dmPaperSize = paper;
+        mergeDevmode(h.host(), d, reinterpret_cast<const BYTE*>(&in));
+        EXPECT_EQ((static_cast<DWORD>(d.read32(kFields)) & kPaperFlags) == kPaperFlags, flagsAdded) << paper;
+        EXPECT_EQ((static_cast<DWORD>(d.read32(kFields)) & kPaperFlags) == 0, !flagsAdded) << paper;
+    }
+}
+
+// Validation of a taken-over private part: unlisted public values fall back,
+// the colour to the defaults', the TrueType option to 6. The merge that
+// follows takes the input's values only when listed, and keeps the
+// destination's (colour 2, TrueType option 1) otherwise.
+TEST(MergeTest, ValidationReplacesUnlistedPublicValues) {
+    test::DefaultsHost h(0);
+    struct Case { WORD colour, trueType, colourAfter, trueTypeAfter, trueTypeMerged; };
+    for (const Case& c : {Case{3, 5, 2, 6, 1}, {0, 0, 2, 6, 1}, {1, 2, 1, 2, 2}, {2, 4, 2, 4, 4}}) {
+        auto buffer = h.copy();
+        const SettingsView b = h.viewOf(buffer);
+        b.write16(devmodeCode("dmColor"), c.colour);
+        b.write16(devmodeCode("dmTTOption"), c.trueType);
+        validatePublicFields(h.host(), b);
+        EXPECT_EQ(b.read16(devmodeCode("dmColor")), c.colourAfter) << c.colour;
+        EXPECT_EQ(b.read16(devmodeCode("dmTTOption")), c.trueTypeAfter) << c.trueType;
+
+        // The same values in this driver's own DEVMODE, merged whole.
+        auto made = h.copy();
+        h.viewOf(made).write16(devmodeCode("dmColor"), c.colour);
+        h.viewOf(made).write16(devmodeCode("dmTTOption"), c.trueType);
+        const auto devmode = devmodeOf(h, made);
+        auto dest = h.copy();
+        mergeDevmode(h.host(), h.viewOf(dest), devmode.data());
+        EXPECT_EQ(h.viewOf(dest).read16(devmodeCode("dmColor")), c.colourAfter) << c.colour;
+        EXPECT_EQ(h.viewOf(dest).read16(devmodeCode("dmTTOption")), c.trueTypeMerged) << c.trueType;
+    }
 }
 
 TEST(MappingTest, TrayFallbackIsAnOfferedTray) {

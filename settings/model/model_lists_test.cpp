@@ -197,6 +197,15 @@ TEST(ModelLists, PaperListAsStated) {
         EXPECT_EQ(l.paperHeight, p.paperWidth);
         EXPECT_EQ(l.printableWidth, p.printableHeight);
         EXPECT_EQ(l.printableHeight, p.printableWidth);
+        if (want.id != 256) {
+            // Turned a quarter, the edge that was on top is on the left: the
+            // printable area stays centred on the sheet as it is upright.
+            EXPECT_EQ(l.leftMargin, p.topMargin);
+            EXPECT_EQ(l.topMargin, p.leftMargin);
+            EXPECT_EQ(p.paperWidth - p.printableWidth, 2 * p.leftMargin);
+            EXPECT_EQ(l.paperWidth - l.printableWidth, 2 * l.leftMargin);
+            EXPECT_EQ(l.paperHeight - l.printableHeight, 2 * l.topMargin);
+        }
         const bool secondCondition = want.id == 257 || want.id == 258;
         EXPECT_EQ(row.secondCondition != nullptr, secondCondition);
         if (secondCondition) {
@@ -206,9 +215,13 @@ TEST(ModelLists, PaperListAsStated) {
         }
     }
     EXPECT_EQ(rows[20].paperId, static_cast<DWORD>(kListEnd));
-    // A4 turned keeps its margins; the custom size turns to the margins 60/50.
+    // A4 turned keeps its margins, A3 and COM10 exchange theirs; the custom
+    // size turns to the margins 60/50.
     EXPECT_EQ(rows[1].landscape->leftMargin, 50);
     EXPECT_EQ(rows[1].landscape->topMargin, 50);
+    const ds::SizeBlock kA3Turned{4960, 3507, 4860, 3365, 50, 71}, kCom10Turned{2850, 1237, 2744, 1087, 53, 75};
+    EXPECT_EQ(0, std::memcmp(rows[0].landscape, &kA3Turned, sizeof(ds::SizeBlock)));
+    EXPECT_EQ(0, std::memcmp(rows[15].landscape, &kCom10Turned, sizeof(ds::SizeBlock)));
     EXPECT_EQ(rows[19].landscape->paperWidth, -1);
     EXPECT_EQ(rows[19].landscape->leftMargin, 60);
     EXPECT_EQ(rows[19].landscape->topMargin, 50);

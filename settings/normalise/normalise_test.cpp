@@ -89,12 +89,37 @@ TEST_F(NormaliseTest, NupNeverKeepsPassThrough) {
     EXPECT_EQ(dm(devmodeCode("fPassThrough")), 1);
 }
 
+// Every choice that needs the drawing calls laid out turns pass-through off.
+TEST_F(NormaliseTest, LayoutChoicesStopPassThrough) {
+    struct Case { const char* what; DWORD code; LONG value; LONG passThrough; };
+    const Case cases[] = {
+        {"fit to page", devmodeCode("fFitToPageCheckBox"), 1, 0},
+        {"booklet", devmodeCode("iDuplex"), 3, 0},
+        {"N-up", devmodeCode("iMultiImage"), 4, 0},
+        {"fit to page off", devmodeCode("fFitToPageCheckBox"), 0, 1},
+        {"two-sided", devmodeCode("iDuplex"), 1, 1},
+    };
+    for (const Case& c : cases) {
+        test::TestHost fresh{0, {&kWatermarkTable}};
+        const SettingsView v = fresh.view();
+        v.write32(devmodeCode("fPassThrough"), 1);
+        v.write32(c.code, c.value);
+        piNormalizeModelSettings(fresh.host(), v);
+        EXPECT_EQ(v.read32(devmodeCode("fPassThrough")), c.passThrough) << c.what;
+    }
+}
+
 TEST_F(NormaliseTest, Booklets) {
     struct Case { LONG job, paper; LONG duplex, sheet, refused; };
     const Case cases[] = {
         {2, 4, 0, 4, 1},  // two-in-one on B5: no smaller sheet
         {2, 0, 3, 1, 0},  // two-in-one on A3: A4 sheets
-        {2, 11, 3, 12, 0},
+        {2, 11, 3, 12, 0},  // 8K on 16K sheets
+        {2, 1, 3, 2, 0},    // A4 on A5
+        {2, 3, 3, 4, 0},    // B4 on B5
+        {2, 5, 3, 6, 0},    // Ledger on Letter
+        {2, 6, 3, 9, 0},    // Letter on Invoice
+        {2, 8, 0, 8, 1},    // Executive: no smaller sheet
         {7, 0, 0, 0, 1},  // tiled on A3
         {7, 1, 3, 0, 0},  // tiled on A4 stays a booklet
     };
