@@ -264,14 +264,20 @@ LONG deviceCapabilities(const HostObject& h, const SettingsView& b, WORD index, 
 namespace {
 std::atomic<const CapabilityServices*> gServices{nullptr};
 
-// A DEVMODE's own paper sizes, clamped to the model's extents.
+// A DEVMODE's own paper sizes, clamped to the model's extents, from any
+// DEVMODE of at least 220 bytes; a field counts only when its public part
+// reaches it, as an earlier, shorter one may not.
 void takePaperSizes(const HostObject& h, const SettingsView& b, const DEVMODEW& dm) {
-    if (dm.dmSize + dm.dmDriverExtra < kPublicDevmodeSize || dm.dmSize < kPublicDevmodeSize) return;
+    if (dm.dmSize + dm.dmDriverExtra < kPublicDevmodeSize) return;
     const ModelRecord& r = *h.pModelRecord;
     auto clampTo = [](LONG v, LONG low, LONG high) { return std::clamp(v, std::min(low, high), std::max(low, high)); };
-    if (dm.dmFields & DM_PAPERWIDTH)
+    auto carries = [&](PlacedField f) { return dm.dmSize >= f.offset + f.size; };
+    constexpr PlacedField kFieldsAt = devmodeField("dmFields"), kWidthAt = devmodeField("dmPaperWidth"),
+                          kLengthAt = devmodeField("dmPaperLength");
+    if (!carries(kFieldsAt)) return;
+    if ((dm.dmFields & DM_PAPERWIDTH) && carries(kWidthAt))
         b.write16(kPaperWidth, static_cast<WORD>(clampTo(dm.dmPaperWidth, extentTenthMm(r.smallestPaper.width), extentTenthMm(r.largestPaper.width))));
-    if (dm.dmFields & DM_PAPERLENGTH)
+    if ((dm.dmFields & DM_PAPERLENGTH) && carries(kLengthAt))
         b.write16(kPaperLength, static_cast<WORD>(clampTo(dm.dmPaperLength, extentTenthMm(r.smallestPaper.height), extentTenthMm(r.largestPaper.height))));
 }
 }  // namespace

@@ -134,8 +134,10 @@ HostObject* build(INT index) {
 
 const HostObject* acceptedDevmode(const BYTE* dm) {
     constexpr PlacedField index = devmodeField("iPrinterIndex"), name = devmodeField("szDeviceName");
+    // The private header lies at its usual offsets whatever the public part's
+    // size: an earlier, 100-byte public part is padded up to it.
     const DWORD size = DWORD(loadAt<WORD>(dm, 68)) + loadAt<WORD>(dm, 70);
-    if (size < kSmallestPrivateDevmode || loadAt<WORD>(dm, 68) != kPublicDevmodeSize) return nullptr;
+    if (size < kSmallestPrivateDevmode) return nullptr;
     const LONG model = loadAt<LONG>(dm, index.offset);
     if (model < 0 || model >= static_cast<LONG>(kModelCount)) return nullptr;
     WCHAR stored[name.size / 2 + 1] = {};

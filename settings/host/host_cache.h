@@ -15,8 +15,9 @@ extern "C" ds::HostObject* dsCreateHostObject(INT modelIndex, INT reserved1, BOO
 extern "C" ds::HostObject* dsHostObjectForModel(INT modelIndex) noexcept;
 
 // The cached HostObject of the model a DEVMODE names: dmSize + dmDriverExtra
-// of at least 556 bytes (and no more than it claims), iPrinterIndex 0-19 and
-// szDeviceName that model's name exactly. Null for any other DEVMODE.
+// of at least 556 bytes (and no more than it claims), whatever dmSize,
+// iPrinterIndex 0-19 and szDeviceName that model's name exactly. Null for
+// any other DEVMODE.
 extern "C" ds::HostObject* dsHostObjectForDevmode(const BYTE* devmode) noexcept;
 
 // The cached HostObject of a printer: by the driver of the printer handle,

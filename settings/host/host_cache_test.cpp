@@ -190,6 +190,17 @@ TEST_F(HostCacheTest, DevmodeAcceptance) {
     EXPECT_EQ(dsHostObjectForDevmode(other.data()), nullptr) << "name of another model";
     storeAt<LONG>(other.data(), devmodeField("iPrinterIndex").offset, 20);
     EXPECT_EQ(dsHostObjectForDevmode(other.data()), nullptr);
+
+    // The earlier version: a 100-byte public part padded with 120 bytes up to
+    // the private header at its usual offsets. Its size decides, not dmSize.
+    const WORD extra = loadAt<WORD>(dm.data(), 70);
+    std::vector<BYTE> earlier = dm;
+    storeAt<WORD>(earlier.data(), 64, 0x30a);
+    storeAt<WORD>(earlier.data(), 68, 100);
+    storeAt<WORD>(earlier.data(), 70, static_cast<WORD>(extra + 120));
+    EXPECT_EQ(dsHostObjectForDevmode(earlier.data()), h);
+    storeAt<WORD>(earlier.data(), 70, 455);
+    EXPECT_EQ(dsHostObjectForDevmode(earlier.data()), nullptr) << "555 bytes in all";
 }
 
 TEST_F(HostCacheTest, JobTicketLibraryIsBoundOnceAndNamesNoFile) {

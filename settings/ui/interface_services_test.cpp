@@ -232,6 +232,40 @@ TEST_F(InterfaceServicesTest, ABadRecordMovesNoOtherPapersId) {
     }
 }
 
+// The custom paper's sizes answered for a DEVMODE: its own sizes from any
+// DEVMODE of 220 bytes or more, each only when its public part holds it.
+TEST_F(InterfaceServicesTest, CustomSizeFromAnEarlierShorterDevmode) {
+    const LONG count = DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
+    std::vector<WORD> ids(static_cast<std::size_t>(count));
+    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), count);
+    const std::size_t custom = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), 256) - ids.begin());
+    ASSERT_LT(custom, ids.size());
+    const auto customSize = [&](const std::vector<BYTE>& dm) {
+        std::vector<LONG> sizes(2 * ids.size());
+        EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(),
+                                        reinterpret_cast<const DEVMODEW*>(dm.data())),
+                  count);
+        return std::pair<LONG, LONG>{sizes[2 * custom], sizes[2 * custom + 1]};
+    };
+    // A public part of `size` bytes and private bytes up to 220 + 120, sizes 2100 x 2970 at their offsets.
+    const auto devmode = [](WORD size) {
+        std::vector<BYTE> dm(340, 0);
+        storeAt<WORD>(dm.data(), 64, size == 100 ? 0x30a : DM_SPECVERSION);
+        storeAt<WORD>(dm.data(), 68, size);
+        storeAt<WORD>(dm.data(), 70, static_cast<WORD>(340 - size));
+        storeAt<DWORD>(dm.data(), 72, DM_PAPERWIDTH | DM_PAPERLENGTH);
+        storeAt<SHORT>(dm.data(), 80, 2970);  // dmPaperLength
+        storeAt<SHORT>(dm.data(), 82, 2100);  // dmPaperWidth
+        return dm;
+    };
+    EXPECT_EQ(customSize(devmode(220)), (std::pair<LONG, LONG>{2100, 2970}));
+    EXPECT_EQ(customSize(devmode(100)), (std::pair<LONG, LONG>{2100, 2970})) << "an earlier 100-byte public part";
+    std::vector<BYTE> plain = devmode(220);
+    storeAt<DWORD>(plain.data(), 72, 0);
+    EXPECT_EQ(customSize(devmode(82)).first, customSize(plain).first) << "dmPaperWidth lies past its public part";
+    EXPECT_EQ(customSize(devmode(82)).second, 2970);
+}
+
 // Stored defaults of the printer are the driver defaults it answers.
 TEST_F(InterfaceServicesTest, DriverDefaultsTakeThePrintersStoredDefaults) {
     const HostObject* host = dsGetHostObject(u"Office", nullptr, nullptr);
