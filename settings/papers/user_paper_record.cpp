@@ -6,8 +6,17 @@
 
 namespace ds {
 
+namespace {
+
+// a - b - c in 32-bit two's complement: a stored record's margins may be anything.
+LONG lessBoth(LONG a, LONG b, LONG c) {
+    return static_cast<LONG>(static_cast<DWORD>(a) - static_cast<DWORD>(b) - static_cast<DWORD>(c));
+}
+
+}  // namespace
+
 SizeBlock toModelSizeBlock(const StoredPaperBlock& s) {
-    return SizeBlock{s.width, s.length, s.width - s.left - s.right, s.length - s.top - s.bottom, s.left, s.top};
+    return SizeBlock{s.width, s.length, lessBoth(s.width, s.left, s.right), lessBoth(s.length, s.top, s.bottom), s.left, s.top};
 }
 
 StoredPaperBlock UserPaper::block(bool landscape) const {

@@ -1,4 +1,5 @@
 #include "papers/user_papers.h"
+#include "papers/user_paper_record.h"
 
 #include "buffer/bytes.h"
 #include "buffer/field_layout.h"
@@ -85,6 +86,15 @@ TEST_F(UserPapersTest, SizeBlocksComeInTheModelListsLayout) {
     ASSERT_TRUE(dsUpmGetBlock(h(), s(), u"Office", 1, &block));
     EXPECT_EQ(block.paperWidth, 3000);
     EXPECT_EQ(block.printableHeight, 2401 - 50 - 70);
+}
+
+// A stored record's margins come from outside: any values give a defined block.
+TEST(UserPaperBlocks, ExtremeMarginsWrapAsThirtyTwoBitValues) {
+    StoredPaperBlock stored{-2122219134, 10, 2122219134, 0, 0, 0};
+    SizeBlock block = toModelSizeBlock(stored);
+    EXPECT_EQ(block.printableWidth, static_cast<LONG>(0u - 2u * 2122219134u));
+    EXPECT_EQ(block.printableHeight, 10);
+    EXPECT_EQ(block.leftMargin, 2122219134);
 }
 
 TEST_F(UserPapersTest, CountsAreBoundedToWholeRecordsAndTheCapacity) {
