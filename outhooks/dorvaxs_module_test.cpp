@@ -99,8 +99,8 @@ TEST_F(Dorvaxs, AJobsRecordsReachThePrintersOutputThroughWritePrinter) {
     HANDLE session = entry<StartDoc>("DrvSplStartDoc")(h, job);
     ASSERT_NE(session, nullptr);
     EXPECT_TRUE(entry<SessionCall>("DrvSplStartPage")(session));
-    Bytes stream = data("%!PS\n") + record(SpoolCaptureBegin) + data("[captured]") + record(SpoolCaptureEnd) +
-                   header(SpoolStreamSizeText, 1) + header(SpoolStreamReplay, 1) + data("\nshowpage\n");
+    Bytes stream = data("%!PS\n") + record(pscore::kSpoolCaptureBegin) + data("[captured]") + record(pscore::kSpoolCaptureEnd) +
+                   header(pscore::kSpoolStreamSizeText, 1) + header(pscore::kSpoolStreamReplay, 1) + data("\nshowpage\n");
     DWORD written = 0;
     EXPECT_TRUE(entry<Write>("DrvSplWritePrinter")(session, stream.data(), static_cast<DWORD>(stream.size()), &written));
     EXPECT_EQ(written, stream.size());

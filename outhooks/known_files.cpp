@@ -1,6 +1,6 @@
 #include "known_files.h"
 
-#include "spool_record.h"
+#include "dwords.h"
 
 #include "dx/paths.h"
 #include "dx/text.h"

@@ -2,8 +2,10 @@
 // payload length and stream number is checked against what is there before
 // it is used; a record that does not fit ends the document with an error.
 #include "session_files.h"
-#include "spool_record.h"
+#include "dwords.h"
 #include "spool_session.h"
+
+#include <pscore/spool_record.h>
 
 #include "win/errors.h"
 #include "win/files.h"
@@ -52,8 +54,8 @@ struct StreamPick {
 StreamPick pickStream(const SpoolSession* s, DWORD argument, bool allowAll) {
     const auto n = static_cast<LONG>(argument);
     if (s->streamCount == 0) return {StreamPick::None, 0};
-    if (n == kLastStream) return {StreamPick::One, s->streamCount - 1};
-    if (n == kAllStreams && allowAll) return {StreamPick::All, 0};
+    if (n == pscore::kSpoolLastStream) return {StreamPick::One, s->streamCount - 1};
+    if (n == pscore::kSpoolAllStreams && allowAll) return {StreamPick::All, 0};
     if (n >= 1 && static_cast<DWORD>(n) <= s->streamCount) return {StreamPick::One, static_cast<DWORD>(n) - 1};
     return {StreamPick::Bad, 0};
 }
@@ -108,7 +110,7 @@ Consumed fileRecord(SpoolSession* s, const Record& r) {
     if (!payloadFits(r)) return std::nullopt;
     DWORD nameBytes = r.argument;
     LONG adjustment = 0;
-    if (r.type == SpoolFileSizeTextAdjusted) {
+    if (r.type == pscore::kSpoolFileSizeTextAdjusted) {
         // The name is followed by a signed 32-bit adjustment; read, not patched.
         if (r.argument < 6) return std::nullopt;
         nameBytes = r.argument - 4;
@@ -117,18 +119,18 @@ Consumed fileRecord(SpoolSession* s, const Record& r) {
     HANDLE file = openNamedFile(s, textOf(r.payload, nameBytes));
     if (file == INVALID_HANDLE_VALUE) return r.argument;
     switch (r.type) {
-        case SpoolFileReplay:
+        case pscore::kSpoolFileReplay:
             s->capturing = FALSE;
             copyFile(s, file, true);
             break;
-        case SpoolFileInsert:
+        case pscore::kSpoolFileInsert:
             copyFile(s, file, false);
             break;
-        case SpoolFileSizeText:
-        case SpoolFileSizeTextAdjusted:
+        case pscore::kSpoolFileSizeText:
+        case pscore::kSpoolFileSizeTextAdjusted:
             writeSizeText(s, sizeOf(file) + adjustment);
             break;
-        case SpoolFileSizeBinary: {
+        case pscore::kSpoolFileSizeBinary: {
             BYTE value[4];
             writeU32(value, static_cast<DWORD>(sizeOf(file)));
             writeData(s, value, sizeof value);
@@ -149,7 +151,7 @@ Consumed dataRecord(SpoolSession* s, const Record& r) {
         return 0;
     }
     if (r.argument > r.available) return std::nullopt;
-    const bool ok = r.type == SpoolDirectData ? writeToPrinter(s, r.payload, r.argument)
+    const bool ok = r.type == pscore::kSpoolDirectData ? writeToPrinter(s, r.payload, r.argument)
                                               : writeData(s, r.payload, r.argument);
     return ok ? r.argument : 0;
 }
@@ -173,30 +175,30 @@ Consumed printerDataRecord(SpoolSession* s, const Record& r) {
 
 Consumed act(SpoolSession* s, const Record& r) {
     switch (r.type) {
-        case SpoolSetName:
+        case pscore::kSpoolSetName:
             return setNameRecord(s, r);
-        case SpoolCaptureBegin:
+        case pscore::kSpoolCaptureBegin:
             beginCapture(s);
             return 0;
-        case SpoolCaptureEnd:
+        case pscore::kSpoolCaptureEnd:
             endCapture(s);
             return 0;
-        case SpoolStreamDrop:
+        case pscore::kSpoolStreamDrop:
             return dropRecord(s, r);
-        case SpoolStreamReplay:
+        case pscore::kSpoolStreamReplay:
             return replayRecord(s, r);
-        case SpoolFileReplay:
-        case SpoolFileSizeText:
-        case SpoolFileSizeTextAdjusted:
-        case SpoolFileSizeBinary:
-        case SpoolFileInsert:
+        case pscore::kSpoolFileReplay:
+        case pscore::kSpoolFileSizeText:
+        case pscore::kSpoolFileSizeTextAdjusted:
+        case pscore::kSpoolFileSizeBinary:
+        case pscore::kSpoolFileInsert:
             return fileRecord(s, r);
-        case SpoolStreamSizeText:
+        case pscore::kSpoolStreamSizeText:
             return streamSizeRecord(s, r);
-        case SpoolData:
-        case SpoolDirectData:
+        case pscore::kSpoolData:
+        case pscore::kSpoolDirectData:
             return dataRecord(s, r);
-        case SpoolSetPrinterData:
+        case pscore::kSpoolSetPrinterData:
             return printerDataRecord(s, r);
         default:
             return 0;  // no such record: ignored
@@ -212,7 +214,7 @@ void failBadRecord(SpoolSession* s) {
 // The rest of a data record whose header ended an earlier buffer.
 DWORD writePending(SpoolSession* s, const BYTE* buffer, DWORD count) {
     const DWORD n = std::min(s->pendingCount, count);
-    const bool ok = s->pendingType == SpoolDirectData ? writeToPrinter(s, buffer, n) : writeData(s, buffer, n);
+    const bool ok = s->pendingType == pscore::kSpoolDirectData ? writeToPrinter(s, buffer, n) : writeData(s, buffer, n);
     s->pendingCount = ok ? s->pendingCount - n : 0;
     return ok ? n : 0;
 }
@@ -229,7 +231,7 @@ BOOL writeSpoolBuffer(SpoolSession* s, const BYTE* buffer, DWORD count, DWORD* w
     }
     if (!s->firstBufferSeen) {
         s->firstBufferSeen = TRUE;
-        s->passThrough = count < kSpoolHeaderSize || readU32(buffer + 8) != kSpoolRecordTag;
+        s->passThrough = count < pscore::kSpoolHeaderSize || readU32(buffer + 8) != pscore::kSpoolTag;
     }
     if (s->passThrough) {
         const BOOL ok = s->services.writePrinter(s->output, const_cast<BYTE*>(buffer), count, written);
@@ -238,22 +240,23 @@ BOOL writeSpoolBuffer(SpoolSession* s, const BYTE* buffer, DWORD count, DWORD* w
     }
     DWORD at = s->pendingCount > 0 ? writePending(s, buffer, count) : 0;
     while (at < count && s->lastResult) {
-        if (count - at < kSpoolHeaderSize) {
+        if (count - at < pscore::kSpoolHeaderSize) {
             failBadRecord(s);
             break;
         }
-        const SpoolRecordHeader header = readHeader(buffer + at);
-        if (header.tag != kSpoolRecordTag) {
+        const pscore::SpoolHeader header = pscore::getSpoolHeader(buffer + at);
+        if (header.tag != pscore::kSpoolTag) {
             failBadRecord(s);
             break;
         }
-        const Record record{header.type, header.argument, buffer + at + kSpoolHeaderSize, count - at - kSpoolHeaderSize};
+        const Record record{header.type, static_cast<DWORD>(header.length), buffer + at + pscore::kSpoolHeaderSize,
+                            count - at - pscore::kSpoolHeaderSize};
         const Consumed used = act(s, record);
         if (!used) {
             failBadRecord(s);
             break;
         }
-        at += kSpoolHeaderSize + *used;
+        at += pscore::kSpoolHeaderSize + *used;
     }
     *written = at;
     return s->lastResult;

@@ -98,8 +98,8 @@ TEST_F(RecordReader, PlainStreamsPassThroughForGood) {
     } cases[] = {
         {Bytes(11, 'a')},                                        // shorter than a header
         {bytesOf("%!PS-Adobe-3.0\n")},                           // no tag at byte 8
-        {header(SpoolData, 0).size() ? [] {
-             Bytes b = header(SpoolData, 0);
+        {header(pscore::kSpoolData, 0).size() ? [] {
+             Bytes b = header(pscore::kSpoolData, 0);
              b[8] = 0xD2;
              return b;
          }()
@@ -128,35 +128,35 @@ TEST_F(RecordReader, DataRecordsReachThePrinterInOrder) {
 }
 
 TEST_F(RecordReader, ADataHeaderEndingItsBufferTakesTheNextBuffersBytes) {
-    ASSERT_TRUE(send(data("A") + header(SpoolData, 5)));
+    ASSERT_TRUE(send(data("A") + header(pscore::kSpoolData, 5)));
     ASSERT_TRUE(send(bytesOf("BCDEF") + data("G")));
     EXPECT_EQ(recorded.printer, "ABCDEFG");
     // A remainder longer than the next buffer goes on into the one after it.
-    ASSERT_TRUE(send(header(SpoolData, 6)));
+    ASSERT_TRUE(send(header(pscore::kSpoolData, 6)));
     ASSERT_TRUE(send(bytesOf("1234")));
     ASSERT_TRUE(send(bytesOf("56") + data("7")));
     EXPECT_EQ(recorded.printer, "ABCDEFG1234567");
 }
 
 TEST_F(RecordReader, TemporaryCaptureIsMeasuredReplayedAndLeavesNoFile) {
-    ASSERT_TRUE(send(record(SpoolCaptureBegin) + data("ABC") + record(SpoolCaptureEnd)));
+    ASSERT_TRUE(send(record(pscore::kSpoolCaptureBegin) + data("ABC") + record(pscore::kSpoolCaptureEnd)));
     EXPECT_EQ(recorded.printer, "");
     EXPECT_EQ(tempFiles(), 0u) << "the stored stream is deleted on close, not left named on disk";
-    ASSERT_TRUE(send(header(SpoolStreamSizeText, 1) + header(SpoolStreamReplay, DWORD(kLastStream))));
+    ASSERT_TRUE(send(header(pscore::kSpoolStreamSizeText, 1) + header(pscore::kSpoolStreamReplay, DWORD(pscore::kSpoolLastStream))));
     EXPECT_EQ(recorded.printer, "3ABC");
     EXPECT_EQ(session->streamCount, 1u);
 }
 
 TEST_F(RecordReader, DroppingStreamsMovesLaterOnesDown) {
     for (auto* text : {"one", "two", "three"})
-        ASSERT_TRUE(send(record(SpoolCaptureBegin) + data(text) + record(SpoolCaptureEnd)));
+        ASSERT_TRUE(send(record(pscore::kSpoolCaptureBegin) + data(text) + record(pscore::kSpoolCaptureEnd)));
     ASSERT_EQ(session->streamCount, 3u);
-    ASSERT_TRUE(send(header(SpoolStreamDrop, 1) + header(SpoolStreamReplay, 1) + header(SpoolStreamReplay, 2)));
+    ASSERT_TRUE(send(header(pscore::kSpoolStreamDrop, 1) + header(pscore::kSpoolStreamReplay, 1) + header(pscore::kSpoolStreamReplay, 2)));
     EXPECT_EQ(recorded.printer, "twothree");
-    ASSERT_TRUE(send(header(SpoolStreamDrop, DWORD(kAllStreams))));
+    ASSERT_TRUE(send(header(pscore::kSpoolStreamDrop, DWORD(pscore::kSpoolAllStreams))));
     EXPECT_EQ(session->streamCount, 0u);
     // With no streams, stream records do nothing, whatever their number.
-    ASSERT_TRUE(send(header(SpoolStreamReplay, 9) + header(SpoolStreamDrop, 9) + header(SpoolStreamSizeText, 1)));
+    ASSERT_TRUE(send(header(pscore::kSpoolStreamReplay, 9) + header(pscore::kSpoolStreamDrop, 9) + header(pscore::kSpoolStreamSizeText, 1)));
     EXPECT_EQ(recorded.printer, "twothree");
 }
 
@@ -165,10 +165,10 @@ TEST_F(RecordReader, FileSizesAsTextAndBinary) {
     Bytes adjusted;
     appendText(adjusted, u"C:\\overlays\\a.ovl");
     appendU32(adjusted, DWORD(-10));
-    ASSERT_TRUE(send(nameRecord(SpoolFileSizeText, u"C:\\overlays\\a.ovl") + record(SpoolFileSizeTextAdjusted, adjusted)));
+    ASSERT_TRUE(send(nameRecord(pscore::kSpoolFileSizeText, u"C:\\overlays\\a.ovl") + record(pscore::kSpoolFileSizeTextAdjusted, adjusted)));
     EXPECT_EQ(recorded.printer, "1000990");
     recorded.printer.clear();
-    ASSERT_TRUE(send(nameRecord(SpoolFileSizeBinary, u"c:\\OVERLAYS\\a.ovl")));
+    ASSERT_TRUE(send(nameRecord(pscore::kSpoolFileSizeBinary, u"c:\\OVERLAYS\\a.ovl")));
     EXPECT_EQ(recorded.printer, std::string("\xE8\x03\x00\x00", 4));
     EXPECT_EQ(adjusted[adjusted.size() - 4], 0xF6) << "the caller's buffer is read, never patched";
 }
@@ -177,38 +177,38 @@ TEST_F(RecordReader, FilesTheOverlayStoreDoesNotKnowProduceNothing) {
     writeHostFile(u"C:\\secret.txt", "secret");
     writeHostFile(u"C:\\overlays\\a.ovl", "overlay");
     fs::create_symlink(host(u"C:\\secret.txt"), host(u"C:\\overlays\\old.ovl"));
-    for (auto type : {SpoolFileReplay, SpoolFileInsert, SpoolFileSizeText, SpoolFileSizeBinary}) {
+    for (auto type : {pscore::kSpoolFileReplay, pscore::kSpoolFileInsert, pscore::kSpoolFileSizeText, pscore::kSpoolFileSizeBinary}) {
         ASSERT_TRUE(send(nameRecord(type, u"C:\\secret.txt")));
         ASSERT_TRUE(send(nameRecord(type, u"C:\\overlays\\..\\secret.txt")));
         ASSERT_TRUE(send(nameRecord(type, u"C:\\overlays\\old.ovl")));  // a link to another file
         ASSERT_TRUE(send(nameRecord(type, u"C:\\overlays\\missing.ovl")));
     }
     EXPECT_EQ(recorded.printer, "");
-    ASSERT_TRUE(send(nameRecord(SpoolFileInsert, u"C:\\overlays\\a.ovl")));
+    ASSERT_TRUE(send(nameRecord(pscore::kSpoolFileInsert, u"C:\\overlays\\a.ovl")));
     EXPECT_EQ(recorded.printer, "overlay");
 }
 
 TEST_F(RecordReader, FileReplayEndsCapturingAndInsertFollowsTheDataPath) {
     writeHostFile(u"C:\\overlays\\a.ovl", std::string(5000, 'o'));
-    ASSERT_TRUE(send(record(SpoolCaptureBegin) + data("in capture") + nameRecord(SpoolFileReplay, u"C:\\overlays\\a.ovl")));
+    ASSERT_TRUE(send(record(pscore::kSpoolCaptureBegin) + data("in capture") + nameRecord(pscore::kSpoolFileReplay, u"C:\\overlays\\a.ovl")));
     ASSERT_TRUE(send(data("after")));
     EXPECT_EQ(recorded.printer, std::string(5000, 'o') + "after");
     recorded.printer.clear();
-    ASSERT_TRUE(send(record(SpoolCaptureBegin) + nameRecord(SpoolFileInsert, u"C:\\overlays\\a.ovl") +
-                     record(SpoolCaptureEnd) + header(SpoolStreamSizeText, DWORD(kLastStream))));
+    ASSERT_TRUE(send(record(pscore::kSpoolCaptureBegin) + nameRecord(pscore::kSpoolFileInsert, u"C:\\overlays\\a.ovl") +
+                     record(pscore::kSpoolCaptureEnd) + header(pscore::kSpoolStreamSizeText, DWORD(pscore::kSpoolLastStream))));
     EXPECT_EQ(recorded.printer, "5000");
 }
 
 TEST_F(RecordReader, DirectDataBypassesTheCapture) {
-    Bytes direct = record(SpoolDirectData, bytesOf("direct"));
-    ASSERT_TRUE(send(record(SpoolCaptureBegin) + data("kept") + direct + record(SpoolCaptureEnd) +
-                     header(SpoolStreamReplay, 1)));
+    Bytes direct = record(pscore::kSpoolDirectData, bytesOf("direct"));
+    ASSERT_TRUE(send(record(pscore::kSpoolCaptureBegin) + data("kept") + direct + record(pscore::kSpoolCaptureEnd) +
+                     header(pscore::kSpoolStreamReplay, 1)));
     EXPECT_EQ(recorded.printer, "directkept");
 }
 
 TEST_F(RecordReader, NamedCaptureIsANewFileOfAKnownName) {
-    ASSERT_TRUE(send(nameRecord(SpoolSetName, u"C:\\overlays\\new.ovl") + record(SpoolCaptureBegin) + data("overlay") +
-                     record(SpoolCaptureEnd) + data("job")));
+    ASSERT_TRUE(send(nameRecord(pscore::kSpoolSetName, u"C:\\overlays\\new.ovl") + record(pscore::kSpoolCaptureBegin) + data("overlay") +
+                     record(pscore::kSpoolCaptureEnd) + data("job")));
     EXPECT_EQ(readHostFile(u"C:\\overlays\\new.ovl"), "overlay");
     EXPECT_EQ(recorded.printer, "job");
     EXPECT_EQ(session->streamCount, 0u) << "a named capture is no stored stream";
@@ -226,7 +226,7 @@ TEST_F(RecordReader, ANamedCaptureThatCannotBeMadeFailsTheDocument) {
         known->add(u"C:\\overlays\\old.ovl");
         session = openSession(nullptr, 1, kServices, known);
         recorded.errorsShown.clear();
-        EXPECT_FALSE(send(nameRecord(SpoolSetName, c.name) + record(SpoolCaptureBegin) + data("x")));
+        EXPECT_FALSE(send(nameRecord(pscore::kSpoolSetName, c.name) + record(pscore::kSpoolCaptureBegin) + data("x")));
         EXPECT_EQ(recorded.errorsShown.size(), 1u) << "the user is told";
         DWORD written = 1;
         EXPECT_FALSE(send(data("more"), &written));
@@ -237,7 +237,7 @@ TEST_F(RecordReader, ANamedCaptureThatCannotBeMadeFailsTheDocument) {
 }
 
 TEST_F(RecordReader, AnAbortedDocumentRemovesItsUnfinishedNamedCapture) {
-    ASSERT_TRUE(send(nameRecord(SpoolSetName, u"C:\\overlays\\new.ovl") + record(SpoolCaptureBegin) + data("half")));
+    ASSERT_TRUE(send(nameRecord(pscore::kSpoolSetName, u"C:\\overlays\\new.ovl") + record(pscore::kSpoolCaptureBegin) + data("half")));
     ASSERT_TRUE(fs::exists(host(u"C:\\overlays\\new.ovl")));
     session->state |= kStateAborted;
     closeSession(session);
@@ -246,8 +246,8 @@ TEST_F(RecordReader, AnAbortedDocumentRemovesItsUnfinishedNamedCapture) {
 }
 
 TEST_F(RecordReader, ASecondCaptureBeginClosesTheFirstCapture) {
-    ASSERT_TRUE(send(record(SpoolCaptureBegin) + data("lost") + record(SpoolCaptureBegin) + data("kept") +
-                     record(SpoolCaptureEnd) + header(SpoolStreamReplay, 1)));
+    ASSERT_TRUE(send(record(pscore::kSpoolCaptureBegin) + data("lost") + record(pscore::kSpoolCaptureBegin) + data("kept") +
+                     record(pscore::kSpoolCaptureEnd) + header(pscore::kSpoolStreamReplay, 1)));
     EXPECT_EQ(recorded.printer, "kept");
     EXPECT_EQ(session->streamCount, 1u);
 }
@@ -257,7 +257,7 @@ TEST_F(RecordReader, PrinterDataRecordsAreSplitAtTheirNames) {
     appendText(payload, u"Value");
     appendText(payload, u"NORVA VX-T710 PS");
     payload.insert(payload.end(), {1, 2, 3});
-    ASSERT_TRUE(send(record(SpoolSetPrinterData, payload) + data("ok")));
+    ASSERT_TRUE(send(record(pscore::kSpoolSetPrinterData, payload) + data("ok")));
     ASSERT_EQ(recorded.printerData.size(), 1u);
     EXPECT_EQ(recorded.printerData[0].value, u"Value");
     EXPECT_EQ(recorded.printerData[0].printer, u"NORVA VX-T710 PS");
@@ -278,21 +278,21 @@ TEST_F(RecordReader, BadRecordsEndTheDocumentCleanly) {
         Bytes bad;
     } cases[] = {
         {"a header cut short", Bytes(5, 0)},
-        {"a data length past the buffer", header(SpoolData, 100) + bytesOf("short")},
-        {"a name length past the buffer", header(SpoolFileReplay, 50) + Bytes(10, 'a')},
-        {"a negative name length", header(SpoolFileInsert, 0xfffffff0)},
-        {"a set-name length past the buffer", header(SpoolSetName, 0x7fffffff)},
-        {"a stream number past the table", header(SpoolStreamReplay, 2)},
-        {"a stream drop past the table", header(SpoolStreamDrop, 0)},
-        {"all streams for a replay", header(SpoolStreamReplay, DWORD(kAllStreams))},
-        {"a stream size past the table", header(SpoolStreamSizeText, 0x80000000)},
-        {"an adjusted size without room for a name", record(SpoolFileSizeTextAdjusted, shortAdjusted)},
-        {"printer data whose names do not end", record(SpoolSetPrinterData, unterminatedNames)},
-        {"printer data longer than the buffer", header(SpoolSetPrinterData, 40) + Bytes(8, 0)},
+        {"a data length past the buffer", header(pscore::kSpoolData, 100) + bytesOf("short")},
+        {"a name length past the buffer", header(pscore::kSpoolFileReplay, 50) + Bytes(10, 'a')},
+        {"a negative name length", header(pscore::kSpoolFileInsert, 0xfffffff0)},
+        {"a set-name length past the buffer", header(pscore::kSpoolSetName, 0x7fffffff)},
+        {"a stream number past the table", header(pscore::kSpoolStreamReplay, 2)},
+        {"a stream drop past the table", header(pscore::kSpoolStreamDrop, 0)},
+        {"all streams for a replay", header(pscore::kSpoolStreamReplay, DWORD(pscore::kSpoolAllStreams))},
+        {"a stream size past the table", header(pscore::kSpoolStreamSizeText, 0x80000000)},
+        {"an adjusted size without room for a name", record(pscore::kSpoolFileSizeTextAdjusted, shortAdjusted)},
+        {"printer data whose names do not end", record(pscore::kSpoolSetPrinterData, unterminatedNames)},
+        {"printer data longer than the buffer", header(pscore::kSpoolSetPrinterData, 40) + Bytes(8, 0)},
         {"a header with another tag", wrongTag},
     };
     const Bytes good = data("good");
-    const Bytes oneStream = record(SpoolCaptureBegin) + data("s") + record(SpoolCaptureEnd);
+    const Bytes oneStream = record(pscore::kSpoolCaptureBegin) + data("s") + record(pscore::kSpoolCaptureEnd);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         closeSession(session);
@@ -324,7 +324,7 @@ TEST_F(RecordReader, AFailedPrinterWriteStopsTheRecordsButFinishesPendingData) {
 }
 
 TEST_F(RecordReader, PendingDataIsWrittenAfterAFailure) {
-    ASSERT_TRUE(send(data("a") + header(SpoolData, 3)));
+    ASSERT_TRUE(send(data("a") + header(pscore::kSpoolData, 3)));
     session->lastResult = FALSE;
     DWORD written = 0;
     EXPECT_FALSE(send(bytesOf("bcd") + data("not this"), &written));

@@ -2,8 +2,9 @@
 // record reader hands the printer.
 #pragma once
 
-#include "spool_record.h"
 #include "spool_session.h"
+
+#include <pscore/spool_record.h>
 
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ inline Bytes record(DWORD type, const Bytes& payload = {}) {
     Bytes b;
     appendU32(b, type);
     appendU32(b, static_cast<DWORD>(payload.size()));
-    appendU32(b, kSpoolRecordTag);
+    appendU32(b, pscore::kSpoolTag);
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }
@@ -41,11 +42,11 @@ inline Bytes header(DWORD type, DWORD argument) {
     Bytes b;
     appendU32(b, type);
     appendU32(b, argument);
-    appendU32(b, kSpoolRecordTag);
+    appendU32(b, pscore::kSpoolTag);
     return b;
 }
 
-inline Bytes data(std::string_view s) { return record(SpoolData, bytesOf(s)); }
+inline Bytes data(std::string_view s) { return record(pscore::kSpoolData, bytesOf(s)); }
 
 inline Bytes nameRecord(DWORD type, std::u16string_view name) {
     Bytes payload;

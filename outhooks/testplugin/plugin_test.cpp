@@ -172,8 +172,8 @@ protected:
     HANDLE printer = nullptr;
 };
 
-const Bytes kJob = data("%!PS\n") + record(SpoolCaptureBegin) + data("[captured]") + record(SpoolCaptureEnd) +
-                   header(SpoolStreamReplay, 1) + data("\nshowpage\n");
+const Bytes kJob = data("%!PS\n") + record(pscore::kSpoolCaptureBegin) + data("[captured]") + record(pscore::kSpoolCaptureEnd) +
+                   header(pscore::kSpoolStreamReplay, 1) + data("\nshowpage\n");
 constexpr char kJobOutput[] = "%!PS\n[captured]\nshowpage\n";
 
 TEST_F(Plugin, ThePlaceholderNameLoadsNoPluginAndTheJobGoesToWritePrinter) {

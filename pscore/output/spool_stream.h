@@ -3,8 +3,8 @@
 #pragma once
 
 #include "eval/expression_evaluator.h"
-#include "output/spool_record.h"
 #include "pdev/pdl_pdev.h"
+#include "pscore/spool_record.h"
 
 namespace pscore {
 

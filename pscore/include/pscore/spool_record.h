@@ -1,10 +1,13 @@
-// The spool record stream: every byte of the job travels inside records with
-// a 12-byte little-endian header {type, length or argument, tag 0xADD1}.
+// The spool record stream between the generator, which writes it into the
+// spool file, and the output hooks, which read it back: every byte of the
+// job travels inside records, each a 12-byte little-endian header {type,
+// length or argument, tag 0xADD1} followed by the payload of the types
+// that carry one.
 #pragma once
 
-#include <cstring>
-
 #include "win/types.h"
+
+#include <cstring>
 
 namespace pscore {
 
@@ -15,6 +18,10 @@ enum SpoolRecordType : DWORD {
     kSpoolStreamDrop = 3,
     kSpoolStreamReplay = 4,
     kSpoolFileReplay = 5,
+    kSpoolFileSizeText = 6,
+    kSpoolFileSizeTextAdjusted = 7,
+    kSpoolFileSizeBinary = 8,
+    kSpoolStreamSizeText = 9,
     kSpoolData = 15,
     kSpoolDirectData = 16,
     kSpoolSetPrinterData = 17,
@@ -23,7 +30,12 @@ enum SpoolRecordType : DWORD {
 
 inline constexpr DWORD kSpoolTag = 0xADD1;
 inline constexpr DWORD kSpoolHeaderSize = 12;
+// The writer's record buffer: a data record holds at most this less a header.
 inline constexpr DWORD kSpoolBufferSize = 32768;
+
+// Stream numbers count from 1; these two stand for "the last" and "all".
+inline constexpr LONG kSpoolLastStream = -1;
+inline constexpr LONG kSpoolAllStreams = -2;
 
 struct SpoolHeader {
     DWORD type;
@@ -37,6 +49,7 @@ inline void putSpoolHeader(BYTE* at, const SpoolHeader& h) {
     std::memcpy(at + 8, &h.tag, 4);
 }
 
+// The caller has checked that kSpoolHeaderSize bytes are there.
 inline SpoolHeader getSpoolHeader(const BYTE* at) {
     SpoolHeader h;
     std::memcpy(&h.type, at + 0, 4);
