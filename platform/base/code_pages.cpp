@@ -68,7 +68,7 @@ std::optional<Page> pageOf(UINT codePage) {
     }
 }
 
-char16_t ansiToWide(BYTE b) { return (b >= 0x80 && b < 0xa0) ? kAnsiHigh[b - 0x80] : b; }
+char16_t ansiByteToWide(BYTE b) { return (b >= 0x80 && b < 0xa0) ? kAnsiHigh[b - 0x80] : b; }
 char16_t oemToWide(BYTE b) { return b >= 0x80 ? kOemHigh[b - 0x80] : b; }
 
 std::optional<BYTE> wideToOem(char16_t c) {
@@ -80,14 +80,14 @@ std::optional<BYTE> wideToOem(char16_t c) {
 
 char16_t byteToWide(Page page, BYTE b) {
     switch (page) {
-        case Page::Ansi: return ansiToWide(b);
+        case Page::Ansi: return ansiByteToWide(b);
         case Page::Oem: return oemToWide(b);
         default: return b;
     }
 }
 
 // The 1252 byte of a character, exact or (when allowed) best fit.
-std::optional<BYTE> wideToAnsi(char16_t c, bool bestFit) {
+std::optional<BYTE> wideToAnsiByte(char16_t c, bool bestFit) {
     if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return static_cast<BYTE>(c);
     for (int i = 0; i < 32; ++i)
         if (kAnsiHigh[i] == c) return static_cast<BYTE>(0x80 + i);
@@ -95,6 +95,11 @@ std::optional<BYTE> wideToAnsi(char16_t c, bool bestFit) {
     if (c >= 0x100 && c <= 0x17f && kLatinExtendedABestFit[c - 0x100]) return static_cast<BYTE>(kLatinExtendedABestFit[c - 0x100]);
     if (c >= 0xff01 && c <= 0xff5e) return static_cast<BYTE>(c - 0xff01 + 0x21);  // full-width ASCII
     return std::nullopt;
+}
+
+// A high surrogate at i followed by a low one: one character of two units.
+bool surrogatePairAt(const char16_t* text, size_t i, size_t n) {
+    return text[i] >= 0xd800 && text[i] <= 0xdbff && i + 1 < n && text[i + 1] >= 0xdc00 && text[i + 1] <= 0xdfff;
 }
 
 int fail(DWORD error) {
@@ -162,13 +167,13 @@ int toMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inCount, LPSTR out, 
     result.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         std::optional<BYTE> b;
-        if (*page == Page::Ansi) b = wideToAnsi(in[i], bestFit);
+        if (*page == Page::Ansi) b = wideToAnsiByte(in[i], bestFit);
         else if (*page == Page::Oem) b = wideToOem(in[i]);
         else if (in[i] <= 0xff) b = static_cast<BYTE>(in[i]);
         if (!b) {
             used = true;
             result.push_back(fallback);
-            if (in[i] >= 0xd800 && in[i] <= 0xdbff && i + 1 < n && in[i + 1] >= 0xdc00 && in[i + 1] <= 0xdfff) ++i;  // one character
+            if (surrogatePairAt(in, i, n)) ++i;  // one character
         } else {
             result.push_back(static_cast<char>(*b));
         }
@@ -179,6 +184,27 @@ int toMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inCount, LPSTR out, 
 }
 
 }  // namespace
+
+namespace dx {
+
+std::u16string ansiToWide(std::string_view text) {
+    std::u16string out(text.size(), u'\0');
+    for (size_t i = 0; i < text.size(); ++i) out[i] = ansiByteToWide(static_cast<BYTE>(text[i]));
+    return out;
+}
+
+std::string wideToAnsi(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::optional<BYTE> b = wideToAnsiByte(text[i], false);
+        out.push_back(b ? static_cast<char>(*b) : '?');
+        if (!b && surrogatePairAt(text.data(), i, text.size())) ++i;
+    }
+    return out;
+}
+
+}  // namespace dx
 
 DX_API int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
                                int cchWideChar) noexcept {

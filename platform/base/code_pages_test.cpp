@@ -1,5 +1,6 @@
 #include "win/strings.h"
 
+#include "dx/text.h"
 #include "win/errors.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,33 @@ TEST(CodePages, EveryAnsiByteRoundTrips) {
     ASSERT_EQ(WideCharToMultiByte(1252, 0, wide, 256, back, 256, nullptr, &usedDefault), 256);
     EXPECT_FALSE(usedDefault);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<BYTE>(back[i]), i);
+}
+
+// The platform's one 1252 table serves both the conversion calls and the A
+// forms' helpers: every byte agrees with MultiByteToWideChar and comes back.
+TEST(CodePages, AnsiHelpersAgreeWithTheConversionCalls) {
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    std::u16string wide(256, u'\0');
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, bytes.data(), 256, wide.data(), 256), 256);
+    EXPECT_EQ(dx::ansiToWide(bytes), wide);
+    EXPECT_EQ(dx::wideToAnsi(wide), bytes);
+}
+
+TEST(CodePages, AnsiHelpersMarkEachMissingCharacterOnce) {
+    struct Case {
+        std::u16string wide;
+        std::string ansi;
+    } cases[] = {
+        {u"\u20ac\u2122\u0178", "\x80\x99\x9f"},
+        {u"a\u0100b", "a?b"},                  // no best fit: A with macron stays missing
+        {u"\uff21", "?"},                      // nor full-width letters
+        {u"x\U0001F600y", "x?y"},              // a surrogate pair is one character
+        {u"\xd83d", "?"},                      // a lone high surrogate
+        {std::u16string(u"\xde00z"), "?z"},    // a lone low surrogate
+        {u"\xd83d\xd83d\xde00", "??"},       // a lone high one, then a pair
+    };
+    for (const Case& c : cases) EXPECT_EQ(dx::wideToAnsi(c.wide), c.ansi);
 }
 
 TEST(CodePages, UnmappableCharactersUseBestFitOrTheDefault) {

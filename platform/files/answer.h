@@ -3,7 +3,7 @@
 // the size needed with the terminator and the buffer untouched.
 #pragma once
 
-#include "ansi.h"
+#include "dx/text.h"
 
 #include "win/types.h"
 
@@ -20,7 +20,7 @@ inline DWORD answerString(std::u16string_view text, WCHAR* buffer, DWORD size) {
 }
 
 inline DWORD answerString(std::u16string_view text, char* buffer, DWORD size) {
-    std::string ansi = wideToAnsi(text);
+    std::string ansi = dx::wideToAnsi(text);
     if (!buffer || size <= ansi.size()) return static_cast<DWORD>(ansi.size() + 1);
     std::copy(ansi.begin(), ansi.end(), buffer);
     buffer[ansi.size()] = 0;

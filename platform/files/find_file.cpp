@@ -1,5 +1,4 @@
 // FindFirstFile / FindNextFile / FindClose over a snapshot of one directory.
-#include "ansi.h"
 #include "attribute_store.h"
 #include "host_file.h"
 #include "wildcard.h"
@@ -94,7 +93,7 @@ std::shared_ptr<FindObject> listMatches(std::u16string_view full) {
 
 void toAnsi(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA& ansi) {
     std::memcpy(&ansi, &wide, offsetof(WIN32_FIND_DATAW, cFileName));
-    std::string name = wideToAnsi(dx::wideView(wide.cFileName));
+    std::string name = dx::wideToAnsi(dx::wideView(wide.cFileName));
     std::memset(ansi.cFileName, 0, sizeof ansi.cFileName);
     std::memset(ansi.cAlternateFileName, 0, sizeof ansi.cAlternateFileName);
     std::memcpy(ansi.cFileName, name.data(), std::min(name.size(), sizeof ansi.cFileName - 1));
@@ -145,7 +144,7 @@ DX_API HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
         }
-        std::u16string pattern = ansiToWide(lpFileName);
+        std::u16string pattern = dx::ansiToWide(lpFileName);
         WIN32_FIND_DATAW wide{};
         HANDLE handle = findFirst(pattern.c_str(), &wide);
         if (handle != INVALID_HANDLE_VALUE) toAnsi(wide, *lpFindFileData);

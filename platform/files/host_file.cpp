@@ -1,6 +1,5 @@
 #include "host_file.h"
 
-#include "ansi.h"
 
 #include "dx/atomic_file.h"
 #include "dx/paths.h"
@@ -28,7 +27,7 @@ std::optional<std::string> resolvePath(const WCHAR* path) {
 
 std::optional<std::u16string> widePath(const char* path) {
     if (!path) return std::nullopt;
-    return ansiToWide(path);
+    return dx::ansiToWide(path);
 }
 
 std::optional<std::string> resolvePath(const char* path) {
@@ -36,7 +35,7 @@ std::optional<std::string> resolvePath(const char* path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
-    std::u16string wide = ansiToWide(path);
+    std::u16string wide = dx::ansiToWide(path);
     return resolvePath(wide.c_str());
 }
 

@@ -1,6 +1,5 @@
 #include "ini_file.h"
 
-#include "ansi.h"
 
 #include "dx/atomic_file.h"
 #include "dx/paths.h"
@@ -106,7 +105,7 @@ bool IniFile::load() {
         encoding_ = Encoding::Utf8;
         text = utf8ToUtf16(std::string_view(bytes).substr(3));
     } else {
-        text = ansiToWide(bytes);
+        text = dx::ansiToWide(bytes);
     }
     document_ = IniDocument::parse(text);
     return true;
@@ -116,7 +115,7 @@ bool IniFile::save() {
     std::u16string text = document_.text();
     std::string bytes = encoding_ == Encoding::Utf16 ? encodeUtf16(text)
                         : encoding_ == Encoding::Utf8 ? "\xef\xbb\xbf" + utf16ToUtf8(text)
-                                                      : wideToAnsi(text);
+                                                      : dx::wideToAnsi(text);
     if (!replaceFileContents(host_, {reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()})) return false;
     exists_ = true;
     return true;

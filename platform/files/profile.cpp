@@ -1,5 +1,4 @@
 // The private-profile functions over IniFile.
-#include "ansi.h"
 #include "ini_file.h"
 
 #include "dx/text.h"
@@ -142,7 +141,7 @@ BOOL writeString(const WCHAR* section, const WCHAR* key, const WCHAR* value, con
 
 std::optional<std::u16string> wideOrNothing(const char* text) {
     if (!text) return std::nullopt;
-    return ansiToWide(text);
+    return dx::ansiToWide(text);
 }
 
 const WCHAR* pointerOf(const std::optional<std::u16string>& text) { return text ? text->c_str() : nullptr; }
@@ -175,11 +174,11 @@ DX_API DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
              file = wideOrNothing(lpFileName);
         Answer answer = lookUp(pointerOf(section), pointerOf(key), pointerOf(fallback), pointerOf(file));
         if (!answer.isList) {
-            std::string text = wideToAnsi(answer.text);
+            std::string text = dx::wideToAnsi(answer.text);
             return copyString(std::string_view(text), lpReturnedString, nSize);
         }
         std::vector<std::string> list;
-        for (const auto& item : answer.list) list.push_back(wideToAnsi(item));
+        for (const auto& item : answer.list) list.push_back(dx::wideToAnsi(item));
         return copyList(list, lpReturnedString, nSize);
     });
 }

@@ -1,6 +1,5 @@
 // GetTempFileName: <path>\<up to 3 prefix characters><hex number>.tmp,
 // created when the caller leaves the number to the system.
-#include "ansi.h"
 #include "host_file.h"
 
 #include "win/handleapi.h"
@@ -93,9 +92,9 @@ DX_API UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
             return 0;
         }
         std::u16string name;
-        UINT answer = tempFileName(ansiToWide(lpPathName), lpPrefixString ? ansiToWide(lpPrefixString) : u"", uUnique, name);
+        UINT answer = tempFileName(dx::ansiToWide(lpPathName), lpPrefixString ? dx::ansiToWide(lpPrefixString) : u"", uUnique, name);
         if (!answer) return 0;
-        std::string ansi = wideToAnsi(name);
+        std::string ansi = dx::wideToAnsi(name);
         if (ansi.size() >= MAX_PATH) {
             SetLastError(ERROR_BUFFER_OVERFLOW);
             return 0;

@@ -97,7 +97,7 @@ DX_API DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBu
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        auto full = fullPath(ansiToWide(lpFileName));
+        auto full = fullPath(dx::ansiToWide(lpFileName));
         if (!full) return 0;
         DWORD answer = answerString(*full, lpBuffer, nBufferLength);
         if (answer < nBufferLength && lpFilePart) {

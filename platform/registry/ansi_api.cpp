@@ -1,5 +1,5 @@
 // The A forms: names and string data pass through the ANSI code page.
-#include "ansi.h"
+#include "dx/text.h"
 #include "answers.h"
 #include "names.h"
 #include "values.h"
@@ -13,7 +13,7 @@ namespace {
 
 bool isStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-std::u16string ansiName(LPCSTR name) { return name ? ansiToWide(name) : std::u16string(); }
+std::u16string ansiName(LPCSTR name) { return name ? dx::ansiToWide(name) : std::u16string(); }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ DX_API LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
         if (!isStringType(value.type)) return answerData(value.type, value.data, lpType, lpData, lpcbData);
         // The stored units, as stored (terminated or not), in the code page; an odd last byte is no unit.
         std::u16string units = spellingFromBytes(value.data.data(), value.data.size());
-        return answerData(value.type, wideToAnsi(units), lpType, lpData, lpcbData);
+        return answerData(value.type, dx::wideToAnsi(units), lpType, lpData, lpcbData);
     } catch (...) {
         return ERROR_OUTOFMEMORY;
     }
@@ -50,7 +50,7 @@ DX_API LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
     try {
         std::string_view data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
         if (!isStringType(dwType)) return setValue(hKey, ansiName(lpValueName), dwType, data);
-        return setValue(hKey, ansiName(lpValueName), dwType, spellingBytes(ansiToWide(data)));
+        return setValue(hKey, ansiName(lpValueName), dwType, spellingBytes(dx::ansiToWide(data)));
     } catch (...) {
         return ERROR_OUTOFMEMORY;
     }

@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include "dx/text.h"
 #include "win/errors.h"
 
 #include <map>
@@ -47,13 +48,6 @@ HANDLE insertWithError(std::shared_ptr<WaitableObject> object, DWORD error) {
     if (handle) SetLastError(error);
     return handle;
 }
-
-// 0x80..0x9f of code page 1252; the five unassigned bytes map to themselves.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 }  // namespace
 
@@ -117,11 +111,7 @@ HANDLE openObject(LPCWSTR name, HandleKind kind) noexcept {
 }
 
 AnsiName::AnsiName(LPCSTR name) : null_(name == nullptr) {
-    if (null_) return;
-    for (; *name; ++name) {
-        auto byte = static_cast<unsigned char>(*name);
-        text_.push_back(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t(byte));
-    }
+    if (!null_) text_ = ansiToWide(name);
 }
 
 }  // namespace dx

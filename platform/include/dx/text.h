@@ -18,6 +18,14 @@ std::string utf16ToUtf8(std::u16string_view text);
 bool decodeUtf8(const BYTE* text, size_t length, bool strict, std::u16string& out);
 bool encodeUtf8(const char16_t* text, size_t length, bool strict, std::string& out);
 
+// The ANSI code page (1252), one byte per character, for the platform's A
+// forms and ANSI files. The five bytes 1252 leaves undefined stand for the
+// C1 controls of the same value, so every byte round-trips. A character
+// 1252 lacks becomes one '?' (a surrogate pair is one character); no best
+// fit is made.
+std::u16string ansiToWide(std::string_view text);
+std::string wideToAnsi(std::u16string_view text);
+
 // Case folding of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A, Greek
 // and Cyrillic, as Windows' CharUpperW/CharLowerW fold them.
 WCHAR foldUpper(WCHAR c);
