@@ -14,16 +14,21 @@ bool replacedByStar(BYTE b, const char* replaced) {
 
 bool escaped(BYTE b) { return b == '(' || b == ')' || b == '\\'; }
 
+// The name is taken up to 158 bytes, and the copy stops once it has written
+// 158; an escaped pair begun before that still ends whole, in the field's
+// last byte.
+constexpr DWORD kNameBytes = kPdlTitleChars - 1;
+
 }  // namespace
 
 DWORD pdlBuildTitle(const WCHAR* name, const char* replaced, CHAR (&title)[kPdlTitleChars + 1]) noexcept {
     title[0] = 0;
     if (!name) return 0;
-    // At most as many characters as the field holds: the ANSI code page has one byte a character.
+    // The ANSI code page has one byte a character.
     int length = 0;
-    while (length < static_cast<int>(kPdlTitleChars) && name[length]) ++length;
-    CHAR ansi[kPdlTitleChars + 1] = {};
-    int bytes = length ? WideCharToMultiByte(CP_ACP, 0, name, length, ansi, kPdlTitleChars, nullptr, nullptr) : 0;
+    while (length < static_cast<int>(kNameBytes) && name[length]) ++length;
+    CHAR ansi[kNameBytes + 1] = {};
+    int bytes = length ? WideCharToMultiByte(CP_ACP, 0, name, length, ansi, kNameBytes, nullptr, nullptr) : 0;
     if (bytes < 0) bytes = 0;
     DWORD n = 0;
     for (int i = 0; i < bytes; ++i) {
@@ -31,9 +36,8 @@ DWORD pdlBuildTitle(const WCHAR* name, const char* replaced, CHAR (&title)[kPdlT
         if (b == 0) break;
         // Control bytes are always replaced: a line end would end the title's comment line.
         if (replacedByStar(b, replaced)) b = '*';
-        DWORD need = escaped(b) ? 2 : 1;
-        if (n + need > kPdlTitleChars) break;
-        if (need == 2) title[n++] = '\\';
+        if (n >= kNameBytes) break;
+        if (escaped(b)) title[n++] = '\\';
         title[n++] = static_cast<CHAR>(b);
     }
     title[n] = 0;

@@ -9,8 +9,9 @@ namespace pscore {
 
 // Converts name to the ANSI code page and copies it into title: a byte
 // outside 0x20-0x7E, or one of replaced (when given), becomes "*"; "(", ")"
-// and "\" get a "\" in front. The copy never passes the field: an escaped
-// pair that would not fit whole ends it. Answers the length written.
+// and "\" get a "\" in front. At most 158 bytes of the name are read and
+// the copy stops once 158 bytes are written, so an escaped last character
+// makes the title 159 bytes, the field's length. Answers the length written.
 DWORD pdlBuildTitle(const WCHAR* name, const char* replaced, CHAR (&title)[kPdlTitleChars + 1]) noexcept;
 
 }  // namespace pscore

@@ -27,8 +27,10 @@ const TitleCase kTitleCases[] = {
     {u"a;b;c", ";", "a*b*c"},
     {u"tab\there", ";", "tab*here"},  // control bytes are replaced even with a set
     {repeat16(u'x', 300), nullptr, repeat('x', 158)},
-    // An escaped pair that would pass the field ends the copy.
-    {repeat16(u'x', 157) + u"(", nullptr, repeat('x', 157)},
+    // The copy stops once 158 bytes are written; an escaped pair begun
+    // before that makes the title 159 bytes long.
+    {repeat16(u'x', 157) + u"(", nullptr, repeat('x', 157) + "\\("},
+    {repeat16(u'x', 158) + u"(", nullptr, repeat('x', 158)},
     {repeat16(u'x', 156) + u"(", nullptr, repeat('x', 156) + "\\("},
     {repeat16(u'(', 100), nullptr, [] {
          std::string s;

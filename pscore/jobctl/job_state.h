@@ -16,6 +16,8 @@ inline bool epsOutput(const PdlPdev* pdev) {
 inline bool epsPrinting(const PdlPdev* pdev) { return (pdev->flags & kJobEpsPrinting) && !pdev->fSpecialPassThrough; }
 inline bool downloadingFont(const PdlPdev* pdev) { return settings::fDownloadingFont(pdev) != 0; }
 inline bool pageDeviceQueryArmed(const PdlPdev* pdev) { return (pdev->flags2 & kPagePageDeviceQueryArmed) != 0; }
+// Each page inside its own save: fonts are sent again on every page.
+inline bool pagesInOwnSave(const PdlPdev* pdev) { return settings::fPerPage(pdev) || settings::fDSC(pdev) > 1; }
 
 // Template mode flags A and B: copy the live settings into the second copy
 // when a page begins (A) or ends (B).

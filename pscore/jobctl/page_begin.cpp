@@ -34,18 +34,21 @@ bool pageConditionsHold(const PdlPdev* pdev) {
 }
 
 // The templates' programs of a page start: page setup when the page starts
-// a sheet, then the page start itself.
+// a sheet, then the page start itself. The page is counted first: its DSC
+// comment, written by the first of the two programs, opens the page's
+// section, so that the page's save and setup lie inside it.
 BOOL pagePrograms(PdlPdev* pdev) {
     const JobControlServices& services = pdlJobControlServices();
     if (!services.sheetStarts) return FALSE;
     bool programsRun = !pageDeviceQueryArmed(pdev) && !downloadingFont(pdev);
     BOOL ok = TRUE;
+    ++pdev->iPagesEmitted;
+    pdev->fPageHeadWritten = 0;
     if (services.sheetStarts(pdev)) {
         if (programsRun) ok = runEvent(pdev, kEventPageSetup);
         ++pdev->prefix.iPageCount;
         pdev->flags2 |= kPageBegunByTemplate;
     }
-    ++pdev->iPagesEmitted;
     if (programsRun) ok = runEvent(pdev, kEventPageStart) && ok;
     return ok;
 }
@@ -77,11 +80,15 @@ BeginResult beginPageText(PdlPdev* pdev) {
     return ok ? BeginResult::Continue : BeginResult::ContinueFailed;
 }
 
+// A page inside its own save starts from the document setup, not from the
+// page before: its setup is compared with the document's, so the second
+// copy keeps the settings of the first page, the ones the setup was made of.
 void afterPageBegin(PdlPdev* pdev) {
     pdev->flags &= ~kJobResetInDocument;
     pdev->flags |= kJobPageOutputBegun;
     pdev->flags2 &= ~(kPageSheetBreakPending | kPageDuplexBreakPending);
-    if (pdev->templateModeFlags[kModeFlagA]) copyLiveToSecond(pdev);
+    bool follow = !pagesInOwnSave(pdev) || pdev->iPagesEmitted <= 1;
+    if (pdev->templateModeFlags[kModeFlagA] && follow) copyLiveToSecond(pdev);
 }
 
 // A document whose templates need the output hooks cannot print without

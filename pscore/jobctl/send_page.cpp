@@ -53,7 +53,7 @@ BOOL pdlSendPageOf(PdlPdev* pdev) noexcept {
         return TRUE;
     }
     BOOL ok = endPageOnSheet(pdev);
-    if (settings::fPerPage(pdev) || settings::fDSC(pdev) > 1) callIfBound(services.resetDrawingState, pdev);
+    if (pagesInOwnSave(pdev)) callIfBound(services.resetDrawingState, pdev);
     callIfBound(services.resetGraphicsState, pdev);
     pdev->flags &= ~kJobPageOutputBegun;
     pdev->flags2 &= ~kPageOutputBegun;

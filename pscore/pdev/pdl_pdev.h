@@ -149,6 +149,7 @@ struct PdlPdev {
     SpoolBuffer spool;
 
     LONG fEndOfSetup;
+    LONG fPageHeadWritten;  // the page's DSC comment is out (for the page being begun)
     LONG textDownloadThresholds[2];
 
     // Page counters.

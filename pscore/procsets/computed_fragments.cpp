@@ -31,14 +31,11 @@ public:
     bool guarded(auto&& body) {
         bool ok = !dsc() || w(kDscGuardOpen);
         ok = ok && body();
-        return ok && (!dsc() || w(kDscGuardClose));
+        return ok && (!dsc() || w(tplDscGuardClose(st_.epsOutput)));
     }
 
     bool creator() { return w("%%Creator: ZEL PS NT") && w("\r\n"); }
-    bool boundingBox() {
-        const LONG* r = st_.imageable;
-        return w(format("%d %d %d %d", points(r[0]), points(r[1]), points(r[0] + r[2]), points(r[1] + r[3])));
-    }
+    bool boundingBox();
     bool includeProcset() {
         if (get(at("fSendHeader"))) return true;
         return w(st_.epsOutput ? "%%IncludeResource: procset ZEL_EPS_97\n" : "%%IncludeResource: procset ZEL_PS_97\n");
@@ -51,12 +48,16 @@ public:
     bool greyAndTransfers();
     bool endOfSetup();
     bool sheetBreaks();
-    bool pageOrdinal() {
-        LONG n = st_.pagesEmitted + (st_.hasPageStartProgram ? 0 : 1);
-        return w(format("%d %d", n, n));
-    }
-    bool pageSave() {
+    // The page is counted before its programs run.
+    bool pageOrdinal() { return w(format("%d %d", st_.pagesEmitted, st_.pagesEmitted)); }
+    // The page's DSC comment and its save, once a page: the first of the
+    // page setup and the page start writes them, so the page's section
+    // begins before its save and its setup.
+    bool pageHead() {
         bool ok = endOfSetup();
+        if (!ok || st_.pageHeadWritten) return ok;
+        st_.pageHeadWritten = true;
+        ok = w("%%Page:") && pageOrdinal() && w("\n");
         if (ok && perPage() && !st_.pageDeviceQueryArmed) ok = w("/PageSV save def\n");
         return ok;
     }
@@ -68,6 +69,25 @@ private:
     FragmentState& st_;
     FragmentOutput& out_;
 };
+
+// The imageable area in the page's default coordinates: from the bottom
+// left corner of the sheet as it is fed, in portrait. A landscape page is
+// the portrait sheet turned as the landscape setup turns it: a quarter turn
+// anticlockwise, or clockwise with fRotatedLandscape.
+bool Writer::boundingBox() {
+    const LONG left = st_.imageable[0], top = st_.imageable[1], width = st_.imageable[2], height = st_.imageable[3];
+    const LONG pageWidth = st_.page[0], pageHeight = st_.page[1];
+    LONG box[4];
+    if (get(at("iOrientation")) == 0) {
+        box[0] = left, box[1] = pageHeight - top - height, box[2] = left + width, box[3] = pageHeight - top;
+    } else if (get(at("fRotatedLandscape")) == 0) {
+        box[0] = top, box[1] = left, box[2] = top + height, box[3] = left + width;
+    } else {
+        box[0] = pageHeight - top - height, box[1] = pageWidth - left - width, box[2] = pageHeight - top,
+        box[3] = pageWidth - left;
+    }
+    return w(format("%d %d %d %d", points(box[0]), points(box[1]), points(box[2]), points(box[3])));
+}
 
 bool Writer::screen() {
     if (st_.epsOutput || st_.epsPrintingPlain || get(at("fDSC")) == 2) return true;
@@ -87,7 +107,7 @@ bool Writer::screen() {
 
 bool Writer::greyAndTransfers() {
     bool ok = w(format("/r2G %d def /g2G %d def /b2G %d def\n", st_.greyWeights[0], st_.greyWeights[1], st_.greyWeights[2]));
-    if (!ok || tplEpsOrMacro(s_) || get(at("iColourAtDriver"))) return ok;
+    if (!ok || tplEpsOrMacro(s_) || st_.colourAtDriver) return ok;
     LONG contrast = get(at("iContrast")) + 50;
     LONG bright = get(at("iBright")) + 50;
     WORD colour = 0;
@@ -142,7 +162,7 @@ FragmentResult writeFragment(DWORD n, const TemplateSettings& settings, Fragment
     case 6: ok = w.sheetBreaks(); break;
     case 7: ok = w.pageOrdinal(); break;
     case 9: case 18: ok = true; break;
-    case 12: ok = w.pageSave(); break;
+    case 12: ok = w.pageHead(); break;
     case 13: ok = w.pageCount(); break;
     case 19: ok = w.pageEject(); break;
     default: return FragmentResult::NotHere;

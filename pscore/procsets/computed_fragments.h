@@ -14,17 +14,19 @@ namespace pscore {
 struct FragmentState {
     bool epsOutput = false;          // destination EPS by remap, or macro mode
     bool epsPrintingPlain = false;   // EPS printing without the special pass-through
-    bool hasPageStartProgram = true;
     bool pageDeviceQueryArmed = false;
     bool resetInDocument = false;
     bool sheetBreakPending = false;
     bool duplexBreakPending = false;
     bool endOfSetupWritten = false;  // kept across the document
+    bool pageHeadWritten = false;    // kept while the page begins
+    bool colourAtDriver = false;     // iColourAtDriver through its remap
     LONG pagesEmitted = 0;
     LONG sheetPosition = 0;
     LONG sheetsCompleted = 0;
     LONG lastDuplexParity = 0;
-    LONG imageable[4] = {};          // left, top, width, height in 1/256 point
+    LONG imageable[4] = {};          // left, top, width, height in 1/256 point, as the page is drawn
+    LONG page[2] = {};               // the page's width and height as it is drawn, in 1/256 point
     LONG greyWeights[3] = {74, 155, 27};  // red, green, blue, sum 256
     LONG defaultScreenFrequency = 106;    // model words 21 and 20, in units of 10
     LONG defaultScreenAngle = 45;

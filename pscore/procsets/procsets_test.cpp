@@ -59,7 +59,7 @@ TEST(ProcsetResources, LanguageLibraryTextsHaveTheirSizes) {
         const char* name;
         std::size_t size;
         long lines;
-    } cases[] = {{"err_handler", 5320, 66}, {"pagedevice_query", 983, 14}};
+    } cases[] = {{"err_handler", 5335, 67}, {"pagedevice_query", 983, 14}};
     for (const Case& c : cases) {
         auto packed = packProcset(source(c.name));
         ASSERT_TRUE(packed);

@@ -13,6 +13,8 @@
 #include "templates/shipped_programs.h"
 #include "output/spool_stream.h"
 #include "templates/template_dsl.h"
+#include "templates/document_resources.h"
+#include "templates/pjl_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,9 +74,33 @@ std::optional<std::string_view> PdevTemplateHost::findResource(WORD id, const Te
 bool PdevTemplateHost::writeProcset(WORD id, const TemplateSettings& settings) {
     std::optional<std::string_view> text = findResource(id, settings);
     if (!text) return false;
-    if (write(text->data(), static_cast<DWORD>(text->size()))) return true;
-    failed_ = true;
-    return false;
+    if (!write(text->data(), static_cast<DWORD>(text->size()))) {
+        failed_ = true;
+        return false;
+    }
+    noteSuppliedResource(*text);
+    return true;
+}
+
+void PdevTemplateHost::noteSuppliedResource(std::string_view text) {
+    PdevTemplateState* state = pdevTemplateState(&pdev_);
+    std::optional<std::string> resource = bracketedResource(text);
+    if (!state || !resource) return;
+    auto& list = state->suppliedResources;
+    if (std::find(list.begin(), list.end(), *resource) == list.end()) list.push_back(std::move(*resource));
+}
+
+// The trailer's lists: resources always, since the header announces them;
+// fonts with the DSC comments on.
+bool PdevTemplateHost::documentLists(const TemplateSettings& settings) {
+    std::vector<std::string> needed;
+    if (tplReadSetting(settings, at("fSendHeader")) == 0)
+        needed.push_back(tplEpsOrMacro(settings) ? "procset ZEL_EPS_97" : "procset ZEL_PS_97");
+    PdevTemplateState* state = pdevTemplateState(&pdev_);
+    std::string text = documentResourceComments(needed, state ? std::span<const std::string>(state->suppliedResources)
+                                                               : std::span<const std::string>());
+    if (!write(text.data(), static_cast<DWORD>(text.size()))) return false;
+    return tplReadSetting(settings, at("fDSC")) == 0 || pdlWriteDocumentFonts(&pdev_);
 }
 
 bool PdevTemplateHost::writeFormat(WORD id, std::span<const LONG> values, const TemplateSettings& settings) {
@@ -99,12 +125,12 @@ FragmentState PdevTemplateHost::fragmentState(const TemplateSettings& settings) 
     const ds::HostObject* host = hostOf(pdev_);
     st.epsOutput = tplEpsOrMacro(settings);
     st.epsPrintingPlain = (pdev_.flags & kJobEpsPrinting) && !pdev_.fSpecialPassThrough;
-    st.hasPageStartProgram = pdlEventProgram(&pdev_, kEventPageStart) != nullptr;
     st.pageDeviceQueryArmed = pdev_.flags2 & kPagePageDeviceQueryArmed;
     st.resetInDocument = pdev_.flags & kJobResetInDocument;
     st.sheetBreakPending = pdev_.flags2 & kPageSheetBreakPending;
     st.duplexBreakPending = pdev_.flags2 & kPageDuplexBreakPending;
     st.endOfSetupWritten = pdev_.fEndOfSetup != 0;
+    st.pageHeadWritten = pdev_.fPageHeadWritten != 0;
     st.pagesEmitted = pdev_.iPagesEmitted;
     st.sheetPosition = pdev_.iSheetPosition;
     st.sheetsCompleted = pdev_.iSheetsCompleted;
@@ -115,8 +141,12 @@ FragmentState PdevTemplateHost::fragmentState(const TemplateSettings& settings) 
     st.imageable[1] = pixelsToUnits(r.topMargin, dpi);
     st.imageable[2] = pixelsToUnits(r.imageableWidth, dpi);
     st.imageable[3] = pixelsToUnits(r.imageableHeight, dpi);
+    st.page[0] = pixelsToUnits(r.width, dpi);
+    st.page[1] = pixelsToUnits(r.height, dpi);
     if (host) {
-        GreyWeights g = greyWeights(SettingsSource{host, settings.buffer});
+        const SettingsSource source{host, settings.buffer};
+        st.colourAtDriver = settings::iColourAtDriver(source) != 0;
+        GreyWeights g = greyWeights(source);
         st.greyWeights[0] = g.red;
         st.greyWeights[1] = g.green;
         st.greyWeights[2] = g.blue;
@@ -129,6 +159,7 @@ FragmentState PdevTemplateHost::fragmentState(const TemplateSettings& settings) 
 
 void PdevTemplateHost::keepFragmentState(const FragmentState& st) {
     pdev_.fEndOfSetup = st.endOfSetupWritten ? 1 : 0;
+    pdev_.fPageHeadWritten = st.pageHeadWritten ? 1 : 0;
     pdev_.iLastDuplexParity = st.lastDuplexParity;
 }
 
@@ -136,8 +167,8 @@ bool PdevTemplateHost::ownFragment(DWORD number, const TemplateSettings& setting
     switch (number) {
     case 10:
         return overlayFormStart(settings);
-    case 14:  // the trailer's font lists
-        return tplReadSetting(settings, at("fDSC")) == 0 || pdlWriteDocumentFonts(&pdev_);
+    case 14:
+        return documentLists(settings);
     case 15:
         return pdlFlushFilters(&pdev_) && pdlSpoolFlush(&pdev_);
     case 16: {
@@ -346,9 +377,12 @@ std::span<BYTE> PdevTemplateHost::pdevBytes() {
 }
 
 std::span<const char> PdevTemplateHost::runText(LONG which) {
-    if (which != kRunTextTitle) return {};
     const char* title = pdev_.prefix.szTitle;
-    return {title, strnlen(title, kPdlTitleChars)};
+    std::span<const char> escaped{title, strnlen(title, kPdlTitleChars)};
+    if (which == kRunTextTitle) return escaped;
+    if (which != kRunTextPlainTitle) return {};
+    plainTitle_ = unescapedStringText(escaped);
+    return {plainTitle_.data(), plainTitle_.size()};
 }
 
 }  // namespace pscore

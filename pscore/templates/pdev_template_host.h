@@ -8,6 +8,7 @@
 #include "templates/pdev_templates.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pscore {
@@ -44,6 +45,8 @@ private:
 
     std::optional<std::string_view> findResource(WORD id, const TemplateSettings& settings);
     bool ownFragment(DWORD number, const TemplateSettings& settings);
+    void noteSuppliedResource(std::string_view text);
+    bool documentLists(const TemplateSettings& settings);
     bool overlayFormStart(const TemplateSettings& settings);
     FragmentState fragmentState(const TemplateSettings& settings);
     void keepFragmentState(const FragmentState& state);
@@ -51,6 +54,7 @@ private:
     bool replay(const TemplateSettings& settings, const SpoolRecordOperand& record);
 
     PdlPdev& pdev_;
+    std::string plainTitle_;  // the run text kRunTextPlainTitle points into
     bool failed_ = false;
     int replayDepth_ = 0;
 };

@@ -88,8 +88,12 @@ void pdlAddSuppliedFont(PdlPdev* pdev, const char* name) noexcept {
     }
 }
 
+// The document's lists of what it supplied: fonts and resources.
 void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept {
-    if (PdevTemplateState* state = pdevTemplateState(pdev)) state->supplied.clear();
+    if (PdevTemplateState* state = pdevTemplateState(pdev)) {
+        state->supplied.clear();
+        state->suppliedResources.clear();
+    }
 }
 
 BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept {

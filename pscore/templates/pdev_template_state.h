@@ -7,6 +7,7 @@
 #include "templates/injection_list.h"
 
 #include <list>
+#include <string>
 #include <vector>
 
 namespace pscore {
@@ -20,6 +21,7 @@ struct PdevTemplateState {
     std::list<SettingsSnapshot> nodes;     // every node, newest first
     std::vector<SettingsSnapshot*> stack;  // references, bottom first
     SuppliedFonts supplied;
+    std::vector<std::string> suppliedResources;  // "type name ..." of each resource bracket sent, once
     bool acrobatWritten = false;
 };
 

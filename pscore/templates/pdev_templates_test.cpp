@@ -339,7 +339,9 @@ TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     t.set(at("fDSC"), 1);
     static constexpr TemplateItem kProgram[] = {fragment<14>(), end()};
     ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
-    EXPECT_EQ(t.text(), "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ TT2\n%%+ TT1\n");
+    // Without the main procset in the prolog the job needs it.
+    const std::string kResources = "%%DocumentNeededResources: procset ZEL_PS_97\n%%DocumentSuppliedResources:\n";
+    EXPECT_EQ(t.text(), kResources + "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ TT2\n%%+ TT1\n");
 
     TemplatePdev u;
     pdlAddSuppliedFont(u.pdev, "TT1");
@@ -349,7 +351,7 @@ TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     u.set(at("fDSC"), 0);
     TemplatePdev v;
     ASSERT_EQ(pdlRunTemplateLive(v.pdev, kProgram), TemplateRunResult::Ended);
-    EXPECT_EQ(v.text(), "");  // no DSC: no font lists
+    EXPECT_EQ(v.text(), kResources);  // no DSC: no font lists, but the resources the header announced
     pdlSetTemplateHooks({});
 }
 
@@ -379,7 +381,12 @@ TEST(PdevTemplateFragments, EndOfSetupIsWrittenOncePerDocument) {
     ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
     EXPECT_EQ(t.pdev->fEndOfSetup, 1);
     ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
-    EXPECT_EQ(t.text(), "/fPP true def\n%%EndSetup\n/PageSV save def\n/PageSV save def\n");
+    // The page's comment and its save come once a page, after the end of the setup.
+    EXPECT_EQ(t.text(), "/fPP true def\n%%EndSetup\n%%Page:0 0\n/PageSV save def\n");
+    t.pdev->fPageHeadWritten = 0;
+    t.pdev->iPagesEmitted = 2;
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_TRUE(t.text().ends_with("%%EndSetup\n%%Page:0 0\n/PageSV save def\n%%Page:2 2\n/PageSV save def\n"));
 }
 
 TEST(PdevTemplateFragments, CompressedTextOpensAndCloses) {

@@ -35,6 +35,16 @@ std::string pjlQuotedValue(std::span<const char> text) {
     return out;
 }
 
+std::string unescapedStringText(std::span<const char> text) {
+    std::string out;
+    std::string_view s = untilNul(text);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
 bool isSpoolTimeLine(std::span<const char> text) {
     constexpr std::string_view kHead = "@PJL SET SPOOLTIME=\"";
     constexpr std::string_view kTail = "\"\r\n";

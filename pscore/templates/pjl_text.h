@@ -11,6 +11,10 @@ namespace pscore {
 // The text ends at its first NUL or at the end of the span.
 std::string pjlQuotedValue(std::span<const char> text);
 
+// A PostScript string's text without its escapes: "\(", "\)" and "\\"
+// become the character they stand for.
+std::string unescapedStringText(std::span<const char> text);
+
 // A spool-time line exactly as the driver builds it:
 // @PJL SET SPOOLTIME="ddd, dd MMM yyyy HH:mm:ss +hhmm" CR LF, then the NUL
 // or the end of the field.

@@ -11,7 +11,8 @@ using namespace tpl;
 constexpr DWORD G = kEmitGuarded | kEmitNotInEps;  // guarded, not in EPS-or-macro
 constexpr DWORD X = kEmitNotInEps;
 constexpr DWORD H = kEmitHex;
-constexpr Locator kTitle{kLocRunText, kRunTextTitle, 159};
+constexpr Locator kTitle{kLocRunText, kRunTextTitle, 160};
+constexpr Locator kPjlTitle{kLocRunText, kRunTextPlainTitle, 160};
 
 // Rule pieces, in the evaluator's postfix form.
 #define NOT_EPS S("iOutputDestination"), 1, Ne, S("iMacroMode"), 1, Ne, And
@@ -67,12 +68,20 @@ constexpr TemplateItem kBindingTurned[] = {
     choose<at("iBindingEdge"), H, "@PJL SET BINDING=LONGEDGE\r\n", "@PJL SET BINDING=RIGHTEDGE\r\n",
            "@PJL SET BINDING=SHORTEDGE\r\n">(), ret()};
 constexpr TemplateItem kBindingBookletPortrait[] = {when<kRule<IS("iOrientation", 0)>, kBindingBooklet>(), ret()};
-constexpr TemplateItem kBindingOther[] = {
+// Two-sided without a booklet: the edge is the one the application asked
+// for (dmDuplex 2 long, 3 short, held as iDuplex 1 and 2), in either
+// orientation; the PostScript's Tumble says the same.
+constexpr TemplateItem kBindingLong[] = {pjl<"@PJL SET BINDING=LONGEDGE\r\n">(), ret()};
+constexpr TemplateItem kBindingShort[] = {pjl<"@PJL SET BINDING=SHORTEDGE\r\n">(), ret()};
+constexpr TemplateItem kBindingTwoSided[] = {when<kRule<IS("iDuplex", 2)>, kBindingShort, kBindingLong>(), ret()};
+constexpr TemplateItem kBindingOneSided[] = {
     when<kRule<IS("iDuplex", 0), IS("iMultiImage", 0), IS("iMultiImage", 2), Or, IS("iOrientation", 0), And,
                IS("iMultiImage", 1), IS("iMultiImage", 3), Or, IS("iMultiImage", 4), Or, IS("iOrientation", 1), And,
                Or, S("iDuplex"), 3, Ne, And, Or, IS("iOrientation", 1), IS("iDuplex", 3), And, Or>,
          kBindingNormal, kBindingTurned>(),
     ret()};
+constexpr TemplateItem kBindingOther[] = {
+    when<kRule<IS("iDuplex", 1), IS("iDuplex", 2), Or>, kBindingTwoSided, kBindingOneSided>(), ret()};
 constexpr TemplateItem kPostcardType[] = {pjl<"@PJL SET PAPERTYPE=POSTCARD\r\n">(), ret()};
 constexpr TemplateItem kEnvelopeType[] = {pjl<"@PJL SET PAPERTYPE=ENVELOPE\r\n">(), ret()};
 constexpr TemplateItem kEnvelopePaper[] = {when<kRule<POSTCARD>, kPostcardType, kEnvelopeType>(), ret()};
@@ -119,7 +128,7 @@ constexpr TemplateItem kStapleSet[] = {when<kRule<IS("iStaple", 1)>, kStapleLeft
 
 constexpr TemplateItem kPjlBlock[] = {
     text<"\x1b%-12345X@PJL JOB\n">(),
-    valueLine<"@PJL JOB NAME=", kTitle>(),
+    valueLine<"@PJL JOB NAME=", kPjlTitle>(),
     when<kRule<NONZERO("iIPAddressEnable")>, kPcName>(),
     valueLine<"@PJL SET DRIVERNAME=", at("szDriverName")>(),
     valueLine<"@PJL SET JOBNAME=", at("szJobName")>(),
@@ -201,12 +210,17 @@ constexpr TemplateItem kDuplexPortrait[] = {
 constexpr TemplateItem kDuplexLandscape[] = {
     choose<at("iBindingEdge"), G, DUPLEX_SHORT, DUPLEX_SHORT, DUPLEX_LONG, SIMPLEX>(), ret()};
 constexpr TemplateItem kSimplex[] = {text<SIMPLEX, G>(), ret()};
+constexpr TemplateItem kDuplexBound[] = {when<kRule<IS("iOrientation", 0)>, kDuplexPortrait, kDuplexLandscape>(), ret()};
+// The sheet is fed in portrait whatever the page's orientation, so Tumble
+// names the sheet's edge: false binds the long edge, true the short one.
+constexpr TemplateItem kDuplexLongEdge[] = {text<DUPLEX_LONG, G>(), ret()};
+constexpr TemplateItem kDuplexShortEdge[] = {text<DUPLEX_SHORT, G>(), ret()};
+constexpr TemplateItem kDuplexAsked[] = {when<kRule<IS("iDuplex", 2)>, kDuplexShortEdge, kDuplexLongEdge>(), ret()};
+constexpr TemplateItem kDuplexPlain[] = {
+    when<kRule<IS("iDuplex", 0), IS("iDuplex", 3), Or>, kSimplex, kDuplexAsked>(), ret()};
 #undef DUPLEX_LONG
 #undef DUPLEX_SHORT
 #undef SIMPLEX
-constexpr TemplateItem kDuplexBound[] = {when<kRule<IS("iOrientation", 0)>, kDuplexPortrait, kDuplexLandscape>(), ret()};
-constexpr TemplateItem kDuplexPlain[] = {
-    when<kRule<IS("iDuplex", 0), IS("iDuplex", 3), Or>, kSimplex, kDuplexBound>(), ret()};
 constexpr TemplateItem kPageProtect[] = {
     choose<at("fPageProtect"), G, "%% Put Page Protection Code OFF Here\r\n", "%% Put Page Protection Code ON Here\r\n">(),
     ret()};
@@ -274,9 +288,10 @@ constexpr TemplateItem kTransferSetup[] = {
 // ---- PostScript header and document setup ----
 constexpr TemplateItem kPsHeader[] = {text<"%!PS-Adobe-3.0\n">(), ret()};
 constexpr TemplateItem kEpsHeader[] = {text<"%!PS-Adobe-3.0 EPSF-3.0\n">(), ret()};
-constexpr TemplateItem kMainProcset[] = {procset<1>(), ret()};
+// The main procset leaves its dictionary open for its own text; the end of
+// its bracket closes both. The error handler is a resource of its own.
+constexpr TemplateItem kMainProcset[] = {procset<1>(), text<"end\n%%EndResource\n">(), ret()};
 constexpr TemplateItem kErrorHandler[] = {procset<6>(), ret()};
-constexpr TemplateItem kProcsetEnd[] = {text<"end\n">(), ret()};
 constexpr TemplateItem kPjl[] = {call<kPjlBlock>(), ret()};
 constexpr TemplateItem kOverlayForm[] = {
     spoolRecord<SpoolFileInsert, at("szMacro")>(),
@@ -291,12 +306,12 @@ constexpr TemplateItem kJobHeader[] = {
     text<"%%Title: ">(), string<kTitle>(), text<"\n">(),
     text<"%%BoundingBox: ">(), fragment<1>(),
     text<"\n%%DocumentNeededResources: (atend)\n%%DocumentSuppliedResources: (atend)\n%%Pages: (atend)\n">(),
+    text<"%%EndComments\n">(),
     subProgram<0>(), fragment<2>(),
     when<kCompressHeader, kFragment16>(),
     when<kRule<NONZERO("fSendHeader")>, kMainProcset>(),
     when<kRule<NONZERO("fErrHandler")>, kErrorHandler>(),
-    when<kRule<NONZERO("fSendHeader")>, kProcsetEnd>(),
-    text<"%%EndResource\n">(), injection<15>(), text<"%%EndProlog\n">(), text<"%%BeginSetup\n">(), fragment<3>(),
+    injection<15>(), text<"%%EndProlog\n">(), text<"%%BeginSetup\n">(), fragment<3>(),
     text<"statusdict begin statusdict /jobname (", X>(), string<kTitle, X>(), text<") put end\n", X>(),
     text<"statusdict begin statusdict /JobTimeout ", X>(), number<at("iJobTimeout"), X>(), text<" put end\n", X>(),
     text<"statusdict begin statusdict /WaitTimeout ", X>(), number<at("iWaitTimeout"), X>(), text<" put end\n", X>(),
@@ -317,6 +332,7 @@ constexpr TemplateItem kJobHeader[] = {
 constexpr TemplateItem kNegativeIfSet[] = {when<kRule<NONZERO("fNegative")>, kNegative>(), ret()};
 constexpr TemplateItem kPageSetup[] = {
     fragment<6>(),
+    fragment<12>(),
     text<"%%BeginPageSetup\n">(),
     subProgram<2>(),
     when<kRule<CHANGED("iPaperSource"), CHANGED("iPaperSize"), Or, CHANGED("iDuplex"), Or, CHANGED("iResolution"), Or>,
@@ -337,7 +353,6 @@ constexpr TemplateItem kMacroBlock[] = {
 constexpr TemplateItem kDoForm[] = {text<"doForm\n">(), ret()};
 constexpr TemplateItem kPageStart[] = {
     fragment<12>(),
-    text<"%%Page:">(), fragment<7>(),
     when<kCompressPage, kFragment16>(),
     text<"\n%%PageResources: (atend)\n">(),
     number<at("iCopies"), X>(), text<" #C\n", X>(),

@@ -81,6 +81,8 @@ std::string runHeader(SettingsImage& image, std::string title = "Doc") {
     for (int i = 0; i < 6; ++i) host.subs[i] = p.subPrograms[i];
     host.state.imageable[2] = 612 * 256;
     host.state.imageable[3] = 792 * 256;
+    host.state.page[0] = 612 * 256;
+    host.state.page[1] = 792 * 256;
     EXPECT_EQ(tplRun(host, p.jobHeader, image.settings()), TemplateRunResult::Ended);
     return host.out;
 }
@@ -216,6 +218,75 @@ TEST(ShippedJobHeader, QuotesAndLineFeedsInValuesAddNoPjlLine) {
     EXPECT_EQ(std::count(pjl.begin(), pjl.end(), '\n'), static_cast<long>(defaultPjl().size()));
 }
 
+TEST(ShippedJobHeader, PjlJobNameIsTheTitleWithoutItsStringEscapes) {
+    SettingsImage image;
+    setDefaults(image);
+    std::string out = runHeader(image, "Say hi \\(x\\) \\\\ end");
+    EXPECT_NE(pjlPart(out).find("@PJL JOB NAME=\"Say hi (x) \\ end\"\r\n"), std::string::npos) << pjlPart(out);
+    EXPECT_NE(out.find("%%Title: Say hi \\(x\\) \\\\ end\n"), std::string::npos);
+    EXPECT_NE(out.find("/jobname (Say hi \\(x\\) \\\\ end) put"), std::string::npos);
+}
+
+// The imageable area of a page with uneven margins, in the page's default
+// coordinates: inside the portrait sheet in every orientation.
+TEST(ShippedJobHeader, BoundingBoxLiesInTheSheetsDefaultCoordinates) {
+    struct Case {
+        LONG orientation, rotated;
+        const char* box;
+    } cases[] = {
+        {0, 0, "%%BoundingBox: 10 30 600 770\n"},   // portrait: from the bottom left corner
+        {1, 0, "%%BoundingBox: 10 22 600 762\n"},   // landscape, a quarter turn anticlockwise
+        {1, 1, "%%BoundingBox: 12 30 602 770\n"},   // landscape turned clockwise
+    };
+    for (const Case& c : cases) {
+        SettingsImage image;
+        setDefaults(image);
+        image.set(at("iOrientation"), c.orientation);
+        image.set(at("fRotatedLandscape"), c.rotated);
+        StringHost host(image);
+        const bool landscape = c.orientation != 0;
+        // Portrait: left 10, top 22, right 12, bottom 30 on a 612 x 792 sheet.
+        const LONG portrait[4] = {10, 22, 590, 740};
+        const LONG turned[4] = {22, 10, 740, 590};  // left, top, width, height as the landscape page is drawn
+        const LONG* r = landscape ? turned : portrait;
+        for (int i = 0; i < 4; ++i) host.state.imageable[i] = r[i] * 256;
+        host.state.page[0] = (landscape ? 792 : 612) * 256;
+        host.state.page[1] = (landscape ? 612 : 792) * 256;
+        tplRun(host, shippedPrograms().jobHeader, image.settings());
+        EXPECT_NE(host.out.find(c.box), std::string::npos) << c.orientation << c.rotated << host.out.substr(0, 900);
+    }
+}
+
+// Two-sided without a booklet: the PJL binding and the PostScript Tumble
+// follow dmDuplex (held as iDuplex 1 long edge, 2 short edge) in both
+// orientations, whatever the binding-edge setting says.
+TEST(ShippedJobHeader, DuplexBindingFollowsTheRequestInPjlAndPostScript) {
+    struct Case {
+        LONG duplex;
+        const char* pjl;
+        const char* postScript;
+    } cases[] = {
+        {0, "@PJL SET DUPLEX=OFF\r\n", "<</Duplex false>> setpagedevice\r\n"},
+        {1, "@PJL SET BINDING=LONGEDGE\r\n", "<</Duplex true /Tumble false>> setpagedevice\r\n"},
+        {2, "@PJL SET BINDING=SHORTEDGE\r\n", "<</Duplex true /Tumble true>> setpagedevice\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (LONG orientation : {0, 1}) {
+            for (LONG edge : {0, 1, 2}) {
+                SettingsImage image;
+                setDefaults(image);
+                image.set(at("iDuplex"), c.duplex);
+                image.set(at("iOrientation"), orientation);
+                image.set(at("iBindingEdge"), edge);
+                std::string out = runHeader(image);
+                SCOPED_TRACE(std::to_string(c.duplex) + " " + std::to_string(orientation) + " " + std::to_string(edge));
+                EXPECT_NE(pjlPart(out).find(c.pjl), std::string::npos);
+                EXPECT_NE(out.find(c.postScript), std::string::npos);
+            }
+        }
+    }
+}
+
 TEST(ShippedJobHeader, WithoutPjlOrAsEpsTheHeaderStartsWithPostScript) {
     SettingsImage noPjl;
     setDefaults(noPjl);
@@ -244,8 +315,9 @@ TEST(ShippedJobHeader, PostScriptHeaderAndSetupLineByLine) {
         "%%Title: Doc\n"
         "%%BoundingBox: 0 0 612 792\n"
         "%%DocumentNeededResources: (atend)\n%%DocumentSuppliedResources: (atend)\n%%Pages: (atend)\n"
-        "<P1><P6>end\n"
-        "%%EndResource\n%%EndProlog\n%%BeginSetup\n"
+        "%%EndComments\n"
+        "<P1>end\n%%EndResource\n<P6>"
+        "%%EndProlog\n%%BeginSetup\n"
         "ZEL_PS_97 begin\nuserdict begin\n/ErrHandler where {pop ErrHandler} if\n"
         "statusdict begin statusdict /jobname (Doc) put end\n"
         "statusdict begin statusdict /JobTimeout 0 put end\n"
@@ -316,8 +388,10 @@ TEST(ShippedPrograms, SecondPageWithUnchangedSettingsWritesNoDeviceSetup) {
     StringHost host(image);
     for (int i = 0; i < 6; ++i) host.subs[i] = shippedPrograms().subPrograms[i];
     host.state.endOfSetupWritten = true;
+    host.state.pagesEmitted = 2;
     tplRun(host, shippedPrograms().pageSetup, image.settings());
-    EXPECT_EQ(host.out, "%%BeginPageSetup\n<A1000>%%EndPageSetup\n");
+    // The page's own comment opens its section, before its setup.
+    EXPECT_EQ(host.out, "%%Page:2 2\n%%BeginPageSetup\n<A1000>%%EndPageSetup\n");
 }
 
 TEST(ShippedPrograms, TrailerEndsWithEofAndPjlExit) {
@@ -333,10 +407,10 @@ TEST(ShippedPrograms, PageStartAndEndCompressTheirContent) {
     SettingsImage image;
     setDefaults(image);
     StringHost host(image);
-    host.state.pagesEmitted = 0;
+    host.state.pagesEmitted = 1;
     host.state.endOfSetupWritten = true;
     tplRun(host, shippedPrograms().pageStart, image.settings());
-    EXPECT_EQ(host.out, "%%Page:0 0<F16>\n%%PageResources: (atend)\n1 #C\n<F8>doForm\n");
+    EXPECT_EQ(host.out, "%%Page:1 1\n<F16>\n%%PageResources: (atend)\n1 #C\n<F8>doForm\n");
     host.out.clear();
     tplRun(host, shippedPrograms().pageEnd, image.settings());
     EXPECT_EQ(host.out, "rsej\n<F11><F17>initgraphics\n");

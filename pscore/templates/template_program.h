@@ -63,7 +63,9 @@ enum LocatorKind : DWORD {
     kLocRunText = 4,   // texts the host keeps for the run; offset names one
 };
 // Texts under kLocRunText.
-enum RunText : LONG { kRunTextTitle = 0 };
+// kRunTextTitle is the document title as a PostScript string's text;
+// kRunTextPlainTitle is the same title without the string's escapes.
+enum RunText : LONG { kRunTextTitle = 0, kRunTextPlainTitle = 1 };
 
 // A value's place. size bounds the bytes a string read may take.
 struct Locator {

@@ -293,7 +293,10 @@ bool tplEmitRecord(TemplateHost& host, const EmitRecord& record, bool dsc, bool 
     bool ok = true;
     if (dsc && (record.flags & kEmitGuardOpen)) ok = host.write(kDscGuardOpen, sizeof kDscGuardOpen - 1);
     ok = ok && host.write(record.text, record.length);
-    if (dsc && (record.flags & kEmitGuardClose)) ok = ok && host.write(kDscGuardClose, sizeof kDscGuardClose - 1);
+    if (dsc && (record.flags & kEmitGuardClose)) {
+        std::string_view close = tplDscGuardClose(epsOrMacro);
+        ok = ok && host.write(close.data(), static_cast<DWORD>(close.size()));
+    }
     return ok;
 }
 

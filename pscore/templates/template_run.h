@@ -4,6 +4,7 @@
 #include "templates/template_host.h"
 
 #include <string>
+#include <string_view>
 
 namespace pscore {
 
@@ -29,9 +30,13 @@ bool tplEpsOrMacro(const TemplateSettings& settings);
 // inside a run counts as 0. length 0 reads up to the NUL.
 std::string tplExpandHex(const char* text, DWORD length);
 
-// The DSC guard around records that a printer may refuse.
+// The DSC guard around records that a printer may refuse. Its close brings
+// back the job's own procset dictionary, the EPS one in EPS output.
 inline constexpr char kDscGuardOpen[] = "/DSC cdd def { ";
 inline constexpr char kDscGuardClose[] =
     "}stopped { cdd DSC lt { ZEL_PS_97 begin }\n{1 1 cdd DSC sub {pop end } for } ifelse } if \n";
+inline constexpr char kDscGuardCloseEps[] =
+    "}stopped { cdd DSC lt { ZEL_EPS_97 begin }\n{1 1 cdd DSC sub {pop end } for } ifelse } if \n";
+inline std::string_view tplDscGuardClose(bool epsOutput) { return epsOutput ? kDscGuardCloseEps : kDscGuardClose; }
 
 }  // namespace pscore

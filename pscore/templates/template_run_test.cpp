@@ -57,7 +57,9 @@ TEST(TemplateRun, EpsRunsSkipFlaggedRecordsAndKeepGuards) {
     image.set(at("fDSC"), 1);
     StringHost host(image);
     tplRun(host, kEpsRecords, image.settings());
-    EXPECT_EQ(host.out, std::string("all;") + kDscGuardOpen + "guard;" + kDscGuardClose);
+    // The guard's close brings back the EPS output's own dictionary.
+    EXPECT_EQ(host.out, std::string("all;") + kDscGuardOpen + "guard;" + kDscGuardCloseEps);
+    EXPECT_EQ(std::string(kDscGuardCloseEps).find("ZEL_PS_97"), std::string::npos);
 }
 
 // A list that calls itself: the return stack must stop it.

@@ -8,6 +8,7 @@
 #include "templates/settings_reader.h"
 #include "templates/template_dsl.h"
 #include "templates/template_run.h"
+#include "templates/pjl_text.h"
 
 #include <cstring>
 #include <string>
@@ -42,6 +43,7 @@ public:
 
     std::string out;
     std::string title = "Doc";
+    std::string plainTitle;
     FragmentState state;
     const TemplateItem* subs[6]{};
     std::vector<DWORD> records;
@@ -85,6 +87,10 @@ public:
     std::span<BYTE> pdevBytes() override { return {}; }
     std::span<const char> runText(LONG which) override {
         if (which == kRunTextTitle) return {title.data(), title.size()};
+        if (which == kRunTextPlainTitle) {
+            plainTitle = unescapedStringText({title.data(), title.size()});
+            return {plainTitle.data(), plainTitle.size()};
+        }
         return {};
     }
 

@@ -15,7 +15,9 @@ struct PdlPdev;
 
 // The dword at both ends of a PdlPdev; a record whose first dword differs is refused.
 inline constexpr DWORD kPdlPdevMagic = 0x005A454C;
-inline constexpr DWORD kPdlTitleChars = 158;
+// The document title: at most 158 characters of the name, and an escaped
+// last character makes it 159 bytes.
+inline constexpr DWORD kPdlTitleChars = 159;
 
 // The write-device function: (PdlPdev, flags, buffer, count).
 using PdlWriteDevFn = BOOL (*)(PdlPdev* pdev, DWORD flags, const void* buffer, DWORD count) noexcept;

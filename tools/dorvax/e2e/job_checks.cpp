@@ -2,7 +2,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <cstdlib>
@@ -37,14 +39,6 @@ std::vector<std::string> lines(const std::string& text) {
         out.push_back(line);
     }
     return out;
-}
-
-// A rendered page's size in points; false when the file is no PNG.
-bool pageSize(const std::filesystem::path& png, std::pair<int, int>& size) {
-    int w = 0, h = 0;
-    if (!pngSize(readFile(png), w, h)) return false;
-    size = {w * 72 / kProbeDpi, h * 72 / kProbeDpi};
-    return true;
 }
 
 std::string pageFileName(int page) {
@@ -134,6 +128,52 @@ std::vector<std::string> dscComments(const std::string& postScript) {
     return out;
 }
 
+std::vector<std::string> dscBracketFaults(const std::string& postScript) {
+    // Brackets a reader skips whole: nothing of the job's structure may lie inside them.
+    static const char* const kEnclosing[] = {"Resource", "Font", "Document", "Data", "Feature"};
+    static const char* const kSections[] = {"Setup", "PageSetup", "Prolog", "Defaults"};
+    std::vector<std::string> faults;
+    std::vector<std::string> open;  // kinds, innermost last
+    auto kindOf = [](const std::string& line, const char* prefix) -> std::string {
+        std::string kind = line.substr(std::strlen(prefix));
+        std::size_t end = kind.find_first_of(": ");
+        return end == std::string::npos ? kind : kind.substr(0, end);
+    };
+    auto known = [&](const std::string& kind) {
+        for (const char* k : kEnclosing) if (kind == k) return true;
+        for (const char* k : kSections) if (kind == k) return true;
+        return false;
+    };
+    auto enclosing = [&] {
+        for (const std::string& kind : open)
+            for (const char* k : kEnclosing) if (kind == k) return true;
+        return false;
+    };
+    int lineNumber = 0;
+    for (const std::string& line : lines(postScript)) {
+        ++lineNumber;
+        const std::string at = " (line " + std::to_string(lineNumber) + ")";
+        if (line.rfind("%%Begin", 0) == 0 && known(kindOf(line, "%%Begin"))) {
+            open.push_back(kindOf(line, "%%Begin"));
+        } else if (line.rfind("%%End", 0) == 0 && known(kindOf(line, "%%End"))) {
+            std::string kind = kindOf(line, "%%End");
+            if (kind == "Prolog" && std::find(open.begin(), open.end(), "Prolog") == open.end()) {
+                // The prolog's begin is implied by the end of the header comments.
+            } else if (open.empty() || open.back() != kind) {
+                faults.push_back("%%End" + kind + " without its %%Begin" + kind + at);
+                continue;
+            } else {
+                open.pop_back();
+            }
+        }
+        const bool structural = line.rfind("%%Page:", 0) == 0 || line == "%%Trailer" || line == "%%EndProlog" ||
+                                line == "%%EndComments";
+        if (structural && enclosing()) faults.push_back(line + " inside %%Begin" + open.back() + at);
+    }
+    for (const std::string& kind : open) faults.push_back("%%Begin" + kind + " never ended");
+    return faults;
+}
+
 Rendering ghostscript(const std::string& postScript, const std::filesystem::path& scratch, bool errorHandlerOff) {
     std::string text = postScript;
     if (errorHandlerOff) {
@@ -208,8 +248,11 @@ JobBatch ghostscriptJobs(const std::vector<std::string>& postScripts, const std:
         } else {
             if (run.status == -1) run.status = 0;
             for (int page = current.firstPage + 1; page <= std::atoi(value.c_str()); ++page) {
-                std::pair<int, int> size;
-                if (pageSize(pages / pageFileName(page), size)) run.pageSizes.push_back(size);
+                std::string png = readFile(pages / pageFileName(page));
+                int w = 0, h = 0;
+                if (!pngSize(png, w, h)) continue;
+                run.pageSizes.emplace_back(w * 72 / kProbeDpi, h * 72 / kProbeDpi);
+                run.pageImages.push_back(std::move(png));
             }
             current = {};
         }

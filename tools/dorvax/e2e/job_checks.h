@@ -21,10 +21,18 @@ std::vector<std::string> pjlHeaderLines(const std::string& job);
 // Lines of the PostScript part that start with "%%".
 std::vector<std::string> dscComments(const std::string& postScript);
 
+// What a DSC reader finds wrong with the job's brackets: a "%%Begin..."
+// without its "%%End..." (or the other way round), and a "%%Page:",
+// "%%Trailer", "%%EndProlog" or "%%EndComments" inside an open resource,
+// font, document, data or feature bracket. One line a fault; none for a
+// sound job.
+std::vector<std::string> dscBracketFaults(const std::string& postScript);
+
 struct Rendering {
     int status = -1;
     std::string output;                           // Ghostscript's messages
     std::vector<std::pair<int, int>> pageSizes;   // each page ended, in points
+    std::vector<std::string> pageImages;          // each page's image, PNG-coded by one encoder
     bool errorReported() const { return output.find("Error") != std::string::npos; }
 };
 

@@ -9,6 +9,7 @@
 #include "package_printers.h"
 #include "sample_document.h"
 
+#include "buffer/field_layout.h"
 #include "caps/capabilities.h"
 #include "dx/text.h"
 #include "win/gdi.h"
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace dorvax::e2e {
 namespace {
@@ -168,6 +171,27 @@ void expectWellFormedComments(const std::string& postScript, int pages) {
     }
     EXPECT_LT(position("%%Trailer"), position("%%Pages: " + std::to_string(pages)));
     EXPECT_EQ(count("%%Trailer"), 1);
+    // The lists the header announced "(atend)" are given after the trailer.
+    EXPECT_LT(position("%%Trailer"), position("%%DocumentSuppliedResources: procset ZEL_PS_97"));
+    EXPECT_LT(position("%%Trailer"), position("%%+ procset ZEL_ErrHandler"));
+    EXPECT_LT(position("%%Trailer"), position("%%DocumentNeededResources:"));
+    EXPECT_LT(position("%%Pages: (atend)"), position("%%EndComments"));
+    EXPECT_EQ(dscBracketFaults(postScript), std::vector<std::string>{});
+}
+
+// The bounding box in the sheet's default coordinates, inside the sheet.
+void expectBoxInsideTheSheet(const std::string& postScript, int width, int height) {
+    for (const std::string& line : dscComments(postScript)) {
+        if (line.rfind("%%BoundingBox:", 0) != 0) continue;
+        int box[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(std::sscanf(line.c_str(), "%%%%BoundingBox: %d %d %d %d", &box[0], &box[1], &box[2], &box[3]), 4) << line;
+        EXPECT_GE(box[0], 0) << line;
+        EXPECT_GE(box[1], 0) << line;
+        EXPECT_LT(box[0], box[2]) << line;
+        EXPECT_LT(box[1], box[3]) << line;
+        EXPECT_LE(box[2], width + 1) << line;
+        EXPECT_LE(box[3], height + 1) << line;
+    }
 }
 
 // No PostScript error with the job's error handler off (its run would stop)
@@ -233,6 +257,9 @@ TEST_P(EveryModel, EveryPaperPrintsInBothOrientationsAtItsSize) {
             std::string postScript = postScriptPart(job);
             ASSERT_FALSE(postScript.empty());
             expectWellFormedComments(postScript, kSamplePages);
+            expectBoxInsideTheSheet(postScript, paper.widthPoints, paper.heightPoints);
+            // iColourAtDriver is on through its remap: the driver corrects colours, the printer does not.
+            EXPECT_EQ(postScript.find(" lvsh} /exec load"), std::string::npos);
             jobs.push_back({sets, paper.widthPoints, paper.heightPoints});
             postScripts.push_back(std::move(postScript));
         }
@@ -317,6 +344,147 @@ TEST_F(InstalledPackage, ResetBetweenPagesKeepsTheJob) {
     EXPECT_TRUE(pageComment("2 2"));
     EXPECT_NE(std::find(dsc.begin(), dsc.end(), "%%Pages: 2"), dsc.end());
     expectRenders(postScript, scratch, 2, "reset between pages");
+}
+
+// A DEVMODE of the printer as its driver gives it, with private settings set.
+// A private setting: its offset in the DEVMODE and its value.
+using PrivateSetting = std::pair<DWORD, LONG>;
+constexpr DWORD kDsc = ds::devmodeField("fDSC").offset;
+constexpr DWORD kPerPage = ds::devmodeField("fPerPage").offset;
+
+// The model's default DEVMODE, private part included, with private settings set.
+std::vector<BYTE> printerDevmode(const std::u16string& printer, const std::vector<PrivateSetting>& sets) {
+    std::vector<PrinterSetup> printers = packagePrinters();
+    auto found = std::find_if(printers.begin(), printers.end(), [&](const PrinterSetup& p) { return p.name == printer; });
+    if (found == printers.end()) return {};
+    ModelHost host(static_cast<INT>(found - printers.begin()));
+    std::vector<BYTE> devmode = host.defaults();
+    if (devmode.size() < sizeof(DEVMODEW)) return {};
+    const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+    devmode.resize(std::min<std::size_t>(devmode.size(), dm->dmSize + dm->dmDriverExtra));
+    std::memcpy(reinterpret_cast<DEVMODEW*>(devmode.data())->dmDeviceName, printer.c_str(),
+                std::min<std::size_t>(printer.size() + 1, CCHDEVICENAME) * sizeof(WCHAR));
+    for (const auto& [offset, value] : sets)
+        if (offset + 4 <= devmode.size()) std::memcpy(devmode.data() + offset, &value, 4);
+    return devmode;
+}
+
+DEVMODEW* asDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+
+struct DscMode {
+    const char* name;
+    std::vector<PrivateSetting> sets;
+    bool pageComments;    // the pages' DSC comments are readable (fDSC 0 compresses the whole page stream)
+    bool ownSavePerPage;  // each page inside its own save: independent of the pages before it
+};
+
+const DscMode kDscModes[] = {
+    {"fDSC=0", {{kDsc, 0}}, false, false},
+    {"fDSC=1", {{kDsc, 1}}, true, false},
+    {"fDSC=2", {{kDsc, 2}}, true, true},
+    {"fPerPage=1", {{kDsc, 1}, {kPerPage, 1}}, true, true},
+};
+
+// Three pages with two copies; with paperChange, A4 by ResetDC from the second page on.
+std::string printThreePages(const std::u16string& printer, const DscMode& mode, bool paperChange) {
+    std::vector<BYTE> letter = printerDevmode(printer, mode.sets);
+    EXPECT_FALSE(letter.empty());
+    if (letter.empty()) return {};
+    asDevmode(letter)->dmFields |= DM_COPIES | DM_PAPERSIZE;
+    asDevmode(letter)->dmCopies = 2;
+    asDevmode(letter)->dmPaperSize = DMPAPER_LETTER;
+    std::vector<BYTE> a4 = letter;
+    asDevmode(a4)->dmPaperSize = DMPAPER_A4;
+    const std::u16string output = u"C:\\WINDOWS\\TEMP\\pages.prn";
+    HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, asDevmode(letter));
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return {};
+    DOCINFOW doc{sizeof(DOCINFOW), u"Pages", output.c_str(), nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    for (int page = 0; page < 3; ++page) {
+        if (page == 1 && paperChange) {
+            EXPECT_EQ(ResetDCW(dc, asDevmode(a4)), dc);
+        }
+        EXPECT_GT(StartPage(dc), 0);
+        EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    return postScriptPart(readFile(*dx::hostPath(output)));
+}
+
+// The job as psselect gives it: "-p2" one page, "-r" reversed.
+std::string selected(const std::string& postScript, const std::string& selection, const fs::path& scratch) {
+    const fs::path in = scratch / "whole.ps", out = scratch / "selected.ps";
+    std::ofstream(in, std::ios::binary) << postScript;
+    int status = 0;
+    std::string messages = runCommand("psselect -q " + selection + " '" + in.string() + "' '" + out.string() + "'", status);
+    EXPECT_EQ(status, 0) << messages;
+    return readFile(out);
+}
+
+struct SelectedJob {
+    std::string what;
+    std::vector<int> pages;  // the pages of the whole job it must render, in order
+};
+
+const SelectedJob kSelections[] = {
+    {"-p1", {0}}, {"-p2", {1}}, {"-p3", {2}}, {"-r", {2, 1, 0}},
+};
+
+// In every DSC mode the pages render alike whether printed whole, one by
+// one or reversed by psselect; where each page has its own save, also after
+// a paper change by ResetDC. All jobs go through one Ghostscript process.
+TEST_F(InstalledPackage, PagesRenderAloneAndReversedAsInTheWholeJob) {
+    dx::setMachineRoot(root.path().string());
+    const std::u16string printer = u"NORVA VX-T710 PS";
+    struct Job {
+        std::string what;
+        std::vector<int> pages;
+        std::size_t whole;  // index of the whole job it is compared with
+    };
+    std::vector<Job> jobs;
+    std::vector<std::string> postScripts;
+    for (const DscMode& mode : kDscModes) {
+        for (bool paperChange : {false, true}) {
+            const std::string what = std::string(mode.name) + (paperChange ? ", A4 from page 2" : "");
+            std::string whole = printThreePages(printer, mode, paperChange);
+            ASSERT_FALSE(whole.empty()) << what;
+            EXPECT_EQ(dscBracketFaults(whole), std::vector<std::string>{}) << what;
+            const std::size_t wholeIndex = postScripts.size();
+            jobs.push_back({what, {0, 1, 2}, wholeIndex});
+            postScripts.push_back(whole);
+            if (!mode.pageComments || (paperChange && !mode.ownSavePerPage)) continue;
+            for (const SelectedJob& s : kSelections) {
+                jobs.push_back({what + " psselect " + s.what, s.pages, wholeIndex});
+                postScripts.push_back(selected(whole, s.what, scratch));
+            }
+        }
+    }
+    JobBatch batch = ghostscriptJobs(postScripts, scratch);
+    expectBatchRan(batch);
+    ASSERT_EQ(batch.jobs.size(), jobs.size());
+    // Every page is printed as often as the copies ask.
+    constexpr std::size_t kCopies = 2;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].what);
+        expectRendered(batch.jobs[i], static_cast<int>(jobs[i].pages.size() * kCopies), jobs[i].what);
+        const Rendering& whole = batch.jobs[jobs[i].whole].handled;
+        const Rendering& run = batch.jobs[i].handled;
+        ASSERT_EQ(whole.pageImages.size(), 3 * kCopies);
+        ASSERT_EQ(run.pageImages.size(), jobs[i].pages.size() * kCopies);
+        for (std::size_t p = 0; p < run.pageImages.size(); ++p) {
+            const std::size_t in = jobs[i].pages[p / kCopies] * kCopies + p % kCopies;
+            EXPECT_EQ(run.pageSizes[p], whole.pageSizes[in]) << "page image " << p + 1;
+            EXPECT_TRUE(run.pageImages[p] == whole.pageImages[in]) << "page image " << p + 1;
+        }
+    }
+    // The paper change reached the job: A4 from the second page on.
+    const Rendering& changed = batch.jobs[jobs.size() - 1 - std::size(kSelections)].handled;
+    ASSERT_EQ(changed.pageSizes.size(), 3 * kCopies);
+    EXPECT_NEAR(changed.pageSizes[0].second, 792, 5);
+    EXPECT_NEAR(changed.pageSizes[2].second, 842, 5);
+    EXPECT_NEAR(changed.pageSizes[4].second, 842, 5);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "templates/document_resources.h"
+
+namespace pscore {
+namespace {
+
+void appendList(std::string& out, std::string_view comment, std::span<const std::string> resources) {
+    out += comment;
+    for (std::size_t i = 0; i < resources.size(); ++i) out += (i == 0 ? " " : "%%+ ") + resources[i] + "\n";
+    if (resources.empty()) out += "\n";
+}
+
+}  // namespace
+
+std::optional<std::string> bracketedResource(std::string_view text) {
+    constexpr std::string_view kOpen = "%%BeginResource: ";
+    if (!text.starts_with(kOpen)) return std::nullopt;
+    std::string_view rest = text.substr(kOpen.size());
+    rest = rest.substr(0, rest.find_first_of("\r\n"));
+    if (rest.empty()) return std::nullopt;
+    return std::string(rest);
+}
+
+std::string documentResourceComments(std::span<const std::string> needed, std::span<const std::string> supplied) {
+    std::string out;
+    appendList(out, "%%DocumentNeededResources:", needed);
+    appendList(out, "%%DocumentSuppliedResources:", supplied);
+    return out;
+}
+
+}  // namespace pscore
