@@ -4,6 +4,7 @@
 #include "devmode/mapping.h"
 #include "devmode/merge.h"
 #include "model_host.h"
+#include "storage/printer_settings.h"
 #include "win/spooler.h"
 
 #include <algorithm>
@@ -124,16 +125,25 @@ std::string refusal(ModelLists& lists, const std::string& field, LONG v, const s
     return "is not a field print sets";
 }
 
-// The public fields after the driver's merge, mapping and normalisation.
-DEVMODEW mergedPublic(const ModelHost& model, const DEVMODEW& devmode) {
+// The public fields as the driver takes the application's DEVMODE on this
+// printer: the printer's own stored settings over the model's defaults, the
+// DEVMODE merged in, then the same mapping and normalisation.
+bool printerPublic(INT modelIndex, const std::u16string& printer, const DEVMODEW& asked, DEVMODEW& result) {
+    ModelHost model(modelIndex);
+    if (!model.valid()) return false;
     std::vector<BYTE> buffer = model.defaults();
+    std::u16string name = printer;
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(name.data(), &handle, nullptr)) return false;
+    BOOL loaded = dsLoadPrinterSettings(&model.host(), handle, buffer.data());
+    ClosePrinter(handle);
+    if (!loaded) return false;
     ds::SettingsView view = ds::hostView(model.host(), buffer.data());
-    ds::mergeDevmode(model.host(), view, reinterpret_cast<const BYTE*>(&devmode));
+    ds::mergeDevmode(model.host(), view, reinterpret_cast<const BYTE*>(&asked));
     ds::publicToPrivate(model.host(), view);
     ds::privateToPublic(model.host(), view);
-    DEVMODEW result;
     std::memcpy(&result, buffer.data(), sizeof result);
-    return result;
+    return true;
 }
 
 void copyName(WCHAR (&to)[CCHDEVICENAME], const std::u16string& name) {
@@ -219,14 +229,24 @@ bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const 
             checked.warnings.push_back(name + " has no effect: the model's defaults do not carry it");
         }
     }
-    DEVMODEW merged = mergedPublic(model, dm);
-    for (const auto& [name, value] : all) {
-        const Field* f = findField(name);
-        if (f->bit == DM_SCALE && !(static_cast<DWORD>(mergedFields) & f->bit)) continue;
+    return true;
+}
+
+bool printerChanges(INT modelIndex, const std::u16string& printer, const std::vector<FieldSetting>& settings,
+                    CheckedSettings& checked, std::string& error) {
+    DEVMODEW merged;
+    if (!printerPublic(modelIndex, printer, checked.devmode, merged)) {
+        error = "the printer's settings cannot be read (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    for (const FieldSetting& s : settings) {
+        const Field* f = findField(s.field);
+        // dmScale without the model's support is already warned of.
+        if (!f || (f->bit == DM_SCALE && !(merged.dmFields & DM_SCALE))) continue;
         LONG now = merged.*(f->member);
-        if (now != value) {
-            checked.warnings.push_back(name + "=" + std::to_string(value) + " becomes " + std::to_string(now) +
-                                       ": the model's settings rules change it");
+        if (now != s.value) {
+            checked.warnings.push_back(s.field + "=" + std::to_string(s.value) + " becomes " + std::to_string(now) +
+                                       ": the printer's settings change it");
         }
     }
     return true;

@@ -23,7 +23,7 @@ const std::vector<std::string>& settableFields();
 
 struct CheckedSettings {
     DEVMODEW devmode;                   // the application's DEVMODE: public part only
-    std::vector<std::string> warnings;  // values the model's normalisation changes, fields without effect
+    std::vector<std::string> warnings;  // fields without effect; with printerChanges, values the printer changes
 };
 
 // Checks each value against the model's lists (papers, trays, orientations,
@@ -32,5 +32,12 @@ struct CheckedSettings {
 // value the model does not offer.
 bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const std::vector<FieldSetting>& settings,
                         CheckedSettings& checked, std::string& error);
+
+// The values the installed printer changes when the driver takes the
+// DEVMODE (the printer's stored settings, then the driver's merge and
+// normalisation, as a job on it gets them) become warnings in checked.
+// False with a one-line error when the printer's settings cannot be read.
+bool printerChanges(INT modelIndex, const std::u16string& printer, const std::vector<FieldSetting>& settings,
+                    CheckedSettings& checked, std::string& error);
 
 }  // namespace dorvax

@@ -69,15 +69,6 @@ TEST_F(PrintSettings, DevmodeCarriesTheFieldsSet) {
     EXPECT_EQ(std::u16string(checked.devmode.dmDeviceName), u"NORVA VX-T710 PS");
 }
 
-TEST_F(PrintSettings, NormalisationChangesAreWarned) {
-    // A model without a duplex unit installed by default keeps printing one-sided.
-    CheckedSettings checked;
-    std::string error;
-    ASSERT_TRUE(checkFieldSettings(kVxT710, u"NORVA VX-T710 PS", {{"dmDuplex", 2}}, checked, error));
-    ASSERT_EQ(checked.warnings.size(), 1u);
-    EXPECT_EQ(checked.warnings.front(), "dmDuplex=2 becomes 1: the model's settings rules change it");
-}
-
 struct ParseCase {
     const char* text;
     bool ok;

@@ -132,6 +132,8 @@ int print(const std::vector<std::string>& args, const Options& options) {
     if (!checkFieldSettings(model, parsed.printer, parsed.settings, checked, error)) return fail(error);
     if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
     if (!storeTakesWrites(error)) return fail(error);
+    // Warned as the installed printer changes the values, not as the model's defaults would.
+    if (!printerChanges(model, parsed.printer, parsed.settings, checked, error)) return fail(error);
     for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
     if (!checkOutputPath(parsed.output, error)) return fail(error);
     TemporaryJobFile job;
