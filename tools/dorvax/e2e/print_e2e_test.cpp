@@ -11,6 +11,7 @@
 
 #include "buffer/field_layout.h"
 #include "caps/capabilities.h"
+#include "storage/printer_settings.h"
 #include "dx/text.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
@@ -306,6 +307,85 @@ TEST_F(InstalledPackage, PjlFollowsTheMergedAndNormalisedSettings) {
     }
 }
 
+// Warnings come from the printer the job is printed on: a value is warned
+// of exactly when the job carries another one.
+TEST_F(InstalledPackage, WarningsFollowThePrinterTheJobIsPrintedOn) {
+    struct Case {
+        const char* sets;
+        const char* warning;  // empty: none
+        const char* pjl;
+    } cases[] = {
+        // VX-T710 is installed without its duplex unit: it keeps printing one-sided.
+        {"--set dmDuplex=2", "dorvax: warning: dmDuplex=2 becomes 1: the printer's settings change it",
+         "@PJL SET DUPLEX=OFF"},
+        {"--set dmOrientation=2", "", "@PJL SET ORIENTATION=LANDSCAPE"},
+        {"--set dmDuplex=1", "", "@PJL SET DUPLEX=OFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sets);
+        std::string messages;
+        std::vector<std::string> pjl = pjlHeaderLines(print("NORVA VX-T710 PS", c.sets, &messages));
+        EXPECT_NE(std::find(pjl.begin(), pjl.end(), c.pjl), pjl.end());
+        if (*c.warning) {
+            EXPECT_NE(messages.find(c.warning), std::string::npos) << messages;
+        } else {
+            EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
+        }
+    }
+}
+
+// The installed printer with its duplex unit: its stored printer area says so.
+void installDuplexUnit(const std::u16string& printer, INT model) {
+    ModelHost host(model);
+    std::vector<BYTE> settings = host.defaults();
+    const DWORD first = host.host().iPrinterBlockOffset, end = host.host().iSystemBlockOffset;
+    ASSERT_LE(end, settings.size());
+    const LONG installed = 1;
+    std::memcpy(settings.data() + first + ds::printerField("iDuplexUnit").offset, &installed, 4);
+    std::u16string name = printer;
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &handle, &administer));
+    EXPECT_TRUE(dsWritePrinterSettings(handle, settings.data() + first, end - first));
+    ClosePrinter(handle);
+}
+
+// dmDuplex 1, 2 and 3 in both orientations on a printer with its duplex
+// unit: the PJL and the PostScript name the same edge, the one asked for.
+TEST_F(InstalledPackage, DuplexJobsBindTheEdgeAskedForInPjlAndPostScript) {
+    dx::setMachineRoot(root.path().string());
+    const std::u16string printer = u"NORVA VX-T710 PS";
+    installDuplexUnit(printer, 2);
+    struct Case {
+        int duplex;
+        const char* pjlDuplex;
+        const char* binding;  // null: no two-sided binding to check
+        const char* postScript;
+    } cases[] = {
+        {DMDUP_SIMPLEX, "@PJL SET DUPLEX=OFF", nullptr, "<</Duplex false>> setpagedevice"},
+        {DMDUP_VERTICAL, "@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE", "<</Duplex true /Tumble false>> setpagedevice"},
+        {DMDUP_HORIZONTAL, "@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE", "<</Duplex true /Tumble true>> setpagedevice"},
+    };
+    for (const Case& c : cases) {
+        for (int orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+            const std::string sets =
+                "--set dmDuplex=" + std::to_string(c.duplex) + " --set dmOrientation=" + std::to_string(orientation);
+            SCOPED_TRACE(sets);
+            std::string messages;
+            std::string job = print(dx::utf16ToUtf8(printer), sets, &messages);
+            EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
+            std::vector<std::string> pjl = pjlHeaderLines(job);
+            EXPECT_NE(std::find(pjl.begin(), pjl.end(), c.pjlDuplex), pjl.end());
+            if (c.binding) {
+                EXPECT_NE(std::find(pjl.begin(), pjl.end(), c.binding), pjl.end());
+            }
+            std::string postScript = postScriptPart(job);
+            EXPECT_NE(postScript.find(c.postScript), std::string::npos);
+            EXPECT_EQ(postScript.find(c.duplex == DMDUP_HORIZONTAL ? "/Tumble false" : "/Tumble true"), std::string::npos);
+        }
+    }
+}
+
 // ResetDC between two pages of one document: one job, one output-hooks
 // session, the page ordinals running on.
 TEST_F(InstalledPackage, ResetBetweenPagesKeepsTheJob) {
@@ -434,7 +514,9 @@ const SelectedJob kSelections[] = {
 
 // In every DSC mode the pages render alike whether printed whole, one by
 // one or reversed by psselect; where each page has its own save, also after
-// a paper change by ResetDC. All jobs go through one Ghostscript process.
+// a paper change by ResetDC. fDSC 0 compresses the whole page stream, so
+// its pages are only rendered whole. All jobs go through one Ghostscript
+// process.
 TEST_F(InstalledPackage, PagesRenderAloneAndReversedAsInTheWholeJob) {
     dx::setMachineRoot(root.path().string());
     const std::u16string printer = u"NORVA VX-T710 PS";
