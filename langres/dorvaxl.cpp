@@ -4,15 +4,13 @@
 #include "dx/module_info.h"
 
 #include "dx/module.h"
-#include "win/types.h"
+#include "win/modules.h"
 
 namespace {
 
 // The instance Windows hands the entry point at attach; kept as every
 // library of the package keeps it, read by nothing.
 HINSTANCE g_instance = nullptr;
-
-constexpr DWORD kProcessAttach = 1;  // DLL_PROCESS_ATTACH
 
 const dx::ModuleInfoRecord kModuleInfo = {
     "Module: Printer interface DLL static library",
@@ -30,7 +28,7 @@ const dx::ModuleInfoRecord kModuleInfo = {
 }  // namespace
 
 extern "C" BOOL DllInitialize(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) noexcept {
-    if (reason == kProcessAttach) g_instance = instance;
+    if (reason == DLL_PROCESS_ATTACH) g_instance = instance;
     return TRUE;
 }
 

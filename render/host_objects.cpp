@@ -26,7 +26,6 @@ namespace rk {
 namespace {
 
 constexpr WCHAR kRenderingDriverFile[] = u"DORVAXK.DLL";
-constexpr DWORD kSmallestPrivateDevmode = 556;
 constexpr DWORD kClassNotExist = 1411;  // ERROR_CLASS_DOES_NOT_EXIST
 
 std::array<ds::HostObject*, ds::kModelCount> cache{};
@@ -153,7 +152,7 @@ INT modelOfDevmode(const DEVMODEW* dm) {
     constexpr ds::PlacedField index = ds::devmodeField("iPrinterIndex"), name = ds::devmodeField("szDeviceName");
     const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
     const DWORD size = DWORD(ds::loadAt<WORD>(bytes, 68)) + ds::loadAt<WORD>(bytes, 70);
-    if (size < kSmallestPrivateDevmode || ds::loadAt<WORD>(bytes, 68) != ds::kPublicDevmodeSize) return -1;
+    if (size < ds::kSmallestPrivateDevmode || ds::loadAt<WORD>(bytes, 68) != ds::kPublicDevmodeSize) return -1;
     const LONG model = ds::loadAt<LONG>(bytes, index.offset);
     if (model < 0 || model >= static_cast<LONG>(ds::kModelCount)) return -1;
     WCHAR stored[name.size / 2 + 1] = {};

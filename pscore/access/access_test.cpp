@@ -5,6 +5,7 @@
 #include "buffer/setting_codes.h"
 #include "buffer/test_host.h"
 #include "papers/driver_query_blocks.h"
+#include "win/devmode.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST_F(AccessTest, PaperRectangleFollowsPaperOrientationAndEdgeToEdge) {
 }
 
 TEST_F(AccessTest, UserPaperTakesItsSizeFromTheSettingsAndKeepsMargins) {
-    host_.view().write16(ds::devmodeCode("dmPaperSize"), kUserPaperId);
+    host_.view().write16(ds::devmodeCode("dmPaperSize"), DMPAPER_USER);
     store(1001, 0);
     store(1003, 3000);
     store(1004, 4000);

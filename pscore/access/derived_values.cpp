@@ -2,6 +2,7 @@
 
 #include "buffer/setting_codes.h"
 #include "papers/driver_query_blocks.h"
+#include "win/devmode.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ bool modelPaperRectangle(const SettingsSource& source, const ds::PaperRow& paper
     const ds::SizeBlock* block = settings::iOrientation(source) ? paper.landscape : paper.portrait;
     if (!block) return false;
     out = fromBlock(*block);
-    if (paper.paperId == kUserPaperId) {
+    if (paper.paperId == DMPAPER_USER) {
         applyUserSize(source, out);
         offerCustomPaper(source, out);
     }

@@ -19,8 +19,6 @@ struct PaperRectangle {
     LONG topMargin;
 };
 
-inline constexpr DWORD kUserPaperId = 256;
-
 // The paper of a copy's dmPaperSize in its iOrientation: a model paper (the
 // custom paper sized by the settings, then offered to the host's driver
 // query), else a user-defined paper the host's driver query knows, else the

@@ -2,6 +2,7 @@
 // font download of the job.
 #include "access/settings_by_id.h"
 #include "module/pdl_func_table.h"
+#include "placement/page_placement.h"
 
 #include <cstring>
 
@@ -13,20 +14,8 @@ constexpr size_t kGridFirstOffset = 53;
 constexpr size_t kGridSecondOffset = 55;
 constexpr size_t kFlagsOffset = 78;
 constexpr BYTE kNupFlag = 0x40;
-constexpr LONG kRenderQueryExternalLayout = 4;
-
-using RenderQueryFn = LONG (*)(ds::HostObject* host, void* pdev, BYTE* settings, LONG reserved, LONG kind,
-                               void* block) noexcept;
 
 void putWord(BYTE* config, size_t offset, WORD value) { std::memcpy(config + offset, &value, sizeof value); }
-
-// Kind 4 with {1, 1}: whether the host keeps N-up away from the generator.
-DWORD externalLayoutAnswer(ds::HostObject* host, BYTE* settings) {
-    DWORD block[2] = {1, 1};
-    auto query = reinterpret_cast<RenderQueryFn>(host ? host->pfnRenderQuery : nullptr);
-    if (query) query(host, nullptr, settings, 0, kRenderQueryExternalLayout, block);
-    return block[1];
-}
 
 }  // namespace
 
@@ -34,7 +23,8 @@ extern "C" LONG pdlCheckFinishingConfig(ds::HostObject* host, BYTE* settings, BY
     const INT downloading = pscore::settings::fDownloadingFontOf(host, settings) != 0 ? 1 : 0;
     if (fontDownload) *fontDownload = downloading;
     if (!config || (config[kFlagsOffset] & kNupFlag) == 0) return !downloading;
-    if (externalLayoutAnswer(host, settings) != 0) return !downloading;
+    // Whether the host keeps N-up away from the generator.
+    if (pscore::pdlQueryExternalLayout(host, nullptr, settings) != 0) return !downloading;
     config[kFlagsOffset] &= 0x3F;
     putWord(config, kLayoutModeOffset, 1);
     putWord(config, kGridFirstOffset, 0);

@@ -17,7 +17,6 @@ constexpr DWORD kFormNameCode = devmodeCode("dmFormName");
 
 constexpr WORD kPaperA4 = 9;
 constexpr WORD kPaperLetter = 1;
-constexpr WORD kPaperCustom = 256;
 
 // The leading decimal digits of a text, as the system's wide atoi reads them.
 LONG leadingNumber(const WCHAR* text) {
@@ -91,7 +90,7 @@ void setDefaultPaper(const SettingsView& buffer, const ModelRecord& record, HMOD
         buffer.write16(kPaperSizeCode, isMetricCountry(services) ? kPaperA4 : kPaperLetter);
     const WORD paperId = buffer.read16(kPaperSizeCode);
     DWORD fields = static_cast<DWORD>(buffer.read32(kFieldsCode));
-    if (paperId == kPaperCustom || (fields & (DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME)) == 0) return;
+    if (paperId == DMPAPER_USER || (fields & (DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME)) == 0) return;
     const PaperRow* paper = findPaper(record, paperId);
     if (paper == nullptr) return;
     if ((fields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0 && paper->portrait != nullptr && record.iUnitsPerInch > 0) {

@@ -131,6 +131,12 @@ consteval PlacedField systemField(std::string_view name) { return settingsField(
 static_assert(devmodeField("iVersion").offset == kPublicDevmodeSize);
 static_assert(devmodeField("iPrinterIndex").offset == 0x210);
 
+// The smallest DEVMODE (dmSize + dmDriverExtra) taken for one of this
+// package's: it holds the private header's model index and device name.
+inline constexpr DWORD kSmallestPrivateDevmode = 556;
+static_assert(devmodeField("iPrinterIndex").offset + 4 <= kSmallestPrivateDevmode);
+static_assert(devmodeField("szDeviceName").offset + devmodeField("szDeviceName").size <= kSmallestPrivateDevmode);
+
 // The field of a block that holds the byte at offset, or null outside every field.
 const PlacedField* fieldAt(SettingsBlock block, DWORD offset);
 

@@ -5,6 +5,7 @@
 #include "devmode/model_services.h"
 #include "devmode/value_lists.h"
 #include "settings/printer_memory.h"
+#include "win/devmode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,6 @@ namespace {
 constexpr DWORD kFields = devmodeCode("dmFields");
 constexpr DWORD kPaperWidth = devmodeCode("dmPaperWidth");
 constexpr DWORD kPaperLength = devmodeCode("dmPaperLength");
-constexpr DWORD kCustomPaperId = 256;
 
 enum Capability : WORD {
     DC_FIELDS = 1, DC_PAPERS, DC_PAPERSIZE, DC_MINEXTENT, DC_MAXEXTENT, DC_BINS, DC_DUPLEX, DC_SIZE, DC_EXTRA,
@@ -104,7 +104,7 @@ LONG papers(const HostObject& h, const SettingsView& b, Writer& w, WORD index) {
     forAvailablePapers(h, b, [&](const PaperRow& p) {
         if (index == DC_PAPERS) w.value<WORD>(static_cast<WORD>(p.paperId));
         else if (index == DC_PAPERNAMES) w.name(loadModelString(h, p.nameStringId, kLongNameChars + 1), kLongNameChars);
-        else if (p.paperId == kCustomPaperId) w.point(b.read16(kPaperWidth), b.read16(kPaperLength));
+        else if (p.paperId == DMPAPER_USER) w.point(b.read16(kPaperWidth), b.read16(kPaperLength));
         else w.point(toTenthMm(p.portrait->paperWidth), toTenthMm(p.portrait->paperHeight));
     });
     // The place of a record that cannot be used names no paper: it is left out.

@@ -64,7 +64,7 @@ std::u16string paperName(const HostObject& host, const Paper& p) {
 std::optional<LONG> customIndex(const HostObject& host) {
     const LONG n = modelPaperCount(*host.pModelRecord);
     for (LONG i = 0; i < n; ++i)
-        if (host.pModelRecord->pPapers[i].paperId == kCustomPaperId) return i;
+        if (host.pModelRecord->pPapers[i].paperId == DMPAPER_USER) return i;
     return std::nullopt;
 }
 
@@ -92,7 +92,7 @@ std::optional<SizeMatch> bySize(const HostObject& host, LONG width, LONG length,
     std::optional<SizeMatch> best;
     for (LONG i = 0; i < paperCount(host); ++i) {
         const auto p = paperAt(host, i);
-        if (!p || p->id == kCustomPaperId) continue;
+        if (!p || p->id == DMPAPER_USER) continue;
         const SizeMatch m{i, std::abs(width - toTenthMm(p->width)), std::abs(length - toTenthMm(p->height))};
         const bool better = !best || (strict ? m.widthDiff < best->widthDiff && m.lengthDiff < best->lengthDiff
                                              : std::max(m.widthDiff, m.lengthDiff) <
@@ -141,7 +141,7 @@ CustomSize clampCustom(const ModelRecord& r, LONG width, LONG height) {
 
 // Sets the public paper fields of `b` for paper `index`; a custom paper takes `custom`.
 void setPublicPaper(const HostObject& host, const SettingsView& b, const Paper& p, CustomSize custom) {
-    const bool isCustom = p.id == kCustomPaperId;
+    const bool isCustom = p.id == DMPAPER_USER;
     b.write16(kPaperSize, static_cast<WORD>(p.id));
     std::u16string name = paperName(host, p);
     if (name.empty() && p.user) name = u"Unknown";
@@ -234,7 +234,7 @@ LONG toPrivate(const HostObject& host, const SettingsView& dest, const SettingsV
                                          toModelUnits(src.read16(kPaperLength)));
         dest.write32(kPrivateWidth, c.width);
         dest.write32(kPrivateHeight, c.height);
-    } else if (paper->id != kCustomPaperId) {
+    } else if (paper->id != DMPAPER_USER) {
         dest.write32(kPrivateWidth, paper->width);
         dest.write32(kPrivateHeight, paper->height);
     }

@@ -13,8 +13,6 @@ enum PaperDirection : LONG {
     kPaperCopyPrivate = 3,  // iPaperSize, iPaperWidth, iPaperHeight copied
 };
 
-inline constexpr DWORD kCustomPaperId = 256;
-
 // Converts the paper of `source` into `destination` (both of the HostObject's
 // layout). Answers the destination's dmPaperSize (directions 0 and 2) or
 // iPaperSize (1 and 3); *usedFallback is set to 1 when the fallback paper

@@ -28,7 +28,6 @@ namespace ds {
 namespace {
 
 constexpr WCHAR kRenderingDriverFile[] = u"DORVAXK.DLL";
-constexpr DWORD kSmallestPrivateDevmode = 556;
 
 std::mutex cacheLock;
 std::array<HostObject*, kModelCount> cache{};

@@ -3,11 +3,9 @@
 #include "buffer/driver_module.h"
 #include "host/host_cache.h"
 #include "papers/user_papers.h"
+#include "win/modules.h"
 
 namespace {
-
-constexpr DWORD kProcessDetach = 0;  // DLL_PROCESS_DETACH
-constexpr DWORD kProcessAttach = 1;  // DLL_PROCESS_ATTACH
 
 const ds::ModuleInfoRecord kModuleInfo = {
     "Module: Printer interface DLL static library",
@@ -25,11 +23,11 @@ const ds::ModuleInfoRecord kModuleInfo = {
 }  // namespace
 
 extern "C" BOOL dsDllMain(HINSTANCE module, DWORD reason, LPVOID) noexcept {
-    if (reason == kProcessAttach) {
+    if (reason == DLL_PROCESS_ATTACH) {
         // The cache lock is a static object: it exists before attach and
         // outlives detach, so there is nothing to create or delete here.
         dsSetDriverModule(module);
-    } else if (reason == kProcessDetach) {
+    } else if (reason == DLL_PROCESS_DETACH) {
         dsFreeAllHostObjects();
         dsUpmFreeAll();
     }

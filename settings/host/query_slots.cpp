@@ -2,11 +2,11 @@
 #include "host/services_slots.h"
 #include "host/slot_support.h"
 #include "papers/driver_query.h"
+#include "win/devmode.h"
 
 namespace ds {
 namespace {
 
-constexpr DWORD kCustomPaperId = 256;
 
 // The current paper's row (a model paper, or a user paper described into the
 // scratch) and the geometry block its orientation uses.
@@ -14,7 +14,7 @@ struct CurrentPaper {
     PaperRecordScratch scratch;
     const PaperRow* row = nullptr;
     const SizeBlock* block = nullptr;
-    bool custom() const { return row->paperId == kCustomPaperId; }
+    bool custom() const { return row->paperId == DMPAPER_USER; }
 };
 
 bool findCurrentPaper(const HostObject& host, BYTE* settings, CurrentPaper& p) {

@@ -5,6 +5,7 @@
 #include "dx/text.h"
 #include "papers/paper_readers.h"
 #include "storage/printer_data_store.h"
+#include "win/devmode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +17,6 @@ namespace ds {
 
 namespace {
 
-constexpr DWORD kCustomPaperId = 256;
 constexpr DWORD kNoUserPapersFirstId = 257;
 
 struct PrinterPapers {
@@ -88,13 +88,13 @@ const UserPaper* paperAt(const PrinterPapers* p, DWORD index) {
 
 bool hasCustomPaper(const ModelRecord& record) {
     const auto papers = modelPapers(record);
-    return std::any_of(papers.begin(), papers.end(), [](const PaperRow& r) { return r.paperId == kCustomPaperId; });
+    return std::any_of(papers.begin(), papers.end(), [](const PaperRow& r) { return r.paperId == DMPAPER_USER; });
 }
 
 DWORD firstUserPaperId(const ModelRecord& record) {
     DWORD first = kNoUserPapersFirstId;
     for (const PaperRow& row : modelPapers(record))
-        if (row.paperId > kCustomPaperId) first = row.paperId + 1;
+        if (row.paperId > DMPAPER_USER) first = row.paperId + 1;
     return first;
 }
 

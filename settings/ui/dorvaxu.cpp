@@ -4,18 +4,16 @@
 #include "dx/module.h"
 #include "host/interface_module.h"
 #include "ui/interface_services.h"
+#include "win/modules.h"
 
 namespace {
-
-constexpr DWORD kProcessDetach = 0;  // DLL_PROCESS_DETACH
-constexpr DWORD kProcessAttach = 1;  // DLL_PROCESS_ATTACH
 
 // The settings core's own entry, with the entry points bound to it while
 // the module is attached.
 extern "C" BOOL dorvaxuDllMain(HINSTANCE module, DWORD reason, LPVOID reserved) noexcept {
-    if (reason == kProcessAttach) ds::bindInterfaceServices();
+    if (reason == DLL_PROCESS_ATTACH) ds::bindInterfaceServices();
     const BOOL answer = dsDllMain(module, reason, reserved);
-    if (reason == kProcessDetach) ds::unbindInterfaceServices();
+    if (reason == DLL_PROCESS_DETACH) ds::unbindInterfaceServices();
     return answer;
 }
 
