@@ -211,7 +211,8 @@ TEST_F(DamagedRoot, AMissingOrCutPackageFileIsNamedAndNothingIsPrinted) {
     for (const FileDamage& damage : damages) {
         fs::path file = driverFile(damage.file);
         std::string sound = fileBytes(file);
-        ASSERT_GT(sound.size(), 100000u) << damage.file;
+        // The sound file is longer than any cut made of it.
+        ASSERT_GT(sound.size(), damage.keep < 0 ? 0u : static_cast<size_t>(damage.keep)) << damage.file;
         std::string left;
         if (damage.keep < 0) fs::remove(file);
         else writeFile(file, left = sound.substr(0, static_cast<size_t>(damage.keep)));
