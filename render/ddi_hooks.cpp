@@ -9,7 +9,7 @@
 #include "pdl_table.h"
 
 #include <pscore/ps_model_record.h>
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 #include "win/errors.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "driver_state.h"
 #include "pdev_registry.h"
 
-#include "buffer/driver_module.h"
 #include "dx/module.h"
+#include <settings/driver_module.h>
 #include "win/modules.h"
 
 namespace rk {

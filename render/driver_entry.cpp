@@ -7,9 +7,9 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
-#include "buffer/driver_module.h"
 #include "dx/module_info.h"
-#include "model/model.h"
+#include <settings/driver_module.h>
+#include <settings/model.h>
 #include "win/engmodule.h"
 #include "win/errors.h"
 #include "win/modules.h"

@@ -1,6 +1,6 @@
 #include "extra_char_table.h"
 
-#include "model/model.h"
+#include <settings/model.h>
 
 #include <array>
 #include <string_view>

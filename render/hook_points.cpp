@@ -2,7 +2,7 @@
 
 #include "pdev_registry.h"
 
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 
 namespace rk {
 

@@ -5,7 +5,7 @@
 
 #include <pscore/pdev_prefix.h>
 
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 #include "win/types.h"
 
 namespace rk {

@@ -5,10 +5,10 @@
 #include "render_queries.h"
 #include "user_paper_slots.h"
 
-#include "buffer/rule_interpreter.h"
-#include "devmode/mapping.h"
-#include "host/services_slots.h"
-#include "host/settings_callbacks.h"
+#include <settings/mapping.h>
+#include <settings/rule_interpreter.h>
+#include <settings/services_slots.h>
+#include <settings/settings_callbacks.h>
 
 namespace rk {
 namespace {

@@ -3,14 +3,14 @@
 #include "driver_state.h"
 #include "pdl_table.h"
 
-#include "buffer/bytes.h"
-#include "buffer/defaults.h"
-#include "buffer/driver_module.h"
-#include "buffer/field_layout.h"
 #include "dx/text.h"
-#include "host/host_cache.h"
-#include "host/host_services.h"
-#include "model/dependent_files.h"
+#include <settings/bytes.h>
+#include <settings/defaults.h>
+#include <settings/dependent_files.h>
+#include <settings/driver_module.h>
+#include <settings/field_layout.h>
+#include <settings/host_cache.h>
+#include <settings/host_services.h>
 #include "win/errors.h"
 #include "win/memory.h"
 #include "win/modules.h"

@@ -3,7 +3,7 @@
 // cache of twenty slots (under the cache lock) until the driver is disabled.
 #pragma once
 
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 #include "win/devmode.h"
 #include "win/types.h"
 

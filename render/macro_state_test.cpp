@@ -5,7 +5,7 @@
 #include "macro_info.h"
 #include "pdev_life.h"
 
-#include "buffer/setting_codes.h"
+#include <settings/setting_codes.h>
 #include "win/memory.h"
 #include "win/registry.h"
 

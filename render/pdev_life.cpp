@@ -8,9 +8,9 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
-#include "model/macro_model.h"
+#include <settings/bytes.h>
+#include <settings/macro_model.h>
+#include <settings/setting_codes.h>
 #include "win/engmodule.h"
 #include "win/errors.h"
 #include "win/memory.h"

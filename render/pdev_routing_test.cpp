@@ -8,7 +8,7 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
-#include "buffer/setting_codes.h"
+#include <settings/setting_codes.h>
 #include "win/errors.h"
 
 #include <cstring>

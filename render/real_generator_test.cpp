@@ -8,8 +8,8 @@
 #include "pdl_table.h"
 #include "render_fixture.h"
 
-#include "buffer/rule_interpreter.h"
-#include "model/model.h"
+#include <settings/model.h>
+#include <settings/rule_interpreter.h>
 #include "win/modules.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "pdev_registry.h"
 
 #include "dx/text.h"
-#include "model/model.h"
+#include <settings/model.h>
 
 #include <algorithm>
 #include <filesystem>

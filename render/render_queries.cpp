@@ -2,8 +2,8 @@
 
 #include "extra_char_table.h"
 
-#include "buffer/setting_codes.h"
-#include "papers/driver_query_blocks.h"
+#include <settings/setting_codes.h>
+#include <settings/driver_query_blocks.h>
 #include "dx/text.h"
 #include "win/devmode.h"
 #include "win/errors.h"

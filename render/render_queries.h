@@ -3,7 +3,7 @@
 // settings), the model action and the blit hook.
 #pragma once
 
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 #include "win/types.h"
 
 #include <span>

@@ -7,9 +7,9 @@
 #include "host_escapes.h"
 #include "render_queries.h"
 
-#include "papers/driver_query_blocks.h"
+#include <settings/driver_query_blocks.h>
 
-#include "buffer/setting_codes.h"
+#include <settings/setting_codes.h>
 #include "win/lmserver.h"
 
 #include <cstring>

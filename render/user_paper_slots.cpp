@@ -1,9 +1,9 @@
 #include "user_paper_slots.h"
 
-#include "devmode/mapping.h"
-#include "devmode/merge.h"
-#include "devmode/model_services.h"
-#include "papers/user_paper_reader.h"
+#include <settings/mapping.h>
+#include <settings/merge.h>
+#include <settings/model_services.h>
+#include <settings/user_paper_reader.h>
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 // query reads them afresh for each question.
 #pragma once
 
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 
 namespace rk {
 

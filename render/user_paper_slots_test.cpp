@@ -2,16 +2,16 @@
 // the converted settings name, read when the conversion starts.
 #include "user_paper_slots.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
-#include "buffer/test_host.h"
-#include "devmode/model_services.h"
 #include "dx/handles.h"
-#include "host/settings_callbacks.h"
-#include "papers/paper_readers.h"
-#include "papers/test_records.h"
-#include "papers/user_paper_reader.h"
-#include "storage/fake_store.h"
+#include <settings/bytes.h>
+#include <settings/fake_store.h>
+#include <settings/field_layout.h>
+#include <settings/model_services.h>
+#include <settings/paper_readers.h>
+#include <settings/settings_callbacks.h>
+#include <settings/test_host.h>
+#include <settings/test_records.h>
+#include <settings/user_paper_reader.h>
 #include "win/devmode.h"
 
 #include <gtest/gtest.h>

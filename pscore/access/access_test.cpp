@@ -1,10 +1,10 @@
 #include "access/derived_values.h"
 #include "access/settings_by_id.h"
 
-#include "buffer/field_layout.h"
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
-#include "papers/driver_query_blocks.h"
+#include <settings/driver_query_blocks.h>
+#include <settings/field_layout.h>
+#include <settings/setting_codes.h>
+#include <settings/test_host.h>
 #include "win/devmode.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "access/derived_values.h"
 
-#include "buffer/setting_codes.h"
-#include "papers/driver_query_blocks.h"
+#include <settings/driver_query_blocks.h>
+#include <settings/setting_codes.h>
 #include "win/devmode.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "access/nup_grid.h"
 #include "access/settings_by_id.h"
-#include "model/model.h"
 #include "pdev/pdl_pdev.h"
+#include <settings/model.h>
 
 namespace pscore {
 

@@ -1,8 +1,8 @@
 #include "access/colour_tables.h"
 #include "access/compression_choice.h"
 
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
+#include <settings/setting_codes.h>
+#include <settings/test_host.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "access/ps_model_data.h"
 
-#include "buffer/host_object.h"
-#include "buffer/setting_codes.h"
+#include <settings/host_object.h>
 #include <settings/printer_memory.h>
+#include <settings/setting_codes.h>
 
 namespace pscore {
 namespace {

@@ -1,8 +1,8 @@
 // The one PostScript model record that every model shares.
 #pragma once
 
-#include "buffer/host_object.h"
 #include "pscore/ps_model_record.h"
+#include <settings/host_object.h>
 
 namespace pscore {
 

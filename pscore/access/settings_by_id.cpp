@@ -1,6 +1,6 @@
 #include "access/settings_by_id.h"
 
-#include "buffer/setting_codes.h"
+#include <settings/setting_codes.h>
 
 #include <cstring>
 

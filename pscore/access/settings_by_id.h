@@ -6,8 +6,8 @@
 
 #include "access/ps_model_data.h"
 #include "access/value_remap.h"
-#include "buffer/host_object.h"
 #include "pdev/pdl_pdev.h"
+#include <settings/host_object.h>
 
 #include <atomic>
 #include <string_view>

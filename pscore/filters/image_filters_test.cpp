@@ -1,7 +1,7 @@
 #include "filters/image_filters.h"
 
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
+#include <settings/setting_codes.h>
+#include <settings/test_host.h>
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "fonts/font_state.h"
 #include <finishing/private_heap.h>
 #include "access/settings_by_id.h"
-#include "storage/printer_data_store.h"
+#include <settings/printer_data_store.h>
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/handleapi.h"

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "buffer/test_host.h"
 #include "dxtest/root.h"
 #include <finishing/private_heap.h>
 #include "fonts/font_bits.h"
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
+#include <settings/test_host.h>
 
 namespace pscore {
 namespace {

@@ -10,7 +10,7 @@
 #include <finishing/private_heap.h>
 #include "access/settings_by_id.h"
 #include "fonts/subst_table.h"
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 #include "win/resources.h"
 
 namespace pscore {

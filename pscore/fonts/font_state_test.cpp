@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "access/settings_by_id.h"
-#include "buffer/test_host.h"
 #include <finishing/private_heap.h>
 #include "fonts/font_bits.h"
 #include "fonts/fonts_test_support.h"
 #include "fonts/glyph_sets.h"
+#include <settings/test_host.h>
 
 namespace pscore {
 namespace {

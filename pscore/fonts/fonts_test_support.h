@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fonts/font_database.h"
-#include "storage/printer_data_store.h"
+#include <settings/printer_data_store.h>
 #include "win/errors.h"
 #include "win/registry.h"
 #include "win/winddi.h"

@@ -8,7 +8,7 @@
 
 #include "access/ps_model_data.h"
 #include <finishing/private_heap.h>
-#include "storage/printer_data_store.h"
+#include <settings/printer_data_store.h>
 #include "win/errors.h"
 #include "win/registry.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "access/ps_model_data.h"
-#include "buffer/test_host.h"
 #include <finishing/private_heap.h>
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
+#include <settings/test_host.h>
 
 namespace pscore {
 namespace {

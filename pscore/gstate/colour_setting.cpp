@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "access/settings_by_id.h"
-#include "buffer/field_layout.h"
 #include "gstate/graphics_state.h"
 #include "output/ps_formatter.h"
+#include <settings/field_layout.h>
 
 namespace pscore {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "access/colour_tables.h"
 #include "access/settings_by_id.h"
-#include "buffer/field_layout.h"
-#include "buffer/test_host.h"
 #include "fonts/font_state.h"
 #include "gstate/graphics_state.h"
 #include "output/output_test_support.h"
+#include <settings/field_layout.h>
+#include <settings/test_host.h>
 
 namespace pscore::testing {
 

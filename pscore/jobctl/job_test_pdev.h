@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "access/settings_by_id.h"
-#include "buffer/test_host.h"
 #include "jobctl/job_control.h"
 #include "jobctl/job_services.h"
 #include "jobctl/page_counters.h"
 #include "output/output_core.h"
 #include "output/output_test_support.h"
+#include <settings/test_host.h>
 
 namespace pscore::testing {
 

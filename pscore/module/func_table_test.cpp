@@ -4,10 +4,10 @@
 #include "module/module_state.h"
 #include "module/pdl_func_table.h"
 
-#include "buffer/rule_interpreter.h"
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
 #include "dxtest/root.h"
+#include <settings/rule_interpreter.h>
+#include <settings/setting_codes.h>
+#include <settings/test_host.h>
 #include "win/modules.h"
 
 #include <gtest/gtest.h>

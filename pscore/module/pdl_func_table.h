@@ -4,8 +4,8 @@
 // cast to its own type before the call.
 #pragma once
 
-#include "buffer/host_object.h"
 #include "pscore/pdl_slots.h"
+#include <settings/host_object.h>
 #include "win/types.h"
 #include "win/winddi.h"
 

@@ -3,7 +3,7 @@
 #include "access/settings_by_id.h"
 #include "output/output_core.h"
 
-#include "buffer/setting_codes.h"
+#include <settings/setting_codes.h>
 #include "win/gdi.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include <finishing/private_heap.h>
 
-#include "storage/printer_settings.h"
+#include <settings/printer_settings.h>
 
 #include <cstring>
 

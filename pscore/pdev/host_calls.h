@@ -4,7 +4,7 @@
 
 #include "pdev/pdl_pdev.h"
 
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 
 namespace pscore {
 

@@ -5,12 +5,12 @@
 #include <finishing/private_heap.h>
 #include "pdev/pdl_lifecycle.h"
 
-#include "buffer/setting_codes.h"
-#include "devmode/devmode_test_support.h"
-#include "devmode/mapping.h"
-#include "devmode/merge.h"
-#include "model/model.h"
-#include "storage/printer_settings.h"
+#include <settings/devmode_test_support.h>
+#include <settings/mapping.h>
+#include <settings/merge.h>
+#include <settings/model.h>
+#include <settings/printer_settings.h>
+#include <settings/setting_codes.h>
 
 #include <cstring>
 #include <vector>

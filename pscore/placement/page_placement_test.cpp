@@ -1,6 +1,6 @@
 #include "placement/page_placement.h"
 
-#include "buffer/test_host.h"
+#include <settings/test_host.h>
 
 #include <gtest/gtest.h>
 

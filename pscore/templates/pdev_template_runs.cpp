@@ -1,4 +1,4 @@
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 #include "templates/pdev_template_hooks.h"
 #include "templates/pdev_template_host.h"
 #include "templates/pdev_template_state.h"

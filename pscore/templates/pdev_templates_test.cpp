@@ -1,6 +1,6 @@
 #include "templates/pdev_template_host.h"
 #include "templates/pdev_test_support.h"
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 #include "templates/injection_list.h"
 #include "output/output_core.h"
 #include "templates/shipped_programs.h"

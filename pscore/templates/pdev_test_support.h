@@ -3,8 +3,8 @@
 // stream with a test output-hooks module.
 #pragma once
 
-#include "buffer/field_layout.h"
 #include "output/output_test_support.h"
+#include <settings/field_layout.h>
 #include "templates/pdev_templates.h"
 #include "templates/settings_reader.h"
 #include "templates/template_dsl.h"

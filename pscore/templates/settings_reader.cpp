@@ -1,6 +1,6 @@
 #include "templates/settings_reader.h"
 
-#include "buffer/field_layout.h"
+#include <settings/field_layout.h>
 
 #include <cstring>
 

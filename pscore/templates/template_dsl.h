@@ -3,8 +3,8 @@
 // items point at.
 #pragma once
 
-#include "buffer/field_layout.h"
-#include "buffer/setting_codes.h"
+#include <settings/field_layout.h>
+#include <settings/setting_codes.h>
 #include "templates/template_program.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "templates/template_run.h"
 
-#include "buffer/field_layout.h"
+#include <settings/field_layout.h>
 #include "templates/pjl_text.h"
 #include "templates/settings_reader.h"
 

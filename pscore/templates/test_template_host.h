@@ -2,9 +2,9 @@
 // for the tests of this folder.
 #pragma once
 
-#include "buffer/field_layout.h"
 #include "eval/expression_evaluator.h"
 #include "procsets/computed_fragments.h"
+#include <settings/field_layout.h>
 #include "templates/settings_reader.h"
 #include "templates/template_dsl.h"
 #include "templates/template_run.h"

@@ -6,9 +6,9 @@
 #include "pdl_table.h"
 #include <pscore/pdev_prefix.h>
 
-#include "buffer/host_object.h"
-#include "buffer/rule_interpreter.h"
 #include "dx/module.h"
+#include <settings/host_object.h>
+#include <settings/rule_interpreter.h>
 #include "win/modules.h"
 #include "win/winddi.h"
 

@@ -5,7 +5,7 @@
 // point at them (fields 5 and 8).
 #pragma once
 
-#include "buffer/field_layout.h"
+#include "settings/field_layout.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "buffer/defaults.h"
+#include "settings/defaults.h"
 
-#include "buffer/field_layout.h"
-#include "buffer/setting_codes.h"
+#include "settings/field_layout.h"
+#include "settings/setting_codes.h"
 #include "win/devmode.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "buffer/bytes.h"
 #include "buffer/default_images.h"
-#include "buffer/defaults.h"
 #include "buffer/settings_name_table.h"
-#include "buffer/test_host.h"
 #include "dx/text.h"
+#include "settings/bytes.h"
+#include "settings/defaults.h"
+#include "settings/test_host.h"
 #include "win/devmode.h"
 
 #include <gtest/gtest.h>

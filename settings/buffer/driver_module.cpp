@@ -1,7 +1,7 @@
-#include "buffer/driver_module.h"
+#include "settings/driver_module.h"
 
 #include "dx/text.h"
-#include "model/model.h"
+#include "settings/model.h"
 
 #include "win/modules.h"
 

@@ -1,4 +1,4 @@
-#include "buffer/driver_module.h"
+#include "settings/driver_module.h"
 
 #include <gtest/gtest.h>
 

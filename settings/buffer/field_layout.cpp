@@ -1,4 +1,4 @@
-#include "buffer/field_layout.h"
+#include "settings/field_layout.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "buffer/default_images.h"
-#include "buffer/field_layout.h"
 #include "buffer/settings_name_table.h"
+#include "settings/field_layout.h"
 
 #include <gtest/gtest.h>
 

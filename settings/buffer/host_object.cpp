@@ -1,6 +1,6 @@
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
-#include "buffer/rule_interpreter.h"
+#include "settings/rule_interpreter.h"
 
 namespace ds {
 namespace {

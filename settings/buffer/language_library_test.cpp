@@ -2,10 +2,10 @@
 // names in the defaults, companion loading from the driver directory, and
 // the known-model test.
 #include "buffer/default_images.h"
-#include "buffer/defaults.h"
-#include "buffer/driver_module.h"
-#include "buffer/test_host.h"
 #include "dxtest/root.h"
+#include "settings/defaults.h"
+#include "settings/driver_module.h"
+#include "settings/test_host.h"
 #include "win/devmode.h"
 #include "win/modules.h"
 #include "win/sysinfo.h"

@@ -1,8 +1,8 @@
 // The model data's own rule programs, evaluated over default buffers as the
 // model description says they answer.
 #include "buffer/default_images.h"
-#include "buffer/rule_interpreter.h"
 #include "model/model_rules.h"
+#include "settings/rule_interpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The defaults' services bound to the platform: strings through LoadStringW,
 // the country through GetLocaleInfoW.
-#include "buffer/defaults.h"
+#include "settings/defaults.h"
 
 #include "win/resources.h"
 #include "win/sysinfo.h"

@@ -1,4 +1,4 @@
-#include "buffer/rule_interpreter.h"
+#include "settings/rule_interpreter.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
-#include "buffer/setting_access.h"
+#include "settings/setting_access.h"
 
-#include "buffer/bytes.h"
+#include "settings/bytes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "buffer/bytes.h"
-#include "buffer/setting_access.h"
-#include "buffer/setting_codes.h"
 #include "model/model_settings.h"
+#include "settings/bytes.h"
+#include "settings/setting_access.h"
+#include "settings/setting_codes.h"
 
 #include <gtest/gtest.h>
 

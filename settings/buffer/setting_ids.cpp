@@ -1,6 +1,6 @@
 // The SettingId table: 123 ids in fourteen runs; within a run consecutive ids
 // name consecutive fields of one block.
-#include "buffer/setting_codes.h"
+#include "settings/setting_codes.h"
 
 #include <algorithm>
 #include <array>

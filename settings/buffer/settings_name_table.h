@@ -5,7 +5,7 @@
 // it at run time; it is the model description's self-description.
 #pragma once
 
-#include "buffer/field_layout.h"
+#include "settings/field_layout.h"
 
 namespace ds {
 

@@ -1,10 +1,10 @@
-#include "caps/capabilities.h"
+#include "settings/capabilities.h"
 
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
-#include "devmode/model_services.h"
 #include "devmode/value_lists.h"
+#include "settings/bytes.h"
+#include "settings/model_services.h"
 #include "settings/printer_memory.h"
+#include "settings/setting_codes.h"
 #include "win/devmode.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "caps/capabilities.h"
+#include "settings/capabilities.h"
 
-#include "devmode/devmode_test_support.h"
+#include "settings/devmode_test_support.h"
 #include "devmode/value_lists.h"
-#include "buffer/bytes.h"
+#include "settings/bytes.h"
 
 #include <gtest/gtest.h>
 

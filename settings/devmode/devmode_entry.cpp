@@ -1,8 +1,8 @@
 #include "devmode/devmode_entry.h"
 
-#include "devmode/mapping.h"
-#include "devmode/merge.h"
-#include "devmode/model_services.h"
+#include "settings/mapping.h"
+#include "settings/merge.h"
+#include "settings/model_services.h"
 #include "win/errors.h"
 #include "win/spooler.h"
 

@@ -2,7 +2,7 @@
 // into this driver's current one, and the job acceptance query.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/devmode.h"
 
 namespace ds {

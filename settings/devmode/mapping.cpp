@@ -1,9 +1,9 @@
-#include "devmode/mapping.h"
+#include "settings/mapping.h"
 
-#include "buffer/setting_codes.h"
 #include "devmode/paper_convert.h"
 #include "devmode/value_lists.h"
 #include "normalise/normalise.h"
+#include "settings/setting_codes.h"
 #include "win/devmode.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "devmode/merge.h"
+#include "settings/merge.h"
 
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
-#include "devmode/mapping.h"
 #include "devmode/paper_convert.h"
 #include "devmode/value_lists.h"
+#include "settings/bytes.h"
+#include "settings/mapping.h"
+#include "settings/setting_codes.h"
 #include "win/devmode.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "devmode/merge.h"
+#include "settings/merge.h"
 
-#include "devmode/devmode_test_support.h"
-#include "devmode/mapping.h"
 #include "normalise/watermark_block.h"
+#include "settings/devmode_test_support.h"
+#include "settings/mapping.h"
 #include "win/devmode.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "devmode/model_services.h"
+#include "settings/model_services.h"
 
 #include <atomic>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "devmode/paper_convert.h"
 
-#include "buffer/setting_codes.h"
-#include "devmode/model_services.h"
 #include "devmode/value_lists.h"
 #include "dx/text.h"
+#include "settings/model_services.h"
+#include "settings/setting_codes.h"
 #include "win/devmode.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // papers are indexes 0 .. count-1, the user-defined papers count + n.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 namespace ds {
 

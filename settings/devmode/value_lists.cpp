@@ -1,6 +1,6 @@
 #include "devmode/value_lists.h"
 
-#include "buffer/setting_codes.h"
+#include "settings/setting_codes.h"
 
 namespace ds {
 namespace {

@@ -3,7 +3,7 @@
 // whether a tray, a paper, duplex or collation is offered.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 namespace ds {
 

@@ -1,6 +1,6 @@
 #include "host/add_on_files.h"
 
-#include "model/dependent_files.h"
+#include "settings/dependent_files.h"
 
 namespace ds {
 

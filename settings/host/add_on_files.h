@@ -3,7 +3,7 @@
 // (interface) entry of each pair.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds {
 

@@ -1,7 +1,7 @@
 #include "host/add_on_files.h"
-#include "host/host_services.h"
 #include "host/ui_command.h"
 #include "host/ui_func_table.h"
+#include "settings/host_services.h"
 
 extern "C" DWORD dsGetDevmodeSize() noexcept {
     const ds::ModelRecord& record = *ds::kModelTable.rows[0].record;

@@ -1,12 +1,12 @@
-#include "host/host_cache.h"
+#include "settings/host_cache.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
-#include "host/host_services.h"
 #include "host/job_ticket_library.h"
 #include "host/ui_func_table.h"
-#include "storage/fake_store.h"
-#include "storage/printer_settings.h"
+#include "settings/bytes.h"
+#include "settings/fake_store.h"
+#include "settings/field_layout.h"
+#include "settings/host_services.h"
+#include "settings/printer_settings.h"
 
 #include <gtest/gtest.h>
 

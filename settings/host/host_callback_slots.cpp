@@ -1,9 +1,9 @@
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
-#include "devmode/model_services.h"
-#include "host/services_slots.h"
-#include "host/settings_callbacks.h"
 #include "host/slot_support.h"
+#include "settings/bytes.h"
+#include "settings/model_services.h"
+#include "settings/services_slots.h"
+#include "settings/setting_codes.h"
+#include "settings/settings_callbacks.h"
 #include "win/devmode.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "host/host_services.h"
+#include "settings/host_services.h"
 
-#include "buffer/driver_module.h"
+#include "settings/driver_module.h"
 
 #include <atomic>
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/modules.h"
 #include "win/sysinfo.h"
 

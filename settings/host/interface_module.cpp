@@ -1,8 +1,8 @@
 #include "host/interface_module.h"
 
-#include "buffer/driver_module.h"
-#include "host/host_cache.h"
 #include "papers/user_papers.h"
+#include "settings/driver_module.h"
+#include "settings/host_cache.h"
 #include "win/modules.h"
 
 namespace {

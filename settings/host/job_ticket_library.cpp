@@ -1,7 +1,7 @@
 #include "host/job_ticket_library.h"
 
-#include "host/host_cache.h"
-#include "host/host_services.h"
+#include "settings/host_cache.h"
+#include "settings/host_services.h"
 
 #include <atomic>
 #include <mutex>

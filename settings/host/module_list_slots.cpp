@@ -1,9 +1,9 @@
 // The module list the About box shows: the DependentFileTable's first 30
 // entries that name a file with a string (entry 4 never), then the
 // interface side of each add-on pair.
-#include "host/services_slots.h"
-#include "model/dependent_files.h"
 #include "model/host_files.h"
+#include "settings/dependent_files.h"
+#include "settings/services_slots.h"
 
 namespace ds {
 namespace {

@@ -2,8 +2,8 @@
 // add-on modules reach only this way. Arguments travel as machine words;
 // where the core wants the services table first it takes the HostObject's
 // place. A core entry that is not set answers 0.
-#include "host/services_slots.h"
 #include "host/ui_func_table.h"
+#include "settings/services_slots.h"
 
 namespace ds {
 namespace {

@@ -1,9 +1,9 @@
 // Small integers a printer keeps as decimal text in its printer data, read
 // and written through the spooler with the printer opened by name, so the
 // printer's own rights apply and a connection reaches its server.
-#include "host/services_slots.h"
 #include "host/slot_support.h"
-#include "storage/printer_data_store.h"
+#include "settings/printer_data_store.h"
+#include "settings/services_slots.h"
 #include "win/errors.h"
 #include "win/registry.h"
 

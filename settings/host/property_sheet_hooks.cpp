@@ -1,12 +1,12 @@
 // The HostObject hooks of the property sheets that need no window: the
 // reload of a sheet's settings from its printer, and the add-pages and
 // close-pages hooks, which carry no work in this driver.
-#include "buffer/bytes.h"
 #include "dx/handles.h"
-#include "host/services_slots.h"
 #include "host/slot_support.h"
-#include "storage/printer_data_store.h"
-#include "storage/printer_settings.h"
+#include "settings/bytes.h"
+#include "settings/printer_data_store.h"
+#include "settings/printer_settings.h"
+#include "settings/services_slots.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
-#include "buffer/setting_codes.h"
-#include "host/services_slots.h"
 #include "host/slot_support.h"
 #include "papers/driver_query.h"
+#include "settings/services_slots.h"
+#include "settings/setting_codes.h"
 #include "win/devmode.h"
 
 namespace ds {

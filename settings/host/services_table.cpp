@@ -1,7 +1,7 @@
-#include "host/services_table.h"
+#include "settings/services_table.h"
 
-#include "host/services_slots.h"
-#include "storage/printer_settings.h"
+#include "settings/printer_settings.h"
+#include "settings/services_slots.h"
 
 namespace ds {
 namespace {

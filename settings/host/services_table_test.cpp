@@ -1,24 +1,24 @@
 // The services table's slots over a model's HostObject: paper geometry by
 // orientation (a user paper's too), the module list, the tray list, duplex and copies, rules
 // through slot 1, and the table's shape.
-#include "host/services_slots.h"
-#include "host/services_table.h"
-#include "host/settings_callbacks.h"
 #include "host/ui_func_table.h"
+#include "settings/services_slots.h"
+#include "settings/services_table.h"
+#include "settings/settings_callbacks.h"
 
-#include "buffer/bytes.h"
-#include "buffer/defaults.h"
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
-#include "devmode/mapping.h"
-#include "devmode/model_services.h"
 #include "papers/driver_query.h"
-#include "papers/paper_readers.h"
-#include "papers/test_records.h"
-#include "papers/user_paper_reader.h"
 #include "papers/user_papers.h"
-#include "storage/fake_store.h"
-#include "storage/printer_settings.h"
+#include "settings/bytes.h"
+#include "settings/defaults.h"
+#include "settings/fake_store.h"
+#include "settings/mapping.h"
+#include "settings/model_services.h"
+#include "settings/paper_readers.h"
+#include "settings/printer_settings.h"
+#include "settings/setting_codes.h"
+#include "settings/test_host.h"
+#include "settings/test_records.h"
+#include "settings/user_paper_reader.h"
 #include "win/devmode.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "host/settings_callbacks.h"
+#include "settings/settings_callbacks.h"
 
-#include "devmode/mapping.h"
-#include "devmode/merge.h"
 #include "papers/driver_query.h"
-#include "storage/printer_settings.h"
+#include "settings/mapping.h"
+#include "settings/merge.h"
+#include "settings/printer_settings.h"
 
 namespace {
 

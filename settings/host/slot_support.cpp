@@ -1,8 +1,8 @@
 #include "host/slot_support.h"
 
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
-#include "host/services_table.h"
+#include "settings/bytes.h"
+#include "settings/services_table.h"
+#include "settings/setting_codes.h"
 
 namespace ds {
 namespace {

@@ -2,8 +2,8 @@
 // width, rules evaluated through the services table, the model record.
 #pragma once
 
-#include "buffer/host_object.h"
-#include "model/model.h"
+#include "settings/host_object.h"
+#include "settings/model.h"
 #include "win/types.h"
 
 #include <span>

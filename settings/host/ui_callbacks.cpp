@@ -1,6 +1,6 @@
 #include "host/ui_func_table.h"
 
-#include "host/services_table.h"
+#include "settings/services_table.h"
 
 // The UI control core's host slots take the services table's first nine
 // entries; an entry this build lacks leaves the core's own stub in place.

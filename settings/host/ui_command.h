@@ -3,7 +3,7 @@
 // sheets, which bind them when they are built.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/types.h"
 
 namespace ds {

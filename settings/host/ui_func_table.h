@@ -3,7 +3,7 @@
 // interface half writes in.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/types.h"
 
 namespace ds {

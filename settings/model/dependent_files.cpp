@@ -1,6 +1,6 @@
 // The DependentFileTable: the companion files of the driver, in entry order,
 // and the count of add-on modules it gives.
-#include "model/dependent_files.h"
+#include "settings/dependent_files.h"
 
 #include "model/finishing_model.h"
 #include "model/model_rules.h"

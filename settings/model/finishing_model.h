@@ -5,7 +5,7 @@
 // map is "not configured", never a read past its end.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds {
 

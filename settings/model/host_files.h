@@ -2,7 +2,7 @@
 // modules ask them.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 // Fields 9 and 10 of the host's record (0 and null without a record).
 extern "C" INT dsGetDependentFileCount(const ds::HostObject* host) noexcept;

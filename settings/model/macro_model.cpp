@@ -1,6 +1,6 @@
 // The overlay support every model shares: two destinations (the computer and
 // the printer's memory) and one overlay list.
-#include "model/macro_model.h"
+#include "settings/macro_model.h"
 
 namespace ds {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "buffer/field_layout.h"
-#include "model/macro_model.h"
+#include "settings/field_layout.h"
+#include "settings/macro_model.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Field access by number: the one table from field numbers to members.
 #include <array>
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds {
 namespace {

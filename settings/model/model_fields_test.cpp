@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace {
 

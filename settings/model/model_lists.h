@@ -1,7 +1,7 @@
 // The lists every ModelRecord points at (all seven records share them).
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds::lists {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model.h"
 #include "model/model_rules.h"
 #include "model/model_settings.h"
+#include "settings/model.h"
 
 namespace {
 

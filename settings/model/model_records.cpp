@@ -3,10 +3,10 @@
 // (the print rate).
 #include "buffer/default_images.h"
 #include "buffer/settings_name_table.h"
-#include "model/dependent_files.h"
-#include "model/macro_model.h"
 #include "model/model_lists.h"
 #include "model/model_rules.h"
+#include "settings/dependent_files.h"
+#include "settings/macro_model.h"
 
 namespace ds {
 namespace {

@@ -1,7 +1,7 @@
 // The rule programs of the model description, shared by the records and lists.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds::rules {
 

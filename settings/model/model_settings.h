@@ -4,7 +4,7 @@
 // from the blocks' naturally aligned layout.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds::setting {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "buffer/default_images.h"
-#include "buffer/setting_codes.h"
-#include "model/model.h"
 #include "model/model_settings.h"
+#include "settings/model.h"
+#include "settings/setting_codes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The ModelTable: the twenty model names, each with its shared record.
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace {
 

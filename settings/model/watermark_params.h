@@ -3,7 +3,7 @@
 // data with natural member types; each `size` is the record's sizeof.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds {
 

@@ -1,7 +1,7 @@
 #include "normalise/interlock_programs.h"
 
-#include "buffer/setting_codes.h"
 #include "normalise/interlock_rule.h"
+#include "settings/setting_codes.h"
 
 namespace ds::interlock {
 namespace {

@@ -1,7 +1,7 @@
 #include "normalise/interlock_rule.h"
 
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
+#include "settings/bytes.h"
+#include "settings/setting_codes.h"
 
 #include <array>
 #include <optional>

@@ -10,7 +10,7 @@
 // answer 0 (the option counts as unavailable).
 #pragma once
 
-#include "buffer/setting_access.h"
+#include "settings/setting_access.h"
 #include "win/types.h"
 
 #include <span>

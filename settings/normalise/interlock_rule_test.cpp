@@ -1,8 +1,8 @@
 #include "normalise/interlock_rule.h"
 
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
 #include "normalise/interlock_programs.h"
+#include "settings/setting_codes.h"
+#include "settings/test_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "normalise/normalise.h"
 
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
 #include "normalise/unavailable_options.h"
 #include "normalise/watermark_block.h"
+#include "settings/bytes.h"
+#include "settings/setting_codes.h"
 
 namespace ds {
 namespace {

@@ -4,7 +4,7 @@
 // booklet settings made consistent, and what the units cannot do cleared.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 namespace ds {
 

@@ -1,10 +1,10 @@
 #include "normalise/normalise.h"
 
-#include "buffer/bytes.h"
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
 #include "normalise/unavailable_options.h"
 #include "normalise/watermark_block.h"
+#include "settings/bytes.h"
+#include "settings/setting_codes.h"
+#include "settings/test_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "normalise/unavailable_options.h"
 
-#include "buffer/setting_codes.h"
 #include "normalise/interlock_programs.h"
 #include "normalise/interlock_rule.h"
+#include "settings/setting_codes.h"
 
 namespace ds {
 namespace {

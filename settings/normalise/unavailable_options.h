@@ -2,7 +2,7 @@
 // the default output tray of the installed finisher.
 #pragma once
 
-#include "buffer/setting_access.h"
+#include "settings/setting_access.h"
 
 namespace ds {
 

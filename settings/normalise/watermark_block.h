@@ -1,7 +1,7 @@
 // The watermark module's block in a SettingsBuffer.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 namespace ds {
 

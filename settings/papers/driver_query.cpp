@@ -1,8 +1,8 @@
 #include "papers/driver_query.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
-#include "papers/user_paper_reader.h"
+#include "settings/bytes.h"
+#include "settings/field_layout.h"
+#include "settings/user_paper_reader.h"
 
 namespace ds {
 namespace {

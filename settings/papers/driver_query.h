@@ -2,8 +2,8 @@
 // and the lookup of the current paper's row, model paper or user paper.
 #pragma once
 
-#include "buffer/host_object.h"
-#include "papers/driver_query_blocks.h"
+#include "settings/driver_query_blocks.h"
+#include "settings/host_object.h"
 
 namespace ds {
 

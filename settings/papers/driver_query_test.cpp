@@ -1,15 +1,15 @@
 #include "papers/driver_query.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
-#include "buffer/test_host.h"
-#include "devmode/model_services.h"
 #include "dx/handles.h"
-#include "papers/paper_readers.h"
-#include "papers/test_records.h"
-#include "papers/user_paper_reader.h"
 #include "papers/user_papers.h"
-#include "storage/fake_store.h"
+#include "settings/bytes.h"
+#include "settings/fake_store.h"
+#include "settings/field_layout.h"
+#include "settings/model_services.h"
+#include "settings/paper_readers.h"
+#include "settings/test_host.h"
+#include "settings/test_records.h"
+#include "settings/user_paper_reader.h"
 
 #include <gtest/gtest.h>
 

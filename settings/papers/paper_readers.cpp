@@ -1,4 +1,4 @@
-#include "papers/paper_readers.h"
+#include "settings/paper_readers.h"
 
 #include "win/errors.h"
 #include "win/files.h"

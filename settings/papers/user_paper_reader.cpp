@@ -1,12 +1,12 @@
-#include "papers/user_paper_reader.h"
+#include "settings/user_paper_reader.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
-#include "devmode/model_services.h"
 #include "dx/handles.h"
-#include "papers/paper_readers.h"
 #include "papers/user_papers.h"
-#include "storage/printer_data_store.h"
+#include "settings/bytes.h"
+#include "settings/field_layout.h"
+#include "settings/model_services.h"
+#include "settings/paper_readers.h"
+#include "settings/printer_data_store.h"
 
 #include <array>
 #include <atomic>

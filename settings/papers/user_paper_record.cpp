@@ -1,6 +1,6 @@
-#include "papers/user_paper_record.h"
+#include "settings/user_paper_record.h"
 
-#include "buffer/bytes.h"
+#include "settings/bytes.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "papers/user_papers.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
 #include "dx/text.h"
-#include "papers/paper_readers.h"
-#include "storage/printer_data_store.h"
+#include "settings/bytes.h"
+#include "settings/field_layout.h"
+#include "settings/paper_readers.h"
+#include "settings/printer_data_store.h"
 #include "win/devmode.h"
 
 #include <algorithm>

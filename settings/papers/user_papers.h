@@ -4,8 +4,8 @@
 // by one lock; every call names its HostObject and printer.
 #pragma once
 
-#include "buffer/host_object.h"
-#include "papers/user_paper_record.h"
+#include "settings/host_object.h"
+#include "settings/user_paper_record.h"
 #include "win/types.h"
 
 namespace ds {

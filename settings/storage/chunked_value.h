@@ -3,7 +3,7 @@
 // as a REG_DWORD under name + "Size".
 #pragma once
 
-#include "storage/printer_data_store.h"
+#include "settings/printer_data_store.h"
 #include "win/types.h"
 
 #include <optional>

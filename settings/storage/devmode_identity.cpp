@@ -1,8 +1,8 @@
 #include "storage/devmode_identity.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
 #include "dx/text.h"
+#include "settings/bytes.h"
+#include "settings/field_layout.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,6 +1,6 @@
 // The platform's printer-data store: the spooler's printer calls, with the
 // chunks of one area grouped as one registry transaction.
-#include "storage/printer_data_store.h"
+#include "settings/printer_data_store.h"
 
 #include "dx/registry.h"
 #include "win/errors.h"

@@ -1,8 +1,8 @@
-#include "storage/printer_settings.h"
+#include "settings/printer_settings.h"
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
 #include "dx/handles.h"
+#include "settings/bytes.h"
+#include "settings/field_layout.h"
 #include "storage/chunked_value.h"
 #include "storage/devmode_identity.h"
 

@@ -1,13 +1,13 @@
-#include "storage/printer_settings.h"
+#include "settings/printer_settings.h"
 
-#include "buffer/bytes.h"
-#include "buffer/defaults.h"
-#include "buffer/field_layout.h"
-#include "buffer/test_host.h"
 #include "dx/handles.h"
+#include "settings/bytes.h"
+#include "settings/defaults.h"
+#include "settings/fake_store.h"
+#include "settings/field_layout.h"
+#include "settings/test_host.h"
 #include "storage/chunked_value.h"
 #include "storage/devmode_identity.h"
-#include "storage/fake_store.h"
 
 #include <gtest/gtest.h>
 

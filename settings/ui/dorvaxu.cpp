@@ -1,8 +1,8 @@
 // DORVAXU.DLL, the printer interface half: its entry point and export table.
-#include "caps/capabilities.h"
 #include "devmode/devmode_entry.h"
 #include "dx/module.h"
 #include "host/interface_module.h"
+#include "settings/capabilities.h"
 #include "ui/interface_services.h"
 #include "win/modules.h"
 

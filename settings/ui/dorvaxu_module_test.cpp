@@ -1,7 +1,7 @@
 // DORVAXU.DLL loaded as the spooler and applications load it, on a test root
 // with the tests' UI control core installed under the core's file name.
 #include "host/interface_module.h"
-#include "papers/user_paper_record.h"
+#include "settings/user_paper_record.h"
 #include "ui/entry_checks.h"
 
 #include "dx/paths.h"

@@ -3,10 +3,10 @@
 // calls, a printer of one model and that model's index.
 #pragma once
 
-#include "buffer/bytes.h"
-#include "buffer/field_layout.h"
+#include "settings/bytes.h"
+#include "settings/field_layout.h"
 #include "devmode/devmode_entry.h"
-#include "model/model.h"
+#include "settings/model.h"
 #include "win/devmode.h"
 #include "win/errors.h"
 #include "win/spooler.h"

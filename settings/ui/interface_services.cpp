@@ -1,11 +1,11 @@
 #include "ui/interface_services.h"
 
-#include "caps/capabilities.h"
 #include "devmode/devmode_entry.h"
-#include "host/host_cache.h"
 #include "host/ui_command.h"
-#include "papers/user_paper_reader.h"
-#include "storage/printer_settings.h"
+#include "settings/capabilities.h"
+#include "settings/host_cache.h"
+#include "settings/printer_settings.h"
+#include "settings/user_paper_reader.h"
 #include "ui/user_paper_source.h"
 
 namespace ds {

@@ -2,16 +2,16 @@
 // the user papers, over an in-process module loader and printer-data store.
 #include "ui/interface_services.h"
 
-#include "buffer/defaults.h"
-#include "caps/capabilities.h"
-#include "devmode/model_services.h"
+#include "settings/defaults.h"
+#include "settings/capabilities.h"
+#include "settings/model_services.h"
 #include "devmode/devmode_entry.h"
-#include "host/host_cache.h"
-#include "host/host_services.h"
+#include "settings/host_cache.h"
+#include "settings/host_services.h"
 #include "host/ui_func_table.h"
 #include "papers/user_papers.h"
-#include "storage/fake_store.h"
-#include "storage/printer_settings.h"
+#include "settings/fake_store.h"
+#include "settings/printer_settings.h"
 #include "ui/entry_checks.h"
 
 #include <gtest/gtest.h>

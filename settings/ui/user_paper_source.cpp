@@ -1,9 +1,9 @@
 #include "ui/user_paper_source.h"
 
-#include "buffer/bytes.h"
 #include "dx/text.h"
-#include "papers/user_paper_record.h"
 #include "papers/user_papers.h"
+#include "settings/bytes.h"
+#include "settings/user_paper_record.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // printer the current call names, read through the user-paper store.
 #pragma once
 
-#include "devmode/model_services.h"
+#include "settings/model_services.h"
 
 namespace ds {
 

@@ -1,10 +1,10 @@
 #include "devmode_settings.h"
 
-#include "caps/capabilities.h"
-#include "devmode/mapping.h"
-#include "devmode/merge.h"
 #include "model_host.h"
-#include "storage/printer_settings.h"
+#include <settings/capabilities.h>
+#include <settings/mapping.h>
+#include <settings/merge.h>
+#include <settings/printer_settings.h>
 #include "win/spooler.h"
 
 #include <algorithm>

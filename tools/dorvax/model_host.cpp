@@ -1,7 +1,7 @@
 #include "model_host.h"
 
-#include "buffer/defaults.h"
-#include "model/model.h"
+#include <settings/defaults.h>
+#include <settings/model.h>
 
 #include <cstring>
 #include <new>

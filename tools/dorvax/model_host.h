@@ -2,7 +2,7 @@
 // modules), with its default settings, for checking values in the tool.
 #pragma once
 
-#include "buffer/host_object.h"
+#include <settings/host_object.h>
 
 #include <cstddef>
 #include <vector>

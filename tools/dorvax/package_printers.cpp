@@ -5,8 +5,8 @@
 #include "dx/paths.h"
 #include "dx/spooler.h"
 #include "dx/text.h"
-#include "model/dependent_files.h"
-#include "model/model.h"
+#include <settings/dependent_files.h>
+#include <settings/model.h>
 #include "win/files.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // their shipped values as plain numbers.
 #pragma once
 
-#include "model/model.h"
+#include <settings/model.h>
 #include "win/types.h"
 
 namespace ds {

@@ -3,11 +3,11 @@
 #include "access/derived_values.h"
 #include "fonts/font_state.h"
 #include "gstate/graphics_state.h"
-#include "model/model.h"
 #include "output/output_core.h"
 #include "output/output_hooks.h"
 #include "pdev/page_metrics.h"
 #include "placement/page_placement.h"
+#include <settings/model.h>
 #include "templates/injection_list.h"
 #include "templates/pdev_templates.h"
 #include "win/modules.h"

@@ -2,9 +2,9 @@
 // block to the merge and the validation that follows, on a model's defaults:
 // the first byte chooses the model and whether the interface half's add-on
 // block is there, the rest is the DEVMODE.
-#include "devmode/devmode_test_support.h"
-#include "devmode/merge.h"
-#include "model/model.h"
+#include "settings/devmode_test_support.h"
+#include "settings/merge.h"
+#include "settings/model.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Feeds arbitrary stored user paper records to their reader: the first byte
 // is the model's paper count, the rest is cut into 188-byte records, each
 // parsed and, when usable, its name and both size blocks read.
-#include "papers/user_paper_record.h"
+#include "settings/user_paper_record.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,10 +9,10 @@
 #include "package_printers.h"
 #include "sample_document.h"
 
-#include "buffer/field_layout.h"
-#include "caps/capabilities.h"
-#include "storage/printer_settings.h"
 #include "dx/text.h"
+#include <settings/capabilities.h>
+#include <settings/field_layout.h>
+#include <settings/printer_settings.h>
 #include "win/gdi.h"
 #include "win/spooler.h"
 

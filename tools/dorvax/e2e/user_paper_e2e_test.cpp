@@ -3,7 +3,7 @@
 #include "dx/paths.h"
 #include "dx/text.h"
 #include "dxtest/root.h"
-#include "buffer/setting_codes.h"
+#include <settings/setting_codes.h>
 #include "job_checks.h"
 #include "model_host.h"
 

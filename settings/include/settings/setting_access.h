@@ -5,8 +5,8 @@
 // nothing. A missing buffer (null) behaves the same way.
 #pragma once
 
-#include "buffer/field_layout.h"
-#include "buffer/setting_codes.h"
+#include "settings/field_layout.h"
+#include "settings/setting_codes.h"
 #include "win/types.h"
 
 #include <optional>

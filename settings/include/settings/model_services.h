@@ -3,8 +3,8 @@
 // that both can be supplied (and tested) without the platform.
 #pragma once
 
-#include "buffer/defaults.h"
-#include "buffer/host_object.h"
+#include "settings/defaults.h"
+#include "settings/host_object.h"
 
 #include <string>
 

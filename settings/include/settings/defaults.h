@@ -2,7 +2,7 @@
 // model's identity, the layout's offsets and the default paper.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/types.h"
 
 namespace ds {

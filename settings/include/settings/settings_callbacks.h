@@ -4,7 +4,7 @@
 // interface half then adds the slots of its property sheets.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 // Fills pfnGetModelField, pfnGetSettingCode, pfnMergeDevmode,
 // pfnPublicToPrivate, pfnPrivateToPublic, pfnMapOrientation,

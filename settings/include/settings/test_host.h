@@ -3,7 +3,7 @@
 // builder lays it out, with module tables given directly.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 #include <cstring>
 #include <memory>

@@ -4,8 +4,8 @@
 // hPrinter names.
 #pragma once
 
-#include "buffer/host_object.h"
-#include "papers/user_paper_record.h"
+#include "settings/host_object.h"
+#include "settings/user_paper_record.h"
 
 #include <optional>
 #include <vector>

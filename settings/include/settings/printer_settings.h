@@ -4,7 +4,7 @@
 // part) and "DefaultPSData" (a printer-settings area), each in chunks.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/types.h"
 
 namespace ds {

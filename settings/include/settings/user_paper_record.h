@@ -3,7 +3,7 @@
 // the model paper list's layout where that layout is expected.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 #include "win/types.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // FieldLayoutTable lists as a run of 4-byte rows named X, X1, X2, ...
 #pragma once
 
-#include "buffer/field_layout_types.h"
+#include "settings/field_layout_types.h"
 
 namespace ds {
 

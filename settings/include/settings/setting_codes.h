@@ -5,7 +5,7 @@
 // setting; the HostObject maps it to its SettingCode.
 #pragma once
 
-#include "buffer/field_layout.h"
+#include "settings/field_layout.h"
 #include "win/types.h"
 
 namespace ds {

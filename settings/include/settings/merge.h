@@ -9,7 +9,7 @@
 // from the HostObject afterwards.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 namespace ds {
 

@@ -4,7 +4,7 @@
 // after-mapping rule (none in this package).
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 
 namespace ds {
 

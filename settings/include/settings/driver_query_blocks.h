@@ -3,7 +3,7 @@
 // needs the shapes, not the settings core.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 #include "win/types.h"
 
 namespace ds {

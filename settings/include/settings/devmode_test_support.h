@@ -2,10 +2,10 @@
 // ("P" + string id) and the watermark module's table.
 #pragma once
 
-#include "buffer/defaults.h"
-#include "buffer/setting_codes.h"
-#include "buffer/test_host.h"
-#include "devmode/model_services.h"
+#include "settings/defaults.h"
+#include "settings/model_services.h"
+#include "settings/setting_codes.h"
+#include "settings/test_host.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // over any such table (tests give it tables of their own).
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds {
 

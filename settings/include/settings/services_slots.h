@@ -2,8 +2,8 @@
 // functions that put each group into the table.
 #pragma once
 
-#include "buffer/host_object.h"
-#include "host/services_table.h"
+#include "settings/host_object.h"
+#include "settings/services_table.h"
 #include "win/types.h"
 
 namespace ds {

@@ -6,8 +6,8 @@
 // order the other modules rely on.
 #pragma once
 
-#include "buffer/setting_access.h"
-#include "model/model.h"
+#include "settings/model.h"
+#include "settings/setting_access.h"
 #include "win/types.h"
 
 #include <span>

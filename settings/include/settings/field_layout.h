@@ -3,8 +3,8 @@
 // each field's offset, and the block sizes, pinned below.
 #pragma once
 
-#include "buffer/block_fields.h"
-#include "buffer/field_layout_types.h"
+#include "settings/block_fields.h"
+#include "settings/field_layout_types.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // In-memory model data; string ids name strings of the language library.
 #pragma once
 
-#include "model/model.h"
+#include "settings/model.h"
 
 namespace ds {
 

@@ -7,7 +7,7 @@
 // holds null; callers test a slot before they call it.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/types.h"
 
 namespace ds {

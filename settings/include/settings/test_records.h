@@ -1,8 +1,8 @@
 // Tests' user paper records: the stored 188-byte layout built from fields.
 #pragma once
 
-#include "buffer/bytes.h"
-#include "papers/user_paper_record.h"
+#include "settings/bytes.h"
+#include "settings/user_paper_record.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // or built uncached for one driver event.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/types.h"
 
 // Builds a HostObject for the model; with cache set it is also stored in the

@@ -10,8 +10,8 @@
 // error result: such an operation yields 0 and the program goes on.
 #pragma once
 
-#include "buffer/setting_access.h"
-#include "model/model.h"
+#include "settings/model.h"
+#include "settings/setting_access.h"
 
 namespace ds {
 

@@ -4,7 +4,7 @@
 // the count, under the same conditions as the list.
 #pragma once
 
-#include "buffer/host_object.h"
+#include "settings/host_object.h"
 #include "win/devmode.h"
 
 namespace ds {

@@ -2,7 +2,7 @@
 // kept aside until the commit, and a write that can be made to fail.
 #pragma once
 
-#include "storage/printer_data_store.h"
+#include "settings/printer_data_store.h"
 #include "win/errors.h"
 #include "win/registry.h"
 

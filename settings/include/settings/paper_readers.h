@@ -5,8 +5,8 @@
 // stored place.
 #pragma once
 
-#include "papers/user_paper_record.h"
-#include "storage/printer_data_store.h"
+#include "settings/printer_data_store.h"
+#include "settings/user_paper_record.h"
 
 #include <optional>
 #include <string>
