@@ -38,7 +38,7 @@ LONG probeGenerator() noexcept {
     HMODULE lib = hostLoadDriverFile(file);
     HANDLE eng = hostEngLoadDriverFile(file);
     auto getTable = lib ? reinterpret_cast<PdlGetFuncTableFn>(GetProcAddress(lib, "GetFuncTable")) : nullptr;
-    const PdlFuncTable* table = getTable && eng ? getTable(eng) : nullptr;
+    const PdlFuncTable* table = getTable && eng ? tableOf(getTable(eng)) : nullptr;
     LONG count = -1;
     if (table != nullptr) {
         count = static_cast<LONG>(buildDrvFnTable(table, drvFnTable));

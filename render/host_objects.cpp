@@ -51,7 +51,7 @@ bool loadGenerator(ds::HostObject& h, const ds::ModelRecord& record) {
     h.hPdlLib = hostLoadDriverFile(file);
     h.hPdlModule = hostLoadDriverFile(file);
     auto get = h.hPdlLib ? reinterpret_cast<PdlGetFuncTableFn>(GetProcAddress(h.hPdlLib, "GetFuncTable")) : nullptr;
-    h.pPdlFuncTable = get && h.hPdlModule ? const_cast<PdlFuncTable*>(get(h.hPdlModule)) : nullptr;
+    h.pPdlFuncTable = get && h.hPdlModule ? const_cast<PdlFuncTable*>(tableOf(get(h.hPdlModule))) : nullptr;
     if (h.pPdlFuncTable == nullptr) return false;
     h.pPdlExtra = reinterpret_cast<void*>(slotOf(h.pPdlFuncTable, kSlotExtra));
     return true;

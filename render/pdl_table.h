@@ -17,7 +17,9 @@ struct PdlFuncTable {
 static_assert(sizeof(PdlFuncTable) == kPdlSlotCount * sizeof(void*));
 
 // The generator's GetFuncTable: the module handle it keeps as its resource module.
-using PdlGetFuncTableFn = const PdlFuncTable* (*)(HANDLE module) noexcept;
+// It answers the slots as an array, which the host reads as a PdlFuncTable.
+using PdlGetFuncTableFn = const PFN* (*)(HANDLE module) noexcept;
+inline const PdlFuncTable* tableOf(const PFN* slots) { return reinterpret_cast<const PdlFuncTable*>(slots); }
 // The generator's own slot types, declared with the slot indices.
 using pscore::PdlDisableDriverFn;
 using pscore::PdlEnablePdevFn;

@@ -35,7 +35,7 @@ TEST_F(RealGenerator, TheDrvFnRowsAreTheFilledSlotsInRowOrder) {
     ASSERT_NE(lib, nullptr);
     auto get = reinterpret_cast<rk::PdlGetFuncTableFn>(GetProcAddress(lib, "GetFuncTable"));
     ASSERT_NE(get, nullptr);
-    const rk::PdlFuncTable* table = get(lib);
+    const rk::PdlFuncTable* table = rk::tableOf(get(lib));
     ASSERT_NE(table, nullptr);
     std::vector<ULONG> expected;
     for (const rk::DdiHookRow& row : rk::kDdiHookTable)

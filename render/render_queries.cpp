@@ -263,7 +263,7 @@ LONG renderQuery(const ds::HostObject* host, void*, BYTE* settings, LONG kind, s
 
 }  // namespace rk
 
-extern "C" LONG hostRenderQuery(const ds::HostObject* host, void* pdev, BYTE* settings, LONG, LONG kind,
+extern "C" LONG hostRenderQuery(ds::HostObject* host, void* pdev, BYTE* settings, LONG, LONG kind,
                                 void* block) noexcept {
     if (block == nullptr) return kind == rk::kQueryFixed5 ? rk::renderQuery(host, pdev, settings, kind, {}) : 0;
     auto* bytes = static_cast<BYTE*>(block);
@@ -309,8 +309,8 @@ extern "C" BOOL hostSetQueryValue(BYTE* record, DWORD key, DWORD valueSize, cons
     std::memcpy(&kind, record + 4, sizeof kind);
     if (size != rk::kTypedRecordSize) return 0;
     switch (key) {
-    case 256:
-        if (kind != 22 || valueSize != 4 || value == nullptr) return 0;
+    case rk::kFilePortKey:
+        if (kind != rk::kFilePortKind || valueSize != 4 || value == nullptr) return 0;
         std::memcpy(record + 8, value, 4);
         return 1;
     case 768:

@@ -33,7 +33,7 @@ LONG renderQuery(const ds::HostObject* host, void* pdev, BYTE* settings, LONG ki
 // The host object's render-query slot: (host, PDEV, live settings, 0, kind,
 // in/out block). In-process callers pass blocks of the kind's layout; the
 // variable kinds are bounded by their own count fields.
-extern "C" LONG hostRenderQuery(const ds::HostObject* host, void* pdev, BYTE* settings, LONG reserved, LONG kind,
+extern "C" LONG hostRenderQuery(ds::HostObject* host, void* pdev, BYTE* settings, LONG reserved, LONG kind,
                                 void* block) noexcept;
 // Code 1000 with flag 0: user paper sizes in points for the PostScript page.
 extern "C" void hostModelAction(const ds::HostObject* host, void* pdev, BYTE* settings, DWORD code, DWORD flag,

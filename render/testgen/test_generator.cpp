@@ -173,14 +173,14 @@ rk::PdlFuncTable makeTable() {
 const rk::PdlFuncTable kTable = makeTable();
 bool firstCall = true;
 
-extern "C" const rk::PdlFuncTable* GetFuncTable(HANDLE) noexcept {
+extern "C" const PFN* GetFuncTable(HANDLE) noexcept {
     record("GetFuncTable");
     if (RkTestGenControl* c = control()) {
         ++c->getFuncTableCalls;
         if (firstCall) ++c->liveSemaphores;
     }
     firstCall = false;
-    return &kTable;
+    return kTable.slots;
 }
 
 BOOL entry(HINSTANCE, DWORD reason, LPVOID) {

@@ -286,8 +286,8 @@ void setCapabilityServices(const CapabilityServices* services) noexcept { gServi
 
 }  // namespace ds
 
-extern "C" LONG DrvDeviceCapabilities(HANDLE printer, LPCWSTR deviceName, WORD index, void* output,
-                                      const DEVMODEW* devmode) noexcept {
+extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD index, void* output,
+                                       DEVMODEW* devmode) noexcept {
     const ds::CapabilityServices* s = ds::gServices.load();
     if (deviceName == nullptr || s == nullptr || s->hostFor == nullptr || s->fetchSettings == nullptr) return -1;
     const ds::HostObject* host = s->hostFor(printer, deviceName, devmode);

@@ -98,7 +98,7 @@ void setDevmodeServices(const DevmodeServices* services) noexcept { gServices.st
 
 }  // namespace ds
 
-extern "C" BOOL DrvConvertDevMode(LPCWSTR printerName, const DEVMODEW* input, DEVMODEW* output, LONG* size,
+extern "C" BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size,
                                   DWORD mode) noexcept {
     const ds::DevmodeServices* s = ds::gServices.load();
     if (size == nullptr || s == nullptr) return ds::fail(ERROR_INVALID_PARAMETER);

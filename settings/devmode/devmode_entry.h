@@ -46,7 +46,7 @@ static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
 // Converts `input` (may be null) into this driver's DEVMODE in `output`.
 // An output too small for the private part gets the public part only, with
 // dmDriverExtra 0; *size then answers the bytes written.
-extern "C" BOOL DrvConvertDevMode(LPCWSTR printerName, const DEVMODEW* input, DEVMODEW* output, LONG* size,
+extern "C" BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size,
                                   DWORD mode) noexcept;
 
 // 1 for every job of a known printer with a DEVMODE; no error text.

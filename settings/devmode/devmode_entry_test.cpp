@@ -56,14 +56,14 @@ TEST_F(DevmodeEntryTest, SizeQuery) {
 
 TEST_F(DevmodeEntryTest, UnknownPrinterOrMode) {
     LONG size = 0xb40;
-    EXPECT_EQ(DrvConvertDevMode(u"other", nullptr, output(), &size, kConvert), 0);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"other").data(), nullptr, output(), &size, kConvert), 0);
     EXPECT_EQ(DrvConvertDevMode(nullptr, nullptr, output(), &size, kConvert), 0);
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, output(), &size, 0x10), 0);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, output(), &size, 0x10), 0);
 }
 
 TEST_F(DevmodeEntryTest, ConvertWholeDevmode) {
     LONG size = 0x1000;
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, output(), &size, kConvert), 1);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, output(), &size, kConvert), 1);
     EXPECT_EQ(size, 0xb40);
     EXPECT_EQ(output()->dmSize, 220);
     EXPECT_EQ(output()->dmDriverExtra, 0xb40 - 220);
@@ -75,7 +75,7 @@ TEST_F(DevmodeEntryTest, ConvertWholeDevmode) {
 // its header says so.
 TEST_F(DevmodeEntryTest, SmallOutputGetsThePublicPartOnly) {
     LONG size = 300;
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, output(), &size, kConvert), 1);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, output(), &size, kConvert), 1);
     EXPECT_EQ(size, 220);
     EXPECT_EQ(output()->dmSize, 220);
     EXPECT_EQ(output()->dmDriverExtra, 0);
@@ -85,21 +85,21 @@ TEST_F(DevmodeEntryTest, SmallOutputGetsThePublicPartOnly) {
 TEST_F(DevmodeEntryTest, ModePreconditions) {
     LONG size = 100;
     SetLastError(0);
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, output(), &size, kConvert), 0);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, output(), &size, kConvert), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, output(), &size, kConvert351), 0);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, output(), &size, kConvert351), 0);
     EXPECT_EQ(size, 0xb40);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     size = 1000;
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, output(), &size, kDriverDefault), 0);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, output(), &size, kDriverDefault), 0);
     EXPECT_EQ(size, 0xb40);
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, nullptr, &size, kDriverDefault), 1);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, nullptr, &size, kDriverDefault), 1);
 }
 
 TEST_F(DevmodeEntryTest, DriverDefaultsDoNotLoadThePrinter) {
     LONG size = 0xb40;
     gLoads = 0;
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", nullptr, output(), &size, kDriverDefault), 1);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), nullptr, output(), &size, kDriverDefault), 1);
     EXPECT_EQ(gLoads, 0);
     EXPECT_EQ(hostView(gHost->host(), out.data()).read32(devmodeCode("iMultiImage")), 0);
 }
@@ -111,7 +111,7 @@ TEST_F(DevmodeEntryTest, ConvertMergesTheInput) {
     in.dmFields = DM_ORIENTATION;
     in.dmOrientation = 2;
     LONG size = 0xb40;
-    EXPECT_EQ(DrvConvertDevMode(u"NORVA", &in, output(), &size, kConvert), 1);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"NORVA").data(), &in, output(), &size, kConvert), 1);
     EXPECT_EQ(output()->dmOrientation, 2);
 }
 

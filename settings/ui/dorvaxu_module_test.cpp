@@ -59,7 +59,7 @@ protected:
         ASSERT_NE(module, nullptr);
         entries = {entry<test::ConvertFn>("DrvConvertDevMode"), entry<test::CapabilitiesFn>("DrvDeviceCapabilities"),
                    entry<test::QueryFn>("DevQueryPrintEx")};
-        ASSERT_TRUE(entries.convert && entries.capabilities && entries.query);
+        ASSERT_TRUE(entries.convert && entries.capabilitiesEntry && entries.query);
     }
     // Unloads and loads the module again: what it read once per process is read afresh.
     void reload() {

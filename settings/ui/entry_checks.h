@@ -21,16 +21,32 @@
 
 namespace ds::test {
 
-using ConvertFn = BOOL (*)(LPCWSTR, const DEVMODEW*, DEVMODEW*, LONG*, DWORD) noexcept;
-using CapabilitiesFn = LONG (*)(HANDLE, LPCWSTR, WORD, void*, const DEVMODEW*) noexcept;
+using ConvertFn = PFN_DrvConvertDevMode;
+using CapabilitiesFn = PFN_DrvDeviceCapabilities;
 
 using QueryFn = BOOL (*)(DEVQUERYPRINT_INFO*) noexcept;
 
 struct Entries {
     ConvertFn convert;
-    CapabilitiesFn capabilities;
+    CapabilitiesFn capabilitiesEntry;
+
+    // DrvDeviceCapabilities as the spooler calls it: a writable name, the
+    // answer read as the signed count it is.
+    LONG capabilities(HANDLE printer, LPCWSTR name, WORD index, void* output, const DEVMODEW* devmode) const {
+        std::u16string writable = name ? name : u"";
+        return static_cast<LONG>(
+            capabilitiesEntry(printer, name ? writable.data() : nullptr, index, output, const_cast<DEVMODEW*>(devmode)));
+    }
     QueryFn query;
 };
+
+// DrvConvertDevMode as the spooler calls it: a writable name, the input
+// passed on unchanged.
+inline BOOL callConvert(const Entries& e, LPCWSTR printer, const DEVMODEW* input, DEVMODEW* output, LONG* size,
+                        DWORD mode) {
+    std::u16string name = printer ? printer : u"";
+    return e.convert(printer ? name.data() : nullptr, const_cast<DEVMODEW*>(input), output, size, mode);
+}
 
 inline LONG privateInt(const std::vector<BYTE>& dm, PlacedField f) { return loadAt<LONG>(dm.data(), f.offset); }
 inline void setPrivateInt(std::vector<BYTE>& dm, PlacedField f, LONG v) { storeAt<LONG>(dm.data(), f.offset, v); }
@@ -46,7 +62,7 @@ inline DEVMODEW& publicOf(std::vector<BYTE>& dm) { return *reinterpret_cast<DEVM
 inline std::vector<BYTE> driverDefaults(const Entries& e, LPCWSTR printer) {
     LONG size = 0;
     SetLastError(0);
-    EXPECT_EQ(e.convert(printer, nullptr, nullptr, &size, CDM_DRIVER_DEFAULT), 0);
+    EXPECT_EQ(callConvert(e, printer, nullptr, nullptr, &size, CDM_DRIVER_DEFAULT), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     if (size < static_cast<LONG>(sizeof(DEVMODEW)) || size > 0x10000) {
         ADD_FAILURE() << "size " << size;
@@ -54,7 +70,7 @@ inline std::vector<BYTE> driverDefaults(const Entries& e, LPCWSTR printer) {
     }
     std::vector<BYTE> dm(static_cast<std::size_t>(size), 0xcc);
     LONG given = size;
-    EXPECT_EQ(e.convert(printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), &given, CDM_DRIVER_DEFAULT), 1);
+    EXPECT_EQ(callConvert(e, printer, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), &given, CDM_DRIVER_DEFAULT), 1);
     EXPECT_EQ(given, size);
     return dm;
 }
@@ -63,7 +79,7 @@ inline std::vector<BYTE> driverDefaults(const Entries& e, LPCWSTR printer) {
 inline std::vector<BYTE> converted(const Entries& e, LPCWSTR printer, const void* input, std::size_t size) {
     std::vector<BYTE> out(size + 16, 0xcc);
     LONG given = static_cast<LONG>(size);
-    EXPECT_EQ(e.convert(printer, static_cast<const DEVMODEW*>(input), reinterpret_cast<DEVMODEW*>(out.data()), &given,
+    EXPECT_EQ(callConvert(e, printer, static_cast<const DEVMODEW*>(input), reinterpret_cast<DEVMODEW*>(out.data()), &given,
                         CDM_CONVERT), 1);
     EXPECT_EQ(given, static_cast<LONG>(size));
     EXPECT_EQ(out[size], 0xcc) << "nothing written past the DEVMODE";
@@ -163,7 +179,7 @@ inline void checkConversions(const Entries& e, LPCWSTR printer, INT model) {
     // An output too small for the private part gets the public part whole.
     std::vector<BYTE> small(size, 0xcc);
     LONG given = static_cast<LONG>(size - 1);
-    EXPECT_EQ(e.convert(printer, nullptr, reinterpret_cast<DEVMODEW*>(small.data()), &given, CDM_CONVERT), 1);
+    EXPECT_EQ(callConvert(e, printer, nullptr, reinterpret_cast<DEVMODEW*>(small.data()), &given, CDM_CONVERT), 1);
     EXPECT_EQ(given, static_cast<LONG>(sizeof(DEVMODEW)));
     EXPECT_EQ(publicOf(small).dmDriverExtra, 0);
     EXPECT_EQ(small[sizeof(DEVMODEW)], 0xcc);

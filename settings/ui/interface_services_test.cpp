@@ -23,6 +23,13 @@
 namespace ds {
 namespace {
 
+// The export as the spooler calls it, its answer read as a signed count.
+LONG capabilities(HANDLE printer, LPCWSTR name, WORD index, void* output, const DEVMODEW* devmode) {
+    std::u16string writable = name;
+    return static_cast<LONG>(DrvDeviceCapabilities(printer, writable.data(), index, output, const_cast<DEVMODEW*>(devmode)));
+}
+
+
 // A UI control core, a language library whose strings are "P" + id, no
 // watermark module.
 UIFuncTable uiTable{};
@@ -94,9 +101,9 @@ protected:
         store.setBinary(u"UserDefinedPaperMetrics", both);
     }
     std::vector<std::u16string> names(LPCWSTR printer, WORD index, std::size_t chars) {
-        const LONG n = DrvDeviceCapabilities(nullptr, printer, index, nullptr, nullptr);
+        const LONG n = capabilities(nullptr, printer, index, nullptr, nullptr);
         std::vector<WCHAR> out(static_cast<std::size_t>(std::max<LONG>(n, 0)) * chars + 1);
-        EXPECT_EQ(DrvDeviceCapabilities(nullptr, printer, index, out.data(), nullptr), n);
+        EXPECT_EQ(capabilities(nullptr, printer, index, out.data(), nullptr), n);
         std::vector<std::u16string> result;
         for (LONG i = 0; i < n; ++i) result.emplace_back(dx::wideView(out.data() + i * chars));
         return result;
@@ -118,10 +125,10 @@ TEST_F(InterfaceServicesTest, EveryModelConvertsAndAnswers) {
 TEST_F(InterfaceServicesTest, UnknownPrintersAnswerNothing) {
     LONG size = 0x2000;
     std::vector<BYTE> out(0x2000);
-    EXPECT_EQ(DrvConvertDevMode(u"Nobody", nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_CONVERT), 0);
-    EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Nobody", DC_PAPERS, nullptr, nullptr), -1);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"Nobody").data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_CONVERT), 0);
+    EXPECT_EQ(capabilities(nullptr, u"Nobody", DC_PAPERS, nullptr, nullptr), -1);
     store.officeDriver = u"Some other driver";
-    EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr), -1);
+    EXPECT_EQ(capabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr), -1);
     DEVQUERYPRINT_INFO info{sizeof info, 1, store.handle, reinterpret_cast<DEVMODEW*>(out.data()), nullptr, 0, 0};
     EXPECT_EQ(DevQueryPrintEx(&info), 0);
 }
@@ -129,7 +136,7 @@ TEST_F(InterfaceServicesTest, UnknownPrintersAnswerNothing) {
 // Without the watermark module the DEVMODE has the base layout.
 TEST_F(InterfaceServicesTest, SizeQueryAnswersModelZerosDevmode) {
     LONG size = 0;
-    EXPECT_EQ(DrvConvertDevMode(u"Office", nullptr, nullptr, &size, CDM_DRIVER_DEFAULT), 0);
+    EXPECT_EQ(DrvConvertDevMode(std::u16string(u"Office").data(), nullptr, nullptr, &size, CDM_DRIVER_DEFAULT), 0);
     EXPECT_EQ(size, 0xb24);
 }
 
@@ -139,21 +146,21 @@ TEST_F(InterfaceServicesTest, PrinterMemoryFromTheStoredPrinterSettings) {
     std::vector<BYTE> settings(host->pDefaults, host->pDefaults + host->iSettingsSize);
     hostView(*host, settings.data()).write32(printerCode("iPrinterMemory"), 3);
     ASSERT_TRUE(dsWritePrinterSettings(store.handle, settings.data() + host->iPrinterBlockOffset, printerAreaSize(*host)));
-    EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PRINTERMEM, nullptr, nullptr), 8192);
+    EXPECT_EQ(capabilities(nullptr, u"Office", DC_PRINTERMEM, nullptr, nullptr), 8192);
 }
 
 // Each printer shows its own user papers, after the model's, with ids right
 // above the model's own.
 TEST_F(InterfaceServicesTest, UserPapersOfThePrinterAsked) {
     store.officeDriver = store.lobbyDriver;  // one model, two printers
-    const LONG lobbyPapers = DrvDeviceCapabilities(nullptr, u"Lobby", DC_PAPERS, nullptr, nullptr);
+    const LONG lobbyPapers = capabilities(nullptr, u"Lobby", DC_PAPERS, nullptr, nullptr);
     storeOfficePapers();
-    const LONG officePapers = DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
+    const LONG officePapers = capabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
     ASSERT_EQ(officePapers, lobbyPapers + 2);
-    EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Lobby", DC_PAPERS, nullptr, nullptr), lobbyPapers);
+    EXPECT_EQ(capabilities(nullptr, u"Lobby", DC_PAPERS, nullptr, nullptr), lobbyPapers);
 
     std::vector<WORD> ids(static_cast<std::size_t>(officePapers));
-    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), officePapers);
+    ASSERT_EQ(capabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), officePapers);
     EXPECT_EQ(ids[ids.size() - 2], 259);
     EXPECT_EQ(ids[ids.size() - 1], 260);
     const std::vector<std::u16string> paperNames = names(u"Office", DC_PAPERNAMES, 64);
@@ -161,7 +168,7 @@ TEST_F(InterfaceServicesTest, UserPapersOfThePrinterAsked) {
     EXPECT_EQ(paperNames[ids.size() - 2], u"Ticket");
     EXPECT_EQ(paperNames[ids.size() - 1], u"Banner");
     std::vector<LONG> sizes(2 * ids.size());
-    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(), nullptr), officePapers);
+    ASSERT_EQ(capabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(), nullptr), officePapers);
     EXPECT_EQ(sizes[sizes.size() - 2], (1200 * 254 + 150) / 300);
     EXPECT_EQ(sizes[sizes.size() - 1], (3600 * 254 + 150) / 300);
     test::checkCapabilityCounts(kEntries, nullptr, u"Office", nullptr);

@@ -28,5 +28,5 @@ void setCapabilityServices(const CapabilityServices* services) noexcept;
 
 }  // namespace ds
 
-extern "C" LONG DrvDeviceCapabilities(HANDLE printer, LPCWSTR deviceName, WORD index, void* output,
-                                      const DEVMODEW* devmode) noexcept;
+extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD index, void* output,
+                                       DEVMODEW* devmode) noexcept;
