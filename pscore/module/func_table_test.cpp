@@ -132,7 +132,8 @@ TEST_F(EvalRuleTest, NullProgramHoldsAndNoWordPastTheCountIsRead) {
     EXPECT_EQ(pdlEvalRule(&host_.host(), &literal, host_.defaults(), nullptr, 0), ds::kRuleEnd);
     const ds::RuleProgram noEnd{words, 1};
     EXPECT_EQ(pdlEvalRule(&host_.host(), &noEnd, host_.defaults(), nullptr, 0), 5);
-    const ds::RuleProgram callerValue{(const ds::RuleWord[]){-31, ds::kRuleEnd}, 2};
+    const ds::RuleWord callerWords[] = {-31, ds::kRuleEnd};
+    const ds::RuleProgram callerValue{callerWords, 2};
     EXPECT_EQ(pdlEvalRule(&host_.host(), &callerValue, host_.defaults(), nullptr, 42), 42);
 }
 

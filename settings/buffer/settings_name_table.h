@@ -25,27 +25,33 @@ inline constexpr std::size_t kPrivateFirstRow = 44;  // iOrientation: behind the
 inline constexpr std::size_t kPrivateRows = kDevmodeRowCount - kPrivateFirstRow;
 inline constexpr std::size_t kRows = kPrinterRowCount + kPrivateRows + 1 + 1;
 
-// Offsets of the FieldLayoutTable rows of one section, laid out in order.
-constexpr DWORD rowOffset(std::size_t first, std::size_t row) {
+// Offsets of the FieldLayoutTable rows of one section, laid out in order
+// (one pass, so the table stays cheap to evaluate at compile time).
+template <std::size_t Rows>
+constexpr std::array<DWORD, Rows> sectionOffsets(std::size_t first) {
+    std::array<DWORD, Rows> out{};
     DWORD at = 0;
-    for (std::size_t i = first;; ++i) {
-        const FieldLayoutRow& r = kFieldLayoutTable[i];
+    for (std::size_t i = 0; i < Rows; ++i) {
+        const FieldLayoutRow& r = kFieldLayoutTable[first + i];
         at = layout_detail::alignUp(at, typeAlignment(r.type()));
-        if (i == row) return at;
+        out[i] = at;
         at += r.size();
     }
+    return out;
 }
 
 consteval std::array<SettingsNameRow, kRows> build() {
     std::array<SettingsNameRow, kRows> out{};
     std::size_t n = 0;
+    const auto printer = sectionOffsets<kPrinterRowCount>(kPrinterFirstRow);
     for (std::size_t i = 0; i < kPrinterRowCount; ++i) {
         const FieldLayoutRow& r = kFieldLayoutTable[kPrinterFirstRow + i];
-        out[n++] = {static_cast<DWORD>(r.type()) | kPrinterSettingFlag, rowOffset(kPrinterFirstRow, kPrinterFirstRow + i), r.name};
+        out[n++] = {static_cast<DWORD>(r.type()) | kPrinterSettingFlag, printer[i], r.name};
     }
+    const auto devmode = sectionOffsets<kDevmodeRowCount>(0);
     for (std::size_t i = kPrivateFirstRow; i < kDevmodeRowCount; ++i) {
         const FieldLayoutRow& r = kFieldLayoutTable[i];
-        out[n++] = {static_cast<DWORD>(r.type()), rowOffset(0, i), r.name};
+        out[n++] = {static_cast<DWORD>(r.type()), devmode[i], r.name};
     }
     const PlacedField index = settingsField(SettingsBlock::Devmode, "iPrinterIndex");
     out[n++] = {static_cast<DWORD>(index.type), index.offset, kFieldLayoutTable[37].name};
