@@ -1,12 +1,21 @@
 # Build helpers shared by every folder.
 
+# Shared objects must resolve every symbol at link time, except under clang's
+# sanitizers: there the sanitizer runtime lives in the executable (static) and
+# the libraries' references to it are resolved when they are loaded.
+if(DORVAX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(DORVAX_NO_UNDEFINED "")
+else()
+  set(DORVAX_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
 # Platform libraries: shared, linked by every module and program (one copy per process).
 function(dorvax_platform_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE ${DORVAX_NO_UNDEFINED})
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   set_property(GLOBAL APPEND PROPERTY DORVAX_PLATFORM_LIBS ${target})
 endfunction()
@@ -50,7 +59,7 @@ endfunction()
 function(dorvax_module target)
   cmake_parse_arguments(ARG "TESTING" "FILE;RESOURCES" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic ${DORVAX_NO_UNDEFINED})
   set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${DORVAX_PACKAGE_DIR})
   dorvax_package_target(${target} ${ARG_FILE} "${ARG_RESOURCES}" "${ARG_LIBS}" ${ARG_TESTING})
 endfunction()

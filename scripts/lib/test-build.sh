@@ -1,0 +1,24 @@
+# The test build, shared by scripts/test.sh, scripts/fuzz.sh and
+# scripts/ci-time.sh (sourced, from the checkout's top folder).
+#
+# One build serves the tests and the fuzz targets: clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with debug info, the
+# libraries instrumented for libFuzzer's coverage, the benchmarks left out.
+# The plain optimised build (build/) is the main job's and the benchmarks'.
+test_build_dir=build-test
+
+configure_test_build() {
+  CC=clang CXX=clang++ cmake -S . -B "$test_build_dir" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DDORVAX_SANITIZE=ON -DDORVAX_FUZZ=ON -DDORVAX_BENCH=OFF >/dev/null
+}
+
+build_test_build() {
+  ninja -C "$test_build_dir"
+}
+
+run_tests() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$test_build_dir" --output-on-failure -j"$(nproc)" "$@"
+}
