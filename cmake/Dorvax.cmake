@@ -98,6 +98,11 @@ endfunction()
 # the build's bench/ folder (built with DORVAX_BENCH).
 function(dorvax_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  # The test build leaves the benchmarks out on purpose (DORVAX_BENCH=OFF):
+  # timings under the sanitizers mean nothing.
+  if(NOT DORVAX_BENCH)
+    return()
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
