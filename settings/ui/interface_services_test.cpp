@@ -207,15 +207,15 @@ TEST_F(InterfaceServicesTest, ABadRecordMovesNoOtherPapersId) {
     for (const std::vector<BYTE>& r : {userPaper(u"Broken", 900, 2000, 20), userPaper(u"Banner", 1200, 3600, 1)})
         three.insert(three.end(), r.begin(), r.end());
     store.setBinary(u"UserDefinedPaperMetrics", three);
-    const LONG count = DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
+    const LONG count = capabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
     std::vector<WORD> ids(static_cast<std::size_t>(count));
-    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), count);
+    ASSERT_EQ(capabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), count);
     ASSERT_GE(count, 2);
     EXPECT_EQ(ids[ids.size() - 2], 259);
     EXPECT_EQ(ids[ids.size() - 1], 261);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 260), 0);
     std::vector<LONG> sizes(2 * ids.size());
-    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(), nullptr), count);
+    ASSERT_EQ(capabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(), nullptr), count);
     EXPECT_EQ(sizes[sizes.size() - 4], (600 * 254 + 150) / 300);
     EXPECT_EQ(sizes[sizes.size() - 2], (1200 * 254 + 150) / 300);
     const std::vector<std::u16string> paperNames = names(u"Office", DC_PAPERNAMES, 64);
@@ -242,14 +242,14 @@ TEST_F(InterfaceServicesTest, ABadRecordMovesNoOtherPapersId) {
 // The custom paper's sizes answered for a DEVMODE: its own sizes from any
 // DEVMODE of 220 bytes or more, each only when its public part holds it.
 TEST_F(InterfaceServicesTest, CustomSizeFromAnEarlierShorterDevmode) {
-    const LONG count = DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
+    const LONG count = capabilities(nullptr, u"Office", DC_PAPERS, nullptr, nullptr);
     std::vector<WORD> ids(static_cast<std::size_t>(count));
-    ASSERT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), count);
+    ASSERT_EQ(capabilities(nullptr, u"Office", DC_PAPERS, ids.data(), nullptr), count);
     const std::size_t custom = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), 256) - ids.begin());
     ASSERT_LT(custom, ids.size());
     const auto customSize = [&](const std::vector<BYTE>& dm) {
         std::vector<LONG> sizes(2 * ids.size());
-        EXPECT_EQ(DrvDeviceCapabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(),
+        EXPECT_EQ(capabilities(nullptr, u"Office", DC_PAPERSIZE, sizes.data(),
                                         reinterpret_cast<const DEVMODEW*>(dm.data())),
                   count);
         return std::pair<LONG, LONG>{sizes[2 * custom], sizes[2 * custom + 1]};
