@@ -8,6 +8,7 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
+#include <settings/services_slots.h>
 #include <settings/setting_codes.h>
 #include "win/errors.h"
 
@@ -251,7 +252,7 @@ TEST(CopyWideN, AlwaysTerminatesAndZeroFills) {
 
 namespace {
 
-using AddPagesFn = BOOL (*)(void*, void*, void*) noexcept;
+using AddPagesFn = decltype(&piAddPagesHook);
 
 TEST_F(PdevRouting, TheRenderingHostObjectHasItsSlotsAndBaseLayout) {
     pscore::PdlPdevPrefix* p = enable(10);

@@ -11,6 +11,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,20 @@ std::string withSegmentPastTheEnd(std::string image) {
     return image;
 }
 
+// Where the module's loadable segments end in the file; the debug sections
+// that may follow them are not needed to load it.
+std::size_t loadableEnd(const std::string& image) {
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    std::size_t end = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
+}
+
 TEST_F(DamagedModules, FailWithBadFormatAndStayAsTheyWere) {
     std::string sound = fileBytes(root_.driverDirectory() / "dxtestmod.dll");
     ASSERT_GT(sound.size(), 8192u);
@@ -59,7 +74,7 @@ TEST_F(DamagedModules, FailWithBadFormatAndStayAsTheyWere) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"cut to half", sound.substr(0, sound.size() / 2)},
+        {"cut inside its loadable segments", sound.substr(0, loadableEnd(sound) / 2)},
         {"cut to 4096 bytes", sound.substr(0, 4096)},
         {"cut to 1000 bytes", sound.substr(0, 1000)},
         {"cut inside the header", sound.substr(0, 40)},
@@ -95,7 +110,7 @@ TEST_F(DamagedModules, FailWithBadFormatAndStayAsTheyWere) {
 TEST(ElfImage, ASoundModuleIsSound) {
     std::string image = fileBytes(dxtest::packageBuildDirectory() / "DXTESTMOD.DLL");
     EXPECT_TRUE(dx::modules::elfImageSound({reinterpret_cast<const unsigned char*>(image.data()), image.size()}));
-    EXPECT_FALSE(dx::modules::elfImageSound({reinterpret_cast<const unsigned char*>(image.data()), image.size() / 2}));
+    EXPECT_FALSE(dx::modules::elfImageSound({reinterpret_cast<const unsigned char*>(image.data()), loadableEnd(image) / 2}));
 }
 
 }  // namespace
