@@ -32,14 +32,6 @@ const ds::PaperRow* findPaper(const ModelPapers& papers, DWORD paperId) {
     return nullptr;
 }
 
-PaperRectangle fromBlock(const ds::SizeBlock& b) {
-    return {b.paperWidth, b.paperHeight, b.printableWidth, b.printableHeight, b.leftMargin, b.topMargin};
-}
-
-ds::SizeBlock toBlock(const PaperRectangle& r) {
-    return {r.paperWidth, r.paperHeight, r.printableWidth, r.printableHeight, r.leftMargin, r.topMargin};
-}
-
 // The host's driver query; 0 without one. The generator asks it with no PDEV.
 LONG askHost(const SettingsSource& source, LONG kind, void* block) {
     auto* host = const_cast<ds::HostObject*>(source.host);
@@ -51,15 +43,15 @@ bool hostUserPaper(const SettingsSource& source, PaperRectangle& out) {
     ds::SizeBlock block{};
     ds::UserPaperBlockQuery query{source.settings, &block};
     if (askHost(source, ds::kQueryUserPaperBlock, &query) != 1) return false;
-    out = fromBlock(block);
+    out = block;
     return true;
 }
 
 // The host may replace the custom paper's rectangle.
 void offerCustomPaper(const SettingsSource& source, PaperRectangle& r) {
-    ds::SizeBlock block = toBlock(r);
+    ds::SizeBlock block = r;
     ds::CustomPaperQuery query{&block, settingsView(source).read16(ds::devmodeCode("dmOrientation"))};
-    if (askHost(source, ds::kQueryCustomPaperRect, &query) == 1) r = fromBlock(block);
+    if (askHost(source, ds::kQueryCustomPaperRect, &query) == 1) r = block;
 }
 
 // The user paper keeps the record's margins around the size the settings give.
@@ -81,7 +73,7 @@ void applyUserSize(const SettingsSource& source, PaperRectangle& r) {
 bool modelPaperRectangle(const SettingsSource& source, const ds::PaperRow& paper, PaperRectangle& out) {
     const ds::SizeBlock* block = settings::iOrientation(source) ? paper.landscape : paper.portrait;
     if (!block) return false;
-    out = fromBlock(*block);
+    out = *block;
     if (paper.paperId == DMPAPER_USER) {
         applyUserSize(source, out);
         offerCustomPaper(source, out);

@@ -8,16 +8,9 @@
 
 namespace pscore {
 
-// Paper rectangle in model units: {page width, page height, imageable width,
-// imageable height, left margin, top margin}.
-struct PaperRectangle {
-    LONG paperWidth;
-    LONG paperHeight;
-    LONG printableWidth;
-    LONG printableHeight;
-    LONG leftMargin;
-    LONG topMargin;
-};
+// Paper rectangle in model units: the model's size block {page width, page
+// height, imageable width, imageable height, left margin, top margin}.
+using PaperRectangle = ds::SizeBlock;
 
 // The paper of a copy's dmPaperSize in its iOrientation: a model paper (the
 // custom paper sized by the settings, then offered to the host's driver
