@@ -20,6 +20,9 @@ mapfile -t targets < <(grep -v '^\s*\(#\|$\)' tests/fuzz/targets.txt)
 ninja -C "$test_build_dir" "${targets[@]}"
 each=$(( total / ${#targets[@]} ))
 [ "$each" -ge 5 ] || each=5
+# A crashing input is kept in the build folder, named in the output.
+artifacts="$test_build_dir/fuzz-artifacts"
+mkdir -p "$artifacts"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -30,6 +33,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$scratch/$t"
   echo "fuzz: $t for ${each}s from $(ls "$kept" | wc -l) seeds"
   "$test_build_dir/bin/$t" -max_total_time="$each" -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$t-" \
     "$scratch/$t" "$kept" 2>"$scratch/$t.log" || { tail -n 60 "$scratch/$t.log" >&2; exit 1; }
   grep -E '^stat::(number_of_executed_units|new_units_added)' "$scratch/$t.log" | tr '\n' ' '; echo
   if [ "$merge" = 1 ]; then

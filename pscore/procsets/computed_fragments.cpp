@@ -10,6 +10,11 @@
 namespace pscore {
 namespace {
 
+// A colour level as the transfer procedures take it: the stored value moved
+// up by 50, in 32-bit two's complement so that a stored value near the limit
+// wraps as the interpreter's integers would instead of overflowing.
+LONG transferLevel(LONG stored) { return static_cast<LONG>(static_cast<DWORD>(stored) + 50u); }
+
 using tpl::at;
 
 std::string format(const char* fmt, auto... args) {
@@ -108,8 +113,8 @@ bool Writer::screen() {
 bool Writer::greyAndTransfers() {
     bool ok = w(format("/r2G %d def /g2G %d def /b2G %d def\n", st_.greyWeights[0], st_.greyWeights[1], st_.greyWeights[2]));
     if (!ok || tplEpsOrMacro(s_) || st_.colourAtDriver) return ok;
-    LONG contrast = get(at("iContrast")) + 50;
-    LONG bright = get(at("iBright")) + 50;
+    LONG contrast = transferLevel(get(at("iContrast")));
+    LONG bright = transferLevel(get(at("iBright")));
     WORD colour = 0;
     {
         std::span<BYTE> dm = tplSettingsRegion(s_, kLocDevmode);
@@ -122,7 +127,7 @@ bool Writer::greyAndTransfers() {
         {at("iRedLevel"), "pop pop pop"}, {at("iGreenLevel"), "4 -1 roll pop pop pop"}, {at("iBlueLevel"), "4 -2 roll pop pop pop"}};
     for (const auto& c : kComponents)
         ok = ok && w(format("[{%d lvsh %d cont %d lvsh} /exec load currentcolortransfer %s /exec load] cvx\n",
-                            get(c.level) + 50, contrast, bright, c.drop));
+                            transferLevel(get(c.level)), contrast, bright, c.drop));
     ok = ok && w(format("[{%d cont %d lvsh} /exec load currentcolortransfer 4 1 roll pop pop pop /exec load] cvx\n", contrast, bright));
     return ok && w("setcolortransfer\n");
 }
