@@ -1,5 +1,6 @@
 // Engine surfaces: device surfaces the driver draws itself and bitmaps in
 // engine memory, locked as SURFOBJs.
+#include "dib_reader.h"
 #include "engine_objects.h"
 #include "win/errors.h"
 
@@ -44,18 +45,6 @@ HSURF insertSurface(std::shared_ptr<Surface> surface) {
     HANDLE h = handleInsert(surface);
     surface->so.hsurf = static_cast<HSURF>(h);
     return surface->so.hsurf;
-}
-
-int bitsPerPixel(ULONG format) {
-    switch (format) {
-        case BMF_1BPP: return 1;
-        case BMF_4BPP: return 4;
-        case BMF_8BPP: return 8;
-        case BMF_16BPP: return 16;
-        case BMF_24BPP: return 24;
-        case BMF_32BPP: return 32;
-        default: return 0;
-    }
 }
 
 // Writes one pixel of a bitmap scan line.
@@ -179,7 +168,7 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) noexcept {
         return FALSE;
     }
     if (pso->iType != STYPE_BITMAP) return TRUE;  // the driver paints its own surface
-    int bpp = bitsPerPixel(pso->iBitmapFormat);
+    int bpp = formatBits(pso->iBitmapFormat);
     if (bpp == 0 || !pso->pvScan0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
