@@ -785,6 +785,8 @@ DX_API void PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) noexcept;
 
 DX_API ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit) noexcept;
 DX_API BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) noexcept;
+// The clip region as a path the caller frees with EngDeletePath.
+DX_API PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) noexcept;
 
 DX_API PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) noexcept;
 DX_API PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) noexcept;
