@@ -17,6 +17,16 @@ struct PathRecord {
 };
 
 struct PathObject {
+    PathObject() = default;
+    // A copy has the figures, not the enumeration or the driver's ownership.
+    PathObject(const PathObject& other) : po(other.po), records(other.records) {}
+    PathObject& operator=(const PathObject& other) {
+        po = other.po;
+        records = other.records;
+        next = 0;
+        return *this;
+    }
+
     PATHOBJ po{};
     DWORD tag = kPathTag;
     LiveRegistration registration{&po, kPathTag};

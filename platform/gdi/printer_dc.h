@@ -2,6 +2,7 @@
 // enabled on it, the interface DLL's document events and the job state.
 #pragma once
 
+#include "dc_state.h"
 #include "engine_objects.h"
 #include "graphics_driver.h"
 #include "printer_link.h"
@@ -25,14 +26,14 @@ struct DevicePdev {
 
 enum class JobState { None, Document, Page };
 
-class PrinterDc final : public KernelObject {
+class PrinterDc final : public DeviceContext {
 public:
-    PrinterDc() : KernelObject(HandleKind::DeviceContext) {}
     ~PrinterDc() override;
 
-    // Held for each call on the DC; recursive, as the interface DLL calls
-    // ExtEscape on the DC from inside its document events.
-    std::recursive_mutex lock;
+    SIZE logPixels() const override {
+        return SIZE{static_cast<LONG>(pdev.gdiInfo.ulLogPixelsX), static_cast<LONG>(pdev.gdiInfo.ulLogPixelsY)};
+    }
+
     HDC self = nullptr;
     bool informationOnly = false;
     std::u16string device;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win/devmode.h"
+#include "win/gdi_drawing.h"
 #include "win/types.h"
 
 #define LF_FACESIZE 32
@@ -168,3 +169,4 @@ DX_API int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) noe
 // Passes a drawing escape to the driver's DrvDrawEscape, clipped to the page.
 DX_API int DrawEscape(HDC hdc, int iEscape, int cjIn, LPCSTR lpIn) noexcept;
 DX_API int GetDeviceCaps(HDC hdc, int index) noexcept;
+

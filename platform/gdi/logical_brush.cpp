@@ -1,0 +1,79 @@
+// CreateSolidBrush, CreateHatchBrush, CreateBrushIndirect and the hatch patterns.
+#include "logical_brush.h"
+
+#include "win/errors.h"
+#include "win/gdi.h"
+
+namespace dx::gdi {
+namespace {
+
+// Rows from the top; bit 7 is the left pixel.
+constexpr BYTE kHatches[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff},  // HS_HORIZONTAL
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // HS_FDIAGONAL: top left to bottom right
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // HS_BDIAGONAL: bottom left to top right
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0xff},  // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // HS_DIAGCROSS
+};
+
+HBRUSH insertBrush(std::shared_ptr<LogicalBrush> brush) {
+    if (!brush) return nullptr;
+    return static_cast<HBRUSH>(gdiObjectInsert(std::move(brush)));
+}
+
+}  // namespace
+
+const BYTE* hatchPattern(int hatch) { return hatch >= HS_HORIZONTAL && hatch <= HS_DIAGCROSS ? kHatches[hatch] : nullptr; }
+
+std::shared_ptr<LogicalBrush> brushCreate(const LOGBRUSH& logical) {
+    auto brush = std::make_shared<LogicalBrush>();
+    brush->style = logical.lbStyle;
+    switch (logical.lbStyle) {
+        case BS_SOLID: brush->color = logical.lbColor & 0xffffff; return brush;
+        case BS_NULL: return brush;
+        case BS_HATCHED:
+            if (!hatchPattern(static_cast<int>(logical.lbHatch))) break;
+            brush->color = logical.lbColor & 0xffffff;
+            brush->hatch = static_cast<int>(logical.lbHatch);
+            return brush;
+        default: break;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+}  // namespace dx::gdi
+
+using namespace dx::gdi;
+
+HBRUSH CreateSolidBrush(COLORREF color) noexcept {
+    try {
+        return insertBrush(brushCreate(LOGBRUSH{BS_SOLID, color, 0}));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+HBRUSH CreateHatchBrush(int iHatch, COLORREF color) noexcept {
+    try {
+        return insertBrush(brushCreate(LOGBRUSH{BS_HATCHED, color, static_cast<ULONG_PTR>(static_cast<LONG_PTR>(iHatch))}));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush) noexcept {
+    if (!plbrush) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    try {
+        return insertBrush(brushCreate(*plbrush));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
