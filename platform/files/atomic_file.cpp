@@ -5,7 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +19,45 @@ namespace {
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A new file is named "<target>:new-<writer's pid>-XXXXXX" and its writer
+// holds a lock on it until it is renamed: what a killed writer left is found
+// by its name and removed by the next writer to the same directory.
+constexpr char kNewMark[] = ":new-";
+
+// The writer's pid a temporary's name carries; 0 when the name is no temporary's.
+pid_t writerOf(const char* name) {
+    const char* mark = std::strstr(name, kNewMark);
+    if (!mark || mark == name) return 0;
+    const char* digits = mark + sizeof kNewMark - 1;
+    char* end = nullptr;
+    errno = 0;
+    long pid = std::strtol(digits, &end, 10);
+    if (errno || end == digits || *digits < '1' || *digits > '9' || *end != '-' || std::strlen(end + 1) != 6) return 0;
+    return pid > 0 && pid <= 0x3fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes the temporaries in `directory` whose writer is gone. The lock
+// settles it: a writer of another pid namespace, or one whose pid was reused,
+// still holds its lock while it writes.
+void removeAbandonedTemporaries(const std::string& directory) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        pid_t writer = writerOf(entry->d_name);
+        if (!writer || writer == ::getpid() || !processGone(writer)) continue;
+        int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 bool syncDirectory(const std::string& directory) {
@@ -45,15 +88,19 @@ bool AtomicFile::begin(const std::string& hostPath) noexcept {
         SetLastError(error_);
         return false;
     }
+    removeAbandonedTemporaries(directoryOf(hostPath));
     // ':' never appears in a name a Windows path maps to, so the new file
     // stays invisible to every file function until it is renamed.
-    std::string pattern = hostPath + ":new-XXXXXX";
+    std::string pattern = hostPath + kNewMark + std::to_string(::getpid()) + "-XXXXXX";
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         error_ = errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno);
         SetLastError(error_);
         return false;
     }
+    // Held until the close in commit(); a file system without locks still
+    // has the writer's pid to go by.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, mode) != 0) {
         error_ = fileErrorFromErrno(errno);
         ::close(fd);

@@ -1,10 +1,12 @@
 #include "dx/atomic_file.h"
 
+#include "dxtest/child.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,74 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readAll(file), "old contents");
     EXPECT_EQ(entriesIn(root.path() / "c"), 2u);  // windows, big.bin
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Starts a child that begins replacing `file`, writes part of it and then
+// stops where the test says: killed (SIGKILL) or waiting for a byte on `hold`.
+pid_t writerStoppedMidway(const fs::path& file, int hold = -1) {
+    return dxtest::startChild([&] {
+        dx::AtomicFile out;
+        if (!out.begin(file.string()) || !out.write(bytesOf("half of the new"))) return 1;
+        if (hold < 0) ::raise(SIGKILL);
+        char byte;
+        return ::read(hold, &byte, 1) == 1 ? 0 : 2;
+    });
+}
+
+TEST(AtomicFile, WhatAKilledWriterLeftIsRemovedByTheNextWriterToItsDirectory) {
+    dxtest::MachineRoot root;
+    fs::path dir = root.path() / "c/out", file = dir / "job.prn";
+    fs::create_directories(dir);
+    ASSERT_TRUE(dx::replaceFileContents(file.string(), bytesOf("the good old job")));
+    pid_t killed = writerStoppedMidway(file);
+    ASSERT_EQ(dxtest::childExitCode(killed), 128 + SIGKILL);
+    EXPECT_EQ(readAll(file), "the good old job");
+    // The temporary names its writer.
+    std::vector<std::string> names = namesIn(dir);
+    ASSERT_EQ(names.size(), 2u);
+    std::string prefix = "job.prn:new-" + std::to_string(killed) + "-";
+    EXPECT_EQ(names[1].rfind(prefix, 0), 0u) << names[1];
+    EXPECT_EQ(names[1].size(), prefix.size() + 6);
+    EXPECT_EQ(readAll(dir / names[1]), "half of the new");
+
+    // Names that only look like a temporary, and one that is a directory, stay.
+    const std::vector<std::string> others = {":new-1-abcdef", "a:new-0-abcdef", "a:new-x1-abcdef", "a:new-1-abc",
+                                             "a:new-ABCDEF", "d:new-999999999-abcdef"};
+    for (const std::string& name : others) {
+        if (name[0] == 'd') fs::create_directory(dir / name);
+        else std::ofstream(dir / name) << "kept";
+    }
+    ASSERT_TRUE(dx::replaceFileContents((dir / "other.prn").string(), bytesOf("another file")));
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"job.prn", "other.prn"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir), expected);
+    EXPECT_EQ(readAll(file), "the good old job");
+}
+
+TEST(AtomicFile, ALiveWritersNewFileIsLeftAlone) {
+    dxtest::MachineRoot root;
+    fs::path dir = root.path() / "c", file = dir / "job.prn";
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    pid_t writer = writerStoppedMidway(file, hold[0]);
+    // The writer has begun once its new file is there.
+    for (int i = 0; i < 500 && namesIn(dir).size() < 2; ++i) ::usleep(10000);
+    ASSERT_EQ(namesIn(dir).size(), 2u);  // windows and the writer's new file
+    ASSERT_TRUE(dx::replaceFileContents((dir / "other.prn").string(), bytesOf("another file")));
+    EXPECT_EQ(namesIn(dir).size(), 3u);
+    ASSERT_EQ(::write(hold[1], "g", 1), 1);
+    EXPECT_EQ(dxtest::childExitCode(writer), 0);  // it abandons its file on the way out
+    ::close(hold[0]);
+    ::close(hold[1]);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"other.prn", "windows"}));
 }
 
 }  // namespace

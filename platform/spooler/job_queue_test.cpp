@@ -9,12 +9,16 @@
 #include "win/files.h"
 #include "win/handleapi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace spooltest {
@@ -228,6 +232,59 @@ TEST_F(JobQueue, StuckRecordsAndOrphanSpoolFilesAreRemovedWhenTheQueueIsRead) {
     HKEY gone = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, jobKey(stuck).c_str(), 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, jobKey(killed).c_str(), 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+}
+
+// A process killed while it copies a job to its port leaves the port's old
+// output whole; the new file it had begun beside it goes with the next job.
+TEST_F(JobQueue, AKillWhilePrintingLeavesThePortsOutputAndTheNextJobRemovesWhatItBegan) {
+    ASSERT_NE(startDoc(writer, u"Old"), 0u);
+    ASSERT_TRUE(write(writer, "the good old job"));
+    ASSERT_TRUE(EndDocPrinter(writer));
+    const fs::path spool = root.path() / "c/windows/system32/spool/printers", out = root.path() / "c/out";
+    pid_t child = dxtest::startChild([&] {
+        HANDLE h = nullptr;
+        std::u16string name = kPrinter;
+        if (!OpenPrinterW(name.data(), &h, nullptr)) return 1;
+        DWORD id = startDoc(h, u"Killed");
+        if (!id || !write(h, "spooled bytes")) return 2;
+        // The spool file becomes a pipe: the copy to the port waits on it, halfway.
+        char file[16];
+        std::snprintf(file, sizeof file, "%05u.spl", id);  // host names are lower case
+        if (!fs::remove(spool / file) || mkfifo((spool / file).c_str(), 0600) != 0) return 3;
+        EndDocPrinter(h);
+        return 4;
+    });
+    fs::path fifo;
+    for (int i = 0; i < 500 && fifo.empty(); ++i, usleep(10000))
+        for (const auto& entry : fs::directory_iterator(spool))
+            if (entry.is_fifo()) fifo = entry.path();
+    ASSERT_FALSE(fifo.empty());
+    // Opens once the copy has opened it to read.
+    int pipe = -1;
+    for (int i = 0; i < 500 && pipe < 0; ++i, usleep(10000)) pipe = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (pipe < 0) kill(child, SIGKILL);
+    ASSERT_GE(pipe, 0) << "the child ended with " << dxtest::childExitCode(child);
+    ASSERT_EQ(::write(pipe, "half a jo", 9), 9);
+    kill(child, SIGKILL);
+    EXPECT_EQ(dxtest::childExitCode(child), 128 + SIGKILL);
+    close(pipe);
+    EXPECT_EQ(contents("c/out/port.prn"), "the good old job");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("port.prn:new-" + std::to_string(child) + "-", 0), 0u) << names[1];
+
+    ASSERT_NE(startDoc(writer, u"Next"), 0u);
+    ASSERT_TRUE(write(writer, "the next job"));
+    ASSERT_TRUE(EndDocPrinter(writer));
+    EXPECT_EQ(contents("c/out/port.prn"), "the next job");
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"port.prn"});
+    // The killed job and its spool file go when the queue is next read.
+    EXPECT_TRUE(enumJobs(watcher).empty());
+    EXPECT_TRUE(fs::is_empty(spool));
 }
 
 TEST_F(JobQueue, ACancelFromAnotherHandleFailsTheWriterAndLeavesNoOutput) {

@@ -100,6 +100,16 @@ TEST_F(JobDelivery, AKillDuringTheCopyKeepsTheOldOutput) {
     EXPECT_EQ(dxtest::childExitCode(child), 128 + SIGKILL);
     close(fifo);
     EXPECT_EQ(fileBytes(target), "the good old job");
+    // What it had begun beside the output names it, and the next delivery there removes it.
+    std::vector<std::string> names = namesIn(out);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("job.prn:new-" + std::to_string(child) + "-", 0), 0u) << names[1];
+    fs::remove(job);
+    writeFile(job, bigJob);
+    std::string error;
+    ASSERT_TRUE(deliverJobFile(job, target, error)) << error;
+    EXPECT_EQ(fileBytes(target), bigJob);
+    EXPECT_EQ(namesIn(out), std::vector<std::string>{"job.prn"});
 }
 
 TEST_F(JobDelivery, OutputPathsAreCheckedByName) {

@@ -6,7 +6,10 @@
 //   dx::AtomicFile file;
 //   if (!file.begin(host) || !file.write(data, size) || !file.commit()) -> last error set
 //
-// An AtomicFile destroyed before commit() removes its new file.
+// An AtomicFile destroyed before commit() removes its new file. A writer
+// killed before then leaves it, named "<file>:new-<pid>-XXXXXX": the next
+// AtomicFile begun in that directory removes every such file whose writer is
+// gone (no such process, and no lock held on it).
 #pragma once
 
 #include "win/types.h"
