@@ -147,8 +147,10 @@ LONG connect() {
     sqlite3* db = nullptr;
     int rc = openAt(root + "/registry.db", db);
     if (rc != SQLITE_OK) {
+        // Read from the failed connection before it closes.
+        LONG error = rc == SQLITE_CANTOPEN ? ERROR_CANTOPEN : errorFromSqlite(rc, true, db);
         sqlite3_close_v2(db);
-        return rc == SQLITE_CANTOPEN ? ERROR_CANTOPEN : errorFromSqlite(rc, true);
+        return error;
     }
     c.db = db;
     c.root = root;
@@ -229,7 +231,33 @@ std::string databasePath() {
     return root.empty() ? std::string() : root + "/registry.db";
 }
 
-LONG errorFromSqlite(int rc, bool writing) {
+namespace {
+
+bool fullDiskErrno(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
+
+// The system error of the last failed operation on one of the store's files.
+int lastFileErrno(sqlite3_file* file) {
+    int error = 0;
+    if (!file || !file->pMethods || file->pMethods->xFileControl(file, SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK) return 0;
+    return error;
+}
+
+// Whether a failed write of `db` met a full disk, a quota or a file size
+// limit. The connection's system error is not always set (a failed commit
+// leaves it), so the store's file and its log answer too, each keeping the
+// error of its own last failed operation.
+bool metFullDisk(sqlite3* db) {
+    if (fullDiskErrno(sqlite3_system_errno(db))) return true;
+    sqlite3_file* store = nullptr;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &store) != SQLITE_OK) store = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK) log = nullptr;
+    return fullDiskErrno(lastFileErrno(store)) || fullDiskErrno(lastFileErrno(log));
+}
+
+}  // namespace
+
+LONG errorFromSqlite(int rc, bool writing, sqlite3* db) {
     switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -255,10 +283,8 @@ LONG errorFromSqlite(int rc, bool writing) {
         return ERROR_INVALID_PARAMETER;
     case SQLITE_IOERR:
         // A write that met a full disk or a file size limit says so.
-        if (sqlite3* db = state().connection.db) {
-            int error = sqlite3_system_errno(db);
-            if (error == ENOSPC || error == EFBIG || error == EDQUOT) return ERROR_DISK_FULL;
-        }
+        if (!db) db = state().connection.db;
+        if (db && metFullDisk(db)) return ERROR_DISK_FULL;
         return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
     default:
         return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;

@@ -32,8 +32,8 @@ std::recursive_mutex& registryLock();
 // another root is stale.
 std::uint64_t rootGeneration();
 
-// The Windows error for an SQLite result.
-LONG errorFromSqlite(int rc, bool writing);
+// The Windows error for an SQLite result of `db`, by default the open connection.
+LONG errorFromSqlite(int rc, bool writing, sqlite3* db = nullptr);
 
 // One cached statement of the open connection, reset when it goes out of scope.
 class Statement {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +183,59 @@ TEST_F(RegistryProcesses, ConcurrentWritersFromTwoProcessesLoseNothing) {
                                nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 2u * kRounds + 1);
+    RegCloseKey(key);
+}
+
+
+// A store whose files meet a file size limit (as a full disk would stop
+// them) answers ERROR_DISK_FULL, on a write as on the first call of a process
+// that has to index another's writes.
+TEST_F(RegistryProcesses, AFileSizeLimitAnswersDiskFull) {
+    auto limited = [](rlim_t bytes, auto call) {
+        return dxtest::runInChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return call();
+        });
+    };
+    HKEY key = openShared();
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(setDword(key, u"Small", 7), ERROR_SUCCESS);
+    EXPECT_EQ(limited(256 * 1024, [] {
+                  HKEY key = openShared();
+                  std::vector<BYTE> big(1024 * 1024, 0x33);
+                  LONG status = RegSetValueExW(key, u"TooBig", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size()));
+                  return status == ERROR_DISK_FULL ? 0 : 1;
+              }),
+              0);
+    DWORD size = 0, value = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"TooBig", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(getDword(key, u"Small", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
+    RegCloseKey(key);
+
+    // A process that wrote much and ended without closing leaves it all in the
+    // store's log: the next one to open the store has to index it first.
+    ASSERT_EQ(dxtest::runInChild([] {
+                  HKEY key = openShared();
+                  std::vector<BYTE> big(16384, 0x5a);
+                  for (int i = 0; i < 26; ++i)
+                      if (RegSetValueExW(key, (u"Big" + std::u16string(1, char16_t(u'A' + i))).c_str(), 0, REG_BINARY,
+                                         big.data(), static_cast<DWORD>(big.size())) != ERROR_SUCCESS)
+                          return 1;
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(limited(16 * 1024, [] {
+                  HKEY key = nullptr;
+                  LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+                  return status == ERROR_DISK_FULL ? 0 : 1;
+              }),
+              0);
+    key = openShared();
+    EXPECT_EQ(getDword(key, u"Small", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
     RegCloseKey(key);
 }
 

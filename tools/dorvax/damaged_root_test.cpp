@@ -175,8 +175,8 @@ TEST_F(DamagedRoot, AFullDiskKeepsTheOldOutputAndSaysSo) {
     int status = 0;
     std::string said = print(status, 16 * 1024);
     EXPECT_EQ(status, 1) << said;
-    // The registry's files meet the limit first: the job never starts.
-    expectOneLine(said, {"cannot write the registry store: "});
+    // The registry's files meet the limit first: the job never starts, and the user hears why.
+    expectOneLine(said, {"cannot write the registry store: There is not enough space on the disk (error 112)"});
     expectNothingChanged();
 }
 
