@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the module fuzz targets from the built modules'
-own tables: the version blocks and string tables of DORVAXL.DLL and of the
-tests' DXTESTMOD.DLL, and their export and resource tables in the layout
-dxmodules_tables_fuzz reads.
-  tests/fuzz/module_seeds.py [BUILD_DIR]   (default: build)"""
+"""Writes seeds of the fuzz targets from what the built package holds and
+writes:
+- the module targets: the version blocks and string tables of DORVAXL.DLL
+  and of the tests' DXTESTMOD.DLL, and their export and resource tables in
+  the layout dxmodules_tables_fuzz reads;
+- dxregistry_values_fuzz: values of each type from the registry store of a
+  machine root that `dorvax install` made.
+(The settings targets' seeds come from settings_written_test, run with
+DORVAX_FUZZ_SEEDS=tests/fuzz/corpus.)
+  tests/fuzz/package_seeds.py [BUILD_DIR]   (default: build)"""
 import ctypes
 import os
+import sqlite3
 import struct
+import subprocess
 import sys
+import tempfile
 
 top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(top, 'build'))
@@ -94,3 +102,18 @@ write('langres_resources_fuzz', 'dorvaxl_string_block', small_block['data'])
 write('langres_resources_fuzz', 'dxtestmod_string_block', next(r['data'] for r in test if r['type'] == 6))
 write('dxmodules_tables_fuzz', 'dxtestmod_tables', tables(test_exports, test))
 write('dxmodules_tables_fuzz', 'dorvaxl_tables', tables(lang_exports, [small_block] + [r for r in lang if r['type'] == 16]))
+
+
+# Registry values: the first byte the type, the second the buffer size the
+# value is read back with, then the data.
+with tempfile.TemporaryDirectory() as root:
+    subprocess.run([os.path.join(build, 'bin', 'dorvax'), 'install', '--root', root], check=True,
+                   stdout=subprocess.DEVNULL)
+    store = sqlite3.connect(os.path.join(root, 'registry.db'))
+    wanted = {'Dependent Files': 'multi_string_dependent_files', 'Driver': 'string_driver',
+              'Attributes': 'dword_attributes', 'Changes': 'binary_changes'}
+    for spelling, value_type, data in store.execute('SELECT spelling, type, data FROM registry_value'):
+        name = bytes(spelling).decode('utf-16-le')
+        if name in wanted:
+            write('dxregistry_values_fuzz', 'installed_' + wanted.pop(name), bytes([value_type, 16]) + bytes(data))
+    store.close()
