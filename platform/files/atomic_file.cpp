@@ -41,8 +41,8 @@ pid_t writerOf(const char* name) {
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Removes the temporaries in `directory` whose writer is gone. The lock
-// settles it: a writer of another pid namespace, or one whose pid was reused,
-// still holds its lock while it writes.
+// settles it for a writer this process cannot see (another pid namespace):
+// it holds its lock while it writes. A pid in use again keeps its file.
 void removeAbandonedTemporaries(const std::string& directory) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
