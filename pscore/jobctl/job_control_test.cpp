@@ -136,6 +136,40 @@ TEST(JobControl, ResetDuringTheDocumentKeepsTheJob) {
     EXPECT_EQ(std::count(job.wire.hookCalls.begin(), job.wire.hookCalls.end(), "StartDoc 5"), 0);
 }
 
+BOOL testReturnToDocumentDevice(PdlPdev* pdev) noexcept { return pdlWriteString(pdev, "[return]", kModeGenerator); }
+
+// Pages compare their setup with the document's, the first page's settings:
+// a page inside its own save gets the document's device back from its
+// restore, any other sheet returns to it at its end.
+TEST(JobControl, EveryPageStartsFromTheDocumentsDevice) {
+    constexpr INT kDsc = 1103, kPerPage = 1107, kPaperSize = 1002;
+    struct Case {
+        LONG dsc, perPage;
+        const char* sheetEnd;
+    } cases[] = {{0, 0, "[3][return]"}, {1, 0, "[3][return]"}, {2, 0, "[3]"}, {1, 1, "[3]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "fDSC " << c.dsc << " fPerPage " << c.perPage);
+        JobPdev job;
+        JobControlServices services = pdlJobControlServices();
+        services.returnToDocumentDevice = testReturnToDocumentDevice;
+        pdlSetJobControlServices(services);
+        job.store(kDsc, c.dsc);
+        job.store(kPerPage, c.perPage);
+        const DWORD size = job.pdev->prefix.iSettingsSize;
+        ASSERT_TRUE(pdlStartDoc(&job.surface, nullptr, 1));
+        ASSERT_TRUE(pdlStartPage(&job.surface));
+        ASSERT_TRUE(pdlSendPage(&job.surface));
+        std::vector<BYTE> document(job.second(), job.second() + size);
+        job.store(kPaperSize, 9);
+        ASSERT_TRUE(pdlStartPage(&job.surface));
+        EXPECT_EQ(std::memcmp(job.second(), document.data(), size), 0) << "the second copy stays the document's";
+        ASSERT_TRUE(pdlSendPage(&job.surface));
+        ASSERT_TRUE(pdlEndDoc(&job.surface, 0));
+        const std::string sheet = std::string("/fNUpDone 1 def\r\n[32773]") + c.sheetEnd;
+        EXPECT_EQ(job.printed(), "[32770][32769][0][2][32772]" + sheet + "[2][32772]" + sheet + "[1][32771]");
+    }
+}
+
 TEST(JobControl, FirstWriteOfAStartedPageBeginsIt) {
     JobPdev job;
     ASSERT_TRUE(pdlStartDoc(&job.surface, nullptr, 1));

@@ -32,6 +32,10 @@ struct JobControlServices {
     BOOL (*flushFonts)(PdlPdev* pdev) noexcept;  // "flushfonts" and unwinding open state levels
     void (*forgetDownloadedFonts)(PdlPdev* pdev) noexcept;
     void (*freeSuppliedFonts)(PdlPdev* pdev) noexcept;
+    // After a sheet of a page without a save of its own: sets the device
+    // the document set up again, where the sheet's setup changed it; false
+    // when its output failed. Null: nothing to return to.
+    BOOL (*returnToDocumentDevice)(PdlPdev* pdev) noexcept;
 };
 
 void pdlSetJobControlServices(const JobControlServices& services) noexcept;

@@ -80,15 +80,16 @@ BeginResult beginPageText(PdlPdev* pdev) {
     return ok ? BeginResult::Continue : BeginResult::ContinueFailed;
 }
 
-// A page inside its own save starts from the document setup, not from the
-// page before: its setup is compared with the document's, so the second
-// copy keeps the settings of the first page, the ones the setup was made of.
+// Every page starts from the document setup, not from the page before: a
+// page inside its own save gets it back from its restore, any other from the
+// end of the sheet before it (pdlSendPage). Its setup is compared with the
+// document's, so the second copy keeps the settings of the first page, the
+// ones the setup was made of.
 void afterPageBegin(PdlPdev* pdev) {
     pdev->flags &= ~kJobResetInDocument;
     pdev->flags |= kJobPageOutputBegun;
     pdev->flags2 &= ~(kPageSheetBreakPending | kPageDuplexBreakPending);
-    bool follow = !pagesInOwnSave(pdev) || pdev->iPagesEmitted <= 1;
-    if (pdev->templateModeFlags[kModeFlagA] && follow) copyLiveToSecond(pdev);
+    if (pdev->templateModeFlags[kModeFlagA] && pdev->iPagesEmitted <= 1) copyLiveToSecond(pdev);
 }
 
 // A document whose templates need the output hooks cannot print without

@@ -34,6 +34,11 @@ BOOL endPageOnSheet(PdlPdev* pdev) {
         // EPS output has one page: nothing further is begun.
         if (epsOutput(pdev)) pdev->flags |= kJobPageOutputClosed;
         ok = runEvent(pdev, kEventSheetEnd) && ok;
+        // A page inside its own save gets the document's device back from
+        // its restore; any other sheet returns to it itself, so that no page
+        // depends on the sheets printed before it.
+        const JobControlServices& services = pdlJobControlServices();
+        if (!pagesInOwnSave(pdev) && services.returnToDocumentDevice) ok = services.returnToDocumentDevice(pdev) && ok;
     }
     return ok;
 }

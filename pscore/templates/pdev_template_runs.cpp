@@ -7,6 +7,7 @@
 #include "templates/shipped_programs.h"
 #include "templates/template_dsl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -65,6 +66,20 @@ TemplateRunResult pdlRunTemplateLive(PdlPdev* pdev, const TemplateItem* program)
 TemplateRunResult pdlRunEvent(PdlPdev* pdev, DWORD event) noexcept {
     if (!pdev || (pdev->flags & kJobNoOutput)) return TemplateRunResult::Ended;
     return pdlRunTemplateLive(pdev, pdlEventProgram(pdev, event));
+}
+
+TemplateRunResult pdlRunDeviceReturn(PdlPdev* pdev) noexcept {
+    if (!pdev || (pdev->flags & kJobNoOutput)) return TemplateRunResult::Ended;
+    BYTE* live = pdev->prefix.pDevmode;
+    BYTE* second = pdlSecondSettings(pdev);
+    if (!live || !second || !pdlEventProgram(pdev, kEventPageSetup)) return TemplateRunResult::Ended;
+    // The run compares its live settings with the second copy: exchanged,
+    // the document's are the ones to set and the sheet's the ones in effect.
+    const DWORD size = pdev->prefix.iSettingsSize;
+    std::swap_ranges(live, live + size, second);
+    TemplateRunResult result = pdlRunTemplateLive(pdev, shippedDeviceReturnProgram());
+    std::swap_ranges(live, live + size, second);
+    return result;
 }
 
 BOOL pdlWriteHexText(PdlPdev* pdev, const char* text, DWORD length) noexcept {

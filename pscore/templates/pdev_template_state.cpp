@@ -55,7 +55,18 @@ void pdlTemplatesDisable(PdlPdev* pdev) noexcept {
 BOOL pdlTemplatesReset(PdlPdev* to, const PdlPdev* from) noexcept {
     if (!to || !from || !pdevTemplateState(to)) return FALSE;
     std::memcpy(to->templateModeFlags, from->templateModeFlags, sizeof to->templateModeFlags);
-    return pdlSnapshotCopyAll(to, from);
+    if (!pdlSnapshotCopyAll(to, from)) return FALSE;
+    // What the document supplied so far belongs to the document: the
+    // trailer lists it however often the device was reset.
+    PdevTemplateState* source = pdevTemplateState(from);
+    PdevTemplateState* target = pdevTemplateState(to);
+    try {
+        target->supplied = source->supplied;
+        target->suppliedResources = source->suppliedResources;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // ---- Mode flags and the second copy ----

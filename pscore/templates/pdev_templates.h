@@ -41,8 +41,9 @@ enum TemplateModeFlag : int {
 BOOL pdlTemplatesEnable(PdlPdev* pdev) noexcept;
 // Frees the snapshots and the supplied-font list.
 void pdlTemplatesDisable(PdlPdev* pdev) noexcept;
-// pdlResetPDEV: the new record takes the old one's mode flags and rebuilds
-// its snapshot stack from the old one's (bottom first).
+// pdlResetPDEV: the new record takes the old one's mode flags, rebuilds
+// its snapshot stack from the old one's (bottom first) and takes the fonts
+// and resources the document supplied so far.
 BOOL pdlTemplatesReset(PdlPdev* to, const PdlPdev* from) noexcept;
 
 // ---- Runs ----
@@ -55,6 +56,11 @@ TemplateRunResult pdlRunTemplate(PdlPdev* pdev, const TemplateItem* program, con
 TemplateRunResult pdlRunTemplateLive(PdlPdev* pdev, const TemplateItem* program) noexcept;
 // Runs the event's program live; an unknown event or a null program does nothing.
 TemplateRunResult pdlRunEvent(PdlPdev* pdev, DWORD event) noexcept;
+// After a sheet of a page that has no save of its own: returns the device to
+// the document's settings (the second copy), so that a page taken alone or
+// in another order finds the device the document set up. Writes nothing
+// when the sheet's settings changed none of the device's.
+TemplateRunResult pdlRunDeviceReturn(PdlPdev* pdev) noexcept;
 // The program of an event for the PDEV's model, or null. Events 0-4 are the
 // programs of ModelRecord fields 11-15 and 32769-32773 those of PsModelRecord
 // words 8 and 25-28; every model ships the same programs, which the

@@ -2,6 +2,7 @@
 #include "templates/pdev_test_support.h"
 #include <settings/host_object.h>
 #include "templates/injection_list.h"
+#include "templates/pdev_template_state.h"
 #include "output/output_core.h"
 #include "templates/shipped_programs.h"
 
@@ -353,6 +354,42 @@ TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     ASSERT_EQ(pdlRunTemplateLive(v.pdev, kProgram), TemplateRunResult::Ended);
     EXPECT_EQ(v.text(), kResources);  // no DSC: no font lists, but the resources the header announced
     pdlSetTemplateHooks({});
+}
+
+// A reset device carries on the document: its trailer lists what the
+// document supplied before the reset.
+TEST(PdevTemplateFonts, ResetKeepsWhatTheDocumentSupplied) {
+    TemplatePdev before;
+    pdlAddSuppliedFont(before.pdev, "TT1");
+    pdevTemplateState(before.pdev)->suppliedResources.push_back("procset ZEL_PS_97");
+    TemplatePdev after;
+    ASSERT_TRUE(pdlTemplatesReset(after.pdev, before.pdev));
+    pdlAddSuppliedFont(after.pdev, "TT2");
+    after.set(at("fDSC"), 1);
+    after.set(at("fSendHeader"), 1);
+    static constexpr TemplateItem kProgram[] = {fragment<14>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(after.pdev, kProgram), TemplateRunResult::Ended);
+    EXPECT_EQ(after.text(), "%%DocumentNeededResources:\n%%DocumentSuppliedResources: procset ZEL_PS_97\n"
+                            "%%DocumentNeededFonts:\n%%DocumentSuppliedFonts:\n%%+ TT2\n%%+ TT1\n");
+}
+
+// After a sheet on A4 in a Letter document the device returns to Letter,
+// with the transfer and screen setup a new page device needs; a sheet that
+// changed nothing writes nothing. The settings copies stay as they were.
+TEST(PdevTemplateRuns, DeviceReturnSetsTheDocumentsDeviceAgain) {
+    TemplatePdev t;
+    t.set(at("iPaperSize"), 6);
+    pdlCopyToSecondSettings(t.pdev);
+    ASSERT_EQ(pdlRunDeviceReturn(t.pdev), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text(), "");
+    t.set(at("iPaperSize"), 1);
+    ASSERT_EQ(pdlRunDeviceReturn(t.pdev), TemplateRunResult::Ended);
+    const std::string text = t.text();
+    EXPECT_EQ(text.find("<</DeferredMediaSelection true /PageSize [612 792] /ImagingBBox null>> setpagedevice"), 0u);
+    EXPECT_EQ(text.find("[595 842]"), std::string::npos);
+    EXPECT_NE(text.find("settransfer"), std::string::npos);
+    EXPECT_EQ(t.get(at("iPaperSize")), 1);
+    EXPECT_EQ(tplReadSetting({pdlSecondSettings(t.pdev), TemplatePdev::kSize}, at("iPaperSize")), 6);
 }
 
 std::vector<DWORD> gFragments;

@@ -330,16 +330,26 @@ constexpr TemplateItem kJobHeader[] = {
 
 // ---- Pages ----
 constexpr TemplateItem kNegativeIfSet[] = {when<kRule<NONZERO("fNegative")>, kNegative>(), ret()};
+// What a sheet's setup changes of the device set up before it: the parts of
+// the device setup whose settings differ, and after a new paper, source,
+// duplex or resolution the transfer, screen and colour setup again, since a
+// new page device starts from its own.
+constexpr TemplateItem kDeviceChanges[] = {
+    subProgram<2>(),
+    when<kRule<CHANGED("iPaperSource"), CHANGED("iPaperSize"), Or, CHANGED("iDuplex"), Or, CHANGED("iResolution"), Or>,
+         kTransferSetup>(),
+    ret()};
 constexpr TemplateItem kPageSetup[] = {
     fragment<6>(),
     fragment<12>(),
     text<"%%BeginPageSetup\n">(),
-    subProgram<2>(),
-    when<kRule<CHANGED("iPaperSource"), CHANGED("iPaperSize"), Or, CHANGED("iDuplex"), Or, CHANGED("iResolution"), Or>,
-         kTransferSetup>(),
+    call<kDeviceChanges>(),
     when<kRule<NONZERO("iInsertedBlankPage")>, kNegativeIfSet>(),
     text<"%%EndPageSetup\n">(),
     end()};
+// Run with the document's settings as the live ones and the sheet's as the
+// second copy: the same changes the other way, back to the document's device.
+constexpr TemplateItem kDeviceReturn[] = {call<kDeviceChanges>(), end()};
 
 #define MACRO_PAGE IS("iMacroMode", 0), NONZERO("iMacroID"), And, IS("fOverlayAsForm", 0), And
 constexpr TemplateItem kMacroBlock[] = {
@@ -362,8 +372,15 @@ constexpr TemplateItem kPageStart[] = {
     end()};
 #undef MACRO_PAGE
 
+// The page trailer gives the list the page start announced "(atend)": the
+// procset whose procedures the page calls. It sits where that comment sits,
+// inside the page's compressed text when there is one.
+constexpr TemplateItem kPageProcset[] = {text<"procset ZEL_PS_97\n">(), ret()};
+constexpr TemplateItem kPageProcsetEps[] = {text<"procset ZEL_EPS_97\n">(), ret()};
 constexpr TemplateItem kPageEnd[] = {
-    text<"rsej\n">(), fragment<11>(), when<kCompressPage, kFragment17>(), text<"initgraphics\n", X>(), end()};
+    text<"rsej\n">(), fragment<11>(),
+    text<"%%PageTrailer\n%%PageResources: ">(), when<kRule<NOT_EPS>, kPageProcset, kPageProcsetEps>(),
+    when<kCompressPage, kFragment17>(), text<"initgraphics\n", X>(), end()};
 constexpr TemplateItem kSheetEnd[] = {when<kRule<NONZERO("iInsertedBlankPage")>, kNegativeIfSet>(), end()};
 
 // ---- Job start, end and trailer ----
@@ -408,6 +425,8 @@ constexpr ShippedPrograms kShipped{
 }  // namespace
 
 const ShippedPrograms& shippedPrograms() noexcept { return kShipped; }
+
+const TemplateItem* shippedDeviceReturnProgram() noexcept { return kDeviceReturn; }
 
 const TemplateItem* shippedEventProgram(DWORD event) noexcept {
     switch (event) {

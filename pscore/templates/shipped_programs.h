@@ -26,4 +26,10 @@ const ShippedPrograms& shippedPrograms() noexcept;
 // The program of a job event, or null for an unknown event.
 const TemplateItem* shippedEventProgram(DWORD event) noexcept;
 
+// What returns the device to the document's settings after a sheet whose
+// setup changed it; it writes nothing after a sheet that changed nothing.
+// Its run takes the document's settings as the live ones and the sheet's as
+// the second copy (pdlRunDeviceReturn).
+const TemplateItem* shippedDeviceReturnProgram() noexcept;
+
 }  // namespace pscore

@@ -82,6 +82,10 @@ void resetDrawingState(PdlPdev* pdev) noexcept { forgetDownloadedFonts(pdev); }
 
 void freeSuppliedFonts(PdlPdev* pdev) noexcept { pdlFreeSuppliedFonts(pdev); }
 
+BOOL returnToDocumentDevice(PdlPdev* pdev) noexcept {
+    return pdlRunDeviceReturn(pdev) == TemplateRunResult::Ended;
+}
+
 }  // namespace
 
 const JobControlServices& pdlGeneratorJobServices() noexcept {
@@ -99,6 +103,7 @@ const JobControlServices& pdlGeneratorJobServices() noexcept {
         flushFonts,
         forgetDownloadedFonts,
         freeSuppliedFonts,
+        returnToDocumentDevice,
     };
     return services;
 }
