@@ -149,10 +149,28 @@ std::vector<std::string> dscBracketFaults(const std::string& postScript) {
             for (const char* k : kEnclosing) if (kind == k) return true;
         return false;
     };
+    // A page's "%%PageResources: (atend)" is kept by a list in its page trailer.
+    struct PagePromise {
+        std::string at;  // where it was made; empty: none pending
+        bool inTrailer = false;
+    } page;
+    auto pageEnds = [&] {
+        if (!page.at.empty()) faults.push_back("%%PageResources: (atend) without its list in a %%PageTrailer" + page.at);
+        page = {};
+    };
     int lineNumber = 0;
     for (const std::string& line : lines(postScript)) {
         ++lineNumber;
         const std::string at = " (line " + std::to_string(lineNumber) + ")";
+        if (line.rfind("%%Page:", 0) == 0 || line == "%%Trailer") {
+            pageEnds();
+        } else if (line == "%%PageTrailer") {
+            page.inTrailer = true;
+        } else if (line == "%%PageResources: (atend)") {
+            if (!page.inTrailer) page.at = at;
+        } else if (line.rfind("%%PageResources:", 0) == 0 && page.inTrailer) {
+            page.at.clear();
+        }
         if (line.rfind("%%Begin", 0) == 0 && known(kindOf(line, "%%Begin"))) {
             open.push_back(kindOf(line, "%%Begin"));
         } else if (line.rfind("%%End", 0) == 0 && known(kindOf(line, "%%End"))) {
@@ -170,6 +188,7 @@ std::vector<std::string> dscBracketFaults(const std::string& postScript) {
                                 line == "%%EndComments";
         if (structural && enclosing()) faults.push_back(line + " inside %%Begin" + open.back() + at);
     }
+    pageEnds();
     for (const std::string& kind : open) faults.push_back("%%Begin" + kind + " never ended");
     return faults;
 }

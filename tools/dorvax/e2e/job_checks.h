@@ -22,10 +22,11 @@ std::vector<std::string> pjlHeaderLines(const std::string& job);
 std::vector<std::string> dscComments(const std::string& postScript);
 
 // What a DSC reader finds wrong with the job's brackets: a "%%Begin..."
-// without its "%%End..." (or the other way round), and a "%%Page:",
+// without its "%%End..." (or the other way round), a "%%Page:",
 // "%%Trailer", "%%EndProlog" or "%%EndComments" inside an open resource,
-// font, document, data or feature bracket. One line a fault; none for a
-// sound job.
+// font, document, data or feature bracket, and a page's
+// "%%PageResources: (atend)" without its list after the page's
+// "%%PageTrailer". One line a fault; none for a sound job.
 std::vector<std::string> dscBracketFaults(const std::string& postScript);
 
 struct Rendering {

@@ -80,5 +80,27 @@ TEST_F(GhostscriptJobs, RunsThatNeverEndedAnswerMinusOne) {
     }
 }
 
+TEST(DscBracketFaults, BracketsAndPagePromises) {
+    struct Case {
+        const char* job;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"%!PS-Adobe-3.0\n%%BeginResource: procset A\n%%EndResource\n%%EndProlog\n%%Page: 1 1\n%%Trailer\n", {}},
+        {"%!PS-Adobe-3.0\n%%BeginResource: procset A\n%%EndProlog\n",
+         {"%%EndProlog inside %%BeginResource (line 3)", "%%BeginResource never ended"}},
+        {"%!PS-Adobe-3.0\n%%EndResource\n", {"%%EndResource without its %%BeginResource (line 2)"}},
+        {"%%Page: 1 1\n%%PageResources: (atend)\n%%PageTrailer\n%%PageResources: procset A\n"
+         "%%Page: 2 2\n%%PageResources: (atend)\n%%PageTrailer\n%%PageResources: procset A\n%%Trailer\n",
+         {}},
+        {"%%Page: 1 1\n%%PageResources: (atend)\n%%Page: 2 2\n%%PageResources: (atend)\n%%PageTrailer\n",
+         {"%%PageResources: (atend) without its list in a %%PageTrailer (line 2)",
+          "%%PageResources: (atend) without its list in a %%PageTrailer (line 4)"}},
+        // A list before the page trailer does not keep the promise.
+        {"%%Page: 1 1\n%%PageResources: (atend)\n%%PageResources: procset A\n%%PageTrailer\n%%Trailer\n",
+         {"%%PageResources: (atend) without its list in a %%PageTrailer (line 2)"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dscBracketFaults(c.job), c.faults) << c.job;
+}
+
 }  // namespace
 }  // namespace dorvax::e2e

@@ -431,6 +431,7 @@ TEST_F(InstalledPackage, ResetBetweenPagesKeepsTheJob) {
 using PrivateSetting = std::pair<DWORD, LONG>;
 constexpr DWORD kDsc = ds::devmodeField("fDSC").offset;
 constexpr DWORD kPerPage = ds::devmodeField("fPerPage").offset;
+constexpr DWORD kReversePrintJob = ds::devmodeField("iReversePrintJob").offset;
 
 // The model's default DEVMODE, private part included, with private settings set.
 std::vector<BYTE> printerDevmode(const std::u16string& printer, const std::vector<PrivateSetting>& sets) {
@@ -454,15 +455,17 @@ DEVMODEW* asDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW
 struct DscMode {
     const char* name;
     std::vector<PrivateSetting> sets;
-    bool pageComments;    // the pages' DSC comments are readable (fDSC 0 compresses the whole page stream)
-    bool ownSavePerPage;  // each page inside its own save: independent of the pages before it
+    bool pageComments;  // the pages' DSC comments are readable
 };
 
+// fDSC 0 compresses the whole page stream in one, unless the job is to be
+// printed in reverse: then each page is compressed on its own.
 const DscMode kDscModes[] = {
-    {"fDSC=0", {{kDsc, 0}}, false, false},
-    {"fDSC=1", {{kDsc, 1}}, true, false},
-    {"fDSC=2", {{kDsc, 2}}, true, true},
-    {"fPerPage=1", {{kDsc, 1}, {kPerPage, 1}}, true, true},
+    {"fDSC=0", {{kDsc, 0}}, false},
+    {"fDSC=0 iReversePrintJob=1", {{kDsc, 0}, {kReversePrintJob, 1}}, true},
+    {"fDSC=1", {{kDsc, 1}}, true},
+    {"fDSC=2", {{kDsc, 2}}, true},
+    {"fPerPage=1", {{kDsc, 1}, {kPerPage, 1}}, true},
 };
 
 // Three pages with two copies; with paperChange, A4 by ResetDC from the second page on.
@@ -513,10 +516,11 @@ const SelectedJob kSelections[] = {
 };
 
 // In every DSC mode the pages render alike whether printed whole, one by
-// one or reversed by psselect; where each page has its own save, also after
-// a paper change by ResetDC. fDSC 0 compresses the whole page stream, so
-// its pages are only rendered whole. All jobs go through one Ghostscript
-// process.
+// one or reversed by psselect, also after a paper change by ResetDC: a page
+// with its own save gets the document's paper back from its restore, any
+// other page returns to it at its end. fDSC 0 without reverse printing
+// compresses the whole page stream, so its pages are only rendered whole.
+// All jobs go through one Ghostscript process.
 TEST_F(InstalledPackage, PagesRenderAloneAndReversedAsInTheWholeJob) {
     dx::setMachineRoot(root.path().string());
     const std::u16string printer = u"NORVA VX-T710 PS";
@@ -527,16 +531,29 @@ TEST_F(InstalledPackage, PagesRenderAloneAndReversedAsInTheWholeJob) {
     };
     std::vector<Job> jobs;
     std::vector<std::string> postScripts;
+    std::vector<std::size_t> changedPaper;  // the whole jobs with A4 from page 2
     for (const DscMode& mode : kDscModes) {
         for (bool paperChange : {false, true}) {
             const std::string what = std::string(mode.name) + (paperChange ? ", A4 from page 2" : "");
             std::string whole = printThreePages(printer, mode, paperChange);
             ASSERT_FALSE(whole.empty()) << what;
             EXPECT_EQ(dscBracketFaults(whole), std::vector<std::string>{}) << what;
+            std::vector<std::string> dsc = dscComments(whole);
+            // The trailer lists what the document supplied, however often it was reset.
+            EXPECT_NE(std::find(dsc.begin(), dsc.end(), "%%DocumentSuppliedResources: procset ZEL_PS_97"), dsc.end())
+                << what;
+            EXPECT_EQ(std::count(dsc.begin(), dsc.end(), "%%PageTrailer"),
+                      std::count(dsc.begin(), dsc.end(), "%%PageResources: (atend)"))
+                << what;
+            if (mode.pageComments) {
+                EXPECT_EQ(std::count_if(dsc.begin(), dsc.end(), [](const std::string& l) { return l.rfind("%%Page:", 0) == 0; }), 3)
+                    << what;
+            }
             const std::size_t wholeIndex = postScripts.size();
+            if (paperChange) changedPaper.push_back(wholeIndex);
             jobs.push_back({what, {0, 1, 2}, wholeIndex});
             postScripts.push_back(whole);
-            if (!mode.pageComments || (paperChange && !mode.ownSavePerPage)) continue;
+            if (!mode.pageComments) continue;
             for (const SelectedJob& s : kSelections) {
                 jobs.push_back({what + " psselect " + s.what, s.pages, wholeIndex});
                 postScripts.push_back(selected(whole, s.what, scratch));
@@ -561,12 +578,14 @@ TEST_F(InstalledPackage, PagesRenderAloneAndReversedAsInTheWholeJob) {
             EXPECT_TRUE(run.pageImages[p] == whole.pageImages[in]) << "page image " << p + 1;
         }
     }
-    // The paper change reached the job: A4 from the second page on.
-    const Rendering& changed = batch.jobs[jobs.size() - 1 - std::size(kSelections)].handled;
-    ASSERT_EQ(changed.pageSizes.size(), 3 * kCopies);
-    EXPECT_NEAR(changed.pageSizes[0].second, 792, 5);
-    EXPECT_NEAR(changed.pageSizes[2].second, 842, 5);
-    EXPECT_NEAR(changed.pageSizes[4].second, 842, 5);
+    // The paper change reached every job: Letter, then A4 from the second page on.
+    for (std::size_t index : changedPaper) {
+        SCOPED_TRACE(jobs[index].what);
+        const Rendering& changed = batch.jobs[index].handled;
+        ASSERT_EQ(changed.pageSizes.size(), 3 * kCopies);
+        for (std::size_t p = 0; p < changed.pageSizes.size(); ++p)
+            EXPECT_NEAR(changed.pageSizes[p].second, p < kCopies ? 792 : 842, 5) << "page image " << p + 1;
+    }
 }
 
 }  // namespace
