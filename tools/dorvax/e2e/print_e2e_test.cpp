@@ -432,6 +432,9 @@ using PrivateSetting = std::pair<DWORD, LONG>;
 constexpr DWORD kDsc = ds::devmodeField("fDSC").offset;
 constexpr DWORD kPerPage = ds::devmodeField("fPerPage").offset;
 constexpr DWORD kReversePrintJob = ds::devmodeField("iReversePrintJob").offset;
+constexpr DWORD kSendHeader = ds::devmodeField("fSendHeader").offset;
+constexpr DWORD kErrHandler = ds::devmodeField("fErrHandler").offset;
+constexpr DWORD kOutputDestination = ds::devmodeField("iOutputDestination").offset;
 
 // The model's default DEVMODE, private part included, with private settings set.
 std::vector<BYTE> printerDevmode(const std::u16string& printer, const std::vector<PrivateSetting>& sets) {
@@ -586,6 +589,44 @@ TEST_F(InstalledPackage, PagesRenderAloneAndReversedAsInTheWholeJob) {
         for (std::size_t p = 0; p < changed.pageSizes.size(); ++p)
             EXPECT_NEAR(changed.pageSizes[p].second, p < kCopies ? 792 : 842, 5) << "page image " << p + 1;
     }
+}
+
+// The prolog's brackets balance whether it holds the procset, the error
+// handler, both or neither; a procset left out is needed, and named so.
+TEST_F(InstalledPackage, PrologBracketsBalanceWhateverTheHeaderHolds) {
+    dx::setMachineRoot(root.path().string());
+    const std::u16string printer = u"NORVA VX-T710 PS";
+    for (LONG sendHeader : {0, 1}) {
+        for (LONG errHandler : {0, 1}) {
+            const std::string what =
+                "fSendHeader=" + std::to_string(sendHeader) + " fErrHandler=" + std::to_string(errHandler);
+            SCOPED_TRACE(what);
+            const DscMode mode{what.c_str(), {{kSendHeader, sendHeader}, {kErrHandler, errHandler}}, true};
+            std::string job = printThreePages(printer, mode, false);
+            ASSERT_FALSE(job.empty());
+            EXPECT_EQ(dscBracketFaults(job), std::vector<std::string>{});
+            std::vector<std::string> dsc = dscComments(job);
+            auto has = [&](const std::string& line) { return std::find(dsc.begin(), dsc.end(), line) != dsc.end(); };
+            EXPECT_EQ(has("%%BeginResource: procset ZEL_PS_97"), sendHeader != 0);
+            EXPECT_EQ(has("%%BeginResource: procset ZEL_ErrHandler"), errHandler != 0);
+            EXPECT_EQ(has("%%IncludeResource: procset ZEL_PS_97"), sendHeader == 0);
+            EXPECT_EQ(has("%%DocumentNeededResources: procset ZEL_PS_97"), sendHeader == 0);
+        }
+    }
+}
+
+// EPS output defines ZEL_EPS_97 only: its guards bring back that dictionary
+// and nothing of the job names ZEL_PS_97; its brackets balance.
+TEST_F(InstalledPackage, EpsOutputNamesOnlyWhatItDefines) {
+    dx::setMachineRoot(root.path().string());
+    const DscMode mode{"EPS", {{kOutputDestination, 1}}, true};
+    std::string job = printThreePages(u"NORVA VX-T710 PS", mode, false);
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(job.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u) << job.substr(0, 40);
+    EXPECT_EQ(dscBracketFaults(job), std::vector<std::string>{});
+    EXPECT_EQ(job.find("ZEL_PS_97"), std::string::npos);
+    EXPECT_NE(job.find("ZEL_EPS_97 begin }"), std::string::npos) << "a guard restores the EPS dictionary";
+    expectRenders(job, scratch, 1, "EPS output");
 }
 
 }  // namespace
