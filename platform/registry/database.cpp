@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "dx/paths.h"
+#include "read_cache.h"
 #include "win/errors.h"
 
 #include <pthread.h>
@@ -48,6 +49,7 @@ struct Connection {
     pid_t pid = 0;
     std::uint64_t serial = 0;
     std::unordered_map<const char*, sqlite3_stmt*> statements;
+    ReadCache cache;
 };
 
 struct State {
@@ -56,6 +58,7 @@ struct State {
     std::string lastRoot;
     std::uint64_t generation = 0;
     std::uint64_t serials = 0;
+    ReadCache* activeCache = nullptr;  // while a read outside a group runs
 };
 
 State& state() {
@@ -77,6 +80,7 @@ int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, n
 void close(Connection& c) {
     for (auto& [sql, statement] : c.statements) sqlite3_finalize(statement);
     c.statements.clear();
+    c.cache.clear();
     if (c.db) sqlite3_close_v2(c.db);
     c.db = nullptr;
 }
@@ -84,6 +88,7 @@ void close(Connection& c) {
 // A connection inherited over fork belongs to the parent: the child leaves it alone.
 void abandon(Connection& c) {
     c.statements.clear();
+    c.cache.clear();
     c.db = nullptr;
 }
 
@@ -197,6 +202,26 @@ bool groupAlive() {
     return !group.lost;
 }
 
+// Runs one of the connection's kept statements that answers no rows: the
+// statements every call runs are parsed once per connection.
+int run(const char* sql) {
+    Statement statement(sql);
+    int rc = statement.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Inside the read's savepoint: starts its snapshot with the store's version,
+// and answers the cache made valid for it (null when the version is unknown).
+ReadCache* cacheForSnapshot(Connection& c) {
+    Statement version("PRAGMA data_version");
+    if (version.step() != SQLITE_ROW) {
+        c.cache.clear();
+        return nullptr;
+    }
+    c.cache.validate(version.integer(0));
+    return &c.cache;
+}
+
 void prepareFork() {
     registryLock().lock();
     // A group open on the forking thread keeps its connection; the child abandons it.
@@ -225,6 +250,8 @@ const bool kRegistered = [] {
 std::recursive_mutex& registryLock() { return *state().lock; }
 
 std::uint64_t rootGeneration() { return state().generation; }
+
+ReadCache* activeReadCache() { return state().activeCache; }
 
 std::string databasePath() {
     std::string root = machineRoot();
@@ -351,6 +378,9 @@ bool Statement::isNull(int column) const { return sqlite3_column_type(statement_
 LONG inWrite(const std::function<LONG()>& body) noexcept {
     try {
         std::lock_guard guard(registryLock());
+        // The store changes under this connection's cache, which only learns
+        // of other connections' commits.
+        state().connection.cache.clear();
         if (group.depth > 0) {
             Connection& c = state().connection;
             if (!groupAlive()) return group.lostError ? group.lostError : ERROR_CANTWRITE;
@@ -390,12 +420,16 @@ LONG inRead(const std::function<LONG()>& body) noexcept {
         } else if (!groupAlive()) {
             return ERROR_CANTREAD;
         }
-        Connection& c = state().connection;
+        State& s = state();
+        Connection& c = s.connection;
         if (!c.db) return ERROR_CANTREAD;
-        int rc = exec(c.db, "SAVEPOINT read");
+        int rc = run("SAVEPOINT read");
         if (rc != SQLITE_OK) return errorFromSqlite(rc, false);
+        // A group's reads see its own writes, which it may still undo: they pass the cache by.
+        if (group.depth == 0) s.activeCache = cacheForSnapshot(c);
         LONG result = runBody(body);
-        exec(c.db, "RELEASE read");
+        s.activeCache = nullptr;
+        run("RELEASE read");
         return result;
     } catch (...) {
         return ERROR_OUTOFMEMORY;

@@ -94,6 +94,35 @@ TEST_F(RegistryGroups, AbortOrDestructionWritesNothing) {
     EXPECT_EQ(dxRegAbortGroup(), ERROR_INVALID_FUNCTION);
 }
 
+// Values this process read are read as it then wrote them, or as they were
+// when the group that wrote them was undone; a group reads its own writes.
+TEST_F(RegistryGroups, WhatThisProcessWritesAfterAReadIsReadAsWritten) {
+    auto get = [&](const char16_t* name) {
+        DWORD value = 0, size = sizeof value;
+        LONG error = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+        return error == ERROR_SUCCESS ? static_cast<LONG>(value) : -error;
+    };
+    ASSERT_EQ(set(u"Kept", 1), ERROR_SUCCESS);
+    ASSERT_EQ(get(u"Kept"), 1);
+    ASSERT_EQ(get(u"Added"), -ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(set(u"Kept", 2), ERROR_SUCCESS);
+    ASSERT_EQ(set(u"Added", 3), ERROR_SUCCESS);
+    EXPECT_EQ(get(u"Kept"), 2);
+    EXPECT_EQ(get(u"Added"), 3);
+    ASSERT_EQ(RegDeleteValueW(key, u"Added"), ERROR_SUCCESS);
+    EXPECT_EQ(get(u"Added"), -ERROR_FILE_NOT_FOUND);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(dxRegBeginGroup(), ERROR_SUCCESS);
+        ASSERT_EQ(set(u"Kept", 4), ERROR_SUCCESS);
+        ASSERT_EQ(set(u"Added", 5), ERROR_SUCCESS);
+        EXPECT_EQ(get(u"Kept"), 4);
+        EXPECT_EQ(get(u"Added"), 5);
+        EXPECT_EQ(dxRegAbortGroup(), ERROR_SUCCESS);
+        EXPECT_EQ(get(u"Kept"), 2) << round;
+        EXPECT_EQ(get(u"Added"), -ERROR_FILE_NOT_FOUND) << round;
+    }
+}
+
 TEST_F(RegistryGroups, AFailedWriteInsideAGroupLeavesTheOthers) {
     dx::RegistryTransaction group;
     ASSERT_EQ(set(u"Settings0", 1), ERROR_SUCCESS);

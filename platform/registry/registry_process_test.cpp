@@ -66,6 +66,60 @@ TEST_F(RegistryProcesses, AKeyDeletedByAnotherProcessAnswersKeyDeleted) {
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
+// What this process has read once and another process then changes, adds,
+// removes, or deletes with its key is read as the other process left it.
+// The other process is started first, so that this one reads all along over
+// the connection it read over before.
+TEST_F(RegistryProcesses, WhatAnotherProcessChangesAfterAReadIsReadAsChanged) {
+    HKEY key = openShared();
+    ASSERT_EQ(setDword(key, u"Changed", 1), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, u"Removed", 1), ERROR_SUCCESS);
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = dxtest::startChild([&] {
+        char c;
+        if (read(go[0], &c, 1) != 1) return 1;
+        HKEY key = openShared(), sub = nullptr;
+        if (setDword(key, u"Changed", 2) != ERROR_SUCCESS || setDword(key, u"Added", 3) != ERROR_SUCCESS) return 2;
+        if (RegDeleteValueW(key, u"Removed") != ERROR_SUCCESS) return 3;
+        if (RegCreateKeyExW(key, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr) != ERROR_SUCCESS) return 4;
+        RegCloseKey(sub);
+        RegCloseKey(key);
+        if (write(done[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) return 5;
+        return RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Printers") == ERROR_SUCCESS ? 0 : 6;
+    });
+    auto opens = [](const char16_t* path) {
+        HKEY opened = nullptr;
+        LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &opened);
+        if (opened) RegCloseKey(opened);
+        return error;
+    };
+    DWORD value = 0;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(getDword(key, u"Changed", value), ERROR_SUCCESS);
+        EXPECT_EQ(getDword(key, u"Removed", value), ERROR_SUCCESS);
+        EXPECT_EQ(getDword(key, u"Added", value), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(opens(u"SYSTEM\\Printers\\Shared\\Sub"), ERROR_FILE_NOT_FOUND);
+    }
+    char c = 'g';
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    ASSERT_EQ(read(done[0], &c, 1), 1);
+    EXPECT_EQ(getDword(key, u"Changed", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(getDword(key, u"Removed", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(getDword(key, u"Added", value), ERROR_SUCCESS);
+    EXPECT_EQ(value, 3u);
+    EXPECT_EQ(opens(u"SYSTEM\\Printers\\Shared\\Sub"), ERROR_SUCCESS);
+
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    ASSERT_EQ(dxtest::childExitCode(child), 0);
+    EXPECT_EQ(getDword(key, u"Changed", value), ERROR_KEY_DELETED);
+    EXPECT_EQ(opens(kKeyPath), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    for (int fd : {go[0], go[1], done[0], done[1]}) close(fd);
+}
+
 TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include "names.h"
+#include "read_cache.h"
 #include "win/errors.h"
 
 #include <chrono>
@@ -28,14 +29,44 @@ LONG touch(KeyId key) {
     return expectDone(update);
 }
 
+// A lookup's answer from the read cache when it holds one, else from the
+// store (query), kept for the next read of the same snapshot.
+template <class Query>
+LONG cached(ReadCache::Lookup lookup, KeyId id, std::string_view folded, CachedAnswer& answer, Query&& query) {
+    ReadCache* cache = activeReadCache();
+    if (cache) {
+        if (const CachedAnswer* found = cache->find(lookup, id, folded)) {
+            answer = *found;
+            return answer.error;
+        }
+    }
+    int rc = query(answer);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc, false);
+    if (cache) cache->keep(lookup, id, folded, answer);
+    return answer.error;
+}
+
+// A cached lookup by a key id and a folded name, bound as ?1 and ?2 of sql;
+// take copies what a found row answers.
+template <class Take>
+LONG findByName(ReadCache::Lookup lookup, const char* sql, KeyId id, std::string_view folded, CachedAnswer& answer, Take&& take) {
+    return cached(lookup, id, folded, answer, [&](CachedAnswer& found) {
+        Statement find(sql);
+        find.bind(1, id).bindBytes(2, folded);
+        int rc = find.step();
+        found.error = rc == SQLITE_ROW ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        if (rc == SQLITE_ROW) take(find, found);
+        return rc;
+    });
+}
+
 LONG findSubkey(KeyId parent, std::u16string_view name, KeyId& child) {
-    Statement find("SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2");
-    find.bind(1, parent).bindBytes(2, foldedBytes(name));
-    int rc = find.step();
-    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW) return failed(rc, false);
-    child = find.integer(0);
-    return ERROR_SUCCESS;
+    CachedAnswer answer;
+    LONG error = findByName(ReadCache::Lookup::Subkey, "SELECT id FROM registry_key WHERE parent = ?1 AND folded = ?2",
+                            parent, foldedBytes(name), answer,
+                            [](const Statement& row, CachedAnswer& found) { found.id = row.integer(0); });
+    if (error == ERROR_SUCCESS) child = answer.id;
+    return error;
 }
 
 LONG insertSubkey(KeyId parent, std::u16string_view name, const std::u16string* className, KeyId& child) {
@@ -58,11 +89,14 @@ DWORD clampToDword(sqlite3_int64 n) { return n < 0 ? 0 : n > 0xffffffffll ? 0xff
 }  // namespace
 
 LONG keyExists(KeyId key) {
-    Statement find("SELECT 1 FROM registry_key WHERE id = ?1");
-    find.bind(1, key);
-    int rc = find.step();
-    if (rc == SQLITE_ROW) return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : failed(rc, false);
+    CachedAnswer answer;
+    return cached(ReadCache::Lookup::KeyExists, key, {}, answer, [&](CachedAnswer& found) {
+        Statement find("SELECT 1 FROM registry_key WHERE id = ?1");
+        find.bind(1, key);
+        int rc = find.step();
+        found.error = rc == SQLITE_ROW ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+        return rc;
+    });
 }
 
 LONG findPath(KeyId base, const std::vector<std::u16string_view>& names, KeyId& key) {
@@ -96,14 +130,17 @@ LONG createPath(KeyId base, const std::vector<std::u16string_view>& names, const
 }
 
 LONG readValue(KeyId key, std::u16string_view name, StoredValue& value) {
-    Statement find("SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2");
-    find.bind(1, key).bindBytes(2, foldedBytes(name));
-    int rc = find.step();
-    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW) return failed(rc, false);
-    value.type = static_cast<DWORD>(find.integer(0));
-    value.data = std::string(find.bytes(1));
-    return ERROR_SUCCESS;
+    CachedAnswer answer;
+    LONG error = findByName(ReadCache::Lookup::Value, "SELECT type, data FROM registry_value WHERE key = ?1 AND folded = ?2",
+                            key, foldedBytes(name), answer, [](const Statement& row, CachedAnswer& found) {
+                                found.type = static_cast<DWORD>(row.integer(0));
+                                found.data = std::string(row.bytes(1));
+                            });
+    if (error == ERROR_SUCCESS) {
+        value.type = answer.type;
+        value.data = std::move(answer.data);
+    }
+    return error;
 }
 
 LONG writeValue(KeyId key, std::u16string_view name, DWORD type, std::string_view data) {
