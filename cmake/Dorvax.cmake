@@ -87,7 +87,7 @@ function(dorvax_test target)
   # list-valued ENVIRONMENT property into separate properties, which keeps
   # only its first variable.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;DORVAX_PACKAGE_DIR=${DORVAX_PACKAGE_DIR};DORVAX_LIB_DIR=${DORVAX_LIB_DIR};DORVAX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    "${DORVAX_ENV};DORVAX_PACKAGE_DIR=${DORVAX_PACKAGE_DIR};DORVAX_LIB_DIR=${DORVAX_LIB_DIR};DORVAX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
