@@ -7,6 +7,11 @@
 # The plain optimised build (build/) is the main job's and the benchmarks'.
 test_build_dir=build-test
 
+# How the sanitizers end a run of a test or a fuzz target: at the first
+# fault, with its stack, and with leaks counted as faults.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 configure_test_build() {
   CC=clang CXX=clang++ cmake -S . -B "$test_build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
@@ -18,7 +23,5 @@ build_test_build() {
 }
 
 run_tests() {
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$test_build_dir" --output-on-failure -j"$(nproc)" "$@"
+  ctest --test-dir "$test_build_dir" --output-on-failure -j"$(nproc)" "$@"
 }
