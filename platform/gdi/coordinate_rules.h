@@ -40,7 +40,12 @@ struct PageMapping {
     SIZE windowExt{1, 1};
     POINT viewportOrg{0, 0};
     SIZE viewportExt{1, 1};
-    bool operator==(const PageMapping&) const = default;
+    // Spelled out: POINT and SIZE, the platform's plain structures, have no ==.
+    bool operator==(const PageMapping& o) const {
+        return mode == o.mode && windowOrg.x == o.windowOrg.x && windowOrg.y == o.windowOrg.y &&
+               windowExt.cx == o.windowExt.cx && windowExt.cy == o.windowExt.cy && viewportOrg.x == o.viewportOrg.x &&
+               viewportOrg.y == o.viewportOrg.y && viewportExt.cx == o.viewportExt.cx && viewportExt.cy == o.viewportExt.cy;
+    }
 };
 
 // Sets a mode: the fixed modes get their extents from the device's pixels
