@@ -31,6 +31,14 @@ ULONG distance(COLORREF a, COLORREF b) {
     return d(a & 0xff, b & 0xff) + d((a >> 8) & 0xff, (b >> 8) & 0xff) + d((a >> 16) & 0xff, (b >> 16) & 0xff);
 }
 
+// Palettes that give every pixel value the same colour.
+bool palettesEqual(const Palette& a, const Palette& b) {
+    if (a.mode != b.mode) return false;
+    if (a.mode == PAL_INDEXED) return a.colors == b.colors;
+    if (a.mode == PAL_BITFIELDS) return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    return true;
+}
+
 }  // namespace
 
 ULONG colorToPalette(const Palette& palette, COLORREF rgb) {
@@ -73,6 +81,10 @@ std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target)
     }
     t->xo.iSrcType = static_cast<USHORT>(t->source->mode);
     t->xo.iDstType = static_cast<USHORT>(t->target->mode);
+    if (palettesEqual(*t->source, *t->target)) {
+        t->xo.flXlate = XO_TRIVIAL;  // both palettes still answer XLATEOBJ_cGetPalette
+        return t;
+    }
     if (t->source->mode == PAL_INDEXED) {
         for (ULONG c : t->source->colors) t->table.push_back(colorToPalette(*t->target, c & 0xffffff));
         t->xo.flXlate = XO_TABLE;
@@ -82,25 +94,23 @@ std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target)
     return t;
 }
 
+Translation* translationFromObject(XLATEOBJ* pxlo) {
+    return liveIs(pxlo, kXlateTag) ? reinterpret_cast<Translation*>(pxlo) : nullptr;
+}
+
 }  // namespace dx::gdi
 
 using namespace dx::gdi;
 
-namespace {
-Translation* translationFrom(XLATEOBJ* pxlo) {
-    return liveIs(pxlo, kXlateTag) ? reinterpret_cast<Translation*>(pxlo) : nullptr;
-}
-}  // namespace
-
 ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) noexcept {
-    Translation* t = translationFrom(pxlo);
+    Translation* t = translationFromObject(pxlo);
     if (!t || (t->xo.flXlate & XO_TRIVIAL)) return iColor;
     if (t->xo.flXlate & XO_TABLE) return iColor < t->xo.cEntries ? t->xo.pulXlate[iColor] : 0xffffffffu;
     return colorToPalette(*t->target, colorFromPalette(*t->source, iColor));
 }
 
 ULONG XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal) noexcept {
-    Translation* t = translationFrom(pxlo);
+    Translation* t = translationFromObject(pxlo);
     if (!t) return 0;
     const Palette* palette = nullptr;
     if (iPal == XO_SRCPALETTE || iPal == XO_SRCBITFIELDS) palette = t->source.get();

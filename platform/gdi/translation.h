@@ -21,6 +21,9 @@ struct Translation {
 // The translation from one palette to another; null palettes give the trivial one.
 std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target);
 
+// The engine's translation behind an XLATEOBJ, or null for one it did not make.
+Translation* translationFromObject(XLATEOBJ* pxlo);
+
 // A colour (0x00BBGGRR) in a palette's layout, and back.
 ULONG colorToPalette(const Palette& palette, COLORREF rgb);
 COLORREF colorFromPalette(const Palette& palette, ULONG color);

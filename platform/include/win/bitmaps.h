@@ -135,3 +135,15 @@ struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[1];
 };
+
+// Raster operations of the blits that read a source (ROP3 in bits 16-23).
+#define SRCCOPY 0x00cc0020u
+#define SRCPAINT 0x00ee0086u
+#define SRCAND 0x008800c6u
+#define SRCINVERT 0x00660046u
+#define SRCERASE 0x00440328u
+#define NOTSRCCOPY 0x00330008u
+#define NOTSRCERASE 0x001100a6u
+#define MERGECOPY 0x00c000cau
+#define MERGEPAINT 0x00bb0226u
+#define PATPAINT 0x00fb0a09u

@@ -1,0 +1,83 @@
+// Unpacking and packing the pixels of engine bitmap rows.
+#include "raster_bitmap.h"
+
+#include "dib_reader.h"
+
+#include <cstring>
+
+namespace dx::gdi {
+
+std::optional<BitmapView> bitmapView(const SURFOBJ* so) {
+    if (!so || so->iType != STYPE_BITMAP || !so->pvScan0) return std::nullopt;
+    int bits = formatBits(so->iBitmapFormat);
+    if (bits == 0 || so->sizlBitmap.cx <= 0 || so->sizlBitmap.cy <= 0) return std::nullopt;
+    return BitmapView{static_cast<BYTE*>(so->pvScan0), so->lDelta, so->sizlBitmap.cx, so->sizlBitmap.cy, so->iBitmapFormat, bits};
+}
+
+ULONG formatMask(int bits) { return bits >= 32 ? 0xffffffffu : (1u << bits) - 1; }
+
+void readPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG* out) {
+    const BYTE* row = v.row(y);
+    switch (v.bits) {
+        case 1:
+            for (LONG i = 0; i < n; ++i, ++x) out[i] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            break;
+        case 4:
+            for (LONG i = 0; i < n; ++i, ++x) out[i] = (x & 1) ? row[x >> 1] & 0x0f : row[x >> 1] >> 4;
+            break;
+        case 8:
+            for (LONG i = 0; i < n; ++i) out[i] = row[x + i];
+            break;
+        case 16:
+            row += static_cast<size_t>(x) * 2;
+            for (LONG i = 0; i < n; ++i, row += 2) out[i] = row[0] | static_cast<ULONG>(row[1]) << 8;
+            break;
+        case 24:
+            row += static_cast<size_t>(x) * 3;
+            for (LONG i = 0; i < n; ++i, row += 3) out[i] = row[0] | static_cast<ULONG>(row[1]) << 8 | static_cast<ULONG>(row[2]) << 16;
+            break;
+        default:
+            std::memcpy(out, row + static_cast<size_t>(x) * 4, static_cast<size_t>(n) * 4);
+    }
+}
+
+void writePixels(const BitmapView& v, LONG y, LONG x, LONG n, const ULONG* in) {
+    BYTE* row = v.row(y);
+    switch (v.bits) {
+        case 1:
+            for (LONG i = 0; i < n; ++i, ++x) {
+                BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
+                row[x >> 3] = (in[i] & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+            }
+            break;
+        case 4:
+            for (LONG i = 0; i < n; ++i, ++x) {
+                BYTE& b = row[x >> 1];
+                b = (x & 1) ? static_cast<BYTE>((b & 0xf0) | (in[i] & 0x0f)) : static_cast<BYTE>((b & 0x0f) | (in[i] & 0x0f) << 4);
+            }
+            break;
+        case 8:
+            for (LONG i = 0; i < n; ++i) row[x + i] = static_cast<BYTE>(in[i]);
+            break;
+        case 16:
+            row += static_cast<size_t>(x) * 2;
+            for (LONG i = 0; i < n; ++i, row += 2) row[0] = static_cast<BYTE>(in[i]), row[1] = static_cast<BYTE>(in[i] >> 8);
+            break;
+        case 24:
+            row += static_cast<size_t>(x) * 3;
+            for (LONG i = 0; i < n; ++i, row += 3) {
+                row[0] = static_cast<BYTE>(in[i]), row[1] = static_cast<BYTE>(in[i] >> 8), row[2] = static_cast<BYTE>(in[i] >> 16);
+            }
+            break;
+        default:
+            std::memcpy(row + static_cast<size_t>(x) * 4, in, static_cast<size_t>(n) * 4);
+    }
+}
+
+ULONG readPixel(const BitmapView& v, LONG x, LONG y) {
+    ULONG value = 0;
+    readPixels(v, y, x, 1, &value);
+    return value;
+}
+
+}  // namespace dx::gdi

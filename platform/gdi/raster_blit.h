@@ -1,0 +1,73 @@
+// The raster engine behind EngBitBlt, EngCopyBits and EngStretchBlt: blits
+// with any ROP4 and nearest or halftone stretching on engine bitmaps, each
+// over a list of clip rectangles the caller has cut to both bitmaps.
+#pragma once
+
+#include "raster_bitmap.h"
+#include "raster_xlate.h"
+
+#include "win/engraster.h"
+
+#include <span>
+#include <vector>
+
+namespace dx::gdi {
+
+// A brush's pixels in the destination's values, tiled from its origin.
+struct BlitPattern {
+    LONG width = 1;
+    LONG height = 1;
+    std::vector<ULONG> pixels{0};
+    POINTL origin{0, 0};
+
+    ULONG at(LONG x, LONG y) const {
+        LONG px = (x - origin.x) % width, py = (y - origin.y) % height;
+        if (px < 0) px += width;
+        if (py < 0) py += height;
+        return pixels[static_cast<size_t>(py) * width + px];
+    }
+};
+
+struct BlitRequest {
+    BitmapView dest;
+    RECTL rect{};                       // well ordered, in the destination
+    const BitmapView* source = nullptr; // read at sourceOrigin for rect's top left
+    POINTL sourceOrigin{};
+    const PixelTranslator* xlate = nullptr;
+    const BitmapView* mask = nullptr;   // one bit a pixel: 1 takes the ROP4's low ROP3
+    POINTL maskOrigin{};
+    const BlitPattern* pattern = nullptr;
+    ULONG rop4 = 0xcccc;
+};
+
+void rasterBlit(const BlitRequest& request, std::span<const RECTL> clips);
+
+struct StretchRequest {
+    BitmapView dest;
+    RECTL destRect{};     // well ordered
+    bool mirrorX = false;
+    bool mirrorY = false;
+    const BitmapView* source = nullptr;
+    RECTL sourceRect{};   // well ordered, inside the source
+    const PixelTranslator* xlate = nullptr;
+    const BitmapView* mask = nullptr;  // over the source: 0 leaves the destination pixel
+    POINTL maskOrigin{};               // the mask pixel of sourceRect's top left
+    ULONG mode = COLORONCOLOR;
+    POINTL halftoneOrigin{};
+};
+
+void rasterStretch(const StretchRequest& request, std::span<const RECTL> clips);
+
+// The source index of each destination index: floor((2x + 1) * source / (2 * dest)).
+std::vector<LONG> nearestMap(LONG sourceExtent, LONG destExtent);
+// When shrinking: where each destination index's source indexes begin (the
+// ones whose own nearest destination index it is), and the end.
+std::vector<LONG> mergeGroups(LONG sourceExtent, LONG destExtent);
+
+// Rectangles of a clip cut to bounds; a null or trivial clip gives bounds.
+std::vector<RECTL> clipRectangles(CLIPOBJ* clip, const RECTL& bounds);
+
+// Ordered dithering of a colour (0x00BBGGRR) to an indexed palette at a pixel.
+ULONG ditherToPalette(const Palette& palette, COLORREF rgb, LONG x, LONG y);
+
+}  // namespace dx::gdi

@@ -1,0 +1,310 @@
+#include "raster_blit.h"
+#include "raster_ops.h"
+#include "translation.h"
+
+#include "win/bitmaps.h"
+#include "win/engraster.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace dx::gdi;
+
+namespace {
+
+// An engine bitmap of random pixels, unlocked and deleted with the test.
+class TestBitmap {
+public:
+    TestBitmap(ULONG format, LONG width, LONG height, bool topDown, unsigned seed) {
+        handle_ = EngCreateBitmap(SIZEL{width, height}, 0, format, topDown ? BMF_TOPDOWN : 0, nullptr);
+        so_ = EngLockSurface(reinterpret_cast<HSURF>(handle_));
+        std::mt19937 random(seed);
+        for (ULONG i = 0; i < so_->cjBits; ++i) static_cast<BYTE*>(so_->pvBits)[i] = static_cast<BYTE>(random());
+    }
+    TestBitmap(TestBitmap&& other) noexcept : handle_(other.handle_), so_(other.so_) { other.so_ = nullptr; }
+    ~TestBitmap() {
+        if (!so_) return;
+        EngUnlockSurface(so_);
+        EngDeleteSurface(reinterpret_cast<HSURF>(handle_));
+    }
+    SURFOBJ* so() const { return so_; }
+    BitmapView view() const { return *bitmapView(so_); }
+    ULONG at(LONG x, LONG y) const { return readPixel(view(), x, y); }
+    void set(LONG x, LONG y, ULONG v) const { writePixels(view(), y, x, 1, &v); }
+    // Every pixel, row by row from the top.
+    std::vector<ULONG> pixels() const {
+        std::vector<ULONG> out;
+        for (LONG y = 0; y < so_->sizlBitmap.cy; ++y) {
+            for (LONG x = 0; x < so_->sizlBitmap.cx; ++x) out.push_back(at(x, y));
+        }
+        return out;
+    }
+
+private:
+    HBITMAP handle_;
+    SURFOBJ* so_;
+};
+
+// The ROP3 of one pixel, bit by bit from its truth table.
+ULONG ropReference(BYTE rop3, ULONG p, ULONG s, ULONG d, int bits) {
+    ULONG out = 0;
+    for (int b = 0; b < bits; ++b) {
+        int index = ((p >> b) & 1) << 2 | ((s >> b) & 1) << 1 | ((d >> b) & 1);
+        out |= static_cast<ULONG>((rop3 >> index) & 1) << b;
+    }
+    return out;
+}
+
+struct Format {
+    ULONG format;
+    int bits;
+};
+constexpr Format kRopFormats[] = {{BMF_1BPP, 1}, {BMF_8BPP, 8}, {BMF_24BPP, 24}, {BMF_32BPP, 32}};
+
+TEST(RasterOps, EveryRop3OnRandomPixelsMatchesItsTruthTable) {
+    const RECTL rect{3, 1, 40, 6};  // odd edges: partial bytes of 1-bit rows
+    for (const Format& f : kRopFormats) {
+        for (int rop = 0; rop < 256; ++rop) {
+            TestBitmap dest(f.format, 45, 8, rop & 1, rop);
+            TestBitmap source(f.format, 41, 9, rop & 2, rop + 1000);
+            std::vector<ULONG> before = dest.pixels();
+            BlitPattern pattern;
+            pattern.width = 8, pattern.height = 8, pattern.origin = {2, 5};
+            pattern.pixels = TestBitmap(f.format, 8, 8, true, rop + 2000).pixels();
+            PixelTranslator trivial(nullptr, f.bits);
+            BlitRequest request{dest.view(), rect, nullptr, {1, 2}, &trivial, nullptr, {}, &pattern, 0x101u * rop};
+            BitmapView sourceView = source.view();
+            request.source = &sourceView;
+            rasterBlit(request, std::vector<RECTL>{rect});
+            for (LONG y = 0; y < 8; ++y) {
+                for (LONG x = 0; x < 45; ++x) {
+                    ULONG d = before[y * 45 + x];
+                    bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                    ULONG want = inside ? ropReference(static_cast<BYTE>(rop), pattern.at(x, y), source.at(x - 2, y + 1), d, f.bits) : d;
+                    ASSERT_EQ(dest.at(x, y), want) << "ROP3 " << rop << ", " << f.bits << " bits, pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterOps, EngBitBltTakesSolidBrushesAndRefusesWhatItCannotRead) {
+    TestBitmap dest(BMF_8BPP, 16, 4, false, 1);
+    TestBitmap source(BMF_8BPP, 16, 4, false, 2);
+    RECTL rect{0, 0, 16, 4};
+    POINTL zero{0, 0};
+    BRUSHOBJ brush{0x5a, nullptr, 0};
+    std::vector<ULONG> d = dest.pixels(), s = source.pixels();
+    ASSERT_TRUE(EngBitBlt(dest.so(), source.so(), nullptr, nullptr, nullptr, &rect, &zero, nullptr, &brush, &zero, 0xe2e2));  // DSPDxax
+    for (size_t i = 0; i < d.size(); ++i) ASSERT_EQ(dest.pixels()[i], ((0x5a ^ d[i]) & s[i]) ^ d[i]);
+
+    BRUSHOBJ pattern{0xffffffffu, nullptr, 0};
+    EXPECT_FALSE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, &pattern, &zero, 0xf0f0));
+    EXPECT_FALSE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr, nullptr, 0xcccc))
+        << "a source ROP without a source";
+    EXPECT_FALSE(EngBitBlt(dest.so(), source.so(), nullptr, nullptr, nullptr, &rect, &zero, nullptr, nullptr, nullptr, 0xaacc))
+        << "a ROP4 without its mask";
+    EXPECT_FALSE(EngBitBlt(dest.so(), source.so(), source.so(), nullptr, nullptr, &rect, &zero, &zero, nullptr, nullptr, 0xaacc))
+        << "a mask of 8 bits";
+    EXPECT_FALSE(EngBitBlt(nullptr, source.so(), nullptr, nullptr, nullptr, &rect, &zero, nullptr, nullptr, nullptr, 0xcccc));
+    HSURF device = EngCreateDeviceSurface(nullptr, SIZEL{16, 4}, BMF_8BPP);
+    SURFOBJ* deviceSo = EngLockSurface(device);
+    EXPECT_FALSE(EngCopyBits(deviceSo, source.so(), nullptr, nullptr, &rect, &zero)) << "a device surface is not the engine's";
+    EngUnlockSurface(deviceSo);
+    EngDeleteSurface(device);
+}
+
+TEST(RasterOps, Rop4TakesTheLowRop3WhereTheMaskIsOne) {
+    std::mt19937 random(4);
+    for (const Format& f : kRopFormats) {
+        for (int round = 0; round < 32; ++round) {
+            BYTE fore = static_cast<BYTE>(random()), back = static_cast<BYTE>(random());
+            if (round == 0) fore = 0xcc, back = 0xaa;  // MaskBlt's copy through a mask
+            TestBitmap dest(f.format, 30, 5, round & 1, round), source(f.format, 30, 5, false, round + 50);
+            TestBitmap mask(BMF_1BPP, 33, 6, round & 2, round + 99);
+            std::vector<ULONG> before = dest.pixels();
+            RECTL rect{1, 0, 29, 5};
+            POINTL sourceAt{0, 0}, maskAt{3, 1};
+            BRUSHOBJ brush{static_cast<ULONG>(random()) & formatMask(f.bits), nullptr, 0};
+            ASSERT_TRUE(EngBitBlt(dest.so(), source.so(), mask.so(), nullptr, nullptr, &rect, &sourceAt, &maskAt, &brush, nullptr,
+                                  static_cast<ULONG>(back) << 8 | fore));
+            for (LONG y = 0; y < 5; ++y) {
+                for (LONG x = 0; x < 30; ++x) {
+                    ULONG d = before[y * 30 + x];
+                    bool inside = x >= 1 && x < 29;
+                    BYTE rop = mask.at(x - 1 + 3, y + 1) ? fore : back;
+                    ULONG want = inside ? ropReference(rop, brush.iSolidColor, source.at(x - 1, y), d, f.bits) : d;
+                    ASSERT_EQ(dest.at(x, y), want) << int(fore) << "/" << int(back) << ", " << f.bits << " bits, " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterOps, CopiesWithinOneBitmapReadThePixelsAsTheyWere) {
+    for (bool down : {true, false}) {
+        TestBitmap bitmap(BMF_24BPP, 20, 20, false, 7);
+        std::vector<ULONG> before = bitmap.pixels();
+        RECTL rect = down ? RECTL{2, 3, 18, 19} : RECTL{0, 0, 16, 16};
+        POINTL from = down ? POINTL{0, 0} : POINTL{2, 3};
+        ASSERT_TRUE(EngCopyBits(bitmap.so(), bitmap.so(), nullptr, nullptr, &rect, &from));
+        for (LONG y = rect.top; y < rect.bottom; ++y) {
+            for (LONG x = rect.left; x < rect.right; ++x) {
+                ASSERT_EQ(bitmap.at(x, y), before[(y - rect.top + from.y) * 20 + x - rect.left + from.x]);
+            }
+        }
+    }
+}
+
+TEST(RasterOps, CopiesAreCutToTheClipAndBothBitmaps) {
+    TestBitmap dest(BMF_4BPP, 20, 10, true, 1), source(BMF_4BPP, 8, 8, false, 2);
+    std::vector<ULONG> before = dest.pixels();
+    CLIPOBJ clip{};
+    clip.iDComplexity = DC_RECT;
+    clip.rclBounds = {5, 2, 30, 9};
+    RECTL rect{-4, -4, 16, 16};
+    POINTL from{-6, 0};
+    ASSERT_TRUE(EngCopyBits(dest.so(), source.so(), &clip, nullptr, &rect, &from));
+    for (LONG y = 0; y < 10; ++y) {
+        for (LONG x = 0; x < 20; ++x) {
+            LONG sx = x + 4 - 6, sy = y + 4;
+            bool written = x >= 5 && y >= 2 && y < 9 && sx >= 0 && sx < 8 && sy < 8;
+            ASSERT_EQ(dest.at(x, y), written ? source.at(sx, sy) : before[y * 20 + x]) << x << "," << y;
+        }
+    }
+}
+
+TEST(RasterOps, TranslationsMapIndexedAndBitFieldPixels) {
+    ULONG colors[4] = {0x000000, 0x0000ff, 0x00ff00, 0xffffff};
+    HPALETTE indexed = EngCreatePalette(PAL_INDEXED, 4, colors, 0, 0, 0);
+    HPALETTE bgr = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    HPALETTE r5g6b5 = EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xf800, 0x07e0, 0x001f);
+    auto toBgr = translationCreate(indexed, bgr);
+    TestBitmap source(BMF_8BPP, 4, 1, false, 0), dest(BMF_24BPP, 4, 1, false, 0), dest16(BMF_16BPP, 4, 1, false, 0);
+    for (LONG x = 0; x < 4; ++x) source.set(x, 0, static_cast<ULONG>(x));
+    RECTL rect{0, 0, 4, 1};
+    POINTL zero{0, 0};
+    ASSERT_TRUE(EngCopyBits(dest.so(), source.so(), nullptr, &toBgr->xo, &rect, &zero));
+    EXPECT_EQ(dest.pixels(), (std::vector<ULONG>{0x000000, 0xff0000, 0x00ff00, 0xffffff}));  // red is the high byte of BGR
+    auto to565 = translationCreate(bgr, r5g6b5);
+    ASSERT_TRUE(EngCopyBits(dest16.so(), dest.so(), nullptr, &to565->xo, &rect, &zero));
+    EXPECT_EQ(dest16.pixels(), (std::vector<ULONG>{0x0000, 0xf800, 0x07e0, 0xffff}));
+    auto same = translationCreate(indexed, indexed);
+    EXPECT_EQ(same->xo.flXlate, XO_TRIVIAL);
+    ULONG both[4];
+    EXPECT_EQ(XLATEOBJ_cGetPalette(&same->xo, XO_SRCPALETTE, 4, both), 4u);
+    EXPECT_EQ(XLATEOBJ_cGetPalette(&same->xo, XO_DESTPALETTE, 4, both), 4u);
+    EXPECT_EQ(both[1], 0x0000ffu);
+    EngDeletePalette(indexed), EngDeletePalette(bgr), EngDeletePalette(r5g6b5);
+}
+
+// A source whose every pixel is its own position: x + 256 y.
+TestBitmap positions(LONG width, LONG height) {
+    TestBitmap b(BMF_32BPP, width, height, false, 0);
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) b.set(x, y, static_cast<ULONG>(x + 256 * y));
+    }
+    return b;
+}
+
+LONG nearestRule(LONG x, LONG source, LONG dest) { return static_cast<LONG>((2LL * x + 1) * source / (2LL * dest)); }
+
+TEST(RasterStretch, EveryColumnAndRowFollowsTheNearestRule) {
+    struct Case {
+        LONG ws, hs, wd, hd;
+    };
+    const Case cases[] = {{7, 5, 7, 5}, {7, 5, 16, 11}, {16, 11, 7, 5}, {3, 100, 101, 3}, {1, 1, 9, 4}, {64, 48, 13, 17}, {5, 5, 255, 1}};
+    for (const Case& c : cases) {
+        for (int mirror = 0; mirror < 4; ++mirror) {
+            TestBitmap source = positions(c.ws + 2, c.hs + 1);
+            TestBitmap dest(BMF_32BPP, c.wd + 1, c.hd + 3, true, 1);
+            RECTL d{1, 3, 1 + c.wd, 3 + c.hd};
+            if (mirror & 1) std::swap(d.left, d.right);
+            if (mirror & 2) std::swap(d.top, d.bottom);
+            RECTL s{2, 1, 2 + c.ws, 1 + c.hs};
+            ASSERT_TRUE(EngStretchBlt(dest.so(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR));
+            for (LONG y = 0; y < c.hd; ++y) {
+                for (LONG x = 0; x < c.wd; ++x) {
+                    LONG i = (mirror & 1) ? c.wd - 1 - x : x, j = (mirror & 2) ? c.hd - 1 - y : y;
+                    ULONG want = static_cast<ULONG>(2 + nearestRule(i, c.ws, c.wd) + 256 * (1 + nearestRule(j, c.hs, c.hd)));
+                    ASSERT_EQ(dest.at(1 + x, 3 + y), want) << c.ws << "x" << c.hs << " to " << c.wd << "x" << c.hd << ", mirror " << mirror
+                                                           << ", pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterStretch, ShrinkingMergesEliminatedPixelsWithAndOrOr) {
+    for (ULONG mode : {BLACKONWHITE, WHITEONBLACK}) {
+        for (auto [ws, wd] : {std::pair{17, 5}, std::pair{9, 8}, std::pair{4, 9}}) {
+            LONG hs = ws - 2, hd = wd;
+            TestBitmap source(BMF_8BPP, ws, hs, false, ws * 31 + mode);
+            TestBitmap dest(BMF_8BPP, wd, hd, false, 3);
+            RECTL d{0, 0, wd, hd}, s{0, 0, ws, hs};
+            ASSERT_TRUE(EngStretchBlt(dest.so(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, mode));
+            for (LONG y = 0; y < hd; ++y) {
+                for (LONG x = 0; x < wd; ++x) {
+                    // The source pixels whose own nearest destination pixel this is (the
+                    // nearest source pixel alone when enlarging).
+                    ULONG want = mode == BLACKONWHITE ? 0xff : 0;
+                    for (LONG sy = 0; sy < hs; ++sy) {
+                        bool row = hs > hd ? nearestRule(sy, hd, hs) == y : sy == nearestRule(y, hs, hd);
+                        for (LONG sx = 0; row && sx < ws; ++sx) {
+                            bool column = ws > wd ? nearestRule(sx, wd, ws) == x : sx == nearestRule(x, ws, wd);
+                            if (column) want = mode == BLACKONWHITE ? want & source.at(sx, sy) : want | source.at(sx, sy);
+                        }
+                    }
+                    ASSERT_EQ(dest.at(x, y), want) << "mode " << mode << ", " << ws << " to " << wd << ", pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterStretch, AMaskKeepsTheDestinationWhereItIsZero) {
+    TestBitmap source = positions(4, 4), dest(BMF_32BPP, 8, 8, false, 5), mask(BMF_1BPP, 5, 5, false, 6);
+    std::vector<ULONG> before = dest.pixels();
+    RECTL d{0, 0, 8, 8}, s{0, 0, 4, 4};
+    POINTL maskAt{1, 1};
+    ASSERT_TRUE(EngStretchBlt(dest.so(), source.so(), mask.so(), nullptr, nullptr, nullptr, nullptr, &d, &s, &maskAt, COLORONCOLOR));
+    for (LONG y = 0; y < 8; ++y) {
+        for (LONG x = 0; x < 8; ++x) {
+            bool on = mask.at(1 + x / 2, 1 + y / 2);
+            ASSERT_EQ(dest.at(x, y), on ? static_cast<ULONG>(x / 2 + 256 * (y / 2)) : before[y * 8 + x]) << x << "," << y;
+        }
+    }
+}
+
+TEST(RasterStretch, HalftoneOfHalfGreyToOneBitIsHalfWhite) {
+    HPALETTE bgr = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    ULONG mono[2] = {0x000000, 0xffffff};
+    HPALETTE blackWhite = EngCreatePalette(PAL_INDEXED, 2, mono, 0, 0, 0);
+    auto xlate = translationCreate(bgr, blackWhite);
+    for (auto [ws, wd] : {std::pair{100, 64}, std::pair{40, 97}}) {
+        TestBitmap source(BMF_24BPP, ws, ws, false, 0), dest(BMF_1BPP, wd, wd, false, 0);
+        for (LONG y = 0; y < ws; ++y) {
+            for (LONG x = 0; x < ws; ++x) source.set(x, y, 0x808080);
+        }
+        RECTL d{0, 0, wd, wd}, s{0, 0, ws, ws};
+        POINTL origin{3, 5};
+        ASSERT_TRUE(EngStretchBlt(dest.so(), source.so(), nullptr, nullptr, &xlate->xo, nullptr, &origin, &d, &s, nullptr, HALFTONE));
+        double white = 0;
+        for (ULONG v : dest.pixels()) white += v;
+        EXPECT_NEAR(white / (wd * wd), 0.5, 0.02) << ws << " to " << wd;
+    }
+    EngDeletePalette(bgr), EngDeletePalette(blackWhite);
+}
+
+TEST(RasterStretch, RefusesBadRequests) {
+    TestBitmap source(BMF_8BPP, 4, 4, false, 0), dest(BMF_8BPP, 4, 4, false, 0);
+    RECTL d{0, 0, 4, 4}, s{0, 0, 4, 4}, beyond{0, 0, 5, 4};
+    EXPECT_FALSE(EngStretchBlt(dest.so(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, 0));
+    EXPECT_FALSE(EngStretchBlt(dest.so(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, 5));
+    EXPECT_FALSE(EngStretchBlt(dest.so(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &beyond, nullptr, COLORONCOLOR));
+    EXPECT_FALSE(EngStretchBlt(dest.so(), source.so(), source.so(), nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR))
+        << "a mask without its origin";
+}
+
+}  // namespace
