@@ -221,31 +221,33 @@ struct RleTarget {
 
     // n pixels of a value (fourBit: two nibbles taking turns).
     void run(ULONG n, BYTE value) {
-        LONG end = static_cast<LONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(x) + n, static_cast<ULONGLONG>(width)));
-        if (y >= height || x >= end) {
-            x = end;
-            return;
-        }
-        BYTE* row = out + static_cast<size_t>(y) * stride;
-        if (!fourBit) {
-            std::memset(row + x, value, static_cast<size_t>(end - x));
-        } else {
-            for (LONG k = 0; x < end; ++x, ++k) put4(row, (k & 1) ? value & 0x0f : value >> 4);
+        LONG end = 0;
+        if (BYTE* row = visible(n, end)) {
+            if (!fourBit) {
+                std::memset(row + x, value, static_cast<size_t>(end - x));
+            } else {
+                for (LONG k = 0; x < end; ++x, ++k) put4(row, (k & 1) ? value & 0x0f : value >> 4);
+            }
         }
         x = end;
     }
     // Pixels given one by one (an absolute run).
     void literal(std::span<const BYTE> bytes, ULONG n) {
-        BYTE* row = y < height ? out + static_cast<size_t>(y) * stride : nullptr;
-        for (ULONG k = 0; k < n && x < width; ++k, ++x) {
-            if (!row) continue;
-            if (fourBit) {
-                BYTE b = bytes[k / 2];
-                put4(row, (k & 1) ? b & 0x0f : b >> 4);
+        LONG end = 0;
+        if (BYTE* row = visible(n, end)) {
+            if (!fourBit) {
+                std::memcpy(row + x, bytes.data(), static_cast<size_t>(end - x));
             } else {
-                row[x] = bytes[k];
+                for (ULONG k = 0; x < end; ++x, ++k) put4(row, (k & 1) ? bytes[k / 2] & 0x0f : bytes[k / 2] >> 4);
             }
         }
+        x = end;
+    }
+    // The row the next n pixels go to, and where they stop inside it; null
+    // when none of them lies inside the bitmap.
+    BYTE* visible(ULONG n, LONG& end) const {
+        end = static_cast<LONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(x) + n, static_cast<ULONGLONG>(width)));
+        return y < height && x < end ? out + static_cast<size_t>(y) * stride : nullptr;
     }
     void put4(BYTE* row, BYTE nibble) {
         BYTE& b = row[x / 2];

@@ -63,9 +63,47 @@ SourceCopy copyRows(const BitmapView& v) {
     return copy;
 }
 
+// A row of the tiled pattern, one division for the row.
+void patternRow(const BlitPattern& pattern, LONG x, LONG y, ULONG* out, LONG n) {
+    if (pattern.width == 1 && pattern.height == 1) {
+        std::fill(out, out + n, pattern.pixels[0]);
+        return;
+    }
+    LONG px = (x - pattern.origin.x) % pattern.width, py = (y - pattern.origin.y) % pattern.height;
+    if (px < 0) px += pattern.width;
+    if (py < 0) py += pattern.height;
+    const ULONG* row = pattern.pixels.data() + static_cast<size_t>(py) * pattern.width;
+    for (LONG i = 0; i < n; ++i) {
+        out[i] = row[px];
+        if (++px == pattern.width) px = 0;
+    }
+}
+
 bool plainCopy(const BlitRequest& r) {
     return r.rop4 == 0xcccc && r.source && r.source->format == r.dest.format && r.dest.bits >= 8 &&
            (!r.xlate || r.xlate->identity());
+}
+
+// Copies 8-bit pixels through their table straight into 16, 24 or 32-bit rows.
+bool tableCopy(const BlitRequest& r, const BitmapView& source, std::span<const RECTL> clips, LONG dx, LONG dy) {
+    const std::vector<ULONG>* table = r.xlate ? r.xlate->table() : nullptr;
+    if (r.rop4 != 0xcccc || source.bits != 8 || r.dest.bits < 16 || !table || table->size() != 256) return false;
+    const ULONG* t = table->data();
+    int bytes = r.dest.bits / 8;
+    for (const RECTL& c : clips) {
+        for (LONG y = c.top; y < c.bottom; ++y) {
+            const BYTE* in = source.row(y + dy) + c.left + dx;
+            BYTE* out = r.dest.row(y) + static_cast<size_t>(c.left) * bytes;
+            LONG n = c.right - c.left;
+            for (LONG i = 0; i < n; ++i, out += bytes) {
+                ULONG v = t[in[i]];
+                out[0] = static_cast<BYTE>(v), out[1] = static_cast<BYTE>(v >> 8);
+                if (bytes >= 3) out[2] = static_cast<BYTE>(v >> 16);
+                if (bytes == 4) out[3] = static_cast<BYTE>(v >> 24);
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -96,6 +134,7 @@ void rasterBlit(const BlitRequest& request, std::span<const RECTL> clips) {
         }
         return;
     }
+    if (source && tableCopy(request, *source, clips, dx, dy)) return;
 
     std::vector<ULONG> s, p, d, d2, m;
     for (const RECTL& c : clips) {
@@ -107,9 +146,7 @@ void rasterBlit(const BlitRequest& request, std::span<const RECTL> clips) {
                 readPixels(*source, y + dy, c.left + dx, n, s.data());
                 if (request.xlate) request.xlate->row(s.data(), n);
             }
-            if (needP) {
-                for (LONG i = 0; i < n; ++i) p[i] = request.pattern->at(c.left + i, y);
-            }
+            if (needP) patternRow(*request.pattern, c.left, y, p.data(), n);
             const ULONG* ps = source ? s.data() : nullptr;
             const ULONG* pp = needP ? p.data() : nullptr;
             if (masked) {

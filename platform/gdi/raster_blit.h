@@ -71,3 +71,23 @@ std::vector<RECTL> clipRectangles(CLIPOBJ* clip, const RECTL& bounds);
 ULONG ditherToPalette(const Palette& palette, COLORREF rgb, LONG x, LONG y);
 
 }  // namespace dx::gdi
+
+namespace dx::gdi {
+
+struct GradientRequest {
+    BitmapView dest;
+    std::span<const TRIVERTEX> vertices;
+    std::span<const GRADIENT_RECT> rects;         // GRADIENT_FILL_RECT_H or _V
+    std::span<const GRADIENT_TRIANGLE> triangles; // GRADIENT_FILL_TRIANGLE
+    ULONG mode = GRADIENT_FILL_RECT_H;
+    XLATEOBJ* xlate = nullptr;  // from 0x00BBGGRR colours to the destination's
+    POINTL ditherOrigin{};
+    bool swapRedBlue = false;   // vertices carry blue in Red and red in Blue
+};
+
+// Fills the rectangles or triangles with colours interpolated between
+// their vertices at pixel centres; false for a mesh index beyond the
+// vertices.
+bool rasterGradient(const GradientRequest& request, std::span<const RECTL> clips);
+
+}  // namespace dx::gdi

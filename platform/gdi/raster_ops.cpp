@@ -23,8 +23,17 @@ void rop3Row(BYTE rop3, const ULONG* p, const ULONG* s, ULONG* d, size_t n) {
         case 0xe2: for (size_t i = 0; i < n; ++i) d[i] = ((p[i] ^ d[i]) & s[i]) ^ d[i]; return;
         default: break;
     }
-    // Any other: P, S or D as zero where the operation does not read it.
-    for (size_t i = 0; i < n; ++i) d[i] = rop3Apply(rop3, p ? p[i] : 0, s ? s[i] : 0, d[i]);
+    // Any other: the truth table's minterms, each taken or not by a mask
+    // chosen once, so the loop has no branch; P or S reads as zero where
+    // the operation does not read it.
+    ULONG m[8];
+    for (int k = 0; k < 8; ++k) m[k] = (rop3 >> k) & 1 ? 0xffffffffu : 0;
+    for (size_t i = 0; i < n; ++i) {
+        ULONG pv = p ? p[i] : 0, sv = s ? s[i] : 0, dv = d[i];
+        ULONG np = ~pv, ns = ~sv, nd = ~dv;
+        d[i] = (m[0] & np & ns & nd) | (m[1] & np & ns & dv) | (m[2] & np & sv & nd) | (m[3] & np & sv & dv) |
+               (m[4] & pv & ns & nd) | (m[5] & pv & ns & dv) | (m[6] & pv & sv & nd) | (m[7] & pv & sv & dv);
+    }
 }
 
 }  // namespace dx::gdi

@@ -128,3 +128,32 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
 }
+
+// Drivers of this engine version hand EngGradientFill their vertices with
+// Red and Blue exchanged; GDI's own fills (rasterGradient) take them as they are.
+BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
+                     RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) noexcept {
+    try {
+        auto dest = bitmapView(psoDest);
+        bool triangles = ulMode == GRADIENT_FILL_TRIANGLE;
+        if (!dest || ulMode > GRADIENT_FILL_TRIANGLE || (nVertex && !pVertex) || (nMesh && !pMesh)) return fail(ERROR_INVALID_PARAMETER);
+        GradientRequest request;
+        request.dest = *dest;
+        request.vertices = {pVertex, nVertex};
+        if (triangles) {
+            request.triangles = {static_cast<const GRADIENT_TRIANGLE*>(pMesh), nMesh};
+        } else {
+            request.rects = {static_cast<const GRADIENT_RECT*>(pMesh), nMesh};
+        }
+        request.mode = ulMode;
+        request.xlate = pxlo;
+        if (pptlDitherOrg) request.ditherOrigin = *pptlDitherOrg;
+        request.swapRedBlue = true;
+        RECTL area = boundsOf(*dest);
+        if (prclExtents) area = intersect(area, *prclExtents);
+        if (!rasterGradient(request, clipRectangles(pco, area))) return fail(ERROR_INVALID_PARAMETER);
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}

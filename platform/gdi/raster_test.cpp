@@ -308,3 +308,80 @@ TEST(RasterStretch, RefusesBadRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RasterGradient, RectanglesShadeAlongTheirAxisAtPixelCentres) {
+    for (ULONG mode : {GRADIENT_FILL_RECT_H, GRADIENT_FILL_RECT_V}) {
+        TestBitmap dest(BMF_32BPP, 300, 300, false, 0);
+        TRIVERTEX v[2] = {{10, 20, 0, 0x4000, 0, 0}, {266, 276, 0xff00, 0x4000, 0x8000, 0}};
+        GRADIENT_RECT mesh{0, 1};
+        GradientRequest request{dest.view(), v, {&mesh, 1}, {}, mode};
+        ASSERT_TRUE(rasterGradient(request, std::vector<RECTL>{{0, 0, 300, 300}}));
+        for (LONG y = 0; y < 300; y += 7) {
+            for (LONG x = 0; x < 300; x += 3) {
+                bool inside = x >= 10 && x < 266 && y >= 20 && y < 276;
+                LONG k = mode == GRADIENT_FILL_RECT_H ? x - 10 : y - 20;
+                double t = (k + 0.5) / 256;
+                ULONG red = static_cast<ULONG>(0xff00 * t) >> 8, blue = static_cast<ULONG>(0x8000 * t) >> 8;
+                ULONG want = red << 16 | 0x40 << 8 | blue;  // blue, green, red bytes
+                if (inside) {
+                    ASSERT_EQ(dest.at(x, y), want) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterGradient, TrianglesSharingAnEdgeCoverEachPixelOnce) {
+    // A square cut along both diagonals into four triangles, two of them
+    // given the other way round.
+    TRIVERTEX v[5] = {{0, 0, 0, 0, 0, 0}, {16, 0, 0, 0, 0, 0}, {16, 16, 0, 0, 0, 0}, {0, 16, 0, 0, 0, 0}, {8, 8, 0xff00, 0xff00, 0xff00, 0}};
+    GRADIENT_TRIANGLE triangles[4] = {{0, 1, 4}, {2, 1, 4}, {2, 3, 4}, {0, 3, 4}};
+    std::vector<int> count(16 * 16, 0);
+    for (const GRADIENT_TRIANGLE& t : triangles) {
+        TestBitmap dest(BMF_8BPP, 16, 16, false, 0);
+        for (LONG y = 0; y < 16; ++y) {
+            for (LONG x = 0; x < 16; ++x) dest.set(x, y, 0);
+        }
+        ULONG white[2] = {0, 0xffffff};
+        HPALETTE bgr = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+        HPALETTE two = EngCreatePalette(PAL_INDEXED, 2, white, 0, 0, 0);
+        auto xlate = translationCreate(bgr, two);
+        TRIVERTEX bright[5];
+        std::copy(v, v + 5, bright);
+        for (TRIVERTEX& b : bright) b.Red = b.Green = b.Blue = 0xff00;
+        GradientRequest request{dest.view(), bright, {}, {&t, 1}, GRADIENT_FILL_TRIANGLE, &xlate->xo};
+        ASSERT_TRUE(rasterGradient(request, std::vector<RECTL>{{0, 0, 16, 16}}));
+        std::vector<ULONG> pixels = dest.pixels();
+        for (size_t i = 0; i < pixels.size(); ++i) count[i] += pixels[i] ? 1 : 0;
+        EngDeletePalette(bgr), EngDeletePalette(two);
+    }
+    for (size_t i = 0; i < count.size(); ++i) ASSERT_EQ(count[i], 1) << "pixel " << i % 16 << "," << i / 16;
+
+    // Colours: the centre vertex is white, the corners black.
+    TestBitmap dest(BMF_24BPP, 16, 16, false, 0);
+    GradientRequest request{dest.view(), v, {}, triangles, GRADIENT_FILL_TRIANGLE};
+    ASSERT_TRUE(rasterGradient(request, std::vector<RECTL>{{0, 0, 16, 16}}));
+    // Pixel (7, 7) has its centre half a pixel from the white vertex: 1 - 0.5/8 of the way.
+    ULONG g = static_cast<ULONG>(0xff00 * (1 - 0.5 / 8)) >> 8;
+    EXPECT_EQ(dest.at(7, 7), g | g << 8 | g << 16);
+    EXPECT_EQ(dest.at(0, 0) & 0xff, static_cast<ULONG>(0xff00 * (0.5 / 8)) >> 8);
+}
+
+TEST(RasterGradient, DriversGiveRedAndBlueExchanged) {
+    TestBitmap dest(BMF_32BPP, 4, 1, false, 0);
+    TRIVERTEX v[2] = {{0, 0, 0xff00, 0, 0, 0}, {4, 1, 0xff00, 0, 0, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    RECTL extents{0, 0, 4, 1};
+    ASSERT_TRUE(EngGradientFill(dest.so(), nullptr, nullptr, v, 2, &mesh, 1, &extents, nullptr, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(dest.at(0, 0), 0x0000ffu) << "the Red field fills the blue channel";
+    GradientRequest own{dest.view(), v, {&mesh, 1}, {}, GRADIENT_FILL_RECT_H};
+    ASSERT_TRUE(rasterGradient(own, std::vector<RECTL>{extents}));
+    EXPECT_EQ(dest.at(0, 0), 0xff0000u);
+    GRADIENT_RECT beyond{0, 2};
+    EXPECT_FALSE(EngGradientFill(dest.so(), nullptr, nullptr, v, 2, &beyond, 1, &extents, nullptr, GRADIENT_FILL_RECT_H));
+    EXPECT_FALSE(EngGradientFill(dest.so(), nullptr, nullptr, v, 2, &mesh, 1, &extents, nullptr, 3));
+}
+
+}  // namespace

@@ -15,6 +15,8 @@ public:
     PixelTranslator(XLATEOBJ* xlate, int sourceBits);
 
     bool identity() const { return kind_ == Kind::Identity; }
+    // The translation of every source value, for sources of up to 8 bits; else null.
+    const std::vector<ULONG>* table() const { return kind_ == Kind::Table ? &table_ : nullptr; }
     ULONG operator()(ULONG pixel) const;
     void row(ULONG* pixels, size_t n) const;
 
