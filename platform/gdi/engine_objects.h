@@ -13,9 +13,13 @@
 
 namespace dx::gdi {
 
-// An engine device: what GDI hands a driver as HDEV, one per PDEV.
+struct GraphicsDriver;
+
+// An engine device: what GDI hands a driver as HDEV, one per PDEV, with the
+// driver whose DrvCopyBits the engine's banded services call.
 struct EngineDevice {
     DHPDEV dhpdev = nullptr;
+    std::shared_ptr<GraphicsDriver> driver;
 };
 
 // Registers and looks up the engine devices that are alive.

@@ -28,6 +28,7 @@ bool pdevEnable(PrinterDc& dc, const std::vector<BYTE>& devmode, DevicePdev& out
     std::u16string logAddress = dc.output.empty() ? dc.files.portName : dc.output;
     std::u16string deviceName = dc.device;
     out.hdev = deviceCreate();
+    if (EngineDevice* device = deviceGet(out.hdev)) device->driver = dc.driver;
     out.dhpdev = enablePdev(dm.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dm.data()), logAddress.data(), 0, nullptr,
                             sizeof(GDIINFO), reinterpret_cast<ULONG*>(&out.gdiInfo), sizeof(DEVINFO), &out.devInfo, out.hdev,
                             deviceName.data(), dc.printer->handle());

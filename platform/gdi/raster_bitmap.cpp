@@ -14,6 +14,24 @@ std::optional<BitmapView> bitmapView(const SURFOBJ* so) {
     return BitmapView{static_cast<BYTE*>(so->pvScan0), so->lDelta, so->sizlBitmap.cx, so->sizlBitmap.cy, so->iBitmapFormat, bits};
 }
 
+std::optional<BitmapView> readableView(const SURFOBJ* so, std::vector<BYTE>& scratch) {
+    if (!so || so->iType != STYPE_BITMAP || (so->iBitmapFormat != BMF_4RLE && so->iBitmapFormat != BMF_8RLE)) return bitmapView(so);
+    if (!so->pvBits || so->sizlBitmap.cx <= 0 || so->sizlBitmap.cy <= 0) return std::nullopt;
+    bool fourBit = so->iBitmapFormat == BMF_4RLE;
+    BitmapView v;
+    v.format = fourBit ? BMF_4BPP : BMF_8BPP;
+    v.bits = fourBit ? 4 : 8;
+    v.width = so->sizlBitmap.cx, v.height = so->sizlBitmap.cy;
+    ULONGLONG stride = (static_cast<ULONGLONG>(v.width) * v.bits + 31) / 32 * 4;
+    if (stride * static_cast<ULONGLONG>(v.height) > 0x7fffffffu) return std::nullopt;
+    scratch.assign(static_cast<size_t>(stride * v.height), 0);
+    rleDecode({static_cast<const BYTE*>(so->pvBits), so->cjBits}, fourBit, v.width, v.height, static_cast<ULONG>(stride), scratch.data());
+    // The stream's first row is the bottom one.
+    v.delta = -static_cast<LONG>(stride);
+    v.scan0 = scratch.data() + static_cast<size_t>(stride) * (v.height - 1);
+    return v;
+}
+
 ULONG formatMask(int bits) { return bits >= 32 ? 0xffffffffu : (1u << bits) - 1; }
 
 void readPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG* out) {

@@ -6,6 +6,7 @@
 #include "win/winddi.h"
 
 #include <optional>
+#include <vector>
 
 namespace dx::gdi {
 
@@ -23,6 +24,10 @@ struct BitmapView {
 // The view of a bitmap surface with a format the raster code draws; nullopt
 // for a device surface, an RLE bitmap or one without bits.
 std::optional<BitmapView> bitmapView(const SURFOBJ* so);
+
+// The view of any bitmap surface the raster code reads: an RLE bitmap's
+// stream is decoded into rows kept in scratch.
+std::optional<BitmapView> readableView(const SURFOBJ* so, std::vector<BYTE>& scratch);
 
 // n pixels of row y from column x, unpacked; the caller keeps x .. x+n inside the row.
 void readPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG* out);

@@ -89,5 +89,9 @@ struct GradientRequest {
 // their vertices at pixel centres; false for a mesh index beyond the
 // vertices.
 bool rasterGradient(const GradientRequest& request, std::span<const RECTL> clips);
+// Whether every mesh index names a vertex.
+bool gradientMeshValid(const GradientRequest& request);
+// The rectangle bounding the vertices the mesh names.
+RECTL gradientBounds(const GradientRequest& request);
 
 }  // namespace dx::gdi

@@ -104,7 +104,7 @@ void fillTriangle(const GradientRequest& r, const ColorWriter& out, const TRIVER
 
 }  // namespace
 
-bool rasterGradient(const GradientRequest& r, std::span<const RECTL> clips) {
+bool gradientMeshValid(const GradientRequest& r) {
     const size_t n = r.vertices.size();
     if (r.mode == GRADIENT_FILL_TRIANGLE) {
         for (const GRADIENT_TRIANGLE& t : r.triangles) {
@@ -115,6 +115,24 @@ bool rasterGradient(const GradientRequest& r, std::span<const RECTL> clips) {
             if (g.UpperLeft >= n || g.LowerRight >= n) return false;
         }
     }
+    return true;
+}
+
+RECTL gradientBounds(const GradientRequest& r) {
+    RECTL box{0, 0, 0, 0};
+    bool first = true;
+    auto add = [&](ULONG i) {
+        const TRIVERTEX& v = r.vertices[i];
+        if (first) box = {v.x, v.y, v.x, v.y}, first = false;
+        box = {std::min(box.left, v.x), std::min(box.top, v.y), std::max(box.right, v.x), std::max(box.bottom, v.y)};
+    };
+    for (const GRADIENT_TRIANGLE& t : r.triangles) add(t.Vertex1), add(t.Vertex2), add(t.Vertex3);
+    for (const GRADIENT_RECT& g : r.rects) add(g.UpperLeft), add(g.LowerRight);
+    return box;
+}
+
+bool rasterGradient(const GradientRequest& r, std::span<const RECTL> clips) {
+    if (!gradientMeshValid(r)) return false;
     ColorWriter out(r);
     if (r.mode == GRADIENT_FILL_TRIANGLE) {
         for (const GRADIENT_TRIANGLE& t : r.triangles) fillTriangle(r, out, r.vertices[t.Vertex1], r.vertices[t.Vertex2], r.vertices[t.Vertex3], clips);

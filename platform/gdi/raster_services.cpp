@@ -1,13 +1,17 @@
-// The engine's raster services on engine bitmaps: each call checks its
-// surfaces and rectangles, cuts the work to both bitmaps and the clip, and
-// hands it to the raster engine.
+// The engine's raster services: each call checks its surfaces and
+// rectangles, cuts the work to the bitmaps and the clip, and hands it to
+// the raster engine, on an engine bitmap directly or on a device surface
+// band by band.
 #include "raster_blit.h"
 
 #include "brush_object.h"
+#include "clip_region.h"
+#include "graphics_driver.h"
 #include "raster_ops.h"
 #include "win/errors.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace dx::gdi {
 namespace {
@@ -21,7 +25,10 @@ RECTL intersect(const RECTL& a, const RECTL& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-RECTL boundsOf(const BitmapView& v) { return {0, 0, v.width, v.height}; }
+RECTL boundsOf(const SURFOBJ& so) { return {0, 0, so.sizlBitmap.cx, so.sizlBitmap.cy}; }
+bool empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
+RECTL shifted(RECTL r, POINTL by) { return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y}; }
+POINTL shifted(POINTL p, POINTL by) { return {p.x - by.x, p.y - by.y}; }
 
 // The part of rect whose pixels at offset (dx, dy) lie inside v.
 RECTL within(const RECTL& rect, const BitmapView& v, LONG dx, LONG dy) {
@@ -38,6 +45,88 @@ std::optional<BlitPattern> brushPattern(BRUSHOBJ* brush, const POINTL* origin) {
     return pattern;
 }
 
+
+// The largest band of a device surface the engine draws at once.
+constexpr ULONGLONG kBandBytes = 4u << 20;
+
+using CopyBitsFunction = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
+
+// Draws into a view: its pixel (x, y) is the target's (x + shift.x, y + shift.y);
+// the clips are in the view's coordinates.
+using Draw = std::function<void(const BitmapView& view, POINTL shift, std::span<const RECTL> clips)>;
+
+// A device surface drawn in bands of its format: each band read from the
+// device by DrvCopyBits when the drawing reads the destination (else it
+// starts white), drawn, and returned by DrvCopyBits clipped to the pixels
+// the call may write. Only DrvCopyBits is called, so no driver hook can
+// lead back here.
+BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& area, bool readsDestination, const Draw& draw) {
+    EngineDevice* engine = deviceGet(device->hdev);
+    CopyBitsFunction copyBits =
+        engine && engine->driver ? engine->driver->function<CopyBitsFunction>(INDEX_DrvCopyBits) : nullptr;
+    ULONG stride = scanBytes(device->iBitmapFormat, area.right - area.left);
+    if (!copyBits || stride == 0) return fail(ERROR_NOT_SUPPORTED);
+    LONG rows = static_cast<LONG>(std::max<ULONGLONG>(1, kBandBytes / stride));
+    for (LONG top = area.top; top < area.bottom; top += rows) {
+        RECTL band{area.left, top, area.right, std::min<LONG>(top + rows, area.bottom)};
+        std::vector<RECTL> written;
+        for (const RECTL& c : clips) {
+            RECTL part = intersect(c, band);
+            if (!empty(part)) written.push_back(part);
+        }
+        if (written.empty()) continue;
+        SIZEL size{band.right - band.left, band.bottom - band.top};
+        HSURF handle = reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, device->iBitmapFormat, BMF_TOPDOWN, nullptr));
+        if (!handle) return FALSE;
+        SURFOBJ* so = EngLockSurface(handle);
+        RECTL all{0, 0, size.cx, size.cy};
+        POINTL corner{band.left, band.top}, zero{0, 0};
+        BOOL ok = TRUE;
+        if (readsDestination) {
+            ok = copyBits(so, device, nullptr, nullptr, &all, &corner);
+        } else {
+            EngEraseSurface(so, &all, 0xffffffffu);
+        }
+        if (ok) {
+            std::vector<RECTL> local;
+            for (const RECTL& w : written) local.push_back(shifted(w, corner));
+            draw(*bitmapView(so), corner, local);
+            ClipRegion clip(written);
+            ok = copyBits(device, so, &clip.co, nullptr, &band, &zero);
+        }
+        EngUnlockSurface(so);
+        EngDeleteSurface(handle);
+        if (!ok) return FALSE;
+    }
+    return TRUE;
+}
+
+// Draws on an engine bitmap, or on a device surface in bands. area is in
+// the target and already cut to what the call's sources allow.
+BOOL drawOnTarget(SURFOBJ* target, CLIPOBJ* clip, RECTL area, bool readsDestination, const Draw& draw) {
+    area = intersect(area, boundsOf(*target));
+    if (empty(area)) return TRUE;
+    std::vector<RECTL> clips = clipRectangles(clip, area);
+    if (target->iType == STYPE_BITMAP) {
+        draw(*bitmapView(target), POINTL{0, 0}, clips);
+        return TRUE;
+    }
+    if (clips.empty()) return TRUE;
+    RECTL bounds = clips.front();
+    for (const RECTL& c : clips) {
+        bounds = {std::min(bounds.left, c.left), std::min(bounds.top, c.top), std::max(bounds.right, c.right), std::max(bounds.bottom, c.bottom)};
+    }
+    return drawInBands(target, clips, bounds, readsDestination, draw);
+}
+
+// A surface the services draw on: an engine bitmap of a format they know,
+// or a device surface of one.
+bool drawable(const SURFOBJ* so) {
+    if (!so) return false;
+    if (so->iType == STYPE_BITMAP) return bitmapView(so).has_value();
+    return so->iType == STYPE_DEVICE && scanBytes(so->iBitmapFormat, 1) != 0 && so->sizlBitmap.cx > 0 && so->sizlBitmap.cy > 0;
+}
+
 }  // namespace
 }  // namespace dx::gdi
 
@@ -46,38 +135,44 @@ using namespace dx::gdi;
 BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ULONG rop4) noexcept {
     try {
-        auto dest = bitmapView(psoTrg);
-        if (!dest || !prclTrg) return fail(ERROR_INVALID_PARAMETER);
+        if (!drawable(psoTrg) || !prclTrg) return fail(ERROR_INVALID_PARAMETER);
         rop4 &= 0xffff;
         BYTE fore = ropForeground(rop4), back = ropBackground(rop4);
         bool needS = ropNeedsSource(fore) || ropNeedsSource(back);
         bool needP = ropNeedsPattern(fore) || ropNeedsPattern(back);
         bool needM = fore != back;
+        bool needD = ropNeedsDestination(fore) || ropNeedsDestination(back) || needM;
         std::optional<BitmapView> source, mask;
-        if (needS && (!pptlSrc || !(source = bitmapView(psoSrc)))) return fail(ERROR_INVALID_PARAMETER);
+        std::vector<BYTE> decoded;
+        if (needS && (!pptlSrc || !(source = readableView(psoSrc, decoded)))) return fail(ERROR_INVALID_PARAMETER);
         if (needM && (!pptlMask || !(mask = bitmapView(psoMask)) || mask->bits != 1)) return fail(ERROR_INVALID_PARAMETER);
         std::optional<BlitPattern> pattern;
         if (needP && !(pattern = brushPattern(pbo, pptlBrush))) return fail(ERROR_NOT_SUPPORTED);
 
-        RECTL rect = *prclTrg;
-        RECTL area = intersect(rect, boundsOf(*dest));
+        const RECTL rect = *prclTrg;
+        RECTL area = rect;
         if (source) area = within(area, *source, pptlSrc->x - rect.left, pptlSrc->y - rect.top);
         if (mask) area = within(area, *mask, pptlMask->x - rect.left, pptlMask->y - rect.top);
-        if (area.left >= area.right || area.top >= area.bottom) return TRUE;
 
         PixelTranslator xlate(pxlo, source ? source->bits : 32);
-        BlitRequest request;
-        request.dest = *dest;
-        request.rect = rect;
-        request.source = source ? &*source : nullptr;
-        if (pptlSrc) request.sourceOrigin = *pptlSrc;
-        request.xlate = &xlate;
-        request.mask = mask ? &*mask : nullptr;
-        if (pptlMask) request.maskOrigin = *pptlMask;
-        request.pattern = pattern ? &*pattern : nullptr;
-        request.rop4 = rop4;
-        rasterBlit(request, clipRectangles(pco, area));
-        return TRUE;
+        return drawOnTarget(psoTrg, pco, area, needD, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
+            BlitPattern moved;
+            if (pattern) {
+                moved = *pattern;
+                moved.origin = shifted(pattern->origin, shift);
+            }
+            BlitRequest request;
+            request.dest = view;
+            request.rect = shifted(rect, shift);
+            request.source = source ? &*source : nullptr;
+            if (pptlSrc) request.sourceOrigin = *pptlSrc;
+            request.xlate = &xlate;
+            request.mask = mask ? &*mask : nullptr;
+            if (pptlMask) request.maskOrigin = *pptlMask;
+            request.pattern = pattern ? &moved : nullptr;
+            request.rop4 = rop4;
+            rasterBlit(request, clips);
+        });
     } catch (const std::bad_alloc&) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -90,40 +185,42 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
                    POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) noexcept {
     try {
-        auto dest = bitmapView(psoDest);
-        auto source = bitmapView(psoSrc);
-        if (!dest || !source || !prclDest || !prclSrc || iMode < BLACKONWHITE || iMode > HALFTONE) {
+        std::vector<BYTE> decoded;
+        auto source = readableView(psoSrc, decoded);
+        if (!drawable(psoDest) || !source || !prclDest || !prclSrc || iMode < BLACKONWHITE || iMode > HALFTONE) {
             return fail(ERROR_INVALID_PARAMETER);
         }
         std::optional<BitmapView> mask;
         if (psoMask && (!pptlMask || !(mask = bitmapView(psoMask)) || mask->bits != 1)) return fail(ERROR_INVALID_PARAMETER);
 
-        StretchRequest request;
-        request.dest = *dest;
         RECTL d = *prclDest, s = *prclSrc;
         // A destination (or source) given right to left or bottom to top mirrors the picture.
-        request.mirrorX = (d.left > d.right) != (s.left > s.right);
-        request.mirrorY = (d.top > d.bottom) != (s.top > s.bottom);
-        request.destRect = {std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom)};
-        request.sourceRect = {std::min(s.left, s.right), std::min(s.top, s.bottom), std::max(s.left, s.right), std::max(s.top, s.bottom)};
-        const RECTL& sr = request.sourceRect;
+        bool mirrorX = (d.left > d.right) != (s.left > s.right), mirrorY = (d.top > d.bottom) != (s.top > s.bottom);
+        RECTL destRect{std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom)};
+        RECTL sr{std::min(s.left, s.right), std::min(s.top, s.bottom), std::max(s.left, s.right), std::max(s.top, s.bottom)};
         if (sr.left < 0 || sr.top < 0 || sr.right > source->width || sr.bottom > source->height) return fail(ERROR_INVALID_PARAMETER);
         if (mask && (pptlMask->x < 0 || pptlMask->y < 0 || pptlMask->x + (sr.right - sr.left) > mask->width ||
                      pptlMask->y + (sr.bottom - sr.top) > mask->height)) {
             return fail(ERROR_INVALID_PARAMETER);
         }
-        RECTL area = intersect(request.destRect, boundsOf(*dest));
-        if (area.left >= area.right || area.top >= area.bottom || sr.left >= sr.right || sr.top >= sr.bottom) return TRUE;
+        if (empty(sr)) return TRUE;
 
         PixelTranslator xlate(pxlo, source->bits);
-        request.source = &*source;
-        request.xlate = &xlate;
-        request.mask = mask ? &*mask : nullptr;
-        if (pptlMask) request.maskOrigin = *pptlMask;
-        request.mode = iMode;
-        if (pptlHTOrg) request.halftoneOrigin = *pptlHTOrg;
-        rasterStretch(request, clipRectangles(pco, area));
-        return TRUE;
+        POINTL halftone = pptlHTOrg ? *pptlHTOrg : POINTL{0, 0};
+        return drawOnTarget(psoDest, pco, destRect, mask.has_value(), [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
+            StretchRequest request;
+            request.dest = view;
+            request.destRect = shifted(destRect, shift);
+            request.mirrorX = mirrorX, request.mirrorY = mirrorY;
+            request.source = &*source;
+            request.sourceRect = sr;
+            request.xlate = &xlate;
+            request.mask = mask ? &*mask : nullptr;
+            if (pptlMask) request.maskOrigin = *pptlMask;
+            request.mode = iMode;
+            request.halftoneOrigin = shifted(halftone, shift);
+            rasterStretch(request, clips);
+        });
     } catch (const std::bad_alloc&) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -134,11 +231,11 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
                      RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) noexcept {
     try {
-        auto dest = bitmapView(psoDest);
         bool triangles = ulMode == GRADIENT_FILL_TRIANGLE;
-        if (!dest || ulMode > GRADIENT_FILL_TRIANGLE || (nVertex && !pVertex) || (nMesh && !pMesh)) return fail(ERROR_INVALID_PARAMETER);
+        if (!drawable(psoDest) || ulMode > GRADIENT_FILL_TRIANGLE || (nVertex && !pVertex) || (nMesh && !pMesh)) {
+            return fail(ERROR_INVALID_PARAMETER);
+        }
         GradientRequest request;
-        request.dest = *dest;
         request.vertices = {pVertex, nVertex};
         if (triangles) {
             request.triangles = {static_cast<const GRADIENT_TRIANGLE*>(pMesh), nMesh};
@@ -147,12 +244,20 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
         }
         request.mode = ulMode;
         request.xlate = pxlo;
-        if (pptlDitherOrg) request.ditherOrigin = *pptlDitherOrg;
         request.swapRedBlue = true;
-        RECTL area = boundsOf(*dest);
+        if (!gradientMeshValid(request)) return fail(ERROR_INVALID_PARAMETER);
+        POINTL dither = pptlDitherOrg ? *pptlDitherOrg : POINTL{0, 0};
+        RECTL area = gradientBounds(request);
         if (prclExtents) area = intersect(area, *prclExtents);
-        if (!rasterGradient(request, clipRectangles(pco, area))) return fail(ERROR_INVALID_PARAMETER);
-        return TRUE;
+        std::vector<TRIVERTEX> moved(pVertex, pVertex + nVertex);
+        return drawOnTarget(psoDest, pco, area, false, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
+            for (ULONG i = 0; i < nVertex; ++i) moved[i].x = pVertex[i].x - shift.x, moved[i].y = pVertex[i].y - shift.y;
+            GradientRequest band = request;
+            band.dest = view;
+            band.vertices = moved;
+            band.ditherOrigin = shifted(dither, shift);
+            rasterGradient(band, clips);
+        });
     } catch (const std::bad_alloc&) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }

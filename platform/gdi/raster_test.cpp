@@ -385,3 +385,163 @@ TEST(RasterGradient, DriversGiveRedAndBlueExchanged) {
 }
 
 }  // namespace
+
+#include "raster_dib.h"
+#include "test_dibs.h"
+
+namespace {
+
+TEST(RasterDib, DibsOfEveryFormatCopyThroughTheirPalettes) {
+    struct Format {
+        WORD bitCount;
+        DWORD compression;
+        std::array<DWORD, 3> masks;
+    };
+    const Format formats[] = {{1, BI_RGB, {}}, {4, BI_RGB, {}}, {8, BI_RGB, {}}, {16, BI_RGB, {}}, {16, BI_BITFIELDS, {0xf800, 0x07e0, 0x001f}},
+                              {24, BI_RGB, {}}, {32, BI_RGB, {}}, {32, BI_BITFIELDS, {0x0000ff, 0x00ff00, 0xff0000}}};
+    HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+    unsigned seed = 0;
+    for (const Format& f : formats) {
+        for (LONG sign : {1, -1}) {
+            for (LONG width = 1; width <= 33; width += 4) {
+                dxtest::DibSpec spec;
+                spec.bitCount = f.bitCount, spec.compression = f.compression, spec.masks = f.masks;
+                spec.width = width, spec.height = sign * 3;
+                if (f.bitCount <= 8) spec.colors = dxtest::randomColors(size_t{1} << f.bitCount, ++seed);
+                std::vector<BYTE> dib = dxtest::packedDib(spec, dxtest::randomBytes(dxtest::dibStride(width, f.bitCount) * 3, ++seed));
+                auto image = dibReadPacked(dib, DIB_RGB_COLORS);
+                ASSERT_TRUE(image);
+                auto source = dibSource(*image, false);
+                ASSERT_TRUE(source);
+                EXPECT_EQ(source->so()->lDelta < 0, sign > 0);
+                EXPECT_EQ((source->so()->fjBitmap & BMF_TOPDOWN) != 0, sign < 0);
+                auto xlate = translationCreate(source->palette(), rgb);
+                TestBitmap dest(BMF_32BPP, width, 3, false, 0);
+                RECTL rect{0, 0, width, 3};
+                POINTL zero{0, 0};
+                ASSERT_TRUE(EngCopyBits(dest.so(), source->so(), nullptr, &xlate->xo, &rect, &zero));
+                auto palette = paletteGet(source->palette());
+                for (LONG y = 0; y < 3; ++y) {
+                    const BYTE* row = image->rowFromTop(y);
+                    for (LONG x = 0; x < width; ++x) {
+                        BitmapView one{const_cast<BYTE*>(row), 0, width, 1, image->header.format, f.bitCount};
+                        ASSERT_EQ(dest.at(x, y), colorFromPalette(*palette, readPixel(one, x, 0)))
+                            << f.bitCount << " bits, width " << width << ", pixel " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+    EngDeletePalette(rgb);
+}
+
+TEST(RasterDib, RleDibsPassAsTheirStreamAndDecodeWhenRead) {
+    dxtest::DibSpec spec;
+    spec.bitCount = 8, spec.compression = BI_RLE8, spec.width = 5, spec.height = 2;
+    spec.colors = dxtest::randomColors(256, 3);
+    std::vector<BYTE> stream = {3, 7, 0, 0, 0, 2, 2, 0, 1, 9, 0, 1};
+    spec.sizeImage = static_cast<DWORD>(stream.size());
+    std::vector<BYTE> dib = dxtest::packedDib(spec, stream);
+    auto image = dibReadPacked(dib, DIB_RGB_COLORS);
+    ASSERT_TRUE(image);
+    auto kept = dibSource(*image, true);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->so()->iBitmapFormat, BMF_8RLE);
+    EXPECT_EQ(kept->so()->cjBits, stream.size());
+    EXPECT_EQ(kept->so()->pvBits, image->stream.data());
+    TestBitmap dest(BMF_8BPP, 5, 2, true, 0);
+    RECTL rect{0, 0, 5, 2};
+    POINTL zero{0, 0};
+    ASSERT_TRUE(EngCopyBits(dest.so(), kept->so(), nullptr, nullptr, &rect, &zero));
+    // The bottom row holds the run of 7s; the delta moved the 9 to the top row's third pixel.
+    EXPECT_EQ(dest.pixels(), (std::vector<ULONG>{0, 0, 9, 0, 0, 7, 7, 7, 0, 0}));
+    EXPECT_EQ(EngCreateBitmap(SIZEL{5, 2}, 0, BMF_8RLE, 0, stream.data()), nullptr) << "an RLE bitmap needs its stream's size";
+    EXPECT_EQ(EngCreateBitmap(SIZEL{5, 2}, 12, BMF_8RLE, BMF_TOPDOWN, stream.data()), nullptr) << "RLE rows go bottom up";
+}
+
+}  // namespace
+
+#include "clip_region.h"
+#include "graphics_driver.h"
+
+namespace {
+
+// A device whose pixels live in an engine bitmap, reached only through its
+// DrvCopyBits, which records each call.
+struct BandDevice {
+    static inline BandDevice* current = nullptr;
+    TestBitmap pixels;
+    HDEV hdev = deviceCreate();
+    HSURF surface;
+    SURFOBJ* so;
+    struct Call {
+        bool toDevice;
+        RECTL rect;
+        ULONG bandBytes;
+    };
+    std::vector<Call> calls;
+
+    BandDevice(LONG width, LONG height) : pixels(BMF_32BPP, width, height, true, 77) {
+        auto driver = std::make_shared<GraphicsDriver>();
+        driver->functions[INDEX_DrvCopyBits] = reinterpret_cast<PFN>(&copyBits);
+        deviceGet(hdev)->driver = driver;
+        surface = EngCreateDeviceSurface(nullptr, SIZEL{width, height}, BMF_32BPP);
+        EngAssociateSurface(surface, hdev, HOOK_COPYBITS);
+        so = EngLockSurface(surface);
+        current = this;
+    }
+    ~BandDevice() {
+        EngUnlockSurface(so);
+        EngDeleteSurface(surface);
+        deviceDelete(hdev);
+        current = nullptr;
+    }
+    static BOOL copyBits(SURFOBJ* dest, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ*, RECTL* rect, POINTL* from) {
+        BandDevice& d = *current;
+        bool toDevice = dest == d.so;
+        SURFOBJ* band = toDevice ? source : dest;
+        d.calls.push_back({toDevice, *rect, band->cjBits});
+        return EngCopyBits(toDevice ? d.pixels.so() : dest, toDevice ? source : d.pixels.so(), clip, nullptr, rect, from);
+    }
+};
+
+TEST(RasterBands, ServicesOnADeviceSurfaceWorkInBandsThroughDrvCopyBits) {
+    const LONG width = 2000, height = 1100;
+    BandDevice device(width, height);
+    TestBitmap reference(BMF_32BPP, width, height, true, 77), source(BMF_32BPP, width, height, false, 78);
+    ClipRegion clip(std::vector<RECTL>{{10, 5, 1990, 700}, {100, 700, 300, 1050}});
+    RECTL rect{0, 0, width, height};
+    POINTL zero{0, 0};
+    ASSERT_TRUE(EngBitBlt(device.so, source.so(), nullptr, &clip.co, nullptr, &rect, &zero, nullptr, nullptr, nullptr, 0x6666));
+    ClipRegion sameClip(std::vector<RECTL>{{10, 5, 1990, 700}, {100, 700, 300, 1050}});
+    ASSERT_TRUE(EngBitBlt(reference.so(), source.so(), nullptr, &sameClip.co, nullptr, &rect, &zero, nullptr, nullptr, nullptr, 0x6666));
+    EXPECT_EQ(device.pixels.pixels(), reference.pixels());
+    // The clip's bounds are 1980 pixels wide: 7920 bytes a row, 529 rows to a 4 MiB band.
+    ASSERT_EQ(device.calls.size(), 4u) << "each of two bands read, then returned";
+    for (size_t i = 0; i < device.calls.size(); ++i) {
+        EXPECT_EQ(device.calls[i].toDevice, i % 2 == 1);
+        EXPECT_LE(device.calls[i].bandBytes, 4u << 20);
+        EXPECT_EQ(device.calls[i].rect.left, i % 2 ? 10 : 0);  // band-local when read, on the device when returned
+    }
+    EXPECT_EQ(device.calls[1].rect.top, 5);
+    EXPECT_EQ(device.calls[1].rect.bottom, 5 + 529);
+    EXPECT_EQ(device.calls[3].rect.bottom, 1050);
+
+    // A copy does not read the device: its bands start white.
+    device.calls.clear();
+    RECTL small{4, 4, 12, 6};
+    ASSERT_TRUE(EngCopyBits(device.so, source.so(), nullptr, nullptr, &small, &zero));
+    ASSERT_EQ(device.calls.size(), 1u);
+    EXPECT_TRUE(device.calls[0].toDevice);
+    EXPECT_EQ(device.pixels.at(4, 4), source.at(0, 0));
+
+    // A driver's gradient on its device: Red and Blue exchanged there too.
+    device.calls.clear();
+    TRIVERTEX v[2] = {{0, 0, 0xff00, 0, 0, 0}, {2, 2, 0xff00, 0, 0, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    ASSERT_TRUE(EngGradientFill(device.so, nullptr, nullptr, v, 2, &mesh, 1, nullptr, nullptr, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(device.pixels.at(1, 1), 0x0000ffu);
+    EXPECT_EQ(device.calls.size(), 1u);
+}
+
+}  // namespace

@@ -65,6 +65,29 @@ void putPixel(BYTE* line, LONG x, int bpp, ULONG color) {
     }
 }
 
+// A bitmap whose bits are a BI_RLE8 or BI_RLE4 stream of lWidth bytes at
+// pvBits, kept as given (cjBits the stream) for drivers that pass it on.
+HBITMAP createRleBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
+    if (sizl.cx <= 0 || sizl.cy <= 0 || lWidth <= 0 || !pvBits || (fl & BMF_TOPDOWN)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    try {
+        auto surface = std::make_shared<Surface>();
+        SURFOBJ& so = surface->so;
+        so.sizlBitmap = sizl;
+        so.cjBits = static_cast<ULONG>(lWidth);
+        so.pvBits = so.pvScan0 = pvBits;
+        so.iBitmapFormat = iFormat;
+        so.iType = STYPE_BITMAP;
+        so.fjBitmap = static_cast<USHORT>(fl & (BMF_NOZEROINIT | BMF_USERMEM));
+        return reinterpret_cast<HBITMAP>(insertSurface(surface));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace dx::gdi
 
@@ -89,6 +112,7 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) noe
 }
 
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) noexcept {
+    if (iFormat == BMF_4RLE || iFormat == BMF_8RLE) return createRleBitmap(sizl, lWidth, iFormat, fl, pvBits);
     ULONG minimum = scanBytes(iFormat, sizl.cx);
     if (minimum == 0 || sizl.cy <= 0 || lWidth < 0 || (lWidth != 0 && static_cast<ULONG>(lWidth) < minimum)) {
         SetLastError(ERROR_INVALID_PARAMETER);

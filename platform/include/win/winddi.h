@@ -743,7 +743,8 @@ DX_API void EngDeleteSemaphore(HSEMAPHORE hsem) noexcept;
 // assumes when it has to read it.
 DX_API HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) noexcept;
 // A bitmap in engine memory: lWidth bytes a scan line (0: the engine picks,
-// rounded to 4 bytes), pvBits the caller's memory or null.
+// rounded to 4 bytes), pvBits the caller's memory or null. For BMF_4RLE and
+// BMF_8RLE, pvBits is the caller's stream and lWidth its byte count.
 DX_API HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) noexcept;
 // Ties a surface to the engine device of a PDEV with the calls the driver hooks.
 DX_API BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) noexcept;
