@@ -1,5 +1,6 @@
 // Printer DCs: CreateDCW, CreateICW, ResetDCW and DeleteDC, with the
 // interface DLL's events around each and the driver calls in GDI's order.
+#include "memory_dc.h"
 #include "printer_dc.h"
 
 #include "dx/text.h"
@@ -198,6 +199,7 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* lpInitData) noexcept {
 }
 
 BOOL DeleteDC(HDC hdc) noexcept {
+    if (memoryDcDelete(hdc)) return TRUE;
     auto dc = printerDcGet(hdc);
     if (!dc) return FALSE;
     std::lock_guard guard(dc->lock);

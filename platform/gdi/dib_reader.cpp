@@ -31,7 +31,9 @@ bool knownHeaderSize(ULONG size) {
     return size == kCoreHeader || size == kInfoHeader || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-ULONG formatFor(ULONG bitCount) {
+}  // namespace
+
+ULONG formatForBits(ULONG bitCount) {
     switch (bitCount) {
         case 1: return BMF_1BPP;
         case 4: return BMF_4BPP;
@@ -42,6 +44,8 @@ ULONG formatFor(ULONG bitCount) {
         default: return 0;
     }
 }
+
+namespace {
 
 // A channel mask: one run of set bits inside the pixel.
 bool maskValid(FLONG mask, ULONG bitCount) {
@@ -96,7 +100,7 @@ bool readFields(const Bytes& in, DibHeader& h, DWORD& sizeImage, DWORD& clrUsed)
         sizeImage = in.u32(20);
         clrUsed = in.u32(32);
     }
-    h.format = formatFor(h.bitCount);
+    h.format = formatForBits(h.bitCount);
     if (planes != 1 || h.format == 0 || h.width <= 0 || h.height <= 0) return false;
     if (!compressionFits(h.compression, h.bitCount, h.topDown)) return false;
     ULONGLONG stride = (static_cast<ULONGLONG>(h.width) * h.bitCount + 31) / 32 * 4;

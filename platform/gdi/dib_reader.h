@@ -68,7 +68,9 @@ std::optional<DibImage> bmpRead(std::span<const BYTE> file);
 // that ends early leaves the rest as it was.
 void rleDecode(std::span<const BYTE> stream, bool fourBit, LONG width, LONG height, ULONG stride, BYTE* out);
 
-// Bits a pixel of a BMF format holds (1 … 32), 0 for another format.
+// Bits a pixel of a BMF format holds (1 … 32), 0 for another format; and
+// the format of a bit count (BMF_1BPP … BMF_32BPP), 0 for another count.
 int formatBits(ULONG format);
+ULONG formatForBits(ULONG bitCount);
 
 }  // namespace dx::gdi

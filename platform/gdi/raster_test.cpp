@@ -392,16 +392,9 @@ TEST(RasterGradient, DriversGiveRedAndBlueExchanged) {
 namespace {
 
 TEST(RasterDib, DibsOfEveryFormatCopyThroughTheirPalettes) {
-    struct Format {
-        WORD bitCount;
-        DWORD compression;
-        std::array<DWORD, 3> masks;
-    };
-    const Format formats[] = {{1, BI_RGB, {}}, {4, BI_RGB, {}}, {8, BI_RGB, {}}, {16, BI_RGB, {}}, {16, BI_BITFIELDS, {0xf800, 0x07e0, 0x001f}},
-                              {24, BI_RGB, {}}, {32, BI_RGB, {}}, {32, BI_BITFIELDS, {0x0000ff, 0x00ff00, 0xff0000}}};
     HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
     unsigned seed = 0;
-    for (const Format& f : formats) {
+    for (const dxtest::DibFormat& f : dxtest::kDibFormats) {
         for (LONG sign : {1, -1}) {
             for (LONG width = 1; width <= 33; width += 4) {
                 dxtest::DibSpec spec;

@@ -25,6 +25,16 @@ struct DibSpec {
     std::vector<COLORREF> colors;      // the colour table, 0x00BBGGRR
 };
 
+// The formats a DIB can have, uncompressed: each bit count, and bit fields.
+struct DibFormat {
+    WORD bitCount;
+    DWORD compression;
+    std::array<DWORD, 3> masks;
+};
+inline constexpr DibFormat kDibFormats[] = {
+    {1, BI_RGB, {}}, {4, BI_RGB, {}}, {8, BI_RGB, {}}, {16, BI_RGB, {}}, {16, BI_BITFIELDS, {0xf800, 0x07e0, 0x001f}},
+    {24, BI_RGB, {}}, {32, BI_RGB, {}}, {32, BI_BITFIELDS, {0x0000ff, 0x00ff00, 0xff0000}}};
+
 inline DWORD dibStride(LONG width, WORD bitCount) { return (static_cast<DWORD>(width) * bitCount + 31) / 32 * 4; }
 
 inline void putU16(std::vector<BYTE>& out, size_t at, WORD v) {

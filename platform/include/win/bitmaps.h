@@ -147,3 +147,23 @@ struct BITMAPINFO {
 #define MERGECOPY 0x00c000cau
 #define MERGEPAINT 0x00bb0226u
 #define PATPAINT 0x00fb0a09u
+
+// ---- Bitmaps and memory DCs -------------------------------------------------
+
+// A bitmap of the given size and format; bits (rows top down, each padded
+// to 2 bytes) or null for a zeroed one. planes must be 1.
+DX_API HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) noexcept;
+// A bitmap in the format of the DC's surface, or for a memory DC of the
+// bitmap selected into it.
+DX_API HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) noexcept;
+// A bitmap in a DIB's format whose bits the application reaches at *ppvBits.
+// Only memory of the engine's own: hSection must be null.
+DX_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection, DWORD offset) noexcept;
+// A memory DC like hdc's device (null: a 96-dpi 32-bit screen), holding a
+// 1 x 1 monochrome bitmap until one is selected.
+DX_API HDC CreateCompatibleDC(HDC hdc) noexcept;
+// DIB rows start .. start + cLines (counted from the DIB's first row) into
+// a bitmap, or out of it into the caller's bits; the number of rows, 0 on
+// failure. GetDIBits with null bits fills in the header (and colour table).
+DX_API int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi, UINT ColorUse) noexcept;
+DX_API int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage) noexcept;
