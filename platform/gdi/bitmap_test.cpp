@@ -168,3 +168,32 @@ TEST(Bitmaps, BadHeadersAndArgumentsFailAndReadNothing) {
 }
 
 }  // namespace
+
+#include "logical_brush.h"
+
+namespace {
+
+TEST(Bitmaps, APatternBrushKeepsACopyOfTheBitmapAsADib) {
+    DibSpec spec;
+    spec.bitCount = 4, spec.width = 8, spec.height = 8, spec.colors = randomColors(16, 5);
+    std::vector<BYTE> info = dibInfo(spec);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<BYTE> pixels = randomBytes(32, 6);
+    std::memcpy(bits, pixels.data(), pixels.size());
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    ASSERT_NE(brush, nullptr);
+    std::memset(bits, 0, pixels.size());  // the brush has its own copy
+    auto logical = std::dynamic_pointer_cast<dx::gdi::LogicalBrush>(dx::gdi::gdiObjectGet(brush));
+    ASSERT_TRUE(logical);
+    EXPECT_EQ(logical->style, UINT{BS_DIBPATTERNPT});
+    auto image = dx::gdi::dibReadPacked(logical->packedDib, DIB_RGB_COLORS);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->header.colors, spec.colors);
+    EXPECT_EQ(std::vector<BYTE>(image->bits.begin(), image->bits.end()), pixels);
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(CreatePatternBrush(nullptr), nullptr);
+}
+
+}  // namespace

@@ -320,14 +320,12 @@ TEST(RasterGradient, RectanglesShadeAlongTheirAxisAtPixelCentres) {
         ASSERT_TRUE(rasterGradient(request, std::vector<RECTL>{{0, 0, 300, 300}}));
         for (LONG y = 0; y < 300; y += 7) {
             for (LONG x = 0; x < 300; x += 3) {
-                bool inside = x >= 10 && x < 266 && y >= 20 && y < 276;
+                if (x < 10 || x >= 266 || y < 20 || y >= 276) continue;
                 LONG k = mode == GRADIENT_FILL_RECT_H ? x - 10 : y - 20;
                 double t = (k + 0.5) / 256;
                 ULONG red = static_cast<ULONG>(0xff00 * t) >> 8, blue = static_cast<ULONG>(0x8000 * t) >> 8;
                 ULONG want = red << 16 | 0x40 << 8 | blue;  // blue, green, red bytes
-                if (inside) {
-                    ASSERT_EQ(dest.at(x, y), want) << x << "," << y;
-                }
+                ASSERT_EQ(dest.at(x, y), want) << x << "," << y;
             }
         }
     }

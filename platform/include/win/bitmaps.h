@@ -167,3 +167,5 @@ DX_API HDC CreateCompatibleDC(HDC hdc) noexcept;
 // failure. GetDIBits with null bits fills in the header (and colour table).
 DX_API int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi, UINT ColorUse) noexcept;
 DX_API int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage) noexcept;
+// A pattern brush of a copy of the bitmap's pixels and colours.
+DX_API HBRUSH CreatePatternBrush(HBITMAP hbm) noexcept;
