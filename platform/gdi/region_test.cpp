@@ -1,11 +1,15 @@
 // Regions: the combinations against hand-worked rectangle lists, and the
 // limits that keep coordinates from wrapping.
 #include "region.h"
+#include "region_data.h"
 #include "region_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "win/regions.h"
 
 namespace dx::gdi {
 namespace {
@@ -86,6 +90,62 @@ TEST(Regions, TooManyRectanglesFail) {
     Region r;
     EXPECT_FALSE(Region::fromRectangles(many, r));
     EXPECT_TRUE(r.empty());
+}
+
+
+std::vector<BYTE> regionData(std::vector<RECTL> rectangles, DWORD count, DWORD headerSize = sizeof(RGNDATAHEADER),
+                             DWORD type = RDH_RECTANGLES) {
+    RGNDATAHEADER header{headerSize, type, count, DWORD(rectangles.size() * sizeof(RECTL)), {0, 0, 0, 0}};
+    std::vector<BYTE> bytes(sizeof header + rectangles.size() * sizeof(RECTL));
+    std::memcpy(bytes.data(), &header, sizeof header);
+    if (!rectangles.empty()) std::memcpy(bytes.data() + sizeof header, rectangles.data(), rectangles.size() * sizeof(RECTL));
+    return bytes;
+}
+
+TEST(RegionData, TheHeaderMustAgreeWithTheBytes) {
+    const std::vector<RECTL> two{{0, 0, 10, 10}, {5, 5, 15, 15}};
+    struct Case {
+        std::vector<BYTE> bytes;
+        bool accepted;
+    };
+    std::vector<BYTE> longer = regionData(two, 2);
+    longer.resize(longer.size() + 7);
+    std::vector<BYTE> cut = regionData(two, 2);
+    cut.pop_back();
+    const Case cases[] = {
+        {regionData(two, 2), true},
+        {longer, true},                                 // room to spare
+        {regionData(two, 3), false},                    // counts more than the bytes hold
+        {cut, false},
+        {regionData(two, 2, 36), false},                // another header size
+        {regionData(two, 2, 32, 2), false},             // not rectangles
+        {regionData({}, 0), true},                      // no rectangles: empty
+        {regionData({}, 0x7fffffff), false},            // a count far beyond the bytes
+        {regionData({{0, 0, 1 << 27, 4}}, 1), false},   // beyond the coordinate limit
+        {std::vector<BYTE>(31), false},
+    };
+    for (const Case& c : cases) {
+        Region r(RECTL{0, 0, 1, 1});
+        EXPECT_EQ(regionFromData(c.bytes, nullptr, r), c.accepted) << &c - cases;
+        if (!c.accepted) {
+            EXPECT_TRUE(r.empty());
+        }
+    }
+    Region r;
+    ASSERT_TRUE(regionFromData(regionData(two, 2), nullptr, r));
+    EXPECT_TRUE(r == regionOf(two));
+}
+
+TEST(RegionData, ATransformMapsTheRectangles) {
+    Region r;
+    const RegionTransform scale{2, 0, 0, 3, 5, -1};
+    ASSERT_TRUE(regionFromData(regionData({{0, 0, 10, 10}, {20, 0, 30, 10}}, 2), &scale, r));
+    EXPECT_TRUE(r == regionOf({{5, -1, 25, 29}, {45, -1, 65, 29}}));
+    const RegionTransform quarterTurn{0, 1, -1, 0, 0, 0};  // (x, y) -> (-y, x)
+    ASSERT_TRUE(regionFromData(regionData({{0, 0, 10, 4}}, 1), &quarterTurn, r));
+    EXPECT_TRUE(r == Region(RECTL{-4, 0, 0, 10}));
+    const RegionTransform huge{1e9, 0, 0, 1, 0, 0};
+    EXPECT_FALSE(regionFromData(regionData({{0, 0, 10, 4}}, 1), &huge, r));
 }
 
 }  // namespace
