@@ -2,6 +2,7 @@
 // turning transform, and checks that what it accepts is a region of the
 // rectangles it was given.
 #include "region_data.h"
+#include "win/regions.h"
 
 #include <cstdint>
 #include <cstdlib>
