@@ -82,21 +82,12 @@ struct Fixture {
     FallbackCall call;
 };
 
-void square(PathObject& path, LONG l, LONG t, LONG r, LONG b) {
-    path.moveTo(POINTFIX{r * 16, t * 16});
-    path.lineTo(POINTFIX{l * 16, t * 16});
-    path.lineTo(POINTFIX{l * 16, b * 16});
-    path.lineTo(POINTFIX{r * 16, b * 16});
-    path.closeFigure();
-    path.finish();
-}
-
 TEST(Breakdown, ARefusedFillPaintsThePathsPixelsInsideTheClip) {
     Fixture f;
     ClipRegion clip(regionOf({{0, 0, 50, 100}, {100, 0, 200, 100}}), RECTL{0, 0, 200, 100}, 5);
     f.call.clip = &clip;
     PathObject path;
-    square(path, 20, 10, 150, 30);
+    rectanglePath(path, 20, 10, 150, 30);
     ASSERT_TRUE(fillPath(f.call, path, FP_ALTERNATEMODE));
     EXPECT_EQ(f.seen.calls, (std::vector<std::string>{"fill", "paint"}));
     EXPECT_TRUE(f.seen.painted == regionOf({{20, 10, 50, 30}, {100, 10, 150, 30}}));
@@ -124,7 +115,7 @@ TEST(Breakdown, AFillTheDriverTakesGoesNoFurther) {
     Fixture f;
     f.seen.fillAnswer = TRUE;
     PathObject path;
-    square(path, 20, 10, 150, 30);
+    rectanglePath(path, 20, 10, 150, 30);
     ASSERT_TRUE(fillPath(f.call, path, FP_WINDINGMODE));
     EXPECT_EQ(f.seen.calls, (std::vector<std::string>{"fill"}));
     EXPECT_EQ(f.seen.fillOptions, FLONG{FP_WINDINGMODE});
@@ -134,12 +125,12 @@ TEST(Breakdown, AWholeSurfaceFillIsNoTrivialClip) {
     Fixture f;
     f.call.hooks = HOOK_PAINT;
     PathObject path;
-    square(path, 50, 20, 60, 30);
+    rectanglePath(path, 50, 20, 60, 30);
     ASSERT_TRUE(fillBrokenDown(f.call, path, FP_ALTERNATEMODE));
     EXPECT_EQ(f.seen.calls, (std::vector<std::string>{"paint"}));  // DC_RECT, so only the square is painted
     f.seen = Recorder{};
     PathObject nothing;
-    square(nothing, 300, 300, 400, 400);  // off the surface
+    rectanglePath(nothing, 300, 300, 400, 400);  // off the surface
     EXPECT_TRUE(fillBrokenDown(f.call, nothing, FP_ALTERNATEMODE));
     EXPECT_TRUE(f.seen.calls.empty());
 }

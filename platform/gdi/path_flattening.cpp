@@ -1,4 +1,4 @@
-// Flattening an engine path's Béziers into lines, and fixed-point points.
+// Flattening an engine path's Béziers into lines.
 #include "path_geometry.h"
 
 #include <algorithm>
@@ -49,14 +49,6 @@ std::vector<Figure> flattenPath(const PathObject& path) {
         if (record.flags & PD_CLOSEFIGURE) figures.back().closed = true;
     }
     return figures;
-}
-
-bool toFix(PointD p, POINTFIX& out) {
-    double x = std::floor(16 * p.x + 0.5), y = std::floor(16 * p.y + 0.5);
-    constexpr double limit = 16.0 * kRegionCoordinateLimit;
-    if (!(std::fabs(x) < limit && std::fabs(y) < limit)) return false;  // NaN fails too
-    out = POINTFIX{static_cast<FIX>(x), static_cast<FIX>(y)};
-    return true;
 }
 
 }  // namespace dx::gdi

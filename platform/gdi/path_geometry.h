@@ -3,6 +3,7 @@
 // path.
 #pragma once
 
+#include "coordinate_rules.h"
 #include "path_object.h"
 #include "region.h"
 #include "win/winddi.h"
@@ -13,11 +14,6 @@ namespace dx::gdi {
 
 // The farthest a flattened curve strays from the true one, in pixels.
 inline constexpr double kFlatness = 1.0 / 8;
-
-struct PointD {
-    double x;
-    double y;
-};
 
 // One figure of a path with its curves flattened, in pixels.
 struct Figure {
@@ -49,9 +45,5 @@ void regionPath(const Region& region, PathObject& out);
 // to device pixels (its offset plays no part). False for a transform that
 // cannot be inverted or a width that is not positive.
 bool widenPath(const PathObject& path, const LINEATTRS& line, const XFORML& worldToDevice, PathObject& out);
-
-// A point in pixels as 28.4 fixed point, floor(16d + 1/2); false beyond the
-// device coordinate limit.
-bool toFix(PointD p, POINTFIX& out);
 
 }  // namespace dx::gdi

@@ -12,22 +12,12 @@
 namespace dx::gdi {
 namespace {
 
-struct Matrix {
-    double m11, m12, m21, m22;  // row vectors: (x, y) -> (x m11 + y m21, x m12 + y m22)
-
-    PointD apply(PointD p) const { return PointD{p.x * m11 + p.y * m21, p.x * m12 + p.y * m22}; }
-    double determinant() const { return m11 * m22 - m12 * m21; }
-    Matrix inverse() const {
-        double d = determinant();
-        return Matrix{m22 / d, -m12 / d, -m21 / d, m11 / d};
-    }
-    // The most the matrix stretches a vector: its largest singular value.
-    double stretch() const {
-        double a = m11 * m11 + m12 * m12, b = m11 * m21 + m12 * m22, c = m21 * m21 + m22 * m22;
-        double half = (a + c) / 2, root = std::sqrt(std::max(0.0, half * half - (a * c - b * b)));
-        return std::sqrt(half + root);
-    }
-};
+// The most a transform stretches a vector: its largest singular value.
+double stretch(const Matrix& m) {
+    double a = m.m11 * m.m11 + m.m12 * m.m12, b = m.m11 * m.m21 + m.m12 * m.m22, c = m.m21 * m.m21 + m.m22 * m.m22;
+    double half = (a + c) / 2, root = std::sqrt(std::max(0.0, half * half - (a * c - b * b)));
+    return std::sqrt(half + root);
+}
 
 PointD operator+(PointD a, PointD b) { return {a.x + b.x, a.y + b.y}; }
 PointD operator-(PointD a, PointD b) { return {a.x - b.x, a.y - b.y}; }
@@ -191,15 +181,15 @@ void dropRepeats(std::vector<PointD>& points) {
 }  // namespace
 
 bool widenPath(const PathObject& path, const LINEATTRS& line, const XFORML& worldToDevice, PathObject& out) {
-    Matrix toDevice{worldToDevice.eM11, worldToDevice.eM12, worldToDevice.eM21, worldToDevice.eM22};
+    // Vectors only: the path's points carry the offset already.
+    Matrix toDevice{worldToDevice.eM11, worldToDevice.eM12, worldToDevice.eM21, worldToDevice.eM22, 0, 0};
     double width = line.elWidth.e;
-    double det = toDevice.determinant();
-    if (!(width > 0) || !std::isfinite(width) || !std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    Matrix toWorld = toDevice.inverse();
-    Stroker stroker(line, width / 2, toDevice.stretch());
+    Matrix toWorld;
+    if (!(width > 0) || !std::isfinite(width) || !invert(toDevice, toWorld)) return false;
+    Stroker stroker(line, width / 2, stretch(toDevice));
     Dasher dasher(line);
     for (Figure& figure : flattenPath(path)) {
-        for (PointD& p : figure.points) p = toWorld.apply(p);
+        for (PointD& p : figure.points) p = apply(toWorld, p);
         bool closed = figure.closed;
         dropRepeats(figure.points);
         if (closed && figure.points.size() > 1 && norm(figure.points.back() - figure.points.front()) < 1e-9) {
@@ -222,11 +212,11 @@ bool widenPath(const PathObject& path, const LINEATTRS& line, const XFORML& worl
     }
     for (const Piece& piece : stroker.pieces()) {
         POINTFIX first{};
-        if (!toFix(toDevice.apply(piece[0]), first)) return false;
+        if (!fixOf(apply(toDevice, piece[0]), first)) return false;
         out.moveTo(first);
         for (size_t i = 1; i < piece.size(); ++i) {
             POINTFIX p{};
-            if (!toFix(toDevice.apply(piece[i]), p)) return false;
+            if (!fixOf(apply(toDevice, piece[i]), p)) return false;
             out.lineTo(p);
         }
         out.closeFigure();

@@ -13,10 +13,10 @@
 namespace dx::gdi {
 namespace {
 
-bool regionOfTransformed(const std::vector<RECTL>& rectangles, const RegionTransform& m, Region& out) {
+bool regionOfTransformed(const std::vector<RECTL>& rectangles, const Matrix& m, Region& out) {
     std::vector<Figure> figures;
     figures.reserve(rectangles.size());
-    auto map = [&](LONG x, LONG y) { return PointD{x * m.m11 + y * m.m21 + m.dx, x * m.m12 + y * m.m22 + m.dy}; };
+    auto map = [&](LONG x, LONG y) { return apply(m, PointD{double(x), double(y)}); };
     constexpr double limit = kRegionCoordinateLimit;
     for (const RECTL& r : rectangles) {
         if (r.left >= r.right || r.top >= r.bottom) continue;
@@ -31,7 +31,7 @@ bool regionOfTransformed(const std::vector<RECTL>& rectangles, const RegionTrans
 
 }  // namespace
 
-bool regionFromData(std::span<const BYTE> bytes, const RegionTransform* transform, Region& out) {
+bool regionFromData(std::span<const BYTE> bytes, const Matrix* transform, Region& out) {
     out = Region();
     RGNDATAHEADER header;
     if (bytes.size() < sizeof header) return false;

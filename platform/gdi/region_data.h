@@ -1,17 +1,12 @@
 // A region from RGNDATA bytes, as ExtCreateRegion reads them from a caller.
 #pragma once
 
+#include "coordinate_rules.h"
 #include "region.h"
 
 #include <span>
 
 namespace dx::gdi {
-
-// A transform of region coordinates (row vectors, as XFORM):
-// x' = x m11 + y m21 + dx, y' = x m12 + y m22 + dy.
-struct RegionTransform {
-    double m11, m12, m21, m22, dx, dy;
-};
 
 // The region the bytes describe: an RGNDATAHEADER (dwSize 32, RDH_RECTANGLES,
 // at most the rectangle limit) and as many rectangles as it counts, all
@@ -19,6 +14,6 @@ struct RegionTransform {
 // and the region is the pixels whose centres the polygons cover. False,
 // leaving out empty, for bytes that do not hold such a header and its
 // rectangles, or a coordinate beyond the limit.
-bool regionFromData(std::span<const BYTE> bytes, const RegionTransform* transform, Region& out);
+bool regionFromData(std::span<const BYTE> bytes, const Matrix* transform, Region& out);
 
 }  // namespace dx::gdi

@@ -138,13 +138,13 @@ TEST(RegionData, TheHeaderMustAgreeWithTheBytes) {
 
 TEST(RegionData, ATransformMapsTheRectangles) {
     Region r;
-    const RegionTransform scale{2, 0, 0, 3, 5, -1};
+    const Matrix scale{2, 0, 0, 3, 5, -1};
     ASSERT_TRUE(regionFromData(regionData({{0, 0, 10, 10}, {20, 0, 30, 10}}, 2), &scale, r));
     EXPECT_TRUE(r == regionOf({{5, -1, 25, 29}, {45, -1, 65, 29}}));
-    const RegionTransform quarterTurn{0, 1, -1, 0, 0, 0};  // (x, y) -> (-y, x)
+    const Matrix quarterTurn{0, 1, -1, 0, 0, 0};  // (x, y) -> (-y, x)
     ASSERT_TRUE(regionFromData(regionData({{0, 0, 10, 4}}, 1), &quarterTurn, r));
     EXPECT_TRUE(r == Region(RECTL{-4, 0, 0, 10}));
-    const RegionTransform huge{1e9, 0, 0, 1, 0, 0};
+    const Matrix huge{1e9, 0, 0, 1, 0, 0};
     EXPECT_FALSE(regionFromData(regionData({{0, 0, 10, 4}}, 1), &huge, r));
 }
 

@@ -1,6 +1,7 @@
 // Helpers the region and clip tests share.
 #pragma once
 
+#include "path_object.h"
 #include "region.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,16 @@ inline Region regionOf(std::vector<RECTL> rectangles) {
     Region r;
     EXPECT_TRUE(Region::fromRectangles(rectangles, r));
     return r;
+}
+
+// A closed rectangle of whole pixels, drawn (r, t), (l, t), (l, b), (r, b).
+inline void rectanglePath(PathObject& path, LONG l, LONG t, LONG r, LONG b) {
+    path.moveTo(POINTFIX{r * 16, t * 16});
+    path.lineTo(POINTFIX{l * 16, t * 16});
+    path.lineTo(POINTFIX{l * 16, b * 16});
+    path.lineTo(POINTFIX{r * 16, b * 16});
+    path.closeFigure();
+    path.finish();
 }
 
 }  // namespace dx::gdi

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A turned region is scanned row by row: keep to regions a page could hold.
     RECTL b = region.bounds();
     if (b.right - b.left > 4096 || b.bottom - b.top > 4096) return 0;
-    const RegionTransform turn{0.866, 0.5, -0.5, 0.866, 10.25, -3.5};
+    const Matrix turn{0.866, 0.5, -0.5, 0.866, 10.25, -3.5};
     Region turned;
     if (!regionFromData(bytes, &turn, turned) && !turned.empty()) std::abort();
     return 0;

@@ -39,3 +39,23 @@ struct RGNDATA {
 };
 using PRGNDATA = RGNDATA*;
 using LPRGNDATA = RGNDATA*;
+
+struct XFORM;
+
+// Regions in device units. A rectangle's right and bottom edges are outside it.
+DX_API HRGN CreateRectRgn(int x1, int y1, int x2, int y2) noexcept;
+DX_API HRGN CreateRectRgnIndirect(const RECT* lprect) noexcept;
+// The pixels whose centres the polygon covers by iMode (ALTERNATE or WINDING).
+DX_API HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode) noexcept;
+// nCount bytes of RGNDATA, mapped by lpx when given.
+DX_API HRGN ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpData) noexcept;
+DX_API int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) noexcept;
+// The DC's closed path as a region by its fill mode; the path is gone afterwards.
+DX_API HRGN PathToRegion(HDC hdc) noexcept;
+
+// The DC's clip. A region given is copied; null with RGN_COPY removes the clip.
+DX_API int SelectClipRgn(HDC hdc, HRGN hrgn) noexcept;
+DX_API int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) noexcept;
+DX_API BOOL SelectClipPath(HDC hdc, int mode) noexcept;
+// The rectangle in logical units.
+DX_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept;
