@@ -76,7 +76,7 @@ std::vector<BYTE> rgnData(const std::vector<RECTL>& rectangles, DWORD count) {
     RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, count, 0, {0, 0, 0, 0}};
     std::vector<BYTE> bytes(sizeof header + rectangles.size() * sizeof(RECTL));
     std::memcpy(bytes.data(), &header, sizeof header);
-    std::memcpy(bytes.data() + sizeof header, rectangles.data(), rectangles.size() * sizeof(RECTL));
+    if (!rectangles.empty()) std::memcpy(bytes.data() + sizeof header, rectangles.data(), rectangles.size() * sizeof(RECTL));
     return bytes;
 }
 
