@@ -22,7 +22,7 @@ bool fail(SpoolSession* s) {
 // document fails: it is never reported as printed.
 void reportCaptureFailure(SpoolSession* s) {
     const DWORD error = GetLastError();
-    if (s->services.showError) s->services.showError(error);
+    s->services.showError(error);
     fail(s);
 }
 

@@ -35,7 +35,7 @@ void copyFile(SpoolSession* s, HANDLE file, bool toPrinter) noexcept {
             DWORD got = 0;
             if (!ReadFile(file, block, kCopyBlock, &got, nullptr)) {
                 const DWORD error = GetLastError();
-                if (s->services.showError) s->services.showError(error);
+                s->services.showError(error);
                 s->lastResult = FALSE;
                 break;
             }

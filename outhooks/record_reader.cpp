@@ -168,8 +168,7 @@ Consumed printerDataRecord(SpoolSession* s, const Record& r) {
     const std::u16string printer = textOf(r.payload + printerAt, r.argument - printerAt, &terminated);
     if (!terminated) return std::nullopt;
     const DWORD dataAt = printerAt + static_cast<DWORD>((printer.size() + 1) * sizeof(WCHAR));
-    if (s->services.setPrinterData)
-        s->services.setPrinterData(printer.c_str(), value.c_str(), r.payload + dataAt, r.argument - dataAt);
+    s->services.setPrinterData(printer.c_str(), value.c_str(), r.payload + dataAt, r.argument - dataAt);
     return r.argument;
 }
 

@@ -1,6 +1,7 @@
 #include "spool_session.h"
 
 #include "session_files.h"
+#include <dx/function_table.h>
 
 #include "win/handleapi.h"
 #include "win/memory.h"
@@ -24,6 +25,8 @@ void sessionFree(SpoolSession* s, void* block) noexcept {
 }
 
 SpoolSession* openSession(HANDLE output, DWORD jobId, const SpoolServices& services, KnownFiles* knownFiles) noexcept {
+    dx::requireEntries("spool session services", services, services.writePrinter, services.showError,
+                       services.setPrinterData);
     void* memory = GlobalAlloc(GPTR, sizeof(SpoolSession));
     HANDLE heap = memory ? HeapCreate(0, kSessionHeapSize, 0) : nullptr;
     if (!heap) {

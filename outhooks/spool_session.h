@@ -8,7 +8,8 @@
 namespace outhooks {
 
 // What a session needs from its surroundings. The module points these at the
-// spooler (or a plug-in) and at the message box; tests at their own.
+// spooler (or a plug-in) and at the message box; tests at their own. Every
+// entry is set: a session opened with one missing stops the process.
 struct SpoolServices {
     // Writes to the printer: the plug-in's SPLWritePrinter or WritePrinter.
     BOOL (*writePrinter)(HANDLE output, LPVOID buffer, DWORD count, LPDWORD written) noexcept;

@@ -113,8 +113,7 @@ bool buildHeader(INT index, Scratch& scratch) {
     h.pModelRecord = &record;
     h.pModelRow = &ds::kModelTable.rows[index];
     h.pszDriverFile = kRenderingDriverFile;
-    const ds::HostServices* services = ds::hostServices();
-    h.iOSVersion = services ? services->osVersion() : ds::osVersionCode(5, 1);
+    h.iOSVersion = ds::hostServices().osVersion();
     if (!loadGenerator(h, record)) {
         unloadModules(h);
         return false;

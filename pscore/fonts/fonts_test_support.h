@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fonts/font_database.h"
+#include <settings/fake_store.h>
 #include <settings/printer_data_store.h>
 #include "win/errors.h"
 #include "win/registry.h"
@@ -74,11 +75,7 @@ private:
     }
 
     std::map<std::u16string, StoredValue> values_;
-    ds::PrinterDataStore store_ = [] {
-        ds::PrinterDataStore store{};
-        store.getData = getData;
-        return store;
-    }();
+    ds::PrinterDataStore store_ = ds::test::readOnlyStore(getData);
 };
 
 inline void put32(ByteVector& b, size_t at, DWORD v) {

@@ -46,8 +46,8 @@ void endDocumentState(PdlPdev* pdev) {
     pdev->flags2 &= ~kPageFlagsClearedAtEndDoc;
     pdev->fSetupDone = 0;
     pdev->fPageOpen = 0;
-    jobctl::callIfBound(services.freeSuppliedFonts, pdev);
-    jobctl::callIfBound(services.forgetDownloadedFonts, pdev);
+    services.freeSuppliedFonts(pdev);
+    services.forgetDownloadedFonts(pdev);
     jobctl::fillSecondCopy(pdev, 0xFF);
 }
 
@@ -58,7 +58,7 @@ BOOL pdlEndDocument(PdlPdev* pdev, FLONG flags) noexcept {
     const JobControlServices& services = pdlJobControlServices();
     bool refused = pdev->fDocumentRefused != 0;
     pdev->flags2 |= kPageDocumentEnding;
-    BOOL ok = services.flushFonts ? services.flushFonts(pdev) : TRUE;
+    BOOL ok = services.flushFonts(pdev);
     bool headerSent = (pdev->flags & kJobDocumentSetupSent) != 0;
     if (!downloadingFont(pdev) && headerSent) ok = sendTrailer(pdev) && ok;
     if (headerSent) ok = sendEndDocText(pdev) && ok;

@@ -2,20 +2,31 @@
 
 #include <cstring>
 
+#include <dx/function_table.h>
+
 #include "jobctl/job_state.h"
 
 namespace pscore {
 namespace {
 
-JobControlServices& boundServices() {
-    static JobControlServices services{};
-    return services;
-}
+constexpr const char* kTableName = "job control services";
+JobControlServices g_services{};
+bool g_bound = false;
 
 }  // namespace
 
-void pdlSetJobControlServices(const JobControlServices& services) noexcept { boundServices() = services; }
-const JobControlServices& pdlJobControlServices() noexcept { return boundServices(); }
+void pdlSetJobControlServices(const JobControlServices& s) noexcept {
+    dx::requireEntries(kTableName, s, s.runEvent, s.sheetStarts, s.pagesPerSheet, s.recomputePageMetrics, s.pageMetrics,
+                       s.bindOutputHooks, s.emitInjections, s.clearFontDownloadState, s.resetDrawingState,
+                       s.resetGraphicsState, s.flushFonts, s.forgetDownloadedFonts, s.freeSuppliedFonts);
+    g_services = s;
+    g_bound = true;
+}
+
+const JobControlServices& pdlJobControlServices() noexcept {
+    dx::requireBound(g_bound, kTableName);
+    return g_services;
+}
 
 namespace jobctl {
 
@@ -28,8 +39,7 @@ void fillSecondCopy(PdlPdev* pdev, BYTE value) {
 }
 
 BOOL runEvent(PdlPdev* pdev, DWORD event) {
-    auto run = pdlJobControlServices().runEvent;
-    return run ? run(pdev, event) : FALSE;
+    return pdlJobControlServices().runEvent(pdev, event);
 }
 
 bool templatesNeedHooks(const PdlPdev* pdev) {

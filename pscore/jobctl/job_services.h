@@ -1,7 +1,8 @@
 // What job and page control calls of the generator's other parts: template
 // events, sheet starts, page metrics, the output-hooks binding and the
 // drawing and font state. The module binds the real functions; tests bind
-// their own.
+// their own. Every entry is set: a table bound with one missing stops the
+// process at the binding, and so does job control used before any binding.
 #pragma once
 
 #include "pdev/pdl_pdev.h"
@@ -11,11 +12,11 @@ namespace pscore {
 
 struct JobControlServices {
     // Runs the program of a job event on the live settings; false when its
-    // output failed. Required: without it no document can be set up.
+    // output failed.
     BOOL (*runEvent)(PdlPdev* pdev, DWORD event) noexcept;
-    // 1 when the page about to start begins a new sheet. Required.
+    // 1 when the page about to start begins a new sheet.
     LONG (*sheetStarts)(PdlPdev* pdev) noexcept;
-    // Pages per sheet that the generator places itself; null: one.
+    // Pages per sheet that the generator places itself.
     LONG (*pagesPerSheet)(PdlPdev* pdev) noexcept;
     // The page metrics, recomputed from the live settings at StartDoc.
     void (*recomputePageMetrics)(PdlPdev* pdev) noexcept;
@@ -25,7 +26,7 @@ struct JobControlServices {
     BOOL (*bindOutputHooks)(PdlPdev* pdev, DWORD jobId) noexcept;
     // Writes the application's injections with that id.
     BOOL (*emitInjections)(PdlPdev* pdev, DWORD id) noexcept;
-    // Drawing and font state; null where the owning part keeps none.
+    // Drawing and font state.
     void (*clearFontDownloadState)(PdlPdev* pdev) noexcept;
     void (*resetDrawingState)(PdlPdev* pdev) noexcept;  // drawing bits and font download state
     void (*resetGraphicsState)(PdlPdev* pdev) noexcept;

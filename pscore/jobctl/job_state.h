@@ -32,13 +32,8 @@ inline BYTE* secondCopy(PdlPdev* pdev) {
 void copyLiveToSecond(PdlPdev* pdev);
 void fillSecondCopy(PdlPdev* pdev, BYTE value);
 
-// An event run through the bound services; false when it failed or cannot run.
+// An event run through the bound services; false when it failed.
 BOOL runEvent(PdlPdev* pdev, DWORD event);
-// An optional service: call when bound.
-template <class Fn, class... Args>
-void callIfBound(Fn fn, Args... args) {
-    if (fn) fn(args...);
-}
 
 // Ends the page's sheet as SendPage and a finishing EndDoc do: the N-up
 // flag, the page or sheet end programs. False when a write failed.

@@ -42,6 +42,18 @@ inline BOOL testBindHooks(PdlPdev* pdev, DWORD jobId) noexcept {
 }
 inline PageMetrics testMetrics{0, 0, 595 * 256, 842 * 256, 612 * 256, 792 * 256};
 inline const PageMetrics* testPageMetrics(PdlPdev*) noexcept { return &testMetrics; }
+inline LONG testOnePagePerSheet(PdlPdev*) noexcept { return 1; }
+inline BOOL testNoInjections(PdlPdev*, DWORD) noexcept { return TRUE; }
+// The tests keep no drawing or font state.
+inline void testNoState(PdlPdev*) noexcept {}
+inline BOOL testNoFontsToFlush(PdlPdev*) noexcept { return TRUE; }
+
+inline JobControlServices testJobServices() {
+    return JobControlServices{testRunEvent,  testSheetStarts, testOnePagePerSheet, testNoState,
+                              testPageMetrics, testBindHooks,  testNoInjections,    testNoState,
+                              testNoState,   testNoState,     testNoFontsToFlush,  testNoState,
+                              testNoState};
+}
 
 class JobPdev {
 public:
@@ -50,12 +62,7 @@ public:
         Wire::current() = &wire;
         JobEvents::current() = &jobEvents;
         pdlSetSpoolerServices({testWritePrinter, testLoadLibrary, testGetProcAddress, testFreeLibrary});
-        JobControlServices services{};
-        services.runEvent = testRunEvent;
-        services.sheetStarts = testSheetStarts;
-        services.bindOutputHooks = testBindHooks;
-        services.pageMetrics = testPageMetrics;
-        pdlSetJobControlServices(services);
+        pdlSetJobControlServices(testJobServices());
 
         DWORD size = host_.host().iSettingsSize;
         storage_.resize(sizeof(PdlPdev) + 2 * size + alignof(PdlPdev));
@@ -83,7 +90,6 @@ public:
     ~JobPdev() {
         pdlPopAllFilters(pdev);
         pdlSpoolFree(pdev);
-        pdlSetJobControlServices({});
         Wire::current() = nullptr;
         JobEvents::current() = nullptr;
     }

@@ -18,13 +18,13 @@ BOOL epsSetup(PdlPdev* pdev) {
     const JobControlServices& services = pdlJobControlServices();
     BOOL ok = pdlWriteString(pdev, "%%BeginSetup\n", kModeGenerator);
     if (settings::iOrientation(pdev) != 0) {
-        const PageMetrics* metrics = services.pageMetrics ? services.pageMetrics(pdev) : nullptr;
+        const PageMetrics* metrics = services.pageMetrics(pdev);
         if (!metrics) return FALSE;
         ok = ok && (settings::fRotatedLandscape(pdev)
                         ? pdlFormat(pdev, "-90 rotate -%f 0 translate\n", metrics->paperWidth) >= 0
                         : pdlFormat(pdev, "90 rotate 0 -%f translate\n", metrics->paperHeight) >= 0);
     }
-    if (services.emitInjections) ok = services.emitInjections(pdev, kInjectionEpsSetup) && ok;
+    ok = services.emitInjections(pdev, kInjectionEpsSetup) && ok;
     return pdlWriteString(pdev, "%%EndSetup\n", kModeGenerator) && ok;
 }
 
@@ -39,7 +39,6 @@ bool pageConditionsHold(const PdlPdev* pdev) {
 // section, so that the page's save and setup lie inside it.
 BOOL pagePrograms(PdlPdev* pdev) {
     const JobControlServices& services = pdlJobControlServices();
-    if (!services.sheetStarts) return FALSE;
     bool programsRun = !pageDeviceQueryArmed(pdev) && !downloadingFont(pdev);
     BOOL ok = TRUE;
     ++pdev->iPagesEmitted;
@@ -54,7 +53,7 @@ BOOL pagePrograms(PdlPdev* pdev) {
 }
 
 void advanceSheetPosition(PdlPdev* pdev) {
-    LONG perSheet = pdlJobControlServices().pagesPerSheet ? pdlJobControlServices().pagesPerSheet(pdev) : 1;
+    LONG perSheet = pdlJobControlServices().pagesPerSheet(pdev);
     if (pdev->flags2 & kPageSheetBreakPending) {
         pdev->iSheetPosition = 0;
     } else if (++pdev->iSheetPosition >= perSheet) {

@@ -58,8 +58,8 @@ BOOL pdlSendPageOf(PdlPdev* pdev) noexcept {
         return TRUE;
     }
     BOOL ok = endPageOnSheet(pdev);
-    if (pagesInOwnSave(pdev)) callIfBound(services.resetDrawingState, pdev);
-    callIfBound(services.resetGraphicsState, pdev);
+    if (pagesInOwnSave(pdev)) services.resetDrawingState(pdev);
+    services.resetGraphicsState(pdev);
     pdev->flags &= ~kJobPageOutputBegun;
     pdev->flags2 &= ~kPageOutputBegun;
     if (pdev->templateModeFlags[kModeFlagB]) copyLiveToSecond(pdev);

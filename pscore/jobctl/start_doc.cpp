@@ -27,7 +27,7 @@ void startFreshDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) {
     // A hooks module that does not bind leaves the document on the plain
     // stream, marked as lacking its hooks; the page begin decides whether
     // the job can print without them.
-    if (auto bind = pdlJobControlServices().bindOutputHooks) bind(pdev, jobId);
+    pdlJobControlServices().bindOutputHooks(pdev, jobId);
     if (documentName) {
         pdlBuildTitle(documentName, psModelRecord(pdev->prefix.pHostObject).pTitleReplaced, pdev->prefix.szTitle);
     }
@@ -55,9 +55,9 @@ BOOL pdlStartDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) noe
     bool reset = (pdev->flags & kJobResetInDocument) != 0;
     pdev->flags |= kJobInDocument;
     pdev->fDocumentRefused = 0;
-    callIfBound(services.clearFontDownloadState, pdev);
+    services.clearFontDownloadState(pdev);
     pdev->fPassThroughStart = 1;
-    callIfBound(services.recomputePageMetrics, pdev);
+    services.recomputePageMetrics(pdev);
     if (!reset) startFreshDocument(pdev, documentName, jobId);
     pdev->fEncoderSwitch = encoderSwitch(pdev) ? 1 : 0;
     pdev->fBinaryTokens = tokenisedOutput(pdev) ? 1 : 0;

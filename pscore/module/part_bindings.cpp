@@ -14,6 +14,10 @@ namespace {
 
 void bindPageBegin(PdlPdev* pdev) noexcept { pdlBindPageBegin(pdev); }
 
+// The text output that marks the device fonts a page draws with is not built
+// yet: until it is, no job names a needed device font.
+void noDeviceFontsMarked(PdlPdev*, std::vector<std::string>&) noexcept {}
+
 // The job flags of job and page control; every other bit belongs to the
 // drawing and font code and describes what the printer was last sent.
 constexpr DWORD kJobControlFlags = kJobInDocument | kJobNoOutput | kJobDocumentSetupSent | kJobPageOutputBegun |
@@ -47,6 +51,7 @@ void pdlBindGeneratorParts() noexcept {
     PdevTemplateHooks hooks{};
     hooks.writeFragment = pdlWritePageFragment;
     hooks.stateReset = pdlSpoolStateReset;
+    hooks.neededDeviceFonts = noDeviceFontsMarked;
     pdlSetTemplateHooks(hooks);
 }
 

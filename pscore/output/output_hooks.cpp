@@ -50,7 +50,7 @@ void clearEntryPoints(OutputHooksBinding& h) {
 void *loadHooks(const WCHAR* directory, const WCHAR* name) {
     const SpoolerServices& sys = pdlSpoolerServices();
     WCHAR path[kMaxModulePath];
-    if (!sys.loadLibrary || !sys.getProcAddress || !joinModulePath(directory, name, path)) return nullptr;
+    if (!joinModulePath(directory, name, path)) return nullptr;
     return sys.loadLibrary(path);
 }
 
@@ -75,7 +75,7 @@ BOOL pdlBindSpoolerDll(PdlPdev* pdev, DWORD jobId, const WCHAR* moduleDirectory,
     }
     void* library = loadHooks(moduleDirectory, name);
     if (!library || !resolveAll(library, h)) {
-        if (library && pdlSpoolerServices().freeLibrary) pdlSpoolerServices().freeLibrary(library);
+        if (library) pdlSpoolerServices().freeLibrary(library);
         clearEntryPoints(h);
         leaveRecordModeForDocument(pdev);
         return FALSE;
@@ -98,7 +98,7 @@ void pdlUnbindSpoolerDll(PdlPdev* pdev, BOOL aborted) noexcept {
         h.hSession = nullptr;
     }
     if (h.hLibrary) {
-        if (pdlSpoolerServices().freeLibrary) pdlSpoolerServices().freeLibrary(h.hLibrary);
+        pdlSpoolerServices().freeLibrary(h.hLibrary);
         h.hLibrary = nullptr;
     }
     clearEntryPoints(h);

@@ -2,12 +2,15 @@
 
 #include <finishing/private_heap.h>
 #include "output/output_hooks.h"
+#include <dx/function_table.h>
 #include "win/errors.h"
 
 namespace pscore {
 namespace {
 
+constexpr const char* kTableName = "spooler services";
 SpoolerServices services{};
+bool bound = false;
 
 DWORD usedBytes(const SpoolBuffer& b) { return static_cast<DWORD>(b.writePointer - b.base); }
 
@@ -48,8 +51,16 @@ DWORD textBytes(const WCHAR* text, DWORD limit) {
 
 }  // namespace
 
-void pdlSetSpoolerServices(const SpoolerServices& given) noexcept { services = given; }
-const SpoolerServices& pdlSpoolerServices() noexcept { return services; }
+void pdlSetSpoolerServices(const SpoolerServices& s) noexcept {
+    dx::requireEntries(kTableName, s, s.writePrinter, s.loadLibrary, s.getProcAddress, s.freeLibrary);
+    services = s;
+    bound = true;
+}
+
+const SpoolerServices& pdlSpoolerServices() noexcept {
+    dx::requireBound(bound, kTableName);
+    return services;
+}
 
 BOOL pdlSpoolInit(PdlPdev* pdev, const SpoolModelInputs& model) noexcept {
     SpoolBuffer& b = pdev->spool;
@@ -82,8 +93,7 @@ BOOL pdlSpoolWrite(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept {
         if (!pdev->hooks.hLibrary || !pdev->hooks.pfnWritePrinter) return FALSE;
         ok = pdev->hooks.pfnWritePrinter(pdev->hooks.hSession, const_cast<BYTE*>(bytes), count, &written);
     } else {
-        if (!services.writePrinter) return FALSE;
-        ok = services.writePrinter(pdev->prefix.hPdevPrinter, bytes, count, &written);
+        ok = pdlSpoolerServices().writePrinter(pdev->prefix.hPdevPrinter, bytes, count, &written);
     }
     // A short write loses job bytes: it is a failure, whatever the last error says.
     return ok && written == count;

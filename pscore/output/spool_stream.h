@@ -9,13 +9,15 @@
 namespace pscore {
 
 // The platform calls the spool stream needs, bound by the module (tests bind
-// their own). A call left null fails.
+// their own).
 struct SpoolerServices {
     BOOL (*writePrinter)(HANDLE printer, const void* bytes, DWORD count, DWORD* written) noexcept;
     void* (*loadLibrary)(const WCHAR* path) noexcept;
     void* (*getProcAddress)(void* module, const char* name) noexcept;
     BOOL (*freeLibrary)(void* module) noexcept;
 };
+// Every entry is set: a table with one missing stops the process here, and
+// the stream used before any binding stops it too.
 void pdlSetSpoolerServices(const SpoolerServices& services) noexcept;
 const SpoolerServices& pdlSpoolerServices() noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <finishing/private_heap.h>
 #include "pdev/pdl_lifecycle.h"
+#include "pdev/pdev_services.h"
 
 #include <settings/devmode_test_support.h>
 #include <settings/mapping.h>
@@ -16,6 +17,23 @@
 #include <vector>
 
 namespace pscore::test {
+
+// The parts a PDEV test runs without: no graphics, font or template state is
+// made or freed, no device fonts are counted, the page counters and the page
+// start stay as the record has them.
+namespace no_parts {
+inline BOOL create(PdlPdev*) noexcept { return TRUE; }
+inline void release(PdlPdev*) noexcept {}
+inline LONG noFonts(PdlPdev*, DWORD) noexcept { return 0; }
+inline void noTakeOver(PdlPdev*, PdlPdev*) noexcept {}
+inline BOOL noReset(PdlPdev*, const PdlPdev*) noexcept { return TRUE; }
+}  // namespace no_parts
+
+inline PdevLifecycleServices noParts() {
+    using namespace no_parts;
+    return PdevLifecycleServices{create,  release, create, release, noFonts, release,
+                                 noTakeOver, release, create, release, noReset, release};
+}
 
 class RenderHost : public ds::test::DefaultsHost {
 public:

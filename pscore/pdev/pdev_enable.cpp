@@ -93,20 +93,20 @@ BOOL initialiseRecord(PdlPdev* pdev) {
     pdev->iResolution = static_cast<WORD>(settings::iResolution(pdev));
     if (!pdlComputePageMetrics(pdev)) return FALSE;
     pdev->iPrinterMemory = printerMemory(live);
-    if (services.createFontState && !services.createFontState(pdev)) return FALSE;
+    if (!services.createFontState(pdev)) return FALSE;
     pdev->prefix.iPageCount = 0;
     pdev->iSheetPosition = pdev->iSheetsCompleted = pdev->iPagesEmitted = 0;
     pdev->pageOrigin = PdlPageOrigin{};
     pdev->iCopyLimit = copyLimit(live);
     pdev->iCopyCount = pdev->iCopyLimit;
-    if (services.createGraphicsState && !services.createGraphicsState(pdev)) return FALSE;
+    if (!services.createGraphicsState(pdev)) return FALSE;
     const LONG scale = pdlDevmodeScale(pdev);
     pdev->iScale = scale / 100 * 256;
     pdev->iScaledResolution = scale * pdlEffectiveResolution(pdev) / 100;
     const RuleLayout layout{host->iPrinterBlockOffset, host->iSystemBlockOffset, host->iSettingsSize, host->pDefaults,
                             host->pDefaults ? host->iSettingsSize : 0};
     if (!pdlSpoolInit(pdev, spoolInputs(host, layout))) return FALSE;
-    if (services.templatesEnable && !services.templatesEnable(pdev)) return FALSE;
+    if (!services.templatesEnable(pdev)) return FALSE;
     return TRUE;
 }
 
@@ -122,13 +122,10 @@ void takeModelSwitches(PdlPdev* pdev) {
 // Step 12: device fonts, DEVINFO and the default palette.
 BOOL describeDevice(PdlPdev* pdev, DEVINFO* devInfo, ULONG devInfoSize) {
     const PdevLifecycleServices& services = pdlLifecycleServices();
-    LONG fonts = 0;
-    if (services.enumDeviceFonts) {
-        DWORD mask = 0;
-        if (driverQuery(pdev, kDriverQueryDeviceFontMask, &mask) != 1) mask = 0xFFFFFFFF;
-        fonts = services.enumDeviceFonts(pdev, mask);
-        if (fonts < 0) return FALSE;
-    }
+    DWORD mask = 0;
+    if (driverQuery(pdev, kDriverQueryDeviceFontMask, &mask) != 1) mask = 0xFFFFFFFF;
+    const LONG fonts = services.enumDeviceFonts(pdev, mask);
+    if (fonts < 0) return FALSE;
     pdev->iDeviceFonts = fonts;
     DEVINFO info = pdlBuildDevInfo(pdev, static_cast<ULONG>(fonts), GetACP());
     pdev->hPalette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
@@ -150,7 +147,7 @@ void finalValues(PdlPdev* pdev, ULONG patternCount, HSURF* patterns) {
     pdev->flags2 &= ~kPageSheetBreakPending;
     pdev->placement.externalLayout = pdlQueryExternalLayout(pdev->prefix.pHostObject, pdev, pdev->prefix.pDevmode);
     for (ULONG i = 0; patterns && i < patternCount; ++i) patterns[i] = nullptr;
-    if (services.resetPageCounters) services.resetPageCounters(pdev);
+    services.resetPageCounters(pdev);
     pdev->iIdentifyMode = -1;
     pdev->textColourCache = kNoTextColour;
     pdev->hooks.fRequested = 1;
@@ -158,7 +155,7 @@ void finalValues(PdlPdev* pdev, ULONG patternCount, HSURF* patterns) {
     pdev->fPassThroughBracketOpen = 0;
     pdev->fDriverQuery38 = driverSwitch(pdev, kDriverQuerySwitchA);
     pdev->fDriverQuery41 = driverSwitch(pdev, kDriverQuerySwitchB);
-    if (services.bindPageBegin) services.bindPageBegin(pdev);
+    services.bindPageBegin(pdev);
 }
 
 PdlPdev* enable(ds::HostObject* host, const DEVMODEW* devmode, ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
@@ -168,7 +165,7 @@ PdlPdev* enable(ds::HostObject* host, const DEVMODEW* devmode, ULONG patternCoun
     placeCopies(pdev, host, printer);
     fillLiveSettings(pdev, devmode, printer);
     const PdevLifecycleServices& services = pdlLifecycleServices();
-    if (settings::fDownloadingFont(pdev) && services.setFontDownloadDefaults) services.setFontDownloadDefaults(pdev);
+    if (settings::fDownloadingFont(pdev)) services.setFontDownloadDefaults(pdev);
     pdev->iOutputProtocol = settings::fOutputProtocol(pdev);
 
     const FilterStage* empty = pdlPushFilter(pdev, kFilterDeviceSink, nullptr);
@@ -218,9 +215,9 @@ extern "C" void pdlDisablePDEV(DHPDEV handle) noexcept {
     pdlSpoolFree(pdev);
     delete static_cast<InjectionList*>(pdev->pInjections);
     pdev->pInjections = nullptr;
-    if (services.templatesDisable) services.templatesDisable(pdev);
-    if (services.freeFontState) services.freeFontState(pdev);
-    if (services.freeGraphicsState) services.freeGraphicsState(pdev);
+    services.templatesDisable(pdev);
+    services.freeFontState(pdev);
+    services.freeGraphicsState(pdev);
     pdlHalftoneFree(pdev);
     jfHeapFree(pdev);
 }

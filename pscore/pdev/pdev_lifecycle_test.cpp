@@ -37,7 +37,7 @@ class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
         jfHeapInit();
-        pdlSetLifecycleServices({});
+        pdlSetLifecycleServices(test::noParts());
     }
     void TearDown() override { jfHeapTerm(); }
 };
@@ -527,7 +527,7 @@ LONG noFontMemory(PdlPdev*, DWORD) noexcept { return -1; }
 
 TEST_F(Lifecycle, AFailingPartFailsTheEnableAndEverythingIsFreed) {
     RenderHost host(0);
-    PdevLifecycleServices s{};
+    PdevLifecycleServices s = test::noParts();
     s.createGraphicsState = createFails;
     s.freeGraphicsState = freeCounts;
     s.createFontState = createWorks;
@@ -551,7 +551,19 @@ TEST_F(Lifecycle, AFailingPartFailsTheEnableAndEverythingIsFreed) {
     EXPECT_EQ(call.devInfo.cFonts, 3u) << "no host answers the font mask: every bit";
     EXPECT_EQ(std::u16string(call.devInfo.lfAnsiVarFont.lfFaceName), u"Helvetica");
     pdlDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
-    pdlSetLifecycleServices({});
+    pdlSetLifecycleServices(test::noParts());
+}
+
+}  // namespace
+}  // namespace pscore
+
+namespace pscore {
+namespace {
+
+TEST(LifecycleServicesDeathTest, ATableWithAnEntryMissingStopsTheProcessWhereItIsBound) {
+    PdevLifecycleServices s = test::noParts();
+    s.bindPageBegin = nullptr;
+    EXPECT_DEATH(pdlSetLifecycleServices(s), "PDEV life cycle services: bound with an entry missing");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ BOOL carryDocument(PdlPdev& oldPdev, PdlPdev& newPdev) {
     }
     // The snapshots and mode flags first: the exchange below then keeps the
     // old record's flags on the new one.
-    if (services.templatesReset && !services.templatesReset(&newPdev, &oldPdev)) return FALSE;
+    if (!services.templatesReset(&newPdev, &oldPdev)) return FALSE;
     exchangeJobState(oldPdev, newPdev);
     writeCounters(newPdev);
     newPdev.hooks = oldPdev.hooks;
@@ -116,7 +116,7 @@ BOOL carryDocument(PdlPdev& oldPdev, PdlPdev& newPdev) {
     std::memcpy(newPdev.prefix.szTitle, oldPdev.prefix.szTitle, sizeof newPdev.prefix.szTitle);
     carrySpoolStream(oldPdev, newPdev);
     newPdev.flags |= kJobResetInDocument | (oldPdev.flags & kTakenInDocument);
-    if (services.fontStateTakeOver) services.fontStateTakeOver(&oldPdev, &newPdev);
+    services.fontStateTakeOver(&oldPdev, &newPdev);
     if (newPdev.flags2 & kPageOverlayFormOpen) {
         settings::set_fOverlayAsForm(newPdev.prefix.pHostObject, newPdev.prefix.pDevmode, 1);
     }

@@ -1,7 +1,8 @@
 // What the PDEV life cycle calls of the parts that own the rest of the
 // record: the graphics state, the font state and job and page control. The
-// module binds the real functions; a test binds its own. A null entry is a
-// part this build lacks: its state is neither made nor freed.
+// module binds the real functions; a test binds its own. Every entry is
+// set: a table bound with one missing stops the process at the binding, and
+// so does a PDEV call made before any table was bound.
 #pragma once
 
 #include "pdev/pdl_pdev.h"

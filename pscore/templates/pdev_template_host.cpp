@@ -182,7 +182,7 @@ bool PdevTemplateHost::ownFragment(DWORD number, const TemplateSettings& setting
         return !pdev_.fStretchOpen || pdlEndCompressedStretch(&pdev_);
     default: {
         const PdevTemplateHooks& hooks = pdlTemplateHooks();
-        return !hooks.writeFragment || hooks.writeFragment(&pdev_, number, settings.buffer);
+        return hooks.writeFragment(&pdev_, number, settings.buffer);
     }
     }
 }
@@ -279,7 +279,7 @@ const TemplateItem* PdevTemplateHost::subProgram(DWORD number) {
 
 void PdevTemplateHost::stateReset() {
     const PdevTemplateHooks& hooks = pdlTemplateHooks();
-    if (hooks.stateReset) hooks.stateReset(&pdev_);
+    hooks.stateReset(&pdev_);
 }
 
 bool PdevTemplateHost::replay(const TemplateSettings& settings, const SpoolRecordOperand& record) {

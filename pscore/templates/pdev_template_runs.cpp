@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dx/function_table.h>
 #include <new>
 
 namespace pscore {
 namespace {
 
+constexpr const char* kHooksName = "template hooks";
 PdevTemplateHooks gHooks{};
+bool gBound = false;
 
 // A name written into a DSC comment line: printable, without blanks or the
 // delimiters that would end the name.
@@ -28,8 +31,16 @@ bool safeFontName(std::string_view name) {
 
 }  // namespace
 
-void pdlSetTemplateHooks(const PdevTemplateHooks& hooks) noexcept { gHooks = hooks; }
-const PdevTemplateHooks& pdlTemplateHooks() noexcept { return gHooks; }
+void pdlSetTemplateHooks(const PdevTemplateHooks& hooks) noexcept {
+    dx::requireEntries(kHooksName, hooks, hooks.writeFragment, hooks.stateReset, hooks.neededDeviceFonts);
+    gHooks = hooks;
+    gBound = true;
+}
+
+const PdevTemplateHooks& pdlTemplateHooks() noexcept {
+    dx::requireBound(gBound, kHooksName);
+    return gHooks;
+}
 
 const TemplateItem* pdlEventProgram(const PdlPdev* pdev, DWORD event) noexcept {
     if (!pdev) return nullptr;
@@ -115,7 +126,7 @@ BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept {
     if (!pdev) return FALSE;
     try {
         std::vector<std::string> needed;
-        if (gHooks.neededDeviceFonts) gHooks.neededDeviceFonts(pdev, needed);
+        pdlTemplateHooks().neededDeviceFonts(pdev, needed);
         std::erase_if(needed, [](const std::string& n) { return !safeFontName(n); });
         SuppliedFonts supplied;
         if (PdevTemplateState* state = pdevTemplateState(pdev)) {

@@ -114,11 +114,13 @@ BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept;
 
 // ---- What the owners of the device record's other state bind ----
 
-// Each may be null. Process-wide, like the spooler services.
+// Process-wide, like the spooler services. Every entry is set: hooks bound
+// with one missing stop the process at the binding, and template runs
+// before any binding stop it too.
 struct PdevTemplateHooks {
     // Fragments that need page placement or the font state: 8 (page
     // metrics), 11 (font flush), 20 (overlay layout).
-    // FALSE when a write failed. Unbound, those fragments write nothing.
+    // FALSE when a write failed.
     BOOL (*writeFragment)(PdlPdev* pdev, DWORD number, BYTE* settings) noexcept;
     // The spool records' state reset: graphics-state tracking, downloaded
     // fonts, the drawing bits of the job flags and the font download state.

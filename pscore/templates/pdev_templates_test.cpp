@@ -205,7 +205,7 @@ constexpr TemplateItem kInserted[] = {text<"inserted;">(), ret()};
 
 TEST(PdevTemplateSpoolRecords, SubtypesWriteTheirRecords) {
     TemplatePdev t;
-    pdlSetTemplateHooks({nullptr, countReset, nullptr});
+    pdlSetTemplateHooks({testing::no_owners::noFragment, countReset, testing::no_owners::noFonts});
     gResets = 0;
     const char16_t name[] = u"ABCDE";
     t.setBytes(kName, name, sizeof name);
@@ -248,7 +248,7 @@ TEST(PdevTemplateSpoolRecords, SubtypesWriteTheirRecords) {
     EXPECT_EQ(pdlSnapshotCount(t.pdev), 1);
     // Resets: two captures, the capture end, the replay, subtype 10.
     EXPECT_EQ(gResets, 5);
-    pdlSetTemplateHooks({});
+    pdlSetTemplateHooks(testing::noTemplateOwners());
 }
 
 TEST(PdevTemplateSpoolRecords, ReplayOfAMissingSnapshotRunsNothing) {
@@ -332,7 +332,7 @@ void twoDeviceFonts(PdlPdev*, std::vector<std::string>& names) noexcept {
 
 TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     TemplatePdev t;
-    pdlSetTemplateHooks({nullptr, nullptr, twoDeviceFonts});
+    pdlSetTemplateHooks({testing::no_owners::noFragment, testing::no_owners::noReset, twoDeviceFonts});
     pdlAddSuppliedFont(t.pdev, "TT1");
     pdlAddSuppliedFont(t.pdev, "TT2");
     pdlAddSuppliedFont(t.pdev, "TT1");
@@ -344,7 +344,8 @@ TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     const std::string kResources = "%%DocumentNeededResources: procset ZEL_PS_97\n%%DocumentSuppliedResources:\n";
     EXPECT_EQ(t.text(), kResources + "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ TT2\n%%+ TT1\n");
 
-    TemplatePdev u;
+    TemplatePdev u;  // binds the tests' owners again: the device fonts come back
+    pdlSetTemplateHooks({testing::no_owners::noFragment, testing::no_owners::noReset, twoDeviceFonts});
     pdlAddSuppliedFont(u.pdev, "TT1");
     pdlFreeSuppliedFonts(u.pdev);
     ASSERT_TRUE(pdlWriteDocumentFonts(u.pdev));
@@ -353,7 +354,7 @@ TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     TemplatePdev v;
     ASSERT_EQ(pdlRunTemplateLive(v.pdev, kProgram), TemplateRunResult::Ended);
     EXPECT_EQ(v.text(), kResources);  // no DSC: no font lists, but the resources the header announced
-    pdlSetTemplateHooks({});
+    pdlSetTemplateHooks(testing::noTemplateOwners());
 }
 
 // A reset device carries on the document: its trailer lists what the
@@ -400,7 +401,7 @@ BOOL noteFragment(PdlPdev* pdev, DWORD n, BYTE*) noexcept {
 
 TEST(PdevTemplateFragments, OwnersWriteTheirFragmentsAndComputedOnesAreHere) {
     TemplatePdev t;
-    pdlSetTemplateHooks({noteFragment, nullptr, nullptr});
+    pdlSetTemplateHooks({noteFragment, testing::no_owners::noReset, testing::no_owners::noFonts});
     gFragments.clear();
     t.pdev->iPagesEmitted = 3;
     static constexpr TemplateItem kProgram[] = {fragment<8>(), fragment<11>(), fragment<20>(),
@@ -408,7 +409,7 @@ TEST(PdevTemplateFragments, OwnersWriteTheirFragmentsAndComputedOnesAreHere) {
     ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
     EXPECT_EQ(gFragments, (std::vector<DWORD>{8, 11, 20}));
     EXPECT_EQ(t.text(), "<frag><frag><frag>3\n%%Creator: ZEL PS NT\r\n");
-    pdlSetTemplateHooks({});
+    pdlSetTemplateHooks(testing::noTemplateOwners());
 }
 
 TEST(PdevTemplateFragments, EndOfSetupIsWrittenOncePerDocument) {

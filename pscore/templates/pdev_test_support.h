@@ -13,6 +13,17 @@
 
 namespace pscore::testing {
 
+// The owners of the record's other state that template tests run without:
+// their fragments write nothing, their state has nothing to reset, no
+// device font was used.
+namespace no_owners {
+inline BOOL noFragment(PdlPdev*, DWORD, BYTE*) noexcept { return TRUE; }
+inline void noReset(PdlPdev*) noexcept {}
+inline void noFonts(PdlPdev*, std::vector<std::string>&) noexcept {}
+}  // namespace no_owners
+
+inline PdevTemplateHooks noTemplateOwners() { return {no_owners::noFragment, no_owners::noReset, no_owners::noFonts}; }
+
 class TemplatePdev {
 public:
     static constexpr DWORD kSize = ds::kBaseSettingsSize;
@@ -21,6 +32,7 @@ public:
         jfHeapInit();
         Wire::current() = &wire;
         pdlSetSpoolerServices({testWritePrinter, testLoadLibrary, testGetProcAddress, testFreeLibrary});
+        pdlSetTemplateHooks(noTemplateOwners());
         const std::size_t fixed = (sizeof(PdlPdev) + 15) / 16 * 16;
         storage_ = std::make_unique<std::max_align_t[]>((fixed + 2 * kSize) / sizeof(std::max_align_t) + 1);
         BYTE* base = reinterpret_cast<BYTE*>(storage_.get());

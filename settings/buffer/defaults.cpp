@@ -74,10 +74,9 @@ void setIdentity(const SettingsView& buffer, const HostObject& host, INT modelIn
 
 }  // namespace
 
-BOOL isMetricCountry(const DefaultsServices* services) noexcept {
-    if (services == nullptr || services->countryCode == nullptr) return FALSE;
+BOOL isMetricCountry(const DefaultsServices& services) noexcept {
     WCHAR text[16] = {};
-    if (services->countryCode(text, 16) <= 0) return FALSE;
+    if (services.countryCode(text, 16) <= 0) return FALSE;
     text[15] = 0;
     const LONG code = leadingNumber(text);
     const bool letter = code == 1 || code == 2 || (code >= 50 && code <= 59) || (code >= 500 && code <= 599);
@@ -85,7 +84,7 @@ BOOL isMetricCountry(const DefaultsServices* services) noexcept {
 }
 
 void setDefaultPaper(const SettingsView& buffer, const ModelRecord& record, HMODULE langModule,
-                     const DefaultsServices* services) noexcept {
+                     const DefaultsServices& services) noexcept {
     if (buffer.read16(kPaperSizeCode) == 0)
         buffer.write16(kPaperSizeCode, isMetricCountry(services) ? kPaperA4 : kPaperLetter);
     const WORD paperId = buffer.read16(kPaperSizeCode);
@@ -100,9 +99,7 @@ void setDefaultPaper(const SettingsView& buffer, const ModelRecord& record, HMOD
     }
     if ((fields & DM_FORMNAME) != 0) {
         WCHAR name[CCHFORMNAME] = {};
-        const INT length = services != nullptr && services->loadString != nullptr
-                               ? services->loadString(langModule, paper->nameStringId, name, CCHFORMNAME)
-                               : 0;
+        const INT length = services.loadString(langModule, paper->nameStringId, name, CCHFORMNAME);
         name[CCHFORMNAME - 1] = 0;
         if (length > 0) buffer.writeWide(kFormNameCode, std::u16string_view(name, std::min<INT>(length, CCHFORMNAME - 1)));
         else fields &= ~static_cast<DWORD>(DM_FORMNAME);
@@ -110,7 +107,7 @@ void setDefaultPaper(const SettingsView& buffer, const ModelRecord& record, HMOD
     buffer.write32(kFieldsCode, static_cast<LONG>(fields));
 }
 
-BOOL setDefaults(HostObject& host, INT modelIndex, const DefaultsServices* services) noexcept {
+BOOL setDefaults(HostObject& host, INT modelIndex, const DefaultsServices& services) noexcept {
     if (host.pDefaults == nullptr || host.pModelRecord == nullptr || modelIndex < 0 ||
         modelIndex >= static_cast<INT>(kModelCount))
         return FALSE;

@@ -75,7 +75,7 @@ TEST_F(DefaultsTest, EveryModelGetsItsDefaultBuffer) {
         SCOPED_TRACE(model);
         const ModelRecord record = modelRecord(model);
         TestHost t(model, {nullptr}, 0x501, &record);  // the add-on module did not load
-        ASSERT_TRUE(setDefaults(t.host(), model, &kServices));
+        ASSERT_TRUE(setDefaults(t.host(), model, kServices));
         const SettingsView v = t.view();
         const std::u16string name(kModelTable.rows[model].name);
         EXPECT_EQ(t.host().iSettingsSize, 0x14b0u);
@@ -165,7 +165,7 @@ TEST_F(DefaultsTest, WatermarkBlockMovesTheLaterBlocks) {
     EXPECT_EQ(t.host().iPrinterBlockOffset, 0xb40u);
     EXPECT_EQ(t.host().iSystemBlockOffset, 0x1074u);
     EXPECT_EQ(t.host().iSettingsSize, 0x14ccu);
-    ASSERT_TRUE(setDefaults(t.host(), 2, &kServices));
+    ASSERT_TRUE(setDefaults(t.host(), 2, kServices));
     const SettingsView v = t.view();
     EXPECT_EQ(v.read32(devmodeCode("iPublicDevmodeSize")), 0xb40);
     EXPECT_EQ(v.read32(devmodeCode("iOffsetPS")), 0xb40);
@@ -195,7 +195,7 @@ TEST_F(DefaultsTest, AddOnBlocksOfEveryKindAreLaidOutInModuleOrder) {
     EXPECT_EQ(m[3].iSystemOffset, t.host().iSystemBlockOffset + 0x458 + 8);
     EXPECT_EQ(t.host().iSettingsSize, t.host().iSystemBlockOffset + 0x458 + 12);
     EXPECT_EQ(m[2].pFuncTable, nullptr);  // a 64 KB DEVMODE block cannot be a DEVMODE's
-    ASSERT_TRUE(setDefaults(t.host(), 0, &kServices));
+    ASSERT_TRUE(setDefaults(t.host(), 0, kServices));
     EXPECT_EQ(t.defaults()[m[3].iSystemOffset + 3], 9);
     EXPECT_EQ(t.defaults()[t.host().iSettingsSize - 1], 9);
 }
@@ -212,10 +212,11 @@ TEST_F(DefaultsTest, CountryChoosesLetterOrA4) {
     for (const Case& c : cases) {
         gCountry = c.country;
         TestHost t(0, {nullptr}, 0x501, &record);
-        ASSERT_TRUE(setDefaults(t.host(), 0, &kServices));
+        ASSERT_TRUE(setDefaults(t.host(), 0, kServices));
         EXPECT_EQ(t.view().read16(devmodeCode("dmPaperSize")), c.paper) << (c.country ? dx::utf16ToUtf8(c.country) : "none");
     }
-    EXPECT_EQ(isMetricCountry(nullptr), FALSE);
+    gCountry = nullptr;
+    EXPECT_EQ(isMetricCountry(kServices), FALSE) << "a country that cannot be read: Letter";
 }
 
 TEST_F(DefaultsTest, DefaultPaperFillsSizesAndFormNameWhenAsked) {
@@ -243,7 +244,7 @@ TEST_F(DefaultsTest, DefaultPaperFillsSizesAndFormNameWhenAsked) {
         const SettingsView v(bytes.data(), kBaseBufferLayout);
         v.write32(devmodeCode("dmFields"), 0xff03 | c.extraFields);
         v.write16(devmodeCode("dmPaperSize"), c.paper);
-        setDefaultPaper(v, record, nullptr, &kServices);
+        setDefaultPaper(v, record, nullptr, kServices);
         SCOPED_TRACE(c.extraFields);
         EXPECT_EQ(v.read16(devmodeCode("dmPaperWidth")), c.width);
         EXPECT_EQ(v.read16(devmodeCode("dmPaperLength")), c.length);
@@ -255,11 +256,11 @@ TEST_F(DefaultsTest, DefaultPaperFillsSizesAndFormNameWhenAsked) {
 TEST_F(DefaultsTest, RefusesWhatCannotHoldTheModel) {
     const ModelRecord record = modelRecord(0);
     TestHost t(0, {nullptr}, 0x501, &record);
-    EXPECT_FALSE(setDefaults(t.host(), -1, &kServices));
-    EXPECT_FALSE(setDefaults(t.host(), 20, &kServices));
+    EXPECT_FALSE(setDefaults(t.host(), -1, kServices));
+    EXPECT_FALSE(setDefaults(t.host(), 20, kServices));
     EXPECT_FALSE(dsSetDefaults(nullptr, 0));
     t.host().iSystemBlockOffset = 0x1000;  // printer block too short for the record's
-    EXPECT_FALSE(setDefaults(t.host(), 0, &kServices));
+    EXPECT_FALSE(setDefaults(t.host(), 0, kServices));
     for (DWORD at = 0; at < 0x14b0; ++at) ASSERT_EQ(t.defaults()[at], 0);
 }
 

@@ -23,6 +23,6 @@ constexpr DefaultsServices kPlatformServices = {platformLoadString, platformCoun
 
 }  // namespace
 
-const DefaultsServices* platformDefaultsServices() noexcept { return &kPlatformServices; }
+const DefaultsServices& platformDefaultsServices() noexcept { return kPlatformServices; }
 
 }  // namespace ds

@@ -1,5 +1,7 @@
 #include "settings/capabilities.h"
 
+#include <dx/function_table.h>
+
 #include "devmode/value_lists.h"
 #include "settings/bytes.h"
 #include "settings/model_services.h"
@@ -282,14 +284,20 @@ void takePaperSizes(const HostObject& h, const SettingsView& b, const DEVMODEW& 
 }
 }  // namespace
 
-void setCapabilityServices(const CapabilityServices* services) noexcept { gServices.store(services); }
+void setCapabilityServices(const CapabilityServices* services) noexcept {
+    if (services) {
+        const CapabilityServices& s = *services;
+        dx::requireEntries("capability services", s, s.hostFor, s.releaseHost, s.fetchSettings);
+    }
+    gServices.store(services);
+}
 
 }  // namespace ds
 
 extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD index, void* output,
                                        DEVMODEW* devmode) noexcept {
     const ds::CapabilityServices* s = ds::gServices.load();
-    if (deviceName == nullptr || s == nullptr || s->hostFor == nullptr || s->fetchSettings == nullptr) return -1;
+    if (deviceName == nullptr || s == nullptr) return -1;
     const ds::HostObject* host = s->hostFor(printer, deviceName, devmode);
     if (host == nullptr) return -1;
     LONG answer = -1;
@@ -306,6 +314,6 @@ extern "C" DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD i
     } catch (...) {
         answer = -1;
     }
-    if (s->releaseHost) s->releaseHost(host);
+    s->releaseHost(host);
     return answer;
 }

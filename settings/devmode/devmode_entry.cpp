@@ -1,5 +1,7 @@
 #include "devmode/devmode_entry.h"
 
+#include <dx/function_table.h>
+
 #include "settings/mapping.h"
 #include "settings/merge.h"
 #include "settings/model_services.h"
@@ -22,7 +24,7 @@ public:
     HostRef(const HostRef&) = delete;
     HostRef& operator=(const HostRef&) = delete;
     ~HostRef() {
-        if (host_ && services_->releaseHost) services_->releaseHost(host_);
+        if (host_) services_->releaseHost(host_);
     }
     const HostObject* get() const { return host_ && host_->pModelRecord ? host_ : nullptr; }
 
@@ -76,8 +78,8 @@ BOOL convert(const DevmodeServices& s, const HostObject& host, LPCWSTR printerNa
     std::vector<BYTE> settings(host.pDefaults, host.pDefaults + host.iSettingsSize);
     const PrinterScope printer(host, printerName, settings.data());
     if (mode == CDM_DRIVER_DEFAULT) {
-        if (s.loadStoredDefaults) s.loadStoredDefaults(&host, printerName, settings.data());
-    } else if (s.loadPrinterSettings == nullptr || !s.loadPrinterSettings(&host, printerName, settings.data())) {
+        s.loadStoredDefaults(&host, printerName, settings.data());
+    } else if (!s.loadPrinterSettings(&host, printerName, settings.data())) {
         return 0;
     }
     const SettingsView view = hostView(host, settings.data());
@@ -94,7 +96,14 @@ BOOL convert(const DevmodeServices& s, const HostObject& host, LPCWSTR printerNa
 
 }  // namespace
 
-void setDevmodeServices(const DevmodeServices* services) noexcept { gServices.store(services); }
+void setDevmodeServices(const DevmodeServices* services) noexcept {
+    if (services) {
+        const DevmodeServices& s = *services;
+        dx::requireEntries("DEVMODE services", s, s.hostForPrinter, s.hostForHandle, s.releaseHost, s.devmodeSize,
+                           s.loadPrinterSettings, s.loadStoredDefaults);
+    }
+    gServices.store(services);
+}
 
 }  // namespace ds
 
@@ -103,10 +112,10 @@ extern "C" BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW*
     const ds::DevmodeServices* s = ds::gServices.load();
     if (size == nullptr || s == nullptr) return ds::fail(ERROR_INVALID_PARAMETER);
     if (mode == CDM_DRIVER_DEFAULT && *size == 0) {
-        *size = s->devmodeSize ? static_cast<LONG>(s->devmodeSize(printerName)) : 0;
+        *size = static_cast<LONG>(s->devmodeSize(printerName));
         return ds::fail(ERROR_INSUFFICIENT_BUFFER);
     }
-    if (printerName == nullptr || s->hostForPrinter == nullptr) return 0;
+    if (printerName == nullptr) return 0;
     const ds::HostRef host(s, s->hostForPrinter(printerName));
     if (host.get() == nullptr) return 0;
     try {
@@ -118,7 +127,7 @@ extern "C" BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW*
 
 extern "C" BOOL DevQueryPrintEx(ds::DEVQUERYPRINT_INFO* info) noexcept {
     const ds::DevmodeServices* s = ds::gServices.load();
-    if (info == nullptr || info->pDevMode == nullptr || s == nullptr || s->hostForHandle == nullptr) return 0;
+    if (info == nullptr || info->pDevMode == nullptr || s == nullptr) return 0;
     const ds::HostRef host(s, s->hostForHandle(info->hPrinter, info->pDevMode));
     return host.get() != nullptr;
 }

@@ -16,7 +16,7 @@ struct DevmodeServices {
     // or its driver is none of the models.
     const HostObject* (*hostForPrinter)(LPCWSTR printerName) noexcept;
     const HostObject* (*hostForHandle)(HANDLE printer, const DEVMODEW* devmode) noexcept;
-    void (*releaseHost)(const HostObject* host) noexcept;  // may be null
+    void (*releaseHost)(const HostObject* host) noexcept;
     // The DEVMODE size (with add-on blocks) answered to a size query.
     DWORD (*devmodeSize)(LPCWSTR printerName) noexcept;
     // The printer's settings into a buffer of the HostObject's layout.
@@ -25,7 +25,8 @@ struct DevmodeServices {
     BOOL (*loadStoredDefaults)(const HostObject* host, LPCWSTR printerName, BYTE* settings) noexcept;
 };
 
-// None until the module binds them: the entry points then answer 0.
+// None until the module binds them: the entry points then answer 0. A table
+// with an entry missing stops the process here.
 void setDevmodeServices(const DevmodeServices* services) noexcept;
 
 // The job query's record: {cbSize, Level, hPrinter, pDevMode, pszErrorStr,

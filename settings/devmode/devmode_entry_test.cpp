@@ -21,7 +21,7 @@ const DevmodeServices kServices{
         return std::u16string_view(name) == u"NORVA" ? &gHost->host() : nullptr;
     },
     [](HANDLE printer, const DEVMODEW*) noexcept -> const HostObject* { return printer ? &gHost->host() : nullptr; },
-    nullptr,
+    [](const HostObject*) noexcept {},  // the test's host outlives every call
     [](LPCWSTR) noexcept -> DWORD { return 0xb40; },
     [](const HostObject* host, LPCWSTR, BYTE* settings) noexcept -> BOOL {
         ++gLoads;
@@ -29,7 +29,7 @@ const DevmodeServices kServices{
         hostView(*host, settings).write32(devmodeCode("iMultiImage"), 1);
         return 1;
     },
-    nullptr,
+    [](const HostObject*, LPCWSTR, BYTE*) noexcept -> BOOL { return 1; },  // no stored defaults: the model's stay
 };
 
 class DevmodeEntryTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 // (tests/fuzz/corpus) the test also writes them there, as the seeds of
 // settings_devmode_fuzz and settings_chunks_fuzz.
 #include "settings/devmode_test_support.h"
+#include "settings/fake_store.h"
 #include "settings/merge.h"
 #include "settings/printer_data_store.h"
 #include "settings/printer_settings.h"
@@ -62,7 +63,17 @@ DWORD getData(HANDLE, LPCWSTR name, DWORD* type, BYTE* data, DWORD size, DWORD* 
 
 DWORD noGroup() noexcept { return ERROR_SUCCESS; }
 
-constexpr PrinterDataStore kMemoryStore{getData, setData, noGroup, noGroup, noGroup, nullptr, nullptr, nullptr, nullptr, nullptr};
+// No printer opens and no printer record is read: the settings come from the values alone.
+constexpr PrinterDataStore kMemoryStore{getData,
+                                        setData,
+                                        noGroup,
+                                        noGroup,
+                                        noGroup,
+                                        test::read_only::noPrinter,
+                                        test::read_only::noClose,
+                                        test::read_only::noDevmode,
+                                        test::read_only::noName,
+                                        test::read_only::noName};
 
 // Two of the twenty models.
 constexpr INT kModels[] = {0, 13};

@@ -109,15 +109,15 @@ bool buildHeader(const HostServices& s, INT index, Scratch& scratch) {
 }
 
 HostObject* build(INT index) {
-    const HostServices* s = hostServices();
-    if (s == nullptr || index < 0 || index >= static_cast<INT>(kModelCount)) return nullptr;
+    const HostServices& s = hostServices();
+    if (index < 0 || index >= static_cast<INT>(kModelCount)) return nullptr;
     Scratch scratch;
-    if (!buildHeader(*s, index, scratch)) return nullptr;
+    if (!buildHeader(s, index, scratch)) return nullptr;
     HostObject& h = *scratch.host;
     const std::size_t headerBytes = hostObjectSize(h.iModuleCount, 0);
     void* memory = std::calloc(1, hostObjectSize(h.iModuleCount, h.iSettingsSize));
     if (memory == nullptr) {
-        unloadModules(*s, h);
+        unloadModules(s, h);
         return nullptr;
     }
     std::memcpy(memory, &h, headerBytes);
@@ -197,7 +197,7 @@ extern "C" ds::HostObject* dsCreateTempHostObject(LPCWSTR driverName) noexcept {
 
 extern "C" void dsFreeHostObject(ds::HostObject* host) noexcept {
     if (host == nullptr) return;
-    if (const ds::HostServices* s = ds::hostServices()) ds::unloadModules(*s, *host);
+    ds::unloadModules(ds::hostServices(), *host);
     std::free(host);
 }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include <dx/function_table.h>
+
 #include "settings/host_object.h"
 #include "win/modules.h"
 #include "win/sysinfo.h"
@@ -34,11 +36,17 @@ constexpr HostServices kPlatform = {dsLoadDriverModule, platformUnload, platform
 
 const HostServices* platformHostServices() noexcept { return &kPlatform; }
 
-const HostServices* hostServices() noexcept {
+const HostServices& hostServices() noexcept {
     const HostServices* chosen = chosenServices.load();
-    return chosen ? chosen : platformHostServices();
+    return chosen ? *chosen : kPlatform;
 }
 
-void setHostServices(const HostServices* services) noexcept { chosenServices.store(services); }
+void setHostServices(const HostServices* services) noexcept {
+    if (services) {
+        const HostServices& s = *services;
+        dx::requireEntries("host services", s, s.load, s.unload, s.symbol, s.osVersion);
+    }
+    chosenServices.store(services);
+}
 
 }  // namespace ds

@@ -22,11 +22,11 @@ std::once_flag bound;
 JobTicketLibrary library{};
 
 void bind(LPCWSTR fileName) noexcept {
-    const HostServices* s = hostServices();
-    if (s == nullptr || fileName == nullptr || fileName[0] == 0) return;
-    library.module = s->load(fileName);
+    const HostServices& s = hostServices();
+    if (fileName == nullptr || fileName[0] == 0) return;
+    library.module = s.load(fileName);
     if (library.module == nullptr) return;
-    for (int i = 0; i < kJobTicketEntryCount; ++i) library.entries[i] = s->symbol(library.module, kJobTicketEntryNames[i]);
+    for (int i = 0; i < kJobTicketEntryCount; ++i) library.entries[i] = s.symbol(library.module, kJobTicketEntryNames[i]);
 }
 
 }  // namespace

@@ -14,11 +14,12 @@ using MacroItemEventFn = LONG (*)(HWND page, void* itemEvent, const HostObject* 
 using ItemCommandFn = LONG (*)(HWND page, void* itemEvent, const HostObject* host, BYTE* settings) noexcept;
 
 struct UiCommandHandlers {
-    MacroItemEventFn macroItemEvent;  // may be null: no form-overlay page
-    ItemCommandFn itemCommand;        // may be null: no command is handled
+    MacroItemEventFn macroItemEvent;
+    ItemCommandFn itemCommand;
 };
 
-// The handlers dsUiCommand calls (null: none).
+// The handlers dsUiCommand calls (null: none, every command answers 0).
+// Handlers with an entry missing stop the process here.
 void setUiCommandHandlers(const UiCommandHandlers* handlers) noexcept;
 
 }  // namespace ds

@@ -19,6 +19,12 @@ LONG generalHandler(HWND, void*, const HostObject*, BYTE*) noexcept {
     ++generalCalls;
     return 22;
 }
+// A build without a form-overlay page, and one whose pages handle no command.
+LONG noMacroPage(HWND, void*, const HostObject*, BYTE*, BOOL* handled) noexcept {
+    *handled = FALSE;
+    return 0;
+}
+LONG noCommand(HWND, void*, const HostObject*, BYTE*) noexcept { return 0; }
 
 TEST(UiCommand, MacroPageFirstThenTheGeneralHandler) {
     const struct {
@@ -29,8 +35,8 @@ TEST(UiCommand, MacroPageFirstThenTheGeneralHandler) {
     } cases[] = {
         {{macroHandler, generalHandler}, TRUE, 11, 1, 0},
         {{macroHandler, generalHandler}, FALSE, 22, 1, 1},
-        {{nullptr, generalHandler}, TRUE, 22, 0, 1},
-        {{macroHandler, nullptr}, FALSE, 0, 1, 0},
+        {{noMacroPage, generalHandler}, TRUE, 22, 0, 1},
+        {{macroHandler, noCommand}, FALSE, 0, 1, 0},
     };
     for (const auto& c : cases) {
         macroCalls = generalCalls = 0;

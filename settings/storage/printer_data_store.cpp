@@ -2,6 +2,7 @@
 // chunks of one area grouped as one registry transaction.
 #include "settings/printer_data_store.h"
 
+#include <dx/function_table.h>
 #include "dx/registry.h"
 #include "win/errors.h"
 #include "win/spooler.h"
@@ -117,6 +118,13 @@ const PrinterDataStore* printerDataStore() noexcept {
     return chosen ? chosen : platformPrinterDataStore();
 }
 
-void setPrinterDataStore(const PrinterDataStore* store) noexcept { chosenStore.store(store); }
+void setPrinterDataStore(const PrinterDataStore* store) noexcept {
+    if (store) {
+        const PrinterDataStore& s = *store;
+        dx::requireEntries("printer-data store", s, s.getData, s.setData, s.beginGroup, s.commitGroup, s.abortGroup,
+                           s.openPrinter, s.closePrinter, s.printerDevmode, s.driverName, s.printerName);
+    }
+    chosenStore.store(store);
+}
 
 }  // namespace ds

@@ -28,7 +28,10 @@ constexpr ModuleFuncTable watermarkTable() {
     return t;
 }
 constexpr ModuleFuncTable kWatermark = watermarkTable();
-constexpr DefaultsServices kNoServices = {nullptr, nullptr};
+// No language library strings and no country.
+INT noString(HMODULE, UINT, LPWSTR, INT) noexcept { return 0; }
+INT noCountry(LPWSTR, INT) noexcept { return 0; }
+constexpr DefaultsServices kNoServices = {noString, noCountry};
 
 std::vector<BYTE> pattern(std::size_t n, BYTE seed) {
     std::vector<BYTE> v(n);
@@ -38,7 +41,7 @@ std::vector<BYTE> pattern(std::size_t n, BYTE seed) {
 
 class StorageTest : public ::testing::Test {
 protected:
-    StorageTest() : host(2, {&kWatermark}) { EXPECT_TRUE(setDefaults(host.host(), 2, &kNoServices)); }
+    StorageTest() : host(2, {&kWatermark}) { EXPECT_TRUE(setDefaults(host.host(), 2, kNoServices)); }
     HostObject& h() { return host.host(); }
     std::vector<BYTE> defaults() { return std::vector<BYTE>(h().pDefaults, h().pDefaults + h().iSettingsSize); }
     DWORD handleAt(const std::vector<BYTE>& settings) {

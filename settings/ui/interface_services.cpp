@@ -39,9 +39,11 @@ BOOL fetchSettings(const HostObject* host, HANDLE printer, BYTE* settings, LPCWS
 }
 
 // Cached host objects live until the module detaches: nothing to release.
-constexpr DevmodeServices kDevmode{hostForPrinter, hostForHandle, nullptr, devmodeSize, loadPrinterSettings,
-                                   loadStoredDefaults};
-constexpr CapabilityServices kCapabilities{hostForCapabilities, nullptr, fetchSettings};
+void keepCachedHost(const HostObject*) noexcept {}
+
+constexpr DevmodeServices kDevmode{hostForPrinter,      hostForHandle,     keepCachedHost, devmodeSize,
+                                   loadPrinterSettings, loadStoredDefaults};
+constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, fetchSettings};
 
 }  // namespace
 

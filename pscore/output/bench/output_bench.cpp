@@ -19,6 +19,10 @@ BOOL discardWrite(HANDLE, const void*, DWORD count, DWORD* written) noexcept {
     *written = count;
     return TRUE;
 }
+// The bench binds no output hooks: no library loads.
+void* noLibrary(const WCHAR*) noexcept { return nullptr; }
+void* noEntry(void*, const char*) noexcept { return nullptr; }
+BOOL noFree(void*) noexcept { return FALSE; }
 
 // A plain-stream PdlPdev whose printer discards everything.
 struct BenchPdev {
@@ -26,7 +30,7 @@ struct BenchPdev {
     BYTE settings[0x100]{};
     BenchPdev() {
         jfHeapInit();
-        pdlSetSpoolerServices({discardWrite, nullptr, nullptr, nullptr});
+        pdlSetSpoolerServices({discardWrite, noLibrary, noEntry, noFree});
         pdev.prefix.pDevmode = settings;
         pdev.flags2 = kPageOutputBegun;
         pdlSpoolInit(&pdev, SpoolModelInputs{nullptr, nullptr, nullptr});

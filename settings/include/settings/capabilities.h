@@ -19,11 +19,13 @@ DWORD capabilityEntrySize(WORD index);
 struct CapabilityServices {
     // The HostObject of a device name, DEVMODE and printer handle; null: none.
     const HostObject* (*hostFor)(HANDLE printer, LPCWSTR deviceName, const DEVMODEW* devmode) noexcept;
-    void (*releaseHost)(const HostObject* host) noexcept;  // may be null
+    void (*releaseHost)(const HostObject* host) noexcept;
     // The printer's settings with the DEVMODE merged and mapped.
     BOOL (*fetchSettings)(const HostObject* host, HANDLE printer, BYTE* settings, LPCWSTR deviceName,
                           const DEVMODEW* devmode) noexcept;
 };
+// None until the module binds them: the entry point then answers -1. A
+// table with an entry missing stops the process here.
 void setCapabilityServices(const CapabilityServices* services) noexcept;
 
 }  // namespace ds

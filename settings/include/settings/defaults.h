@@ -18,22 +18,21 @@ struct DefaultsServices {
     INT (*countryCode)(LPWSTR buffer, INT max) noexcept;
 };
 
-// The services of the platform (LoadStringW, GetLocaleInfoW); a service the
-// platform of this build does not declare is null (no string, no country).
-const DefaultsServices* platformDefaultsServices() noexcept;
+// The services of the platform (LoadStringW, GetLocaleInfoW).
+const DefaultsServices& platformDefaultsServices() noexcept;
 
 // 1 when the country code read is not one of 1, 2, 50-59, 500-599 (A4
 // countries); 0 for those and when the code cannot be read (Letter).
-BOOL isMetricCountry(const DefaultsServices* services) noexcept;
+BOOL isMetricCountry(const DefaultsServices& services) noexcept;
 
 // Sets the default public paper of a buffer of the record's layout.
 void setDefaultPaper(const SettingsView& buffer, const ModelRecord& record, HMODULE langModule,
-                     const DefaultsServices* services) noexcept;
+                     const DefaultsServices& services) noexcept;
 
 // Fills the HostObject's default SettingsBuffer for the model; FALSE (and
 // nothing written) when the HostObject, the index or the layout cannot hold
 // the model's blocks.
-BOOL setDefaults(HostObject& host, INT modelIndex, const DefaultsServices* services) noexcept;
+BOOL setDefaults(HostObject& host, INT modelIndex, const DefaultsServices& services) noexcept;
 
 }  // namespace ds
 

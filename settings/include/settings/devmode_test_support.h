@@ -49,7 +49,7 @@ public:
         : TestHost(model, withWatermark ? std::vector<const ModuleFuncTable*>{&kWatermarkTable}
                                         : std::vector<const ModuleFuncTable*>{}) {
         setStringServices(&kFakeStrings);
-        setDefaults(host(), model, &kFakeStrings);
+        setDefaults(host(), model, kFakeStrings);
     }
     // A scratch buffer holding a copy of the defaults.
     std::vector<BYTE> copy() { return std::vector<BYTE>(defaults(), defaults() + host().iSettingsSize); }

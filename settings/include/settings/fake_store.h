@@ -103,4 +103,21 @@ private:
     std::map<std::u16string, StoredValue> pending;
 };
 
+// A store whose values come from `getData` alone: writes and groups answer
+// ERROR_ACCESS_DENIED, no printer opens and no printer record can be read.
+namespace read_only {
+inline DWORD refuseSet(HANDLE, LPCWSTR, DWORD, const BYTE*, DWORD) noexcept { return ERROR_ACCESS_DENIED; }
+inline DWORD refuseGroup() noexcept { return ERROR_ACCESS_DENIED; }
+inline HANDLE noPrinter(LPCWSTR, DWORD) noexcept { return nullptr; }
+inline void noClose(HANDLE) noexcept {}
+inline BOOL noDevmode(HANDLE, std::vector<BYTE>&) noexcept { return FALSE; }
+inline BOOL noName(HANDLE, std::u16string&) noexcept { return FALSE; }
+}  // namespace read_only
+
+constexpr PrinterDataStore readOnlyStore(DWORD (*getData)(HANDLE, LPCWSTR, DWORD*, BYTE*, DWORD, DWORD*) noexcept) {
+    using namespace read_only;
+    return PrinterDataStore{getData,   refuseSet, refuseGroup, refuseGroup, refuseGroup,
+                            noPrinter, noClose,   noDevmode,   noName,      noName};
+}
+
 }  // namespace ds::test

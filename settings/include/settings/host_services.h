@@ -17,7 +17,9 @@ struct HostServices {
 // The platform's services.
 const HostServices* platformHostServices() noexcept;
 // The services host objects are built with: the platform's unless set.
-const HostServices* hostServices() noexcept;
+const HostServices& hostServices() noexcept;
+// Sets the services (null: back to the platform's); a table with an entry
+// missing stops the process here.
 void setHostServices(const HostServices* services) noexcept;
 
 }  // namespace ds

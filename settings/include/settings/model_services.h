@@ -53,14 +53,16 @@ struct UserPaperSource {
     BOOL (*get)(const HostObject& host, const PrinterContext& printer, DWORD index, OfferedUserPaper& paper);
 };
 
-// None until the user-paper reader is bound. The papers asked for are those
-// of currentPrinter(host).
+// None until the user-paper reader is bound (no user papers then); a source
+// with an entry missing stops the process where it is set. The papers asked
+// for are those of currentPrinter(host).
 const UserPaperSource* userPaperSource() noexcept;
 void setUserPaperSource(const UserPaperSource* source) noexcept;
 DWORD userPaperCount(const HostObject& host) noexcept;
 bool userPaper(const HostObject& host, DWORD index, OfferedUserPaper& paper);
 
-// The language library's strings (LoadStringW by default).
+// The language library's strings (LoadStringW by default; null: back to
+// it); services with an entry missing stop the process here.
 void setStringServices(const DefaultsServices* services) noexcept;
 // String `id` of the HostObject's language library, cut to max - 1 units.
 std::u16string loadModelString(const HostObject& host, DWORD id, INT max);

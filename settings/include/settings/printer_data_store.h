@@ -40,7 +40,8 @@ const PrinterDataStore* platformPrinterDataStore() noexcept;
 
 // The store every storage call uses: the platform's unless one was set.
 const PrinterDataStore* printerDataStore() noexcept;
-// Sets the store (null: back to the platform's); for tests and hosts.
+// Sets the store (null: back to the platform's); for tests and hosts. A
+// store with an entry missing stops the process here.
 void setPrinterDataStore(const PrinterDataStore* store) noexcept;
 
 inline constexpr DWORD kPrinterAccessUse = 0x00000008;      // PRINTER_ACCESS_USE
