@@ -3,6 +3,8 @@
 #include "module/module_info.h"
 #include "module/module_state.h"
 #include "module/pdl_func_table.h"
+#include "jobctl/job_control.h"
+#include "pdev/pdl_lifecycle.h"
 
 #include "dxtest/root.h"
 #include <settings/rule_interpreter.h>
@@ -19,17 +21,71 @@
 namespace pscore {
 namespace {
 
-// The slots this build fills.
-const std::set<int> kFilledSlots = {kSlotEnablePDEV,   kSlotResetPDEV,     kSlotCompletePDEV, kSlotDisablePDEV,
-                                    kSlotEnableSurface, kSlotDisableSurface, kSlotGetGlyphMode, kSlotStartDoc,
-                                    kSlotStartPage,    kSlotSendPage,      kSlotEndDoc,       kSlotStartBanding,
-                                    kSlotNextBand,     kSlotEvalRule,      kSlotCheckFinishingConfig,
-                                    kSlotDisableDriver};
+template <class F>
+PFN fn(F function) {
+    return reinterpret_cast<PFN>(function);
+}
 
-TEST(FuncTable, ExactlyTheBuiltSlotsAreFilled) {
+// What the table must hold: each built slot its entry point, ...
+struct FilledSlot {
+    int slot;
+    PFN entry;
+};
+const FilledSlot kFilledSlots[] = {
+    {kSlotEnablePDEV, fn(&pdlEnablePDEV)},
+    {kSlotResetPDEV, fn(&pdlResetPDEV)},
+    {kSlotCompletePDEV, fn(&pdlCompletePDEV)},
+    {kSlotDisablePDEV, fn(&pdlDisablePDEV)},
+    {kSlotEnableSurface, fn(&pdlEnableSurface)},
+    {kSlotDisableSurface, fn(&pdlDisableSurface)},
+    {kSlotGetGlyphMode, fn(&pdlReturnOne)},
+    {kSlotStartDoc, fn(&pdlStartDoc)},
+    {kSlotStartPage, fn(&pdlStartPage)},
+    {kSlotSendPage, fn(&pdlSendPage)},
+    {kSlotEndDoc, fn(&pdlEndDoc)},
+    {kSlotStartBanding, fn(&pdlReturnOne)},
+    {kSlotNextBand, fn(&pdlReturnOne)},
+    {kSlotEvalRule, fn(&pdlEvalRule)},
+    {kSlotCheckFinishingConfig, fn(&pdlCheckFinishingConfig)},
+    {kSlotDisableDriver, fn(&pdlDisableDriver)},
+};
+
+// ... the slots whose code is not built yet (text and device fonts,
+// escapes, brushes, blits, paths, gradients) empty, so that the rendering
+// host offers GDI no entry for them, ...
+const int kNotBuiltYet[] = {kSlotTextOut,     kSlotQueryFont,   kSlotQueryFontTree, kSlotQueryFontData,
+                            kSlotQueryAdvanceWidths, kSlotEscape, kSlotDrawEscape, kSlotRealizeBrush,
+                            kSlotDitherColor, kSlotBitBlt,      kSlotStretchBlt,    kSlotCopyBits,
+                            kSlotPaint,       kSlotStrokePath,  kSlotFillPath,      kSlotStrokeAndFillPath,
+                            kSlotFontManagement, kSlotGradientFill};
+
+// ... and every other index (31-48, 51, 53-61) empty: the generator has no
+// function there.
+bool hasNoFunction(int slot) { return (slot >= 31 && slot <= 48) || slot == 51 || slot >= 53; }
+
+std::set<int> filledSlotNumbers() {
+    std::set<int> slots;
+    for (const FilledSlot& f : kFilledSlots) slots.insert(f.slot);
+    return slots;
+}
+
+TEST(FuncTable, EverySlotIsItsEntryPointNotBuiltYetOrNoFunction) {
+    std::set<int> listed = filledSlotNumbers();
+    for (int slot : kNotBuiltYet) EXPECT_TRUE(listed.insert(slot).second) << "slot " << slot << " listed twice";
+    for (int slot = 0; slot < kPdlSlotCount; ++slot) {
+        if (hasNoFunction(slot)) {
+            EXPECT_TRUE(listed.insert(slot).second) << "slot " << slot << " listed twice";
+        }
+    }
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(kPdlSlotCount)) << "every slot is in exactly one list";
+
     const PFN* table = GetFuncTable(nullptr);
-    for (int i = 0; i < kPdlSlotCount; ++i) {
-        EXPECT_EQ(table[i] != nullptr, kFilledSlots.count(i) == 1) << "slot " << i;
+    for (const FilledSlot& f : kFilledSlots) EXPECT_EQ(table[f.slot], f.entry) << "slot " << f.slot;
+    for (int slot : kNotBuiltYet) EXPECT_EQ(table[slot], nullptr) << "slot " << slot << " is not built yet";
+    for (int slot = 0; slot < kPdlSlotCount; ++slot) {
+        if (hasNoFunction(slot)) {
+            EXPECT_EQ(table[slot], nullptr) << "slot " << slot;
+        }
     }
     pdlDisableDriver();
 }
@@ -208,7 +264,8 @@ TEST(DorvaxpModule, ProbeUnloadAndReloadGiveAWorkingTable) {
 
         const PFN* table = get(module);
         ASSERT_NE(table, nullptr);
-        for (int i = 0; i < kPdlSlotCount; ++i) EXPECT_EQ(table[i] != nullptr, kFilledSlots.count(i) == 1) << i;
+        const std::set<int> filled = filledSlotNumbers();
+        for (int i = 0; i < kPdlSlotCount; ++i) EXPECT_EQ(table[i] != nullptr, filled.count(i) == 1) << i;
         const ds::RuleWord words[] = {2, 3, -17, ds::kRuleEnd};
         const ds::RuleProgram program{words, 4};
         EXPECT_EQ(reinterpret_cast<PdlEvalRuleFn>(table[kSlotEvalRule])(nullptr, &program, nullptr, nullptr, 0), 5);

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace ds {
@@ -73,19 +74,84 @@ void expectGeometry(const HostObject* host, BYTE* s, const Geometry& g) {
     EXPECT_EQ(piGetPaperUnitsWord(host, s), g.envelope);
 }
 
-TEST_F(ServicesSlots, TableHasItsSlotsInOrder) {
+// What the table must hold: each built slot the entry point of its name
+// (the pass-throughs to the UI control core, private to their file, are
+// checked as set) ...
+#define SLOT(name) \
+    { ServicesSlot::name, reinterpret_cast<void*>(::name) }
+#define PASS(name) \
+    { ServicesSlot::name, nullptr }
+const struct {
+    ServicesSlot slot;
+    void* entry;
+} kFilledSlots[] = {
+    SLOT(dsFetchSettings), SLOT(dsEvalRule), SLOT(piGetModelTable),
+    SLOT(piSetDuplex), SLOT(piSetCopies), SLOT(piGetBinList),
+    SLOT(piQueryFeature), SLOT(piQueryFeatureOption), SLOT(piReloadPrinterSettings),
+    SLOT(piCanReloadPrinterSettings), SLOT(piGetModuleCount), SLOT(piGetModuleListIndex),
+    SLOT(piGetModuleStringId), SLOT(piGetModuleFileName), SLOT(piIsListedModuleKind),
+    SLOT(piIsPortrait), SLOT(piGetMirror), SLOT(piGetNegative),
+    SLOT(piGetEdgeToEdge), SLOT(piGetPaperUnitsWord), SLOT(piGetPaperUnits),
+    SLOT(piIsPaperAvailable), SLOT(piIsOrientationAvailable), SLOT(piGetNupBorders),
+    SLOT(piGetMinPaperWidth), SLOT(piGetMinPaperHeight), SLOT(piGetMaxPaperWidth),
+    SLOT(piGetMaxPaperHeight), SLOT(piGetScale), SLOT(piGetRotation),
+    SLOT(piGetPaperResolution), SLOT(piGetNup), SLOT(piQueryFeature27),
+    SLOT(piQueryFeature28), SLOT(piGetTopMargin), SLOT(piGetLeftMargin),
+    SLOT(piGetBottomMargin), SLOT(piGetRightMargin), SLOT(piGetPaperWidth),
+    SLOT(piGetPaperHeight), SLOT(piGetPaperUnitKind), SLOT(piGetPaperCount),
+    SLOT(piGetOrientationCount), SLOT(piGetPaperSizeCode), SLOT(piGetOrientationCode),
+    SLOT(piGetPrinterDataInt), SLOT(piSetPrinterDataInt), PASS(piAddPages),
+    PASS(piAttachLegacyLook), PASS(piGetPageSetting), PASS(piSetPageSetting),
+    PASS(piGetPageSettingText), PASS(piCopyPageSettingData), PASS(piCreateAddOnPage),
+    PASS(piCreateAddOnDialog), PASS(piDestroyAddOn), PASS(piGetAddOnSession),
+    PASS(piIsAddOnAttached), PASS(piGetAddOnSettings), PASS(piHideAddOn),
+    PASS(piEnableAddOn), PASS(piRunAddOnDialog), PASS(piGetAddOnPageDescription),
+    PASS(piRegisterItemType), PASS(piUnregisterItemType), PASS(piSkipSheetHeader),
+    PASS(piGetPageCurrentSettings), PASS(piThemeAddOn), PASS(piDrawAddOnThemeBackground),
+    PASS(piIsAddOnRightToLeft), PASS(piGetAddOnLayoutDirection),
+};
+#undef SLOT
+#undef PASS
+
+// ... and, empty, the slots whose services are not built yet: the sheet
+// session's entries and the tray and orientation requests that announce a
+// change to every window.
+const ServicesSlot kNotBuiltYet[] = {
+    ServicesSlot::piSelectBin, ServicesSlot::piSetOrientation, ServicesSlot::piApplySheet,
+    ServicesSlot::piItemEvent, ServicesSlot::piCallComPropSheet, ServicesSlot::piEndSheet,
+    ServicesSlot::piGetPageList, ServicesSlot::piGetDialogTriggers, ServicesSlot::piGetConditionMessages1,
+    ServicesSlot::piGetConditionMessages2, ServicesSlot::piGetConditionMessages3, ServicesSlot::piGetHtmlProperties,
+    ServicesSlot::piGetHostObject, ServicesSlot::piGetLanguageModule, ServicesSlot::piGetDriverModule,
+    ServicesSlot::piGetPrinterName, ServicesSlot::piGetSheetCaption, ServicesSlot::piGetSheetCaption2,
+    ServicesSlot::dsGetField8, ServicesSlot::piGetSheetUiModule, ServicesSlot::piGetComPropSheetHandle,
+    ServicesSlot::piGetAddedPages, ServicesSlot::piGetAddedPageCount, ServicesSlot::piGetDevmodeSize,
+    ServicesSlot::piGetSystemBlockOffset, ServicesSlot::piGetSettingsSize, ServicesSlot::piGetPrinterBlockBase,
+    ServicesSlot::dsGetField24, ServicesSlot::piGetWorkingSettings, ServicesSlot::piGetDefaultsCopy,
+    ServicesSlot::piSetSheetResult, ServicesSlot::piSetSheetUiModule, ServicesSlot::piAdjustBusyCount,
+    ServicesSlot::piSetAddedPages, ServicesSlot::piSetAddedPageCount, ServicesSlot::piHasComPropSheet,
+    ServicesSlot::piHasEndSheet, ServicesSlot::piGetSheetResult, ServicesSlot::piIsDocumentSheet,
+    ServicesSlot::piIsDeviceSheet, ServicesSlot::piIsBusy, ServicesSlot::piIsReadOnly,
+    ServicesSlot::piGetSheetVariant, ServicesSlot::piIsDocumentMode, ServicesSlot::piIsMirroringAllowed,
+    ServicesSlot::piIsRightToLeftLanguage, ServicesSlot::piGetSheetPageCount, ServicesSlot::piSetSheetPageCount,
+};
+
+TEST_F(ServicesSlots, EverySlotIsItsEntryPointOrNotBuiltYet) {
     const DriverServicesTable* table = piGetServicesTable();
     ASSERT_EQ(table, piGetServicesTable());
-    EXPECT_EQ(table->at(ServicesSlot::dsFetchSettings), reinterpret_cast<void*>(dsFetchSettings));
-    EXPECT_EQ(table->at(ServicesSlot::dsEvalRule), reinterpret_cast<void*>(dsEvalRule));
-    EXPECT_EQ(table->at(ServicesSlot::piGetPaperWidth), reinterpret_cast<void*>(piGetPaperWidth));
-    EXPECT_EQ(table->at(ServicesSlot::piSetPrinterDataInt), reinterpret_cast<void*>(piSetPrinterDataInt));
-    EXPECT_NE(table->at(ServicesSlot::piAddPages), nullptr);
-    EXPECT_NE(table->at(ServicesSlot::piGetAddOnLayoutDirection), nullptr);
-    // The sheet session's entries and the announcing tray and orientation requests are not in this build.
-    for (ServicesSlot s : {ServicesSlot::piSelectBin, ServicesSlot::piSetOrientation, ServicesSlot::piApplySheet,
-                           ServicesSlot::piItemEvent, ServicesSlot::piIsDocumentMode, ServicesSlot::piSetSheetPageCount})
-        EXPECT_EQ(table->at(s), nullptr) << static_cast<int>(s);
+    std::set<int> listed;
+    for (const auto& f : kFilledSlots) {
+        EXPECT_TRUE(listed.insert(static_cast<int>(f.slot)).second) << static_cast<int>(f.slot);
+        if (f.entry) {
+            EXPECT_EQ(table->at(f.slot), f.entry) << "slot " << static_cast<int>(f.slot);
+        } else {
+            EXPECT_NE(table->at(f.slot), nullptr) << "slot " << static_cast<int>(f.slot);
+        }
+    }
+    for (ServicesSlot s : kNotBuiltYet) {
+        EXPECT_TRUE(listed.insert(static_cast<int>(s)).second) << static_cast<int>(s);
+        EXPECT_EQ(table->at(s), nullptr) << "slot " << static_cast<int>(s) << " is not built yet";
+    }
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(kServicesTableSlots)) << "every slot is in one of the lists";
 }
 
 TEST_F(ServicesSlots, PaperGeometryFollowsTheOrientation) {
