@@ -6,66 +6,63 @@
 namespace pscore {
 namespace {
 
-struct Ascii85State {
-    BYTE pending[4];
-    DWORD pendingCount;
-    CHAR line[256];
-    DWORD lineLength;
-};
-
 constexpr DWORD kLineBreakAt = 250;
 
-BOOL writeLine(PdlPdev* pdev, FilterStage* stage, Ascii85State& s) {
-    if (s.lineLength == 0) return TRUE;
-    BOOL ok = filterWriteNext(pdev, stage, reinterpret_cast<const BYTE*>(s.line), s.lineLength);
-    s.lineLength = 0;
-    return ok;
-}
+class Ascii85Stage final : public Stage {
+public:
+    using Stage::Stage;
 
-BOOL putGroup(PdlPdev* pdev, FilterStage* stage, Ascii85State& s, const BYTE group[4]) {
-    s.lineLength += pdlAscii85Group(group, s.line + s.lineLength, TRUE);
-    if (s.lineLength < kLineBreakAt) return TRUE;
-    s.line[s.lineLength++] = '\n';
-    return writeLine(pdev, stage, s);
-}
-
-BOOL a85Write(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    Ascii85State& s = stateOf<Ascii85State>(stage);
-    while (count > 0) {
-        DWORD take = 4 - s.pendingCount < count ? 4 - s.pendingCount : count;
-        std::memcpy(s.pending + s.pendingCount, bytes, take);
-        s.pendingCount += take;
-        bytes += take;
-        count -= take;
-        if (s.pendingCount < 4) break;
-        s.pendingCount = 0;
-        if (!putGroup(pdev, stage, s, s.pending)) return FALSE;
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        while (count > 0) {
+            DWORD take = 4 - pendingCount_ < count ? 4 - pendingCount_ : count;
+            std::memcpy(pending_ + pendingCount_, bytes, take);
+            pendingCount_ += take;
+            bytes += take;
+            count -= take;
+            if (pendingCount_ < 4) break;
+            pendingCount_ = 0;
+            if (!putGroup(pdev, pending_)) return FALSE;
+        }
+        return TRUE;
     }
-    return TRUE;
-}
 
-BOOL a85Flush(PdlPdev* pdev, FilterStage* stage) noexcept {
-    if (!writeLine(pdev, stage, stateOf<Ascii85State>(stage))) return FALSE;
-    return filterFlushNext(pdev, stage);
-}
+    BOOL flush(PdlPdev* pdev) noexcept override { return writeLine(pdev) && flushNext(pdev); }
 
-BOOL a85Close(PdlPdev* pdev, FilterStage* stage) noexcept {
-    Ascii85State& s = stateOf<Ascii85State>(stage);
-    BOOL ok = writeLine(pdev, stage, s);
-    CHAR tail[7];
-    DWORD length = 0;
-    if (s.pendingCount > 0) {
-        BYTE group[4] = {};
-        std::memcpy(group, s.pending, s.pendingCount);
-        pdlAscii85Group(group, tail, FALSE);
-        length = s.pendingCount + 1;
+    BOOL finish(PdlPdev* pdev) noexcept override {
+        BOOL ok = writeLine(pdev);
+        CHAR tail[7];
+        DWORD length = 0;
+        if (pendingCount_ > 0) {
+            BYTE group[4] = {};
+            std::memcpy(group, pending_, pendingCount_);
+            pdlAscii85Group(group, tail, FALSE);
+            length = pendingCount_ + 1;
+        }
+        tail[length++] = '~';
+        tail[length++] = '>';
+        return ok && writeNext(pdev, reinterpret_cast<const BYTE*>(tail), length);
     }
-    tail[length++] = '~';
-    tail[length++] = '>';
-    if (ok) ok = filterWriteNext(pdev, stage, reinterpret_cast<const BYTE*>(tail), length);
-    freeStageState<Ascii85State>(stage);
-    return ok;
-}
+
+private:
+    BOOL writeLine(PdlPdev* pdev) {
+        if (lineLength_ == 0) return TRUE;
+        BOOL ok = writeNext(pdev, reinterpret_cast<const BYTE*>(line_), lineLength_);
+        lineLength_ = 0;
+        return ok;
+    }
+
+    BOOL putGroup(PdlPdev* pdev, const BYTE group[4]) {
+        lineLength_ += pdlAscii85Group(group, line_ + lineLength_, TRUE);
+        if (lineLength_ < kLineBreakAt) return TRUE;
+        line_[lineLength_++] = '\n';
+        return writeLine(pdev);
+    }
+
+    BYTE pending_[4] = {};
+    DWORD pendingCount_ = 0;
+    CHAR line_[256] = {};
+    DWORD lineLength_ = 0;
+};
 
 }  // namespace
 
@@ -82,13 +79,6 @@ DWORD pdlAscii85Group(const BYTE group[4], CHAR* out, BOOL zeroShortcut) noexcep
     return 5;
 }
 
-BOOL constructAscii85(PdlPdev*, FilterStage* stage, const void*) noexcept {
-    stage->state = newStageState<Ascii85State>();
-    if (!stage->state) return FALSE;
-    stage->write = a85Write;
-    stage->flush = a85Flush;
-    stage->close = a85Close;
-    return TRUE;
-}
+BOOL constructAscii85(PdlPdev*, FilterStage* stage, const void*) noexcept { return installStage<Ascii85Stage>(stage); }
 
 }  // namespace pscore

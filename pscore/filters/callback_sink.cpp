@@ -4,32 +4,27 @@
 namespace pscore {
 namespace {
 
-BOOL callbackWrite(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    FilterCallback& pair = stateOf<FilterCallback>(stage);
-    pair.callback(pair.user, pdev, bytes, count);
-    return TRUE;
-}
+class CallbackSink final : public Stage {
+public:
+    CallbackSink(FilterStage* next, const FilterCallback& callback) noexcept : Stage(next), callback_(callback) {}
 
-BOOL callbackFlush(PdlPdev*, FilterStage*) noexcept { return TRUE; }
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        callback_.callback(callback_.user, pdev, bytes, count);
+        return TRUE;
+    }
+    // The callback has taken every byte already.
+    BOOL flush(PdlPdev*) noexcept override { return TRUE; }
 
-BOOL callbackClose(PdlPdev*, FilterStage* stage) noexcept {
-    freeStageState<FilterCallback>(stage);
-    return TRUE;
-}
+private:
+    FilterCallback callback_;
+};
 
 }  // namespace
 
 BOOL constructCallbackSink(PdlPdev*, FilterStage* stage, const void* argument) noexcept {
     const auto* given = static_cast<const FilterCallback*>(argument);
     if (!given || !given->callback) return FALSE;
-    auto* pair = newStageState<FilterCallback>();
-    if (!pair) return FALSE;
-    *pair = *given;
-    stage->state = pair;
-    stage->write = callbackWrite;
-    stage->flush = callbackFlush;
-    stage->close = callbackClose;
-    return TRUE;
+    return installStage<CallbackSink>(stage, *given);
 }
 
 }  // namespace pscore

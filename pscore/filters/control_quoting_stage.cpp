@@ -17,34 +17,31 @@ bool isQuoted(BYTE b) {
     }
 }
 
-BOOL quoteWrite(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    StageBuffer& out = stateOf<StageBuffer>(stage);
-    for (DWORD i = 0; i < count; ++i) {
-        if (isQuoted(bytes[i])) {
-            out.put(0x01);
-            out.put(static_cast<BYTE>(bytes[i] ^ 0x40));
-        } else {
-            out.put(bytes[i]);
-        }
-        if (out.used >= kDrainAt && !out.drain(pdev, stage)) return FALSE;
-    }
-    return out.drain(pdev, stage);
-}
+class ControlQuotingStage final : public Stage {
+public:
+    using Stage::Stage;
 
-BOOL quoteClose(PdlPdev*, FilterStage* stage) noexcept {
-    freeStageState<StageBuffer>(stage);
-    return TRUE;
-}
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        for (DWORD i = 0; i < count; ++i) {
+            if (isQuoted(bytes[i])) {
+                out_.put(0x01);
+                out_.put(static_cast<BYTE>(bytes[i] ^ 0x40));
+            } else {
+                out_.put(bytes[i]);
+            }
+            if (out_.used >= kDrainAt && !out_.drain(pdev, *this)) return FALSE;
+        }
+        return out_.drain(pdev, *this);
+    }
+
+private:
+    StageBuffer out_;
+};
 
 }  // namespace
 
 BOOL constructControlQuoting(PdlPdev*, FilterStage* stage, const void*) noexcept {
-    stage->state = newStageState<StageBuffer>();
-    if (!stage->state) return FALSE;
-    stage->write = quoteWrite;
-    stage->flush = flushPassDown;
-    stage->close = quoteClose;
-    return TRUE;
+    return installStage<ControlQuotingStage>(stage);
 }
 
 }  // namespace pscore

@@ -5,49 +5,44 @@
 namespace pscore {
 namespace {
 
-BOOL sinkWrite(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    StageBuffer& block = stateOf<StageBuffer>(stage);
-    if (block.used + count <= StageBuffer::kSize) {
-        block.put(bytes, count);
-        return TRUE;
-    }
-    DWORD fill = StageBuffer::kSize - block.used;
-    block.put(bytes, fill);
-    bytes += fill;
-    count -= fill;
-    BOOL ok = pdlDeviceWrite(pdev, block.data, block.used);
-    block.used = 0;
-    while (ok && count > StageBuffer::kSize) {
-        ok = pdlDeviceWrite(pdev, bytes, StageBuffer::kSize);
-        bytes += StageBuffer::kSize;
-        count -= StageBuffer::kSize;
-    }
-    if (ok) block.put(bytes, count);
-    return ok;
-}
+class DeviceSink final : public Stage {
+public:
+    using Stage::Stage;
 
-BOOL sinkFlush(PdlPdev* pdev, FilterStage* stage) noexcept {
-    StageBuffer& block = stateOf<StageBuffer>(stage);
-    BOOL ok = pdlDeviceWrite(pdev, block.data, block.used);
-    block.used = 0;
-    return ok;
-}
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        if (block_.used + count <= StageBuffer::kSize) {
+            block_.put(bytes, count);
+            return TRUE;
+        }
+        DWORD fill = StageBuffer::kSize - block_.used;
+        block_.put(bytes, fill);
+        bytes += fill;
+        count -= fill;
+        BOOL ok = pdlDeviceWrite(pdev, block_.data, block_.used);
+        block_.used = 0;
+        while (ok && count > StageBuffer::kSize) {
+            ok = pdlDeviceWrite(pdev, bytes, StageBuffer::kSize);
+            bytes += StageBuffer::kSize;
+            count -= StageBuffer::kSize;
+        }
+        if (ok) block_.put(bytes, count);
+        return ok;
+    }
 
-BOOL sinkClose(PdlPdev* pdev, FilterStage* stage) noexcept {
-    BOOL ok = sinkFlush(pdev, stage);
-    freeStageState<StageBuffer>(stage);
-    return ok;
-}
+    BOOL flush(PdlPdev* pdev) noexcept override {
+        BOOL ok = pdlDeviceWrite(pdev, block_.data, block_.used);
+        block_.used = 0;
+        return ok;
+    }
+
+    BOOL finish(PdlPdev* pdev) noexcept override { return flush(pdev); }
+
+private:
+    StageBuffer block_;
+};
 
 }  // namespace
 
-BOOL constructDeviceSink(PdlPdev*, FilterStage* stage, const void*) noexcept {
-    stage->state = newStageState<StageBuffer>();
-    if (!stage->state) return FALSE;
-    stage->write = sinkWrite;
-    stage->flush = sinkFlush;
-    stage->close = sinkClose;
-    return TRUE;
-}
+BOOL constructDeviceSink(PdlPdev*, FilterStage* stage, const void*) noexcept { return installStage<DeviceSink>(stage); }
 
 }  // namespace pscore

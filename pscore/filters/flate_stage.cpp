@@ -8,74 +8,70 @@ namespace {
 
 constexpr DWORD kOutputSize = 8192;
 
-struct FlateState {
-    z_stream stream;
-    BYTE output[kOutputSize];
-};
-
 voidpf heapAlloc(voidpf, uInt items, uInt size) {
     return jfHeapAlloc(static_cast<SIZE_T>(items) * size);
 }
 void heapFree(voidpf, voidpf address) { jfHeapFree(address); }
 
-BOOL drainOutput(PdlPdev* pdev, FilterStage* stage, FlateState& s) {
-    DWORD produced = kOutputSize - s.stream.avail_out;
-    s.stream.next_out = s.output;
-    s.stream.avail_out = kOutputSize;
-    return produced == 0 || filterWriteNext(pdev, stage, s.output, produced);
-}
-
-BOOL flateWrite(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    FlateState& s = stateOf<FlateState>(stage);
-    s.stream.next_in = const_cast<Bytef*>(bytes);
-    s.stream.avail_in = count;
-    while (s.stream.avail_in > 0) {
-        if (deflate(&s.stream, Z_NO_FLUSH) != Z_OK) return FALSE;
-        if (s.stream.avail_out == 0 && !drainOutput(pdev, stage, s)) return FALSE;
+class FlateStage final : public Stage {
+public:
+    // The level of FlateParams; outside 1-9 (or no parameters) zlib's default.
+    FlateStage(FilterStage* next, const FlateParams* params) noexcept : Stage(next) {
+        const int level = params && params->level >= 1 && params->level <= 9 ? params->level : Z_DEFAULT_COMPRESSION;
+        stream_.zalloc = heapAlloc;
+        stream_.zfree = heapFree;
+        stream_.next_out = output_;
+        stream_.avail_out = kOutputSize;
+        ready_ = deflateInit(&stream_, level) == Z_OK;
     }
-    return TRUE;
-}
 
-BOOL flateClose(PdlPdev* pdev, FilterStage* stage) noexcept {
-    FlateState& s = stateOf<FlateState>(stage);
-    BOOL ok = TRUE;
-    s.stream.avail_in = 0;
-    for (;;) {
-        int result = deflate(&s.stream, Z_FINISH);
-        if (!drainOutput(pdev, stage, s)) {
-            ok = FALSE;
-            break;
+    bool ready() const noexcept { return ready_; }
+
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        stream_.next_in = const_cast<Bytef*>(bytes);
+        stream_.avail_in = count;
+        while (stream_.avail_in > 0) {
+            if (deflate(&stream_, Z_NO_FLUSH) != Z_OK) return FALSE;
+            if (stream_.avail_out == 0 && !drainOutput(pdev)) return FALSE;
         }
-        if (result != Z_OK) {
-            ok = result == Z_STREAM_END;
-            break;
-        }
+        return TRUE;
     }
-    deflateEnd(&s.stream);
-    freeStageState<FlateState>(stage);
-    return ok;
-}
+
+    BOOL finish(PdlPdev* pdev) noexcept override {
+        BOOL ok = TRUE;
+        stream_.avail_in = 0;
+        for (;;) {
+            int result = deflate(&stream_, Z_FINISH);
+            if (!drainOutput(pdev)) {
+                ok = FALSE;
+                break;
+            }
+            if (result != Z_OK) {
+                ok = result == Z_STREAM_END;
+                break;
+            }
+        }
+        deflateEnd(&stream_);
+        return ok;
+    }
+
+private:
+    BOOL drainOutput(PdlPdev* pdev) {
+        DWORD produced = kOutputSize - stream_.avail_out;
+        stream_.next_out = output_;
+        stream_.avail_out = kOutputSize;
+        return produced == 0 || writeNext(pdev, output_, produced);
+    }
+
+    z_stream stream_{};
+    BYTE output_[kOutputSize];
+    bool ready_ = false;
+};
 
 }  // namespace
 
 BOOL constructFlate(PdlPdev*, FilterStage* stage, const void* argument) noexcept {
-    const auto* params = static_cast<const FlateParams*>(argument);
-    int level = params && params->level >= 1 && params->level <= 9 ? params->level : Z_DEFAULT_COMPRESSION;
-    auto* s = newStageState<FlateState>();
-    if (!s) return FALSE;
-    s->stream.zalloc = heapAlloc;
-    s->stream.zfree = heapFree;
-    s->stream.next_out = s->output;
-    s->stream.avail_out = kOutputSize;
-    if (deflateInit(&s->stream, level) != Z_OK) {
-        jfHeapFree(s);
-        return FALSE;
-    }
-    stage->state = s;
-    stage->write = flateWrite;
-    stage->flush = flushPassDown;
-    stage->close = flateClose;
-    return TRUE;
+    return installStage<FlateStage>(stage, static_cast<const FlateParams*>(argument));
 }
 
 }  // namespace pscore

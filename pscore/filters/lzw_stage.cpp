@@ -7,63 +7,54 @@
 namespace pscore {
 namespace {
 
-BOOL drainOutput(PdlPdev* pdev, FilterStage* stage, LzwState& s) {
-    if (s.outputCount == 0) return TRUE;
-    BOOL ok = filterWriteNext(pdev, stage, s.output, s.outputCount);
-    s.outputCount = 0;
-    return ok;
-}
+class LzwStage final : public Stage {
+public:
+    explicit LzwStage(FilterStage* next) noexcept : Stage(next) { pdlLzwReset(lzw_); }
 
-// Encodes and drains until the input buffer is empty.
-BOOL encodeAll(PdlPdev* pdev, FilterStage* stage, LzwState& s) {
-    do {
-        pdlLzwEncode(s);
-        if (!drainOutput(pdev, stage, s)) return FALSE;
-    } while (s.inputCount > 0);
-    return TRUE;
-}
-
-BOOL lzwWrite(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    LzwState& s = stateOf<LzwState>(stage);
-    while (count > 0) {
-        DWORD room = LzwState::kBufferSize - s.inputCount;
-        DWORD take = count < room ? count : room;
-        std::memcpy(s.input + s.inputCount, bytes, take);
-        s.inputCount += take;
-        bytes += take;
-        count -= take;
-        pdlLzwEncode(s);
-        if (!drainOutput(pdev, stage, s)) return FALSE;
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        while (count > 0) {
+            DWORD room = LzwState::kBufferSize - lzw_.inputCount;
+            DWORD take = count < room ? count : room;
+            std::memcpy(lzw_.input + lzw_.inputCount, bytes, take);
+            lzw_.inputCount += take;
+            bytes += take;
+            count -= take;
+            pdlLzwEncode(lzw_);
+            if (!drainOutput(pdev)) return FALSE;
+        }
+        return TRUE;
     }
-    return TRUE;
-}
 
-BOOL lzwFlush(PdlPdev* pdev, FilterStage* stage) noexcept {
-    return encodeAll(pdev, stage, stateOf<LzwState>(stage)) && filterFlushNext(pdev, stage);
-}
+    BOOL flush(PdlPdev* pdev) noexcept override { return encodeAll(pdev) && flushNext(pdev); }
 
-BOOL lzwClose(PdlPdev* pdev, FilterStage* stage) noexcept {
-    LzwState& s = stateOf<LzwState>(stage);
-    BOOL ok = encodeAll(pdev, stage, s);
-    if (ok) {
-        pdlLzwFinish(s);
-        ok = drainOutput(pdev, stage, s);
+    BOOL finish(PdlPdev* pdev) noexcept override {
+        if (!encodeAll(pdev)) return FALSE;
+        pdlLzwFinish(lzw_);
+        return drainOutput(pdev);
     }
-    freeStageState<LzwState>(stage);
-    return ok;
-}
+
+private:
+    BOOL drainOutput(PdlPdev* pdev) {
+        if (lzw_.outputCount == 0) return TRUE;
+        BOOL ok = writeNext(pdev, lzw_.output, lzw_.outputCount);
+        lzw_.outputCount = 0;
+        return ok;
+    }
+
+    // Encodes and drains until the input buffer is empty.
+    BOOL encodeAll(PdlPdev* pdev) {
+        do {
+            pdlLzwEncode(lzw_);
+            if (!drainOutput(pdev)) return FALSE;
+        } while (lzw_.inputCount > 0);
+        return TRUE;
+    }
+
+    LzwState lzw_{};
+};
 
 }  // namespace
 
-BOOL constructLzw(PdlPdev*, FilterStage* stage, const void*) noexcept {
-    auto* s = newStageState<LzwState>();
-    if (!s) return FALSE;
-    pdlLzwReset(*s);
-    stage->state = s;
-    stage->write = lzwWrite;
-    stage->flush = lzwFlush;
-    stage->close = lzwClose;
-    return TRUE;
-}
+BOOL constructLzw(PdlPdev*, FilterStage* stage, const void*) noexcept { return installStage<LzwStage>(stage); }
 
 }  // namespace pscore

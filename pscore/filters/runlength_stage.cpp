@@ -11,99 +11,89 @@ constexpr DWORD kEncodeAtOnce = 2048; // writes this large are encoded without c
 constexpr DWORD kMaxRecord = 128;
 constexpr BYTE kEndOfData = 128;
 
-struct RunLengthState {
-    DWORD count;
-    BYTE input[2 * kCollect];
-    StageBuffer out;
-};
-
-BOOL putRecord(PdlPdev* pdev, FilterStage* stage, StageBuffer& out, BYTE lengthByte, const BYTE* bytes, DWORD n) {
-    if (!out.reserve(pdev, stage, n + 1)) return FALSE;
-    out.put(lengthByte);
-    out.put(bytes, n);
-    return TRUE;
-}
-
-BOOL putLiterals(PdlPdev* pdev, FilterStage* stage, StageBuffer& out, const BYTE* bytes, DWORD n) {
-    while (n > 0) {
-        DWORD take = n < kMaxRecord ? n : kMaxRecord;
-        if (!putRecord(pdev, stage, out, static_cast<BYTE>(take - 1), bytes, take)) return FALSE;
-        bytes += take;
-        n -= take;
-    }
-    return TRUE;
-}
-
 DWORD runAt(const BYTE* bytes, DWORD i, DWORD n) {
     DWORD j = i + 1;
     while (j < n && bytes[j] == bytes[i]) ++j;
     return j - i;
 }
 
-BOOL encodePiece(PdlPdev* pdev, FilterStage* stage, StageBuffer& out, const BYTE* bytes, DWORD n) {
-    DWORD literalStart = 0;
-    DWORD i = 0;
-    while (i < n) {
-        DWORD run = runAt(bytes, i, n);
-        if (run < 3) {
+class RunLengthStage final : public Stage {
+public:
+    using Stage::Stage;
+
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        if (count >= kEncodeAtOnce) return encodeBuffered(pdev) && encodePiece(pdev, bytes, count);
+        if (count_ + count > kCollect && !encodeBuffered(pdev)) return FALSE;
+        std::memcpy(input_ + count_, bytes, count);
+        count_ += count;
+        return TRUE;
+    }
+
+    BOOL flush(PdlPdev* pdev) noexcept override {
+        return encodeBuffered(pdev) && out_.drain(pdev, *this) && flushNext(pdev);
+    }
+
+    BOOL finish(PdlPdev* pdev) noexcept override {
+        if (!encodeBuffered(pdev) || !out_.reserve(pdev, *this, 1)) return FALSE;
+        out_.put(kEndOfData);
+        return out_.drain(pdev, *this);
+    }
+
+private:
+    BOOL putRecord(PdlPdev* pdev, BYTE lengthByte, const BYTE* bytes, DWORD n) {
+        if (!out_.reserve(pdev, *this, n + 1)) return FALSE;
+        out_.put(lengthByte);
+        out_.put(bytes, n);
+        return TRUE;
+    }
+
+    BOOL putLiterals(PdlPdev* pdev, const BYTE* bytes, DWORD n) {
+        while (n > 0) {
+            DWORD take = n < kMaxRecord ? n : kMaxRecord;
+            if (!putRecord(pdev, static_cast<BYTE>(take - 1), bytes, take)) return FALSE;
+            bytes += take;
+            n -= take;
+        }
+        return TRUE;
+    }
+
+    BOOL encodePiece(PdlPdev* pdev, const BYTE* bytes, DWORD n) {
+        DWORD literalStart = 0;
+        DWORD i = 0;
+        while (i < n) {
+            DWORD run = runAt(bytes, i, n);
+            if (run < 3) {
+                i += run;
+                continue;
+            }
+            if (!putLiterals(pdev, bytes + literalStart, i - literalStart)) return FALSE;
+            while (run >= 3) {
+                DWORD take = run < kMaxRecord ? run : kMaxRecord;
+                if (!putRecord(pdev, static_cast<BYTE>(257 - take), bytes + i, 1)) return FALSE;
+                i += take;
+                run -= take;
+            }
+            literalStart = i;  // a short rest of the run goes back to the literals
             i += run;
-            continue;
         }
-        if (!putLiterals(pdev, stage, out, bytes + literalStart, i - literalStart)) return FALSE;
-        while (run >= 3) {
-            DWORD take = run < kMaxRecord ? run : kMaxRecord;
-            if (!putRecord(pdev, stage, out, static_cast<BYTE>(257 - take), bytes + i, 1)) return FALSE;
-            i += take;
-            run -= take;
-        }
-        literalStart = i;  // a short rest of the run goes back to the literals
-        i += run;
+        return putLiterals(pdev, bytes + literalStart, n - literalStart);
     }
-    return putLiterals(pdev, stage, out, bytes + literalStart, n - literalStart);
-}
 
-BOOL encodeBuffered(PdlPdev* pdev, FilterStage* stage, RunLengthState& s) {
-    BOOL ok = encodePiece(pdev, stage, s.out, s.input, s.count);
-    s.count = 0;
-    return ok;
-}
-
-BOOL rleWrite(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    RunLengthState& s = stateOf<RunLengthState>(stage);
-    if (count >= kEncodeAtOnce) {
-        return encodeBuffered(pdev, stage, s) && encodePiece(pdev, stage, s.out, bytes, count);
+    BOOL encodeBuffered(PdlPdev* pdev) {
+        BOOL ok = encodePiece(pdev, input_, count_);
+        count_ = 0;
+        return ok;
     }
-    if (s.count + count > kCollect && !encodeBuffered(pdev, stage, s)) return FALSE;
-    std::memcpy(s.input + s.count, bytes, count);
-    s.count += count;
-    return TRUE;
-}
 
-BOOL rleFlush(PdlPdev* pdev, FilterStage* stage) noexcept {
-    RunLengthState& s = stateOf<RunLengthState>(stage);
-    return encodeBuffered(pdev, stage, s) && s.out.drain(pdev, stage) && filterFlushNext(pdev, stage);
-}
-
-BOOL rleClose(PdlPdev* pdev, FilterStage* stage) noexcept {
-    RunLengthState& s = stateOf<RunLengthState>(stage);
-    BOOL ok = encodeBuffered(pdev, stage, s) && s.out.reserve(pdev, stage, 1);
-    if (ok) {
-        s.out.put(kEndOfData);
-        ok = s.out.drain(pdev, stage);
-    }
-    freeStageState<RunLengthState>(stage);
-    return ok;
-}
+    DWORD count_ = 0;
+    BYTE input_[2 * kCollect];
+    StageBuffer out_;
+};
 
 }  // namespace
 
 BOOL constructRunLength(PdlPdev*, FilterStage* stage, const void*) noexcept {
-    stage->state = newStageState<RunLengthState>();
-    if (!stage->state) return FALSE;
-    stage->write = rleWrite;
-    stage->flush = rleFlush;
-    stage->close = rleClose;
-    return TRUE;
+    return installStage<RunLengthStage>(stage);
 }
 
 }  // namespace pscore

@@ -35,29 +35,26 @@ void putEscaped(StageBuffer& out, BYTE b) {
     }
 }
 
-BOOL escapeWrite(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
-    StageBuffer& out = stateOf<StageBuffer>(stage);
-    for (DWORD i = 0; i < count; ++i) {
-        putEscaped(out, bytes[i]);
-        if (out.used >= kDrainAt && !out.drain(pdev, stage)) return FALSE;
-    }
-    return out.drain(pdev, stage);
-}
+class StringEscapeStage final : public Stage {
+public:
+    using Stage::Stage;
 
-BOOL escapeClose(PdlPdev*, FilterStage* stage) noexcept {
-    freeStageState<StageBuffer>(stage);
-    return TRUE;
-}
+    BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
+        for (DWORD i = 0; i < count; ++i) {
+            putEscaped(out_, bytes[i]);
+            if (out_.used >= kDrainAt && !out_.drain(pdev, *this)) return FALSE;
+        }
+        return out_.drain(pdev, *this);
+    }
+
+private:
+    StageBuffer out_;
+};
 
 }  // namespace
 
 BOOL constructStringEscape(PdlPdev*, FilterStage* stage, const void*) noexcept {
-    stage->state = newStageState<StageBuffer>();
-    if (!stage->state) return FALSE;
-    stage->write = escapeWrite;
-    stage->flush = flushPassDown;
-    stage->close = escapeClose;
-    return TRUE;
+    return installStage<StringEscapeStage>(stage);
 }
 
 }  // namespace pscore
