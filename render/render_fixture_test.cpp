@@ -3,7 +3,7 @@
 
 #include "ddi_hooks.h"
 #include "driver_state.h"
-#include "package_printers.h"
+#include <dorvax/package_printers.h>
 #include "pdev_registry.h"
 
 #include "dx/text.h"

@@ -15,17 +15,14 @@ MODULES = ['platform', 'tools', 'langres', 'settings', 'render', 'pscore', 'outh
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 # Tests that still reach other modules' private headers: the generator's
-# tests build engine objects through the graphics engine's own classes, and
-# two tests install the package through the tool's installing code. Each
-# entry goes when its test has a public way to do the same.
+# tests build engine objects through the graphics engine's own classes.
+# Each entry goes when its test has a public way to do the same.
 KNOWN = {
     ('pscore/gstate/graphics_state_test.cpp', 'transform_object.h'),
     ('pscore/gstate/path_text_test.cpp', 'clip_region.h'),
     ('pscore/gstate/path_text_test.cpp', 'path_object.h'),
     ('pscore/gstate/path_text_test.cpp', 'transform_object.h'),
     ('pscore/pdev/pdev_lifecycle_test.cpp', 'engine_objects.h'),
-    ('pscore/module/dorvaxp_gdi_test.cpp', 'package_printers.h'),
-    ('render/render_fixture_test.cpp', 'package_printers.h'),
 }
 
 

@@ -2,7 +2,7 @@
 // platform's application GDI: a DC on every model's printer enables a PDEV
 // whose settings hold the application's DEVMODE, and what GDI reports of the
 // device comes from the PDEV's GDIINFO.
-#include "package_printers.h"
+#include <dorvax/package_printers.h>
 
 #include "dx/text.h"
 #include "dxtest/root.h"

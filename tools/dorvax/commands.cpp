@@ -1,6 +1,6 @@
 #include "commands.h"
 #include "error_text.h"
-#include "package_printers.h"
+#include <dorvax/package_printers.h>
 
 #include "dx/paths.h"
 #include "dx/registry.h"

@@ -5,7 +5,7 @@
 #include "dx/spooler.h"
 #include "dx/text.h"
 #include "dxtest/root.h"
-#include "package_printers.h"
+#include <dorvax/package_printers.h>
 
 #include <gtest/gtest.h>
 

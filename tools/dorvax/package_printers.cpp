@@ -1,4 +1,4 @@
-#include "package_printers.h"
+#include <dorvax/package_printers.h>
 
 #include "error_text.h"
 

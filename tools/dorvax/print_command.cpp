@@ -3,7 +3,7 @@
 #include "devmode_settings.h"
 #include "error_text.h"
 #include "job_file.h"
-#include "package_printers.h"
+#include <dorvax/package_printers.h>
 #include "sample_document.h"
 
 #include "dx/paths.h"

@@ -6,7 +6,7 @@
 #include "dxtest/root.h"
 #include "job_checks.h"
 #include "model_host.h"
-#include "package_printers.h"
+#include <dorvax/package_printers.h>
 #include "sample_document.h"
 
 #include "dx/text.h"
