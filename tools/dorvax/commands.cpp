@@ -190,6 +190,8 @@ int install(const Options& options) {
     }
     if (!installPrinters(changed, error)) return fail(error);
     std::printf("%s %s\n", changed ? "installed into" : "up to date:", dx::machineRoot().c_str());
+    for (const auto& file : missingPackageFiles())
+        std::printf("not in the package yet: %s\n", dx::utf16ToUtf8(file).c_str());
     return 0;
 }
 

@@ -106,7 +106,8 @@ TEST(DorvaxInstall, InstallingTwiceGivesTheSameMachine) {
 TEST(DorvaxInstall, EachModelHasItsDriverWithThePackagesFiles) {
     dxtest::MachineRoot root;
     int status = 0;
-    ASSERT_EQ((run("install --root " + root.path().string(), status), status), 0);
+    const std::string output = run("install --root " + root.path().string(), status);
+    ASSERT_EQ(status, 0) << output;
     auto printers = dorvax::packagePrinters();
     ASSERT_EQ(printers.size(), 20u);
     EXPECT_EQ(printers[2].name, u"NORVA VX-T710 PS");
@@ -114,6 +115,22 @@ TEST(DorvaxInstall, EachModelHasItsDriverWithThePackagesFiles) {
                                                     u"DORVAX.HLP",  u"DORVAXJ.DLL", u"DORVAXQ.EXE",  u"DORVAXS.DLL",
                                                     u"DORVAXWK.DLL", u"DORVAXWU.DLL"};
     EXPECT_EQ(dorvax::packageDependentFiles(), dependents);
+    // A driver names the files the package ships, in the table's order; the
+    // install says which of the table's files the package lacks, one a line.
+    const std::vector<std::u16string> missing = dorvax::missingPackageFiles();
+    std::vector<std::u16string> shipped;
+    for (const auto& file : dependents)
+        if (std::find(missing.begin(), missing.end(), file) == missing.end()) shipped.push_back(file);
+    for (const char16_t* file : {u"DORVAXL.DLL", u"DORVAXP.DLL", u"DORVAXS.DLL"})
+        EXPECT_NE(std::find(shipped.begin(), shipped.end(), file), shipped.end()) << dx::utf16ToUtf8(file);
+    for (const auto& file : missing) {
+        EXPECT_NE(std::find(dependents.begin(), dependents.end(), file), dependents.end()) << dx::utf16ToUtf8(file);
+        const auto host = dx::hostPath(std::u16string(dx::kDriverDirectory) + u"\\" + file);
+        ASSERT_TRUE(host.has_value());
+        EXPECT_FALSE(fs::exists(*host)) << *host;
+        EXPECT_NE(output.find("not in the package yet: " + dx::utf16ToUtf8(file) + "\n"), std::string::npos) << output;
+    }
+    const bool helpShipped = std::find(missing.begin(), missing.end(), u"DORVAX.HLP") == missing.end();
     for (const auto& setup : printers) {
         std::u16string name = setup.name;
         HANDLE printer = nullptr;
@@ -128,11 +145,11 @@ TEST(DorvaxInstall, EachModelHasItsDriverWithThePackagesFiles) {
         EXPECT_EQ(std::u16string(info.pName), name);
         EXPECT_EQ(std::u16string(info.pDriverPath), dir + u"DORVAXK.DLL");
         EXPECT_EQ(std::u16string(info.pConfigFile), dir + u"DORVAXU.DLL");
-        EXPECT_EQ(std::u16string(info.pHelpFile), dir + u"DORVAX.HLP");
+        EXPECT_EQ(std::u16string(info.pHelpFile ? info.pHelpFile : u""), helpShipped ? dir + u"DORVAX.HLP" : u"");
         std::vector<std::u16string> files;
         for (const WCHAR* p = info.pDependentFiles; *p; p += dx::wideLength(p) + 1) files.emplace_back(p);
-        ASSERT_EQ(files.size(), dependents.size());
-        for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i], dir + dependents[i]);
+        ASSERT_EQ(files.size(), shipped.size());
+        for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i], dir + shipped[i]);
         ClosePrinter(printer);
     }
 }

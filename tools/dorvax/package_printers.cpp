@@ -32,9 +32,25 @@ struct DriverFiles {
     bool operator==(const DriverFiles&) const = default;
 };
 
+bool shipped(std::u16string_view file) {
+    return GetFileAttributesW(inDriverDirectory(file).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The dependent files of the table that the driver directory holds.
+std::vector<std::u16string> shippedDependentFiles() {
+    std::vector<std::u16string> files = packageDependentFiles();
+    std::erase_if(files, [](const std::u16string& file) { return !shipped(file); });
+    return files;
+}
+
+// The help file's name, empty while the package has none.
+std::u16string shippedHelpFile() { return shipped(kHelpFile) ? std::u16string(kHelpFile) : std::u16string(); }
+
+std::u16string pathOrNone(const std::u16string& file) { return file.empty() ? file : inDriverDirectory(file); }
+
 DriverFiles packageDriverFiles() {
-    DriverFiles files{inDriverDirectory(kDriverFile), inDriverDirectory(kConfigFile), inDriverDirectory(kHelpFile), {}};
-    for (const auto& file : packageDependentFiles()) files.dependentFiles.push_back(inDriverDirectory(file));
+    DriverFiles files{inDriverDirectory(kDriverFile), inDriverDirectory(kConfigFile), pathOrNone(shippedHelpFile()), {}};
+    for (const auto& file : shippedDependentFiles()) files.dependentFiles.push_back(inDriverDirectory(file));
     return files;
 }
 
@@ -81,9 +97,9 @@ bool installedPrinters(std::map<std::u16string, InstalledPrinter>& printers) {
 
 bool addDriver(const std::u16string& name, std::string& error) {
     std::u16string driverName = name, environment(dx::kPrintEnvironment), driver(kDriverFile), config(kConfigFile),
-                   help(kHelpFile), data;
+                   help = shippedHelpFile(), data;
     std::u16string dependents;
-    for (const auto& file : packageDependentFiles()) dependents.append(file).push_back(u'\0');
+    for (const auto& file : shippedDependentFiles()) dependents.append(file).push_back(u'\0');
     dependents.push_back(u'\0');
     DRIVER_INFO_3W info{3,           driverName.data(), environment.data(), driver.data(), data.data(), config.data(),
                         help.data(), dependents.data(), nullptr,            nullptr};
@@ -168,6 +184,15 @@ std::vector<std::u16string> packageDependentFiles() {
     for (const auto& entry : ds::kDependentFiles)
         if (ds::namesFile(entry)) files.emplace_back(dx::wideView(entry.fileName));
     return files;
+}
+
+std::vector<std::u16string> missingPackageFiles() {
+    std::vector<std::u16string> missing;
+    for (const auto& file : packageDependentFiles())
+        if (!shipped(file)) missing.push_back(file);
+    if (!shipped(kHelpFile) && std::find(missing.begin(), missing.end(), kHelpFile) == missing.end())
+        missing.emplace_back(kHelpFile);
+    return missing;
 }
 
 bool installPrinters(bool& changed, std::string& error) {

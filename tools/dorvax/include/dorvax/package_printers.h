@@ -19,9 +19,14 @@ std::vector<PrinterSetup> packagePrinters();
 // capabilities give them (every name of the dependent-file table).
 std::vector<std::u16string> packageDependentFiles();
 
+// The files the model table names (the dependent files and the help file)
+// that the driver directory lacks: the package does not ship them yet.
+std::vector<std::u16string> missingPackageFiles();
+
 // Installs the drivers and printers that are missing or differ; answers
 // false with `error` set on the first failure. `changed` tells whether
-// anything was written.
+// anything was written. A driver names only the files the driver directory
+// holds: those of missingPackageFiles() are left out.
 bool installPrinters(bool& changed, std::string& error);
 
 // "printer  driver  port" lines, sorted by printer.
