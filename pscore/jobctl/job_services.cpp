@@ -9,24 +9,18 @@
 namespace pscore {
 namespace {
 
-constexpr const char* kTableName = "job control services";
-JobControlServices g_services{};
-bool g_bound = false;
+dx::BoundTable<JobControlServices> g_services{"job control services"};
 
 }  // namespace
 
 void pdlSetJobControlServices(const JobControlServices& s) noexcept {
-    dx::requireEntries(kTableName, s, s.runEvent, s.sheetStarts, s.pagesPerSheet, s.recomputePageMetrics, s.pageMetrics,
+    dx::requireEntries(g_services.name(), s, s.runEvent, s.sheetStarts, s.pagesPerSheet, s.recomputePageMetrics, s.pageMetrics,
                        s.bindOutputHooks, s.emitInjections, s.clearFontDownloadState, s.resetDrawingState,
                        s.resetGraphicsState, s.flushFonts, s.forgetDownloadedFonts, s.freeSuppliedFonts);
-    g_services = s;
-    g_bound = true;
+    g_services.set(s);
 }
 
-const JobControlServices& pdlJobControlServices() noexcept {
-    dx::requireBound(g_bound, kTableName);
-    return g_services;
-}
+const JobControlServices& pdlJobControlServices() noexcept { return g_services.get(); }
 
 namespace jobctl {
 

@@ -3,14 +3,12 @@
 #include <finishing/private_heap.h>
 #include "output/output_hooks.h"
 #include <dx/function_table.h>
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore {
 namespace {
 
-constexpr const char* kTableName = "spooler services";
-SpoolerServices services{};
-bool bound = false;
+dx::BoundTable<SpoolerServices> services{"spooler services"};
 
 DWORD usedBytes(const SpoolBuffer& b) { return static_cast<DWORD>(b.writePointer - b.base); }
 
@@ -52,15 +50,11 @@ DWORD textBytes(const WCHAR* text, DWORD limit) {
 }  // namespace
 
 void pdlSetSpoolerServices(const SpoolerServices& s) noexcept {
-    dx::requireEntries(kTableName, s, s.writePrinter, s.loadLibrary, s.getProcAddress, s.freeLibrary);
-    services = s;
-    bound = true;
+    dx::requireEntries(services.name(), s, s.writePrinter, s.loadLibrary, s.getProcAddress, s.freeLibrary);
+    services.set(s);
 }
 
-const SpoolerServices& pdlSpoolerServices() noexcept {
-    dx::requireBound(bound, kTableName);
-    return services;
-}
+const SpoolerServices& pdlSpoolerServices() noexcept { return services.get(); }
 
 BOOL pdlSpoolInit(PdlPdev* pdev, const SpoolModelInputs& model) noexcept {
     SpoolBuffer& b = pdev->spool;

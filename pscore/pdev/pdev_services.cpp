@@ -5,22 +5,16 @@
 namespace pscore {
 
 namespace {
-PdevLifecycleServices g_services{};
-bool g_bound = false;
-constexpr const char* kTableName = "PDEV life cycle services";
+dx::BoundTable<PdevLifecycleServices> g_services{"PDEV life cycle services"};
 }  // namespace
 
 void pdlSetLifecycleServices(const PdevLifecycleServices& s) noexcept {
-    dx::requireEntries(kTableName, s, s.createGraphicsState, s.freeGraphicsState, s.createFontState, s.freeFontState,
+    dx::requireEntries(g_services.name(), s, s.createGraphicsState, s.freeGraphicsState, s.createFontState, s.freeFontState,
                        s.enumDeviceFonts, s.setFontDownloadDefaults, s.fontStateTakeOver, s.resetPageCounters,
                        s.templatesEnable, s.templatesDisable, s.templatesReset, s.bindPageBegin);
-    g_services = s;
-    g_bound = true;
+    g_services.set(s);
 }
 
-const PdevLifecycleServices& pdlLifecycleServices() noexcept {
-    dx::requireBound(g_bound, kTableName);
-    return g_services;
-}
+const PdevLifecycleServices& pdlLifecycleServices() noexcept { return g_services.get(); }
 
 }  // namespace pscore

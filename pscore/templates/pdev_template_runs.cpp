@@ -15,9 +15,7 @@
 namespace pscore {
 namespace {
 
-constexpr const char* kHooksName = "template hooks";
-PdevTemplateHooks gHooks{};
-bool gBound = false;
+dx::BoundTable<PdevTemplateHooks> gHooks{"template hooks"};
 
 // A name written into a DSC comment line: printable, without blanks or the
 // delimiters that would end the name.
@@ -32,15 +30,11 @@ bool safeFontName(std::string_view name) {
 }  // namespace
 
 void pdlSetTemplateHooks(const PdevTemplateHooks& hooks) noexcept {
-    dx::requireEntries(kHooksName, hooks, hooks.writeFragment, hooks.stateReset, hooks.neededDeviceFonts);
-    gHooks = hooks;
-    gBound = true;
+    dx::requireEntries(gHooks.name(), hooks, hooks.writeFragment, hooks.stateReset, hooks.neededDeviceFonts);
+    gHooks.set(hooks);
 }
 
-const PdevTemplateHooks& pdlTemplateHooks() noexcept {
-    dx::requireBound(gBound, kHooksName);
-    return gHooks;
-}
+const PdevTemplateHooks& pdlTemplateHooks() noexcept { return gHooks.get(); }
 
 const TemplateItem* pdlEventProgram(const PdlPdev* pdev, DWORD event) noexcept {
     if (!pdev) return nullptr;

@@ -24,9 +24,27 @@ void requireEntries(const char* name, const Table&, Entries... entries) noexcept
     if (!(... && (entries != nullptr))) functionTableFault(name, "bound with an entry missing");
 }
 
-// Stops the process when a table is used before it was bound.
-inline void requireBound(bool bound, const char* name) noexcept {
-    if (!bound) functionTableFault(name, "used before it was bound");
-}
+// A process-wide table that its owner binds before any use (and may bind
+// again); used unbound, it stops the process.
+template <class Table>
+class BoundTable {
+public:
+    explicit constexpr BoundTable(const char* name) noexcept : name_(name) {}
+
+    const char* name() const noexcept { return name_; }
+    void set(const Table& table) noexcept {
+        table_ = table;
+        bound_ = true;
+    }
+    const Table& get() const noexcept {
+        if (!bound_) functionTableFault(name_, "used before it was bound");
+        return table_;
+    }
+
+private:
+    const char* name_;
+    Table table_{};
+    bool bound_ = false;
+};
 
 }  // namespace dx
