@@ -1,10 +1,10 @@
 // DORVAXL.DLL: the language library. Everything it offers is resources
 // (DORVAXL.rc); its only code is the entry point and the identification
 // record that every library of the package exports.
-#include "dx/module_info.h"
+#include <dx/module_info.h>
 
-#include "dx/module.h"
-#include "win/modules.h"
+#include <dx/module.h>
+#include <win/modules.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 // depend on them byte for byte).
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <string_view>
 #include <utility>

@@ -2,13 +2,13 @@
 // driver directory of a machine root, strings read with LoadStringW, the
 // version block through the version functions, ModuleInfo by name and ordinal.
 #include "expected_strings.h"
-#include "dx/module_info.h"
+#include <dx/module_info.h>
 
-#include "dxtest/root.h"
-#include "win/errors.h"
-#include "win/modules.h"
-#include "win/resources.h"
-#include "win/version.h"
+#include <dxtest/root.h>
+#include <win/errors.h>
+#include <win/modules.h>
+#include <win/resources.h>
+#include <win/version.h>
 
 #include <gtest/gtest.h>
 

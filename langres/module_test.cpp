@@ -1,11 +1,11 @@
 // DORVAXL.DLL opened as the ELF object it is: its descriptor, its two exports
 // and the bytes its resource table carries.
 #include "expected_strings.h"
-#include "dx/module_info.h"
+#include <dx/module_info.h>
 #include "resource_reader.h"
 
-#include "dx/module.h"
-#include "dxtest/root.h"
+#include <dx/module.h>
+#include <dxtest/root.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // layouts: string table blocks and the VS_VERSIONINFO tree.
 #pragma once
 
-#include "dx/module.h"
+#include <dx/module.h>
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 // Writing to the printer and to the capture; capture files and stored streams.
 #include "session_files.h"
 
-#include "win/errors.h"
-#include "win/files.h"
-#include "win/handleapi.h"
+#include <win/errors.h>
+#include <win/files.h>
+#include <win/handleapi.h>
 
 #include <string_view>
 

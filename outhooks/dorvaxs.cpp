@@ -6,14 +6,14 @@
 #include "plugin.h"
 #include "spool_session.h"
 
-#include "dx/module.h"
-#include "win/errors.h"
-#include "win/memory.h"
-#include "win/modules.h"
-#include "win/registry.h"
-#include "win/spooler.h"
-#include "win/sysinfo.h"
-#include "win/user.h"
+#include <dx/module.h>
+#include <win/errors.h>
+#include <win/memory.h>
+#include <win/modules.h>
+#include <win/registry.h>
+#include <win/spooler.h>
+#include <win/sysinfo.h>
+#include <win/user.h>
 
 using outhooks::SpoolSession;
 

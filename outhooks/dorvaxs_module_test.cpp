@@ -2,13 +2,13 @@
 #include "module_info.h"
 #include "test_stream.h"
 
-#include "dx/paths.h"
-#include "dx/spooler.h"
-#include "dxtest/root.h"
-#include "win/errors.h"
-#include "win/modules.h"
-#include "win/resources.h"
-#include "win/spooler.h"
+#include <dx/paths.h>
+#include <dx/spooler.h>
+#include <dxtest/root.h>
+#include <win/errors.h>
+#include <win/modules.h>
+#include <win/resources.h>
+#include <win/spooler.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // alignment.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 // and writing their sizes.
 #include "session_files.h"
 
-#include "win/errors.h"
-#include "win/files.h"
-#include "win/handleapi.h"
+#include <win/errors.h>
+#include <win/files.h>
+#include <win/handleapi.h>
 
 #include <cstdio>
 #include <string>

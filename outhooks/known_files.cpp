@@ -2,8 +2,8 @@
 
 #include "dwords.h"
 
-#include "dx/paths.h"
-#include "dx/text.h"
+#include <dx/paths.h>
+#include <dx/text.h>
 
 #include <filesystem>
 #include <optional>

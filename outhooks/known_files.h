@@ -4,7 +4,7 @@
 // output hooks read or overwrite a file of its choosing.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <string>
 #include <string_view>

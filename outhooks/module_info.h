@@ -2,7 +2,7 @@
 // control core's About list shows the first two lines.
 #pragma once
 
-#include "dx/module_info.h"
+#include <dx/module_info.h>
 
 namespace outhooks {
 

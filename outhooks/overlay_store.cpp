@@ -1,8 +1,8 @@
 #include "overlay_store.h"
 
-#include "win/errors.h"
-#include "win/registry.h"
-#include "win/spooler.h"
+#include <win/errors.h>
+#include <win/registry.h>
+#include <win/spooler.h>
 
 #include <cstring>
 #include <memory>

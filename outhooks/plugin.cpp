@@ -1,8 +1,8 @@
 #include "plugin.h"
 
-#include "win/errors.h"
-#include "win/modules.h"
-#include "win/resources.h"
+#include <win/errors.h>
+#include <win/modules.h>
+#include <win/resources.h>
 
 #include <mutex>
 #include <string>

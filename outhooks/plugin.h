@@ -3,8 +3,8 @@
 // may use the spooler functions of the table it is handed.
 #pragma once
 
-#include "win/spooler.h"
-#include "win/types.h"
+#include <win/spooler.h>
+#include <win/types.h>
 
 namespace outhooks {
 

@@ -7,9 +7,9 @@
 
 #include <pscore/spool_record.h>
 
-#include "win/errors.h"
-#include "win/files.h"
-#include "win/handleapi.h"
+#include <win/errors.h>
+#include <win/files.h>
+#include <win/handleapi.h>
 
 #include <algorithm>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "spool_session.h"
 #include "test_stream.h"
 
-#include "win/errors.h"
-#include "win/files.h"
-#include "win/handleapi.h"
+#include <win/errors.h>
+#include <win/files.h>
+#include <win/handleapi.h>
 
-#include "dx/paths.h"
-#include "dxtest/root.h"
+#include <dx/paths.h>
+#include <dxtest/root.h>
 
 #include <gtest/gtest.h>
 

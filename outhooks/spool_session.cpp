@@ -3,8 +3,8 @@
 #include "session_files.h"
 #include <dx/function_table.h>
 
-#include "win/handleapi.h"
-#include "win/memory.h"
+#include <win/handleapi.h>
+#include <win/memory.h>
 
 #include <new>
 

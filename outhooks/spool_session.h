@@ -3,7 +3,7 @@
 #pragma once
 
 #include "known_files.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace outhooks {
 

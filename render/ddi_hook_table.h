@@ -2,7 +2,7 @@
 // and the hook GDI calls for it. Row order is the order of the DRVFN table.
 #pragma once
 
-#include "win/winddi.h"
+#include <win/winddi.h>
 
 #include <array>
 

@@ -10,7 +10,7 @@
 
 #include <pscore/ps_model_record.h>
 #include <settings/host_object.h>
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <cstring>
 #include <tuple>

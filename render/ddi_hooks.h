@@ -3,8 +3,8 @@
 // carries. Declared once so that the hook table and tests see one signature.
 #pragma once
 
-#include "win/types.h"
-#include "win/winddi.h"
+#include <win/types.h>
+#include <win/winddi.h>
 
 // Engine records that only pass through the hooks.
 struct COLORADJUSTMENT;

@@ -3,9 +3,9 @@
 #include "driver_state.h"
 #include "pdev_registry.h"
 
-#include "dx/module.h"
+#include <dx/module.h>
 #include <settings/driver_module.h>
-#include "win/modules.h"
+#include <win/modules.h>
 
 namespace rk {
 namespace {

@@ -7,12 +7,12 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
-#include "dx/module_info.h"
+#include <dx/module_info.h>
 #include <settings/driver_module.h>
 #include <settings/model.h>
-#include "win/engmodule.h"
-#include "win/errors.h"
-#include "win/modules.h"
+#include <win/engmodule.h>
+#include <win/errors.h>
+#include <win/modules.h>
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "driver_state.h"
 #include "render_fixture.h"
 
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <filesystem>
 

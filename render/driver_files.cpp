@@ -1,7 +1,7 @@
 #include "driver_state.h"
 
-#include "win/engmodule.h"
-#include "win/modules.h"
+#include <win/engmodule.h>
+#include <win/modules.h>
 
 namespace rk {
 

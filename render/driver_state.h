@@ -3,7 +3,7 @@
 // enable lock is always taken before the cache lock.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <atomic>
 #include <mutex>

@@ -2,7 +2,7 @@
 // substitute face, per model. Every model shares one list of 54 faces.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <span>
 

@@ -6,7 +6,7 @@
 #include <pscore/pdev_prefix.h>
 
 #include <settings/host_object.h>
-#include "win/types.h"
+#include <win/types.h>
 
 namespace rk {
 

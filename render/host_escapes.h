@@ -3,8 +3,8 @@
 #pragma once
 
 #include <pscore/pdev_prefix.h>
-#include "win/types.h"
-#include "win/winddi.h"
+#include <win/types.h>
+#include <win/winddi.h>
 
 namespace rk {
 

@@ -3,7 +3,7 @@
 #include "driver_state.h"
 #include "pdl_table.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 #include <settings/bytes.h>
 #include <settings/defaults.h>
 #include <settings/dependent_files.h>
@@ -11,10 +11,10 @@
 #include <settings/field_layout.h>
 #include <settings/host_cache.h>
 #include <settings/host_services.h>
-#include "win/errors.h"
-#include "win/memory.h"
-#include "win/modules.h"
-#include "win/spooler.h"
+#include <win/errors.h>
+#include <win/memory.h>
+#include <win/modules.h>
+#include <win/spooler.h>
 
 #include <array>
 #include <cstdlib>

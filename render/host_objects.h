@@ -4,8 +4,8 @@
 #pragma once
 
 #include <settings/host_object.h>
-#include "win/devmode.h"
-#include "win/types.h"
+#include <win/devmode.h>
+#include <win/types.h>
 
 // Builds the model's host object from a printer name (or the DEVMODE handed
 // on) and the printer handle; stored in the model's cache slot when `cache`

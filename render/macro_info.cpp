@@ -1,8 +1,8 @@
 #include "macro_info.h"
 
-#include "win/errors.h"
-#include "win/memory.h"
-#include "win/registry.h"
+#include <win/errors.h>
+#include <win/memory.h>
+#include <win/registry.h>
 
 #include <string>
 

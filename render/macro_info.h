@@ -2,7 +2,7 @@
 // "MacroInfo" key of the printer under HKLM.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 // 0, 14 when out of memory, or 24 when `size` characters cannot hold the path
 // (the printer name's length + 59 are needed). Backslashes of the printer

@@ -6,8 +6,8 @@
 #include "pdev_life.h"
 
 #include <settings/setting_codes.h>
-#include "win/memory.h"
-#include "win/registry.h"
+#include <win/memory.h>
+#include <win/registry.h>
 
 #include <cstring>
 #include <filesystem>

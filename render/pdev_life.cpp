@@ -11,10 +11,10 @@
 #include <settings/bytes.h>
 #include <settings/macro_model.h>
 #include <settings/setting_codes.h>
-#include "win/engmodule.h"
-#include "win/errors.h"
-#include "win/memory.h"
-#include "win/spooler.h"
+#include <win/engmodule.h>
+#include <win/errors.h>
+#include <win/memory.h>
+#include <win/spooler.h>
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <pscore/pdev_prefix.h>
-#include "win/devmode.h"
-#include "win/types.h"
+#include <win/devmode.h>
+#include <win/types.h>
 
 // Clears the DEVMODE's fEMFEnabled when the printer's stored macro file is
 // missing or does not map (only for this driver's own full DEVMODE).

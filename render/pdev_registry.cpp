@@ -1,6 +1,6 @@
 #include "pdev_registry.h"
 
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <atomic>
 #include <memory>

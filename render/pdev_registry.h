@@ -4,7 +4,7 @@
 #pragma once
 
 #include <pscore/pdev_prefix.h>
-#include "win/types.h"
+#include <win/types.h>
 
 #include <array>
 #include <cstddef>

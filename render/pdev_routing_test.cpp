@@ -10,7 +10,7 @@
 
 #include <settings/services_slots.h>
 #include <settings/setting_codes.h>
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <cstring>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include <pscore/pdev_prefix.h>
 #include "render_fixture.h"
 
-#include "win/spooler.h"
+#include <win/spooler.h>
 
 namespace rk_test {
 

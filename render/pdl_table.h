@@ -3,8 +3,8 @@
 #pragma once
 
 #include <pscore/pdl_slots.h>
-#include "win/types.h"
-#include "win/winddi.h"
+#include <win/types.h>
+#include <win/winddi.h>
 
 namespace rk {
 

@@ -2,9 +2,9 @@
 // the printers' graphics driver, over the tests' generator.
 #include "render_fixture.h"
 
-#include "dx/text.h"
-#include "win/errors.h"
-#include "win/gdi.h"
+#include <dx/text.h>
+#include <win/errors.h>
+#include <win/gdi.h>
 
 using namespace rk_test;
 

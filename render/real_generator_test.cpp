@@ -10,7 +10,7 @@
 
 #include <settings/model.h>
 #include <settings/rule_interpreter.h>
-#include "win/modules.h"
+#include <win/modules.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -5,8 +5,8 @@
 
 #include "testgen/test_generator_link.h"
 
-#include "dxtest/root.h"
-#include "win/types.h"
+#include <dxtest/root.h>
+#include <win/types.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <dorvax/package_printers.h>
 #include "pdev_registry.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 #include <settings/model.h>
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 
 #include <settings/setting_codes.h>
 #include <settings/driver_query_blocks.h>
-#include "dx/text.h"
-#include "win/devmode.h"
-#include "win/errors.h"
-#include "win/lmserver.h"
-#include "win/memory.h"
-#include "win/spooler.h"
+#include <dx/text.h>
+#include <win/devmode.h>
+#include <win/errors.h>
+#include <win/lmserver.h>
+#include <win/memory.h>
+#include <win/spooler.h>
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <settings/host_object.h>
-#include "win/types.h"
+#include <win/types.h>
 
 #include <span>
 

@@ -10,7 +10,7 @@
 #include <settings/driver_query_blocks.h>
 
 #include <settings/setting_codes.h>
-#include "win/lmserver.h"
+#include <win/lmserver.h>
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // the converted settings name, read when the conversion starts.
 #include "user_paper_slots.h"
 
-#include "dx/handles.h"
+#include <dx/handles.h>
 #include <settings/bytes.h>
 #include <settings/fake_store.h>
 #include <settings/field_layout.h>
@@ -12,7 +12,7 @@
 #include <settings/test_host.h>
 #include <settings/test_records.h>
 #include <settings/user_paper_reader.h>
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 """Checks how the tree's sources include each other:
 - a module's own headers are named from its root ("jobctl/job_control.h")
   or its own folder, never through "../";
-- another module is reached only through its public folder (<pscore/...>,
-  <settings/...>, the platform's win/, dx/ and dxtest/);
+- another module is reached only through its public folder, written with
+  angle brackets (<pscore/...>, <settings/...>, the platform's <win/...>,
+  <dx/...> and <dxtest/...>);
 - the modules' dependencies through those headers have no cycle.
 Usage: check_includes.py SOURCE_DIR"""
 import os
@@ -83,10 +84,6 @@ def check():
                         continue
                     mine = [r for r in public if roots[r] == own]
                     if mine:
-                        continue
-                    platform = [r for r in public if roots[r] == 'platform']
-                    if platform:
-                        edges.setdefault(own, set()).add('platform')
                         continue
                     if public:
                         faults.append(f'{where} names another module\'s public header: write <{name}>')

@@ -1,6 +1,6 @@
 #include "finishing/private_heap.h"
 
-#include "win/memory.h"
+#include <win/memory.h>
 
 #include <cstring>
 

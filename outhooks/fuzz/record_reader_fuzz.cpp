@@ -3,7 +3,7 @@
 // pending data also straddle a buffer boundary.
 #include "spool_session.h"
 
-#include "dx/paths.h"
+#include <dx/paths.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,11 +4,11 @@
 #include "plugin.h"
 #include "test_stream.h"
 
-#include "dx/spooler.h"
-#include "dxtest/root.h"
-#include "win/errors.h"
-#include "win/modules.h"
-#include "win/spooler.h"
+#include <dx/spooler.h>
+#include <dxtest/root.h>
+#include <win/errors.h>
+#include <win/modules.h>
+#include <win/spooler.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // program (outhooksPluginCall, found at run time so the module links alone).
 #include "plugin.h"
 
-#include "dx/module.h"
-#include "win/modules.h"
+#include <dx/module.h>
+#include <win/modules.h>
 
 #include <dlfcn.h>
 

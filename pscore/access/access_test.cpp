@@ -5,7 +5,7 @@
 #include <settings/field_layout.h>
 #include <settings/setting_codes.h>
 #include <settings/test_host.h>
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <settings/driver_query_blocks.h>
 #include <settings/setting_codes.h>
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <algorithm>
 

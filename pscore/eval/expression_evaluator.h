@@ -4,7 +4,7 @@
 // setting opcodes, which are read here as setting references.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

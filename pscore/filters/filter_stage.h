@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pdev/pdl_pdev.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

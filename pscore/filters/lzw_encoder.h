@@ -1,7 +1,7 @@
 // The LZW encoder of the LZWDecode format (early change 1), the generator's own.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

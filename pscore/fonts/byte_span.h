@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

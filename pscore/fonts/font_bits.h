@@ -3,7 +3,7 @@
 // 0 and ignores sets; an index at or past the count does the same.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

@@ -10,12 +10,12 @@
 #include <finishing/private_heap.h>
 #include "access/settings_by_id.h"
 #include <settings/printer_data_store.h>
-#include "win/errors.h"
-#include "win/files.h"
-#include "win/handleapi.h"
-#include "win/access.h"
-#include "win/registry.h"
-#include "win/winddi.h"
+#include <win/errors.h>
+#include <win/files.h>
+#include <win/handleapi.h>
+#include <win/access.h>
+#include <win/registry.h>
+#include <win/winddi.h>
 
 namespace pscore {
 namespace {

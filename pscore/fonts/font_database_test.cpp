@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dxtest/root.h"
+#include <dxtest/root.h>
 #include <finishing/private_heap.h>
 #include "fonts/font_bits.h"
 #include "fonts/font_state.h"

@@ -11,7 +11,7 @@
 #include "access/settings_by_id.h"
 #include "fonts/subst_table.h"
 #include <settings/host_object.h>
-#include "win/resources.h"
+#include <win/resources.h>
 
 namespace pscore {
 namespace {

@@ -10,9 +10,9 @@
 #include "fonts/font_database.h"
 #include <settings/fake_store.h>
 #include <settings/printer_data_store.h>
-#include "win/errors.h"
-#include "win/registry.h"
-#include "win/winddi.h"
+#include <win/errors.h>
+#include <win/registry.h>
+#include <win/winddi.h>
 
 namespace pscore::testing {
 

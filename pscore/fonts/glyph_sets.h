@@ -3,7 +3,7 @@
 // generator's glyph-set semaphore, freed when the driver is disabled.
 #pragma once
 
-#include "win/winddi.h"
+#include <win/winddi.h>
 
 namespace pscore {
 

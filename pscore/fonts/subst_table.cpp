@@ -9,8 +9,8 @@
 #include "access/ps_model_data.h"
 #include <finishing/private_heap.h>
 #include <settings/printer_data_store.h>
-#include "win/errors.h"
-#include "win/registry.h"
+#include <win/errors.h>
+#include <win/registry.h>
 
 namespace pscore {
 namespace {

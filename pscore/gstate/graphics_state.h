@@ -6,7 +6,7 @@
 
 #include "access/colour_tables.h"
 #include "pdev/pdl_pdev.h"
-#include "win/winddi.h"
+#include <win/winddi.h>
 
 namespace pscore {
 

@@ -5,7 +5,7 @@
 #include "access/ps_model_data.h"
 #include "gstate/graphics_state.h"
 #include "output/ps_formatter.h"
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pdev/pdl_pdev.h"
-#include "win/winddi.h"
+#include <win/winddi.h>
 
 namespace pscore {
 

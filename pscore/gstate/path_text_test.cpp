@@ -13,7 +13,7 @@
 #include "gstate/gstate_test_support.h"
 #include "path_object.h"
 #include "transform_object.h"
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore {
 namespace {

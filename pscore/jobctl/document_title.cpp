@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "win/strings.h"
+#include <win/strings.h>
 
 namespace pscore {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pscore/pdev_prefix.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

@@ -6,7 +6,7 @@
 #include "output/output_hooks.h"
 #include "output/spool_stream.h"
 #include "templates/template_run.h"
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore {
 namespace {

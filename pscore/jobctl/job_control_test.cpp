@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore {
 namespace {

@@ -2,7 +2,7 @@
 #include "jobctl/job_state.h"
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore {
 namespace jobctl {

@@ -5,7 +5,7 @@
 #include "output/output_core.h"
 #include "output/output_hooks.h"
 #include "output/ps_formatter.h"
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore {
 namespace jobctl {

@@ -6,9 +6,9 @@
 #include "output/output_core.h"
 #include "output/spool_stream.h"
 
-#include "dx/module.h"
-#include "win/modules.h"
-#include "win/spooler.h"
+#include <dx/module.h>
+#include <win/modules.h>
+#include <win/spooler.h>
 
 namespace {
 

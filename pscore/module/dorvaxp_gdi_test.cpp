@@ -4,11 +4,11 @@
 // device comes from the PDEV's GDIINFO.
 #include <dorvax/package_printers.h>
 
-#include "dx/text.h"
-#include "dxtest/root.h"
-#include "win/devmode.h"
-#include "win/errors.h"
-#include "win/gdi.h"
+#include <dx/text.h>
+#include <dxtest/root.h>
+#include <win/devmode.h>
+#include <win/errors.h>
+#include <win/gdi.h>
 
 #include <gtest/gtest.h>
 

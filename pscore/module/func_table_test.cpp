@@ -6,11 +6,11 @@
 #include "jobctl/job_control.h"
 #include "pdev/pdl_lifecycle.h"
 
-#include "dxtest/root.h"
+#include <dxtest/root.h>
 #include <settings/rule_interpreter.h>
 #include <settings/setting_codes.h>
 #include <settings/test_host.h>
-#include "win/modules.h"
+#include <win/modules.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "pdev/lifecycle_test_support.h"
 #include "templates/pdev_template_hooks.h"
 
-#include "win/strings.h"
+#include <win/strings.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pointers, of which the UI control core's About list shows the first two.
 #pragma once
 
-#include "dx/module_info.h"
+#include <dx/module_info.h>
 
 namespace pscore {
 

@@ -2,8 +2,8 @@
 // GetFuncTable of a load and released by pdlDisableDriver.
 #pragma once
 
-#include "win/types.h"
-#include "win/winddi.h"
+#include <win/types.h>
+#include <win/winddi.h>
 
 namespace pscore {
 

@@ -6,8 +6,8 @@
 
 #include "pscore/pdl_slots.h"
 #include <settings/host_object.h>
-#include "win/types.h"
-#include "win/winddi.h"
+#include <win/types.h>
+#include <win/winddi.h>
 
 #include <array>
 #include <type_traits>

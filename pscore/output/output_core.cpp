@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "filters/filter_stage.h"
-#include "win/strings.h"
+#include <win/strings.h>
 
 namespace pscore {
 namespace {

@@ -11,7 +11,7 @@
 #include <finishing/private_heap.h>
 #include "output/output_hooks.h"
 #include "output/spool_stream.h"
-#include "win/errors.h"
+#include <win/errors.h>
 
 namespace pscore::testing {
 

@@ -4,7 +4,7 @@
 #include "output/output_core.h"
 
 #include <settings/setting_codes.h>
-#include "win/gdi.h"
+#include <win/gdi.h>
 
 #include <algorithm>
 #include <cstring>

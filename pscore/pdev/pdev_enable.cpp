@@ -17,7 +17,7 @@
 #include "placement/page_placement.h"
 #include "templates/injection_list.h"
 
-#include "win/strings.h"
+#include <win/strings.h>
 
 #include <cstring>
 

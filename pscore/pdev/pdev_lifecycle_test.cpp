@@ -9,8 +9,8 @@
 #include "access/settings_by_id.h"
 
 #include "engine_objects.h"
-#include "win/errors.h"
-#include "win/strings.h"
+#include <win/errors.h>
+#include <win/strings.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "pdev/pdev_services.h"
 #include "pdev/pdl_lifecycle.h"
 
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <cstring>
 #include <utility>

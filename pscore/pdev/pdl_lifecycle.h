@@ -3,8 +3,8 @@
 #pragma once
 
 #include "pdev/pdl_pdev.h"
-#include "win/types.h"
-#include "win/winddi.h"
+#include <win/types.h>
+#include <win/winddi.h>
 
 namespace ds {
 struct HostObject;

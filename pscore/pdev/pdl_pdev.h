@@ -7,7 +7,7 @@
 
 #include "placement/placement_state.h"
 #include "pscore/pdev_prefix.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

@@ -2,7 +2,7 @@
 
 #include "access/derived_values.h"
 #include "output/output_core.h"
-#include "dx/text.h"
+#include <dx/text.h>
 
 namespace pscore {
 namespace {

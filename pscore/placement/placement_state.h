@@ -3,7 +3,7 @@
 // and the page-setup injection mark. The PDEV keeps one and hands it in.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

@@ -1,6 +1,6 @@
 #include "procsets/procset_resource.h"
 
-#include "win/engmodule.h"
+#include <win/engmodule.h>
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // the language library and its own module, in that order.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <optional>
 #include <span>

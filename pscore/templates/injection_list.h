@@ -2,7 +2,7 @@
 // arrival order and emitted by the templates' injection items.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <functional>
 #include <span>

@@ -4,7 +4,7 @@
 // name a region and an offset inside it, never a raw address.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace pscore {
 

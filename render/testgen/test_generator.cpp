@@ -6,11 +6,11 @@
 #include "pdl_table.h"
 #include <pscore/pdev_prefix.h>
 
-#include "dx/module.h"
+#include <dx/module.h>
 #include <settings/host_object.h>
 #include <settings/rule_interpreter.h>
-#include "win/modules.h"
-#include "win/winddi.h"
+#include <win/modules.h>
+#include <win/winddi.h>
 
 #include <dlfcn.h>
 

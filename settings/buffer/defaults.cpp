@@ -2,7 +2,7 @@
 
 #include "settings/field_layout.h"
 #include "settings/setting_codes.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <cstring>
 

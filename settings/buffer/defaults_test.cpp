@@ -1,10 +1,10 @@
 #include "buffer/default_images.h"
 #include "buffer/settings_name_table.h"
-#include "dx/text.h"
+#include <dx/text.h>
 #include "settings/bytes.h"
 #include "settings/defaults.h"
 #include "settings/test_host.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <gtest/gtest.h>
 

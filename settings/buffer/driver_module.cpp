@@ -1,9 +1,9 @@
 #include "settings/driver_module.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 #include "settings/model.h"
 
-#include "win/modules.h"
+#include <win/modules.h>
 
 #include <atomic>
 

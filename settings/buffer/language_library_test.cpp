@@ -2,13 +2,13 @@
 // names in the defaults, companion loading from the driver directory, and
 // the known-model test.
 #include "buffer/default_images.h"
-#include "dxtest/root.h"
+#include <dxtest/root.h>
 #include "settings/defaults.h"
 #include "settings/driver_module.h"
 #include "settings/test_host.h"
-#include "win/devmode.h"
-#include "win/modules.h"
-#include "win/sysinfo.h"
+#include <win/devmode.h>
+#include <win/modules.h>
+#include <win/sysinfo.h>
 
 #include <gtest/gtest.h>
 

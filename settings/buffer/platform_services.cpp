@@ -2,8 +2,8 @@
 // the country through GetLocaleInfoW.
 #include "settings/defaults.h"
 
-#include "win/resources.h"
-#include "win/sysinfo.h"
+#include <win/resources.h>
+#include <win/sysinfo.h>
 
 namespace ds {
 namespace {

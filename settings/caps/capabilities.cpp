@@ -7,7 +7,7 @@
 #include "settings/model_services.h"
 #include "settings/printer_memory.h"
 #include "settings/setting_codes.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <algorithm>
 #include <atomic>

@@ -5,8 +5,8 @@
 #include "settings/mapping.h"
 #include "settings/merge.h"
 #include "settings/model_services.h"
-#include "win/errors.h"
-#include "win/spooler.h"
+#include <win/errors.h>
+#include <win/spooler.h>
 
 #include <atomic>
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/host_object.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 namespace ds {
 

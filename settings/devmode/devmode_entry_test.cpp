@@ -1,7 +1,7 @@
 #include "devmode/devmode_entry.h"
 
 #include "settings/devmode_test_support.h"
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "devmode/value_lists.h"
 #include "normalise/normalise.h"
 #include "settings/setting_codes.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <algorithm>
 

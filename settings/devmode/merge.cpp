@@ -5,7 +5,7 @@
 #include "settings/bytes.h"
 #include "settings/mapping.h"
 #include "settings/setting_codes.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <algorithm>
 #include <cstring>

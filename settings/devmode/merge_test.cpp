@@ -3,7 +3,7 @@
 #include "normalise/watermark_block.h"
 #include "settings/devmode_test_support.h"
 #include "settings/mapping.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <gtest/gtest.h>
 

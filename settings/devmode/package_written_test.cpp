@@ -10,7 +10,7 @@
 #include "settings/printer_data_store.h"
 #include "settings/printer_settings.h"
 
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "devmode/paper_convert.h"
 
 #include "devmode/value_lists.h"
-#include "dx/text.h"
+#include <dx/text.h>
 #include "settings/model_services.h"
 #include "settings/setting_codes.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "devmode/value_lists.h"
 #include "settings/devmode_test_support.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <gtest/gtest.h>
 

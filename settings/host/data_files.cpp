@@ -1,14 +1,14 @@
 #include "host/data_files.h"
 
-#include "dx/handles.h"
-#include "dx/text.h"
+#include <dx/handles.h>
+#include <dx/text.h>
 #include "settings/bytes.h"
 #include "settings/host_cache.h"
 #include "settings/printer_data_store.h"
 #include "settings/setting_codes.h"
-#include "win/errors.h"
-#include "win/files.h"
-#include "win/registry.h"
+#include <win/errors.h>
+#include <win/files.h>
+#include <win/registry.h>
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // only ever added.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 // The number of listed files; a missing count is 0. 0 on a read error, with
 // the reason as the last error.

@@ -5,7 +5,7 @@
 #include "settings/driver_module.h"
 #include "settings/field_layout.h"
 #include "settings/mapping.h"
-#include "dx/text.h"
+#include <dx/text.h>
 #include "settings/dependent_files.h"
 #include "host/add_on_files.h"
 #include "host/data_files.h"

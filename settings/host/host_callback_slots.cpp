@@ -4,7 +4,7 @@
 #include "settings/services_slots.h"
 #include "settings/setting_codes.h"
 #include "settings/settings_callbacks.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <algorithm>
 #include <cstring>

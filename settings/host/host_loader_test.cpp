@@ -14,19 +14,19 @@
 #include "settings/bytes.h"
 #include "settings/driver_module.h"
 #include "settings/setting_codes.h"
-#include "dx/handles.h"
-#include "dx/spooler.h"
-#include "dxtest/child.h"
-#include "dxtest/root.h"
+#include <dx/handles.h>
+#include <dx/spooler.h>
+#include <dxtest/child.h>
+#include <dxtest/root.h>
 #include "papers/user_papers.h"
 #include "storage/chunked_value.h"
 #include "settings/printer_data_store.h"
 #include "settings/printer_settings.h"
-#include "dx/text.h"
-#include "win/files.h"
-#include "win/modules.h"
-#include "win/registry.h"
-#include "win/spooler.h"
+#include <dx/text.h>
+#include <win/files.h>
+#include <win/modules.h>
+#include <win/registry.h>
+#include <win/spooler.h>
 
 #include <gtest/gtest.h>
 

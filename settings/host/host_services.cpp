@@ -7,8 +7,8 @@
 #include <dx/function_table.h>
 
 #include "settings/host_object.h"
-#include "win/modules.h"
-#include "win/sysinfo.h"
+#include <win/modules.h>
+#include <win/sysinfo.h>
 
 namespace ds {
 namespace {

@@ -3,7 +3,7 @@
 #include "papers/user_papers.h"
 #include "settings/driver_module.h"
 #include "settings/host_cache.h"
-#include "win/modules.h"
+#include <win/modules.h>
 
 namespace {
 

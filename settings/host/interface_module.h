@@ -2,9 +2,9 @@
 // its entry point and its identification record.
 #pragma once
 
-#include "dx/module_info.h"
+#include <dx/module_info.h>
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

@@ -2,7 +2,7 @@
 // its entry points; the settings core never calls them.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

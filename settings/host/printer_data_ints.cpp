@@ -4,8 +4,8 @@
 #include "host/slot_support.h"
 #include "settings/printer_data_store.h"
 #include "settings/services_slots.h"
-#include "win/errors.h"
-#include "win/registry.h"
+#include <win/errors.h>
+#include <win/registry.h>
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The HostObject hooks of the property sheets that need no window: the
 // reload of a sheet's settings from its printer, and the add-pages and
 // close-pages hooks, which carry no work in this driver.
-#include "dx/handles.h"
+#include <dx/handles.h>
 #include "host/slot_support.h"
 #include "settings/bytes.h"
 #include "settings/printer_data_store.h"

@@ -2,7 +2,7 @@
 #include "papers/driver_query.h"
 #include "settings/services_slots.h"
 #include "settings/setting_codes.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 namespace ds {
 namespace {

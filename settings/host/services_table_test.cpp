@@ -19,7 +19,7 @@
 #include "settings/test_host.h"
 #include "settings/test_records.h"
 #include "settings/user_paper_reader.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "settings/host_object.h"
 #include "settings/model.h"
-#include "win/types.h"
+#include <win/types.h>
 
 #include <span>
 

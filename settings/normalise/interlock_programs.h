@@ -3,7 +3,7 @@
 // allow. Each program answers non-zero when its choice may stay.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <span>
 

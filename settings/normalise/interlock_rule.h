@@ -11,7 +11,7 @@
 #pragma once
 
 #include "settings/setting_access.h"
-#include "win/types.h"
+#include <win/types.h>
 
 #include <span>
 

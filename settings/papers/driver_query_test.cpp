@@ -1,6 +1,6 @@
 #include "papers/driver_query.h"
 
-#include "dx/handles.h"
+#include <dx/handles.h>
 #include "papers/user_papers.h"
 #include "settings/bytes.h"
 #include "settings/fake_store.h"

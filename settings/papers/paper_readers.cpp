@@ -1,9 +1,9 @@
 #include "settings/paper_readers.h"
 
-#include "win/errors.h"
-#include "win/files.h"
-#include "win/handleapi.h"
-#include "win/registry.h"
+#include <win/errors.h>
+#include <win/files.h>
+#include <win/handleapi.h>
+#include <win/registry.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "settings/user_paper_reader.h"
 
-#include "dx/handles.h"
+#include <dx/handles.h>
 #include "papers/user_papers.h"
 #include "settings/bytes.h"
 #include "settings/field_layout.h"

@@ -1,11 +1,11 @@
 #include "papers/user_papers.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 #include "settings/bytes.h"
 #include "settings/field_layout.h"
 #include "settings/paper_readers.h"
 #include "settings/printer_data_store.h"
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "settings/host_object.h"
 #include "settings/user_paper_record.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

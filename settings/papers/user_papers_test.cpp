@@ -7,12 +7,12 @@
 #include "settings/paper_readers.h"
 #include "settings/test_host.h"
 #include "settings/test_records.h"
-#include "win/files.h"
-#include "win/handleapi.h"
+#include <win/files.h>
+#include <win/handleapi.h>
 
 #include <gtest/gtest.h>
 
-#include "dxtest/root.h"
+#include <dxtest/root.h>
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "storage/chunked_value.h"
 
-#include "win/errors.h"
-#include "win/registry.h"
+#include <win/errors.h>
+#include <win/registry.h>
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/printer_data_store.h"
-#include "win/types.h"
+#include <win/types.h>
 
 #include <optional>
 #include <string>

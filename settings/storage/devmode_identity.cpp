@@ -1,6 +1,6 @@
 #include "storage/devmode_identity.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 #include "settings/bytes.h"
 #include "settings/field_layout.h"
 

@@ -2,7 +2,7 @@
 // the copy of a whole private DEVMODE that depends on it.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 // 1 when dmSpecVersion, dmDriverVersion, dmSize and dmDriverExtra agree and
 // either dmDeviceName agrees ignoring case or the private szDeviceName agrees

@@ -3,9 +3,9 @@
 #include "settings/printer_data_store.h"
 
 #include <dx/function_table.h>
-#include "dx/registry.h"
-#include "win/errors.h"
-#include "win/spooler.h"
+#include <dx/registry.h>
+#include <win/errors.h>
+#include <win/spooler.h>
 
 #include <atomic>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "settings/printer_settings.h"
 
-#include "dx/handles.h"
+#include <dx/handles.h>
 #include "settings/bytes.h"
 #include "settings/field_layout.h"
 #include "storage/chunked_value.h"

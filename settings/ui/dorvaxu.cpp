@@ -1,10 +1,10 @@
 // DORVAXU.DLL, the printer interface half: its entry point and export table.
 #include "devmode/devmode_entry.h"
-#include "dx/module.h"
+#include <dx/module.h>
 #include "host/interface_module.h"
 #include "settings/capabilities.h"
 #include "ui/interface_services.h"
-#include "win/modules.h"
+#include <win/modules.h>
 
 namespace {
 

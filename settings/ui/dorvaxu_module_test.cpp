@@ -4,11 +4,11 @@
 #include "settings/user_paper_record.h"
 #include "ui/entry_checks.h"
 
-#include "dx/paths.h"
-#include "dx/spooler.h"
-#include "dxtest/root.h"
-#include "win/modules.h"
-#include "win/resources.h"
+#include <dx/paths.h>
+#include <dx/spooler.h>
+#include <dxtest/root.h>
+#include <win/modules.h>
+#include <win/resources.h>
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "settings/field_layout.h"
 #include "devmode/devmode_entry.h"
 #include "settings/model.h"
-#include "win/devmode.h"
-#include "win/errors.h"
-#include "win/spooler.h"
-#include "dx/text.h"
+#include <win/devmode.h>
+#include <win/errors.h>
+#include <win/spooler.h>
+#include <dx/text.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/user_paper_source.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 #include "papers/user_papers.h"
 #include "settings/bytes.h"
 #include "settings/user_paper_record.h"

@@ -2,7 +2,7 @@
 // 0-8 hold the core's host-slot stubs (0, entry 4: 1) until the host writes
 // its callbacks in; the entries the services table forwards to answer a
 // value made of their arguments, so a test sees what arrived.
-#include "dx/module.h"
+#include <dx/module.h>
 #include "host/ui_func_table.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "error_text.h"
 #include <dorvax/package_printers.h>
 
-#include "dx/paths.h"
-#include "dx/registry.h"
-#include "dx/text.h"
+#include <dx/paths.h>
+#include <dx/registry.h>
+#include <dx/text.h>
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // a damaged or busy registry store, package files missing or cut short, an
 // output that cannot be written, debris of killed runs. Each case answers
 // one line naming what is wrong and leaves the output and the root as they were.
-#include "dx/paths.h"
-#include "dxtest/root.h"
+#include <dx/paths.h>
+#include <dxtest/root.h>
 
 #include <gtest/gtest.h>
 

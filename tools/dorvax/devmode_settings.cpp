@@ -5,7 +5,7 @@
 #include <settings/mapping.h>
 #include <settings/merge.h>
 #include <settings/printer_settings.h>
-#include "win/spooler.h"
+#include <win/spooler.h>
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // them from an application's DEVMODE.
 #pragma once
 
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The values `dorvax print --set` accepts, refuses and warns about, checked
 // through the settings core against the model description.
 #include "devmode_settings.h"
-#include "dxtest/root.h"
+#include <dxtest/root.h>
 
 #include <gtest/gtest.h>
 

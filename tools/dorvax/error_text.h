@@ -3,12 +3,12 @@
 // what to do about it.
 #pragma once
 
-#include "dx/paths.h"
-#include "dx/registry.h"
-#include "dx/text.h"
-#include "win/errors.h"
-#include "win/sysinfo.h"
-#include "win/types.h"
+#include <dx/paths.h>
+#include <dx/registry.h>
+#include <dx/text.h>
+#include <win/errors.h>
+#include <win/sysinfo.h>
+#include <win/types.h>
 
 #include <string>
 

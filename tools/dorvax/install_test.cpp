@@ -1,10 +1,10 @@
 // `dorvax install` into a fresh root, twice: the same registry and files, and
 // twenty drivers and printers as the package describes them.
-#include "dx/paths.h"
-#include "dx/registry.h"
-#include "dx/spooler.h"
-#include "dx/text.h"
-#include "dxtest/root.h"
+#include <dx/paths.h>
+#include <dx/registry.h>
+#include <dx/spooler.h>
+#include <dx/text.h>
+#include <dxtest/root.h>
 #include <dorvax/package_printers.h>
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "error_text.h"
 
-#include "dx/atomic_file.h"
-#include "dx/paths.h"
-#include "dx/text.h"
-#include "win/errors.h"
+#include <dx/atomic_file.h>
+#include <dx/paths.h>
+#include <dx/text.h>
+#include <win/errors.h>
 
 #include <cerrno>
 #include <csignal>

@@ -3,8 +3,8 @@
 // and nothing written beside it.
 #include "job_file.h"
 
-#include "dxtest/child.h"
-#include "dxtest/root.h"
+#include <dxtest/child.h>
+#include <dxtest/root.h>
 
 #include <gtest/gtest.h>
 

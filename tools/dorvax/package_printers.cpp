@@ -2,12 +2,12 @@
 
 #include "error_text.h"
 
-#include "dx/paths.h"
-#include "dx/spooler.h"
-#include "dx/text.h"
+#include <dx/paths.h>
+#include <dx/spooler.h>
+#include <dx/text.h>
 #include <settings/dependent_files.h>
 #include <settings/model.h>
-#include "win/files.h"
+#include <win/files.h>
 
 #include <algorithm>
 #include <cstring>

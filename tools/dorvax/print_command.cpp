@@ -6,11 +6,11 @@
 #include <dorvax/package_printers.h>
 #include "sample_document.h"
 
-#include "dx/paths.h"
-#include "dx/text.h"
-#include "win/errors.h"
-#include "win/modules.h"
-#include "win/spooler.h"
+#include <dx/paths.h>
+#include <dx/text.h>
+#include <win/errors.h>
+#include <win/modules.h>
+#include <win/spooler.h>
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include "error_text.h"
 
-#include "win/errors.h"
-#include "win/gdi.h"
+#include <win/errors.h>
+#include <win/gdi.h>
 
 namespace dorvax {
 namespace {

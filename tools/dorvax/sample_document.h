@@ -2,7 +2,7 @@
 // DC through the platform's application GDI, a document of a few pages.
 #pragma once
 
-#include "win/devmode.h"
+#include <win/devmode.h>
 
 #include <string>
 

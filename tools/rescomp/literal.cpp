@@ -1,6 +1,6 @@
 #include "literal.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 
 #include <cctype>
 

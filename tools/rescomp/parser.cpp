@@ -9,7 +9,7 @@
 #include "string_table.h"
 #include "version_info.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "resource.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // job allocates by the thousand and frees in no particular order.
 #include "finishing/private_heap.h"
 
-#include "win/memory.h"
+#include <win/memory.h>
 
 #include <benchmark/benchmark.h>
 

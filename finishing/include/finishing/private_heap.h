@@ -22,8 +22,8 @@
 // those offsets (32 GiB either side) is not used.
 #pragma once
 
-#include "win/sync.h"
-#include "win/types.h"
+#include <win/sync.h>
+#include <win/types.h>
 
 namespace finishing {
 

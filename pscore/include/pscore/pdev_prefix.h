@@ -3,7 +3,7 @@
 // rest of the record, so they are declared once, here, in this order.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 struct HostObject;

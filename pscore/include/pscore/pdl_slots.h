@@ -5,8 +5,8 @@
 // PFN_Drv* types of winddi.h.
 #pragma once
 
-#include "win/types.h"
-#include "win/winddi.h"
+#include <win/types.h>
+#include <win/winddi.h>
 
 namespace ds {
 struct HostObject;

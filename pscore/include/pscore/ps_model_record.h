@@ -6,7 +6,7 @@
 #pragma once
 
 #include <settings/model.h>
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

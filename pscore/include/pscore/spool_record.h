@@ -5,7 +5,7 @@
 // that carry one.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <cstring>
 

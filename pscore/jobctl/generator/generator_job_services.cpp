@@ -10,7 +10,7 @@
 #include <settings/model.h>
 #include "templates/injection_list.h"
 #include "templates/pdev_templates.h"
-#include "win/modules.h"
+#include <win/modules.h>
 
 namespace pscore {
 namespace {

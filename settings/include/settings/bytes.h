@@ -2,7 +2,7 @@
 // through memcpy, never through a cast at an arbitrary offset.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <cstring>
 #include <type_traits>

@@ -3,7 +3,7 @@
 // last backslash).
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/model.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

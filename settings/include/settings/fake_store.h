@@ -3,8 +3,8 @@
 #pragma once
 
 #include "settings/printer_data_store.h"
-#include "win/errors.h"
-#include "win/registry.h"
+#include <win/errors.h>
+#include <win/registry.h>
 
 #include <cstring>
 #include <map>

@@ -2,7 +2,7 @@
 // where a field lies.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <array>
 #include <cstddef>

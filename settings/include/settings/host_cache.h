@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/host_object.h"
-#include "win/types.h"
+#include <win/types.h>
 
 // Builds a HostObject for the model; with cache set it is also stored in the
 // model's cache slot (the caller holds the cache lock). Null when the UI

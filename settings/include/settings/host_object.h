@@ -8,7 +8,7 @@
 
 #include "settings/model.h"
 #include "settings/setting_access.h"
-#include "win/types.h"
+#include <win/types.h>
 
 #include <span>
 

@@ -3,7 +3,7 @@
 // table so that host objects can be built (and tested) over any loader.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <span>
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

@@ -4,7 +4,7 @@
 // not at all.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // device capabilities answer from it.
 #pragma once
 
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

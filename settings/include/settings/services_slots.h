@@ -4,7 +4,7 @@
 
 #include "settings/host_object.h"
 #include "settings/services_table.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

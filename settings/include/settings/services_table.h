@@ -8,7 +8,7 @@
 #pragma once
 
 #include "settings/host_object.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

@@ -7,7 +7,7 @@
 
 #include "settings/field_layout.h"
 #include "settings/setting_codes.h"
-#include "win/types.h"
+#include <win/types.h>
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "settings/field_layout.h"
-#include "win/types.h"
+#include <win/types.h>
 
 namespace ds {
 

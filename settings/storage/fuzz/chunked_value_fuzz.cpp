@@ -5,7 +5,7 @@
 #include <settings/fake_store.h>
 #include "storage/chunked_value.h"
 
-#include "win/errors.h"
+#include <win/errors.h>
 
 #include <cstdint>
 #include <cstdlib>

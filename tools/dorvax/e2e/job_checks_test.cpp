@@ -1,7 +1,7 @@
 // The batch runner of the end-to-end tests on small jobs of known outcome.
 #include "job_checks.h"
 
-#include "dxtest/root.h"
+#include <dxtest/root.h>
 
 #include <gtest/gtest.h>
 

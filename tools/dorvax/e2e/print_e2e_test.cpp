@@ -2,19 +2,19 @@
 // part through Ghostscript (no error with the job's error handler off or on,
 // the pages printed, each at the size of the paper chosen), the DSC comments,
 // and the PJL lines of the merged and normalised settings.
-#include "dx/paths.h"
-#include "dxtest/root.h"
+#include <dx/paths.h>
+#include <dxtest/root.h>
 #include "job_checks.h"
 #include "model_host.h"
 #include <dorvax/package_printers.h>
 #include "sample_document.h"
 
-#include "dx/text.h"
+#include <dx/text.h>
 #include <settings/capabilities.h>
 #include <settings/field_layout.h>
 #include <settings/printer_settings.h>
-#include "win/gdi.h"
-#include "win/spooler.h"
+#include <win/gdi.h>
+#include <win/spooler.h>
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // User-defined papers end to end: records stored as printer data on an
 // installed printer, and a job printed on one of them at that paper's size.
-#include "dx/paths.h"
-#include "dx/text.h"
-#include "dxtest/root.h"
+#include <dx/paths.h>
+#include <dx/text.h>
+#include <dxtest/root.h>
 #include <settings/setting_codes.h>
 #include "job_checks.h"
 #include "model_host.h"
 
-#include "win/devmode.h"
-#include "win/gdi.h"
-#include "win/registry.h"
-#include "win/spooler.h"
+#include <win/devmode.h>
+#include <win/gdi.h>
+#include <win/registry.h>
+#include <win/spooler.h>
 
 #include <gtest/gtest.h>
 
