@@ -16,7 +16,8 @@ dx::BoundTable<JobControlServices> g_services{"job control services"};
 void pdlSetJobControlServices(const JobControlServices& s) noexcept {
     dx::requireEntries(g_services.name(), s, s.runEvent, s.sheetStarts, s.pagesPerSheet, s.recomputePageMetrics, s.pageMetrics,
                        s.bindOutputHooks, s.emitInjections, s.clearFontDownloadState, s.resetDrawingState,
-                       s.resetGraphicsState, s.flushFonts, s.forgetDownloadedFonts, s.freeSuppliedFonts);
+                       s.resetGraphicsState, s.flushFonts, s.forgetDownloadedFonts, s.freeSuppliedFonts,
+                       s.returnToDocumentDevice);
     g_services.set(s);
 }
 

@@ -35,7 +35,7 @@ struct JobControlServices {
     void (*freeSuppliedFonts)(PdlPdev* pdev) noexcept;
     // After a sheet of a page without a save of its own: sets the device
     // the document set up again, where the sheet's setup changed it; false
-    // when its output failed. Null: nothing to return to.
+    // when its output failed.
     BOOL (*returnToDocumentDevice)(PdlPdev* pdev) noexcept;
 };
 

@@ -47,12 +47,14 @@ inline BOOL testNoInjections(PdlPdev*, DWORD) noexcept { return TRUE; }
 // The tests keep no drawing or font state.
 inline void testNoState(PdlPdev*) noexcept {}
 inline BOOL testNoFontsToFlush(PdlPdev*) noexcept { return TRUE; }
+// The tests' sheets change no device setting: nothing to return to.
+inline BOOL testNoDeviceToReturnTo(PdlPdev*) noexcept { return TRUE; }
 
 inline JobControlServices testJobServices() {
     return JobControlServices{testRunEvent,  testSheetStarts, testOnePagePerSheet, testNoState,
                               testPageMetrics, testBindHooks,  testNoInjections,    testNoState,
                               testNoState,   testNoState,     testNoFontsToFlush,  testNoState,
-                              testNoState};
+                              testNoState,   testNoDeviceToReturnTo};
 }
 
 class JobPdev {

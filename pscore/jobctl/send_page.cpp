@@ -38,7 +38,7 @@ BOOL endPageOnSheet(PdlPdev* pdev) {
         // its restore; any other sheet returns to it itself, so that no page
         // depends on the sheets printed before it.
         const JobControlServices& services = pdlJobControlServices();
-        if (!pagesInOwnSave(pdev) && services.returnToDocumentDevice) ok = services.returnToDocumentDevice(pdev) && ok;
+        if (!pagesInOwnSave(pdev)) ok = services.returnToDocumentDevice(pdev) && ok;
     }
     return ok;
 }
