@@ -6,6 +6,7 @@
 #include "win/winddi.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dx::gdi {
@@ -18,6 +19,8 @@ struct BrushObject {
     LiveRegistration registration{&bo, kBrushTag};
     COLORREF color = 0xffffffffu;  // the logical colour of a solid brush; -1 for a pattern
     std::vector<BYTE> realization;
+    // A realisation the brush keeps between calls, pointed to by pvRbrush.
+    std::shared_ptr<const std::vector<BYTE>> kept;
     // Asks the driver to realize the brush (it calls BRUSHOBJ_pvAllocRbrush).
     std::function<bool(BrushObject&)> realize;
 };

@@ -19,6 +19,9 @@ struct DcPath {
     enum class State { None, Open, Closed };
     State state = State::None;
     PathObject figures;
+    // The last figure is open and ends at the current position, so that a
+    // LineTo goes on from it instead of starting a figure there.
+    bool figureOpen = false;
 };
 
 struct DcState {
@@ -47,6 +50,18 @@ struct DcState {
 // A new DC's state: MM_TEXT, the black pen, the white brush, the system font.
 DcState initialDcState();
 
+struct GraphicsDriver;
+
+// What a DC draws on: the surface, the driver that draws it and the calls
+// it hooks there, and the device palette that colours are given in.
+struct DrawingTarget {
+    SURFOBJ* surface = nullptr;  // none: the DC cannot draw
+    FLONG hooks = 0;             // HOOK_* of the surface
+    FLONG graphicsCaps = 0;      // GCAPS_* of the device
+    const GraphicsDriver* driver = nullptr;
+    HPALETTE palette = nullptr;
+};
+
 // What every kind of DC shares: its lock, its drawing state and the states
 // SaveDC put aside.
 class DeviceContext : public KernelObject {
@@ -61,6 +76,7 @@ public:
 
     // The device's pixels per inch (LOGPIXELSX/Y), for the metric modes.
     virtual SIZE logPixels() const { return SIZE{96, 96}; }
+    virtual DrawingTarget drawingTarget() { return {}; }
 
     // SaveDC: the new level (1 for the first).
     int save();

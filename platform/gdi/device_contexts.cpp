@@ -12,6 +12,12 @@ PrinterDc::~PrinterDc() {
     if (interfaceModule) FreeLibrary(interfaceModule);
 }
 
+DrawingTarget PrinterDc::drawingTarget() {
+    Surface* surface = pdev.so ? surfaceFromObject(pdev.so) : nullptr;
+    if (!surface || !driver) return {};
+    return DrawingTarget{pdev.so, surface->hooks, pdev.devInfo.flGraphicsCaps, driver.get(), pdev.devInfo.hpalDefault};
+}
+
 std::shared_ptr<PrinterDc> printerDcGet(HDC hdc) {
     auto dc = std::dynamic_pointer_cast<PrinterDc>(handleLookup(hdc));
     if (!dc) SetLastError(ERROR_INVALID_HANDLE);

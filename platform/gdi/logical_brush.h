@@ -25,13 +25,13 @@ public:
     // A realisation is made for one PDEV; a hatch's also depends on the two
     // colours it is drawn in (the hatch colour and the DC's background).
     struct RealizationKey {
-        DHPDEV pdev = nullptr;
+        HDEV device = nullptr;  // the PDEV's engine device, unique while it lives
         COLORREF foreground = 0;
         COLORREF background = 0;
         auto operator<=>(const RealizationKey&) const = default;
     };
     std::mutex realizationLock;
-    std::map<RealizationKey, std::shared_ptr<std::vector<BYTE>>> realizations;
+    std::map<RealizationKey, std::shared_ptr<const std::vector<BYTE>>> realizations;
     ULONG realizationsMade = 0;  // DrvRealizeBrush calls that succeeded
 };
 

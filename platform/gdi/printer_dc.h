@@ -34,6 +34,8 @@ public:
         return SIZE{static_cast<LONG>(pdev.gdiInfo.ulLogPixelsX), static_cast<LONG>(pdev.gdiInfo.ulLogPixelsY)};
     }
 
+    DrawingTarget drawingTarget() override;
+
     HDC self = nullptr;
     bool informationOnly = false;
     std::u16string device;

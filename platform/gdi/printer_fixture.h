@@ -29,6 +29,12 @@ void setEventAnswer(int event, int answer);
 void setReplacementDevmode(DEVMODEW* dm);
 void resetEvents();
 
+// The drawing calls the test driver hooks on its surface (from the next
+// CreateDC on) and those it answers FALSE to; resetEvents restores the
+// default (BitBlt, StretchBlt, TextOut; nothing refused).
+void setDriverHooks(FLONG hooks);
+void refuseDriverCall(ULONG index);
+
 inline const std::u16string kDriverDir = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\";
 inline const std::u16string kPrinterName = u"NORVA Test Printer";
 inline constexpr UINT_PTR kPrinterHandle = 0x1234;

@@ -4,6 +4,7 @@
 #include "win/errors.h"
 
 #include <mutex>
+#include <set>
 
 namespace dxgdi_test {
 namespace {
@@ -25,6 +26,12 @@ DEVMODEW*& replacement() {
     return dm;
 }
 DWORD g_nextJob = 42;
+constexpr FLONG kDefaultHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT;
+FLONG g_hooks = kDefaultHooks;
+std::set<ULONG>& refused() {
+    static std::set<ULONG> s;
+    return s;
+}
 
 }  // namespace
 
@@ -40,8 +47,13 @@ std::vector<std::string> takeLog() {
 
 void setEventAnswer(int event, int answer) { answers()[event] = answer; }
 void setReplacementDevmode(DEVMODEW* dm) { replacement() = dm; }
+void setDriverHooks(FLONG hooks) { g_hooks = hooks; }
+void refuseDriverCall(ULONG index) { refused().insert(index); }
+
 void resetEvents() {
     answers().clear();
+    g_hooks = kDefaultHooks;
+    refused().clear();
     replacement() = nullptr;
     g_nextJob = 42;  // every test's first job has the same id
 }
@@ -105,6 +117,10 @@ DEVMODEW publicDevmode(SHORT orientation) {
 
 // What the test modules find in the program.
 extern "C" __attribute__((visibility("default"))) void dxgdiTestRecord(const char* line) { dxgdi_test::log(line); }
+extern "C" __attribute__((visibility("default"))) FLONG dxgdiTestHooks() { return dxgdi_test::g_hooks; }
+extern "C" __attribute__((visibility("default"))) BOOL dxgdiTestRefuses(ULONG index) {
+    return dxgdi_test::refused().count(index) ? TRUE : FALSE;
+}
 
 extern "C" __attribute__((visibility("default"))) int dxgdiTestEventAnswer(int event, void* pvOut) {
     using namespace dxgdi_test;

@@ -20,6 +20,22 @@ void record(const std::string& line) {
     if (auto sink = reinterpret_cast<Recorder>(dlsym(RTLD_DEFAULT, "dxgdiTestRecord"))) sink(line.c_str());
 }
 
+// The test program chooses the drawing calls the surface hooks and those
+// the driver refuses (answers FALSE to).
+constexpr FLONG kDefaultHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT;
+
+FLONG surfaceHooks() {
+    using Hooks = FLONG (*)();
+    auto hooks = reinterpret_cast<Hooks>(dlsym(RTLD_DEFAULT, "dxgdiTestHooks"));
+    return hooks ? hooks() : kDefaultHooks;
+}
+
+bool refuses(ULONG index) {
+    using Refuses = BOOL (*)(ULONG);
+    auto refusal = reinterpret_cast<Refuses>(dlsym(RTLD_DEFAULT, "dxgdiTestRefuses"));
+    return refusal && refusal(index);
+}
+
 constexpr DWORD kPdevMagic = 0x56454450;  // "PDEV"
 
 struct TestPdev {
@@ -120,7 +136,7 @@ HSURF enableSurface(DHPDEV dhpdev) {
     TestPdev* pdev = pdevOf(dhpdev);
     if (!pdev) return nullptr;
     pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), pdev->size, BMF_24BPP);
-    BOOL associated = EngAssociateSurface(pdev->surface, pdev->hdev, HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT);
+    BOOL associated = EngAssociateSurface(pdev->surface, pdev->hdev, surfaceHooks());
     record("EnableSurface " + idOf(dhpdev) + (associated ? "" : " unassociated"));
     return pdev->surface;
 }
@@ -194,6 +210,170 @@ ULONG drawEscape(SURFOBJ* so, ULONG iEsc, CLIPOBJ* pco, RECTL* prcl, ULONG cjIn,
     return 5;
 }
 
+// ---- Drawing: every object the engine hands over, enumerated ----------------
+
+std::string number(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.6g", v);
+    return buffer;
+}
+
+std::string point(POINTFIX p) { return number(p.x / 16.0) + "," + number(p.y / 16.0); }
+
+std::string rect(const RECTL& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+
+// Each record: its PD_ flags as letters (Begin, End, Close, Bézier), then its points.
+std::string pathText(PATHOBJ* ppo) {
+    std::string out = "path[curves=" + std::to_string(ppo->cCurves) + (ppo->fl & PO_BEZIERS ? " beziers" : "") + "]";
+    PATHOBJ_vEnumStart(ppo);
+    PATHDATA pd{};
+    BOOL more = TRUE;
+    while (more) {
+        more = PATHOBJ_bEnum(ppo, &pd);
+        if (!pd.count) break;
+        out += " ";
+        if (pd.flags & PD_BEGINSUBPATH) out += "B";
+        if (pd.flags & PD_BEZIERS) out += "Z";
+        if (pd.flags & PD_CLOSEFIGURE) out += "C";
+        if (pd.flags & PD_ENDSUBPATH) out += "E";
+        for (ULONG i = 0; i < pd.count; ++i) out += " " + point(pd.pptfx[i]);
+        out += ";";
+    }
+    return out;
+}
+
+std::string clipText(CLIPOBJ* pco) {
+    if (!pco) return "clip=none";
+    std::string out = "clip=" + std::to_string(pco->iDComplexity) + " uniq=" + (pco->iUniq ? "set" : "0");
+    if (pco->iDComplexity == DC_TRIVIAL) return out;
+    out += " bounds=" + rect(pco->rclBounds);
+    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
+    struct {
+        ULONG c;
+        RECTL r[8];
+    } rects{};
+    ULONG count = 0;
+    BOOL more = TRUE;
+    while (more) {
+        more = CLIPOBJ_bEnum(pco, sizeof(rects), &rects.c);
+        count += rects.c;
+    }
+    return out + " rects=" + std::to_string(count);
+}
+
+// The realisation this driver makes: the hatch index and the two colours
+// of its translation.
+struct TestRbrush {
+    ULONG hatch;
+    ULONG zero;
+    ULONG one;
+    LONG width, height;
+    ULONG format;
+};
+
+std::string brushText(BRUSHOBJ* pbo) {
+    if (!pbo) return "brush=none";
+    if (pbo->iSolidColor != 0xffffffffu) return "brush=" + hex(pbo->iSolidColor);
+    auto* rb = static_cast<TestRbrush*>(BRUSHOBJ_pvGetRbrush(pbo));
+    if (!rb) return "brush=unrealized";
+    return "brush=hatch" + std::to_string(rb->hatch) + "(" + hex(rb->zero) + "," + hex(rb->one) + ")";
+}
+
+std::string xformText(XFORMOBJ* pxo) {
+    XFORML m{};
+    ULONG kind = XFORMOBJ_iGetXform(pxo, &m);
+    if (kind == DDI_ERROR_XFORM) return "xform=bad";
+    return "xform=" + std::to_string(kind) + "[" + number(m.eM11) + " " + number(m.eM12) + " " + number(m.eM21) + " " +
+           number(m.eM22) + " " + number(m.eDx) + " " + number(m.eDy) + "]";
+}
+
+std::string lineText(LINEATTRS* la) {
+    if (!la) return "line=none";
+    bool geometric = la->fl & LA_GEOMETRIC;
+    std::string out = "line=" + hex(la->fl) + " join=" + std::to_string(la->iJoin) + " cap=" + std::to_string(la->iEndCap) +
+                      " width=" + (geometric ? number(la->elWidth.e) : std::to_string(la->elWidth.l)) +
+                      " miter=" + number(la->eMiterLimit) + " style=";
+    for (ULONG i = 0; i < la->cstyle; ++i) {
+        out += (i ? "," : "") + (geometric ? number(la->pstyle[i].e) : std::to_string(la->pstyle[i].l));
+    }
+    return out;
+}
+
+std::string originText(POINTL* p) { return p ? "org=" + std::to_string(p->x) + "," + std::to_string(p->y) : "org=none"; }
+
+// The call's line, and FALSE when the test refuses it.
+BOOL answer(ULONG index, const std::string& line) {
+    bool refused = refuses(index);
+    record(line + (refused ? " refused" : ""));
+    return refused ? FALSE : TRUE;
+}
+
+BOOL strokePath(SURFOBJ* so, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la, MIX mix) {
+    return answer(INDEX_DrvStrokePath, "StrokePath " + idOf(so) + " " + pathText(ppo) + " " + clipText(pco) + " " + xformText(pxo) +
+                                           " " + brushText(pbo) + " " + originText(org) + " " + lineText(la) + " mix=" + hex(mix));
+}
+
+BOOL fillPath(SURFOBJ* so, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix, FLONG options) {
+    return answer(INDEX_DrvFillPath, "FillPath " + idOf(so) + " " + pathText(ppo) + " " + clipText(pco) + " " + brushText(pbo) + " " +
+                                         originText(org) + " mix=" + hex(mix) + " fill=" + std::to_string(options));
+}
+
+BOOL strokeAndFillPath(SURFOBJ* so, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* stroke, LINEATTRS* la, BRUSHOBJ* fill,
+                       POINTL* org, MIX mix, FLONG options) {
+    return answer(INDEX_DrvStrokeAndFillPath, "StrokeAndFillPath " + idOf(so) + " " + pathText(ppo) + " " + clipText(pco) + " " +
+                                                  xformText(pxo) + " stroke:" + brushText(stroke) + " " + lineText(la) +
+                                                  " fill:" + brushText(fill) + " " + originText(org) + " mix=" + hex(mix) +
+                                                  " fill=" + std::to_string(options));
+}
+
+BOOL paint(SURFOBJ* so, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix) {
+    return answer(INDEX_DrvPaint, "Paint " + idOf(so) + " " + clipText(pco) + " " + brushText(pbo) + " " + originText(org) +
+                                      " mix=" + hex(mix));
+}
+
+BOOL bitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prcl, POINTL* srcOrg, POINTL* maskOrg,
+            BRUSHOBJ* pbo, POINTL* org, ROP4 rop4) {
+    return answer(INDEX_DrvBitBlt, "BitBlt " + idOf(trg) + " src=" + (src ? "yes" : "none") + " mask=" + (mask ? "yes" : "none") +
+                                       " " + clipText(pco) + " xlate=" + (pxlo ? "yes" : "none") + " rect=" + rect(*prcl) + " " +
+                                       brushText(pbo) + " " + originText(org) + " rop4=" + hex(rop4));
+}
+
+// Records the pattern it was handed and keeps the hatch and its colours.
+BOOL realizeBrush(BRUSHOBJ* pbo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* pxlo, ULONG iHatch) {
+    std::string line = "RealizeBrush " + idOf(target) + " hatch=" + std::to_string(iHatch);
+    TestRbrush rb{iHatch, 0, 0, 0, 0, 0};
+    if (pattern) {
+        rb.width = pattern->sizlBitmap.cx;
+        rb.height = pattern->sizlBitmap.cy;
+        rb.format = pattern->iBitmapFormat;
+        line += " pattern=" + std::to_string(rb.width) + "x" + std::to_string(rb.height) + " format=" + std::to_string(rb.format);
+        if (rb.format == BMF_1BPP && rb.width == 8) {
+            line += " rows=";
+            for (LONG y = 0; y < rb.height; ++y) {
+                BYTE row = static_cast<const BYTE*>(pattern->pvScan0)[y * pattern->lDelta];
+                line += (y ? "." : "") + hex(row);
+            }
+        }
+    }
+    line += mask ? " mask" : "";
+    if (pxlo && (pxlo->flXlate & XO_TABLE) && pxlo->cEntries >= 2) {
+        rb.zero = pxlo->pulXlate[0];
+        rb.one = pxlo->pulXlate[1];
+        line += " xlate=" + hex(rb.zero) + "," + hex(rb.one);
+    }
+    if (refuses(INDEX_DrvRealizeBrush)) {
+        record(line + " refused");
+        return FALSE;
+    }
+    void* memory = BRUSHOBJ_pvAllocRbrush(pbo, sizeof(rb));
+    if (!memory) return FALSE;
+    std::memcpy(memory, &rb, sizeof(rb));
+    record(line);
+    return TRUE;
+}
+
 void disableDriver() { record("DisableDriver"); }
 
 DRVFN g_functions[] = {
@@ -210,6 +390,12 @@ DRVFN g_functions[] = {
     {INDEX_DrvEscape, reinterpret_cast<PFN>(&escape)},
     {INDEX_DrvDrawEscape, reinterpret_cast<PFN>(&drawEscape)},
     {INDEX_DrvDisableDriver, reinterpret_cast<PFN>(&disableDriver)},
+    {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(&realizeBrush)},
+    {INDEX_DrvStrokePath, reinterpret_cast<PFN>(&strokePath)},
+    {INDEX_DrvFillPath, reinterpret_cast<PFN>(&fillPath)},
+    {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(&strokeAndFillPath)},
+    {INDEX_DrvPaint, reinterpret_cast<PFN>(&paint)},
+    {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&bitBlt)},
 };
 
 extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) noexcept {

@@ -1,0 +1,96 @@
+// Realising application brushes for a driver.
+#include "brush_realization.h"
+
+#include "engine_objects.h"
+#include "graphics_driver.h"
+#include "translation.h"
+
+#include <cstring>
+
+namespace dx::gdi {
+namespace {
+
+// An engine bitmap locked for the length of one realisation.
+class LockedBitmap {
+public:
+    LockedBitmap(SIZEL size, ULONG format, const BYTE* rows, ULONG stride) {
+        handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(size, static_cast<LONG>(stride), format, BMF_TOPDOWN, nullptr));
+        so_ = handle_ ? EngLockSurface(handle_) : nullptr;
+        if (so_) std::memcpy(so_->pvBits, rows, static_cast<size_t>(stride) * static_cast<size_t>(size.cy));
+    }
+    ~LockedBitmap() {
+        if (so_) EngUnlockSurface(so_);
+        if (handle_) EngDeleteSurface(handle_);
+    }
+    LockedBitmap(const LockedBitmap&) = delete;
+    LockedBitmap& operator=(const LockedBitmap&) = delete;
+    SURFOBJ* so() const { return so_; }
+
+private:
+    HSURF handle_ = nullptr;
+    SURFOBJ* so_ = nullptr;
+};
+
+// The translation of a two-colour source: index 0 and index 1.
+std::unique_ptr<Translation> twoColours(COLORREF zero, COLORREF one, HPALETTE target) {
+    ULONG colors[2] = {zero & 0xffffff, one & 0xffffff};
+    HPALETTE source = EngCreatePalette(PAL_INDEXED, 2, colors, 0, 0, 0);
+    if (!source) return nullptr;
+    auto translation = translationCreate(source, target);
+    EngDeletePalette(source);
+    return translation;
+}
+
+bool realizeHatch(BrushObject& out, const LogicalBrush& brush, COLORREF background, const DrawingTarget& target,
+                  PFN_DrvRealizeBrush realize) {
+    // Rows of 8 one-bit pixels, each padded to 4 bytes.
+    BYTE rows[8 * 4] = {};
+    const BYTE* hatch = hatchPattern(brush.hatch);
+    for (int y = 0; y < 8; ++y) rows[y * 4] = hatch[y];
+    LockedBitmap pattern(SIZEL{8, 8}, BMF_1BPP, rows, 4);
+    auto translation = twoColours(background, brush.color, target.palette);
+    if (!pattern.so() || !translation) return false;
+    return realize(&out.bo, target.surface, pattern.so(), nullptr, &translation->xo, static_cast<ULONG>(brush.hatch)) != FALSE;
+}
+
+bool realize(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLORREF background, const DrawingTarget& target) {
+    LogicalBrush::RealizationKey key{target.surface->hdev, brush->color, brush->style == BS_HATCHED ? background : 0};
+    {
+        std::lock_guard guard(brush->realizationLock);
+        auto found = brush->realizations.find(key);
+        if (found != brush->realizations.end()) {
+            out.kept = found->second;
+            out.bo.pvRbrush = const_cast<BYTE*>(out.kept->data());
+            return true;
+        }
+    }
+    auto drvRealize = target.driver ? target.driver->function<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush) : nullptr;
+    if (!drvRealize) return false;
+    bool made = brush->style == BS_HATCHED && realizeHatch(out, *brush, background, target, drvRealize);
+    if (!made || !out.bo.pvRbrush) return false;
+    // Moving the vector keeps its bytes where pvRbrush points.
+    auto kept = std::make_shared<const std::vector<BYTE>>(std::move(out.realization));
+    out.kept = kept;
+    out.bo.pvRbrush = const_cast<BYTE*>(kept->data());
+    std::lock_guard guard(brush->realizationLock);
+    brush->realizations[key] = kept;
+    ++brush->realizationsMade;
+    return true;
+}
+
+}  // namespace
+
+void brushForCall(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLORREF background,
+                  const DrawingTarget& target) {
+    if (brush->style == BS_SOLID) {
+        auto palette = paletteGet(target.palette);
+        out.bo.iSolidColor = palette ? colorToPalette(*palette, brush->color) : brush->color;
+        out.color = brush->color;
+        return;
+    }
+    out.bo.iSolidColor = 0xffffffffu;
+    out.color = 0xffffffffu;
+    out.realize = [brush, background, target](BrushObject& self) { return realize(self, brush, background, target); };
+}
+
+}  // namespace dx::gdi
