@@ -1,6 +1,7 @@
 // Realising application brushes for a driver.
 #include "brush_realization.h"
 
+#include "dib_reader.h"
 #include "engine_objects.h"
 #include "graphics_driver.h"
 #include "translation.h"
@@ -9,6 +10,9 @@
 
 namespace dx::gdi {
 namespace {
+
+// The iHatch of a pattern brush: drivers take 7 and above as a pattern.
+constexpr ULONG kPatternHatch = 7;
 
 // An engine bitmap locked for the length of one realisation.
 class LockedBitmap {
@@ -53,6 +57,32 @@ bool realizeHatch(BrushObject& out, const LogicalBrush& brush, COLORREF backgrou
     return realize(&out.bo, target.surface, pattern.so(), nullptr, &translation->xo, static_cast<ULONG>(brush.hatch)) != FALSE;
 }
 
+// The source palette of a DIB's pixels: its table, its masks, or B, G, R.
+HPALETTE dibPalette(const DibHeader& h) {
+    if (!h.colors.empty()) {
+        std::vector<ULONG> colors(h.colors);
+        return EngCreatePalette(PAL_INDEXED, static_cast<ULONG>(colors.size()), colors.data(), 0, 0, 0);
+    }
+    if (h.bitCount == 24) return EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    return EngCreatePalette(PAL_BITFIELDS, 0, nullptr, h.red, h.green, h.blue);
+}
+
+// A pattern brush: its rows top-down in the DIB's own format (RLE decoded),
+// its colours translated to the device's.
+bool realizePattern(BrushObject& out, const LogicalBrush& brush, const DrawingTarget& target, PFN_DrvRealizeBrush realize) {
+    auto image = dibReadPacked(brush.packedDib, DIB_RGB_COLORS);
+    if (!image) return false;
+    const DibHeader& h = image->header;
+    std::vector<BYTE> rows(static_cast<size_t>(h.stride) * static_cast<size_t>(h.height));
+    for (LONG y = 0; y < h.height; ++y) std::memcpy(rows.data() + static_cast<size_t>(y) * h.stride, image->rowFromTop(y), h.stride);
+    LockedBitmap pattern(SIZEL{h.width, h.height}, h.format, rows.data(), h.stride);
+    HPALETTE source = dibPalette(h);
+    auto translation = source ? translationCreate(source, target.palette) : nullptr;
+    if (source) EngDeletePalette(source);
+    if (!pattern.so() || !translation) return false;
+    return realize(&out.bo, target.surface, pattern.so(), nullptr, &translation->xo, kPatternHatch) != FALSE;
+}
+
 bool realize(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLORREF background, const DrawingTarget& target) {
     LogicalBrush::RealizationKey key{target.surface->hdev, brush->color, brush->style == BS_HATCHED ? background : 0};
     {
@@ -66,7 +96,8 @@ bool realize(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLOR
     }
     auto drvRealize = target.driver ? target.driver->function<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush) : nullptr;
     if (!drvRealize) return false;
-    bool made = brush->style == BS_HATCHED && realizeHatch(out, *brush, background, target, drvRealize);
+    bool made = brush->style == BS_HATCHED ? realizeHatch(out, *brush, background, target, drvRealize)
+                                           : realizePattern(out, *brush, target, drvRealize);
     if (!made || !out.bo.pvRbrush) return false;
     // Moving the vector keeps its bytes where pvRbrush points.
     auto kept = std::make_shared<const std::vector<BYTE>>(std::move(out.realization));

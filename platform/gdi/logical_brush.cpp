@@ -1,6 +1,7 @@
 // CreateSolidBrush, CreateHatchBrush, CreateBrushIndirect and the hatch patterns.
 #include "logical_brush.h"
 
+#include "dib_reader.h"
 #include "win/errors.h"
 #include "win/gdi.h"
 
@@ -24,6 +25,24 @@ HBRUSH insertBrush(std::shared_ptr<LogicalBrush> brush) {
 
 }  // namespace
 
+bool patternBrushTake(LogicalBrush& brush, const void* packedDib, UINT usage) {
+    // Colour indices into a DC's palette would need the palette of the DC the
+    // brush is drawn in; only RGB tables are taken.
+    if (!packedDib || usage != DIB_RGB_COLORS) return false;
+    // The caller's DIB has no length: its header says how far the colour
+    // table and the bits reach. The reader looks no further than the header
+    // and table it describes, within the most any header and table take.
+    constexpr size_t kMostInfo = 124 + 12 + 256 * 4;
+    const BYTE* bytes = static_cast<const BYTE*>(packedDib);
+    auto header = dibReadHeader(std::span<const BYTE>(bytes, kMostInfo), usage);
+    if (!header) return false;
+    size_t length = static_cast<size_t>(header->infoBytes) + header->bitsBytes;
+    std::vector<BYTE> copy(bytes, bytes + length);
+    if (!dibReadPacked(copy, usage)) return false;
+    brush.packedDib = std::move(copy);
+    return true;
+}
+
 const BYTE* hatchPattern(int hatch) { return hatch >= HS_HORIZONTAL && hatch <= HS_DIAGCROSS ? kHatches[hatch] : nullptr; }
 
 std::shared_ptr<LogicalBrush> brushCreate(const LOGBRUSH& logical) {
@@ -36,6 +55,9 @@ std::shared_ptr<LogicalBrush> brushCreate(const LOGBRUSH& logical) {
             if (!hatchPattern(static_cast<int>(logical.lbHatch))) break;
             brush->color = logical.lbColor & 0xffffff;
             brush->hatch = static_cast<int>(logical.lbHatch);
+            return brush;
+        case BS_DIBPATTERNPT:
+            if (!patternBrushTake(*brush, reinterpret_cast<const void*>(logical.lbHatch), logical.lbColor)) break;
             return brush;
         default: break;
     }
@@ -76,4 +98,9 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush) noexcept {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+}
+
+HBRUSH CreateDIBPatternBrushPt(const void* lpPackedDIB, UINT iUsage) noexcept {
+    LOGBRUSH logical{BS_DIBPATTERNPT, iUsage, reinterpret_cast<ULONG_PTR>(lpPackedDIB)};
+    return CreateBrushIndirect(&logical);
 }

@@ -20,7 +20,7 @@ public:
     UINT style = BS_SOLID;  // BS_SOLID, BS_NULL, BS_HATCHED, BS_DIBPATTERNPT
     COLORREF color = 0;     // solid colour, or the hatch lines' colour
     int hatch = 0;          // HS_*
-    std::vector<BYTE> packedDib;  // a pattern brush's own copy of its DIB
+    std::vector<BYTE> packedDib;  // a pattern brush's own copy of its packed DIB
 
     // A realisation is made for one PDEV; a hatch's also depends on the two
     // colours it is drawn in (the hatch colour and the DC's background).
@@ -38,6 +38,10 @@ public:
 // The 8 x 8 one-bit pattern of a hatch style, rows from the top, bit 7 the
 // left pixel, 1 where the hatch line is.
 const BYTE* hatchPattern(int hatch);
+
+// Takes a copy of a packed DIB (DIB_RGB_COLORS) for a pattern brush: its
+// length comes from its header; false for a header no DIB can have.
+bool patternBrushTake(LogicalBrush& brush, const void* packedDib, UINT usage);
 
 // Makes a brush; null with ERROR_INVALID_PARAMETER for a style it cannot take.
 std::shared_ptr<LogicalBrush> brushCreate(const LOGBRUSH& logical);

@@ -69,6 +69,11 @@ BOOL shapeCall(HDC hdc, bool stroke, bool fill, Ends ends, Build&& build) {
 // A builder's result: points beyond the device limit fail the call.
 bool built(const PathBuilder& b) { return b.ok() || invalid(); }
 
+// Room for the points a call adds to the figure it starts or goes on with.
+void reserveFor(PathObject& path, size_t count) {
+    if (!path.records.empty()) path.records.back().points.reserve(path.records.back().points.size() + count);
+}
+
 // The figures of a Polyline-like call from the given points.
 bool addLines(Drawing& d, const POINT* points, size_t count, bool fromCurrent) {
     PathBuilder b(d.path, d.toDevice());
@@ -78,6 +83,7 @@ bool addLines(Drawing& d, const POINT* points, size_t count, bool fromCurrent) {
     } else {
         b.moveTo(pointOf(points[i++]));
     }
+    reserveFor(d.path, count);
     for (; i < count; ++i) b.lineTo(pointOf(points[i]));
     return built(b);
 }
@@ -90,6 +96,7 @@ bool addBeziers(Drawing& d, const POINT* points, size_t count, bool fromCurrent)
     } else {
         b.moveTo(pointOf(points[i++]));
     }
+    reserveFor(d.path, count);
     for (; i + 2 < count; i += 3) b.bezierTo(pointOf(points[i]), pointOf(points[i + 1]), pointOf(points[i + 2]));
     return built(b);
 }
@@ -141,6 +148,21 @@ void closeAllFigures(PathObject& path) {
     }
 }
 
+// A path call out of its order: no bracket open, or none finished.
+BOOL cannotComplete() {
+    SetLastError(ERROR_CAN_NOT_COMPLETE);
+    return FALSE;
+}
+
+// The bracket calls, on the DC's path under the DC's lock.
+template <class F>
+BOOL onBracket(HDC hdc, F&& f) {
+    auto dc = dcGet(hdc);
+    if (!dc) return FALSE;
+    std::lock_guard guard(dc->lock);
+    return f(dc->state.path);
+}
+
 // StrokePath, FillPath, StrokeAndFillPath: the DC's finished path is drawn
 // and then gone.
 BOOL drawDcPath(HDC hdc, bool stroke, bool fill) {
@@ -148,14 +170,14 @@ BOOL drawDcPath(HDC hdc, bool stroke, bool fill) {
     if (!dc) return FALSE;
     std::lock_guard guard(dc->lock);
     DcPath& bracket = dc->state.path;
-    if (bracket.state != DcPath::State::Closed) {
-        SetLastError(ERROR_CAN_NOT_COMPLETE);
-        return FALSE;
-    }
+    if (bracket.state != DcPath::State::Closed) return cannotComplete();
     try {
-        PathObject path(bracket.figures);
-        if (fill) closeAllFigures(path);
+        // The path leaves the DC: its figures move, not copied.
+        PathObject path;
+        path.po = bracket.figures.po;
+        path.records.swap(bracket.figures.records);
         bracket = DcPath{};
+        if (fill) closeAllFigures(path);
         return drawPath(*dc, path, stroke, fill) ? TRUE : FALSE;
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -169,49 +191,37 @@ BOOL drawDcPath(HDC hdc, bool stroke, bool fill) {
 using namespace dx::gdi;
 
 BOOL BeginPath(HDC hdc) noexcept {
-    auto dc = dcGet(hdc);
-    if (!dc) return FALSE;
-    std::lock_guard guard(dc->lock);
-    dc->state.path = DcPath{};
-    dc->state.path.state = DcPath::State::Open;
-    return TRUE;
+    return onBracket(hdc, [](DcPath& path) {
+        path = DcPath{};
+        path.state = DcPath::State::Open;
+        return TRUE;
+    });
 }
 
 BOOL EndPath(HDC hdc) noexcept {
-    auto dc = dcGet(hdc);
-    if (!dc) return FALSE;
-    std::lock_guard guard(dc->lock);
-    DcPath& path = dc->state.path;
-    if (path.state != DcPath::State::Open) {
-        SetLastError(ERROR_CAN_NOT_COMPLETE);
-        return FALSE;
-    }
-    path.figures.finish();
-    path.state = DcPath::State::Closed;
-    path.figureOpen = false;
-    return TRUE;
+    return onBracket(hdc, [](DcPath& path) {
+        if (path.state != DcPath::State::Open) return cannotComplete();
+        path.figures.finish();
+        path.state = DcPath::State::Closed;
+        path.figureOpen = false;
+        return TRUE;
+    });
 }
 
 BOOL AbortPath(HDC hdc) noexcept {
-    auto dc = dcGet(hdc);
-    if (!dc) return FALSE;
-    std::lock_guard guard(dc->lock);
-    dc->state.path = DcPath{};
-    return TRUE;
+    return onBracket(hdc, [](DcPath& path) {
+        path = DcPath{};
+        return TRUE;
+    });
 }
 
 BOOL CloseFigure(HDC hdc) noexcept {
-    auto dc = dcGet(hdc);
-    if (!dc) return FALSE;
-    std::lock_guard guard(dc->lock);
-    DcPath& path = dc->state.path;
-    if (path.state != DcPath::State::Open) {
-        SetLastError(ERROR_CAN_NOT_COMPLETE);
-        return FALSE;
-    }
-    path.figures.closeFigure();
-    path.figureOpen = false;
-    return TRUE;
+    return onBracket(hdc, [](DcPath& path) {
+        if (path.state != DcPath::State::Open) return cannotComplete();
+        path.figures.closeFigure();
+        path.figureOpen = false;
+        return TRUE;
+    });
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) noexcept {

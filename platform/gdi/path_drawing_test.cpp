@@ -303,6 +303,69 @@ TEST_F(DrawingTest, ARefusedRealisationIsAskedForAgain) {
     DeleteObject(hatch);
 }
 
+// A packed DIB: the header, the colour table, the rows.
+template <int Colors, int RowBytes, int Rows>
+struct PackedDib {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[Colors];
+    BYTE rows[RowBytes * Rows];
+};
+
+TEST_F(DrawingTest, PatternBrushesAreRealisedInTheDibsOwnFormat) {
+    PackedDib<2, 4, 8> checker{{40, 8, 8, 1, 1, BI_RGB, 32, 0, 0, 2, 0}, {{255, 255, 255, 0}, {0, 100, 0, 0}}, {}};
+    for (int y = 0; y < 8; ++y) checker.rows[y * 4] = (y / 2) % 2 ? 0x33 : 0xcc;
+    checker.rows[7 * 4] = 0x01;  // the DIB's last row is the top one
+    HBRUSH pattern = CreateDIBPatternBrushPt(&checker, DIB_RGB_COLORS);
+    ASSERT_NE(pattern, nullptr);
+    SelectObject(dc, pattern);
+    Log log = drawn([&] {
+        Rectangle(dc, 0, 0, 10, 10);
+        Rectangle(dc, 0, 0, 10, 10);
+    });
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "RealizeBrush pdev1 hatch=7 pattern=8x8 format=1 rows=1.33.cc.cc.33.33.cc.cc xlate=ffffff,6400");
+    EXPECT_NE(log[1].find("fill:brush=hatch7(ffffff,6400)"), std::string::npos) << log[1];
+    SetBkColor(dc, RGB(1, 2, 3));  // a pattern has its own colours
+    EXPECT_EQ(countOf(drawn([&] { Rectangle(dc, 0, 0, 10, 10); }), "RealizeBrush"), 0);
+
+    // 24 bits: two pixels a row, top-down, no table.
+    PackedDib<1, 8, 2> colour{{40, 2, -2, 1, 24, BI_RGB, 16, 0, 0, 0, 0}, {}, {}};
+    LOGBRUSH logical{BS_DIBPATTERNPT, DIB_RGB_COLORS, reinterpret_cast<ULONG_PTR>(&colour)};
+    HBRUSH rgb = CreateBrushIndirect(&logical);
+    ASSERT_NE(rgb, nullptr);
+    SelectObject(dc, rgb);
+    Log second = drawn([&] { Rectangle(dc, 0, 0, 10, 10); });
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0], "RealizeBrush pdev1 hatch=7 pattern=2x2 format=5");
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(DeleteObject(pattern));
+    EXPECT_TRUE(DeleteObject(rgb));
+}
+
+TEST_F(DrawingTest, AnImpossibleDibHeaderMakesNoBrush) {
+    struct Case {
+        const char* name;
+        BITMAPINFOHEADER header;
+        UINT usage;
+    };
+    const Case cases[] = {
+        {"header size", {7, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, DIB_RGB_COLORS},
+        {"bit count", {40, 8, 8, 1, 3, BI_RGB, 0, 0, 0, 0, 0}, DIB_RGB_COLORS},
+        {"no width", {40, 0, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, DIB_RGB_COLORS},
+        {"planes", {40, 8, 8, 2, 1, BI_RGB, 0, 0, 0, 0, 0}, DIB_RGB_COLORS},
+        {"colour table larger than the bits allow", {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 3, 0}, DIB_RGB_COLORS},
+        {"palette indices", {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, DIB_PAL_COLORS},
+        {"unknown usage", {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        PackedDib<2, 4, 8> dib{c.header, {}, {}};
+        SetLastError(0);
+        EXPECT_EQ(CreateDIBPatternBrushPt(&dib, c.usage), nullptr) << c.name;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << c.name;
+    }
+    EXPECT_EQ(CreateDIBPatternBrushPt(nullptr, DIB_RGB_COLORS), nullptr);
+}
+
 TEST_F(DrawingTest, PatBltIsABitBltWithThePatternRop) {
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     SelectObject(dc, brush);

@@ -53,7 +53,7 @@ void PathObject::lineTo(POINTFIX p) {
 
 void PathObject::bezierTo(const POINTFIX (&p)[3]) {
     PathRecord& run = runOf(PD_BEZIERS);
-    run.points.insert(run.points.end(), p, p + 3);
+    for (const POINTFIX& point : p) run.points.push_back(point);
     countCurves(1, true, p, 3);
 }
 

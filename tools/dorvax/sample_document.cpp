@@ -10,13 +10,111 @@ namespace {
 
 std::string failure(const char* call) { return describeLastError(std::string(call) + " failed"); }
 
-// The pages carry what the generator draws so far: the page itself.
+// Logical units of 1/100 inch, y down, whatever the printer's resolution.
+void hundredthsOfAnInch(HDC dc) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 100, 100, nullptr);
+    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+}
+
+// Selects an object for the length of a drawing and deletes it after.
+template <class Draw>
+void withObject(HDC dc, HGDIOBJ object, Draw&& draw) {
+    HGDIOBJ old = SelectObject(dc, object);
+    draw();
+    SelectObject(dc, old);
+    DeleteObject(object);
+}
+
+// A drawing call the driver cannot take yet answers FALSE: the page goes
+// on without it, so every call below is made for what it draws, its
+// answer left aside.
+
+// Shapes, wide and styled pens, Béziers and both fill rules.
+void drawVectorPage(HDC dc) {
+    SaveDC(dc);
+    hundredthsOfAnInch(dc);
+    withObject(dc, CreatePen(PS_SOLID, 3, RGB(0, 0, 160)), [&] {
+        withObject(dc, CreateSolidBrush(RGB(255, 230, 150)), [&] {
+            Rectangle(dc, 100, 100, 300, 250);
+            Ellipse(dc, 350, 100, 550, 250);
+            RoundRect(dc, 600, 100, 800, 250, 60, 40);
+            Pie(dc, 100, 300, 300, 500, 300, 400, 200, 300);
+            Chord(dc, 350, 300, 550, 500, 350, 450, 550, 350);
+            Arc(dc, 600, 300, 800, 500, 800, 400, 600, 400);
+        });
+    });
+    // A wide pen with square ends and miter joins, then user-styled dashes.
+    LOGBRUSH red{BS_SOLID, RGB(200, 0, 0), 0};
+    const POINT zigzag[] = {{100, 600}, {250, 700}, {400, 600}, {550, 700}, {700, 600}};
+    withObject(dc, ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 20, &red, 0, nullptr),
+               [&] { Polyline(dc, zigzag, 5); });
+    const DWORD dashes[] = {40, 15, 10, 15};
+    LOGBRUSH green{BS_SOLID, RGB(0, 140, 0), 0};
+    withObject(dc, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 8, &green, 4, dashes), [&] {
+        MoveToEx(dc, 100, 780, nullptr);
+        LineTo(dc, 700, 780);
+    });
+    withObject(dc, CreatePen(PS_DASHDOT, 0, RGB(0, 0, 0)), [&] {
+        MoveToEx(dc, 100, 820, nullptr);
+        LineTo(dc, 700, 820);
+    });
+    // Béziers.
+    const POINT wave[] = {{100, 900}, {200, 850}, {300, 950}, {400, 900}, {500, 850}, {600, 950}, {700, 900}};
+    withObject(dc, CreatePen(PS_SOLID, 4, RGB(120, 0, 120)), [&] { PolyBezier(dc, wave, 7); });
+    // A pentagram by each fill rule: the centre is a hole only in alternate.
+    const POINT star[] = {{250, 1000}, {338, 1271}, {108, 1103}, {392, 1103}, {162, 1271}};
+    withObject(dc, CreateSolidBrush(RGB(0, 120, 200)), [&] {
+        SetPolyFillMode(dc, ALTERNATE);
+        Polygon(dc, star, 5);
+        SetPolyFillMode(dc, WINDING);
+        SetViewportOrgEx(dc, 3 * GetDeviceCaps(dc, LOGPIXELSX), 0, nullptr);
+        Polygon(dc, star, 5);
+    });
+    RestoreDC(dc, -1);
+}
+
+// An 8 x 8 one-bit DIB: a checker of its two colours.
+struct CheckerDib {
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 8, 8, 1, 1, BI_RGB, 32, 0, 0, 2, 2};
+    RGBQUAD colors[2] = {{255, 255, 255, 0}, {0, 100, 0, 0}};
+    DWORD rows[8] = {0xcc, 0xcc, 0x33, 0x33, 0xcc, 0xcc, 0x33, 0x33};
+};
+
+// Hatch and pattern brushes, and PatBlt.
+void drawBrushPage(HDC dc) {
+    SaveDC(dc);
+    hundredthsOfAnInch(dc);
+    const int hatches[] = {HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS};
+    for (int i = 0; i < 6; ++i) {
+        int x = 100 + (i % 3) * 250, y = 100 + (i / 3) * 250;
+        withObject(dc, CreateHatchBrush(hatches[i], RGB(0, 0, 200)), [&] { Rectangle(dc, x, y, x + 200, y + 200); });
+    }
+    SetBkMode(dc, TRANSPARENT);
+    withObject(dc, CreateHatchBrush(HS_DIAGCROSS, RGB(200, 0, 0)), [&] { Ellipse(dc, 100, 600, 400, 800); });
+    SetBkMode(dc, OPAQUE);
+    CheckerDib checker;
+    withObject(dc, CreateDIBPatternBrushPt(&checker, DIB_RGB_COLORS), [&] {
+        Ellipse(dc, 450, 600, 750, 800);
+        PatBlt(dc, 100, 850, 300, 150, PATCOPY);
+    });
+    withObject(dc, CreateSolidBrush(RGB(255, 200, 0)), [&] {
+        PatBlt(dc, 450, 850, 300, 150, PATCOPY);
+        PatBlt(dc, 500, 900, 200, 50, PATINVERT);
+    });
+    PatBlt(dc, 100, 1050, 650, 50, BLACKNESS);
+    RestoreDC(dc, -1);
+}
+
+// Page 1 is the page itself; page 2 draws vectors, page 3 brushes.
 bool printPages(HDC dc, std::string& error) {
     for (int page = 0; page < kSamplePages; ++page) {
         if (StartPage(dc) <= 0) {
             error = failure("StartPage");
             return false;
         }
+        if (page == 1) drawVectorPage(dc);
+        if (page == 2) drawBrushPage(dc);
         if (EndPage(dc) <= 0) {
             error = failure("EndPage");
             return false;

@@ -211,6 +211,9 @@ DX_API HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush,
 DX_API HBRUSH CreateSolidBrush(COLORREF color) noexcept;
 DX_API HBRUSH CreateHatchBrush(int iHatch, COLORREF color) noexcept;
 DX_API HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush) noexcept;
+// lpPackedDIB: a BITMAPINFO with its colour table, then the bits; the
+// colours must be DIB_RGB_COLORS.
+DX_API HBRUSH CreateDIBPatternBrushPt(const void* lpPackedDIB, UINT iUsage) noexcept;
 
 // ---- Paths and shapes --------------------------------------------------------
 
