@@ -89,4 +89,3 @@ BENCHMARK(BM_CopyThePoints)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
