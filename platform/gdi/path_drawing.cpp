@@ -1,6 +1,7 @@
 // The driver calls of path drawing and PatBlt.
 #include "path_drawing.h"
 
+#include "breakdown.h"
 #include "brush_realization.h"
 #include "clip_state.h"
 #include "graphics_driver.h"
@@ -75,22 +76,29 @@ struct PathCall {
         fillBounds = pathBounds(path, 0);
     }
 
+    FallbackCall fallback(ClipRegion& region, BrushObject& brush) {
+        return FallbackCall{target.surface, target.driver, target.hooks, &region, &brush.bo, origin, mix};
+    }
+
+    // DrvStrokePath, else a wide geometric line's outline filled.
     bool stroke() {
-        auto fn = hooked<PFN_DrvStrokePath>(target, HOOK_STROKEPATH, INDEX_DrvStrokePath);
-        if (!fn) return notTaken();
         ClipRegion region = clipForCall(clip, surfaceRect(target.surface), &strokeBounds);
         if (region.drawsNothing()) return true;
         path.next = 0;
-        return fn(target.surface, &path.po, &region.co, &xform.xo, &strokeBrush.bo, &origin, &lines.attrs, mix) || notTaken();
+        auto fn = hooked<PFN_DrvStrokePath>(target, HOOK_STROKEPATH, INDEX_DrvStrokePath);
+        if (fn && fn(target.surface, &path.po, &region.co, &xform.xo, &strokeBrush.bo, &origin, &lines.attrs, mix)) return true;
+        if ((lines.attrs.fl & LA_GEOMETRIC) && lines.attrs.elWidth.e > 1) {
+            return strokeBrokenDown(fallback(region, strokeBrush), path, lines.attrs, xform.matrix) || notTaken();
+        }
+        return notTaken();
     }
 
+    // DrvFillPath, else the path's region painted.
     bool fill() {
-        auto fn = hooked<PFN_DrvFillPath>(target, HOOK_FILLPATH, INDEX_DrvFillPath);
-        if (!fn) return notTaken();
         ClipRegion region = clipForCall(clip, surfaceRect(target.surface), &fillBounds);
         if (region.drawsNothing()) return true;
         path.next = 0;
-        return fn(target.surface, &path.po, &region.co, &fillBrush.bo, &origin, mix, options) || notTaken();
+        return fillPath(fallback(region, fillBrush), path, options) || notTaken();
     }
 
     // Stroke and fill in one call, else the fill, then the stroke.

@@ -480,4 +480,25 @@ TEST_F(DrawingTest, ARefusedStrokeAndFillIsTheFillThenTheStroke) {
     EXPECT_EQ(log[2].rfind("StrokePath", 0), 0u);
 }
 
+// Without a fill hook the engine paints the path's pixels: DrvPaint with
+// the region as clip; a wide geometric stroke becomes its outline, filled.
+TEST_F(DrawingTest, TheBreakdownOfUnhookedFillsAndWideStrokes) {
+    open(HOOK_PAINT | HOOK_BITBLT);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Log fill = drawn([&] { EXPECT_TRUE(Rectangle(dc, 10, 10, 20, 20)); });
+    ASSERT_EQ(fill.size(), 1u);
+    EXPECT_EQ(fill[0].rfind("Paint pdev1 clip=", 0), 0u) << fill[0];
+    LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+    HPEN wide = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 6, &red, 0, nullptr);
+    SelectObject(dc, wide);
+    Log stroke = drawn([&] {
+        MoveToEx(dc, 10, 50, nullptr);
+        EXPECT_TRUE(LineTo(dc, 100, 50));
+    });
+    ASSERT_EQ(stroke.size(), 1u);
+    EXPECT_EQ(stroke[0], "Paint pdev1 clip=1 uniq=0 bounds=10,47-100,53 rects=1 brush=ff org=0,0 mix=d0d");
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(wide);
+}
+
 }  // namespace
