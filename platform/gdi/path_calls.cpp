@@ -74,30 +74,31 @@ void reserveFor(PathObject& path, size_t count) {
     if (!path.records.empty()) path.records.back().points.reserve(path.records.back().points.size() + count);
 }
 
-// The figures of a Polyline-like call from the given points.
-bool addLines(Drawing& d, const POINT* points, size_t count, bool fromCurrent) {
-    PathBuilder b(d.path, d.toDevice());
-    size_t i = 0;
+// Starts the figure of a Polyline-like call at the current position or at
+// its first point; answers the index of the next point to add.
+size_t startFigure(Drawing& d, PathBuilder& b, const POINT* points, size_t count, bool fromCurrent) {
+    size_t next = 0;
     if (fromCurrent) {
         d.startAtCurrentPosition(b);
     } else {
-        b.moveTo(pointOf(points[i++]));
+        b.moveTo(pointOf(points[next++]));
     }
     reserveFor(d.path, count);
-    for (; i < count; ++i) b.lineTo(pointOf(points[i]));
+    return next;
+}
+
+// The figures of a Polyline-like call from the given points.
+bool addLines(Drawing& d, const POINT* points, size_t count, bool fromCurrent) {
+    PathBuilder b(d.path, d.toDevice());
+    for (size_t i = startFigure(d, b, points, count, fromCurrent); i < count; ++i) b.lineTo(pointOf(points[i]));
     return built(b);
 }
 
 bool addBeziers(Drawing& d, const POINT* points, size_t count, bool fromCurrent) {
     PathBuilder b(d.path, d.toDevice());
-    size_t i = 0;
-    if (fromCurrent) {
-        d.startAtCurrentPosition(b);
-    } else {
-        b.moveTo(pointOf(points[i++]));
+    for (size_t i = startFigure(d, b, points, count, fromCurrent); i + 2 < count; i += 3) {
+        b.bezierTo(pointOf(points[i]), pointOf(points[i + 1]), pointOf(points[i + 2]));
     }
-    reserveFor(d.path, count);
-    for (; i + 2 < count; i += 3) b.bezierTo(pointOf(points[i]), pointOf(points[i + 1]), pointOf(points[i + 2]));
     return built(b);
 }
 
