@@ -77,6 +77,9 @@ public:
     // The device's pixels per inch (LOGPIXELSX/Y), for the metric modes.
     virtual SIZE logPixels() const { return SIZE{96, 96}; }
     virtual DrawingTarget drawingTarget() { return {}; }
+    // The pixels a clip can reach: the surface the DC draws on; none for a
+    // DC without one.
+    virtual RECTL surfaceBounds() { return RECTL{0, 0, 0, 0}; }
 
     // SaveDC: the new level (1 for the first).
     int save();

@@ -11,6 +11,12 @@ MemoryDc::~MemoryDc() {
     if (auto* bitmap = state.bitmap.as<BitmapObject>(); bitmap && bitmap->selectedIn == this) bitmap->selectedIn = nullptr;
 }
 
+RECTL MemoryDc::surfaceBounds() {
+    const auto* bitmap = state.bitmap.as<BitmapObject>();
+    if (!bitmap || !bitmap->so) return RECTL{0, 0, 0, 0};
+    return RECTL{0, 0, bitmap->so->sizlBitmap.cx, bitmap->so->sizlBitmap.cy};
+}
+
 std::shared_ptr<MemoryDc> memoryDcGet(HDC hdc) { return std::dynamic_pointer_cast<MemoryDc>(handleLookup(hdc)); }
 
 bool memoryDcDelete(HDC hdc) {

@@ -11,6 +11,8 @@ public:
     ~MemoryDc() override;
 
     SIZE logPixels() const override { return pixelsPerInch_; }
+    // The selected bitmap's pixels (the stock bitmap's one pixel at first).
+    RECTL surfaceBounds() override;
 
 private:
     SIZE pixelsPerInch_;

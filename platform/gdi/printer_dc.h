@@ -35,6 +35,10 @@ public:
     }
 
     DrawingTarget drawingTarget() override;
+    RECTL surfaceBounds() override {
+        const SURFOBJ* so = surface();
+        return RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
+    }
 
     HDC self = nullptr;
     bool informationOnly = false;

@@ -1,6 +1,6 @@
 // Application GDI regions and the clip calls on a DC.
+#include "dc_state.h"
 #include "path_geometry.h"
-#include "printer_dc.h"
 #include "region_data.h"
 #include "region_object.h"
 #include "win/errors.h"
@@ -22,16 +22,6 @@ HRGN fail(DWORD error) {
 HRGN insertRegion(Region region) {
     auto object = std::make_shared<RegionObject>(std::move(region));
     return static_cast<HRGN>(gdiObjectInsert(std::move(object)));
-}
-
-// The pixels clipping can reach: a printer DC's surface; a DC without one
-// reaches nothing.
-RECTL clipSurface(DeviceContext& dc) {
-    if (auto* printer = dynamic_cast<PrinterDc*>(&dc)) {
-        const SURFOBJ* so = printer->surface();
-        return RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
-    }
-    return RECTL{0, 0, 0, 0};
 }
 
 // The region of a closed path by the DC's fill mode; the path is used up.
@@ -73,7 +63,7 @@ bool deviceRectangle(const DcState& state, int left, int top, int right, int bot
 }
 
 int selectClip(DeviceContext& dc, const Region* region, int mode) {
-    RegionShape shape = dc.state.clip.select(region, mode, clipSurface(dc));
+    RegionShape shape = dc.state.clip.select(region, mode, dc.surfaceBounds());
     if (shape == RegionShape::Error) SetLastError(ERROR_INVALID_PARAMETER);
     return answerOf(shape);
 }

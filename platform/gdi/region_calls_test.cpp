@@ -1,11 +1,13 @@
 // The GDI region calls and the clip calls on a printer DC, against hand
 // tables.
 #include "clip_state.h"
+#include "memory_dc.h"
 #include "printer_dc.h"
 #include "printer_fixture.h"
 #include "region_object.h"
 #include "region_testing.h"
 
+#include "win/bitmaps.h"
 #include "win/errors.h"
 #include "win/gdi.h"
 
@@ -179,6 +181,29 @@ TEST_F(ClipCallsTest, PathsBecomeRegionsAndClipsAndAreUsedUp) {
     EXPECT_TRUE(SelectClipPath(dc, RGN_AND));
     EXPECT_TRUE(visibleClip() == Region(RECTL{10, 10, 20, 30}));
     EXPECT_FALSE(SelectClipPath(dc, RGN_AND));  // the path went with the first
+}
+
+// A memory DC's clip reaches the bitmap selected into it, as a printer DC's
+// reaches its page: with no clip yet, combining starts from the whole bitmap.
+TEST(MemoryDcClips, ReachTheSelectedBitmap) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    HBITMAP bitmap = CreateBitmap(40, 30, 1, 32, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto memory = dx::gdi::memoryDcGet(dc);
+    ASSERT_NE(memory, nullptr);
+    const RECTL whole{0, 0, 40, 30};
+    EXPECT_EQ(IntersectClipRect(dc, 10, 10, 20, 20), SIMPLEREGION);
+    EXPECT_TRUE(memory->state.clip.visible(whole) == Region(RECTL{10, 10, 20, 20}));
+    EXPECT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+    HRGN across = CreateRectRgn(35, 0, 60, 10);
+    EXPECT_EQ(ExtSelectClipRgn(dc, across, RGN_AND), SIMPLEREGION);
+    EXPECT_TRUE(memory->state.clip.visible(whole) == Region(RECTL{35, 0, 40, 10}));
+    EXPECT_TRUE(DeleteObject(across));
+    SelectObject(dc, old);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteDC(dc));
 }
 
 }  // namespace
