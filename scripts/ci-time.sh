@@ -7,14 +7,16 @@
 # Pin it to cores to see a smaller machine: taskset -c 0,1 scripts/ci-time.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+cold_cache=
 if [ "${1:-}" = "--cold" ]; then
   shift
-  export CCACHE_DIR
-  CCACHE_DIR=$(mktemp -d)
+  cold_cache=$(mktemp -d)
+  export CCACHE_DIR="$cold_cache"
 fi
 fuzz_seconds="${1:-180}"
 clone=$(mktemp -d)
-trap 'rm -rf "$clone" ${CCACHE_DIR:+"$CCACHE_DIR"}' EXIT
+# Only the private cache of a cold run goes; a cache named by CCACHE_DIR stays.
+trap 'rm -rf "$clone" ${cold_cache:+"$cold_cache"}' EXIT
 git clone -q . "$clone"
 cd "$clone"
 . scripts/lib/test-build.sh
