@@ -3,6 +3,7 @@
 #include "breakdown.h"
 
 #include "path_geometry.h"
+#include "rectangles.h"
 
 namespace dx::gdi {
 namespace {
@@ -25,7 +26,6 @@ BYTE rop3OfRop2(ULONG rop2) {
     return rop3;
 }
 
-RECTL surfaceBounds(const SURFOBJ* so) { return RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy}; }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ bool paintRegion(const FallbackCall& call, const Region& region) {
     if (region.empty()) return true;
     // Judged against the whole surface: a driver takes a trivial clip as
     // "paint everything".
-    ClipRegion clip(region, surfaceBounds(call.surface), 0);
+    ClipRegion clip(region, surfaceBounds(*call.surface), 0);
     POINTL origin = call.origin;
     if (auto paint = hook<PFN_DrvPaint>(call, HOOK_PAINT, INDEX_DrvPaint)) {
         if (paint(call.surface, &clip.co, call.brush, &origin, call.mix)) return true;
@@ -52,7 +52,7 @@ bool paintRegion(const FallbackCall& call, const Region& region) {
 }
 
 bool fillBrokenDown(const FallbackCall& call, PathObject& path, FLONG options) {
-    Region visible = call.clip ? call.clip->region : Region(surfaceBounds(call.surface));
+    Region visible = call.clip ? call.clip->region : Region(surfaceBounds(*call.surface));
     RECTL limit = visible.bounds();
     Region filled;
     FillRule rule = (options & FP_WINDINGMODE) ? FillRule::Winding : FillRule::Alternate;

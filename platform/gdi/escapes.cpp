@@ -2,6 +2,7 @@
 // its own, the driver's DrvEscape and DrvDrawEscape the rest.
 #include "clip_region.h"
 #include "printer_dc.h"
+#include "rectangles.h"
 
 #include "win/errors.h"
 #include "win/strings.h"
@@ -50,7 +51,7 @@ int driverDrawEscape(PrinterDc& dc, DWORD escape, int cjInput, LPCSTR in) {
     auto drvDrawEscape = dc.function<PFN_DrvDrawEscape>(INDEX_DrvDrawEscape);
     if (!drvDrawEscape) return 0;
     SURFOBJ* so = dc.surface();
-    RECTL whole{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
+    RECTL whole = surfaceBounds(*so);
     ClipRegion clip(whole);
     return static_cast<int>(drvDrawEscape(so, escape, &clip.co, &whole, static_cast<ULONG>(cjInput), const_cast<char*>(in)));
 }

@@ -2,6 +2,7 @@
 #include "memory_dc.h"
 
 #include "bitmap_object.h"
+#include "rectangles.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
 
@@ -14,7 +15,7 @@ MemoryDc::~MemoryDc() {
 RECTL MemoryDc::surfaceBounds() {
     const auto* bitmap = state.bitmap.as<BitmapObject>();
     if (!bitmap || !bitmap->so) return RECTL{0, 0, 0, 0};
-    return RECTL{0, 0, bitmap->so->sizlBitmap.cx, bitmap->so->sizlBitmap.cy};
+    return dx::gdi::surfaceBounds(*bitmap->so);
 }
 
 std::shared_ptr<MemoryDc> memoryDcGet(HDC hdc) { return std::dynamic_pointer_cast<MemoryDc>(handleLookup(hdc)); }

@@ -6,6 +6,7 @@
 #include "clip_state.h"
 #include "graphics_driver.h"
 #include "logical_pen.h"
+#include "rectangles.h"
 #include "transform_object.h"
 #include "win/errors.h"
 
@@ -20,8 +21,6 @@ MIX mixOf(const DcState& state) {
 }
 
 namespace {
-
-RECTL surfaceRect(const SURFOBJ* so) { return RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy}; }
 
 // Pixels the path's points touch, widened by a margin for the pen.
 RECTL pathBounds(PathObject& path, LONG margin) {
@@ -39,11 +38,6 @@ LONG penMargin(const LogicalPen& pen, const DcState& state) {
     double scale = std::max(std::hypot(m.m11, m.m12), std::hypot(m.m21, m.m22));
     double reach = pen.width * scale / 2 * std::max<double>(state.miterLimit, 1.5);
     return reach < 1e6 ? static_cast<LONG>(std::ceil(reach)) + 1 : 1000000;
-}
-
-bool intersect(const RECTL& a, const RECTL& b, RECTL& out) {
-    out = RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    return out.left < out.right && out.top < out.bottom;
 }
 
 template <class F>
@@ -82,7 +76,7 @@ struct PathCall {
 
     // DrvStrokePath, else a wide geometric line's outline filled.
     bool stroke() {
-        ClipRegion region = clipForCall(clip, surfaceRect(target.surface), &strokeBounds);
+        ClipRegion region = clipForCall(clip, surfaceBounds(*target.surface), &strokeBounds);
         if (region.drawsNothing()) return true;
         path.next = 0;
         auto fn = hooked<PFN_DrvStrokePath>(target, HOOK_STROKEPATH, INDEX_DrvStrokePath);
@@ -95,7 +89,7 @@ struct PathCall {
 
     // DrvFillPath, else the path's region painted.
     bool fill() {
-        ClipRegion region = clipForCall(clip, surfaceRect(target.surface), &fillBounds);
+        ClipRegion region = clipForCall(clip, surfaceBounds(*target.surface), &fillBounds);
         if (region.drawsNothing()) return true;
         path.next = 0;
         return fillPath(fallback(region, fillBrush), path, options) || notTaken();
@@ -104,7 +98,7 @@ struct PathCall {
     // Stroke and fill in one call, else the fill, then the stroke.
     bool strokeAndFill() {
         if (auto fn = hooked<PFN_DrvStrokeAndFillPath>(target, HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
-            ClipRegion region = clipForCall(clip, surfaceRect(target.surface), &strokeBounds);
+            ClipRegion region = clipForCall(clip, surfaceBounds(*target.surface), &strokeBounds);
             if (region.drawsNothing()) return true;
             path.next = 0;
             if (fn(target.surface, &path.po, &region.co, &xform.xo, &strokeBrush.bo, &lines.attrs, &fillBrush.bo, &origin, mix,
@@ -176,14 +170,14 @@ bool patternBlit(DeviceContext& dc, RECTL rect, DWORD rop) {
     }
     bool pattern = readsPattern(rop3);
     if (pattern && !inks(dc.state.brush)) return true;  // a null brush paints nothing
-    RECTL visible;
-    if (!intersect(rect, surfaceRect(target.surface), visible)) return true;
+    RECTL visible = intersection(rect, surfaceBounds(*target.surface));
+    if (isEmpty(visible)) return true;
     auto fn = hooked<PFN_DrvBitBlt>(target, HOOK_BITBLT, INDEX_DrvBitBlt);
     if (!fn) return notTaken();
     try {
         BrushObject brush;
         if (pattern) brushForCall(brush, std::static_pointer_cast<LogicalBrush>(dc.state.brush.object()), dc.state.bkColor, target);
-        ClipRegion clip = clipForCall(dc.state.clip, surfaceRect(target.surface), &visible);
+        ClipRegion clip = clipForCall(dc.state.clip, surfaceBounds(*target.surface), &visible);
         if (clip.drawsNothing()) return true;
         POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
         ROP4 rop4 = static_cast<ROP4>(rop3) * 0x101;

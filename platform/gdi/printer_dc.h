@@ -6,6 +6,7 @@
 #include "engine_objects.h"
 #include "graphics_driver.h"
 #include "printer_link.h"
+#include "rectangles.h"
 
 #include <memory>
 #include <mutex>
@@ -35,10 +36,7 @@ public:
     }
 
     DrawingTarget drawingTarget() override;
-    RECTL surfaceBounds() override {
-        const SURFOBJ* so = surface();
-        return RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
-    }
+    RECTL surfaceBounds() override { return dx::gdi::surfaceBounds(*surface()); }
 
     HDC self = nullptr;
     bool informationOnly = false;

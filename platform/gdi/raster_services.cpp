@@ -8,6 +8,7 @@
 #include "clip_region.h"
 #include "graphics_driver.h"
 #include "raster_ops.h"
+#include "rectangles.h"
 #include "win/errors.h"
 
 #include <algorithm>
@@ -21,18 +22,12 @@ BOOL fail(DWORD error) {
     return FALSE;
 }
 
-RECTL intersect(const RECTL& a, const RECTL& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-RECTL boundsOf(const SURFOBJ& so) { return {0, 0, so.sizlBitmap.cx, so.sizlBitmap.cy}; }
-bool empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 RECTL shifted(RECTL r, POINTL by) { return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y}; }
 POINTL shifted(POINTL p, POINTL by) { return {p.x - by.x, p.y - by.y}; }
 
 // The part of rect whose pixels at offset (dx, dy) lie inside v.
 RECTL within(const RECTL& rect, const BitmapView& v, LONG dx, LONG dy) {
-    return intersect(rect, {-dx, -dy, v.width - dx, v.height - dy});
+    return intersection(rect, {-dx, -dy, v.width - dx, v.height - dy});
 }
 
 // A brush's pixels: its solid colour, or nullopt for a pattern the engine
@@ -71,8 +66,8 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
         RECTL band{area.left, top, area.right, std::min<LONG>(top + rows, area.bottom)};
         std::vector<RECTL> written;
         for (const RECTL& c : clips) {
-            RECTL part = intersect(c, band);
-            if (!empty(part)) written.push_back(part);
+            RECTL part = intersection(c, band);
+            if (!isEmpty(part)) written.push_back(part);
         }
         if (written.empty()) continue;
         SIZEL size{band.right - band.left, band.bottom - band.top};
@@ -104,8 +99,8 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
 // Draws on an engine bitmap, or on a device surface in bands. area is in
 // the target and already cut to what the call's sources allow.
 BOOL drawOnTarget(SURFOBJ* target, CLIPOBJ* clip, RECTL area, bool readsDestination, const Draw& draw) {
-    area = intersect(area, boundsOf(*target));
-    if (empty(area)) return TRUE;
+    area = intersection(area, surfaceBounds(*target));
+    if (isEmpty(area)) return TRUE;
     std::vector<RECTL> clips = clipRectangles(clip, area);
     if (target->iType == STYPE_BITMAP) {
         draw(*bitmapView(target), POINTL{0, 0}, clips);
@@ -203,7 +198,7 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
                      pptlMask->y + (sr.bottom - sr.top) > mask->height)) {
             return fail(ERROR_INVALID_PARAMETER);
         }
-        if (empty(sr)) return TRUE;
+        if (isEmpty(sr)) return TRUE;
 
         PixelTranslator xlate(pxlo, source->bits);
         POINTL halftone = pptlHTOrg ? *pptlHTOrg : POINTL{0, 0};
@@ -248,7 +243,7 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
         if (!gradientMeshValid(request)) return fail(ERROR_INVALID_PARAMETER);
         POINTL dither = pptlDitherOrg ? *pptlDitherOrg : POINTL{0, 0};
         RECTL area = gradientBounds(request);
-        if (prclExtents) area = intersect(area, *prclExtents);
+        if (prclExtents) area = intersection(area, *prclExtents);
         std::vector<TRIVERTEX> moved(pVertex, pVertex + nVertex);
         return drawOnTarget(psoDest, pco, area, false, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
             for (ULONG i = 0; i < nVertex; ++i) moved[i].x = pVertex[i].x - shift.x, moved[i].y = pVertex[i].y - shift.y;
