@@ -15,16 +15,6 @@ root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
 MODULES = ['platform', 'tools', 'langres', 'settings', 'render', 'pscore', 'outhooks', 'finishing']
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
-# Tests that still reach other modules' private headers: the generator's
-# tests build engine objects through the graphics engine's own classes.
-# Each entry goes when its test has a public way to do the same.
-KNOWN = {
-    ('pscore/gstate/graphics_state_test.cpp', 'transform_object.h'),
-    ('pscore/gstate/path_text_test.cpp', 'clip_region.h'),
-    ('pscore/gstate/path_text_test.cpp', 'path_object.h'),
-    ('pscore/gstate/path_text_test.cpp', 'transform_object.h'),
-    ('pscore/pdev/pdev_lifecycle_test.cpp', 'engine_objects.h'),
-}
 
 
 def unit(path):
@@ -75,8 +65,6 @@ def check():
                 where = f'{f}:{number}: "{name}"'
                 if '..' in name.split('/'):
                     faults.append(f'{where} climbs out of its folder')
-                    continue
-                if (f, name) in KNOWN:
                     continue
                 public = [r for r in roots if exists(r, name)]
                 if quote == '"':

@@ -4,7 +4,7 @@
 
 #include "fonts/font_bits.h"
 #include "gstate/gstate_test_support.h"
-#include "transform_object.h"
+#include <dxtest/engine_objects.h>
 
 namespace pscore {
 namespace {
@@ -257,9 +257,9 @@ TEST(GraphicsStateTransform, ScaleAndGeneralTransformsOweASetmatrix) {
     };
     for (const Case& c : cases) {
         GstatePdev t;
-        dx::gdi::TransformObject xform(c.m);
+        dxtest::EngineTransform xform(c.m);
         LINEATTRS a = geometric(JOIN_MITER, ENDCAP_BUTT, 0.0f);
-        ASSERT_TRUE(pdlConcatTransform(&t.pdev, &a, &xform.xo));
+        ASSERT_TRUE(pdlConcatTransform(&t.pdev, &a, xform.xo()));
         EXPECT_EQ(t.text(), c.text);
         EXPECT_EQ((t.gs().cache.flags & kStateTransformOwed) != 0, c.text[0] != 0);
     }

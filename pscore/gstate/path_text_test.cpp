@@ -8,11 +8,9 @@
 #include <fstream>
 #include <optional>
 
-#include "clip_region.h"
 #include "gstate/graphics_state.h"
 #include "gstate/gstate_test_support.h"
-#include "path_object.h"
-#include "transform_object.h"
+#include <dxtest/engine_objects.h>
 #include <win/errors.h>
 
 namespace pscore {
@@ -24,9 +22,9 @@ POINTFIX fx(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
 
 // A path of the given records, as the engine would hand it over.
 struct TestPath {
-    dx::gdi::PathObject path;
-    void add(FLONG flags, std::vector<POINTFIX> points) { path.records.push_back({flags, std::move(points)}); }
-    PATHOBJ* po() { return &path.po; }
+    dxtest::EnginePath path;
+    void add(FLONG flags, std::vector<POINTFIX> points) { path.add(flags, std::move(points)); }
+    PATHOBJ* po() { return path.po(); }
 };
 
 constexpr FLONG kClosed = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE;
@@ -104,12 +102,12 @@ TEST(PathText, LongStrokesAreCutEveryLimitAndFillsNever) {
 
 TEST(PathText, ACutOfAGeometricLineWritesItsTransformAndTheOwedSetmatrix) {
     GstatePdev t;
-    dx::gdi::TransformObject xform(XFORML{2, 0, 0, 2, 0, 0});
+    dxtest::EngineTransform xform(XFORML{2, 0, 0, 2, 0, 0});
     LINEATTRS a{};
     a.fl = LA_GEOMETRIC;
     TestPath p;
     p.add(PD_BEGINSUBPATH | PD_ENDSUBPATH, line(1501));
-    ASSERT_TRUE(pdlEmitPath(&t.pdev, p.po(), TRUE, nullptr, &xform.xo, &a));
+    ASSERT_TRUE(pdlEmitPath(&t.pdev, p.po(), TRUE, nullptr, xform.xo(), &a));
     std::string text = t.text();
     EXPECT_NE(text.find("99 14 L\nCM 2 2 scale\na\ns\nM\nSM\n0 15 L\n"), std::string::npos);
     EXPECT_EQ(t.gs().cache.flags & kStateTransformOwed, 0u);
@@ -156,9 +154,9 @@ TEST(Clipping, RectangleClipOpensALevelUnlessTheObjectIsInside) {
     };
     for (const Case& c : cases) {
         GstatePdev t;
-        dx::gdi::ClipRegion clip(std::vector<RECTL>{RECTL{0, 0, 100, 100}});
+        dxtest::EngineClip clip(std::vector<RECTL>{RECTL{0, 0, 100, 100}});
         RECTL out{};
-        EXPECT_EQ(pdlSetClip(&t.pdev, &clip.co, &out, c.given ? &c.object : nullptr), c.result);
+        EXPECT_EQ(pdlSetClip(&t.pdev, clip.co(), &out, c.given ? &c.object : nullptr), c.result);
         EXPECT_EQ(t.text(), c.text);
         if (c.result == 1) {
             EXPECT_EQ(out.right, 100);
@@ -169,20 +167,20 @@ TEST(Clipping, RectangleClipOpensALevelUnlessTheObjectIsInside) {
 
 TEST(Clipping, TrivialNoneAndCollectingWriteNothing) {
     GstatePdev t;
-    dx::gdi::ClipRegion trivial(RECTL{0, 0, 10, 10});
-    EXPECT_EQ(pdlSetClip(&t.pdev, &trivial.co, nullptr, nullptr), 0);
+    dxtest::EngineClip trivial(RECTL{0, 0, 10, 10});
+    EXPECT_EQ(pdlSetClip(&t.pdev, trivial.co(), nullptr, nullptr), 0);
     EXPECT_EQ(pdlSetClip(&t.pdev, nullptr, nullptr, nullptr), 0);
-    dx::gdi::ClipRegion rect(std::vector<RECTL>{RECTL{0, 0, 10, 10}});
+    dxtest::EngineClip rect(std::vector<RECTL>{RECTL{0, 0, 10, 10}});
     t.pdev.flags2 |= kPagePathEscapeOpen;
-    EXPECT_EQ(pdlSetClip(&t.pdev, &rect.co, nullptr, nullptr), 0);
+    EXPECT_EQ(pdlSetClip(&t.pdev, rect.co(), nullptr, nullptr), 0);
     EXPECT_EQ(t.text(), "");
 }
 
 TEST(Clipping, AComplexRegionIsItsRectanglesWithEoclip) {
     GstatePdev t;
-    dx::gdi::ClipRegion clip(std::vector<RECTL>{RECTL{0, 0, 10, 10}, RECTL{20, 0, 30, 10}});
+    dxtest::EngineClip clip(std::vector<RECTL>{RECTL{0, 0, 10, 10}, RECTL{20, 0, 30, 10}});
     RECTL out{};
-    EXPECT_EQ(pdlSetClip(&t.pdev, &clip.co, &out, nullptr), 1);
+    EXPECT_EQ(pdlSetClip(&t.pdev, clip.co(), &out, nullptr), 1);
     std::string text = t.text();
     EXPECT_EQ(text, "gs\nn\n10 10 0 0 B\n10 10 20 0 B\neoclip\n");
     EXPECT_EQ(out.left, 0);
@@ -235,8 +233,8 @@ TEST(ClippingGhostscript, RectangleAndComplexClipsClipWhereTheRegionIs) {
     };
     for (const Case& c : cases) {
         GstatePdev t;
-        dx::gdi::ClipRegion clip(c.region);
-        ASSERT_EQ(pdlSetClip(&t.pdev, &clip.co, nullptr, nullptr), 1);
+        dxtest::EngineClip clip(c.region);
+        ASSERT_EQ(pdlSetClip(&t.pdev, clip.co(), nullptr, nullptr), 1);
         std::string program = std::string(kOperators) + t.text() + kProbe;
         ASSERT_TRUE(pdlRestoreState(&t.pdev, TRUE));
         program += t.text() + "35 5 probe (\\n) print\n";

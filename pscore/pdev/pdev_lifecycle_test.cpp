@@ -8,7 +8,7 @@
 #include "pdev/pdev_services.h"
 #include "access/settings_by_id.h"
 
-#include "engine_objects.h"
+#include <dxtest/engine_objects.h>
 #include <win/errors.h>
 #include <win/strings.h>
 
@@ -23,9 +23,6 @@ namespace {
 using test::EnableCall;
 using test::putField;
 using test::RenderHost;
-using dx::gdi::deviceCreate;
-using dx::gdi::deviceDelete;
-using dx::gdi::surfaceGet;
 
 constexpr DWORD kFields = ds::devmodeCode("dmFields");
 constexpr DWORD kOrientation = ds::devmodeCode("dmOrientation");
@@ -477,8 +474,8 @@ TEST_F(Lifecycle, TheSurfaceIsTheImageableAreaWithItsHalftoneBuffer) {
         PdlPdev* pdev = call.enable(host.host(), dm.data());
         ASSERT_NE(pdev, nullptr);
         writeSetting(liveSettings(pdev), 2058, c.systemHalftoning);
-        HDEV hdev = deviceCreate();
-        pdlCompletePDEV(reinterpret_cast<DHPDEV>(pdev), hdev);
+        dxtest::EngineDevice device;
+        pdlCompletePDEV(reinterpret_cast<DHPDEV>(pdev), device.hdev());
         HSURF surface = pdlEnableSurface(reinterpret_cast<DHPDEV>(pdev));
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(pdev->pHalftone->format, kHalftoneFormatBuffered);
@@ -490,12 +487,11 @@ TEST_F(Lifecycle, TheSurfaceIsTheImageableAreaWithItsHalftoneBuffer) {
         EXPECT_EQ(so->iBitmapFormat, c.format) << c.colour << " " << c.systemHalftoning;
         EXPECT_EQ(so->dhsurf, reinterpret_cast<DHSURF>(pdev));
         EngUnlockSurface(so);
-        EXPECT_EQ(surfaceGet(surface)->hooks, 0x204EBu);
+        EXPECT_EQ(dxtest::surfaceHooks(surface), 0x204EBu);
         pdlDisableSurface(reinterpret_cast<DHPDEV>(pdev));
         EXPECT_EQ(pdev->pHalftone->buffer, nullptr);
-        EXPECT_EQ(surfaceGet(surface), nullptr);
+        EXPECT_EQ(EngLockSurface(surface), nullptr) << "the surface is deleted";
         pdlDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
-        deviceDelete(hdev);
     }
 }
 

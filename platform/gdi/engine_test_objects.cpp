@@ -1,0 +1,54 @@
+// The test fixtures of dxtest/engine_objects.h over the engine's own records.
+#include <dxtest/engine_objects.h>
+
+#include "clip_region.h"
+#include "engine_objects.h"
+#include "path_object.h"
+#include "transform_object.h"
+
+namespace dxtest {
+
+struct EnginePath::Object {
+    dx::gdi::PathObject path;
+};
+
+EnginePath::EnginePath() : object_(std::make_unique<Object>()) {}
+EnginePath::~EnginePath() = default;
+
+void EnginePath::add(FLONG flags, std::vector<POINTFIX> points) {
+    object_->path.records.push_back({flags, std::move(points)});
+}
+
+PATHOBJ* EnginePath::po() { return &object_->path.po; }
+
+struct EngineTransform::Object {
+    explicit Object(const XFORML& matrix) : transform(matrix) {}
+    dx::gdi::TransformObject transform;
+};
+
+EngineTransform::EngineTransform(const XFORML& matrix) : object_(std::make_unique<Object>(matrix)) {}
+EngineTransform::~EngineTransform() = default;
+
+XFORMOBJ* EngineTransform::xo() { return &object_->transform.xo; }
+
+struct EngineClip::Object {
+    template <class Shape>
+    explicit Object(Shape shape) : clip(std::move(shape)) {}
+    dx::gdi::ClipRegion clip;
+};
+
+EngineClip::EngineClip(const RECTL& page) : object_(std::make_unique<Object>(page)) {}
+EngineClip::EngineClip(std::vector<RECTL> rectangles) : object_(std::make_unique<Object>(std::move(rectangles))) {}
+EngineClip::~EngineClip() = default;
+
+CLIPOBJ* EngineClip::co() { return &object_->clip.co; }
+
+EngineDevice::EngineDevice() : hdev_(dx::gdi::deviceCreate()) {}
+EngineDevice::~EngineDevice() { dx::gdi::deviceDelete(hdev_); }
+
+FLONG surfaceHooks(HSURF hsurf) {
+    auto surface = dx::gdi::surfaceGet(hsurf);
+    return surface ? surface->hooks : 0;
+}
+
+}  // namespace dxtest
