@@ -1,7 +1,5 @@
 // Clip levels from a CLIPOBJ: a rectangle with "CB", a complex region as its
-// rectangles and "eoclip", each inside a "gs" level the drawing call closes.
-#include <algorithm>
-
+// outline and "eoclip", each inside a "gs" level the drawing call closes.
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"
 #include "output/ps_formatter.h"
@@ -22,30 +20,15 @@ LONG rectangleClip(PdlPdev* pdev, const CLIPOBJ& clip, RECTL* outBounds, const R
     return 1;
 }
 
-// A region's rectangles as rectangle subpaths: the even-odd rule over
-// disjoint rectangles is their union.
+// The region's outline as the engine gives it, clipped with the even-odd
+// rule. Its bounds are those of a fill of the outline.
 bool regionPath(PdlPdev* pdev, CLIPOBJ* clip, RECTL& bounds) {
-    if (CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0) == 0xFFFFFFFFu) return false;
-    if (pdlFormat(pdev, "n\n") < 0) return false;
-    struct {
-        ULONG c;
-        RECTL arcl[16];
-    } batch;
-    bool first = true, more;
-    do {
-        more = CLIPOBJ_bEnum(clip, sizeof batch, &batch.c) != FALSE;
-        ULONG count = std::min<ULONG>(batch.c, 16);
-        for (ULONG i = 0; i < count; ++i) {
-            const RECTL& r = batch.arcl[i];
-            if (!pdlRectPath(pdev, &r, FALSE)) return false;
-            bounds = first ? r
-                           : RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
-                                   std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
-            first = false;
-        }
-    } while (more);
-    if (first) bounds = RECTL{0, 0, 0, 0};
-    return pdlFormat(pdev, "eoclip\n") >= 0;
+    PATHOBJ* outline = CLIPOBJ_ppoGetPath(clip);
+    if (!outline) return false;
+    bounds = pdlPathBounds(outline);
+    const bool written = pdlEmitPath(pdev, outline, FALSE, nullptr, nullptr, nullptr) != FALSE;
+    EngDeletePath(outline);
+    return written && pdlClipOp(pdev, FALSE);
 }
 
 LONG complexClip(PdlPdev* pdev, CLIPOBJ* clip, RECTL* outBounds) {

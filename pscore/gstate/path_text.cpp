@@ -32,21 +32,17 @@ struct PathWriter {
     bool splitIfDue() {
         if (!split || counter < limit) return true;
         counter = 0;
-        if (attrs && (attrs->fl & LA_GEOMETRIC) && !pdlConcatTransform(pdev, attrs, xform)) return false;
-        if (pdlFormat(pdev, "a\ns\nM\n") < 0) return false;
-        if (gs && (gs->cache.flags & kStateTransformOwed)) {
-            gs->cache.flags &= ~static_cast<DWORD>(kStateTransformOwed);
-            if (pdlFormat(pdev, "SM\n") < 0) return false;
-        }
-        return true;
+        return pdlWriteStroke(pdev, attrs, xform, "a\ns\nM\n") != FALSE;
     }
 
     bool record(const PATHDATA& pd) {
         ULONG at = 0;
         if ((pd.flags & PD_BEGINSUBPATH) && pd.count > 0) {
             if (isRectangle(pd)) {
+                // From the first corner towards the second, so that the
+                // rectangle turns the way its points do (winding fills).
                 POINTL p0 = device(pd.pptfx[0]), p1 = device(pd.pptfx[1]), p2 = device(pd.pptfx[2]);
-                RECTL r{p1.x, p1.y, p0.x, p2.y};
+                RECTL r{p0.x, p0.y, p1.x, p2.y};
                 if (!pdlRectPath(pdev, &r, FALSE)) return false;
                 counter += 4;
                 at = 4;
@@ -89,6 +85,12 @@ LONG splitLimit(const PdlPdev* pdev) {
 
 }  // namespace
 
+RECTL pdlPathBounds(PATHOBJ* path) noexcept {
+    RECTFX b{};
+    PATHOBJ_vGetBounds(path, &b);
+    return RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight >> 4) + 1, (b.yBottom >> 4) + 1};
+}
+
 BOOL pdlRectPath(PdlPdev* pdev, const RECTL* rect, BOOL clip) noexcept {
     if (!pdev || !rect) return FALSE;
     LONG w = static_cast<LONG>(static_cast<DWORD>(rect->right) - static_cast<DWORD>(rect->left));
@@ -102,6 +104,17 @@ BOOL pdlLineTo(PdlPdev* pdev, POINTL point) noexcept { return pdlFormat(pdev, "%
 
 BOOL pdlCurveTo(PdlPdev* pdev, const POINTL (&p)[3]) noexcept {
     return pdlFormat(pdev, "%d %d %d %d %d %d c\n", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y) >= 0;
+}
+
+BOOL pdlWriteStroke(PdlPdev* pdev, const LINEATTRS* attrs, XFORMOBJ* xform, const char* stroke) noexcept {
+    if (attrs && (attrs->fl & LA_GEOMETRIC) && !pdlConcatTransform(pdev, attrs, xform)) return FALSE;
+    if (pdlFormat(pdev, "%s", stroke) < 0) return FALSE;
+    PdlGraphicsState* gs = pdev->pGraphicsState;
+    if (gs && (gs->cache.flags & kStateTransformOwed)) {
+        gs->cache.flags &= ~static_cast<DWORD>(kStateTransformOwed);
+        if (pdlFormat(pdev, "SM\n") < 0) return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL pdlEmitPath(PdlPdev* pdev, PATHOBJ* path, BOOL split, BOOL* wrote, XFORMOBJ* xform, const LINEATTRS* attrs) noexcept {

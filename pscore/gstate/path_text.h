@@ -15,8 +15,16 @@ inline constexpr LONG kDefaultStrokeSplit = 1500;
 // multiple of 3 (ERROR_INVALID_PARAMETER) or when output fails.
 BOOL pdlEmitPath(PdlPdev* pdev, PATHOBJ* path, BOOL split, BOOL* wrote, XFORMOBJ* xform, const LINEATTRS* attrs) noexcept;
 
+// The device pixels a path touches: its FIX bounds shifted to device units,
+// right and bottom one past the last pixel (for strokes and fills alike).
+RECTL pdlPathBounds(PATHOBJ* path) noexcept;
+
 // "w h x y B\n", or " CB\n" when clip is 1.
 BOOL pdlRectPath(PdlPdev* pdev, const RECTL* rect, BOOL clip) noexcept;
+
+// The world transform of a geometric line, the stroke text ("s\n", or
+// "a\ns\nM\n" for a cut) and the "SM\n" the transform owes.
+BOOL pdlWriteStroke(PdlPdev* pdev, const LINEATTRS* attrs, XFORMOBJ* xform, const char* stroke) noexcept;
 
 BOOL pdlMoveTo(PdlPdev* pdev, POINTL point) noexcept;
 BOOL pdlLineTo(PdlPdev* pdev, POINTL point) noexcept;

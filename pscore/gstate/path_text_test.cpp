@@ -36,8 +36,9 @@ TEST(PathText, AClosedAxisAlignedQuadrilateralIsOneRectangle) {
         const char* text;
     };
     const Case cases[] = {
-        {kClosed, {fx(30, 10), fx(10, 10), fx(10, 40), fx(30, 40)}, "n\n20 30 10 10 B\ncp\n"},
-        {kClosed, {fx(10, 10), fx(30, 10), fx(30, 40), fx(10, 40)}, "n\n-20 30 30 10 B\ncp\n"},
+        // From the first corner, so the rectangle turns as its points do.
+        {kClosed, {fx(30, 10), fx(10, 10), fx(10, 40), fx(30, 40)}, "n\n-20 30 30 10 B\ncp\n"},
+        {kClosed, {fx(10, 10), fx(30, 10), fx(30, 40), fx(10, 40)}, "n\n20 30 10 10 B\ncp\n"},
         // Another order is no rectangle for the test.
         {kClosed, {fx(10, 10), fx(10, 40), fx(30, 10), fx(30, 40)}, "n\n10 10 M\n10 40 L\n30 10 L\n30 40 L\ncp\n"},
         // Without closing it is lines.
@@ -176,15 +177,17 @@ TEST(Clipping, TrivialNoneAndCollectingWriteNothing) {
     EXPECT_EQ(t.text(), "");
 }
 
-TEST(Clipping, AComplexRegionIsItsRectanglesWithEoclip) {
+TEST(Clipping, AComplexRegionIsItsOutlineWithEoclip) {
     GstatePdev t;
     dxtest::EngineClip clip(std::vector<RECTL>{RECTL{0, 0, 10, 10}, RECTL{20, 0, 30, 10}});
     RECTL out{};
     EXPECT_EQ(pdlSetClip(&t.pdev, clip.co(), &out, nullptr), 1);
     std::string text = t.text();
-    EXPECT_EQ(text, "gs\nn\n10 10 0 0 B\n10 10 20 0 B\neoclip\n");
+    EXPECT_EQ(text, "gs\nn\n-10 10 10 0 B\ncp\n-10 10 30 0 B\ncp\neoclip\n");
+    // The bounds of a fill of the outline.
     EXPECT_EQ(out.left, 0);
-    EXPECT_EQ(out.right, 30);
+    EXPECT_EQ(out.right, 31);
+    EXPECT_EQ(out.bottom, 11);
     EXPECT_EQ(t.gs().cache.flags & kStateOpenedByGsave, DWORD(kStateOpenedByGsave));
     CLIPOBJ foreign{};
     foreign.iDComplexity = DC_COMPLEX;
@@ -213,7 +216,7 @@ std::optional<std::string> ghostscript(const std::string& program) {
 
 // The operators as the main procset defines them.
 constexpr const char* kOperators =
-    "/gs {gsave} def /gr {grestore} def /n {newpath} def\n"
+    "/gs {gsave} def /gr {grestore} def /n {newpath} def /cp {closepath} def\n"
     "/B {moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto} def\n"
     "/CB {B closepath eoclip} def\n";
 

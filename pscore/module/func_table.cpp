@@ -5,6 +5,7 @@
 #include "module/part_bindings.h"
 #include "pdev/pdl_lifecycle.h"
 #include "module/pdl_func_table.h"
+#include "paths/path_drawing.h"
 #include <finishing/private_heap.h>
 
 namespace {
@@ -30,6 +31,10 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotGetGlyphMode] = slot(&pdlReturnOne);
     t[pscore::kSlotStartBanding] = slot(&pdlReturnOne);
     t[pscore::kSlotNextBand] = slot(&pdlReturnOne);
+    t[pscore::kSlotPaint] = slot(&pscore::pdlPaint);
+    t[pscore::kSlotStrokePath] = slot(&pscore::pdlStrokePath);
+    t[pscore::kSlotFillPath] = slot(&pscore::pdlFillPath);
+    t[pscore::kSlotStrokeAndFillPath] = slot(&pscore::pdlStrokeAndFillPath);
     t[pscore::kSlotEvalRule] = slot(&pdlEvalRule);
     t[pscore::kSlotCheckFinishingConfig] = slot(&pdlCheckFinishingConfig);
     t[pscore::kSlotDisableDriver] = slot(&pdlDisableDriver);

@@ -4,6 +4,7 @@
 #include "module/module_state.h"
 #include "module/pdl_func_table.h"
 #include "jobctl/job_control.h"
+#include "paths/path_drawing.h"
 #include "pdev/pdl_lifecycle.h"
 
 #include <dxtest/root.h>
@@ -45,18 +46,21 @@ const FilledSlot kFilledSlots[] = {
     {kSlotEndDoc, fn(&pdlEndDoc)},
     {kSlotStartBanding, fn(&pdlReturnOne)},
     {kSlotNextBand, fn(&pdlReturnOne)},
+    {kSlotPaint, fn(&pdlPaint)},
+    {kSlotStrokePath, fn(&pdlStrokePath)},
+    {kSlotFillPath, fn(&pdlFillPath)},
+    {kSlotStrokeAndFillPath, fn(&pdlStrokeAndFillPath)},
     {kSlotEvalRule, fn(&pdlEvalRule)},
     {kSlotCheckFinishingConfig, fn(&pdlCheckFinishingConfig)},
     {kSlotDisableDriver, fn(&pdlDisableDriver)},
 };
 
 // ... the slots whose code is not built yet (text and device fonts,
-// escapes, brushes, blits, paths, gradients) empty, so that the rendering
+// escapes, brushes, blits, gradients) empty, so that the rendering
 // host offers GDI no entry for them, ...
 const int kNotBuiltYet[] = {kSlotTextOut,     kSlotQueryFont,   kSlotQueryFontTree, kSlotQueryFontData,
                             kSlotQueryAdvanceWidths, kSlotEscape, kSlotDrawEscape, kSlotRealizeBrush,
                             kSlotDitherColor, kSlotBitBlt,      kSlotStretchBlt,    kSlotCopyBits,
-                            kSlotPaint,       kSlotStrokePath,  kSlotFillPath,      kSlotStrokeAndFillPath,
                             kSlotFontManagement, kSlotGradientFill};
 
 // ... and every other index (31-48, 51, 53-61) empty: the generator has no

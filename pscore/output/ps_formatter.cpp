@@ -153,7 +153,7 @@ BOOL writeValue(PdlPdev* pdev, LONG value, const char* separator) {
         n = pdlDecimal(value, text);
         for (const char* s = separator; *s; ++s) text[n++] = *s;
     }
-    return pdlWrite(pdev, text, n, kModeGenerator);
+    return pdlWrite(pdev, text, n, pdev->iDefaultOutputMode);
 }
 
 }  // namespace
@@ -221,7 +221,7 @@ LONG pdlFormatV(PdlPdev* pdev, const char* format, std::va_list args) noexcept {
         formatInto(exact, format, again, style);
     }
     va_end(again);
-    BOOL ok = pdlWrite(pdev, text, sink.length(), kModeGenerator);
+    BOOL ok = pdlWrite(pdev, text, sink.length(), pdev->iDefaultOutputMode);
     if (text != stackBuffer) jfHeapFree(text);
     return ok ? static_cast<LONG>(sink.length()) : -1;
 }
@@ -265,7 +265,7 @@ BOOL pdlWrite64(PdlPdev* pdev, DWORD low, DWORD high) noexcept {
     ULONGLONG m = value < 0 ? 0ull - static_cast<ULONGLONG>(value) : static_cast<ULONGLONG>(value);
     LONG written = pdlFormat(pdev, "%u %u _cv64", static_cast<DWORD>(m >> 32), static_cast<DWORD>(m));
     if (written < 0) return FALSE;
-    return value < 0 ? pdlWriteString(pdev, " neg", kModeGenerator) : TRUE;
+    return value < 0 ? pdlWriteString(pdev, " neg", pdev->iDefaultOutputMode) : TRUE;
 }
 
 void pdlBoundedCopy(char* destination, const char* source, DWORD size) noexcept {

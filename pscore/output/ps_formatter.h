@@ -8,7 +8,9 @@
 
 namespace pscore {
 
-// Formats and writes in mode 0; answers the bytes written, or -1. The buffer
+// Formats and writes in the default output mode (PdlPdev::iDefaultOutputMode,
+// 0 but while the path writer writes a bare path into application
+// PostScript); answers the bytes written, or -1. The buffer
 // is sized by what the format produces, so long %s arguments are whole.
 LONG pdlFormat(PdlPdev* pdev, const char* format, ...) noexcept;
 LONG pdlFormatV(PdlPdev* pdev, const char* format, std::va_list args) noexcept;

@@ -111,7 +111,7 @@ struct PdlPdev {
     LONG fSpecialPassThrough;
     LONG iIdentifyMode;  // -1 unset, 0, 1
     LONG iOutputMode;    // current output mode
-    LONG iDefaultOutputMode;
+    LONG iDefaultOutputMode;  // the mode the formatter's writes ask for
 
     // Compressed stretches.
     LONG fCompressionAllowed;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -258,6 +259,106 @@ std::string resolveMarks(const std::string& out) {
         at = close + 1;
     }
     return job;
+}
+
+// The contract table beside the sources: per "## Resource n" section, each
+// row's names (first column) and whether its operand order is checked.
+struct ContractRow {
+    int resource;
+    std::string name;
+    bool checked;
+};
+
+std::vector<ContractRow> contractRows() {
+    std::istringstream in(readFile(std::string(PROCSET_DIR) + "/ps/contract.md"));
+    std::vector<ContractRow> rows;
+    int resource = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("## Resource ")) resource = std::stoi(line.substr(12));
+        if (!line.starts_with("| `")) continue;
+        std::string first = line.substr(2, line.find('|', 2) - 2);
+        bool checked = line.ends_with("| yes |");
+        for (std::size_t open = first.find('`'); open != std::string::npos; open = first.find('`', open)) {
+            std::size_t close = first.find('`', open + 1);
+            rows.push_back({resource, first.substr(open + 1, close - open - 1), checked});
+            open = close + 1;
+        }
+    }
+    return rows;
+}
+
+// How each checked name takes its operands: a program run after the prolog
+// and what it prints.
+struct OperandCheck {
+    const char* name;
+    const char* program;
+    const char* prints;
+};
+const OperandCheck kOperandChecks[] = {
+    {"n", "0 0 moveto n {(path) =} {} {} {} pathforall (none) =\n", "none\n"},
+    {"M", "n 10 20 M currentpoint exch cvi = cvi =\n", "10\n20\n"},
+    {"L", "n 10 20 M 30 40 L currentpoint exch cvi = cvi =\n", "30\n40\n"},
+    {"c", "n 0 0 M 1 2 3 4 5 6 c currentpoint exch cvi = cvi =\n", "5\n6\n"},
+    {"cp", "n 10 20 M 30 40 L cp currentpoint exch cvi = cvi =\n", "10\n20\n"},
+    // A cut stroke goes on from where it stopped.
+    {"a", "n 10 20 M 30 40 L a s M currentpoint exch cvi = cvi = count =\n", "30\n40\n0\n"},
+    // From the first corner along x by w, then y by h: the turn follows w's sign.
+    {"B", "n 20 30 10 5 B {exch cvi = cvi =} {exch cvi = cvi =} {} {} pathforall\n", "10\n5\n30\n5\n30\n35\n10\n35\n"},
+    {"CB", "gs n 20 30 10 5 CB clippath pathbbox 4 {cvi =} repeat gr\n", "35\n30\n5\n10\n"},
+    {"s", "n 0 0 M 10 0 L s count =\n", "0\n"},
+    {"f", "n 20 30 10 5 B f count =\n", "0\n"},
+    {"e", "n 20 30 10 5 B e count =\n", "0\n"},
+    {"gs", "1 sl gs 2 sl gr currentlinewidth cvi =\n", "1\n"},
+    {"gr", "1 sl gs 2 sl gr currentlinewidth cvi =\n", "1\n"},
+    {"sl", "3 sl currentlinewidth cvi =\n", "3\n"},
+    {"j", "1 j currentlinejoin =\n", "1\n"},
+    {"sd", "[2 1] 3 sd currentdash cvi = {cvi =} forall\n", "3\n2\n1\n"},
+    {"CM", "CM 5 5 scale cmtx 0 get 5 mul matrix currentmatrix 0 get eq =\n", "true\n"},
+    {"SM", "1 0 dtransform CM 2 3 scale SM 1 0 dtransform 3 -1 roll eq 3 1 roll eq and =\n", "true\n"},
+    {"PC", "gs n 0 0 M 10 0 L 10 10 L PC clippath pathbbox 4 {cvi =} repeat gr\n", "10\n10\n0\n0\n"},
+    {"PP", "1 2 3 PP =\n", "1\n"},
+    {"g", "0.5 g currentgray 2 mul cvi =\n", "1\n"},
+    {"r", "1 0 0 r currentrgbcolor cvi = cvi = cvi =\n", "0\n0\n1\n"},
+};
+
+TEST(ProcsetContract, EveryListedNameIsDefinedByItsResource) {
+    std::vector<ContractRow> rows = contractRows();
+    ASSERT_GT(rows.size(), 30u);
+    struct Resource {
+        int id;
+        const char* files[2];
+        const char* dicts[2];
+    } resources[] = {{1, {"zel_ps_97", "zel_eps_97"}, {"ZEL_PS_97", "ZEL_EPS_97"}}};
+    for (const Resource& r : resources) {
+        for (int eps = 0; eps < 2; ++eps) {
+            std::string check = "/missing 0 def\n";
+            for (const ContractRow& row : rows) {
+                if (row.resource != r.id) continue;
+                check += std::string(r.dicts[eps]) + " /" + row.name + " known not {(missing " + row.name +
+                         ") = /missing 1 def} if\n";
+            }
+            auto out = ghostscript(packedText(r.files[eps]) + "end\n" + check + "missing =\n");
+            if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+            EXPECT_EQ(*out, "0\n") << r.dicts[eps];
+        }
+    }
+    // Every resource section of the table is covered above.
+    for (const ContractRow& row : rows) EXPECT_EQ(row.resource, 1) << row.name << ": add its resource above";
+}
+
+TEST(ProcsetContract, CheckedNamesTakeTheirOperandsInTheTablesOrder) {
+    std::set<std::string> checks;
+    for (const OperandCheck& c : kOperandChecks) checks.insert(c.name);
+    for (const ContractRow& row : contractRows()) {
+        if (row.checked) {
+            EXPECT_TRUE(checks.count(row.name)) << row.name << " is marked checked but has no check";
+        }
+    }
+    for (const OperandCheck& c : kOperandChecks) {
+        auto out = ghostscript(prologFor(c.program));
+        if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+        EXPECT_EQ(*out, c.prints) << c.name << ": " << c.program;
+    }
 }
 
 TEST(ProcsetGhostscript, ShippedJobRunsWithEveryProcsetItSends) {
