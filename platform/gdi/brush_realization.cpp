@@ -4,6 +4,7 @@
 #include "dib_reader.h"
 #include "engine_objects.h"
 #include "graphics_driver.h"
+#include "raster_bitmap.h"
 #include "translation.h"
 
 #include <cstring>
@@ -14,36 +15,21 @@ namespace {
 // The iHatch of a pattern brush: drivers take 7 and above as a pattern.
 constexpr ULONG kPatternHatch = 7;
 
-// An engine bitmap locked for the length of one realisation.
+// An engine bitmap holding a pattern's rows for the length of one realisation.
 class LockedBitmap {
 public:
-    LockedBitmap(SIZEL size, ULONG format, const BYTE* rows, ULONG stride) {
-        handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(size, static_cast<LONG>(stride), format, BMF_TOPDOWN, nullptr));
-        so_ = handle_ ? EngLockSurface(handle_) : nullptr;
-        if (so_) std::memcpy(so_->pvBits, rows, static_cast<size_t>(stride) * static_cast<size_t>(size.cy));
+    LockedBitmap(SIZEL size, ULONG format, const BYTE* rows, ULONG stride) : bitmap_(size, format) {
+        if (bitmap_.so() && static_cast<ULONG>(bitmap_.so()->lDelta) == stride) {
+            std::memcpy(bitmap_.so()->pvBits, rows, static_cast<size_t>(stride) * static_cast<size_t>(size.cy));
+            so_ = bitmap_.so();
+        }
     }
-    ~LockedBitmap() {
-        if (so_) EngUnlockSurface(so_);
-        if (handle_) EngDeleteSurface(handle_);
-    }
-    LockedBitmap(const LockedBitmap&) = delete;
-    LockedBitmap& operator=(const LockedBitmap&) = delete;
     SURFOBJ* so() const { return so_; }
 
 private:
-    HSURF handle_ = nullptr;
+    ScratchBitmap bitmap_;
     SURFOBJ* so_ = nullptr;
 };
-
-// The translation of a two-colour source: index 0 and index 1.
-std::unique_ptr<Translation> twoColours(COLORREF zero, COLORREF one, HPALETTE target) {
-    ULONG colors[2] = {zero & 0xffffff, one & 0xffffff};
-    HPALETTE source = EngCreatePalette(PAL_INDEXED, 2, colors, 0, 0, 0);
-    if (!source) return nullptr;
-    auto translation = translationCreate(source, target);
-    EngDeletePalette(source);
-    return translation;
-}
 
 bool realizeHatch(BrushObject& out, const LogicalBrush& brush, COLORREF background, const DrawingTarget& target,
                   PFN_DrvRealizeBrush realize) {
@@ -52,7 +38,7 @@ bool realizeHatch(BrushObject& out, const LogicalBrush& brush, COLORREF backgrou
     const BYTE* hatch = hatchPattern(brush.hatch);
     for (int y = 0; y < 8; ++y) rows[y * 4] = hatch[y];
     LockedBitmap pattern(SIZEL{8, 8}, BMF_1BPP, rows, 4);
-    auto translation = twoColours(background, brush.color, target.palette);
+    auto translation = translationTwoColours(background, brush.color, target.palette);
     if (!pattern.so() || !translation) return false;
     return realize(&out.bo, target.surface, pattern.so(), nullptr, &translation->xo, static_cast<ULONG>(brush.hatch)) != FALSE;
 }

@@ -7,6 +7,7 @@
 #include "coordinate_rules.h"
 #include "gdi_object.h"
 #include "path_object.h"
+#include "win/engraster.h"
 
 #include <memory>
 #include <mutex>
@@ -24,6 +25,11 @@ struct DcPath {
     bool figureOpen = false;
 };
 
+// What SetColorAdjustment starts from: no change to the picture.
+constexpr COLORADJUSTMENT defaultColorAdjustment() {
+    return COLORADJUSTMENT{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
+}
+
 struct DcState {
     PageMapping page;
     int graphicsMode = GM_COMPATIBLE;
@@ -37,6 +43,8 @@ struct DcState {
     FLOAT miterLimit = 10.0f;
     POINT brushOrigin{0, 0};
     POINT currentPosition{0, 0};  // logical
+    int stretchBltMode = BLACKONWHITE;
+    COLORADJUSTMENT colorAdjustment = defaultColorAdjustment();
     Selection pen;
     Selection brush;
     Selection font;

@@ -18,6 +18,12 @@ RECTL MemoryDc::surfaceBounds() {
     return dx::gdi::surfaceBounds(*bitmap->so);
 }
 
+DrawingTarget MemoryDc::drawingTarget() {
+    auto* bitmap = state.bitmap.as<BitmapObject>();
+    if (!bitmap || !bitmap->so) return {};
+    return DrawingTarget{bitmap->so, 0, 0, nullptr, bitmap->palette};
+}
+
 std::shared_ptr<MemoryDc> memoryDcGet(HDC hdc) { return std::dynamic_pointer_cast<MemoryDc>(handleLookup(hdc)); }
 
 bool memoryDcDelete(HDC hdc) {

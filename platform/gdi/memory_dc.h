@@ -13,6 +13,8 @@ public:
     SIZE logPixels() const override { return pixelsPerInch_; }
     // The selected bitmap's pixels (the stock bitmap's one pixel at first).
     RECTL surfaceBounds() override;
+    // The selected bitmap, drawn by the engine itself.
+    DrawingTarget drawingTarget() override;
 
 private:
     SIZE pixelsPerInch_;

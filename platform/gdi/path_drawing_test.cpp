@@ -17,39 +17,9 @@ namespace {
 constexpr FLONG kPathHooks = HOOK_BITBLT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_PAINT;
 
 // A printer DC inside a page, its driver hooking the path calls.
-class DrawingTest : public PrinterDcTest {
+class DrawingTest : public PageTest {
 protected:
-    void SetUp() override {
-        PrinterDcTest::SetUp();
-        open(kPathHooks);
-    }
-    void open(FLONG hooks) {
-        if (dc) close();
-        setDriverHooks(hooks);
-        dc = CreateDCW(nullptr, kPrinterName.c_str(), nullptr, nullptr);
-        ASSERT_NE(dc, nullptr) << GetLastError();
-        DOCINFOW doc{sizeof(DOCINFOW), u"Drawing", nullptr, nullptr, 0};
-        ASSERT_GT(StartDocW(dc, &doc), 0);
-        ASSERT_GT(StartPage(dc), 0);
-        takeLog();
-    }
-    void close() {
-        EXPECT_GT(EndPage(dc), 0);
-        EXPECT_GT(EndDoc(dc), 0);
-        EXPECT_TRUE(DeleteDC(dc));
-        dc = nullptr;
-    }
-    void TearDown() override {
-        if (dc) close();
-        PrinterDcTest::TearDown();
-    }
-    // The driver's lines for what the function draws.
-    Log drawn(const std::function<void()>& draw) {
-        takeLog();
-        draw();
-        return takeLog();
-    }
-    HDC dc = nullptr;
+    DrawingTest() : PageTest(kPathHooks) {}
 };
 
 // Golden logs live beside the tests; DXGDI_UPDATE_GOLDEN=1 rewrites them.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +64,23 @@ protected:
     // The printer's interface DLL, present unless a test removes it.
     bool withInterface = true;
     dxtest::MachineRoot root_;
+};
+
+// A printer DC inside a page of a document, its driver hooking the
+// drawing calls given; drawn() answers the driver's lines for a drawing.
+class PageTest : public PrinterDcTest {
+protected:
+    explicit PageTest(FLONG hooks) : hooks_(hooks) {}
+    void SetUp() override;
+    void TearDown() override;
+    // Closes the DC (if open) and opens another whose surface hooks these calls.
+    void open(FLONG hooks);
+    void close();
+    Log drawn(const std::function<void()>& draw);
+    HDC dc = nullptr;
+
+private:
+    FLONG hooks_;
 };
 
 // A public-only DEVMODE with the orientation set.

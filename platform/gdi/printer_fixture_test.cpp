@@ -2,6 +2,7 @@
 
 #include "dx/text.h"
 #include "win/errors.h"
+#include "win/gdi.h"
 
 #include <mutex>
 #include <set>
@@ -102,6 +103,40 @@ void PrinterDcTest::SetUp() {
 void PrinterDcTest::TearDown() {
     dx::gdi::setPrinterOpener(nullptr);
     resetEvents();
+}
+
+void PageTest::SetUp() {
+    PrinterDcTest::SetUp();
+    open(hooks_);
+}
+
+void PageTest::open(FLONG hooks) {
+    if (dc) close();
+    setDriverHooks(hooks);
+    dc = CreateDCW(nullptr, kPrinterName.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW doc{sizeof(DOCINFOW), u"Drawing", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    takeLog();
+}
+
+void PageTest::close() {
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    dc = nullptr;
+}
+
+void PageTest::TearDown() {
+    if (dc) close();
+    PrinterDcTest::TearDown();
+}
+
+Log PageTest::drawn(const std::function<void()>& draw) {
+    takeLog();
+    draw();
+    return takeLog();
 }
 
 DEVMODEW publicDevmode(SHORT orientation) {

@@ -32,6 +32,16 @@ std::optional<BitmapView> readableView(const SURFOBJ* so, std::vector<BYTE>& scr
     return v;
 }
 
+ScratchBitmap::ScratchBitmap(SIZEL size, ULONG format) {
+    handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, format, BMF_TOPDOWN, nullptr));
+    so_ = handle_ ? EngLockSurface(handle_) : nullptr;
+}
+
+ScratchBitmap::~ScratchBitmap() {
+    if (so_) EngUnlockSurface(so_);
+    if (handle_) EngDeleteSurface(handle_);
+}
+
 ULONG formatMask(int bits) { return bits >= 32 ? 0xffffffffu : (1u << bits) - 1; }
 
 void readPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG* out) {

@@ -34,6 +34,21 @@ void readPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG* out);
 void writePixels(const BitmapView& v, LONG y, LONG x, LONG n, const ULONG* in);
 ULONG readPixel(const BitmapView& v, LONG x, LONG y);
 
+// A zeroed top-down engine bitmap, made and locked for the length of one
+// call; so() is null when it could not be made.
+class ScratchBitmap {
+public:
+    ScratchBitmap(SIZEL size, ULONG format);
+    ~ScratchBitmap();
+    ScratchBitmap(const ScratchBitmap&) = delete;
+    ScratchBitmap& operator=(const ScratchBitmap&) = delete;
+    SURFOBJ* so() const { return so_; }
+
+private:
+    HSURF handle_ = nullptr;
+    SURFOBJ* so_ = nullptr;
+};
+
 // The pixel values a format holds: all bits set for its width.
 ULONG formatMask(int bits);
 

@@ -94,4 +94,9 @@ bool gradientMeshValid(const GradientRequest& request);
 // The rectangle bounding the vertices the mesh names.
 RECTL gradientBounds(const GradientRequest& request);
 
+// EngGradientFill with the vertices' Red and Blue as given (swapRedBlue
+// false: GDI's own fills) or exchanged (a driver's call).
+BOOL gradientFillSurface(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
+                         RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode, bool swapRedBlue);
+
 }  // namespace dx::gdi

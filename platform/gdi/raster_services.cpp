@@ -221,10 +221,10 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     }
 }
 
-// Drivers of this engine version hand EngGradientFill their vertices with
-// Red and Blue exchanged; GDI's own fills (rasterGradient) take them as they are.
-BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
-                     RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) noexcept {
+namespace dx::gdi {
+
+BOOL gradientFillSurface(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
+                         RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode, bool swapRedBlue) {
     try {
         bool triangles = ulMode == GRADIENT_FILL_TRIANGLE;
         if (!drawable(psoDest) || ulMode > GRADIENT_FILL_TRIANGLE || (nVertex && !pVertex) || (nMesh && !pMesh)) {
@@ -239,7 +239,7 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
         }
         request.mode = ulMode;
         request.xlate = pxlo;
-        request.swapRedBlue = true;
+        request.swapRedBlue = swapRedBlue;
         if (!gradientMeshValid(request)) return fail(ERROR_INVALID_PARAMETER);
         POINTL dither = pptlDitherOrg ? *pptlDitherOrg : POINTL{0, 0};
         RECTL area = gradientBounds(request);
@@ -256,4 +256,13 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* 
     } catch (const std::bad_alloc&) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
+}
+
+}  // namespace dx::gdi
+
+// Drivers of this engine version hand EngGradientFill their vertices with
+// Red and Blue exchanged; GDI's own fills take them as they are.
+BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
+                     RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) noexcept {
+    return gradientFillSurface(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode, true);
 }

@@ -71,7 +71,11 @@ COLORREF colorFromPalette(const Palette& palette, ULONG color) {
     }
 }
 
-std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target) {
+namespace {
+
+// A translation between two palettes with their types; trivial when
+// either is missing.
+std::unique_ptr<Translation> between(HPALETTE source, HPALETTE target) {
     auto t = std::make_unique<Translation>();
     t->source = paletteGet(source);
     t->target = paletteGet(target);
@@ -81,6 +85,14 @@ std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target)
     }
     t->xo.iSrcType = static_cast<USHORT>(t->source->mode);
     t->xo.iDstType = static_cast<USHORT>(t->target->mode);
+    return t;
+}
+
+}  // namespace
+
+std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target) {
+    auto t = between(source, target);
+    if (t->xo.flXlate & XO_TRIVIAL) return t;
     if (palettesEqual(*t->source, *t->target)) {
         t->xo.flXlate = XO_TRIVIAL;  // both palettes still answer XLATEOBJ_cGetPalette
         return t;
@@ -88,6 +100,30 @@ std::unique_ptr<Translation> translationCreate(HPALETTE source, HPALETTE target)
     if (t->source->mode == PAL_INDEXED) {
         for (ULONG c : t->source->colors) t->table.push_back(colorToPalette(*t->target, c & 0xffffff));
         t->xo.flXlate = XO_TABLE;
+        t->xo.cEntries = static_cast<ULONG>(t->table.size());
+        t->xo.pulXlate = t->table.data();
+    }
+    return t;
+}
+
+std::unique_ptr<Translation> translationTwoColours(COLORREF zero, COLORREF one, HPALETTE target) {
+    ULONG colors[2] = {zero & 0xffffff, one & 0xffffff};
+    HPALETTE source = EngCreatePalette(PAL_INDEXED, 2, colors, 0, 0, 0);
+    if (!source) return nullptr;
+    auto translation = translationCreate(source, target);
+    EngDeletePalette(source);
+    return translation;
+}
+
+std::unique_ptr<Translation> translationToMono(HPALETTE source, HPALETTE target, COLORREF background) {
+    auto t = between(source, target);
+    if (t->xo.flXlate & XO_TRIVIAL) return t;
+    background &= 0xffffff;
+    t->monoBackground = background;
+    t->xo.flXlate = XO_TO_MONO;
+    if (t->source->mode == PAL_INDEXED) {
+        for (ULONG c : t->source->colors) t->table.push_back((c & 0xffffff) == background ? 1 : 0);
+        t->xo.flXlate |= XO_TABLE;
         t->xo.cEntries = static_cast<ULONG>(t->table.size());
         t->xo.pulXlate = t->table.data();
     }
@@ -106,6 +142,7 @@ ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) noexcept {
     Translation* t = translationFromObject(pxlo);
     if (!t || (t->xo.flXlate & XO_TRIVIAL)) return iColor;
     if (t->xo.flXlate & XO_TABLE) return iColor < t->xo.cEntries ? t->xo.pulXlate[iColor] : 0xffffffffu;
+    if (t->monoBackground) return colorFromPalette(*t->source, iColor) == *t->monoBackground ? 1 : 0;
     return colorToPalette(*t->target, colorFromPalette(*t->source, iColor));
 }
 

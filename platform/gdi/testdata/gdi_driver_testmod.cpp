@@ -4,6 +4,7 @@
 #include "dx/module.h"
 #include "dx/text.h"
 #include "win/errors.h"
+#include "win/engraster.h"
 #include "win/winddi.h"
 
 #include <dlfcn.h>
@@ -333,11 +334,106 @@ BOOL paint(SURFOBJ* so, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix) {
                                       " mix=" + hex(mix));
 }
 
+// A surface a blit reads: the device, or an engine bitmap's format, size
+// and row order.
+std::string surfaceText(const char* name, SURFOBJ* so) {
+    std::string out = std::string(name) + "=";
+    if (!so) return out + "none";
+    if (so->iType != STYPE_BITMAP) return out + idOf(so);
+    return out + "bmf" + std::to_string(so->iBitmapFormat) + ":" + std::to_string(so->sizlBitmap.cx) + "x" +
+           std::to_string(so->sizlBitmap.cy) + (so->fjBitmap & BMF_TOPDOWN ? "td" : "bu");
+}
+
+// The translation's kind and palettes, its first table entries, or what
+// it makes of 0xff.
+std::string xlateText(XLATEOBJ* pxlo) {
+    if (!pxlo) return "xlate=none";
+    std::string out = "xlate=" + hex(pxlo->flXlate) + " types=" + std::to_string(pxlo->iSrcType) + ">" + std::to_string(pxlo->iDstType);
+    if (pxlo->flXlate & XO_TABLE) {
+        out += " table=" + std::to_string(pxlo->cEntries) + ":";
+        for (ULONG i = 0; i < pxlo->cEntries && i < 4; ++i) out += (i ? "," : "") + hex(pxlo->pulXlate[i]);
+    } else {
+        out += " ff=" + hex(XLATEOBJ_iXlate(pxlo, 0xff));
+    }
+    return out + " pal=" + std::to_string(XLATEOBJ_cGetPalette(pxlo, XO_SRCPALETTE, 0, nullptr)) + "," +
+           std::to_string(XLATEOBJ_cGetPalette(pxlo, XO_DESTPALETTE, 0, nullptr));
+}
+
+std::string pointText(const char* name, POINTL* p) {
+    return std::string(name) + "=" + (p ? std::to_string(p->x) + "," + std::to_string(p->y) : "none");
+}
+
 BOOL bitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prcl, POINTL* srcOrg, POINTL* maskOrg,
             BRUSHOBJ* pbo, POINTL* org, ROP4 rop4) {
-    return answer(INDEX_DrvBitBlt, "BitBlt " + idOf(trg) + " src=" + (src ? "yes" : "none") + " mask=" + (mask ? "yes" : "none") +
-                                       " " + clipText(pco) + " xlate=" + (pxlo ? "yes" : "none") + " rect=" + rect(*prcl) + " " +
+    return answer(INDEX_DrvBitBlt, "BitBlt " + idOf(trg) + " " + surfaceText("src", src) + " " + surfaceText("mask", mask) + " " +
+                                       clipText(pco) + " " + xlateText(pxlo) + " rect=" + rect(*prcl) + " " +
+                                       (src ? pointText("from", srcOrg) + " " : "") + (mask ? pointText("maskat", maskOrg) + " " : "") +
                                        brushText(pbo) + " " + originText(org) + " rop4=" + hex(rop4));
+}
+
+// The first pixel of a one-bit to 32-bit bitmap at (x, y), its bytes low first.
+std::string pixelText(SURFOBJ* so, LONG x, LONG y) {
+    if (!so || so->iType != STYPE_BITMAP || x < 0 || y < 0 || x >= so->sizlBitmap.cx || y >= so->sizlBitmap.cy) return "-";
+    const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
+    static const int kBits[] = {0, 1, 4, 8, 16, 24, 32};
+    int bits = so->iBitmapFormat <= BMF_32BPP ? kBits[so->iBitmapFormat] : 0;
+    if (bits < 8) return hex((row[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1));
+    DWORD v = 0;
+    std::memcpy(&v, row + static_cast<size_t>(x) * (bits / 8), static_cast<size_t>(bits / 8));
+    return hex(v);
+}
+
+// A copy onto the device records the first pixel it writes; a copy from
+// the device (the engine reading its destination) answers white, as a
+// device that keeps no pixels does.
+BOOL copyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prcl, POINTL* from) {
+    std::string line = "CopyBits " + surfaceText("dst", dest) + " " + surfaceText("src", src) + " " + clipText(pco) + " " +
+                       xlateText(pxlo) + " rect=" + rect(*prcl) + " " + pointText("from", from);
+    if (src && src->iType != STYPE_BITMAP) {
+        record(line);
+        return EngEraseSurface(dest, prcl, 0xffffffffu);
+    }
+    RECTL first = pco && pco->iDComplexity != DC_TRIVIAL ? pco->rclBounds : *prcl;
+    if (from) line += " first=" + pixelText(src, from->x + first.left - prcl->left, from->y + first.top - prcl->top);
+    return answer(INDEX_DrvCopyBits, line);
+}
+
+std::string adjustmentText(COLORADJUSTMENT* pca) {
+    if (!pca) return "ca=none";
+    return "ca=" + std::to_string(pca->caSize) + "/" + std::to_string(pca->caRedGamma) + "/" + std::to_string(pca->caContrast);
+}
+
+BOOL stretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* htOrg,
+                RECTL* prclDest, RECTL* prclSrc, POINTL* maskOrg, ULONG mode) {
+    return answer(INDEX_DrvStretchBlt, "StretchBlt " + idOf(dest) + " " + surfaceText("src", src) + " " + surfaceText("mask", mask) +
+                                           " " + clipText(pco) + " " + xlateText(pxlo) + " " + adjustmentText(pca) + " " +
+                                           pointText("ht", htOrg) + " dest=" + rect(*prclDest) + " from=" + rect(*prclSrc) +
+                                           " mode=" + std::to_string(mode));
+}
+
+BOOL stretchBltRop(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* htOrg,
+                   RECTL* prclDest, RECTL* prclSrc, POINTL* maskOrg, ULONG mode, BRUSHOBJ* pbo, DWORD rop4) {
+    return answer(INDEX_DrvStretchBltROP, "StretchBltROP " + idOf(dest) + " " + surfaceText("src", src) + " " +
+                                              surfaceText("mask", mask) + " " + clipText(pco) + " " + xlateText(pxlo) + " " +
+                                              adjustmentText(pca) + " " + pointText("ht", htOrg) + " dest=" + rect(*prclDest) +
+                                              " from=" + rect(*prclSrc) + (mask ? " " + pointText("maskat", maskOrg) : "") +
+                                              " mode=" + std::to_string(mode) + " " + brushText(pbo) + " rop4=" + hex(rop4));
+}
+
+// Vertices as x,y:red.green.blue (high bytes), then the mesh's indices.
+BOOL gradientFill(SURFOBJ* dest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* v, ULONG nv, PVOID mesh, ULONG nm, RECTL* extents,
+                  POINTL* dither, ULONG mode) {
+    std::string line = "GradientFill " + idOf(dest) + " " + clipText(pco) + " " + xlateText(pxlo) + " mode=" + std::to_string(mode) +
+                       " v=";
+    for (ULONG i = 0; i < nv; ++i) {
+        line += (i ? " " : "") + std::to_string(v[i].x) + "," + std::to_string(v[i].y) + ":" + hex(v[i].Red >> 8) + "." +
+                hex(v[i].Green >> 8) + "." + hex(v[i].Blue >> 8);
+    }
+    line += " mesh=";
+    const ULONG* indices = static_cast<const ULONG*>(mesh);
+    ULONG perItem = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    for (ULONG i = 0; i < nm * perItem; ++i) line += (i ? (i % perItem ? "," : " ") : "") + std::to_string(indices[i]);
+    return answer(INDEX_DrvGradientFill, line + " extents=" + rect(*extents) + " " + pointText("dither", dither));
 }
 
 // Records the pattern it was handed and keeps the hatch and its colours.
@@ -396,6 +492,10 @@ DRVFN g_functions[] = {
     {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(&strokeAndFillPath)},
     {INDEX_DrvPaint, reinterpret_cast<PFN>(&paint)},
     {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&bitBlt)},
+    {INDEX_DrvCopyBits, reinterpret_cast<PFN>(&copyBits)},
+    {INDEX_DrvStretchBlt, reinterpret_cast<PFN>(&stretchBlt)},
+    {INDEX_DrvStretchBltROP, reinterpret_cast<PFN>(&stretchBltRop)},
+    {INDEX_DrvGradientFill, reinterpret_cast<PFN>(&gradientFill)},
 };
 
 extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) noexcept {
