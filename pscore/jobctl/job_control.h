@@ -26,6 +26,10 @@ BOOL pdlEndDocument(PdlPdev* pdev, FLONG flags) noexcept;
 // page of a document, then the page setup and page start. False when the
 // page cannot begin (no output, a failed header, a refused document).
 BOOL pdlBeginPage(PdlPdev* pdev) noexcept;
+// The document setup outside a page begin, for data an escape passes
+// before the first page: once per document, with the header guard set, so
+// that no page begins inside it. Marks the setup sent.
+BOOL pdlSendDocumentSetup(PdlPdev* pdev) noexcept;
 // Binds pfnBeginPage; the PDEV's enable calls it.
 inline void pdlBindPageBegin(PdlPdev* pdev) noexcept { pdev->pfnBeginPage = pdlBeginPage; }
 

@@ -119,6 +119,14 @@ BOOL sendDocumentSetup(PdlPdev* pdev) {
 
 }  // namespace jobctl
 
+BOOL pdlSendDocumentSetup(PdlPdev* pdev) noexcept {
+    pdev->fHeaderGuard = 1;
+    BOOL sent = jobctl::sendDocumentSetup(pdev);
+    pdev->fHeaderGuard = 0;
+    if (sent) pdev->flags |= kJobDocumentSetupSent;
+    return sent;
+}
+
 BOOL pdlBeginPage(PdlPdev* pdev) noexcept {
     using namespace jobctl;
     if (pdev->fDocumentRefused) {

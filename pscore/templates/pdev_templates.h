@@ -103,6 +103,18 @@ BOOL pdlWriteHexText(PdlPdev* pdev, const char* text, DWORD length) noexcept;
 // (injection_list.h); the escapes fill it. The first injection item run on a
 // record writes "\n/Acrobat true def\n" when the special pass-through is on.
 
+// ---- Resources ----
+
+// A ProcsetResource's text in mode 0; a missing resource writes nothing.
+// FALSE only when the write failed.
+BOOL pdlSendResource(PdlPdev* pdev, WORD id) noexcept;
+// The main procset for an application that downloads it: resource 1 (2 for
+// EPS output) when fSendHeader is set and the document setup was not sent,
+// with resource 6 when errorHandler and fErrHandler are set, closed by
+// "end" and "%%EndResource"; then, in every case, the colour space selection
+// inside the procset's dictionary.
+BOOL pdlSendProcsetHeader(PdlPdev* pdev, BOOL errorHandler) noexcept;
+
 // ---- Supplied fonts and the trailer's font comments ----
 
 // Names of fonts the job downloads: newest first, each once.
