@@ -190,7 +190,7 @@ TEST(ProcsetGhostscript, EverySpotFunctionSetsTheScreenBothWays) {
 TEST(ProcsetGhostscript, HatchesAndTheWatermarkPatternPaint) {
     std::string job = packedText("winnt_hatch_patterns") + packedText("watermark_pattern") +
                       "gs 0 0 100 100 rp clip n 4 100 0 0 25 htxh 4 100 0 0 25 htxv 4 0 0 50 htxbd 4 0 100 50 htxfd gr\n"
-                      "gs [/Pattern /DeviceGray] setcolorspace 0.5 _WMarkPattern setcolor 0 0 70 70 rectfill gr\n"
+                      "gs [/Pattern /DeviceGray] setcolorspace 0.5 mypattern setcolor 0 0 70 70 rectfill gr\n"
                       "count =\n";
     auto out = ghostscript(prologFor(job.c_str()));
     if (!out) GTEST_SKIP() << "Ghostscript is not installed";
