@@ -57,16 +57,16 @@ BOOL pdlStartDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) noe
     pdev->fDocumentRefused = 0;
     services.clearFontDownloadState(pdev);
     pdev->fPassThroughStart = 1;
+    // Outside template runs the job's own fDSC decides the comments around
+    // application data.
+    pdev->iDsc = settings::fDSC(pdev);
     services.recomputePageMetrics(pdev);
     if (!reset) startFreshDocument(pdev, documentName, jobId);
     pdev->fEncoderSwitch = encoderSwitch(pdev) ? 1 : 0;
     pdev->fBinaryTokens = tokenisedOutput(pdev) ? 1 : 0;
     if (!reset && pdev->templateModeFlags[kModeFlagA]) copyLiveToSecond(pdev);
     if ((psModelRecord(pdev->prefix.pHostObject).dwSwitches & kSetupAtStartDoc) && !epsPrinting(pdev)) {
-        pdev->fHeaderGuard = 1;
-        BOOL sent = sendDocumentSetup(pdev);
-        pdev->fHeaderGuard = 0;
-        if (sent) pdev->flags |= kJobDocumentSetupSent;
+        pdlSendDocumentSetup(pdev);
     }
     return TRUE;
 }

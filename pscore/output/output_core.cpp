@@ -23,11 +23,15 @@ BOOL closeBracket(PdlPdev* pdev) {
     return emit(pdev, "\n_tlvxPT_END\n");
 }
 
+// Application data inside the generator's job is a document of its own;
+// in application PostScript mode the job is the application's.
+bool documentComments(const PdlPdev* pdev) { return pdev->iDsc > 0 && !(pdev->flags & kJobAppPostScript); }
+
 BOOL beginDocumentComment(PdlPdev* pdev) {
-    return pdev->iDsc > 0 ? emit(pdev, "%%BeginDocument: Postscript_Data\n") : TRUE;
+    return documentComments(pdev) ? emit(pdev, "%%BeginDocument: Postscript_Data\n") : TRUE;
 }
 
-BOOL endDocumentComment(PdlPdev* pdev) { return pdev->iDsc > 0 ? emit(pdev, "%%EndDocument\n") : TRUE; }
+BOOL endDocumentComment(PdlPdev* pdev) { return documentComments(pdev) ? emit(pdev, "%%EndDocument\n") : TRUE; }
 
 // The emission of one mode change; the new mode is already recorded.
 BOOL emitSwitch(PdlPdev* pdev, LONG from, LONG to) {
