@@ -193,6 +193,9 @@ BOOL pdlFlushFonts(PdlPdev* pdev) noexcept {
     bool ok = pdlFormat(pdev, "flushfonts\n") >= 0;
     pdlForgetDownloadedFonts(pdev);
     while (gs->pStackTop) ok = popAny(pdev, *gs, true) && ok;
+    // A page origin translation lived in one of the levels: a later origin
+    // is translated again, not undone from a level that is gone.
+    pdev->pageOrigin = PdlPageOrigin{};
     return ok ? TRUE : FALSE;
 }
 

@@ -1,4 +1,5 @@
 // The PdlFuncTable, GetFuncTable and the process-wide clean-up of slot 50.
+#include "escapes/escapes.h"
 #include "fonts/glyph_sets.h"
 #include "jobctl/job_control.h"
 #include "module/module_state.h"
@@ -31,6 +32,8 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotGetGlyphMode] = slot(&pdlReturnOne);
     t[pscore::kSlotStartBanding] = slot(&pdlReturnOne);
     t[pscore::kSlotNextBand] = slot(&pdlReturnOne);
+    t[pscore::kSlotEscape] = slot(&pscore::pdlEscape);
+    t[pscore::kSlotDrawEscape] = slot(&pscore::pdlDrawEscape);
     t[pscore::kSlotPaint] = slot(&pscore::pdlPaint);
     t[pscore::kSlotStrokePath] = slot(&pscore::pdlStrokePath);
     t[pscore::kSlotFillPath] = slot(&pscore::pdlFillPath);

@@ -3,6 +3,7 @@
 #include "module/module_info.h"
 #include "module/module_state.h"
 #include "module/pdl_func_table.h"
+#include "escapes/escapes.h"
 #include "jobctl/job_control.h"
 #include "paths/path_drawing.h"
 #include "pdev/pdl_lifecycle.h"
@@ -46,6 +47,8 @@ const FilledSlot kFilledSlots[] = {
     {kSlotEndDoc, fn(&pdlEndDoc)},
     {kSlotStartBanding, fn(&pdlReturnOne)},
     {kSlotNextBand, fn(&pdlReturnOne)},
+    {kSlotEscape, fn(&pdlEscape)},
+    {kSlotDrawEscape, fn(&pdlDrawEscape)},
     {kSlotPaint, fn(&pdlPaint)},
     {kSlotStrokePath, fn(&pdlStrokePath)},
     {kSlotFillPath, fn(&pdlFillPath)},
@@ -56,10 +59,10 @@ const FilledSlot kFilledSlots[] = {
 };
 
 // ... the slots whose code is not built yet (text and device fonts,
-// escapes, brushes, blits, gradients) empty, so that the rendering
+// brushes, blits, gradients) empty, so that the rendering
 // host offers GDI no entry for them, ...
 const int kNotBuiltYet[] = {kSlotTextOut,     kSlotQueryFont,   kSlotQueryFontTree, kSlotQueryFontData,
-                            kSlotQueryAdvanceWidths, kSlotEscape, kSlotDrawEscape, kSlotRealizeBrush,
+                            kSlotQueryAdvanceWidths, kSlotRealizeBrush,
                             kSlotDitherColor, kSlotBitBlt,      kSlotStretchBlt,    kSlotCopyBits,
                             kSlotFontManagement, kSlotGradientFill};
 

@@ -89,6 +89,13 @@ struct PdlPageOrigin {
     LONG fActive;  // an origin translation is in force
 };
 
+// PdlPdev::escapeRectFlags: the rectangle of escape 15209 and the transform of 15232.
+enum PdlEscapeRectFlag : DWORD {
+    kEscapeRectSet = 0x1,        // a rectangle is kept: the pass-through bracket is wanted
+    kEscapeRectIsPage = 0x2,     // it is the whole imageable page
+    kEscapeTransformSet = 0x4,   // pageTransform holds a transform
+};
+
 struct PdlPdev {
     PdlPdevPrefix prefix;
 
@@ -125,7 +132,7 @@ struct PdlPdev {
     BYTE pageTransform[40];
     LONG fIdentityTransform;
     LONG escapeRect[4];  // rectangle of escape 15209
-    DWORD escapeRectFlags;
+    DWORD escapeRectFlags;  // PdlEscapeRectFlag
 
     LONG fBinaryTokens;  // iTokenisedPS, taken at StartDoc
     LONG fPageOpen;      // between StartPage and SendPage
@@ -182,6 +189,7 @@ struct PdlPdev {
     PdlPageRect savedPagePoints;
     PlacementState placement;  // metrics in 1/256 point, the external-layout answer
     PdlPageOrigin pageOrigin;
+    LONG iPathEscapeDepth;  // BEGIN_PATH escapes not yet ended
 
     // Values taken at enable.
     LONG iPrinterMemory;     // bytes

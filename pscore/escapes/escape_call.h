@@ -1,0 +1,128 @@
+// One escape call as the handlers see it: the record, the escape, and its
+// input and output as bounded views. Every read and write of the caller's
+// buffers goes through these views, so no handler reaches past them.
+#pragma once
+
+#include "pdev/pdl_pdev.h"
+#include <win/errors.h>
+#include <win/winddi.h>
+
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace pscore::escapes {
+
+// Escapes the platform header does not name, and the package's own.
+enum EscapeNumber : ULONG {
+    kEscBeginPath = 4096,
+    kEscClipToPath = 4097,
+    kEscEndPath = 4098,
+    kEscDownloadHeader = 4111,
+    kEscSpecialPassThrough2 = 4568,
+    kEscEpsPrinting2 = 32801,
+    kEscGetSettings = 15000,
+    kEscSetSettings = 15001,
+    kEscGetSettingsSize = 15002,
+    kEscGetPageCount = 15004,
+    kEscWatermarkMode = 15005,
+    kEscSetPageOrigin = 15020,
+    kEscStartPage = 15021,
+    kEscSendPage = 15022,
+    kEscComment = 15023,
+    kEscSetTotalPhysicalPages = 15200,
+    kEscSetTotalJobPages = 15201,
+    kEscPadFlush = 15202,
+    kEscSetInstructionPage = 15203,
+    kEscSetRepeat = 15204,
+    kEscSetSheetValue = 15208,
+    kEscSetPageRect = 15209,
+    kEscSetPageTransform = 15232,
+    kEscPageDeviceQuery = 25089,
+    kEscDriverQuery = 30001,
+};
+
+// The answer -1 of an escape.
+inline constexpr ULONG kEscapeFailed = 0xFFFFFFFFu;
+
+class EscapeInput {
+public:
+    EscapeInput(const void* data, ULONG size) : data_(static_cast<const BYTE*>(data)), size_(data ? size : 0) {}
+    ULONG size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // A value at offset, nothing when it does not lie inside the input.
+    template <class T>
+    std::optional<T> read(ULONG offset) const {
+        if (offset > size_ || size_ - offset < sizeof(T)) return std::nullopt;
+        T value;
+        std::memcpy(&value, data_ + offset, sizeof value);
+        return value;
+    }
+    // count bytes at offset, nothing when they do not lie inside the input.
+    std::optional<std::span<const BYTE>> bytes(ULONG offset, ULONG count) const {
+        if (offset > size_ || size_ - offset < count) return std::nullopt;
+        return std::span<const BYTE>(data_ + offset, count);
+    }
+    std::span<const BYTE> all() const { return {data_, size_}; }
+
+private:
+    const BYTE* data_;
+    ULONG size_;
+};
+
+class EscapeOutput {
+public:
+    EscapeOutput(void* data, ULONG size) : data_(static_cast<BYTE*>(data)), size_(data ? size : 0) {}
+    ULONG size() const { return size_; }
+    bool given() const { return data_ != nullptr; }
+    bool holds(ULONG count) const { return size_ >= count; }
+    // Writes count bytes at the start; false (nothing written) when they do not fit.
+    bool put(const void* bytes, ULONG count) {
+        if (!holds(count)) return false;
+        std::memcpy(data_, bytes, count);
+        return true;
+    }
+
+private:
+    BYTE* data_;
+    ULONG size_;
+};
+
+struct EscapeCall {
+    PdlPdev* pdev;
+    SURFOBJ* surface;
+    ULONG escape;
+    EscapeInput in;
+    EscapeOutput out;
+};
+
+// ERROR_INVALID_PARAMETER, then the escape's failure answer.
+inline ULONG invalidEscape(ULONG answer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return answer;
+}
+
+// Whether the escape is offered: the table of QUERYESCSUPPORT without its
+// two exceptions (17 answers the copy limit; 15020-15023 work but are not
+// reported).
+bool escapeSupported(PdlPdev* pdev, ULONG escape) noexcept;
+// The answer of QUERYESCSUPPORT for escape.
+ULONG queryEscapeSupport(PdlPdev* pdev, ULONG escape) noexcept;
+
+// The handlers, one file each group.
+ULONG passThrough(EscapeCall& call);           // 19, 37, 4115
+ULONG specialPassThrough(EscapeCall& call);    // 4568
+ULONG postScriptInjection(EscapeCall& call);   // 4118
+ULONG watermarkMode(EscapeCall& call);         // 15005
+ULONG setPageOrigin(EscapeCall& call);         // 15020
+ULONG setPageRectangle(EscapeCall& call);      // 15209
+ULONG setPageTransform(EscapeCall& call);      // 15232
+ULONG featureSetting(EscapeCall& call);        // 4121
+ULONG getSettings(EscapeCall& call);           // 15000
+ULONG setSettings(EscapeCall& call);           // 15001
+
+// Writes application bytes in output mode 1, inside the BCP/TBCP quoting
+// stage when the protocol needs one and no compression stage is open.
+BOOL writeApplicationData(PdlPdev* pdev, std::span<const BYTE> data) noexcept;
+
+}  // namespace pscore::escapes

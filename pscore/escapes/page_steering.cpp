@@ -1,0 +1,197 @@
+// The escapes that steer how a page is drawn: the watermark module's mode
+// (15005) and the journal player's page origin (15020), page rectangle
+// (15209) and page transform (15232).
+#include "access/settings_by_id.h"
+#include "escapes/escape_call.h"
+#include "gstate/graphics_state.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
+#include "pdev/device_info.h"
+#include "placement/page_placement.h"
+#include "templates/injection_list.h"
+#include "templates/pdev_templates.h"
+#include <win/strings.h>
+
+#include <cstring>
+
+namespace pscore::escapes {
+namespace {
+
+constexpr WORD kWatermarkPattern = 21;
+constexpr LONG kRop2CopyPen = 13;
+
+// Runs write with EPS printing, the injections and the special
+// pass-through set aside, so that the sheet's N-up transform is written as
+// for a plain page.
+template <class Write>
+bool asPlainPage(PdlPdev* pdev, Write write) {
+    const DWORD eps = pdev->flags & kJobEpsPrinting;
+    void* injections = pdev->pInjections;
+    const LONG special = pdev->fSpecialPassThrough;
+    pdev->flags &= ~kJobEpsPrinting;
+    pdev->pInjections = nullptr;
+    pdev->fSpecialPassThrough = 0;
+    const bool ok = write();
+    pdev->flags |= eps;
+    pdev->pInjections = injections;
+    pdev->fSpecialPassThrough = special;
+    return ok;
+}
+
+bool haveInjections(const PdlPdev* pdev) {
+    const auto* list = static_cast<const InjectionList*>(pdev->pInjections);
+    return list && !list->empty();
+}
+
+// The colour space of transparent watermark drawing: the pattern over the
+// page's colour space.
+const char* patternSpace(PdlPdev* pdev) {
+    const LONG model = settings::iColourModel(pdev);
+    if (!pdlDevmodeColour(pdev) || model == 0) return "[/Pattern /DeviceGray] setcolorspace\n";
+    if (model == 1) return "[/Pattern /DeviceRGB] setcolorspace\n";
+    // The CIE spaces are the prolog's: select_cspace left one in colspABC.
+    return "[/Pattern colspABC] setcolorspace\n";
+}
+
+bool watermarkOn(PdlPdev* pdev, PdlGraphicsState& gs, LONG penWidth, LONG rop2) {
+    bool ok = pdlSaveState(pdev, TRUE) != FALSE;
+    if (ok && haveInjections(pdev)) {
+        ok = asPlainPage(pdev, [&] {
+            return pdlWriteString(pdev, "initclip initmatrix \n", kModeGenerator) &&
+                   pdlWritePageTransform(pdev, pdev->placement);
+        });
+    }
+    gs.iWatermarkOutlineWidth = MulDiv(penWidth, pdev->iResolution, 300);
+    gs.fWatermarkTransparent = rop2 != kRop2CopyPen ? 1 : 0;
+    if (ok && gs.fWatermarkTransparent) {
+        ok = pdlSendResource(pdev, kWatermarkPattern) && pdlWriteString(pdev, patternSpace(pdev), kModeGenerator);
+    }
+    gs.cache.fColourValid = 0;
+    return ok;
+}
+
+void watermarkOff(PdlPdev* pdev, PdlGraphicsState& gs) {
+    pdlRestoreState(pdev, TRUE);
+    gs.iWatermarkOutlineWidth = 0;
+    gs.fWatermarkTransparent = 0;
+    gs.cache.fColourValid = 0;
+}
+
+// 32.32 fixed point: a u32 fraction, then an i32 integer part.
+bool fixedIs(const BYTE* at, LONG integer) {
+    DWORD fraction;
+    LONG whole;
+    std::memcpy(&fraction, at, sizeof fraction);
+    std::memcpy(&whole, at + 4, sizeof whole);
+    return fraction == 0 && whole == integer;
+}
+
+bool identityTransform(const BYTE (&t)[40]) {
+    LONG tx, ty;
+    std::memcpy(&tx, t + 32, sizeof tx);
+    std::memcpy(&ty, t + 36, sizeof ty);
+    return fixedIs(t, 1) && fixedIs(t + 8, 0) && fixedIs(t + 16, 0) && fixedIs(t + 24, 1) && tx == 0 && ty == 0;
+}
+
+void forgetRectangleAndTransform(PdlPdev* pdev) { pdev->escapeRectFlags = 0; }
+
+LONG toPoints(LONG deviceUnits, LONG resolution) { return MulDiv(deviceUnits, 72, resolution); }
+
+// A rectangle at the origin as large as the imageable page, either way round.
+bool rectangleIsPage(const PdlPdev* pdev, const LONG (&r)[4]) {
+    if (r[0] != 0 || r[1] != 0) return false;
+    const LONG dpi = pdev->iResolution;
+    const LONG w = toPoints(r[2], dpi), h = toPoints(r[3], dpi);
+    const LONG pw = toPoints(pdev->prefix.pageRect.imageableWidth, dpi);
+    const LONG ph = toPoints(pdev->prefix.pageRect.imageableHeight, dpi);
+    return (w == pw && h == ph) || (w == ph && h == pw);
+}
+
+}  // namespace
+
+ULONG watermarkMode(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    if (call.in.size() != 3 * sizeof(DWORD)) return invalidEscape(0);
+    const DWORD on = *call.in.read<DWORD>(0);
+    if (pdev->flags & kJobAppPostScript) {
+        if (on) pdev->flags |= kJobPageOutputClosed;
+        else pdev->flags &= ~kJobPageOutputClosed;
+        return 1;
+    }
+    PdlGraphicsState* gs = pdev->pGraphicsState;
+    if (!gs) return 0;
+    if (!on) {
+        watermarkOff(pdev, *gs);
+        return 1;
+    }
+    return watermarkOn(pdev, *gs, *call.in.read<LONG>(4), *call.in.read<LONG>(8)) ? 1 : 0;
+}
+
+ULONG setPageOrigin(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    if (call.in.size() != 2 * sizeof(LONG)) return invalidEscape(0);
+    const LONG x = *call.in.read<LONG>(0), y = *call.in.read<LONG>(4);
+    PdlPageOrigin& origin = pdev->pageOrigin;
+    if (x == origin.x && y == origin.y) return 0;
+    asPlainPage(pdev, [&] {
+        bool ok = true;
+        if (origin.fActive) {
+            ok = pdlFormat(pdev, "%d %d translate\n", -origin.x, -origin.y) >= 0;
+            pdlRestoreState(pdev, TRUE);
+            origin.fActive = 0;
+        }
+        if (x != 0 || y != 0) {
+            // "initmatrix" alone: a matrix operand would stay on the stack
+            // and make the page's restore fail.
+            ok = pdlSaveState(pdev, TRUE) && pdlWriteString(pdev, "initmatrix\n", kModeGenerator) &&
+                 pdlWritePageTransform(pdev, pdev->placement) && pdlFormat(pdev, "%d %d translate\n", x, y) >= 0 &&
+                 ok;
+            origin.fActive = 1;
+        }
+        return ok;
+    });
+    origin.x = x;
+    origin.y = y;
+    return 1;
+}
+
+ULONG setPageRectangle(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    pdev->fBracketProcsSent = 0;
+    if (call.in.empty()) {
+        forgetRectangleAndTransform(pdev);
+        return 1;
+    }
+    if (call.in.size() < sizeof pdev->escapeRect) return invalidEscape(0);
+    LONG r[4];
+    for (int i = 0; i < 4; ++i) r[i] = *call.in.read<LONG>(static_cast<ULONG>(i * sizeof(LONG)));
+    const bool isPage = rectangleIsPage(pdev, r);
+    const bool identity = !(pdev->escapeRectFlags & kEscapeTransformSet) || pdev->fIdentityTransform;
+    if (isPage && identity) {
+        forgetRectangleAndTransform(pdev);
+        return 1;
+    }
+    std::memcpy(pdev->escapeRect, r, sizeof r);
+    pdev->escapeRectFlags |= kEscapeRectSet;
+    if (isPage) pdev->escapeRectFlags |= kEscapeRectIsPage;
+    else pdev->escapeRectFlags &= ~kEscapeRectIsPage;
+    return 1;
+}
+
+ULONG setPageTransform(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    if (call.in.empty()) {
+        pdlSetOutputMode(pdev, kModeTransformReset);
+        forgetRectangleAndTransform(pdev);
+        return 1;
+    }
+    const auto given = call.in.bytes(0, sizeof pdev->pageTransform);
+    if (!given) return invalidEscape(0);
+    std::memcpy(pdev->pageTransform, given->data(), sizeof pdev->pageTransform);
+    pdev->escapeRectFlags = kEscapeTransformSet;
+    pdev->fBracketProcsSent = 0;
+    pdev->fIdentityTransform = identityTransform(pdev->pageTransform) ? 1 : 0;
+    return 1;
+}
+
+}  // namespace pscore::escapes

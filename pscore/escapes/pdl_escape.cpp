@@ -1,0 +1,314 @@
+// Slot 18: QUERYESCSUPPORT, then every other escape through its row of the
+// table below once the support test let it in.
+#include "access/settings_by_id.h"
+#include "escapes/escape_call.h"
+#include "escapes/escapes.h"
+#include "filters/filter_stage.h"
+#include "gstate/graphics_state.h"
+#include "jobctl/job_control.h"
+#include "output/output_core.h"
+#include "output/spool_stream.h"
+#include "pdev/host_calls.h"
+#include "templates/pdev_templates.h"
+
+#include <string>
+
+namespace pscore {
+namespace escapes {
+namespace {
+
+constexpr WORD kPageDeviceQuery = 20;
+
+PdlPdev* pdevOf(SURFOBJ* surface) { return surface ? reinterpret_cast<PdlPdev*>(surface->dhpdev) : nullptr; }
+
+bool documentOpen(const PdlPdev* pdev) {
+    return (pdev->flags & kJobInDocument) && !(pdev->flags2 & kPageDocumentEnding);
+}
+
+ULONG copyCount(EscapeCall& call) {
+    const std::optional<DWORD> asked = call.in.read<DWORD>(0);
+    if (!asked || (call.out.given() && !call.out.holds(sizeof(DWORD)))) return invalidEscape(kEscapeFailed);
+    const LONG limit = call.pdev->iCopyLimit > 0 ? call.pdev->iCopyLimit : 1;
+    const LONG wanted = static_cast<LONG>(*asked);
+    const LONG copies = wanted < 1 ? 1 : (wanted > limit ? limit : wanted);
+    call.pdev->iCopyCount = copies;
+    if (call.out.given()) call.out.put(&copies, sizeof copies);
+    return 1;
+}
+
+ULONG technology(EscapeCall& call) {
+    static constexpr char kName[] = "PostScript";
+    return call.out.put(kName, sizeof kName) ? 1 : invalidEscape(0);
+}
+
+// A u16 switch of a job flag.
+ULONG flagSwitch(EscapeCall& call, DWORD flag) {
+    const std::optional<WORD> on = call.in.read<WORD>(0);
+    if (!on) return invalidEscape(0);
+    if (*on) call.pdev->flags |= flag;
+    else call.pdev->flags &= ~flag;
+    return 1;
+}
+ULONG epsPrinting(EscapeCall& call) { return flagSwitch(call, kJobEpsPrinting); }
+ULONG postScriptIgnore(EscapeCall& call) { return flagSwitch(call, kJobPostScriptIgnore); }
+
+ULONG deviceUnits(EscapeCall& call) {
+    if (!call.out.holds(4 * sizeof(FLOAT))) return invalidEscape(0);
+    const PdlPageRect& page = call.pdev->prefix.pageRect;
+    const bool begun = (call.pdev->flags & kJobPageOutputBegun) != 0;
+    const FLOAT units[4] = {static_cast<FLOAT>(page.imageableWidth), static_cast<FLOAT>(page.imageableHeight),
+                            begun ? static_cast<FLOAT>(page.leftMargin) : 0.0f,
+                            begun ? static_cast<FLOAT>(page.topMargin) : 0.0f};
+    call.out.put(units, sizeof units);
+    return 1;
+}
+
+// The path escapes: between BEGIN_PATH and END_PATH the drawing calls
+// collect their paths instead of painting them.
+ULONG beginPath(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    if (++pdev->iPathEscapeDepth == 1) pdev->flags2 |= kPagePathEscapeOpen;
+    return static_cast<ULONG>(pdev->iPathEscapeDepth);
+}
+
+ULONG endPath(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    if (pdev->iPathEscapeDepth > 0) --pdev->iPathEscapeDepth;
+    if (pdev->iPathEscapeDepth == 0) pdev->flags2 &= ~kPagePathEscapeOpen;
+    return static_cast<ULONG>(pdev->iPathEscapeDepth);
+}
+
+ULONG clipToPath(EscapeCall& call) {
+    enum : WORD { kSave = 0, kRestore = 1, kClip = 2 };
+    constexpr WORD kWindingRule = 2;
+    PdlPdev* pdev = call.pdev;
+    const std::optional<WORD> mode = call.in.read<WORD>(0), rule = call.in.read<WORD>(2);
+    if (!mode || !rule) return invalidEscape(0);
+    if (*mode > kClip) return 0;
+    if ((pdev->flags & kJobPageStarted) && !(pdev->flags & kJobPostScriptIgnore)) {
+        if (*mode == kSave) pdlSaveState(pdev, TRUE);
+        else if (*mode == kRestore) pdlRestoreState(pdev, TRUE);
+        else pdlClipOp(pdev, *rule == kWindingRule);
+    }
+    return 1;
+}
+
+ULONG downloadHeader(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    const bool eps = settings::iOutputDestination(pdev) == 2 || settings::iMacroMode(pdev) == 1;
+    const std::string_view name = eps ? std::string_view("ZEL_EPS_97", 11) : std::string_view("ZEL_PS_97", 10);
+    if (!call.out.holds(static_cast<ULONG>(name.size()))) return invalidEscape(0);
+    if (call.surface->hdev && pdev->prefix.iPdevJfMode != kJfRecorded) pdlSendProcsetHeader(pdev, FALSE);
+    call.out.put(name.data(), static_cast<ULONG>(name.size()));
+    return 1;
+}
+
+ULONG identify(EscapeCall& call) {
+    const std::optional<DWORD> mode = call.in.read<DWORD>(0);
+    if (!mode || *mode > 1) return invalidEscape(0);
+    if (*mode == 1 && !postScriptEscapesAllowed(call.pdev)) return 0;
+    call.pdev->iIdentifyMode = static_cast<LONG>(*mode);
+    return 1;
+}
+
+ULONG noAction(EscapeCall&) { return kEscapeFailed; }
+
+ULONG settingsSize(EscapeCall& call) { return call.pdev->prefix.iSettingsSize; }
+ULONG pageCount(EscapeCall& call) { return static_cast<ULONG>(call.pdev->iJobPage); }
+
+ULONG startPage(EscapeCall& call) {
+    call.pdev->fInsertedBlankPage = 1;
+    return pdlStartPageOf(call.pdev);
+}
+ULONG sendPage(EscapeCall& call) { return pdlSendPageOf(call.pdev); }
+
+// A DSC comment straight to the filter stack: no page begins for it.
+ULONG comment(EscapeCall& call) {
+    constexpr ULONG kLongest = 256;
+    PdlPdev* pdev = call.pdev;
+    if (!documentOpen(pdev)) return 0;
+    if (pdev->flags & kJobNoOutput) return 1;
+    std::string line = "%";
+    for (BYTE b : call.in.all().first(std::min(call.in.size(), kLongest))) {
+        if (b >= 0x20 && b != 0x7F) line += static_cast<char>(b);
+    }
+    line += '\n';
+    BOOL ok = pdlFlushFilters(pdev) &&
+              pdlTopWrite(pdev, reinterpret_cast<const BYTE*>(line.data()), static_cast<DWORD>(line.size()));
+    return ok ? 1 : 0;
+}
+
+// A u32 escape that sets a counter and its system setting.
+template <LONG PdlPdev::*Counter, void (*Setter)(const ds::HostObject*, BYTE*, LONG) noexcept>
+ULONG setCounter(EscapeCall& call) {
+    const std::optional<LONG> value = call.in.read<LONG>(0);
+    if (!value) return invalidEscape(0);
+    call.pdev->*Counter = *value;
+    Setter(call.pdev->prefix.pHostObject, call.pdev->prefix.pDevmode, *value);
+    return 1;
+}
+
+ULONG padFlush(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    if (pdev->flags & kJobNoOutput) return 1;
+    std::string pad = "\r\n%" + std::string(123, ' ') + "\n\n";
+    BOOL ok = pdlTopWrite(pdev, reinterpret_cast<const BYTE*>(pad.data()), static_cast<DWORD>(pad.size()));
+    ok = pdlFlushFilters(pdev) && pdlSpoolFlush(pdev) && ok;
+    return ok ? 1 : 0;
+}
+
+void writeJobPage(PdlPdev* pdev) {
+    settings::set_iJobPageNumber(pdev->prefix.pHostObject, pdev->prefix.pDevmode, pdev->iJobPage);
+}
+
+ULONG instructionPage(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    const std::optional<LONG> n = call.in.read<LONG>(0);
+    if (!n) return invalidEscape(0);
+    if (*n != 0) {
+        pdev->iSavedJobPage = pdev->iJobPage;
+        pdev->iInstructionPage = *n;
+        pdev->iJobPage = 0;
+    } else {
+        pdev->iJobPage = pdev->iSavedJobPage;
+        pdev->iInstructionPage = 0;
+        pdev->iSavedJobPage = -1;
+    }
+    settings::set_iInstructionPageNumber(pdev->prefix.pHostObject, pdev->prefix.pDevmode, pdev->iInstructionPage);
+    writeJobPage(pdev);
+    return 1;
+}
+
+ULONG repeat(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    const std::optional<LONG> times = call.in.read<LONG>(0), counter = call.in.read<LONG>(4);
+    if (!times || !counter) return invalidEscape(0);
+    pdev->iJobPage = *counter;
+    settings::set_iRepeatNumber(pdev->prefix.pHostObject, pdev->prefix.pDevmode, *times);
+    writeJobPage(pdev);
+    return 1;
+}
+
+ULONG sheetValue(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    const std::optional<DWORD> kind = call.in.read<DWORD>(0);
+    const std::optional<LONG> value = call.in.read<LONG>(4);
+    if (!kind || !value) return invalidEscape(0);
+    const ds::HostObject* host = pdev->prefix.pHostObject;
+    if (*kind == 0) {
+        pdev->iCopyNumber = *value;
+        settings::set_iCopyNumber(host, pdev->prefix.pDevmode, *value);
+    } else if (*kind == 1) {
+        pdev->fInsertedBlankPage = *value;
+        settings::set_iInsertedBlankPage(host, pdev->prefix.pDevmode, *value);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+// The first call arms the query; each later one sends the document setup
+// (once) and the query's procedure.
+ULONG pageDeviceQuery(EscapeCall& call) {
+    PdlPdev* pdev = call.pdev;
+    if (!(pdev->flags2 & kPagePageDeviceQueryArmed)) {
+        pdev->flags2 |= kPagePageDeviceQueryArmed;
+        return 1;
+    }
+    if (!(pdev->flags & kJobDocumentSetupSent)) pdlSendDocumentSetup(pdev);
+    pdlSendResource(pdev, kPageDeviceQuery);
+    return 1;
+}
+
+// The record of the driver query kind 3: the escape as it came.
+struct DriverQueryEscape {
+    ULONG escape;
+    ULONG inSize;
+    PVOID in;
+    ULONG outSize;
+    PVOID out;
+    LONG result;
+};
+
+ULONG forwardDriverQuery(EscapeCall& call, PVOID in, PVOID out) {
+    constexpr LONG kDriverQueryEscape = 3;
+    DriverQueryEscape query{call.escape, call.in.size(), in, call.out.size(), out, 1};
+    driverQuery(call.pdev, kDriverQueryEscape, &query);
+    return static_cast<ULONG>(query.result);
+}
+
+struct EscapeRow {
+    ULONG first;
+    ULONG last;
+    ULONG (*handler)(EscapeCall&);
+};
+
+constexpr EscapeRow kEscapeTable[] = {
+    {SETCOPYCOUNT, SETCOPYCOUNT, copyCount},
+    {PASSTHROUGH, PASSTHROUGH, passThrough},
+    {GETTECHNOLOGY, GETTECHNOLOGY, technology},
+    {EPSPRINTING, EPSPRINTING, epsPrinting},
+    {POSTSCRIPT_DATA, POSTSCRIPT_DATA, passThrough},
+    {POSTSCRIPT_IGNORE, POSTSCRIPT_IGNORE, postScriptIgnore},
+    {GETDEVICEUNITS, GETDEVICEUNITS, deviceUnits},
+    {520, 520, noAction},
+    {kEscBeginPath, kEscBeginPath, beginPath},
+    {kEscClipToPath, kEscClipToPath, clipToPath},
+    {kEscEndPath, kEscEndPath, endPath},
+    {kEscDownloadHeader, kEscDownloadHeader, downloadHeader},
+    {POSTSCRIPT_PASSTHROUGH, POSTSCRIPT_PASSTHROUGH, passThrough},
+    {POSTSCRIPT_IDENTIFY, POSTSCRIPT_IDENTIFY, identify},
+    {POSTSCRIPT_INJECTION, POSTSCRIPT_INJECTION, postScriptInjection},
+    {GET_PS_FEATURESETTING, GET_PS_FEATURESETTING, featureSetting},
+    {4565, 4567, noAction},
+    {kEscSpecialPassThrough2, kEscSpecialPassThrough2, specialPassThrough},
+    {kEscGetSettings, kEscGetSettings, getSettings},
+    {kEscSetSettings, kEscSetSettings, setSettings},
+    {kEscGetSettingsSize, kEscGetSettingsSize, settingsSize},
+    {kEscGetPageCount, kEscGetPageCount, pageCount},
+    {kEscWatermarkMode, kEscWatermarkMode, watermarkMode},
+    {kEscSetPageOrigin, kEscSetPageOrigin, setPageOrigin},
+    {kEscStartPage, kEscStartPage, startPage},
+    {kEscSendPage, kEscSendPage, sendPage},
+    {kEscComment, kEscComment, comment},
+    {kEscSetTotalPhysicalPages, kEscSetTotalPhysicalPages,
+     setCounter<&PdlPdev::iTotalPhysicalPages, settings::set_iTotalPhysicalPages>},
+    {kEscSetTotalJobPages, kEscSetTotalJobPages, setCounter<&PdlPdev::iTotalJobPages, settings::set_iTotalJobPages>},
+    {kEscPadFlush, kEscPadFlush, padFlush},
+    {kEscSetInstructionPage, kEscSetInstructionPage, instructionPage},
+    {kEscSetRepeat, kEscSetRepeat, repeat},
+    {kEscSetSheetValue, kEscSetSheetValue, sheetValue},
+    {kEscSetPageRect, kEscSetPageRect, setPageRectangle},
+    {kEscSetPageTransform, kEscSetPageTransform, setPageTransform},
+    {kEscPageDeviceQuery, kEscPageDeviceQuery, pageDeviceQuery},
+    {kEscEpsPrinting2, kEscEpsPrinting2, epsPrinting},
+};
+
+const EscapeRow* rowOf(ULONG escape) {
+    for (const EscapeRow& row : kEscapeTable) {
+        if (escape >= row.first && escape <= row.last) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace escapes
+
+extern "C" ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize,
+                           PVOID out) noexcept {
+    using namespace escapes;
+    PdlPdev* pdev = pdevOf(surface);
+    if (!pdev) return invalidEscape(0);
+    EscapeCall call{pdev, surface, escape, EscapeInput(in, inSize), EscapeOutput(out, outSize)};
+    if (escape == QUERYESCSUPPORT) {
+        const std::optional<WORD> asked = call.in.read<WORD>(0);
+        return asked ? queryEscapeSupport(pdev, *asked) : invalidEscape(0);
+    }
+    const bool runsUnreported = escape >= kEscSetPageOrigin && escape <= kEscComment;
+    if (!runsUnreported && !escapeSupported(pdev, escape)) return kEscapeFailed;
+    if (escape == kEscDriverQuery) return forwardDriverQuery(call, in, out);
+    const EscapeRow* row = rowOf(escape);
+    return row ? row->handler(call) : kEscapeFailed;
+}
+
+}  // namespace pscore
