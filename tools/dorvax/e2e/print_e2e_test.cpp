@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace dorvax::e2e {
 namespace {
@@ -627,6 +629,99 @@ TEST_F(InstalledPackage, EpsOutputNamesOnlyWhatItDefines) {
     EXPECT_EQ(job.find("ZEL_PS_97"), std::string::npos);
     EXPECT_NE(job.find("ZEL_EPS_97 begin }"), std::string::npos) << "a guard restores the EPS dictionary";
     expectRenders(job, scratch, 1, "EPS output");
+}
+
+// A grey page rendered at 150 dpi: one byte a pixel, rows top down.
+struct GreyPage {
+    int width = 0, height = 0;
+    std::string pixels;
+    int at(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
+};
+
+// Page `page` of the job through Ghostscript as a PGM file.
+GreyPage renderGrey(const std::string& postScript, int page, const fs::path& scratch) {
+    const fs::path ps = scratch / "grey.ps", pgm = scratch / "grey.pgm";
+    std::ofstream(ps, std::ios::binary) << postScript;
+    int status = 0;
+    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r150 -dFirstPage=" +
+                                        std::to_string(page) + " -dLastPage=" + std::to_string(page) +
+                                        " -sOutputFile='" + pgm.string() + "' '" + ps.string() + "'",
+                                    status);
+    EXPECT_EQ(status, 0) << output;
+    std::string data = readFile(pgm);
+    GreyPage g;
+    // "P5", width, height, 255, each after blanks or comment lines, one blank, the pixels.
+    std::istringstream in(data);
+    std::string word;
+    std::vector<int> header;
+    while (header.size() < 4 && in >> word) {
+        if (word[0] == '#') {
+            std::getline(in, word);
+            continue;
+        }
+        header.push_back(header.empty() ? (word == "P5" ? 0 : -1) : std::stoi(word));
+    }
+    if (header.size() < 4 || header[0] != 0) {
+        ADD_FAILURE() << "no grey page: " << output;
+        return g;
+    }
+    g.width = header[1];
+    g.height = header[2];
+    in.get();
+    g.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(g.pixels.size(), static_cast<size_t>(g.width) * g.height);
+    return g;
+}
+
+// The sample's vector page, judged at points of its drawing (logical units
+// of 1/100 inch from the printable corner, which this model's Letter page
+// puts 18 points from the left and 12 from the top).
+TEST_F(InstalledPackage, TheVectorPagePrintsItsShapesRulesAndClip) {
+    std::string job = postScriptPart(print("NORVA VX-T710 PS", ""));
+    ASSERT_FALSE(job.empty());
+    GreyPage page = renderGrey(job, 2, scratch);
+    ASSERT_EQ(page.width, 1275);
+    auto grey = [&](int x, int y) { return page.at((x + 25) * 3 / 2, (3 * y + 50) / 2); };
+    struct Probe {
+        const char* what;
+        int x, y;
+        int low, high;  // grey level bounds
+    } probes[] = {
+        {"rectangle's fill", 200, 175, 200, 250},
+        {"rectangle's pen", 100, 175, 0, 100},
+        {"left of the rectangle", 80, 175, 251, 255},
+        {"ellipse's fill", 450, 175, 200, 250},
+        {"corner of the ellipse's box", 360, 110, 251, 255},
+        {"wide zigzag", 175, 600, 0, 127},
+        {"first dash", 120, 690, 0, 127},
+        {"first gap", 147, 690, 251, 255},
+        {"Bezier wave", 250, 800, 0, 127},
+        {"alternate star's arm", 250, 910, 0, 127},
+        {"alternate star's centre", 250, 975, 251, 255},
+        {"winding star's arm", 550, 910, 0, 127},
+        {"winding star's centre", 550, 975, 0, 127},
+        {"corner outside the elliptic clip", 640, 873, 251, 255},
+    };
+    for (const Probe& p : probes) {
+        int level = grey(p.x, p.y);
+        EXPECT_TRUE(level >= p.low && level <= p.high) << p.what << ": " << level;
+    }
+    // Ink inside the elliptic clip, none in its box outside the ellipse
+    // (right of the winding star's arm).
+    int inside = 0, outside = 0;
+    std::string where;
+    for (int y = 860; y < 1060; ++y) {
+        for (int x = 640; x < 800; ++x) {
+            double dx = (x - 720) / 70.0, dy = (y - 960) / 80.0;
+            double r = dx * dx + dy * dy;
+            if (r > 0.8 && r < 1.25) continue;
+            bool ink = grey(x, y) < 128;
+            (r <= 0.8 ? inside : outside) += ink;
+            if (ink && r > 1 && where.size() < 80) where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0) << where;
 }
 
 }  // namespace
