@@ -30,7 +30,7 @@ void withObject(HDC dc, HGDIOBJ object, Draw&& draw) {
 // on without it, so every call below is made for what it draws, its
 // answer left aside.
 
-// Shapes, wide and styled pens, Béziers and both fill rules.
+// Shapes, wide and styled pens, Béziers, both fill rules and an elliptic clip.
 void drawVectorPage(HDC dc) {
     SaveDC(dc);
     hundredthsOfAnInch(dc);
@@ -46,31 +46,57 @@ void drawVectorPage(HDC dc) {
     });
     // A wide pen with square ends and miter joins, then user-styled dashes.
     LOGBRUSH red{BS_SOLID, RGB(200, 0, 0), 0};
-    const POINT zigzag[] = {{100, 600}, {250, 700}, {400, 600}, {550, 700}, {700, 600}};
+    const POINT zigzag[] = {{100, 560}, {250, 640}, {400, 560}, {550, 640}, {700, 560}};
     withObject(dc, ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 20, &red, 0, nullptr),
                [&] { Polyline(dc, zigzag, 5); });
     const DWORD dashes[] = {40, 15, 10, 15};
     LOGBRUSH green{BS_SOLID, RGB(0, 140, 0), 0};
     withObject(dc, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 8, &green, 4, dashes), [&] {
-        MoveToEx(dc, 100, 780, nullptr);
-        LineTo(dc, 700, 780);
+        MoveToEx(dc, 100, 690, nullptr);
+        LineTo(dc, 700, 690);
     });
     withObject(dc, CreatePen(PS_DASHDOT, 0, RGB(0, 0, 0)), [&] {
-        MoveToEx(dc, 100, 820, nullptr);
-        LineTo(dc, 700, 820);
+        MoveToEx(dc, 100, 730, nullptr);
+        LineTo(dc, 700, 730);
     });
     // Béziers.
-    const POINT wave[] = {{100, 900}, {200, 850}, {300, 950}, {400, 900}, {500, 850}, {600, 950}, {700, 900}};
+    const POINT wave[] = {{100, 800}, {200, 750}, {300, 850}, {400, 800}, {500, 750}, {600, 850}, {700, 800}};
     withObject(dc, CreatePen(PS_SOLID, 4, RGB(120, 0, 120)), [&] { PolyBezier(dc, wave, 7); });
     // A pentagram by each fill rule: the centre is a hole only in alternate.
-    const POINT star[] = {{250, 1000}, {338, 1271}, {108, 1103}, {392, 1103}, {162, 1271}};
+    const POINT star[] = {{250, 880}, {303, 1043}, {165, 942}, {335, 942}, {197, 1043}};
     withObject(dc, CreateSolidBrush(RGB(0, 120, 200)), [&] {
         SetPolyFillMode(dc, ALTERNATE);
         Polygon(dc, star, 5);
         SetPolyFillMode(dc, WINDING);
         SetViewportOrgEx(dc, 3 * GetDeviceCaps(dc, LOGPIXELSX), 0, nullptr);
         Polygon(dc, star, 5);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
     });
+    // An elliptic clip over a filled square, two wide strokes and thin lines
+    // across it. The fill and the wide strokes reach the driver broken down
+    // into blits under the region; the thin lines as strokes clipped by it.
+    SaveDC(dc);
+    BeginPath(dc);
+    Ellipse(dc, 650, 880, 790, 1040);
+    EndPath(dc);
+    SelectClipPath(dc, RGN_AND);
+    LOGBRUSH orange{BS_SOLID, RGB(255, 140, 0), 0};
+    withObject(dc, CreateSolidBrush(RGB(0, 0, 120)), [&] {
+        withObject(dc, GetStockObject(NULL_PEN), [&] { Rectangle(dc, 630, 860, 800, 1060); });
+    });
+    withObject(dc, ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 12, &orange, 0, nullptr), [&] {
+        MoveToEx(dc, 630, 860, nullptr);
+        LineTo(dc, 800, 1060);
+        MoveToEx(dc, 800, 860, nullptr);
+        LineTo(dc, 630, 1060);
+    });
+    withObject(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)), [&] {
+        for (int y = 870; y < 1050; y += 12) {
+            MoveToEx(dc, 630, y, nullptr);
+            LineTo(dc, 800, y + 40);
+        }
+    });
+    RestoreDC(dc, -1);
     RestoreDC(dc, -1);
 }
 
