@@ -4,6 +4,10 @@
 
 #include <win/errors.h>
 #include <win/gdi.h>
+#include <win/gdi_blits.h>
+
+#include <cstring>
+#include <vector>
 
 namespace dorvax {
 namespace {
@@ -132,7 +136,120 @@ void drawBrushPage(HDC dc) {
     RestoreDC(dc, -1);
 }
 
-// Page 1 is the page itself; page 2 draws vectors, page 3 brushes.
+// A 16 x 16 DIB of a bit count: diagonal stripes of its colours up to 8
+// bits (black and white at 1, which makes it a mask), a red-green ramp at
+// 24; RLE8 codes 8-bit stripes as runs.
+struct SampleDib {
+    explicit SampleDib(WORD bitCount, bool rle = false) {
+        BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 16, 16, 1, bitCount, rle ? BI_RLE8 : BI_RGB, 0, 0, 0, 0, 0};
+        const RGBQUAD mono[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+        const RGBQUAD colours[4] = {{200, 60, 0, 0}, {0, 160, 255, 0}, {60, 200, 60, 0}, {120, 0, 160, 0}};
+        DWORD used = bitCount == 1 ? 2 : bitCount <= 8 ? 4 : 0;
+        header.biClrUsed = used;
+        if (rle) {
+            for (int y = 0; y < 16; ++y) {
+                for (int run = 0; run < 4; ++run) bits.insert(bits.end(), {4, static_cast<BYTE>((run + y / 4) % 4)});
+                bits.insert(bits.end(), {0, 0});  // end of line
+            }
+            bits.insert(bits.end(), {0, 1});  // end of bitmap
+            header.biSizeImage = static_cast<DWORD>(bits.size());
+        } else {
+            DWORD stride = (16u * bitCount + 31) / 32 * 4;
+            bits.assign(static_cast<size_t>(stride) * 16, 0);
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) putPixel(bitCount, stride, x, y, used ? ((x + y) / 4) % static_cast<int>(used) : 0);
+            }
+        }
+        info.resize(sizeof(header) + used * sizeof(RGBQUAD));
+        std::memcpy(info.data(), &header, sizeof(header));
+        std::memcpy(info.data() + sizeof(header), bitCount == 1 ? mono : colours, used * sizeof(RGBQUAD));
+    }
+    void putPixel(WORD bitCount, DWORD stride, int x, int y, int index) {
+        BYTE* row = bits.data() + static_cast<size_t>(y) * stride;
+        switch (bitCount) {
+            case 1: row[x / 8] |= static_cast<BYTE>(index << (7 - x % 8)); break;
+            case 4: row[x / 2] |= static_cast<BYTE>(index << (x % 2 ? 0 : 4)); break;
+            case 8: row[x] = static_cast<BYTE>(index); break;
+            default: row[3 * x] = 128, row[3 * x + 1] = static_cast<BYTE>(x * 16), row[3 * x + 2] = static_cast<BYTE>(y * 16); break;
+        }
+    }
+    const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+    std::vector<BYTE> info;
+    std::vector<BYTE> bits;
+};
+
+// DIBs of each format stretched, a mask laid over a picture with SRCAND,
+// then a memory DC's bitmap by BitBlt and by MaskBlt, in device pixels.
+void drawImagePage(HDC dc) {
+    SaveDC(dc);
+    hundredthsOfAnInch(dc);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    const WORD counts[] = {1, 4, 8, 24};
+    for (int i = 0; i < 4; ++i) {
+        SampleDib dib(counts[i]);
+        StretchDIBits(dc, 100 + i * 180, 100, 150, 150, 0, 0, 16, 16, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS, SRCCOPY);
+    }
+    SampleDib rle(8, true);
+    StretchDIBits(dc, 100, 300, 150, 150, 0, 0, 16, 16, rle.bits.data(), rle.bmi(), DIB_RGB_COLORS, SRCCOPY);
+    SampleDib picture(24), mask(1);
+    StretchDIBits(dc, 280, 300, 150, 150, 0, 0, 16, 16, picture.bits.data(), picture.bmi(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 280, 300, 150, 150, 0, 0, 16, 16, mask.bits.data(), mask.bmi(), DIB_RGB_COLORS, SRCAND);
+    RestoreDC(dc, -1);
+
+    // A memory DC with a one-inch band of horizontal stripes.
+    int inch = GetDeviceCaps(dc, LOGPIXELSX);
+    HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), inch, -inch / 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* pixels = nullptr;
+    HBITMAP stripes = CreateDIBSection(memory, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (memory && stripes && pixels) {
+        auto* bytes = static_cast<BYTE*>(pixels);
+        size_t stride = (static_cast<size_t>(inch) * 3 + 3) / 4 * 4;
+        for (int y = 0; y < inch / 2; ++y) std::memset(bytes + y * stride, (y / 8) % 2 ? 0x40 : 0xc0, static_cast<size_t>(inch) * 3);
+        HGDIOBJ old = SelectObject(memory, stripes);
+        BitBlt(dc, inch, 5 * inch, inch, inch / 2, memory, 0, 0, SRCCOPY);
+        // Through a checker mask: the stripes where it is 1, the page where it is 0.
+        const WORD checker[8] = {0xf0f0, 0xf0f0, 0xf0f0, 0xf0f0, 0x0f0f, 0x0f0f, 0x0f0f, 0x0f0f};
+        std::vector<WORD> rows(static_cast<size_t>(inch / 16 + 1) * static_cast<size_t>(inch / 2));
+        size_t perRow = static_cast<size_t>(inch / 16 + 1);
+        for (size_t y = 0; y < static_cast<size_t>(inch / 2); ++y) {
+            for (size_t x = 0; x < perRow; ++x) rows[y * perRow + x] = checker[(y / 8) % 8];
+        }
+        HBITMAP maskBits = CreateBitmap(static_cast<int>(perRow * 16), inch / 2, 1, 1, rows.data());
+        MaskBlt(dc, 3 * inch, 5 * inch, inch, inch / 2, memory, 0, 0, maskBits, 0, 0, MAKEROP4(SRCCOPY, 0x00aa0029));
+        DeleteObject(maskBits);
+        SelectObject(memory, old);
+    }
+    if (stripes) DeleteObject(stripes);
+    if (memory) DeleteDC(memory);
+}
+
+// Colours as TRIVERTEX takes them: 16 bits a channel.
+TRIVERTEX vertex(LONG x, LONG y, BYTE red, BYTE green, BYTE blue) {
+    return TRIVERTEX{x, y, static_cast<COLOR16>(red << 8), static_cast<COLOR16>(green << 8), static_cast<COLOR16>(blue << 8), 0};
+}
+
+// Rectangles shaded across and down, and triangles shaded between their corners.
+void drawGradientPage(HDC dc) {
+    SaveDC(dc);
+    hundredthsOfAnInch(dc);
+    TRIVERTEX across[2] = {vertex(100, 100, 255, 0, 0), vertex(700, 250, 0, 0, 255)};
+    TRIVERTEX down[2] = {vertex(100, 300, 255, 255, 0), vertex(700, 450, 0, 128, 0)};
+    GRADIENT_RECT rect{0, 1};
+    GradientFill(dc, across, 2, &rect, 1, GRADIENT_FILL_RECT_H);
+    GradientFill(dc, down, 2, &rect, 1, GRADIENT_FILL_RECT_V);
+    TRIVERTEX corners[4] = {vertex(100, 500, 255, 0, 0), vertex(400, 500, 0, 255, 0), vertex(400, 800, 0, 0, 255),
+                            vertex(100, 800, 255, 255, 255)};
+    GRADIENT_TRIANGLE square[2] = {{0, 1, 2}, {0, 2, 3}};
+    GradientFill(dc, corners, 4, square, 2, GRADIENT_FILL_TRIANGLE);
+    TRIVERTEX single[3] = {vertex(550, 500, 255, 128, 0), vertex(700, 800, 0, 128, 255), vertex(450, 800, 128, 0, 128)};
+    GRADIENT_TRIANGLE one{0, 1, 2};
+    GradientFill(dc, single, 3, &one, 1, GRADIENT_FILL_TRIANGLE);
+    RestoreDC(dc, -1);
+}
+
+// Page 1 is the page itself; page 2 draws vectors, page 3 brushes, page 4
+// images, page 5 gradients.
 bool printPages(HDC dc, std::string& error) {
     for (int page = 0; page < kSamplePages; ++page) {
         if (StartPage(dc) <= 0) {
@@ -141,6 +258,8 @@ bool printPages(HDC dc, std::string& error) {
         }
         if (page == 1) drawVectorPage(dc);
         if (page == 2) drawBrushPage(dc);
+        if (page == 3) drawImagePage(dc);
+        if (page == 4) drawGradientPage(dc);
         if (EndPage(dc) <= 0) {
             error = failure("EndPage");
             return false;
