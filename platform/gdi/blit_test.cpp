@@ -344,6 +344,15 @@ TEST_F(BlitTest, StretchModeAndColourAdjustmentAreCheckedAndSavedWithTheDc) {
     EXPECT_EQ(ca.caBrightness, 0);
 }
 
+TEST_F(BlitTest, AMemoryDcLikeThePrinterAnswersThePrintersCaps) {
+    HDC memory = CreateCompatibleDC(dc);
+    ASSERT_NE(memory, nullptr);
+    for (int index : {TECHNOLOGY, LOGPIXELSX, HORZRES, VERTRES, BITSPIXEL, PHYSICALWIDTH, RASTERCAPS}) {
+        EXPECT_EQ(GetDeviceCaps(memory, index), GetDeviceCaps(dc, index)) << index;
+    }
+    DeleteDC(memory);
+}
+
 // The pixels of a 32-bit bitmap, top row first.
 std::vector<DWORD> pixels32(HBITMAP bitmap, int width, int height) {
     BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};

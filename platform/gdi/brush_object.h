@@ -13,6 +13,17 @@ namespace dx::gdi {
 
 inline constexpr DWORD kBrushTag = 0x48535242;  // "BRSH"
 
+// A brush's pixels as the engine draws them itself, in the target's
+// values, tiled from the brush origin; ink is 0 where a hatch has a gap
+// (the MIX's background operation applies there).
+struct EnginePattern {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<ULONG> pixels;
+    std::vector<BYTE> ink;
+    bool gaps = false;
+};
+
 struct BrushObject {
     BRUSHOBJ bo{};
     DWORD tag = kBrushTag;
@@ -23,6 +34,9 @@ struct BrushObject {
     std::shared_ptr<const std::vector<BYTE>> kept;
     // Asks the driver to realize the brush (it calls BRUSHOBJ_pvAllocRbrush).
     std::function<bool(BrushObject&)> realize;
+    // Makes the pixels of a hatch or pattern when the engine draws it.
+    std::function<bool(EnginePattern&)> makePattern;
+    std::shared_ptr<const EnginePattern> pattern;
 };
 
 BrushObject* brushFromObject(BRUSHOBJ* pbo);

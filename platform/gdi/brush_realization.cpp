@@ -1,6 +1,8 @@
 // Realising application brushes for a driver.
 #include "brush_realization.h"
 
+#include "brush_pixels.h"
+
 #include "dib_reader.h"
 #include "engine_objects.h"
 #include "graphics_driver.h"
@@ -108,6 +110,8 @@ void brushForCall(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, 
     out.bo.iSolidColor = 0xffffffffu;
     out.color = 0xffffffffu;
     out.realize = [brush, background, target](BrushObject& self) { return realize(self, brush, background, target); };
+    HPALETTE palette = target.palette;
+    out.makePattern = [brush, background, palette](EnginePattern& p) { return enginePattern(*brush, background, palette, p); };
 }
 
 }  // namespace dx::gdi

@@ -1,4 +1,6 @@
-// GetDeviceCaps of a printer DC, from the GDIINFO and DEVINFO its driver filled.
+// GetDeviceCaps of a printer DC, from the GDIINFO and DEVINFO its driver
+// filled, and of a memory DC, from those of the device it is like.
+#include "memory_dc.h"
 #include "printer_dc.h"
 
 #include "win/errors.h"
@@ -69,6 +71,11 @@ int capability(const GDIINFO& gi, const DEVINFO& di, int index) {
 }  // namespace
 
 int GetDeviceCaps(HDC hdc, int index) noexcept {
+    if (auto memory = memoryDcGet(hdc)) {
+        // The device it is like, whatever bitmap it holds.
+        std::lock_guard guard(memory->lock);
+        return capability(memory->gdiInfo, memory->devInfo, index);
+    }
     auto dc = printerDcGet(hdc);
     if (!dc) return 0;
     std::lock_guard guard(dc->lock);

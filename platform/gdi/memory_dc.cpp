@@ -2,6 +2,9 @@
 #include "memory_dc.h"
 
 #include "bitmap_object.h"
+#include "graphics_driver.h"
+#include "printer_dc.h"
+#include "win/engraster.h"
 #include "rectangles.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
@@ -18,10 +21,53 @@ RECTL MemoryDc::surfaceBounds() {
     return dx::gdi::surfaceBounds(*bitmap->so);
 }
 
+namespace {
+
+// The engine as the driver of a memory DC: every drawing call it hooks is
+// the engine's own service.
+const GraphicsDriver* engineDriver() {
+    static const GraphicsDriver driver = [] {
+        GraphicsDriver d;
+        d.path = u"(engine)";
+        auto set = [&](ULONG index, auto* function) { d.functions[index] = reinterpret_cast<PFN>(function); };
+        set(INDEX_DrvStrokePath, &EngStrokePath);
+        set(INDEX_DrvFillPath, &EngFillPath);
+        set(INDEX_DrvStrokeAndFillPath, &EngStrokeAndFillPath);
+        set(INDEX_DrvPaint, &EngPaint);
+        set(INDEX_DrvBitBlt, &EngBitBlt);
+        set(INDEX_DrvCopyBits, &EngCopyBits);
+        set(INDEX_DrvStretchBlt, &EngStretchBlt);
+        return d;
+    }();
+    return &driver;
+}
+
+constexpr FLONG kEngineHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_PAINT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                               HOOK_STROKEANDFILLPATH;
+constexpr FLONG kEngineCaps = GCAPS_BEZIERS | GCAPS_GEOMETRICWIDE | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;
+
+}  // namespace
+
 DrawingTarget MemoryDc::drawingTarget() {
     auto* bitmap = state.bitmap.as<BitmapObject>();
     if (!bitmap || !bitmap->so) return {};
-    return DrawingTarget{bitmap->so, 0, 0, nullptr, bitmap->palette};
+    return DrawingTarget{bitmap->so, kEngineHooks, kEngineCaps, engineDriver(), bitmap->palette};
+}
+
+void screenInfo(GDIINFO& gi, DEVINFO& di) {
+    gi = GDIINFO{};
+    gi.ulVersion = GDI_DRIVER_VERSION;
+    gi.ulTechnology = DT_RASDISPLAY;
+    gi.ulHorzRes = 1024, gi.ulVertRes = 768;
+    gi.ulHorzSize = 271, gi.ulVertSize = 203;  // millimetres at 96 pixels an inch
+    gi.cBitsPixel = 32, gi.cPlanes = 1;
+    gi.ulNumColors = 0xffffffffu;
+    gi.ulLogPixelsX = gi.ulLogPixelsY = 96;
+    gi.ulAspectX = gi.ulAspectY = 36, gi.ulAspectXY = 51;
+    gi.ulVRefresh = 60;
+    di = DEVINFO{};
+    di.flGraphicsCaps = kEngineCaps;
+    di.iDitherFormat = BMF_32BPP;
 }
 
 std::shared_ptr<MemoryDc> memoryDcGet(HDC hdc) { return std::dynamic_pointer_cast<MemoryDc>(handleLookup(hdc)); }
@@ -42,13 +88,19 @@ using namespace dx::gdi;
 
 HDC CreateCompatibleDC(HDC hdc) noexcept {
     try {
-        SIZE perInch{96, 96};  // a screen's
+        GDIINFO gdiInfo;
+        DEVINFO devInfo;
+        screenInfo(gdiInfo, devInfo);
         if (hdc) {
             auto like = dcGet(hdc);
             if (!like) return nullptr;
-            perInch = like->logPixels();
+            if (auto* printer = dynamic_cast<PrinterDc*>(like.get())) {
+                gdiInfo = printer->pdev.gdiInfo, devInfo = printer->pdev.devInfo;
+            } else if (auto* memory = dynamic_cast<MemoryDc*>(like.get())) {
+                gdiInfo = memory->gdiInfo, devInfo = memory->devInfo;
+            }
         }
-        auto dc = std::make_shared<MemoryDc>(perInch);
+        auto dc = std::make_shared<MemoryDc>(gdiInfo, devInfo);
         dc->state.bitmap = Selection(stockBitmap());
         HANDLE handle = handleInsert(dc);
         if (!handle) SetLastError(ERROR_NOT_ENOUGH_MEMORY);

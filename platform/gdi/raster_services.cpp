@@ -5,6 +5,7 @@
 #include "raster_blit.h"
 
 #include "brush_object.h"
+#include "brush_pixels.h"
 #include "clip_region.h"
 #include "graphics_driver.h"
 #include "raster_ops.h"
@@ -30,16 +31,22 @@ RECTL within(const RECTL& rect, const BitmapView& v, LONG dx, LONG dy) {
     return intersection(rect, {-dx, -dy, v.width - dx, v.height - dy});
 }
 
-// A brush's pixels: its solid colour, or nullopt for a pattern the engine
-// cannot read (a driver's own realisation).
+// A brush's pixels: its solid colour, or a hatch or pattern GDI made; nullopt
+// for a pattern the engine cannot read (a driver's own realisation).
 std::optional<BlitPattern> brushPattern(BRUSHOBJ* brush, const POINTL* origin) {
-    if (!brush || brush->iSolidColor == 0xffffffffu) return std::nullopt;
+    if (!brush) return std::nullopt;
     BlitPattern pattern;
-    pattern.pixels[0] = brush->iSolidColor;
     if (origin) pattern.origin = *origin;
+    if (brush->iSolidColor != 0xffffffffu) {
+        pattern.pixels[0] = brush->iSolidColor;
+        return pattern;
+    }
+    const EnginePattern* pixels = enginePatternOf(brush);
+    if (!pixels) return std::nullopt;
+    pattern.width = pixels->width, pattern.height = pixels->height;
+    pattern.pixels = pixels->pixels;
     return pattern;
 }
-
 
 // The largest band of a device surface the engine draws at once.
 constexpr ULONGLONG kBandBytes = 4u << 20;

@@ -1,0 +1,17 @@
+// The pixels of hatch and pattern brushes for the engine's own drawing.
+#pragma once
+
+#include "brush_object.h"
+#include "logical_brush.h"
+
+namespace dx::gdi {
+
+// A hatch in its colour over the DC's background (ink where the hatch line
+// is), or a pattern brush's DIB translated; in the palette's values.
+bool enginePattern(const LogicalBrush& brush, COLORREF background, HPALETTE palette, EnginePattern& out);
+
+// The brush's engine pattern, made on first ask and kept; null for a
+// brush that has none (a solid one, or one made by a driver).
+const EnginePattern* enginePatternOf(BRUSHOBJ* pbo);
+
+}  // namespace dx::gdi

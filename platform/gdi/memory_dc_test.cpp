@@ -1,0 +1,167 @@
+// Memory DCs drawing the vector calls through the engine: cosmetic lines
+// by the diamond rule, wide lines by their outline, fills by pixel centres,
+// brushes tiled from the brush origin, ROP2s on pixel values.
+#include "win/errors.h"
+#include "win/gdi.h"
+#include "win/gdi_blits.h"
+#include "win/regions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kWhite = 0xffffff;
+
+// A memory DC holding a white 32-bit bitmap.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height) {
+        dc = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateBitmap(width, height, 1, 32, nullptr);
+        old_ = SelectObject(dc, bitmap_);
+        PatBlt(dc, 0, 0, width, height, WHITENESS);
+    }
+    ~Canvas() {
+        SelectObject(dc, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc);
+    }
+    // The pixels top row first, as 0x00RRGGBB.
+    std::vector<DWORD> pixels() const {
+        BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<DWORD> out(static_cast<size_t>(width_) * height_);
+        GetDIBits(nullptr, bitmap_, 0, static_cast<UINT>(height_), out.data(), reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS);
+        return out;
+    }
+    DWORD at(int x, int y) const { return pixels()[static_cast<size_t>(y) * width_ + x]; }
+    // The picture as rows of '#' (not white) and '.' (white).
+    std::string picture() const {
+        std::string out;
+        auto p = pixels();
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) out += p[static_cast<size_t>(y) * width_ + x] == kWhite ? '.' : '#';
+            out += '\n';
+        }
+        return out;
+    }
+    HDC dc;
+
+private:
+    int width_, height_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+TEST(MemoryDcDrawing, CosmeticLinesLightThePixelsWhoseDiamondTheyLeaveButNotTheLast) {
+    struct Case {
+        POINT from, to;
+        const char* picture;
+    } cases[] = {
+        {{0, 0}, {5, 2}, "##....\n..##..\n....#.\n"},
+        {{0, 1}, {4, 1}, "......\n####..\n......\n"},
+        {{5, 0}, {0, 0}, ".#####\n......\n......\n"},
+        {{1, 0}, {1, 3}, ".#....\n.#....\n.#....\n"},
+        {{0, 0}, {2, 2}, "#.....\n.#....\n......\n"},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(6, 3);
+        ASSERT_TRUE(MoveToEx(canvas.dc, c.from.x, c.from.y, nullptr));
+        ASSERT_TRUE(LineTo(canvas.dc, c.to.x, c.to.y));
+        EXPECT_EQ(canvas.picture(), c.picture) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+    }
+    // A polyline lights each joint once and leaves its last point.
+    Canvas canvas(6, 3);
+    const POINT corner[] = {{0, 0}, {3, 0}, {3, 2}};
+    ASSERT_TRUE(Polyline(canvas.dc, corner, 3));
+    EXPECT_EQ(canvas.picture(), "####..\n...#..\n......\n");
+}
+
+TEST(MemoryDcDrawing, FillsTakeThePixelsWhoseCentreTheShapeHoldsWithTheBrushAndRop2) {
+    Canvas canvas(6, 4);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(canvas.dc, red);
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Rectangle(canvas.dc, 1, 1, 5, 4));
+    EXPECT_EQ(canvas.picture(), "......\n.###..\n.###..\n......\n");
+    EXPECT_EQ(canvas.at(1, 1), 0xff0000u);
+    // R2_NOT turns every value it touches: twice leaves the picture as it was.
+    SetROP2(canvas.dc, R2_NOT);
+    ASSERT_TRUE(Rectangle(canvas.dc, 0, 0, 3, 3));
+    EXPECT_EQ(canvas.at(0, 0), 0u);
+    EXPECT_EQ(canvas.at(1, 1), 0x00ffffu);
+    ASSERT_TRUE(Rectangle(canvas.dc, 0, 0, 3, 3));
+    EXPECT_EQ(canvas.at(0, 0), kWhite);
+    EXPECT_EQ(canvas.at(1, 1), 0xff0000u);
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+}
+
+TEST(MemoryDcDrawing, DrawingKeepsInsideTheClip) {
+    Canvas canvas(6, 3);
+    ASSERT_NE(IntersectClipRect(canvas.dc, 1, 1, 4, 3), ERROR);
+    SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(Rectangle(canvas.dc, 0, 0, 6, 3));
+    EXPECT_EQ(canvas.picture(), "......\n.###..\n.###..\n");
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(MemoryDcDrawing, WideLinesAreTheirOutlineFilled) {
+    Canvas canvas(10, 7);
+    LOGBRUSH black{BS_SOLID, 0, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 2, &black, 0, nullptr);
+    SelectObject(canvas.dc, pen);
+    ASSERT_TRUE(MoveToEx(canvas.dc, 1, 3, nullptr));
+    ASSERT_TRUE(LineTo(canvas.dc, 9, 3));
+    // Two pixels wide from y = 2 to 4, one to nine along x.
+    EXPECT_EQ(canvas.picture(), "..........\n..........\n.########.\n.########.\n..........\n..........\n..........\n");
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
+TEST(MemoryDcDrawing, HatchesTileFromTheBrushOriginAndTheirGapsFollowTheBackgroundMode) {
+    Canvas canvas(8, 2);
+    HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(0, 0, 255));
+    SelectObject(canvas.dc, hatch);
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    SetBkColor(canvas.dc, RGB(0, 255, 0));
+    ASSERT_TRUE(PatBlt(canvas.dc, 0, 0, 8, 1, PATCOPY));
+    EXPECT_EQ(canvas.at(4, 0), 0x0000ffu);  // the hatch line at its fifth column
+    EXPECT_EQ(canvas.at(3, 0), 0x00ff00u);  // the background colour between
+    SetBrushOrgEx(canvas.dc, 2, 0, nullptr);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    ASSERT_TRUE(Rectangle(canvas.dc, 0, 1, 9, 3));
+    EXPECT_EQ(canvas.at(6, 1), 0x0000ffu);
+    EXPECT_EQ(canvas.at(4, 1), kWhite);  // a transparent gap leaves the page
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(hatch);
+}
+
+TEST(MemoryDcDrawing, PatternBrushesTileTheirBitmap) {
+    Canvas canvas(4, 2);
+    const DWORD cells[4] = {0x000000, 0xffffff, 0xffffff, 0x000000};  // a 2 x 2 checker
+    HBITMAP checker = CreateBitmap(2, 2, 1, 32, cells);
+    HBRUSH brush = CreatePatternBrush(checker);
+    SelectObject(canvas.dc, brush);
+    SetBrushOrgEx(canvas.dc, 1, 0, nullptr);
+    ASSERT_TRUE(PatBlt(canvas.dc, 0, 0, 4, 2, PATCOPY));
+    EXPECT_EQ(canvas.picture(), ".#.#\n#.#.\n");
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+    DeleteObject(checker);
+}
+
+TEST(MemoryDcDrawing, DeviceCapsAreThoseOfAScreenWithoutADc) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1024);
+    EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), -1);
+    EXPECT_NE(GetDeviceCaps(dc, RASTERCAPS) & RC_BITBLT, 0);
+    DeleteDC(dc);
+}
+
+}  // namespace
