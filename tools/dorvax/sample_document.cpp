@@ -5,7 +5,9 @@
 #include <win/errors.h>
 #include <win/gdi.h>
 #include <win/gdi_blits.h>
+#include <win/winddi.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -248,8 +250,58 @@ void drawGradientPage(HDC dc) {
     RestoreDC(dc, -1);
 }
 
+// A device point of a logical one.
+POINT devicePoint(HDC dc, int x, int y) {
+    POINT p{x, y};
+    LPtoDP(dc, &p, 1);
+    return p;
+}
+
+// An application's own PostScript: a framed box with its label, in the
+// page's device space (pixels, y down).
+std::string passThroughBox(POINT topLeft, POINT bottomRight) {
+    const int w = bottomRight.x - topLeft.x, h = bottomRight.y - topLeft.y, size = h / 4;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "gsave 0.85 0.92 1 setrgbcolor %d %d %d %d rectfill 0 0 0.6 setrgbcolor %d setlinewidth "
+                  "%d %d %d %d rectstroke /Helvetica-Bold findfont [%d 0 0 %d 0 0] makefont setfont "
+                  "%d %d moveto (PASSTHROUGH) show grestore\n",
+                  topLeft.x, topLeft.y, w, h, size / 8, topLeft.x, topLeft.y, w, h, size, -size,
+                  topLeft.x + size / 2, topLeft.y + h * 5 / 8);
+    return text;
+}
+
+// An EPS drawing of its own: a 200 x 100 box, y up.
+constexpr char kSampleEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n%%EndComments\n"
+    "0.9 0.5 0.1 setrgbcolor 4 setlinewidth 2 2 196 96 rectstroke\n"
+    "0.1 0.5 0.2 setrgbcolor newpath 50 50 40 0 360 arc fill\n"
+    "0 setgray /Helvetica findfont 36 scalefont setfont 105 36 moveto (EPS) show\n";
+
+// What applications pass straight to a PostScript printer: their own
+// PostScript by PASSTHROUGH, and an EPS placed by DrawEscape.
+void drawEscapePage(HDC dc) {
+    SaveDC(dc);
+    hundredthsOfAnInch(dc);
+    const std::string box = passThroughBox(devicePoint(dc, 100, 100), devicePoint(dc, 300, 175));
+    std::vector<char> in(2 + box.size());
+    const WORD n = static_cast<WORD>(box.size());
+    std::memcpy(in.data(), &n, sizeof n);
+    std::memcpy(in.data() + 2, box.data(), box.size());
+    ExtEscape(dc, PASSTHROUGH, static_cast<int>(in.size()), in.data(), 0, nullptr);
+    // The EPS fills two inches by one, its corners upper left, upper right, lower left.
+    const POINT corners[3] = {devicePoint(dc, 100, 225), devicePoint(dc, 300, 225), devicePoint(dc, 100, 325)};
+    EPSDATA header{static_cast<DWORD>(sizeof(EPSDATA) + sizeof kSampleEps - 1), 1, {}};
+    for (int i = 0; i < 3; ++i) header.aPoints[i] = POINTFIX{corners[i].x * 16, corners[i].y * 16};
+    std::vector<char> eps(header.cbData);
+    std::memcpy(eps.data(), &header, sizeof header);
+    std::memcpy(eps.data() + sizeof header, kSampleEps, sizeof kSampleEps - 1);
+    DrawEscape(dc, ENCAPSULATED_POSTSCRIPT, static_cast<int>(eps.size()), eps.data());
+    RestoreDC(dc, -1);
+}
+
 // Page 1 is the page itself; page 2 draws vectors, page 3 brushes, page 4
-// images, page 5 gradients.
+// images, page 5 gradients, page 6 passes PostScript through.
 bool printPages(HDC dc, std::string& error) {
     for (int page = 0; page < kSamplePages; ++page) {
         if (StartPage(dc) <= 0) {
@@ -260,6 +312,7 @@ bool printPages(HDC dc, std::string& error) {
         if (page == 2) drawBrushPage(dc);
         if (page == 3) drawImagePage(dc);
         if (page == 4) drawGradientPage(dc);
+        if (page == 5) drawEscapePage(dc);
         if (EndPage(dc) <= 0) {
             error = failure("EndPage");
             return false;
