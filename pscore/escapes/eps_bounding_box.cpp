@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kComment = "%%BoundingBox:";
 constexpr int kDecimalsCounted = 5;
+constexpr int kLongestInteger = 9;  // no page is a billion points wide
 
 bool isDigit(BYTE b) { return b >= '0' && b <= '9'; }
 bool isBlank(BYTE b) { return b == ' ' || b == '\t'; }
@@ -21,8 +22,12 @@ public:
         const bool negative = at_ < data_.size() && data_[at_] == '-';
         if (negative) ++at_;
         bool anyDigit = false;
+        int digits = 0;
         double value = 0;
-        for (; at_ < data_.size() && isDigit(data_[at_]); ++at_, anyDigit = true) value = value * 10 + (data_[at_] - '0');
+        for (; at_ < data_.size() && isDigit(data_[at_]); ++at_, ++digits, anyDigit = true) {
+            value = value * 10 + (data_[at_] - '0');
+        }
+        if (digits > kLongestInteger) return std::nullopt;
         if (at_ < data_.size() && data_[at_] == '.') {
             ++at_;
             double scale = 0.1;

@@ -484,6 +484,7 @@ TEST(EpsBoundingBox, TheFirstWellFormedLineCounts) {
         {"%%BoundingBox: 1 2 3\n%%BoundingBox: 5 6 7 8x\n", std::nullopt},
         {"%%BoundingBox: 1 2 3 -\n", std::nullopt},
         {"%%BoundingBox: 1 2 3", std::nullopt},
+        {"%%BoundingBox: 0 0 1234567890 1\n%%BoundingBox: 0 0 123456789 1\n", EpsBoundingBox{0, 0, 123456789, 1}},
         {"%%BoundingBox", std::nullopt},
         {"", std::nullopt},
     };
