@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,69 @@ TEST_F(GeneratorEscapes, ThePageOriginEndsWithTheLevelsThatHeldIt) {
     EXPECT_EQ(pdev->pageOrigin.fActive, 0);
     EXPECT_EQ(pdev->pageOrigin.x, 0);
     EXPECT_EQ(escape(kEscSetPageOrigin, origin, sizeof origin), 1u) << "translated again";
+}
+
+// Everything the record writes while the capture is pushed.
+class Capture {
+public:
+    explicit Capture(PdlPdev* pdev) : pdev_(pdev) {
+        const FilterCallback sink{[](void* user, PdlPdev*, const BYTE* bytes, DWORD count) noexcept {
+                                      static_cast<std::string*>(user)->append(reinterpret_cast<const char*>(bytes), count);
+                                  },
+                                  &text};
+        mark_ = pdlPushFilter(pdev, kFilterCallbackSink, &sink);
+    }
+    ~Capture() { pdlPopFilters(pdev_, mark_); }
+    std::string take() { return std::exchange(text, {}); }
+    std::string text;
+
+private:
+    PdlPdev* pdev_;
+    FilterStage* mark_;
+};
+
+TEST_F(GeneratorEscapes, TransparentWatermarksPaintWithThePatternOverThePagesColourSpace) {
+    const ds::PlacedField dmColor = ds::devmodeField("dmColor");
+    const struct {
+        SHORT colour;
+        LONG model;
+        const char* space;
+    } cases[] = {
+        {DMCOLOR_MONOCHROME, 1, "[/Pattern /DeviceGray] setcolorspace\n"},
+        {DMCOLOR_COLOR, 0, "[/Pattern /DeviceGray] setcolorspace\n"},
+        {DMCOLOR_COLOR, 1, "[/Pattern /DeviceRGB] setcolorspace\n"},
+        {DMCOLOR_COLOR, 3, "[/Pattern colspABC] setcolorspace\n"},
+    };
+    Capture out(pdev);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.space);
+        std::memcpy(pdev->prefix.pDevmode + dmColor.offset, &c.colour, sizeof c.colour);
+        writeSetting(liveSettings(pdev), settings::k_iColourModel, c.model);
+        const LONG on[3] = {1, 30, 7}, off[3] = {0, 0, 0};
+        ASSERT_EQ(escape(kEscWatermarkMode, on, sizeof on), 1u);
+        const std::string text = out.take();
+        // The pattern resource itself lives in the module's resources (seen through GDI).
+        EXPECT_EQ(text.rfind("gs\n", 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.space)), c.space);
+        EXPECT_EQ(pdev->pGraphicsState->fWatermarkTransparent, 1);
+        EXPECT_EQ(pdev->pGraphicsState->iWatermarkOutlineWidth, 30 * pdev->iResolution / 300);
+        const COLORREF grey = RGB(128, 128, 128);
+        EXPECT_TRUE(pdlSetColor(pdev, &grey));
+        EXPECT_NE(out.take().find(" mypattern setcolor\n"), std::string::npos) << "the name the resource defines";
+        ASSERT_EQ(escape(kEscWatermarkMode, off, sizeof off), 1u);
+        EXPECT_EQ(out.take(), "gr\n");
+        EXPECT_EQ(pdev->pGraphicsState->fWatermarkTransparent, 0);
+    }
+    const LONG opaque[3] = {1, 0, 13};
+    ASSERT_EQ(escape(kEscWatermarkMode, opaque, sizeof opaque), 1u);
+    EXPECT_EQ(out.take(), "gs\n") << "R2_COPYPEN draws as it is";
+    pdev->flags |= kJobAppPostScript;
+    const LONG off[3] = {0, 0, 0};
+    ASSERT_EQ(escape(kEscWatermarkMode, off, sizeof off), 1u);
+    EXPECT_EQ(out.take(), "") << "the application's job is its own";
+    EXPECT_EQ(pdev->flags & kJobPageOutputClosed, 0u);
+    ASSERT_EQ(escape(kEscWatermarkMode, opaque, sizeof opaque), 1u);
+    EXPECT_NE(pdev->flags & kJobPageOutputClosed, 0u);
 }
 
 struct BoxCase {

@@ -61,7 +61,7 @@ bool watermarkOn(PdlPdev* pdev, PdlGraphicsState& gs, LONG penWidth, LONG rop2) 
                    pdlWritePageTransform(pdev, pdev->placement);
         });
     }
-    gs.iWatermarkOutlineWidth = MulDiv(penWidth, pdev->iResolution, 300);
+    gs.iWatermarkOutlineWidth = static_cast<LONG>(static_cast<LONGLONG>(penWidth) * pdev->iResolution / 300);
     gs.fWatermarkTransparent = rop2 != kRop2CopyPen ? 1 : 0;
     if (ok && gs.fWatermarkTransparent) {
         ok = pdlSendResource(pdev, kWatermarkPattern) && pdlWriteString(pdev, patternSpace(pdev), kModeGenerator);
