@@ -200,6 +200,7 @@ TEST_F(GeneratorEscapes, EveryInputAndOutputOneByteShortFailsAndChangesNothing) 
     };
     permit(true);
     postScriptEscapesAllowed(pdev);  // the setting's first read is kept in the record
+    pdev->fBracketProcsSent = 1;
     for (const SizeRow& row : rows) {
         SCOPED_TRACE("escape " + std::to_string(row.escape));
         pdev->iIdentifyMode = row.identify;

@@ -157,12 +157,13 @@ ULONG setPageOrigin(EscapeCall& call) {
 
 ULONG setPageRectangle(EscapeCall& call) {
     PdlPdev* pdev = call.pdev;
+    if (!call.in.empty() && call.in.size() < sizeof pdev->escapeRect) return invalidEscape(0);
+    // The bracket procedures are sent again whatever the rectangle.
     pdev->fBracketProcsSent = 0;
     if (call.in.empty()) {
         forgetRectangleAndTransform(pdev);
         return 1;
     }
-    if (call.in.size() < sizeof pdev->escapeRect) return invalidEscape(0);
     LONG r[4];
     for (int i = 0; i < 4; ++i) r[i] = *call.in.read<LONG>(static_cast<ULONG>(i * sizeof(LONG)));
     const bool isPage = rectangleIsPage(pdev, r);
