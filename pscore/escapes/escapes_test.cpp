@@ -536,6 +536,45 @@ TEST_F(GeneratorEscapes, TransparentWatermarksPaintWithThePatternOverThePagesCol
     EXPECT_NE(pdev->flags & kJobPageOutputClosed, 0u);
 }
 
+TEST_F(GeneratorEscapes, ThePlayersCountersReachTheSystemSettings) {
+    auto stored = [&](INT id) { return readStoredSetting(liveSettings(pdev), id); };
+    const LONG total = 12;
+    EXPECT_EQ(escape(kEscSetTotalPhysicalPages, &total, 4), 1u);
+    EXPECT_EQ(pdev->iTotalPhysicalPages, 12);
+    EXPECT_EQ(stored(3110), 12);
+    pdev->iJobPage = 5;
+    const LONG instruction = 2, none = 0;
+    EXPECT_EQ(escape(kEscSetInstructionPage, &instruction, 4), 1u);
+    EXPECT_EQ(pdev->iJobPage, 0);
+    EXPECT_EQ(stored(3107), 2);
+    EXPECT_EQ(escape(kEscSetInstructionPage, &none, 4), 1u);
+    EXPECT_EQ(pdev->iJobPage, 5) << "the job page comes back";
+    EXPECT_EQ(pdev->iSavedJobPage, -1);
+    EXPECT_EQ(stored(3111), 5);
+    EXPECT_EQ(escape(kEscGetPageCount), 5u);
+    const LONG repeat[2] = {3, 9};
+    EXPECT_EQ(escape(kEscSetRepeat, repeat, sizeof repeat), 1u);
+    EXPECT_EQ(stored(3108), 3);
+    EXPECT_EQ(stored(3111), 9);
+    const LONG copy[2] = {0, 4}, blank[2] = {1, 1}, other[2] = {2, 1};
+    EXPECT_EQ(escape(kEscSetSheetValue, copy, sizeof copy), 1u);
+    EXPECT_EQ(stored(3114), 4);
+    EXPECT_EQ(escape(kEscSetSheetValue, blank, sizeof blank), 1u);
+    EXPECT_EQ(stored(3115), 1);
+    EXPECT_EQ(escape(kEscSetSheetValue, other, sizeof other), 0u);
+}
+
+TEST_F(GeneratorEscapes, ThePadFlushWritesItsBytesAndThePageDeviceQueryArmsFirst) {
+    {
+        Capture out(pdev);
+        escape(kEscPadFlush);
+        EXPECT_EQ(out.take(), "\r\n%" + std::string(123, ' ') + "\n\n");
+    }
+    EXPECT_EQ(pdev->flags2 & kPagePageDeviceQueryArmed, 0u);
+    EXPECT_EQ(escape(kEscPageDeviceQuery), 1u);
+    EXPECT_NE(pdev->flags2 & kPagePageDeviceQueryArmed, 0u);
+}
+
 struct BoxCase {
     std::string data;
     std::optional<EpsBoundingBox> box;
