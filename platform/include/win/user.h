@@ -1,5 +1,6 @@
-// The window system's calls. For now: MessageBoxW, headless (see dx/messagebox.h
-// for the answers it gives).
+// The window system's calls: message boxes (headless, see dx/messagebox.h
+// for the answers they give), and through the headers below windows,
+// messages, painting, input, dialogs and resources' images.
 #pragma once
 
 #include "win/types.h"
@@ -58,3 +59,8 @@
 
 DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) noexcept;
 DX_API INT MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD wLanguageId) noexcept;
+
+#include "win/user_windows.h"
+#include "win/user_messages.h"
+#include "win/user_input.h"
+

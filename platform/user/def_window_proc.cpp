@@ -1,0 +1,150 @@
+// What a window does with a message its procedure leaves to the system.
+#include "window_state.h"
+
+#include "dx/text.h"
+#include "win/gdi_drawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dx::user {
+
+RECT frameInsets(DWORD style, DWORD exStyle) {
+    int edge = 0;
+    if (style & WS_THICKFRAME) edge = GetSystemMetrics(SM_CXFRAME);
+    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) edge = GetSystemMetrics(SM_CXDLGFRAME);
+    else if (style & WS_BORDER) edge = GetSystemMetrics(SM_CXBORDER);
+    if (exStyle & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
+    if (exStyle & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
+    int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+    return RECT{edge, edge + caption, edge, edge};
+}
+
+namespace {
+
+LRESULT setText(HWND hwnd, LPCWSTR text) {
+    Lock lock(state().mutex);
+    auto window = windowOf(hwnd);
+    if (!window) return FALSE;
+    window->text = text ? std::u16string(dx::wideView(text)) : std::u16string();
+    return TRUE;
+}
+
+LRESULT getText(HWND hwnd, WPARAM capacity, LPWSTR out) {
+    Lock lock(state().mutex);
+    auto window = windowOf(hwnd);
+    if (!window || !out || capacity == 0) return 0;
+    size_t n = std::min(window->text.size(), static_cast<size_t>(capacity - 1));
+    std::memcpy(out, window->text.data(), n * sizeof(WCHAR));
+    out[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT hitTest(HWND hwnd, LPARAM lParam) {
+    POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+    RECT window, client;
+    GetWindowRect(hwnd, &window);
+    if (!PtInRect(&window, pt)) return HTNOWHERE;
+    GetClientRect(hwnd, &client);
+    POINT local = pt;
+    ScreenToClient(hwnd, &local);
+    if (PtInRect(&client, local)) return HTCLIENT;
+    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        RECT insets = frameInsets(style, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+        if (pt.y >= window.top + insets.left && pt.y < window.top + insets.top) return HTCAPTION;
+    }
+    return HTBORDER;
+}
+
+LRESULT eraseBackground(HWND hwnd, HDC hdc) {
+    auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND));
+    if (!brush) return 0;
+    // A class background below 32 names a system colour plus one.
+    if (reinterpret_cast<UINT_PTR>(brush) <= 31) brush = GetSysColorBrush(static_cast<int>(reinterpret_cast<UINT_PTR>(brush)) - 1);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(hdc, &client, brush);
+    return 1;
+}
+
+LRESULT controlColour(UINT message, HDC hdc) {
+    bool edit = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(edit ? COLOR_WINDOW : COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(edit ? COLOR_WINDOW : COLOR_BTNFACE));
+}
+
+}  // namespace
+}  // namespace dx::user
+
+using namespace dx::user;
+
+DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (Msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (cs && cs->lpszName && !(cs->lpszName[0] == 0xFFFF)) setText(hWnd, cs->lpszName);
+        return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect) return 0;
+        RECT insets = frameInsets(static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)),
+                                  static_cast<DWORD>(GetWindowLongW(hWnd, GWL_EXSTYLE)));
+        rect->left += insets.left;
+        rect->top += insets.top;
+        rect->right = std::max(rect->left, rect->right - insets.right);
+        rect->bottom = std::max(rect->top, rect->bottom - insets.bottom);
+        return 0;
+    }
+    case WM_NCHITTEST: return hitTest(hWnd, lParam);
+    case WM_SETTEXT: return setText(hWnd, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_GETTEXT: return getText(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
+    case WM_GETTEXTLENGTH: {
+        Lock lock(state().mutex);
+        auto window = windowOf(hWnd);
+        return window ? static_cast<LRESULT>(window->text.size()) : 0;
+    }
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hWnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return eraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_PRINTCLIENT: return 0;
+    case WM_WINDOWPOSCHANGED: {
+        auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!pos) return 0;
+        RECT client;
+        GetClientRect(hWnd, &client);
+        if (!(pos->flags & SWP_NOSIZE)) SendMessageW(hWnd, WM_SIZE, SIZE_RESTORED, MAKELONG(client.right, client.bottom));
+        if (!(pos->flags & SWP_NOMOVE)) {
+            POINT origin{0, 0};
+            MapWindowPoints(hWnd, GetParent(hWnd) && (GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr, &origin, 1);
+            SendMessageW(hWnd, WM_MOVE, 0, MAKELONG(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+        }
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) SetFocus(hWnd);
+        return 0;
+    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+    case WM_CANCELMODE:
+        if (GetCapture() == hWnd) ReleaseCapture();
+        return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return controlColour(Msg, reinterpret_cast<HDC>(wParam));
+    case WM_NCACTIVATE: return TRUE;
+    default: return 0;
+    }
+}

@@ -1,0 +1,357 @@
+// Icons, cursors and bitmaps from a module's resources (the group directory
+// picks the image nearest the size asked) or, for a null module, from the
+// system's stock set. Every resource is read within its size.
+#include "images.h"
+
+#include "dx/handles.h"
+#include "win/bitmaps.h"
+#include "win/errors.h"
+#include "win/resources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <tuple>
+
+namespace dx::user {
+namespace {
+
+WORD word(std::span<const BYTE> b, size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
+DWORD dword(std::span<const BYTE> b, size_t at) { return word(b, at) | (static_cast<DWORD>(word(b, at + 2)) << 16); }
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<DWORD> argb;  // top-down rows, alpha 0 where transparent
+};
+
+// A packed DIB (header, colours, bits), with an AND mask below it for an icon image.
+std::optional<Pixels> decodeDib(std::span<const BYTE> data, bool withMask) {
+    if (data.size() < 40) return std::nullopt;
+    DWORD headerSize = dword(data, 0);
+    LONG width = static_cast<LONG>(dword(data, 4)), height = static_cast<LONG>(dword(data, 8));
+    WORD planes = word(data, 12), bits = word(data, 14);
+    DWORD compression = dword(data, 16), used = dword(data, 32);
+    if (headerSize < 40 || headerSize > data.size() || planes != 1 || compression != BI_RGB) return std::nullopt;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
+    bool bottomUp = height > 0;
+    LONGLONG allRows = height < 0 ? -static_cast<LONGLONG>(height) : height;
+    if (withMask) allRows /= 2;
+    if (width <= 0 || width > 16384 || allRows <= 0 || allRows > 16384) return std::nullopt;
+    LONG rows = static_cast<LONG>(allRows);
+    size_t colours = bits <= 8 ? (used ? used : (1u << bits)) : 0;
+    if (bits <= 8 && colours > (1u << bits)) return std::nullopt;
+    size_t paletteAt = headerSize, bitsAt = paletteAt + colours * 4;
+    size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+    size_t maskStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
+    size_t need = bitsAt + stride * rows + (withMask ? maskStride * rows : 0);
+    if (need > data.size()) return std::nullopt;
+    Pixels out;
+    out.width = width;
+    out.height = rows;
+    out.argb.resize(static_cast<size_t>(width) * rows);
+    for (LONG y = 0; y < rows; ++y) {
+        size_t row = bitsAt + stride * static_cast<size_t>(y);
+        size_t maskRow = bitsAt + stride * rows + maskStride * static_cast<size_t>(y);
+        LONG outY = bottomUp ? rows - 1 - y : y;
+        for (LONG x = 0; x < width; ++x) {
+            DWORD bgr;
+            if (bits <= 8) {
+                size_t bit = static_cast<size_t>(x) * bits;
+                BYTE v = static_cast<BYTE>((data[row + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
+                bgr = v < colours ? dword(data, paletteAt + v * 4u) & 0xffffff : 0;
+            } else {
+                size_t at = row + static_cast<size_t>(x) * (bits / 8);
+                bgr = static_cast<DWORD>(data[at]) | (static_cast<DWORD>(data[at + 1]) << 8) | (static_cast<DWORD>(data[at + 2]) << 16);
+            }
+            bool transparent = withMask && ((data[maskRow + x / 8] >> (7 - x % 8)) & 1);
+            out.argb[static_cast<size_t>(outY) * width + x] = transparent ? 0 : (0xff000000u | bgr);
+        }
+    }
+    return out;
+}
+
+Pixels scaled(const Pixels& in, int width, int height) {
+    if (width == in.width && height == in.height) return in;
+    Pixels out;
+    out.width = width;
+    out.height = height;
+    out.argb.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.argb[static_cast<size_t>(y) * width + x] = in.argb[static_cast<size_t>(y * in.height / height) * in.width + x * in.width / width];
+    return out;
+}
+
+std::span<const BYTE> resourceBytes(HINSTANCE module, LPCWSTR name, LPCWSTR type) {
+    HRSRC info = FindResourceW(module, name, type);
+    if (!info) return {};
+    HGLOBAL data = LoadResource(module, info);
+    auto* bytes = static_cast<const BYTE*>(LockResource(data));
+    return bytes ? std::span<const BYTE>(bytes, SizeofResource(module, info)) : std::span<const BYTE>();
+}
+
+// The image of a group resource nearest the size asked (a larger one before a smaller).
+std::optional<IconObject> loadFromGroup(HINSTANCE module, LPCWSTR name, bool icon, int cx, int cy) {
+    auto group = resourceBytes(module, name, icon ? RT_GROUP_ICON : RT_GROUP_CURSOR);
+    if (group.size() < 6) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return std::nullopt;
+    }
+    size_t count = word(group, 4);
+    if (group.size() < 6 + count * 14 || count == 0) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return std::nullopt;
+    }
+    size_t best = 0;
+    long bestScore = -1;
+    for (size_t i = 0; i < count; ++i) {
+        size_t at = 6 + i * 14;
+        int w = icon ? (group[at] ? group[at] : 256) : word(group, at);
+        int bits = word(group, at + 6);
+        long score = (w >= cx ? 100000 - (w - cx) * 100 : 50000 - (cx - w) * 100) + bits;
+        if (score > bestScore) bestScore = score, best = at;
+    }
+    WORD id = word(group, best + 12);
+    auto image = resourceBytes(module, MAKEINTRESOURCEW(id), icon ? RT_ICON : RT_CURSOR);
+    POINT hotspot{0, 0};
+    if (!icon) {
+        if (image.size() < 4) return std::nullopt;
+        hotspot = POINT{word(image, 0), word(image, 2)};
+        image = image.subspan(4);
+    }
+    auto pixels = decodeDib(image, true);
+    if (!pixels) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return std::nullopt;
+    }
+    IconObject object;
+    object.icon = icon;
+    Pixels sized = scaled(*pixels, cx, cy);
+    object.width = sized.width;
+    object.height = sized.height;
+    object.argb = std::move(sized.argb);
+    object.hotspot = POINT{hotspot.x * cx / pixels->width, hotspot.y * cy / pixels->height};
+    return object;
+}
+
+// The stock images: plain shapes in the system's colours.
+IconObject stockImage(WORD id, bool icon) {
+    IconObject object;
+    object.icon = icon;
+    object.width = object.height = 32;
+    object.argb.assign(32 * 32, 0);
+    auto put = [&](int x, int y, DWORD c) { object.argb[static_cast<size_t>(y) * 32 + x] = 0xff000000u | c; };
+    if (icon) {
+        DWORD fill = 0xffffff;
+        switch (id) {
+        case 32513: fill = 0x0000ff; break;  // hand: red (as BGR)
+        case 32514:
+        case 32516: fill = 0xff0000; break;  // question, asterisk: blue
+        case 32515: fill = 0x00ffff; break;  // exclamation: yellow
+        default: break;
+        }
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                int dx = x - 16, dy = y - 16, d = dx * dx + dy * dy;
+                if (id == 32512 || id == 32517) {
+                    if (x >= 2 && x < 30 && y >= 4 && y < 28) put(x, y, x == 2 || x == 29 || y == 4 || y == 27 || y < 8 ? 0x800000 : fill);
+                } else if (d < 14 * 14) {
+                    put(x, y, d >= 13 * 13 ? 0 : fill);
+                }
+            }
+    } else {
+        // An arrow: white inside a black edge, its point at the hot spot.
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x <= y && x < 13; ++x) put(x, y, x == 0 || x == y || y == 19 ? 0 : 0xffffff);
+    }
+    return object;
+}
+
+std::mutex sharedMutex;
+std::map<std::tuple<HINSTANCE, std::u16string, UINT, int, int>, HICON> sharedImages;
+
+std::u16string nameKey(LPCWSTR name) {
+    if (IS_INTRESOURCE(name)) return u"#" + std::u16string(1, static_cast<char16_t>(LOWORD(name)));
+    return std::u16string(name);
+}
+
+HICON insertImage(IconObject object) {
+    auto stored = std::make_shared<IconObject>(std::move(object));
+    return static_cast<HICON>(handleInsert(stored));
+}
+
+HICON loadImage(HINSTANCE module, LPCWSTR name, bool icon, int cx, int cy, bool shared) {
+    if (!name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto key = std::make_tuple(module, nameKey(name), icon ? IMAGE_ICON : IMAGE_CURSOR, cx, cy);
+    std::lock_guard lock(sharedMutex);
+    if (shared)
+        if (auto it = sharedImages.find(key); it != sharedImages.end()) return it->second;
+    std::optional<IconObject> object;
+    if (!module) {
+        if (!IS_INTRESOURCE(name) || LOWORD(name) < 32512) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        object = stockImage(LOWORD(name), icon);
+        if (cx != 32 || cy != 32) {
+            Pixels p{object->width, object->height, object->argb};
+            Pixels s = scaled(p, cx, cy);
+            object->width = cx;
+            object->height = cy;
+            object->argb = std::move(s.argb);
+        }
+    } else {
+        object = loadFromGroup(module, name, icon, cx, cy);
+    }
+    if (!object) return nullptr;
+    object->shared = shared;
+    HICON handle = insertImage(std::move(*object));
+    if (handle && shared) sharedImages[key] = handle;
+    return handle;
+}
+
+HBITMAP bitmapFromPixels(const Pixels& pixels) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) std::memcpy(bits, pixels.argb.data(), pixels.argb.size() * 4);
+    return bitmap;
+}
+
+}  // namespace
+
+std::shared_ptr<IconObject> iconOf(HICON icon) { return handleGet<IconObject>(icon, HandleKind::Icon); }
+
+}  // namespace dx::user
+
+using namespace dx::user;
+
+DX_API HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) noexcept {
+    try {
+        return loadImage(hInstance, lpIconName, true, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), true);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+DX_API HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) noexcept {
+    try {
+        return loadImage(hInstance, lpCursorName, false, GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR), true);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+DX_API HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) noexcept {
+    try {
+        if (!hInstance || !lpBitmapName) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        auto bytes = resourceBytes(hInstance, lpBitmapName, RT_BITMAP);
+        if (bytes.empty()) return nullptr;
+        auto pixels = decodeDib(bytes, false);
+        if (!pixels) {
+            SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+            return nullptr;
+        }
+        for (DWORD& p : pixels->argb) p &= 0xffffff;
+        return bitmapFromPixels(*pixels);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+DX_API HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) noexcept {
+    if (fuLoad & LR_LOADFROMFILE) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    if (type == IMAGE_BITMAP) return LoadBitmapW(hInst, name);
+    if (type != IMAGE_ICON && type != IMAGE_CURSOR) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    bool icon = type == IMAGE_ICON;
+    if (cx == 0) cx = GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR);
+    if (cy == 0) cy = GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR);
+    if (cx < 0 || cy < 0 || cx > 256 || cy > 256) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    try {
+        return loadImage(hInst, name, icon, cx, cy, (fuLoad & LR_SHARED) != 0);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+DX_API BOOL DestroyIcon(HICON hIcon) noexcept {
+    auto icon = iconOf(hIcon);
+    if (!icon) {
+        SetLastError(ERROR_INVALID_ICON_HANDLE);
+        return FALSE;
+    }
+    if (icon->shared) return TRUE;  // the system's shared images stay
+    dx::handleRemove(hIcon);
+    return TRUE;
+}
+
+DX_API BOOL DestroyCursor(HCURSOR hCursor) noexcept {
+    auto icon = iconOf(hCursor);
+    if (!icon) {
+        SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+        return FALSE;
+    }
+    return DestroyIcon(hCursor);
+}
+
+DX_API BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo) noexcept {
+    auto icon = iconOf(hIcon);
+    if (!icon || !piconinfo) {
+        SetLastError(icon ? ERROR_INVALID_PARAMETER : ERROR_INVALID_ICON_HANDLE);
+        return FALSE;
+    }
+    Pixels colour{icon->width, icon->height, icon->argb};
+    Pixels mask{icon->width, icon->height, icon->argb};
+    for (DWORD& p : colour.argb) p &= 0xffffff;
+    for (DWORD& p : mask.argb) p = (p >> 24) ? 0 : 0xffffff;
+    piconinfo->fIcon = icon->icon;
+    piconinfo->xHotspot = static_cast<DWORD>(icon->icon ? icon->width / 2 : icon->hotspot.x);
+    piconinfo->yHotspot = static_cast<DWORD>(icon->icon ? icon->height / 2 : icon->hotspot.y);
+    piconinfo->hbmColor = bitmapFromPixels(colour);
+    piconinfo->hbmMask = bitmapFromPixels(mask);
+    return piconinfo->hbmColor && piconinfo->hbmMask ? TRUE : FALSE;
+}
+
+namespace {
+HCURSOR currentCursor = nullptr;
+}
+
+DX_API HCURSOR SetCursor(HCURSOR hCursor) noexcept {
+    std::lock_guard lock(sharedMutex);
+    HCURSOR old = currentCursor;
+    currentCursor = hCursor;
+    return old;
+}
+
+DX_API HCURSOR GetCursor() noexcept {
+    std::lock_guard lock(sharedMutex);
+    return currentCursor;
+}

@@ -1,0 +1,20 @@
+// Keyboard state and hooks, as the queue uses them when it hands out a key
+// message.
+#pragma once
+
+#include "window_state.h"
+
+namespace dx::user {
+
+// The keystroke messages, which the keyboard hooks see (characters they do not).
+inline bool isKeyMessage(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+// Runs the keyboard hooks on a key message the queue is about to hand out,
+// releasing the lock around them; true when a hook discards it.
+bool keyboardHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool removing);
+// Updates the key states for a message taken from the queue (lock held).
+void noteMessageTaken(const MSG& msg);
+
+}  // namespace dx::user

@@ -1,0 +1,13 @@
+// The window system's own classes, registered at first use of the class table.
+#include "window_classes.h"
+
+#include <mutex>
+
+namespace dx::user {
+
+void ensureSystemClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {});
+}
+
+}  // namespace dx::user

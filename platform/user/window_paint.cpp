@@ -1,0 +1,362 @@
+// Painting: update areas, WM_PAINT through BeginPaint/EndPaint, and device
+// contexts on a window. Each top-level window draws into its own 32-bpp DIB
+// section; a window's DC is a memory DC on it, its origin at the window's
+// client area (the whole window for GetWindowDC) and clipped to it.
+#include "window_surface.h"
+
+#include "win/bitmaps.h"
+#include "win/errors.h"
+#include "win/gdi.h"
+#include "win/gdi_drawing.h"
+#include "win/regions.h"
+
+#include <algorithm>
+#include <map>
+
+namespace dx::user {
+namespace {
+
+struct WindowDC {
+    HWND hwnd;
+    std::shared_ptr<Surface> surface;
+    HGDIOBJ oldBitmap;
+};
+
+std::map<HDC, WindowDC>& windowDCs() {
+    static auto* dcs = new std::map<HDC, WindowDC>;
+    return *dcs;
+}
+
+std::shared_ptr<Surface> makeSurface(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = std::max(width, 1);
+    info.bmiHeader.biHeight = -std::max(height, 1);  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    auto surface = std::make_shared<Surface>();
+    surface->bitmap = bitmap;
+    surface->bits = static_cast<BYTE*>(bits);
+    surface->width = std::max(width, 1);
+    surface->height = std::max(height, 1);
+    return surface;
+}
+
+HDC openDC(HWND hwnd, bool wholeWindow) {
+    std::shared_ptr<Surface> surface;
+    POINT offset;
+    SIZE size;
+    {
+        Lock lock(state().mutex);
+        auto window = checkedWindow(hwnd);
+        if (!window) return nullptr;
+        surface = surfaceOf(window);
+        if (!surface) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        auto root = rootOf(window);
+        POINT origin = clientOrigin(*window);
+        if (wholeWindow) origin = POINT{origin.x - window->client.left, origin.y - window->client.top};
+        offset = POINT{origin.x - root->rect.left, origin.y - root->rect.top};
+        size = wholeWindow ? SIZE{window->rect.right - window->rect.left, window->rect.bottom - window->rect.top}
+                           : SIZE{window->client.right - window->client.left, window->client.bottom - window->client.top};
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return nullptr;
+    HGDIOBJ old = SelectObject(dc, surface->bitmap);
+    SetViewportOrgEx(dc, offset.x, offset.y, nullptr);
+    IntersectClipRect(dc, 0, 0, size.cx, size.cy);
+    Lock lock(state().mutex);
+    windowDCs()[dc] = WindowDC{hwnd, surface, old};
+    return dc;
+}
+
+void closeDC(std::map<HDC, WindowDC>::iterator it) {
+    SelectObject(it->first, it->second.oldBitmap);
+    DeleteDC(it->first);
+    windowDCs().erase(it);
+}
+
+RECT clientBounds(const Window& window) {
+    return RECT{0, 0, window.client.right - window.client.left, window.client.bottom - window.client.top};
+}
+
+}  // namespace
+
+Surface::~Surface() {
+    if (bitmap) DeleteObject(bitmap);
+}
+
+std::shared_ptr<Surface> surfaceOf(const std::shared_ptr<Window>& window) {
+    auto root = rootOf(window);
+    if (!root) return nullptr;
+    int width = root->rect.right - root->rect.left, height = root->rect.bottom - root->rect.top;
+    if (!root->surface || root->surface->width != std::max(width, 1) || root->surface->height != std::max(height, 1))
+        root->surface = makeSurface(width, height);
+    return root->surface;
+}
+
+void invalidateWindow(Window& window, const RECT* rect, bool erase, bool children) {
+    RECT bounds = clientBounds(window);
+    RECT area = bounds;
+    if (rect && !IntersectRect(&area, rect, &bounds)) return;
+    if (IsRectEmpty(&area)) return;
+    UnionRect(&window.update, &window.update, &area);
+    window.erase = window.erase || erase;
+    if (!children || (window.style & WS_CLIPCHILDREN)) return;
+    for (HWND hwnd : window.children) {
+        auto child = windowOf(hwnd);
+        if (!child) continue;
+        RECT inChild = area;
+        OffsetRect(&inChild, -(child->rect.left + child->client.left), -(child->rect.top + child->client.top));
+        invalidateWindow(*child, &inChild, erase, true);
+    }
+    for (auto& [value, queue] : state().queues)
+        if (queue->thread == window.thread) queue->wake.notify_all();
+}
+
+void dropSurfaceDCs(HWND hwnd) {
+    auto& dcs = windowDCs();
+    for (auto it = dcs.begin(); it != dcs.end();) {
+        auto next = std::next(it);
+        if (it->second.hwnd == hwnd) closeDC(it);
+        it = next;
+    }
+    if (auto window = windowOf(hwnd)) window->surface.reset();
+}
+
+}  // namespace dx::user
+
+using namespace dx::user;
+
+DX_API BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) noexcept {
+    Lock lock(state().mutex);
+    if (!hWnd) {
+        for (HWND top : state().topLevel)
+            if (auto window = windowOf(top)) invalidateWindow(*window, nullptr, bErase != 0, true);
+        return TRUE;
+    }
+    auto window = checkedWindow(hWnd);
+    if (!window) return FALSE;
+    invalidateWindow(*window, lpRect, bErase != 0, true);
+    return TRUE;
+}
+
+DX_API BOOL ValidateRect(HWND hWnd, const RECT* lpRect) noexcept {
+    Lock lock(state().mutex);
+    auto window = checkedWindow(hWnd);
+    if (!window) return FALSE;
+    // The update area is one rectangle: a part validated inside it leaves it whole.
+    RECT covered = lpRect ? *lpRect : clientBounds(*window);
+    RECT both;
+    if (!lpRect || (IntersectRect(&both, &window->update, &covered) && EqualRect(&both, &window->update))) {
+        SetRectEmpty(&window->update);
+        window->erase = false;
+    }
+    return TRUE;
+}
+
+DX_API BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) noexcept {
+    RECT update;
+    {
+        Lock lock(state().mutex);
+        auto window = checkedWindow(hWnd);
+        if (!window) return FALSE;
+        update = window->update;
+    }
+    if (lpRect) *lpRect = update;
+    if (bErase && !IsRectEmpty(&update)) {
+        HDC dc = GetDC(hWnd);
+        bool erased = false;
+        {
+            Lock lock(state().mutex);
+            if (auto window = windowOf(hWnd)) erased = !window->erase;
+        }
+        if (!erased && SendMessageW(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) {
+            Lock lock(state().mutex);
+            if (auto window = windowOf(hWnd)) window->erase = false;
+        }
+        ReleaseDC(hWnd, dc);
+    }
+    return IsRectEmpty(&update) ? FALSE : TRUE;
+}
+
+DX_API BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) noexcept {
+    (void)hrgnUpdate;
+    {
+        Lock lock(state().mutex);
+        auto window = checkedWindow(hWnd);
+        if (!window) return FALSE;
+        bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(window->style & WS_CLIPCHILDREN));
+        if (flags & RDW_INVALIDATE) invalidateWindow(*window, lprcUpdate, (flags & RDW_ERASE) != 0, children);
+        if (flags & RDW_VALIDATE) {
+            SetRectEmpty(&window->update);
+            window->erase = false;
+        }
+    }
+    if (flags & RDW_UPDATENOW) UpdateWindow(hWnd);
+    return TRUE;
+}
+
+DX_API BOOL UpdateWindow(HWND hWnd) noexcept {
+    std::vector<HWND> children;
+    bool pending;
+    {
+        Lock lock(state().mutex);
+        auto window = checkedWindow(hWnd);
+        if (!window) return FALSE;
+        pending = !IsRectEmpty(&window->update) && isVisible(*window);
+        children = window->children;
+    }
+    if (pending) SendMessageW(hWnd, WM_PAINT, 0, 0);
+    for (HWND child : children) UpdateWindow(child);
+    return TRUE;
+}
+
+DX_API HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) noexcept {
+    if (!lpPaint) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    RECT update;
+    bool erase;
+    {
+        Lock lock(state().mutex);
+        auto window = checkedWindow(hWnd);
+        if (!window) return nullptr;
+        update = window->update;
+        erase = window->erase;
+        SetRectEmpty(&window->update);
+        window->erase = false;
+    }
+    HDC dc = openDC(hWnd, false);
+    if (!dc) return nullptr;
+    IntersectClipRect(dc, update.left, update.top, update.right, update.bottom);
+    *lpPaint = PAINTSTRUCT{};
+    lpPaint->hdc = dc;
+    lpPaint->rcPaint = update;
+    lpPaint->fErase = erase && !IsRectEmpty(&update) ? !SendMessageW(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : FALSE;
+    return dc;
+}
+
+DX_API BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) noexcept {
+    if (!lpPaint) return FALSE;
+    ReleaseDC(hWnd, lpPaint->hdc);
+    return TRUE;
+}
+
+DX_API HDC GetDC(HWND hWnd) noexcept {
+    if (!hWnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);  // there is no screen to draw on
+        return nullptr;
+    }
+    return openDC(hWnd, false);
+}
+
+DX_API HDC GetWindowDC(HWND hWnd) noexcept {
+    if (!hWnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return openDC(hWnd, true);
+}
+
+DX_API int ReleaseDC(HWND hWnd, HDC hDC) noexcept {
+    (void)hWnd;
+    std::shared_ptr<Surface> keep;
+    Lock lock(state().mutex);
+    auto it = windowDCs().find(hDC);
+    if (it == windowDCs().end()) return 0;
+    keep = it->second.surface;  // the surface goes after its DC
+    closeDC(it);
+    return 1;
+}
+
+DX_API HWND WindowFromDC(HDC hDC) noexcept {
+    Lock lock(state().mutex);
+    auto it = windowDCs().find(hDC);
+    return it == windowDCs().end() ? nullptr : it->second.hwnd;
+}
+
+DX_API int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) noexcept {
+    if (!hDC || !lprc) return 0;
+    if (reinterpret_cast<UINT_PTR>(hbr) <= 31 && hbr) hbr = GetSysColorBrush(static_cast<int>(reinterpret_cast<UINT_PTR>(hbr)) - 1);
+    HGDIOBJ old = SelectObject(hDC, hbr);
+    if (!old) return 0;
+    BOOL ok = PatBlt(hDC, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top, PATCOPY);
+    SelectObject(hDC, old);
+    return ok ? 1 : 0;
+}
+
+DX_API BOOL SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom) noexcept {
+    if (!lprc) return FALSE;
+    *lprc = RECT{xLeft, yTop, xRight, yBottom};
+    return TRUE;
+}
+
+DX_API BOOL SetRectEmpty(LPRECT lprc) noexcept { return SetRect(lprc, 0, 0, 0, 0); }
+
+DX_API BOOL IsRectEmpty(const RECT* lprc) noexcept {
+    return !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top ? TRUE : FALSE;
+}
+
+DX_API BOOL PtInRect(const RECT* lprc, POINT pt) noexcept {
+    return lprc && pt.x >= lprc->left && pt.x < lprc->right && pt.y >= lprc->top && pt.y < lprc->bottom ? TRUE : FALSE;
+}
+
+DX_API BOOL OffsetRect(LPRECT lprc, int dx, int dy) noexcept {
+    if (!lprc) return FALSE;
+    lprc->left += dx;
+    lprc->right += dx;
+    lprc->top += dy;
+    lprc->bottom += dy;
+    return TRUE;
+}
+
+DX_API BOOL InflateRect(LPRECT lprc, int dx, int dy) noexcept {
+    if (!lprc) return FALSE;
+    lprc->left -= dx;
+    lprc->right += dx;
+    lprc->top -= dy;
+    lprc->bottom += dy;
+    return TRUE;
+}
+
+DX_API BOOL IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2) noexcept {
+    if (!lprcDst || !lprcSrc1 || !lprcSrc2) return FALSE;
+    RECT r{std::max(lprcSrc1->left, lprcSrc2->left), std::max(lprcSrc1->top, lprcSrc2->top),
+           std::min(lprcSrc1->right, lprcSrc2->right), std::min(lprcSrc1->bottom, lprcSrc2->bottom)};
+    if (IsRectEmpty(lprcSrc1) || IsRectEmpty(lprcSrc2) || IsRectEmpty(&r)) {
+        SetRectEmpty(lprcDst);
+        return FALSE;
+    }
+    *lprcDst = r;
+    return TRUE;
+}
+
+DX_API BOOL UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2) noexcept {
+    if (!lprcDst || !lprcSrc1 || !lprcSrc2) return FALSE;
+    bool empty1 = IsRectEmpty(lprcSrc1), empty2 = IsRectEmpty(lprcSrc2);
+    if (empty1 && empty2) {
+        SetRectEmpty(lprcDst);
+        return FALSE;
+    }
+    if (empty1) *lprcDst = *lprcSrc2;
+    else if (empty2) *lprcDst = *lprcSrc1;
+    else
+        *lprcDst = RECT{std::min(lprcSrc1->left, lprcSrc2->left), std::min(lprcSrc1->top, lprcSrc2->top),
+                        std::max(lprcSrc1->right, lprcSrc2->right), std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
+    return TRUE;
+}
+
+DX_API BOOL EqualRect(const RECT* lprc1, const RECT* lprc2) noexcept {
+    return lprc1 && lprc2 && lprc1->left == lprc2->left && lprc1->top == lprc2->top && lprc1->right == lprc2->right &&
+                   lprc1->bottom == lprc2->bottom
+               ? TRUE
+               : FALSE;
+}
