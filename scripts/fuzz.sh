@@ -3,9 +3,10 @@
 # (tests/fuzz/corpus/<target>/), sharing a bounded total time (seconds of
 # fuzzing, default 180) among them, as many at a time as there are cores.
 # New inputs land in a scratch folder, so the checkout is left as it was.
-#   scripts/fuzz.sh [SECONDS]          bounded run of every target (CI)
-#   scripts/fuzz.sh --merge [SECONDS]  the same, then merges the inputs that
-#                                      add coverage into the kept corpora
+#   scripts/fuzz.sh [TARGET] [SECONDS]          bounded run of every target (CI),
+#                                               or of the one named
+#   scripts/fuzz.sh --merge [TARGET] [SECONDS]  the same, then merges the inputs
+#                                               that add coverage into the kept corpora
 set -euo pipefail
 cd "$(dirname "$0")/.."
 merge=0
@@ -13,10 +14,15 @@ if [ "${1:-}" = "--merge" ]; then
   merge=1
   shift
 fi
+mapfile -t targets < <(grep -v '^\s*\(#\|$\)' tests/fuzz/targets.txt)
+if [ -n "${1:-}" ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
+  printf '%s\n' "${targets[@]}" | grep -qxF -- "$1" || { echo "fuzz: no target $1 in tests/fuzz/targets.txt" >&2; exit 2; }
+  targets=("$1")
+  shift
+fi
 total="${1:-180}"
 . scripts/lib/test-build.sh
 [ -f "$test_build_dir/build.ninja" ] || { scripts/deps.sh; configure_test_build; }
-mapfile -t targets < <(grep -v '^\s*\(#\|$\)' tests/fuzz/targets.txt)
 ninja -C "$test_build_dir" "${targets[@]}"
 # The total is the fuzzing time of all targets together, run side by side
 # on every core: a smaller machine takes longer but fuzzes as much.

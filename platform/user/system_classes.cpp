@@ -5,9 +5,21 @@
 
 namespace dx::user {
 
+void registerDialogClass();
+void registerButtonClass();
+void registerEditClass();
+void registerStaticClass();
+void registerTabClass();
+
 void ensureSystemClasses() {
     static std::once_flag once;
-    std::call_once(once, [] {});
+    std::call_once(once, [] {
+        registerDialogClass();
+        registerButtonClass();
+        registerEditClass();
+        registerStaticClass();
+        registerTabClass();
+    });
 }
 
 }  // namespace dx::user

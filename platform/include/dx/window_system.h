@@ -12,3 +12,18 @@ void advanceMessageClock(DWORD milliseconds) noexcept;
 DWORD messageClock() noexcept;
 
 }  // namespace dx
+
+#include <functional>
+
+namespace dx {
+
+// What a modal loop (a dialog box, a property sheet) does when it has no
+// message left: it calls the idle hook with its window. A hook answers true
+// when it did something (posted input, changed a control), false when it
+// leaves the window alone; a window left alone, or with no hook set, is
+// dismissed as Esc would dismiss it (IDCANCEL), so no loop waits for ever.
+using ModalIdleHook = std::function<bool(HWND modal)>;
+// Sets the hook for every modal loop of the process; answers the one before.
+ModalIdleHook setModalIdleHook(ModalIdleHook hook);
+
+}  // namespace dx

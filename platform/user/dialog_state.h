@@ -1,0 +1,33 @@
+// What a dialog keeps beside its window: its font and base units, whether a
+// modal loop runs it and how it ended, the control that had the focus, its
+// default button.
+#pragma once
+
+#include "window_state.h"
+
+namespace dx::user {
+
+struct DialogState {
+    HFONT font = nullptr;
+    SIZE baseUnits{8, 16};
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+    HWND owner = nullptr;
+    bool ownerDisabled = false;  // the modal loop disabled it and enables it again
+    HWND savedFocus = nullptr;
+    WORD defaultId = 0;  // 0: none set
+};
+
+// The dialog state of a window, or null for a window that is no dialog; lock held.
+std::shared_ptr<DialogState> dialogOf(HWND hwnd);
+
+// The base units (average character width, character height) of a dialog
+// font of this point size at 96 dpi; the system font's for 0.
+SIZE dialogBaseUnits(WORD pointSize);
+
+// The dialog's controls in tab order, including those of child dialogs
+// marked WS_EX_CONTROLPARENT; lock not held.
+std::vector<HWND> tabOrder(HWND dialog);
+
+}  // namespace dx::user

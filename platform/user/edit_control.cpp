@@ -1,0 +1,190 @@
+// EDIT, single line: typing replaces the selection, within the limit;
+// ES_NUMBER takes digits only, ES_PASSWORD shows its password character;
+// each change is told to the parent (EN_UPDATE, EN_CHANGE).
+#include "controls.h"
+
+#include "dx/text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace dx::user {
+namespace {
+
+constexpr UINT kDefaultLimit = 0x7FFE;
+constexpr UINT kLargestLimit = 0x7FFFFFFE;
+
+struct EditState {
+    std::u16string text;
+    size_t anchor = 0;  // the selection runs from anchor to caret
+    size_t caret = 0;
+    UINT limit = kDefaultLimit;
+    WCHAR passwordChar = 0;
+    bool modified = false;
+    HFONT font = nullptr;
+    size_t low() const { return std::min(anchor, caret); }
+    size_t high() const { return std::max(anchor, caret); }
+};
+
+void changed(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    notifyParent(hwnd, EN_UPDATE);
+    notifyParent(hwnd, EN_CHANGE);
+}
+
+// Replaces the selection with text as typing would: case forced, limit kept.
+bool replaceSelection(HWND hwnd, EditState& s, std::u16string insert) {
+    DWORD style = styleOf(hwnd);
+    if (style & ES_UPPERCASE) insert = dx::toUpper(insert);
+    if (style & ES_LOWERCASE) insert = dx::toLower(insert);
+    size_t keep = s.text.size() - (s.high() - s.low());
+    bool truncated = false;
+    if (keep + insert.size() > s.limit) {
+        insert.resize(s.limit > keep ? s.limit - keep : 0);
+        truncated = true;
+    }
+    s.text.replace(s.low(), s.high() - s.low(), insert);
+    s.anchor = s.caret = s.low() + insert.size();
+    s.modified = true;
+    if (truncated) notifyParent(hwnd, EN_MAXTEXT);
+    return true;
+}
+
+void typed(HWND hwnd, EditState& s, WCHAR c) {
+    DWORD style = styleOf(hwnd);
+    if (style & ES_READONLY) return;
+    if (c == 8) {  // backspace
+        if (s.anchor == s.caret) {
+            if (s.caret == 0) return;
+            s.anchor = s.caret - 1;
+        }
+        replaceSelection(hwnd, s, u"");
+        changed(hwnd);
+        return;
+    }
+    if (c < 0x20) return;
+    if ((style & ES_NUMBER) && (c < u'0' || c > u'9')) return;  // refused: no digit
+    std::u16string before = s.text;
+    replaceSelection(hwnd, s, std::u16string(1, c));
+    if (s.text != before) changed(hwnd);
+}
+
+void keyDown(HWND hwnd, EditState& s, WPARAM vk) {
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    size_t caret = s.caret;
+    switch (vk) {
+    case VK_LEFT: caret = caret ? caret - 1 : 0; break;
+    case VK_RIGHT: caret = std::min(caret + 1, s.text.size()); break;
+    case VK_HOME: caret = 0; break;
+    case VK_END: caret = s.text.size(); break;
+    case VK_DELETE:
+        if (styleOf(hwnd) & ES_READONLY) return;
+        if (s.anchor == s.caret) {
+            if (s.caret == s.text.size()) return;
+            s.caret++;
+        }
+        replaceSelection(hwnd, s, u"");
+        changed(hwnd);
+        return;
+    default: return;
+    }
+    s.caret = caret;
+    if (!shift) s.anchor = caret;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void setSelection(EditState& s, LONG_PTR start, LONG_PTR end) {
+    size_t size = s.text.size();
+    if (start == -1) {  // no selection: the caret stays where it is
+        s.anchor = s.caret;
+        return;
+    }
+    auto clamp = [&](LONG_PTR v) { return v < 0 ? size : std::min(static_cast<size_t>(v), size); };
+    s.anchor = clamp(start);
+    s.caret = clamp(end);
+}
+
+LRESULT getText(const EditState& s, WPARAM capacity, LPWSTR out) {
+    if (!out || capacity == 0) return 0;
+    size_t n = std::min(s.text.size(), static_cast<size_t>(capacity - 1));
+    std::memcpy(out, s.text.data(), n * sizeof(WCHAR));
+    out[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = controlState<EditState>(hwnd);
+    if (!s || message == WM_NCCREATE || message == WM_NCDESTROY) return controlLifetime<EditState>(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_CREATE: {
+        auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (cs->lpszName && cs->lpszName[0] != 0xFFFF) s->text = std::u16string(dx::wideView(cs->lpszName)).substr(0, s->limit);
+        if (styleOf(hwnd) & ES_PASSWORD) s->passwordChar = u'*';
+        return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETTEXT:
+        s->text = std::u16string(dx::wideView(reinterpret_cast<LPCWSTR>(lParam))).substr(0, s->limit);
+        s->anchor = s->caret = 0;
+        s->modified = false;
+        changed(hwnd);
+        return TRUE;
+    case WM_GETTEXT: return getText(*s, wParam, reinterpret_cast<LPWSTR>(lParam));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
+    case WM_CHAR: typed(hwnd, *s, static_cast<WCHAR>(wParam)); return 0;
+    case WM_KEYDOWN: keyDown(hwnd, *s, wParam); return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        notifyParent(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        notifyParent(hwnd, EN_KILLFOCUS);
+        return 0;
+    case EM_GETSEL:
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(s->low());
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(s->high());
+        return MAKELONG(static_cast<WORD>(std::min<size_t>(s->low(), 0xFFFF)), static_cast<WORD>(std::min<size_t>(s->high(), 0xFFFF)));
+    case EM_SETSEL:
+        setSelection(*s, static_cast<LONG_PTR>(static_cast<INT>(wParam)), static_cast<LONG_PTR>(static_cast<INT>(lParam)));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case EM_REPLACESEL:
+        replaceSelection(hwnd, *s, std::u16string(dx::wideView(reinterpret_cast<LPCWSTR>(lParam))));
+        changed(hwnd);
+        return 0;
+    case EM_LIMITTEXT:
+        s->limit = wParam == 0 || wParam > kLargestLimit ? kLargestLimit : static_cast<UINT>(wParam);
+        return 0;
+    case EM_GETLIMITTEXT: return s->limit;
+    case EM_SETPASSWORDCHAR:
+        s->passwordChar = static_cast<WCHAR>(wParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case EM_GETPASSWORDCHAR: return s->passwordChar;
+    case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY: s->modified = wParam != 0; return 0;
+    case EM_SETREADONLY: {
+        DWORD style = styleOf(hwnd);
+        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+        return TRUE;
+    }
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void registerEditClass() { registerControlClass(u"Edit", editProc, CS_DBLCLKS | CS_PARENTDC, 32513); }
+
+}  // namespace dx::user

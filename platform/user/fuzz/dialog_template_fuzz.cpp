@@ -1,0 +1,25 @@
+// Feeds arbitrary bytes to the dialog template reader, as a module's dialog
+// resource of that size would be handed to DialogBoxParamW, and makes the
+// dialog of what it accepts: a read past the bytes is caught.
+#include "dialog_template.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dx::user {
+HWND createDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param, bool modal);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0x10000) return 0;
+    std::vector<BYTE> bytes(data, data + size);  // exactly the resource's bytes
+    auto parsed = dx::user::readDialogTemplate(bytes);
+    if (!parsed || parsed->items.size() > 64) return 0;
+    // Only the window system's own classes are made: no module procedure runs.
+    if (!parsed->windowClass.empty()) return 0;
+    for (const auto& item : parsed->items)
+        if (!item.windowClass.isOrdinal) return 0;
+    HWND dialog = dx::user::createDialog(nullptr, bytes, nullptr, nullptr, 0, false);
+    if (dialog) DestroyWindow(dialog);
+    return 0;
+}

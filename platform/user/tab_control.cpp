@@ -1,0 +1,211 @@
+// SysTabControl32: one row of tabs along the top; a click or an arrow key
+// asks the parent (TCN_SELCHANGING, which may refuse) and then tells it
+// (TCN_SELCHANGE). TCM_SETCURSEL changes the tab without asking.
+#include "controls.h"
+#include "dialog_state.h"
+#include "window_classes.h"
+
+#include "dx/text.h"
+#include "win/commctrl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dx::user {
+namespace {
+
+struct TabItem {
+    std::u16string text;
+    int image = -1;
+    LPARAM param = 0;
+    DWORD state = 0;
+};
+
+struct TabState {
+    std::vector<TabItem> items;
+    int selected = -1;
+    int focus = -1;
+    HFONT font = nullptr;
+};
+
+// Tabs are measured in the dialog font's average character width until
+// text can be measured.
+constexpr int kPadding = 6;
+SIZE fontUnits() { return dialogBaseUnits(8); }
+int tabHeight() { return fontUnits().cy + 6; }
+
+int labelLength(const std::u16string& text) {
+    int n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] != u'&') continue;
+        ++n;
+    }
+    return n;
+}
+
+RECT itemRect(const TabState& s, int index) {
+    int x = 2;
+    for (int i = 0; i < index; ++i) x += labelLength(s.items[static_cast<size_t>(i)].text) * fontUnits().cx + 2 * kPadding;
+    int width = labelLength(s.items[static_cast<size_t>(index)].text) * fontUnits().cx + 2 * kPadding;
+    return RECT{x, 2, x + width, 2 + tabHeight()};
+}
+
+LRESULT notify(HWND hwnd, UINT code) {
+    NMHDR header{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), code};
+    return SendMessageW(GetParent(hwnd), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+// A change the user asks for: the parent may refuse it.
+void choose(HWND hwnd, TabState& s, int index) {
+    if (index < 0 || index >= static_cast<int>(s.items.size()) || index == s.selected) return;
+    if (notify(hwnd, TCN_SELCHANGING)) return;
+    s.selected = s.focus = index;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    notify(hwnd, TCN_SELCHANGE);
+}
+
+int hitTest(const TabState& s, POINT pt) {
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+        RECT r = itemRect(s, i);
+        if (PtInRect(&r, pt)) return i;
+    }
+    return -1;
+}
+
+void fill(TabItem& item, const TCITEMW& in) {
+    if ((in.mask & TCIF_TEXT) && in.pszText) item.text = std::u16string(dx::wideView(in.pszText));
+    if (in.mask & TCIF_IMAGE) item.image = in.iImage;
+    if (in.mask & TCIF_PARAM) item.param = in.lParam;
+    if (in.mask & TCIF_STATE) item.state = (item.state & ~in.dwStateMask) | (in.dwState & in.dwStateMask);
+}
+
+BOOL read(const TabItem& item, TCITEMW& out) {
+    if ((out.mask & TCIF_TEXT) && out.pszText && out.cchTextMax > 0) {
+        size_t n = std::min(item.text.size(), static_cast<size_t>(out.cchTextMax - 1));
+        std::memcpy(out.pszText, item.text.data(), n * sizeof(WCHAR));
+        out.pszText[n] = 0;
+    }
+    if (out.mask & TCIF_IMAGE) out.iImage = item.image;
+    if (out.mask & TCIF_PARAM) out.lParam = item.param;
+    if (out.mask & TCIF_STATE) out.dwState = item.state & out.dwStateMask;
+    return TRUE;
+}
+
+bool validIndex(const TabState& s, WPARAM index) { return index < s.items.size(); }
+
+LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = controlState<TabState>(hwnd);
+    if (!s || message == WM_NCCREATE || message == WM_NCDESTROY) return controlLifetime<TabState>(hwnd, message, wParam, lParam);
+    switch (message) {
+    case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case TCM_INSERTITEMW: {
+        auto* item = reinterpret_cast<const TCITEMW*>(lParam);
+        if (!item) return -1;
+        size_t at = std::min(static_cast<size_t>(wParam), s->items.size());
+        TabItem t;
+        fill(t, *item);
+        s->items.insert(s->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(t));
+        if (s->selected < 0) s->selected = 0;
+        else if (static_cast<size_t>(s->selected) >= at) s->selected++;
+        if (s->focus < 0) s->focus = s->selected;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return static_cast<LRESULT>(at);
+    }
+    case TCM_SETITEMW:
+        if (!validIndex(*s, wParam) || !lParam) return FALSE;
+        fill(s->items[wParam], *reinterpret_cast<const TCITEMW*>(lParam));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case TCM_GETITEMW:
+        if (!validIndex(*s, wParam) || !lParam) return FALSE;
+        return read(s->items[wParam], *reinterpret_cast<TCITEMW*>(lParam));
+    case TCM_DELETEITEM: {
+        if (!validIndex(*s, wParam)) return FALSE;
+        int index = static_cast<int>(wParam);
+        s->items.erase(s->items.begin() + index);
+        if (s->selected == index) s->selected = -1;
+        else if (s->selected > index) s->selected--;
+        if (s->focus >= static_cast<int>(s->items.size())) s->focus = s->selected;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
+    case TCM_DELETEALLITEMS:
+        s->items.clear();
+        s->selected = s->focus = -1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case TCM_GETITEMRECT:
+        if (!validIndex(*s, wParam) || !lParam) return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = itemRect(*s, static_cast<int>(wParam));
+        return TRUE;
+    case TCM_GETCURSEL: return s->selected;
+    case TCM_SETCURSEL: {
+        int old = s->selected;
+        if (!validIndex(*s, wParam)) return -1;
+        s->selected = s->focus = static_cast<int>(wParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return old;
+    }
+    case TCM_GETCURFOCUS: return s->focus;
+    case TCM_SETCURFOCUS:
+        if (validIndex(*s, wParam)) choose(hwnd, *s, static_cast<int>(wParam));
+        return 0;
+    case TCM_GETROWCOUNT: return 1;
+    case TCM_HITTEST: {
+        auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
+        if (!info) return -1;
+        int index = hitTest(*s, info->pt);
+        info->flags = index < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
+        return index;
+    }
+    case TCM_ADJUSTRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r) return 0;
+        int top = tabHeight() + 2;
+        if (wParam) {  // the window rectangle for a display rectangle
+            r->left -= 4, r->right += 4, r->top -= top + 2, r->bottom += 4;
+        } else {  // the display rectangle inside a window rectangle
+            r->left += 4, r->right -= 4, r->top += top + 2, r->bottom -= 4;
+        }
+        return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN: {
+        POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        int index = hitTest(*s, pt);
+        if (!(styleOf(hwnd) & TCS_FOCUSNEVER)) SetFocus(hwnd);
+        if (index >= 0) choose(hwnd, *s, index);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_LEFT) choose(hwnd, *s, s->selected - 1);
+        if (wParam == VK_RIGHT) choose(hwnd, *s, s->selected + 1);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void registerTabClass() { registerControlClass(WC_TABCONTROLW, tabProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 32512); }
+
+}  // namespace dx::user
+
+DX_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) noexcept {
+    if (!picce || picce->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+    constexpr DWORD built = ICC_TAB_CLASSES;
+    dx::user::ensureSystemClasses();
+    return (picce->dwICC & ~built) == 0 ? TRUE : FALSE;
+}
+
+DX_API void InitCommonControls() noexcept { dx::user::ensureSystemClasses(); }
