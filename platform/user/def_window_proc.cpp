@@ -137,14 +137,7 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CANCELMODE:
         if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: return controlColour(Msg, reinterpret_cast<HDC>(wParam));
     case WM_NCACTIVATE: return TRUE;
-    default: return 0;
+    default: return isControlColour(Msg) ? controlColour(Msg, reinterpret_cast<HDC>(wParam)) : 0;
     }
 }

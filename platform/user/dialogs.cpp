@@ -220,14 +220,9 @@ DX_API LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) no
     if (proc) {
         INT_PTR handled = proc(hDlg, Msg, wParam, lParam);
         if (handled) {
+            // These answer with what the procedure returned; the rest with DWLP_MSGRESULT.
+            if (isControlColour(Msg)) return handled;
             switch (Msg) {
-            case WM_CTLCOLORMSGBOX:
-            case WM_CTLCOLOREDIT:
-            case WM_CTLCOLORLISTBOX:
-            case WM_CTLCOLORBTN:
-            case WM_CTLCOLORDLG:
-            case WM_CTLCOLORSCROLLBAR:
-            case WM_CTLCOLORSTATIC:
             case WM_INITDIALOG:
             case 0x0039:  // WM_COMPAREITEM
             case 0x002E:  // WM_VKEYTOITEM

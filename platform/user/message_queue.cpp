@@ -117,6 +117,18 @@ bool nextMessage(Lock& lock, ThreadQueue& queue, MSG& msg, HWND filter, UINT low
     }
 }
 
+// Hands a message to another thread's queue; null when that thread is gone.
+std::shared_ptr<SentMessage> sendToQueue(const std::shared_ptr<ThreadQueue>& target, SentMessage message) {
+    if (!target || !target->alive) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    auto sent = std::make_shared<SentMessage>(message);
+    target->incoming.push_back(sent);
+    target->wake.notify_all();
+    return sent;
+}
+
 // Delivers a message and waits for its answer, handling meanwhile what other
 // threads send to this one. False on a bad window or when the time is up.
 bool deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::optional<std::chrono::milliseconds> timeout,
@@ -133,14 +145,8 @@ bool deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::optiona
         return true;
     }
     auto target = queueOf(window->thread);
-    if (!target || !target->alive) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    auto sent = std::make_shared<SentMessage>();
-    *sent = SentMessage{hwnd, message, wParam, lParam, 0, false, false, self->thread};
-    target->incoming.push_back(sent);
-    target->wake.notify_all();
+    auto sent = sendToQueue(target, SentMessage{hwnd, message, wParam, lParam, 0, false, false, self->thread});
+    if (!sent) return false;
     auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
     for (;;) {
         handleIncoming(lock, *self);
@@ -384,16 +390,7 @@ DX_API BOOL SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam
         SetLastError(kMessageSyncOnly);
         return FALSE;
     }
-    auto target = queueOf(window->thread);
-    if (!target || !target->alive) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    auto sent = std::make_shared<SentMessage>();
-    *sent = SentMessage{hWnd, Msg, wParam, lParam, 0, false, true, self->thread};
-    target->incoming.push_back(sent);
-    target->wake.notify_all();
-    return TRUE;
+    return sendToQueue(queueOf(window->thread), SentMessage{hWnd, Msg, wParam, lParam, 0, false, true, self->thread}) ? TRUE : FALSE;
 }
 
 DX_API BOOL InSendMessage() noexcept {

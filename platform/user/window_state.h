@@ -177,6 +177,9 @@ bool postToQueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void eraseMessage(ThreadQueue& queue, const MSG& msg);
 bool takeMessage(MSG& msg, HWND filter, UINT low, UINT high, bool remove, bool wait);
 
+// WM_CTLCOLORMSGBOX ... WM_CTLCOLORSTATIC.
+inline bool isControlColour(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
+
 // Messages that carry a pointer and therefore cannot be posted.
 bool carriesPointer(UINT message);
 
