@@ -1,4 +1,5 @@
 // The PdlFuncTable, GetFuncTable and the process-wide clean-up of slot 50.
+#include "blits/blits.h"
 #include "escapes/escapes.h"
 #include "fonts/glyph_sets.h"
 #include "jobctl/job_control.h"
@@ -34,6 +35,7 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotNextBand] = slot(&pdlReturnOne);
     t[pscore::kSlotEscape] = slot(&pscore::pdlEscape);
     t[pscore::kSlotDrawEscape] = slot(&pscore::pdlDrawEscape);
+    t[pscore::kSlotBitBlt] = slot(&pscore::pdlBitBlt);
     t[pscore::kSlotPaint] = slot(&pscore::pdlPaint);
     t[pscore::kSlotStrokePath] = slot(&pscore::pdlStrokePath);
     t[pscore::kSlotFillPath] = slot(&pscore::pdlFillPath);
@@ -41,6 +43,7 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotEvalRule] = slot(&pdlEvalRule);
     t[pscore::kSlotCheckFinishingConfig] = slot(&pdlCheckFinishingConfig);
     t[pscore::kSlotDisableDriver] = slot(&pdlDisableDriver);
+    t[pscore::kSlotGradientFill] = slot(&pscore::pdlGradientFill);
     return t;
 }();
 

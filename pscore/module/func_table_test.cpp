@@ -3,6 +3,7 @@
 #include "module/module_info.h"
 #include "module/module_state.h"
 #include "module/pdl_func_table.h"
+#include "blits/blits.h"
 #include "escapes/escapes.h"
 #include "jobctl/job_control.h"
 #include "paths/path_drawing.h"
@@ -49,6 +50,7 @@ const FilledSlot kFilledSlots[] = {
     {kSlotNextBand, fn(&pdlReturnOne)},
     {kSlotEscape, fn(&pdlEscape)},
     {kSlotDrawEscape, fn(&pdlDrawEscape)},
+    {kSlotBitBlt, fn(&pdlBitBlt)},
     {kSlotPaint, fn(&pdlPaint)},
     {kSlotStrokePath, fn(&pdlStrokePath)},
     {kSlotFillPath, fn(&pdlFillPath)},
@@ -56,6 +58,7 @@ const FilledSlot kFilledSlots[] = {
     {kSlotEvalRule, fn(&pdlEvalRule)},
     {kSlotCheckFinishingConfig, fn(&pdlCheckFinishingConfig)},
     {kSlotDisableDriver, fn(&pdlDisableDriver)},
+    {kSlotGradientFill, fn(&pdlGradientFill)},
 };
 
 // ... the slots whose code is not built yet (text and device fonts,
@@ -63,8 +66,8 @@ const FilledSlot kFilledSlots[] = {
 // host offers GDI no entry for them, ...
 const int kNotBuiltYet[] = {kSlotTextOut,     kSlotQueryFont,   kSlotQueryFontTree, kSlotQueryFontData,
                             kSlotQueryAdvanceWidths, kSlotRealizeBrush,
-                            kSlotDitherColor, kSlotBitBlt,      kSlotStretchBlt,    kSlotCopyBits,
-                            kSlotFontManagement, kSlotGradientFill};
+                            kSlotDitherColor, kSlotStretchBlt,    kSlotCopyBits,
+                            kSlotFontManagement};
 
 // ... and every other index (31-48, 51, 53-61) empty: the generator has no
 // function there.

@@ -6,6 +6,7 @@
 #include "paths/path_drawing.h"
 
 #include "brushes/brush_fill.h"
+#include "gstate/clip_level.h"
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"
 #include "output/output_core.h"
@@ -69,28 +70,6 @@ private:
     PdlPdev* pdev_;
     bool active_;
     bool ok_ = true;
-};
-
-// The clip level of one call, closed with "gr" on every way out.
-class ClipLevel {
-public:
-    ClipLevel(PdlPdev* pdev, CLIPOBJ* clip, const RECTL& bounds)
-        : pdev_(pdev), state_(pdlSetClip(pdev, clip, nullptr, &bounds)) {}
-    ~ClipLevel() { close(); }
-    ClipLevel(const ClipLevel&) = delete;
-    ClipLevel& operator=(const ClipLevel&) = delete;
-
-    // A level was needed and could not be opened.
-    bool failed() const { return state_ < 0; }
-    bool close() {
-        if (state_ != 1) return true;
-        state_ = 0;
-        return pdlRestoreState(pdev_, TRUE) != FALSE;
-    }
-
-private:
-    PdlPdev* pdev_;
-    LONG state_;
 };
 
 BOOL emitFill(PdlPdev* pdev, PATHOBJ* path) {

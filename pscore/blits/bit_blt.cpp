@@ -1,0 +1,117 @@
+// Slot 22. A raster operation is mapped onto what PostScript paints: a plain
+// fill, a brush fill, a rectangle path, an image or an image mask of the
+// source. What has no such form goes to the engine, which breaks it into
+// copies the generator prints.
+#include "blits/blit_parts.h"
+#include "blits/blits.h"
+
+#include "brushes/brush_fill.h"
+#include "gstate/clip_level.h"
+#include "gstate/graphics_state.h"
+#include "gstate/path_text.h"
+#include "output/ps_formatter.h"
+
+namespace pscore {
+namespace {
+
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// Pattern-and-destination operations a printer cannot do: painted as the
+// pattern itself (or its inverse) unless the model sends them to the engine.
+ULONG remapPatternRop(ULONG rop) {
+    switch (rop) {
+        case 0x0505: case 0x5050: case 0x5A5A: case 0x5F5F:
+        case 0xA0A0: case 0xA5A5: case 0xF5F5: case 0xFAFA: return 0xF0F0;
+        case 0x0A0A: case 0xAFAF: return 0x0F0F;
+        default: return rop;
+    }
+}
+
+// The rectangle the fills write: right and bottom on the last pixel.
+RECTL lastPixels(const RECTL& r) { return RECTL{r.left, r.top, r.right - 1, r.bottom - 1}; }
+
+BOOL fillRect(PdlPdev* pdev, const BlitCall& call, COLORREF colour) {
+    ClipLevel level(pdev, call.clip, *call.targetRect);
+    if (level.failed()) return FALSE;
+    const RECTL r = lastPixels(*call.targetRect);
+    if (!pdlSetColor(pdev, &colour) || pdlFormat(pdev, "n\n") < 0 || !pdlRectPath(pdev, &r, FALSE) ||
+        pdlFormat(pdev, "f\n") < 0) {
+        return FALSE;
+    }
+    return level.close();
+}
+
+BOOL brushRect(PdlPdev* pdev, const BlitCall& call, ULONG rop, BOOL invert) {
+    ClipLevel level(pdev, call.clip, *call.targetRect);
+    if (level.failed()) return FALSE;
+    if (!pdlFillRectWithBrush(pdev, call.target, call.targetRect, call.brush, call.brushOrigin, rop, invert)) {
+        return FALSE;
+    }
+    return level.close();
+}
+
+// The rectangle as the current path, nothing painted.
+BOOL pathOnly(PdlPdev* pdev, const BlitCall& call) {
+    ClipLevel level(pdev, call.clip, *call.targetRect);
+    if (level.failed()) return FALSE;
+    const RECTL r = lastPixels(*call.targetRect);
+    if (!pdlRectPath(pdev, &r, FALSE)) return FALSE;
+    return level.close();
+}
+
+// The operations that are neither source copies nor masks.
+BOOL remainingRop(PdlPdev* pdev, const BlitCall& call, ULONG rop) {
+    switch (rop) {
+        case 0x0000: case 0x00AA: return fillRect(pdev, call, kBlack);
+        case 0xFFFF: case 0xFFAA: return fillRect(pdev, call, kWhite);
+        case 0xF0F0: case 0xAAF0: case 0xF0AA: return brushRect(pdev, call, rop, FALSE);
+        case 0x0F0F:
+            if (pdlEngineTakesPatternRops(pdev)) return pdlBlitEngineFallback(pdev, call, rop);
+            return brushRect(pdev, call, 0xF0F0, TRUE);
+        case 0x5555: case 0xAAAA: return pathOnly(pdev, call);
+        case 0x5A5A: case 0x5AAA: case 0xBABA: return TRUE;
+        default: return pdlBlitEngineFallback(pdev, call, rop);
+    }
+}
+
+}  // namespace
+
+BOOL pdlBlitEngineFallback(PdlPdev* pdev, const BlitCall& call, ULONG rop) noexcept {
+    if (pdlEngineHalftoneWanted(pdev, call.target, call.source) && call.sourcePoint) {
+        RECTL sourceRect = pdlSourceRectOf(*call.sourcePoint, *call.targetRect);
+        return pdlEngineStretch(pdev, EngineStretchCall{call.target, call.source, nullptr, call.clip, call.xlate,
+                                                        nullptr, call.brushOrigin, call.targetRect, &sourceRect,
+                                                        nullptr});
+    }
+    return pdlBlitEngine().bitBlt(call.target, call.source, call.mask, call.clip, call.xlate, call.targetRect,
+                                  call.sourcePoint, call.maskPoint, call.brush, call.brushOrigin, rop);
+}
+
+BOOL pdlFillRectWithBrush(PdlPdev* pdev, SURFOBJ* surface, const RECTL* rect, BRUSHOBJ* brush,
+                          const POINTL* brushOrigin, ULONG rop, BOOL invert) noexcept {
+    if (!pdev || !rect) return FALSE;
+    const RECTL r = lastPixels(*rect);
+    if (pdlFormat(pdev, "n\n") < 0 || !pdlRectPath(pdev, &r, FALSE)) return FALSE;
+    return pdlBrushFill(pdev, surface, FP_WINDINGMODE, brush, brushOrigin, rop, &r, invert, TRUE);
+}
+
+extern "C" BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                          RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
+                          POINTL* brushOrigin, ROP4 rop4) noexcept {
+    PdlPdev* pdev = pdlBlitPdev(target);
+    if (!pdev) return FALSE;
+    // A path being collected takes no blits, whatever else holds.
+    if (pdlCollectingPath(pdev)) return TRUE;
+    BOOL answer = FALSE;
+    if (pdlBlitEntryAnswer(pdev, answer)) return answer;
+    if (!targetRect) return FALSE;
+    pdev->flags &= ~kBlitRopFlags;
+    const BlitCall call{target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin};
+
+    ULONG rop = rop4 & 0xFFFF;
+    if (!pdlEngineTakesPatternRops(pdev)) rop = remapPatternRop(rop);
+    return remainingRop(pdev, call, rop);
+}
+
+}  // namespace pscore
