@@ -96,17 +96,56 @@ void linePixels(PointD a, PointD b, std::vector<POINTL>& out) {
     }
 }
 
-// The pixels of a cosmetic stroke as a region of one-pixel runs.
-bool cosmeticRegion(const PathObject& path, Region& out) {
+// Pixels a style step of a cosmetic line lasts on an engine bitmap, as on
+// a 96-dpi screen.
+constexpr LONG kPixelsPerStyleStep = 3;
+
+// Which pixels along a cosmetic line are dashes: by the style's steps
+// (dash, gap, dash, ...; LA_STARTGAP starts with a gap) or every other
+// pixel for LA_ALTERNATE; all of them for an unstyled line.
+class CosmeticStyle {
+public:
+    explicit CosmeticStyle(const LINEATTRS& line) : alternate_((line.fl & LA_ALTERNATE) != 0), startGap_((line.fl & LA_STARTGAP) != 0) {
+        if ((line.fl & LA_STYLED) && line.pstyle) {
+            for (ULONG i = 0; i < line.cstyle; ++i) {
+                LONG pixels = std::max<LONG>(line.pstyle[i].l, 0) * kPixelsPerStyleStep;
+                steps_.push_back(pixels);
+                length_ += pixels;
+            }
+        }
+    }
+    bool ink(LONG position) const {
+        if (alternate_) return position % 2 == 0;
+        if (length_ <= 0) return true;
+        LONG at = position % length_;
+        size_t i = 0;
+        while (at >= steps_[i]) at -= steps_[i++];
+        return (i % 2 == 0) != startGap_;
+    }
+
+private:
+    bool alternate_, startGap_;
+    std::vector<LONG> steps_;
+    LONG length_ = 0;
+};
+
+// The pixels of a cosmetic stroke, in order along the path, as a region
+// of one-pixel runs; the gaps of a style are left out.
+bool cosmeticRegion(const PathObject& path, const LINEATTRS& line, Region& out) {
     std::vector<POINTL> pixels;
     for (const Figure& figure : flattenPath(path)) {
         const auto& p = figure.points;
         for (size_t i = 1; i < p.size(); ++i) linePixels(p[i - 1], p[i], pixels);
         if (figure.closed && p.size() > 1) linePixels(p.back(), p.front(), pixels);
     }
-    std::sort(pixels.begin(), pixels.end(), [](const POINTL& a, const POINTL& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    CosmeticStyle style(line);
+    std::vector<POINTL> inked;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (style.ink(static_cast<LONG>(i))) inked.push_back(pixels[i]);
+    }
+    std::sort(inked.begin(), inked.end(), [](const POINTL& a, const POINTL& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     std::vector<RECTL> runs;
-    for (const POINTL& p : pixels) {
+    for (const POINTL& p : inked) {
         if (!runs.empty() && runs.back().top == p.y && runs.back().right >= p.x) {
             runs.back().right = std::max(runs.back().right, p.x + 1);
         } else {
@@ -175,7 +214,7 @@ BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
             return EngFillPath(pso, &outline.po, pco, pbo, pptlBrushOrg, mix, FP_WINDINGMODE);
         }
         Region line;
-        if (!cosmeticRegion(*path, line) || !line.intersect(clipPixels(pco, surfaceBounds(*pso)))) return fail(ERROR_NOT_ENOUGH_MEMORY);
+        if (!cosmeticRegion(*path, *plineattrs, line) || !line.intersect(clipPixels(pco, surfaceBounds(*pso)))) return fail(ERROR_NOT_ENOUGH_MEMORY);
         return paintRegion(pso, line, pbo, pptlBrushOrg, mix);
     } catch (const std::bad_alloc&) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);

@@ -79,6 +79,29 @@ TEST(MemoryDcDrawing, CosmeticLinesLightThePixelsWhoseDiamondTheyLeaveButNotTheL
     EXPECT_EQ(canvas.picture(), "####..\n...#..\n......\n");
 }
 
+TEST(MemoryDcDrawing, StyledCosmeticLinesLeaveTheirGaps) {
+    LOGBRUSH black{BS_SOLID, 0, 0};
+    struct Case {
+        HPEN pen;
+        int length;
+        const char* picture;
+    } cases[] = {
+        {CreatePen(PS_DOT, 0, 0), 12, "###...###...\n"},  // a style step is three pixels
+        {CreatePen(PS_DASH, 0, 0), 24, "##################......\n"},
+        {ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &black, 0, nullptr), 12, "#.#.#.#.#.#.\n"},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(c.length, 1);
+        SelectObject(canvas.dc, c.pen);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        ASSERT_TRUE(MoveToEx(canvas.dc, 0, 0, nullptr));
+        ASSERT_TRUE(LineTo(canvas.dc, c.length, 0));
+        EXPECT_EQ(canvas.picture(), c.picture);
+        SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+        DeleteObject(c.pen);
+    }
+}
+
 TEST(MemoryDcDrawing, FillsTakeThePixelsWhoseCentreTheShapeHoldsWithTheBrushAndRop2) {
     Canvas canvas(6, 4);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
