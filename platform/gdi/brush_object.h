@@ -37,6 +37,9 @@ struct BrushObject {
     // Makes the pixels of a hatch or pattern when the engine draws it.
     std::function<bool(EnginePattern&)> makePattern;
     std::shared_ptr<const EnginePattern> pattern;
+    // The DC's background colour in the target's values: the engine draws
+    // the gaps of an opaque styled line in it. -1 when unknown.
+    ULONG background = 0xffffffffu;
 };
 
 BrushObject* brushFromObject(BRUSHOBJ* pbo);

@@ -101,8 +101,9 @@ bool realize(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLOR
 
 void brushForCall(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLORREF background,
                   const DrawingTarget& target) {
+    auto palette = paletteGet(target.palette);
+    out.background = palette ? colorToPalette(*palette, background & 0xffffff) : background & 0xffffff;
     if (brush->style == BS_SOLID) {
-        auto palette = paletteGet(target.palette);
         out.bo.iSolidColor = palette ? colorToPalette(*palette, brush->color) : brush->color;
         out.color = brush->color;
         return;
@@ -110,8 +111,10 @@ void brushForCall(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, 
     out.bo.iSolidColor = 0xffffffffu;
     out.color = 0xffffffffu;
     out.realize = [brush, background, target](BrushObject& self) { return realize(self, brush, background, target); };
-    HPALETTE palette = target.palette;
-    out.makePattern = [brush, background, palette](EnginePattern& p) { return enginePattern(*brush, background, palette, p); };
+    HPALETTE targetPalette = target.palette;
+    out.makePattern = [brush, background, targetPalette](EnginePattern& p) {
+        return enginePattern(*brush, background, targetPalette, p);
+    };
 }
 
 }  // namespace dx::gdi

@@ -129,23 +129,11 @@ private:
     LONG length_ = 0;
 };
 
-// The pixels of a cosmetic stroke, in order along the path, as a region
-// of one-pixel runs; the gaps of a style are left out.
-bool cosmeticRegion(const PathObject& path, const LINEATTRS& line, Region& out) {
-    std::vector<POINTL> pixels;
-    for (const Figure& figure : flattenPath(path)) {
-        const auto& p = figure.points;
-        for (size_t i = 1; i < p.size(); ++i) linePixels(p[i - 1], p[i], pixels);
-        if (figure.closed && p.size() > 1) linePixels(p.back(), p.front(), pixels);
-    }
-    CosmeticStyle style(line);
-    std::vector<POINTL> inked;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (style.ink(static_cast<LONG>(i))) inked.push_back(pixels[i]);
-    }
-    std::sort(inked.begin(), inked.end(), [](const POINTL& a, const POINTL& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+// One-pixel runs of pixels as a region.
+bool pixelRegion(std::vector<POINTL> pixels, Region& out) {
+    std::sort(pixels.begin(), pixels.end(), [](const POINTL& a, const POINTL& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     std::vector<RECTL> runs;
-    for (const POINTL& p : inked) {
+    for (const POINTL& p : pixels) {
         if (!runs.empty() && runs.back().top == p.y && runs.back().right >= p.x) {
             runs.back().right = std::max(runs.back().right, p.x + 1);
         } else {
@@ -153,6 +141,32 @@ bool cosmeticRegion(const PathObject& path, const LINEATTRS& line, Region& out) 
         }
     }
     return Region::fromRectangles(runs, out);
+}
+
+// The pixels of a cosmetic stroke, its dashes and the gaps of its style.
+bool cosmeticRegions(const PathObject& path, const LINEATTRS& line, Region& dashes, Region& gaps) {
+    std::vector<POINTL> pixels;
+    for (const Figure& figure : flattenPath(path)) {
+        const auto& p = figure.points;
+        for (size_t i = 1; i < p.size(); ++i) linePixels(p[i - 1], p[i], pixels);
+        if (figure.closed && p.size() > 1) linePixels(p.back(), p.front(), pixels);
+    }
+    CosmeticStyle style(line);
+    std::vector<POINTL> inked, skipped;
+    for (size_t i = 0; i < pixels.size(); ++i) (style.ink(static_cast<LONG>(i)) ? inked : skipped).push_back(pixels[i]);
+    return pixelRegion(std::move(inked), dashes) && pixelRegion(std::move(skipped), gaps);
+}
+
+// The gaps of a styled line: the MIX's background operation in the DC's
+// background colour; nothing when transparent (R2_NOP) or when the colour
+// is not known (a brush the engine did not make).
+BOOL paintGaps(SURFOBJ* pso, const Region& gaps, BRUSHOBJ* pbo, POINTL* origin, MIX mix) {
+    MIX back = (mix >> 8) & 0xff;
+    BrushObject* stroke = brushFromObject(pbo);
+    if (gaps.empty() || back == 0 || back == R2_NOP || !stroke || stroke->background == 0xffffffffu) return TRUE;
+    BrushObject gap;
+    gap.bo.iSolidColor = stroke->background;
+    return paintRegion(pso, gaps, &gap.bo, origin, back | back << 8);
 }
 
 XFORML transformOf(XFORMOBJ* pxo) {
@@ -213,9 +227,13 @@ BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
             if (!widenPath(*path, *plineattrs, transformOf(pxo), outline)) return fail(ERROR_INVALID_PARAMETER);
             return EngFillPath(pso, &outline.po, pco, pbo, pptlBrushOrg, mix, FP_WINDINGMODE);
         }
-        Region line;
-        if (!cosmeticRegion(*path, *plineattrs, line) || !line.intersect(clipPixels(pco, surfaceBounds(*pso)))) return fail(ERROR_NOT_ENOUGH_MEMORY);
-        return paintRegion(pso, line, pbo, pptlBrushOrg, mix);
+        Region dashes, gaps;
+        Region visible = clipPixels(pco, surfaceBounds(*pso));
+        if (!cosmeticRegions(*path, *plineattrs, dashes, gaps) || !dashes.intersect(visible) || !gaps.intersect(visible)) {
+            return fail(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        BOOL drawn = paintRegion(pso, dashes, pbo, pptlBrushOrg, mix);
+        return paintGaps(pso, gaps, pbo, pptlBrushOrg, mix) && drawn;
     } catch (const std::bad_alloc&) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }

@@ -102,6 +102,19 @@ TEST(MemoryDcDrawing, StyledCosmeticLinesLeaveTheirGaps) {
     }
 }
 
+TEST(MemoryDcDrawing, AnOpaqueStyledLineFillsItsGapsWithTheBackgroundColour) {
+    Canvas canvas(12, 1);
+    HPEN dots = CreatePen(PS_DOT, 0, RGB(0, 0, 255));
+    SelectObject(canvas.dc, dots);
+    SetBkColor(canvas.dc, RGB(255, 0, 0));
+    ASSERT_TRUE(MoveToEx(canvas.dc, 0, 0, nullptr));
+    ASSERT_TRUE(LineTo(canvas.dc, 12, 0));
+    EXPECT_EQ(canvas.at(1, 0), 0x0000ffu);
+    EXPECT_EQ(canvas.at(4, 0), 0xff0000u);
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(dots);
+}
+
 TEST(MemoryDcDrawing, FillsTakeThePixelsWhoseCentreTheShapeHoldsWithTheBrushAndRop2) {
     Canvas canvas(6, 4);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
