@@ -62,7 +62,8 @@ bool fillBrokenDown(const FallbackCall& call, PathObject& path, FLONG options) {
 }
 
 bool fillPath(const FallbackCall& call, PathObject& path, FLONG options) {
-    if (auto fill = hook<PFN_DrvFillPath>(call, HOOK_FILLPATH, INDEX_DrvFillPath)) {
+    auto fill = (call.graphicsCaps & fillModeCap(options)) ? hook<PFN_DrvFillPath>(call, HOOK_FILLPATH, INDEX_DrvFillPath) : nullptr;
+    if (fill) {
         POINTL origin = call.origin;
         path.next = 0;
         CLIPOBJ* co = call.clip ? &call.clip->co : nullptr;

@@ -21,7 +21,12 @@ struct FallbackCall {
     BRUSHOBJ* brush = nullptr;   // the brush of the part being drawn
     POINTL origin{};             // brush origin
     MIX mix = 0;
+    FLONG graphicsCaps = GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;  // the fill modes DrvFillPath takes
 };
+
+// The GCAPS_* flag a device needs for DrvFillPath in a fill mode
+// (FP_WINDINGMODE or FP_ALTERNATEMODE).
+inline FLONG fillModeCap(FLONG options) { return (options & FP_WINDINGMODE) ? GCAPS_WINDINGFILL : GCAPS_ALTERNATEFILL; }
 
 // The ROP4 of a MIX for a blit with a pattern and no source: each ROP2 of
 // the MIX (foreground low byte, background high byte) as the ROP3 that
@@ -37,7 +42,8 @@ bool paintRegion(const FallbackCall& call, const Region& region);
 // (FP_WINDINGMODE or alternate), cut to the clip, to paintRegion.
 bool fillBrokenDown(const FallbackCall& call, PathObject& path, FLONG options);
 
-// DrvFillPath when hooked and willing, else fillBrokenDown.
+// DrvFillPath when hooked, the device takes the fill mode and the driver is
+// willing; else fillBrokenDown.
 bool fillPath(const FallbackCall& call, PathObject& path, FLONG options);
 
 // A refused wide geometric stroke: the outline the pen draws (world-to-device

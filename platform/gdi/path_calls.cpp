@@ -1,5 +1,6 @@
 // The path and shape calls: each adds figures to the DC's path between
 // BeginPath and EndPath, or draws them at once with the pen and brush.
+#include "logical_pen.h"
 #include "path_drawing.h"
 #include "shape_paths.h"
 
@@ -122,12 +123,35 @@ bool polyDrawTypesOk(const BYTE* types, int count) {
     return true;
 }
 
-// The box shapes: the device box by graphics mode, then the figure.
+// A geometric inside-frame pen keeps the line it draws within the box:
+// the figure shrinks by half the pen's width on each side, to its centre
+// when the pen is wider than the box.
+void keepInsideFrame(const LogicalPen& pen, ShapeFrame& f) {
+    if (!pen.geometric() || pen.lineStyle() != PS_INSIDEFRAME) return;
+    const Matrix& m = f.fromLogical;
+    double half = pen.width / 2.0;
+    auto shrink = [](double& low, double& high, double by) {
+        if (high - low > 2 * by) {
+            low += by;
+            high -= by;
+        } else {
+            low = high = (low + high) / 2;
+        }
+    };
+    shrink(f.left, f.right, half * std::hypot(m.m11, m.m12));
+    shrink(f.top, f.bottom, half * std::hypot(m.m21, m.m22));
+}
+
+bool clockwise(const DcState& state) { return state.arcDirection == AD_CLOCKWISE; }
+
+// The box shapes: the device box by graphics mode, then the figure. Drawn
+// at once, the pen may shrink the box; a path bracket keeps the box given.
 template <class Add>
 BOOL boxShape(HDC hdc, RECT box, bool stroke, bool fill, Add&& add) {
     return shapeCall(hdc, stroke, fill, Ends::Figure, [&](Drawing& d) {
         ShapeFrame frame;
         if (!shapeFrame(d.state().graphicsMode, d.toDevice(), box, frame)) return invalid();
+        if (auto* pen = d.state().pen.as<LogicalPen>(); pen && !d.intoBracket) keepInsideFrame(*pen, frame);
         PathBuilder b(d.path, frame.toDevice);
         add(b, frame, d.state());
         return built(b);
@@ -137,7 +161,7 @@ BOOL boxShape(HDC hdc, RECT box, bool stroke, bool fill, Add&& add) {
 BOOL arcShape(HDC hdc, RECT box, POINT start, POINT end, ArcClosing closing) {
     bool closed = closing != ArcClosing::Open;
     return boxShape(hdc, box, true, closed, [&](PathBuilder& b, const ShapeFrame& f, const DcState& state) {
-        addArc(b, f.left, f.top, f.right, f.bottom, f.place(start), f.place(end), state.arcDirection == AD_CLOCKWISE, closing);
+        addArc(b, f.left, f.top, f.right, f.bottom, f.place(start), f.place(end), clockwise(state), closing);
     });
 }
 
@@ -325,20 +349,24 @@ BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz) noexcept {
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) noexcept {
     return boxShape(hdc, RECT{left, top, right, bottom}, true, true,
-                    [](PathBuilder& b, const ShapeFrame& f, const DcState&) { addRectangle(b, f.left, f.top, f.right, f.bottom); });
+                    [](PathBuilder& b, const ShapeFrame& f, const DcState& state) {
+                        addRectangle(b, f.left, f.top, f.right, f.bottom, clockwise(state));
+                    });
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) noexcept {
     return boxShape(hdc, RECT{left, top, right, bottom}, true, true,
-                    [](PathBuilder& b, const ShapeFrame& f, const DcState&) { addEllipse(b, f.left, f.top, f.right, f.bottom); });
+                    [](PathBuilder& b, const ShapeFrame& f, const DcState& state) {
+                        addEllipse(b, f.left, f.top, f.right, f.bottom, clockwise(state));
+                    });
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) noexcept {
-    return boxShape(hdc, RECT{left, top, right, bottom}, true, true, [&](PathBuilder& b, const ShapeFrame& f, const DcState&) {
+    return boxShape(hdc, RECT{left, top, right, bottom}, true, true, [&](PathBuilder& b, const ShapeFrame& f, const DcState& state) {
         // The corner's size goes through the same transform as the box.
         PointD corner = f.place(POINT{width, height});
         PointD origin = f.place(POINT{0, 0});
-        addRoundRect(b, f.left, f.top, f.right, f.bottom, corner.x - origin.x, corner.y - origin.y);
+        addRoundRect(b, f.left, f.top, f.right, f.bottom, corner.x - origin.x, corner.y - origin.y, clockwise(state));
     });
 }
 

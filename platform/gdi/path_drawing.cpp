@@ -6,6 +6,7 @@
 #include "clip_state.h"
 #include "graphics_driver.h"
 #include "logical_pen.h"
+#include "path_geometry.h"
 #include "rectangles.h"
 #include "transform_object.h"
 #include "win/errors.h"
@@ -71,7 +72,7 @@ struct PathCall {
     }
 
     FallbackCall fallback(ClipRegion& region, BrushObject& brush) {
-        return FallbackCall{target.surface, target.driver, target.hooks, &region, &brush.bo, origin, mix};
+        return FallbackCall{target.surface, target.driver, target.hooks, &region, &brush.bo, origin, mix, target.graphicsCaps};
     }
 
     // DrvStrokePath, else a wide geometric line's outline filled.
@@ -95,9 +96,13 @@ struct PathCall {
         return fillPath(fallback(region, fillBrush), path, options) || notTaken();
     }
 
-    // Stroke and fill in one call, else the fill, then the stroke.
+    // Stroke and fill in one call when the device takes the fill mode, else
+    // the fill, then the stroke.
     bool strokeAndFill() {
-        if (auto fn = hooked<PFN_DrvStrokeAndFillPath>(target, HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
+        auto fn = (target.graphicsCaps & fillModeCap(options))
+                      ? hooked<PFN_DrvStrokeAndFillPath>(target, HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)
+                      : nullptr;
+        if (fn) {
             ClipRegion region = clipForCall(clip, surfaceBounds(*target.surface), &strokeBounds);
             if (region.drawsNothing()) return true;
             path.next = 0;
@@ -148,7 +153,11 @@ bool drawPath(DeviceContext& dc, PathObject& path, bool stroke, bool fill) {
     fill = fill && inks(dc.state.brush);
     if (path.records.empty() || (!stroke && !fill)) return true;
     try {
-        PathCall call(dc, path, target);
+        // A device without Béziers is handed their lines.
+        PathObject lines;
+        bool flatten = !(target.graphicsCaps & GCAPS_BEZIERS) && (path.po.fl & PO_BEZIERS);
+        if (flatten) lines = flattenedPath(path);
+        PathCall call(dc, flatten ? lines : path, target);
         if (stroke && fill) return call.strokeAndFill();
         return stroke ? call.stroke() : call.fill();
     } catch (...) {

@@ -1,4 +1,4 @@
-#include "printer_fixture.h"
+#include "drawing_fixture.h"
 
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -13,29 +13,6 @@
 using namespace dxgdi_test;
 
 namespace {
-
-constexpr FLONG kPathHooks = HOOK_BITBLT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH | HOOK_PAINT;
-
-// A printer DC inside a page, its driver hooking the path calls.
-class DrawingTest : public PageTest {
-protected:
-    DrawingTest() : PageTest(kPathHooks) {}
-};
-
-// Golden logs live beside the tests; DXGDI_UPDATE_GOLDEN=1 rewrites them.
-void expectGolden(const std::string& name, const Log& log) {
-    std::string path = std::string(DXGDI_GOLDEN_DIR) + "/" + name + ".log";
-    std::string text;
-    for (const std::string& line : log) text += line + "\n";
-    if (std::getenv("DXGDI_UPDATE_GOLDEN")) {
-        std::ofstream(path) << text;
-        return;
-    }
-    std::ifstream in(path);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(text, golden.str()) << "golden " << path;
-}
 
 TEST_F(DrawingTest, ARectangleIsTheClosedFigureRightTopFirst) {
     HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
@@ -96,13 +73,6 @@ TEST_F(DrawingTest, EveryShapeInBothGraphicsModes) {
         EXPECT_EQ(path, Log{}) << "a path bracket draws nothing";
         expectGolden(name + "_path", drawn([&] { EXPECT_TRUE(StrokeAndFillPath(dc)); }));
     }
-}
-
-// Only the path of the line, the part of a log line before the clip.
-std::string pathPart(const std::string& line) { return line.substr(0, line.find(" clip=")); }
-
-int countOf(const Log& log, const std::string& prefix) {
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 TEST_F(DrawingTest, MappingModesAgainstHandComputedDevicePoints) {

@@ -51,4 +51,20 @@ std::vector<Figure> flattenPath(const PathObject& path) {
     return figures;
 }
 
+PathObject flattenedPath(const PathObject& path) {
+    PathObject out;
+    auto fix = [](PointD p) {
+        POINTFIX f{};
+        fixOf(p, f);  // points made from 28.4 ones stay within its range
+        return f;
+    };
+    for (const Figure& figure : flattenPath(path)) {
+        out.moveTo(fix(figure.points[0]));
+        for (size_t i = 1; i < figure.points.size(); ++i) out.lineTo(fix(figure.points[i]));
+        if (figure.closed) out.closeFigure();
+    }
+    out.finish();
+    return out;
+}
+
 }  // namespace dx::gdi

@@ -25,6 +25,9 @@ enum class FillRule { Alternate, Winding };
 
 // The path's figures, each Bézier replaced by lines within kFlatness.
 std::vector<Figure> flattenPath(const PathObject& path);
+// The same as a path of lines in 28.4 points, for a device that takes no
+// Béziers (no GCAPS_BEZIERS).
+PathObject flattenedPath(const PathObject& path);
 
 // The pixels whose centre lies inside the figures by the rule, every figure
 // taken as closed; a centre on a left or top edge is inside, on a right or

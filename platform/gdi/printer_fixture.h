@@ -35,6 +35,10 @@ void resetEvents();
 // default (BitBlt, StretchBlt, TextOut; nothing refused).
 void setDriverHooks(FLONG hooks);
 void refuseDriverCall(ULONG index);
+// The GCAPS_* the test driver reports (from the next CreateDC on);
+// resetEvents restores kDriverGraphicsCaps.
+inline constexpr FLONG kDriverGraphicsCaps = 0x211f;
+void setDriverGraphicsCaps(FLONG caps);
 
 inline const std::u16string kDriverDir = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\";
 inline const std::u16string kPrinterName = u"NORVA Test Printer";

@@ -29,6 +29,7 @@ DEVMODEW*& replacement() {
 DWORD g_nextJob = 42;
 constexpr FLONG kDefaultHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT;
 FLONG g_hooks = kDefaultHooks;
+FLONG g_graphicsCaps = kDriverGraphicsCaps;
 std::set<ULONG>& refused() {
     static std::set<ULONG> s;
     return s;
@@ -50,10 +51,12 @@ void setEventAnswer(int event, int answer) { answers()[event] = answer; }
 void setReplacementDevmode(DEVMODEW* dm) { replacement() = dm; }
 void setDriverHooks(FLONG hooks) { g_hooks = hooks; }
 void refuseDriverCall(ULONG index) { refused().insert(index); }
+void setDriverGraphicsCaps(FLONG caps) { g_graphicsCaps = caps; }
 
 void resetEvents() {
     answers().clear();
     g_hooks = kDefaultHooks;
+    g_graphicsCaps = kDriverGraphicsCaps;
     refused().clear();
     replacement() = nullptr;
     g_nextJob = 42;  // every test's first job has the same id
@@ -153,6 +156,7 @@ DEVMODEW publicDevmode(SHORT orientation) {
 // What the test modules find in the program.
 extern "C" __attribute__((visibility("default"))) void dxgdiTestRecord(const char* line) { dxgdi_test::log(line); }
 extern "C" __attribute__((visibility("default"))) FLONG dxgdiTestHooks() { return dxgdi_test::g_hooks; }
+extern "C" __attribute__((visibility("default"))) FLONG dxgdiTestGraphicsCaps() { return dxgdi_test::g_graphicsCaps; }
 extern "C" __attribute__((visibility("default"))) BOOL dxgdiTestRefuses(ULONG index) {
     return dxgdi_test::refused().count(index) ? TRUE : FALSE;
 }

@@ -42,11 +42,25 @@ void PathMark::restore(PathObject& path) const {
     }
 }
 
-void addRectangle(PathBuilder& b, double l, double t, double r, double bottom) {
-    b.moveTo({r, t});
-    b.lineTo({l, t});
-    b.lineTo({l, bottom});
-    b.lineTo({r, bottom});
+namespace {
+
+// A box's point as a figure of the given direction takes it: a clockwise
+// figure is the counter-clockwise one mirrored across the box's vertical
+// centre line, so it starts at the same height and turns the other way.
+struct Side {
+    double l, r;
+    bool clockwise;
+    PointD operator()(double x, double y) const { return {clockwise ? l + r - x : x, y}; }
+};
+
+}  // namespace
+
+void addRectangle(PathBuilder& b, double l, double t, double r, double bottom, bool clockwise) {
+    Side p{l, r, clockwise};
+    b.moveTo(p(r, t));
+    b.lineTo(p(l, t));
+    b.lineTo(p(l, bottom));
+    b.lineTo(p(r, bottom));
     b.closeFigure();
 }
 
@@ -73,28 +87,30 @@ void arcSegment(PathBuilder& b, const Ellipse& e, double a0, double a1) {
 
 }  // namespace
 
-void addEllipse(PathBuilder& b, double l, double t, double r, double bottom) {
+void addEllipse(PathBuilder& b, double l, double t, double r, double bottom, bool clockwise) {
     Ellipse e = ellipseOf(l, t, r, bottom);
+    Side p{l, r, clockwise};
     double kx = kKappa * e.rx, ky = kKappa * e.ry;
-    b.moveTo({r, e.cy});
-    b.bezierTo({r, e.cy - ky}, {e.cx + kx, t}, {e.cx, t});
-    b.bezierTo({e.cx - kx, t}, {l, e.cy - ky}, {l, e.cy});
-    b.bezierTo({l, e.cy + ky}, {e.cx - kx, bottom}, {e.cx, bottom});
-    b.bezierTo({e.cx + kx, bottom}, {r, e.cy + ky}, {r, e.cy});
+    b.moveTo(p(r, e.cy));
+    b.bezierTo(p(r, e.cy - ky), p(e.cx + kx, t), p(e.cx, t));
+    b.bezierTo(p(e.cx - kx, t), p(l, e.cy - ky), p(l, e.cy));
+    b.bezierTo(p(l, e.cy + ky), p(e.cx - kx, bottom), p(e.cx, bottom));
+    b.bezierTo(p(e.cx + kx, bottom), p(r, e.cy + ky), p(r, e.cy));
     b.closeFigure();
 }
 
-void addRoundRect(PathBuilder& b, double l, double t, double r, double bottom, double width, double height) {
+void addRoundRect(PathBuilder& b, double l, double t, double r, double bottom, double width, double height, bool clockwise) {
     double rx = std::min(std::fabs(width), r - l) / 2, ry = std::min(std::fabs(height), bottom - t) / 2;
     double kx = kKappa * rx, ky = kKappa * ry;
-    b.moveTo({r, t + ry});
-    b.bezierTo({r, t + ry - ky}, {r - rx + kx, t}, {r - rx, t});
-    b.lineTo({l + rx, t});
-    b.bezierTo({l + rx - kx, t}, {l, t + ry - ky}, {l, t + ry});
-    b.lineTo({l, bottom - ry});
-    b.bezierTo({l, bottom - ry + ky}, {l + rx - kx, bottom}, {l + rx, bottom});
-    b.lineTo({r - rx, bottom});
-    b.bezierTo({r - rx + kx, bottom}, {r, bottom - ry + ky}, {r, bottom - ry});
+    Side p{l, r, clockwise};
+    b.moveTo(p(r, t + ry));
+    b.bezierTo(p(r, t + ry - ky), p(r - rx + kx, t), p(r - rx, t));
+    b.lineTo(p(l + rx, t));
+    b.bezierTo(p(l + rx - kx, t), p(l, t + ry - ky), p(l, t + ry));
+    b.lineTo(p(l, bottom - ry));
+    b.bezierTo(p(l, bottom - ry + ky), p(l + rx - kx, bottom), p(l + rx, bottom));
+    b.lineTo(p(r - rx, bottom));
+    b.bezierTo(p(r - rx + kx, bottom), p(r, bottom - ry + ky), p(r, bottom - ry));
     b.closeFigure();
 }
 

@@ -41,12 +41,15 @@ private:
     FLONG lastFlags_;
 };
 
-// The closed figure (r, t), (l, t), (l, b), (r, b).
-void addRectangle(PathBuilder& b, double l, double t, double r, double bottom);
-// Four Béziers from the right-most point, counter-clockwise on the page.
-void addEllipse(PathBuilder& b, double l, double t, double r, double bottom);
+// The box shapes turn counter-clockwise as the page shows them, or
+// clockwise when asked: the same figure mirrored left to right.
+// The closed figure (r, t), (l, t), (l, b), (r, b); clockwise (l, t), (r, t),
+// (r, b), (l, b).
+void addRectangle(PathBuilder& b, double l, double t, double r, double bottom, bool clockwise);
+// Four Béziers from the right-most point (the left-most when clockwise).
+void addEllipse(PathBuilder& b, double l, double t, double r, double bottom, bool clockwise);
 // Corners are quarter ellipses of the given width and height.
-void addRoundRect(PathBuilder& b, double l, double t, double r, double bottom, double width, double height);
+void addRoundRect(PathBuilder& b, double l, double t, double r, double bottom, double width, double height, bool clockwise);
 
 enum class ArcClosing { Open, Chord, Pie };
 // The arc of the box's ellipse from the radial through `start` to the one

@@ -31,6 +31,13 @@ FLONG surfaceHooks() {
     return hooks ? hooks() : kDefaultHooks;
 }
 
+// Béziers, both fill modes and more, unless the test says otherwise.
+FLONG graphicsCaps() {
+    using Caps = FLONG (*)();
+    auto caps = reinterpret_cast<Caps>(dlsym(RTLD_DEFAULT, "dxgdiTestGraphicsCaps"));
+    return caps ? caps() : 0x211f;
+}
+
 bool refuses(ULONG index) {
     using Refuses = BOOL (*)(ULONG);
     auto refusal = reinterpret_cast<Refuses>(dlsym(RTLD_DEFAULT, "dxgdiTestRefuses"));
@@ -105,7 +112,7 @@ DHPDEV enablePdev(DEVMODEW* pdm, LPWSTR logAddress, ULONG, HSURF*, ULONG cjCaps,
     gi.szlPhysSize = SIZEL{pdev->size.cx + 100, pdev->size.cy + 120};
     std::memcpy(caps, &gi, cjCaps < sizeof(gi) ? cjCaps : sizeof(gi));
     DEVINFO info{};
-    info.flGraphicsCaps = 0x211f;
+    info.flGraphicsCaps = graphicsCaps();
     info.cFonts = 3;
     info.iDitherFormat = BMF_24BPP;
     pdev->palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);

@@ -1,0 +1,165 @@
+// What the engine changes in a drawing for the device and the pen: curves
+// flattened for a device without Béziers, fills it cannot take broken
+// down, the arc direction of box shapes, inside-frame pens.
+#include "drawing_fixture.h"
+
+#include "win/errors.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace dxgdi_test;
+
+namespace {
+
+// The points of a log line's path, in pixels.
+std::vector<std::pair<double, double>> pointsOf(const std::string& line) {
+    std::vector<std::pair<double, double>> out;
+    std::string path = pathPart(line);
+    std::istringstream words(path.substr(path.find(']') + 1));
+    std::string word;
+    while (words >> word) {
+        double x = 0, y = 0;
+        if (std::sscanf(word.c_str(), "%lf,%lf", &x, &y) == 2) out.emplace_back(x, y);
+    }
+    return out;
+}
+
+TEST_F(DrawingTest, ADeviceWithoutBeziersIsHandedTheirLines) {
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Log curved = drawn([&] { EXPECT_TRUE(Ellipse(dc, 0, 0, 101, 61)); });
+    ASSERT_EQ(curved.size(), 1u);
+    EXPECT_NE(curved[0].find("beziers]"), std::string::npos) << curved[0];
+
+    setDriverGraphicsCaps(kDriverGraphicsCaps & ~GCAPS_BEZIERS);
+    open(kPathHooks);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Log flat = drawn([&] { EXPECT_TRUE(Ellipse(dc, 0, 0, 101, 61)); });
+    ASSERT_EQ(flat.size(), 1u);
+    const std::string& line = flat[0];
+    EXPECT_EQ(line.find("beziers"), std::string::npos) << line;
+    EXPECT_EQ(line.find(" BZ"), std::string::npos) << line;
+    EXPECT_NE(line.find(" BCE "), std::string::npos) << "one closed figure of lines: " << line;
+    // Device box 0..100 x 0..60: every point lies on the ellipse, within
+    // what the four Béziers and 28.4 rounding allow.
+    auto points = pointsOf(line);
+    EXPECT_GT(points.size(), 16u);
+    for (auto [x, y] : points) {
+        double r = std::hypot((x - 50) / 50, (y - 30) / 30);
+        EXPECT_NEAR(r, 1.0, 0.005) << x << "," << y;
+    }
+    EXPECT_EQ(points.front(), (std::pair<double, double>{100, 30}));
+}
+
+TEST_F(DrawingTest, AFillModeTheDeviceCannotTakeIsBrokenDown) {
+    struct Case {
+        FLONG caps;
+        int fillMode;
+        bool pen;
+        Log calls;  // the first word of each line
+    };
+    const FLONG both = kDriverGraphicsCaps;
+    const Case cases[] = {
+        {both, ALTERNATE, false, {"FillPath"}},
+        {both, WINDING, false, {"FillPath"}},
+        {both & ~GCAPS_WINDINGFILL, ALTERNATE, false, {"FillPath"}},
+        {both & ~GCAPS_WINDINGFILL, WINDING, false, {"Paint"}},
+        {both & ~GCAPS_ALTERNATEFILL, ALTERNATE, false, {"Paint"}},
+        {both & ~GCAPS_ALTERNATEFILL, ALTERNATE, true, {"Paint", "StrokePath"}},
+        {both & ~GCAPS_ALTERNATEFILL, WINDING, true, {"StrokeAndFillPath"}},
+    };
+    for (const Case& c : cases) {
+        setDriverGraphicsCaps(c.caps);
+        open(kPathHooks);
+        SelectObject(dc, GetStockObject(c.pen ? BLACK_PEN : NULL_PEN));
+        SetPolyFillMode(dc, c.fillMode);
+        Log log = drawn([&] { EXPECT_TRUE(Rectangle(dc, 10, 10, 20, 20)); });
+        Log calls;
+        for (const std::string& l : log) calls.push_back(l.substr(0, l.find(' ')));
+        EXPECT_EQ(calls, c.calls) << std::hex << c.caps << " mode " << c.fillMode << " pen " << c.pen;
+    }
+}
+
+TEST_F(DrawingTest, BoxShapesTurnByTheArcDirection) {
+    struct Case {
+        const char* name;
+        std::function<BOOL()> draw;
+        int direction;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"rectangle", [&] { return Rectangle(dc, 10, 20, 30, 40); }, AD_COUNTERCLOCKWISE,
+         "path[curves=3] BCE 29,20 10,20 10,39 29,39;"},
+        {"rectangle", [&] { return Rectangle(dc, 10, 20, 30, 40); }, AD_CLOCKWISE, "path[curves=3] BCE 10,20 29,20 29,39 10,39;"},
+        // From the right-most point up, or from the left-most point up.
+        {"ellipse", [&] { return Ellipse(dc, 0, 0, 41, 21); }, AD_COUNTERCLOCKWISE,
+         "path[curves=4 beziers] BZCE 40,10 40,4.5 31.0625,0 20,0 8.9375,0 0,4.5 0,10 0,15.5 8.9375,20 20,20 31.0625,20 40,15.5 "
+         "40,10;"},
+        {"ellipse", [&] { return Ellipse(dc, 0, 0, 41, 21); }, AD_CLOCKWISE,
+         "path[curves=4 beziers] BZCE 0,10 0,4.5 8.9375,0 20,0 31.0625,0 40,4.5 40,10 40,15.5 31.0625,20 20,20 8.9375,20 0,15.5 "
+         "0,10;"},
+    };
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    for (const Case& c : cases) {
+        SetArcDirection(dc, c.direction);
+        Log log = drawn([&] { EXPECT_TRUE(c.draw()); });
+        ASSERT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(pathPart(log[0]), "StrokePath pdev1 " + c.path) << c.name << " " << c.direction;
+    }
+    // A rounded rectangle turns the same way: its first corner goes up-left
+    // counter-clockwise, up-right clockwise.
+    for (int direction : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE}) {
+        SetArcDirection(dc, direction);
+        Log log = drawn([&] { EXPECT_TRUE(RoundRect(dc, 0, 0, 41, 21, 10, 10)); });
+        ASSERT_EQ(log.size(), 1u);
+        auto points = pointsOf(log[0]);
+        ASSERT_GE(points.size(), 4u);
+        EXPECT_EQ(points[0], direction == AD_CLOCKWISE ? (std::pair<double, double>{0, 5}) : (std::pair<double, double>{40, 5}));
+        EXPECT_EQ(points[3].first, direction == AD_CLOCKWISE ? 5 : 35) << log[0];
+    }
+    SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+}
+
+TEST_F(DrawingTest, AnInsideFramePenDrawsWithinTheBox) {
+    struct Case {
+        const char* name;
+        int mapMode;
+        int style;
+        int width;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"solid", MM_TEXT, PS_SOLID, 10, "path[curves=3] BCE 99,0 0,0 0,49 99,49;"},
+        {"inside", MM_TEXT, PS_INSIDEFRAME, 10, "path[curves=3] BCE 94,5 5,5 5,44 94,44;"},
+        // A width of one is a cosmetic solid pen.
+        {"inside, one wide", MM_TEXT, PS_INSIDEFRAME, 1, "path[curves=3] BCE 99,0 0,0 0,49 99,49;"},
+        // Wider than the box: the figure collapses to its centre line.
+        {"inside, wider than the box", MM_TEXT, PS_INSIDEFRAME, 60, "path[curves=3] BCE 69,24.5 30,24.5 30,24.5 69,24.5;"},
+        // 10 units of 0.01 inch are 30 pixels at 300 dpi.
+        {"inside, loenglish", MM_LOENGLISH, PS_INSIDEFRAME, 10, "path[curves=3] BCE 284,15 15,15 15,134 284,134;"},
+    };
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    for (const Case& c : cases) {
+        int saved = SaveDC(dc);
+        SetMapMode(dc, c.mapMode);
+        HPEN pen = CreatePen(c.style, c.width, RGB(0, 0, 0));
+        SelectObject(dc, pen);
+        RECT box = c.mapMode == MM_TEXT ? RECT{0, 0, 100, 50} : RECT{0, 0, 100, -50};
+        Log log = drawn([&] { EXPECT_TRUE(Rectangle(dc, box.left, box.top, box.right, box.bottom)); });
+        ASSERT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(pathPart(log[0]), "StrokePath pdev1 " + c.path) << c.name;
+        // A path bracket keeps the box as given.
+        if (c.style == PS_INSIDEFRAME && c.mapMode == MM_TEXT && c.width == 10) {
+            ASSERT_TRUE(BeginPath(dc));
+            EXPECT_TRUE(Rectangle(dc, 0, 0, 100, 50));
+            ASSERT_TRUE(EndPath(dc));
+            Log stroked = drawn([&] { EXPECT_TRUE(StrokePath(dc)); });
+            ASSERT_EQ(stroked.size(), 1u);
+            EXPECT_EQ(pathPart(stroked[0]), "StrokePath pdev1 path[curves=3] BCE 99,0 0,0 0,49 99,49;");
+        }
+        RestoreDC(dc, saved);
+        DeleteObject(pen);
+    }
+}
+
+}  // namespace
