@@ -50,6 +50,12 @@ DX_API HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode) noexcept;
 // nCount bytes of RGNDATA, mapped by lpx when given.
 DX_API HRGN ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpData) noexcept;
 DX_API int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) noexcept;
+// The region's bounds ({0, 0, 0, 0} when empty) and its shape, or ERROR.
+DX_API int GetRgnBox(HRGN hrgn, LPRECT lprc) noexcept;
+// The region as RGNDATA (RDH_RECTANGLES, rectangles in bands top down, each
+// band left to right): without lpRgnData the bytes it needs; nCount when
+// they fit, else 0.
+DX_API DWORD GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData) noexcept;
 // The DC's closed path as a region by its fill mode; the path is gone afterwards.
 DX_API HRGN PathToRegion(HDC hdc) noexcept;
 
