@@ -35,7 +35,7 @@ bool drawBlit(DeviceContext& dc, BlitCall& call) {
     call.colorAdjustment = dc.state.colorAdjustment;
     BrushObject brush;
     if (ropNeedsPattern(ropForeground(call.rop4)) || (call.mask && ropNeedsPattern(ropBackground(call.rop4)))) {
-        auto logical = std::static_pointer_cast<LogicalBrush>(dc.state.brush.object());
+        auto logical = drawnBrushOf(dc.state);
         if (!logical || logical->style == BS_NULL) return true;
         brushForCall(brush, logical, dc.state.bkColor, call.target);
         call.brush = &brush.bo;

@@ -99,6 +99,10 @@ bool realize(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLOR
 
 }  // namespace
 
+std::shared_ptr<LogicalBrush> drawnBrushOf(const DcState& state) {
+    return brushAsDrawn(std::static_pointer_cast<LogicalBrush>(state.brush.object()), state.dcBrushColor);
+}
+
 void brushForCall(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLORREF background,
                   const DrawingTarget& target) {
     auto palette = paletteGet(target.palette);

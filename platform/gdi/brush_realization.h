@@ -16,4 +16,8 @@ namespace dx::gdi {
 void brushForCall(BrushObject& out, const std::shared_ptr<LogicalBrush>& brush, COLORREF background,
                   const DrawingTarget& target);
 
+// The DC's selected brush as its drawings use it: the stock DC brush in
+// the DC's brush colour.
+std::shared_ptr<LogicalBrush> drawnBrushOf(const DcState& state);
+
 }  // namespace dx::gdi

@@ -241,6 +241,18 @@ COLORREF SetTextColor(HDC hdc, COLORREF color) noexcept {
 COLORREF GetTextColor(HDC hdc) noexcept {
     return onDc(hdc, CLR_INVALID, [](DeviceContext& dc) { return dc.state.textColor; });
 }
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color) noexcept {
+    return onDc(hdc, CLR_INVALID, [&](DeviceContext& dc) { return std::exchange(dc.state.dcBrushColor, color & 0xffffff); });
+}
+COLORREF GetDCBrushColor(HDC hdc) noexcept {
+    return onDc(hdc, CLR_INVALID, [](DeviceContext& dc) { return dc.state.dcBrushColor; });
+}
+COLORREF SetDCPenColor(HDC hdc, COLORREF color) noexcept {
+    return onDc(hdc, CLR_INVALID, [&](DeviceContext& dc) { return std::exchange(dc.state.dcPenColor, color & 0xffffff); });
+}
+COLORREF GetDCPenColor(HDC hdc) noexcept {
+    return onDc(hdc, CLR_INVALID, [](DeviceContext& dc) { return dc.state.dcPenColor; });
+}
 
 BOOL SetMiterLimit(HDC hdc, FLOAT limit, FLOAT* old) noexcept {
     return onDc(hdc, FALSE, [&](DeviceContext& dc) {

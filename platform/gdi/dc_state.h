@@ -38,6 +38,8 @@ struct DcState {
     int bkMode = OPAQUE;
     COLORREF bkColor = 0xffffff;
     COLORREF textColor = 0;
+    COLORREF dcBrushColor = 0xffffff;  // what the stock DC_BRUSH draws in
+    COLORREF dcPenColor = 0;           // and DC_PEN
     int polyFillMode = ALTERNATE;
     int arcDirection = AD_COUNTERCLOCKWISE;
     FLOAT miterLimit = 10.0f;

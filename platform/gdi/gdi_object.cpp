@@ -2,6 +2,7 @@
 #include "gdi_object.h"
 
 #include "dc_state.h"
+#include "logical_palette.h"
 #include "logical_pen.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -83,7 +84,7 @@ std::shared_ptr<GdiObject> stockPen(COLORREF color, int style = PS_SOLID) {
     return pen;
 }
 
-constexpr int kStockCount = DEFAULT_GUI_FONT + 1;
+constexpr int kStockCount = DC_PEN + 1;
 
 std::array<std::shared_ptr<GdiObject>, kStockCount> makeStock() {
     std::array<std::shared_ptr<GdiObject>, kStockCount> stock{};
@@ -103,6 +104,15 @@ std::array<std::shared_ptr<GdiObject>, kStockCount> makeStock() {
     stock[DEVICE_DEFAULT_FONT] = std::make_shared<StockFont>(16, 0x22, u"System");
     stock[SYSTEM_FIXED_FONT] = std::make_shared<StockFont>(16, 0x31, u"Fixedsys");
     stock[DEFAULT_GUI_FONT] = std::make_shared<StockFont>(-11, 0x22, u"MS Shell Dlg");
+    stock[DEFAULT_PALETTE] = std::make_shared<LogicalPalette>(defaultPaletteEntries());
+    // Their brushes draw in the colours of the DC they are selected into.
+    auto dcBrush = brushCreate(LOGBRUSH{BS_SOLID, 0xffffff, 0});
+    dcBrush->takesDcColor = true;
+    stock[DC_BRUSH] = dcBrush;
+    auto dcPen = std::make_shared<LogicalPen>(false);
+    dcPen->brush = brushCreate(LOGBRUSH{BS_SOLID, 0, 0});
+    dcPen->brush->takesDcColor = true;
+    stock[DC_PEN] = dcPen;
     for (auto& object : stock) {
         if (!object) continue;
         object->stock = true;
@@ -172,6 +182,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) noexcept {
         case OBJ_BRUSH: return dc->state.brush.handle();
         case OBJ_FONT: return dc->state.font.handle();
         case OBJ_BITMAP: return dc->state.bitmap.handle();
+        case OBJ_PAL: return stockObject(DEFAULT_PALETTE)->handle;  // no DC selects another
         default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
     }
 }

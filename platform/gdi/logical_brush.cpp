@@ -2,8 +2,11 @@
 #include "logical_brush.h"
 
 #include "dib_reader.h"
+#include "logical_palette.h"
 #include "win/errors.h"
 #include "win/gdi.h"
+
+#include <cstring>
 
 namespace dx::gdi {
 namespace {
@@ -23,12 +26,34 @@ HBRUSH insertBrush(std::shared_ptr<LogicalBrush> brush) {
     return static_cast<HBRUSH>(gdiObjectInsert(std::move(brush)));
 }
 
+// A DIB_PAL_COLORS DIB with its table of 16-bit palette indices replaced by
+// the colours they name (RGBQUADs, RGBTRIPLEs after a core header). Every
+// DC's palette is the default one, so the colours are known when the brush
+// is made.
+std::vector<BYTE> withPaletteColors(const BYTE* bytes, const DibHeader& h) {
+    size_t count = h.colors.size();
+    if (h.bitCount > 8 && h.headerSize >= 40) {  // an unused table of biClrUsed entries
+        DWORD used = 0;
+        std::memcpy(&used, bytes + 32, sizeof used);
+        count = used;
+    }
+    size_t indices = h.infoBytes - 2 * count;
+    size_t entry = h.headerSize == 12 ? 3 : 4;
+    std::vector<BYTE> out(bytes, bytes + indices);
+    for (size_t i = 0; i < count; ++i) {
+        WORD index = static_cast<WORD>(bytes[indices + 2 * i] | bytes[indices + 2 * i + 1] << 8);
+        COLORREF c = defaultPaletteColor(index);
+        BYTE quad[4] = {BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0};  // blue, green, red
+        out.insert(out.end(), quad, quad + entry);
+    }
+    out.insert(out.end(), bytes + h.infoBytes, bytes + h.infoBytes + h.bitsBytes);
+    return out;
+}
+
 }  // namespace
 
 bool patternBrushTake(LogicalBrush& brush, const void* packedDib, UINT usage) {
-    // Colour indices into a DC's palette would need the palette of the DC the
-    // brush is drawn in; only RGB tables are taken.
-    if (!packedDib || usage != DIB_RGB_COLORS) return false;
+    if (!packedDib || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return false;
     // The caller's DIB has no length: its header says how far the colour
     // table and the bits reach. The reader looks no further than the header
     // and table it describes, within the most any header and table take.
@@ -37,13 +62,18 @@ bool patternBrushTake(LogicalBrush& brush, const void* packedDib, UINT usage) {
     auto header = dibReadHeader(std::span<const BYTE>(bytes, kMostInfo), usage);
     if (!header) return false;
     size_t length = static_cast<size_t>(header->infoBytes) + header->bitsBytes;
-    std::vector<BYTE> copy(bytes, bytes + length);
-    if (!dibReadPacked(copy, usage)) return false;
+    std::vector<BYTE> copy = usage == DIB_PAL_COLORS ? withPaletteColors(bytes, *header) : std::vector<BYTE>(bytes, bytes + length);
+    if (!dibReadPacked(copy, DIB_RGB_COLORS)) return false;
     brush.packedDib = std::move(copy);
     return true;
 }
 
 const BYTE* hatchPattern(int hatch) { return hatch >= HS_HORIZONTAL && hatch <= HS_DIAGCROSS ? kHatches[hatch] : nullptr; }
+
+std::shared_ptr<LogicalBrush> brushAsDrawn(const std::shared_ptr<LogicalBrush>& brush, COLORREF dcColor) {
+    if (!brush || !brush->takesDcColor) return brush;
+    return brushCreate(LOGBRUSH{BS_SOLID, dcColor, 0});
+}
 
 std::shared_ptr<LogicalBrush> brushCreate(const LOGBRUSH& logical) {
     auto brush = std::make_shared<LogicalBrush>();

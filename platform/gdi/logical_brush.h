@@ -21,6 +21,7 @@ public:
     COLORREF color = 0;     // solid colour, or the hatch lines' colour
     int hatch = 0;          // HS_*
     std::vector<BYTE> packedDib;  // a pattern brush's own copy of its packed DIB
+    bool takesDcColor = false;    // the stock DC brush and DC pen: solid in the DC's colour
 
     // A realisation is made for one PDEV; a hatch's also depends on the two
     // colours it is drawn in (the hatch colour and the DC's background).
@@ -39,9 +40,14 @@ public:
 // left pixel, 1 where the hatch line is.
 const BYTE* hatchPattern(int hatch);
 
-// Takes a copy of a packed DIB (DIB_RGB_COLORS) for a pattern brush: its
-// length comes from its header; false for a header no DIB can have.
+// Takes a copy of a packed DIB for a pattern brush: its length comes from
+// its header; DIB_PAL_COLORS indices become the default palette's colours.
+// False for a header no DIB can have.
 bool patternBrushTake(LogicalBrush& brush, const void* packedDib, UINT usage);
+
+// The brush a drawing uses: the brush itself, or for the stock DC brush and
+// DC pen a solid brush of the DC's colour for it.
+std::shared_ptr<LogicalBrush> brushAsDrawn(const std::shared_ptr<LogicalBrush>& brush, COLORREF dcColor);
 
 // Makes a brush; null with ERROR_INVALID_PARAMETER for a style it cannot take.
 std::shared_ptr<LogicalBrush> brushCreate(const LOGBRUSH& logical);

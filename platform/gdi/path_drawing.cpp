@@ -61,9 +61,9 @@ struct PathCall {
         auto* brush = state.brush.as<LogicalBrush>();
         if (pen) {
             lines = lineAttributesOf(*pen, state.miterLimit);
-            brushForCall(strokeBrush, pen->brush, state.bkColor, target);
+            brushForCall(strokeBrush, brushAsDrawn(pen->brush, state.dcPenColor), state.bkColor, target);
         }
-        if (brush) brushForCall(fillBrush, std::static_pointer_cast<LogicalBrush>(state.brush.object()), state.bkColor, target);
+        if (brush) brushForCall(fillBrush, drawnBrushOf(state), state.bkColor, target);
         mix = mixOf(state);
         options = state.polyFillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
         origin = POINTL{state.brushOrigin.x, state.brushOrigin.y};
@@ -185,7 +185,7 @@ bool patternBlit(DeviceContext& dc, RECTL rect, DWORD rop) {
     if (!fn) return notTaken();
     try {
         BrushObject brush;
-        if (pattern) brushForCall(brush, std::static_pointer_cast<LogicalBrush>(dc.state.brush.object()), dc.state.bkColor, target);
+        if (pattern) brushForCall(brush, drawnBrushOf(dc.state), dc.state.bkColor, target);
         ClipRegion clip = clipForCall(dc.state.clip, surfaceBounds(*target.surface), &visible);
         if (clip.drawsNothing()) return true;
         POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};

@@ -294,7 +294,6 @@ TEST_F(DrawingTest, AnImpossibleDibHeaderMakesNoBrush) {
         {"no width", {40, 0, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, DIB_RGB_COLORS},
         {"planes", {40, 8, 8, 2, 1, BI_RGB, 0, 0, 0, 0, 0}, DIB_RGB_COLORS},
         {"colour table larger than the bits allow", {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 3, 0}, DIB_RGB_COLORS},
-        {"palette indices", {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, DIB_PAL_COLORS},
         {"unknown usage", {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, 2},
     };
     for (const Case& c : cases) {

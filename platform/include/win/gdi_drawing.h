@@ -141,7 +141,10 @@ DX_API BOOL RestoreDC(HDC hdc, int nSavedDC) noexcept;
 #define SYSTEM_FONT 13
 #define DEVICE_DEFAULT_FONT 14
 #define SYSTEM_FIXED_FONT 16
+#define DEFAULT_PALETTE 15
 #define DEFAULT_GUI_FONT 17
+#define DC_BRUSH 18
+#define DC_PEN 19
 
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(-1)))
 
@@ -152,6 +155,25 @@ DX_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) noexcept;
 DX_API BOOL DeleteObject(HGDIOBJ ho) noexcept;
 DX_API DWORD GetObjectType(HGDIOBJ h) noexcept;
 DX_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type) noexcept;
+
+// The colours the stock DC_BRUSH and DC_PEN draw in on a DC (white and
+// black at first): the colour before, or CLR_INVALID.
+DX_API COLORREF SetDCBrushColor(HDC hdc, COLORREF color) noexcept;
+DX_API COLORREF GetDCBrushColor(HDC hdc) noexcept;
+DX_API COLORREF SetDCPenColor(HDC hdc, COLORREF color) noexcept;
+DX_API COLORREF GetDCPenColor(HDC hdc) noexcept;
+
+// Palettes: DEFAULT_PALETTE, the twenty static colours every DC's palette is.
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+using LPPALETTEENTRY = PALETTEENTRY*;
+// Copies entries from iStart; the count copied, or with no buffer the
+// palette's size; 0 on failure.
+DX_API UINT GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries) noexcept;
 
 // Pens.
 #define PS_SOLID 0
