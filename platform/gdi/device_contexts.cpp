@@ -152,6 +152,10 @@ bool resetPdev(PrinterDc& dc, const std::vector<BYTE>& devmode) {
         SetLastError(error);
         return false;
     }
+    // A clip is cut to the surface it is drawn on: on the new surface it
+    // is another clip, which a driver must not find again by its iUniq.
+    dc.state.clip.uniq = nextClipUniq();
+    for (DcState& saved : dc.saved) saved.clip.uniq = nextClipUniq();
     if (dc.job != JobState::None) {
         // The document goes on in the new PDEV: a start without name or job.
         dc.function<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(dc.pdev.so, nullptr, 0);

@@ -1,12 +1,16 @@
-// What the engine changes in a drawing for the device and the pen: curves
-// flattened for a device without Béziers, fills it cannot take broken
-// down, the arc direction of box shapes, inside-frame pens.
+// What the engine changes in a drawing for the device, the pen and the
+// transform: curves flattened for a device without Béziers, fills it cannot
+// take broken down, the arc direction of box shapes, inside-frame pens,
+// turned PatBlts, clips on a reset surface.
 #include "drawing_fixture.h"
+#include "printer_dc.h"
 
 #include "win/errors.h"
+#include "win/regions.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace dxgdi_test;
 
@@ -160,6 +164,82 @@ TEST_F(DrawingTest, AnInsideFramePenDrawsWithinTheBox) {
         RestoreDC(dc, saved);
         DeleteObject(pen);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A turned PatBlt is one DrvBitBlt on the bounds of the pixels whose
+// centres the turned rectangle covers, with those pixels as its clip.
+TEST_F(DrawingTest, PatBltUnderATurnPaintsTheTurnedRectangle) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    SelectObject(dc, brush);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    // A quarter turn keeps a rectangle: (x, y) goes to (100 - y, 50 + x).
+    XFORM quarter{0, 1, -1, 0, 100, 50};
+    ASSERT_TRUE(SetWorldTransform(dc, &quarter));
+    EXPECT_EQ(drawn([&] { EXPECT_TRUE(PatBlt(dc, 0, 0, 20, 10, PATCOPY)); }),
+              (Log{"BitBlt pdev1 src=none mask=none clip=0 uniq=0 xlate=none rect=90,50-100,70 brush=30201 org=0,0 rop4=f0f0"}));
+
+    // An eighth turn makes a diamond about (100, 107.07) reaching 7.07 each way.
+    const double c = std::sqrt(0.5);
+    XFORM eighth{static_cast<FLOAT>(c), static_cast<FLOAT>(c), static_cast<FLOAT>(-c), static_cast<FLOAT>(c), 100, 100};
+    ASSERT_TRUE(SetWorldTransform(dc, &eighth));
+    Log log = drawn([&] { EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, DSTINVERT)); });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("BitBlt pdev1 src=none mask=none clip=3 uniq=0 bounds=93,100-107,114 rects=", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find(" rect=93,100-107,114 brush=none org=0,0 rop4=5555"), std::string::npos) << log[0];
+    // The same pixels as the region of the turned square.
+    RGNDATAHEADER square{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 1, sizeof(RECT), {0, 0, 10, 10}};
+    BYTE bytes[sizeof square + sizeof(RECT)];
+    RECT whole{0, 0, 10, 10};
+    std::memcpy(bytes, &square, sizeof square);
+    std::memcpy(bytes + sizeof square, &whole, sizeof whole);
+    HRGN region = ExtCreateRegion(&eighth, sizeof bytes, reinterpret_cast<const RGNDATA*>(bytes));
+    ASSERT_NE(region, nullptr);
+    RGNDATAHEADER turned{};
+    std::vector<BYTE> data(GetRegionData(region, 0, nullptr));
+    ASSERT_GT(GetRegionData(region, DWORD(data.size()), reinterpret_cast<LPRGNDATA>(data.data())), 0u);
+    std::memcpy(&turned, data.data(), sizeof turned);
+    EXPECT_NE(log[0].find(" rects=" + std::to_string(turned.nCount) + " "), std::string::npos) << log[0];
+    EXPECT_TRUE(DeleteObject(region));
+
+    // Beyond the page nothing is drawn; a null brush paints nothing.
+    XFORM away{static_cast<FLOAT>(c), static_cast<FLOAT>(c), static_cast<FLOAT>(-c), static_cast<FLOAT>(c), -1000, -1000};
+    ASSERT_TRUE(SetWorldTransform(dc, &away));
+    EXPECT_EQ(drawn([&] { EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, PATCOPY)); }), Log{});
+    ASSERT_TRUE(SetWorldTransform(dc, &eighth));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(drawn([&] { EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, PATCOPY)); }), Log{});
+    EXPECT_FALSE(PatBlt(dc, 0, 0, 10, 10, 0x00cc0020));  // a source is still refused
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    DeleteObject(brush);
+}
+
+// A clip is cut to its surface: after ResetDC it is another clip, with
+// another iUniq, at every saved level too.
+TEST_F(DrawingTest, ResetDcGivesTheClipsANewUniq) {
+    auto printer = dx::gdi::printerDcGet(dc);
+    ASSERT_NE(printer, nullptr);
+    HRGN box = CreateRectRgn(10, 10, 200, 200);
+    ASSERT_EQ(SelectClipRgn(dc, box), SIMPLEREGION);
+    EXPECT_TRUE(DeleteObject(box));
+    ULONG saved = printer->state.clip.uniq;
+    ASSERT_EQ(SaveDC(dc), 1);
+    ULONG current = printer->state.clip.uniq;
+    EXPECT_EQ(current, saved) << "a saved copy is the same clip";
+    drawn([&] { EXPECT_TRUE(Rectangle(dc, 20, 20, 30, 30)); });
+    EXPECT_EQ(printer->state.clip.uniq, current) << "drawing changes nothing";
+    ASSERT_GT(EndPage(dc), 0);
+    DEVMODEW landscape = publicDevmode(2);
+    ASSERT_EQ(ResetDCW(dc, &landscape), dc);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_NE(printer->state.clip.uniq, current);
+    ASSERT_EQ(printer->saved.size(), 1u);
+    EXPECT_NE(printer->saved[0].clip.uniq, saved);
+    EXPECT_NE(printer->saved[0].clip.uniq, printer->state.clip.uniq);
+    EXPECT_TRUE(RestoreDC(dc, 1));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // BeginPath and EndPath, or draws them at once with the pen and brush.
 #include "logical_pen.h"
 #include "path_drawing.h"
+#include "path_geometry.h"
 #include "shape_paths.h"
 
 #include "win/errors.h"
@@ -386,16 +387,35 @@ BOOL StrokePath(HDC hdc) noexcept { return drawDcPath(hdc, true, false); }
 BOOL FillPath(HDC hdc) noexcept { return drawDcPath(hdc, false, true); }
 BOOL StrokeAndFillPath(HDC hdc) noexcept { return drawDcPath(hdc, true, true); }
 
+namespace dx::gdi {
+namespace {
+
+// PatBlt under a turning transform: the pixels whose centres the turned
+// rectangle covers.
+bool turnedPatBlt(DeviceContext& dc, const Matrix& m, int x, int y, int w, int h, DWORD rop) {
+    double x0 = x, y0 = y, x1 = x0 + w, y1 = y0 + h;
+    Figure figure{{apply(m, {x0, y0}), apply(m, {x1, y0}), apply(m, {x1, y1}), apply(m, {x0, y1})}, true};
+    for (const PointD& p : figure.points) {
+        if (!(std::fabs(p.x) < kDeviceLimit && std::fabs(p.y) < kDeviceLimit)) return invalid();
+    }
+    RECTL surface = dc.surfaceBounds();
+    Region area;
+    if (!figuresRegion({figure}, FillRule::Alternate, area, &surface)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return patternBlit(dc, area, rop);
+}
+
+}  // namespace
+}  // namespace dx::gdi
+
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) noexcept {
     auto dc = dcGet(hdc);
     if (!dc) return FALSE;
     std::lock_guard guard(dc->lock);
     Matrix m = dc->state.toDevice();
-    if (m.m12 != 0 || m.m21 != 0) {
-        // A turned rectangle is no blit rectangle.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
+    if (m.m12 != 0 || m.m21 != 0) return turnedPatBlt(*dc, m, x, y, w, h, rop) ? TRUE : FALSE;
     PointD a = apply(m, PointD{static_cast<double>(x), static_cast<double>(y)});
     PointD b = apply(m, PointD{static_cast<double>(x) + w, static_cast<double>(y) + h});
     LONG ax, ay, bx, by;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace dx::gdi {
 
@@ -166,7 +167,12 @@ bool drawPath(DeviceContext& dc, PathObject& path, bool stroke, bool fill) {
     }
 }
 
-bool patternBlit(DeviceContext& dc, RECTL rect, DWORD rop) {
+namespace {
+
+// PatBlt's DrvBitBlt: paint(target, blit) finds the pixels to paint and
+// calls blit(clip, bounds) for them, or answers true when none are seen.
+template <class Paint>
+bool blitPattern(DeviceContext& dc, DWORD rop, Paint&& paint) {
     BYTE rop3 = static_cast<BYTE>(rop >> 16);
     if (readsSource(rop3)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -179,24 +185,46 @@ bool patternBlit(DeviceContext& dc, RECTL rect, DWORD rop) {
     }
     bool pattern = readsPattern(rop3);
     if (pattern && !inks(dc.state.brush)) return true;  // a null brush paints nothing
-    RECTL visible = intersection(rect, surfaceBounds(*target.surface));
-    if (isEmpty(visible)) return true;
-    auto fn = hooked<PFN_DrvBitBlt>(target, HOOK_BITBLT, INDEX_DrvBitBlt);
-    if (!fn) return notTaken();
-    try {
+    auto blit = [&](CLIPOBJ* clip, RECTL visible) {
+        auto fn = hooked<PFN_DrvBitBlt>(target, HOOK_BITBLT, INDEX_DrvBitBlt);
+        if (!fn) return notTaken();
         BrushObject brush;
         if (pattern) brushForCall(brush, drawnBrushOf(dc.state), dc.state.bkColor, target);
-        ClipRegion clip = clipForCall(dc.state.clip, surfaceBounds(*target.surface), &visible);
-        if (clip.drawsNothing()) return true;
         POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
         ROP4 rop4 = static_cast<ROP4>(rop3) * 0x101;
-        return fn(target.surface, nullptr, nullptr, &clip.co, nullptr, &visible, nullptr, nullptr, pattern ? &brush.bo : nullptr,
+        return fn(target.surface, nullptr, nullptr, clip, nullptr, &visible, nullptr, nullptr, pattern ? &brush.bo : nullptr,
                   &origin, rop4) ||
                notTaken();
+    };
+    try {
+        return paint(target, blit);
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+}
+
+}  // namespace
+
+bool patternBlit(DeviceContext& dc, RECTL rect, DWORD rop) {
+    return blitPattern(dc, rop, [&](const DrawingTarget& target, auto& blit) {
+        RECTL visible = intersection(rect, surfaceBounds(*target.surface));
+        if (isEmpty(visible)) return true;
+        ClipRegion clip = clipForCall(dc.state.clip, surfaceBounds(*target.surface), &visible);
+        return clip.drawsNothing() || blit(&clip.co, visible);
+    });
+}
+
+bool patternBlit(DeviceContext& dc, const Region& area, DWORD rop) {
+    return blitPattern(dc, rop, [&](const DrawingTarget& target, auto& blit) {
+        Region seen = dc.state.clip.visible(surfaceBounds(*target.surface));
+        if (!seen.intersect(area)) throw std::bad_alloc();
+        if (seen.empty()) return true;
+        RECTL visible = seen.bounds();
+        // Not the DC's clip: a clip of this call alone, which no driver keeps.
+        ClipRegion clip(std::move(seen), visible, 0);
+        return blit(&clip.co, visible);
+    });
 }
 
 }  // namespace dx::gdi

@@ -5,6 +5,7 @@
 
 #include "dc_state.h"
 #include "path_object.h"
+#include "region.h"
 
 namespace dx::gdi {
 
@@ -21,5 +22,8 @@ bool drawPath(DeviceContext& dc, PathObject& path, bool stroke, bool fill);
 // The rectangle (device pixels, right and bottom out) with the DC's brush
 // by a raster operation that reads no source.
 bool patternBlit(DeviceContext& dc, RECTL rect, DWORD rop);
+// The same over the pixels of a turned rectangle (device pixels): one
+// DrvBitBlt on their bounds with them, inside the DC's clip, as its clip.
+bool patternBlit(DeviceContext& dc, const Region& area, DWORD rop);
 
 }  // namespace dx::gdi
