@@ -27,6 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 enum : int {
+    kEscBeginPath = 4096,
+    kEscClipToPath = 4097,
+    kEscEndPath = 4098,
     kEscDownloadHeader = 4111,
     kEscGetSettings = 15000,
     kEscSetSettings = 15001,
@@ -345,6 +348,46 @@ TEST_F(EscapesThroughGdi, PagesWithAnOriginAndWatermarkModeRenderAloneAsInTheWho
         ASSERT_EQ(alone.size(), 1u) << messages;
         EXPECT_TRUE(alone[0].pixels == whole[page - 1].pixels);
     }
+}
+
+// The path escapes around drawing calls: the rectangle is collected, not
+// painted, and becomes the clip of what follows until the clip is restored.
+TEST_F(EscapesThroughGdi, ACollectedPathClipsUntilTheClipIsRestored) {
+    if (!haveTool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+    enum : WORD { kClipSave = 0, kClipRestore = 1, kClipInclusive = 2 };
+    HDC dc = createDc();
+    setSetting(dc, ds::devmodeField("fLZW"), 0);
+    startDoc(dc, u"clip.prn");
+    ASSERT_GT(StartPage(dc), 0);
+    auto clip = [&](WORD mode) {
+        const WORD in[2] = {mode, 2};
+        return ExtEscape(dc, kEscClipToPath, sizeof in, reinterpret_cast<LPCSTR>(in), 0, nullptr);
+    };
+    EXPECT_EQ(clip(kClipSave), 1);
+    EXPECT_EQ(ExtEscape(dc, kEscBeginPath, 0, nullptr, 0, nullptr), 1);
+    Rectangle(dc, 600, 600, 1800, 1200);
+    EXPECT_EQ(ExtEscape(dc, kEscEndPath, 0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(clip(kClipInclusive), 1);
+    passThrough(dc, PASSTHROUGH, "0 setgray 0 0 5000 2400 rectfill\n");
+    EXPECT_EQ(clip(kClipRestore), 1);
+    passThrough(dc, PASSTHROUGH, "0 setgray 0 3000 600 600 rectfill\n");
+    EXPECT_GT(EndPage(dc), 0);
+    const Rendered r = renderedOf(dc, 30);
+    const std::string ps = postScriptOf(finish(dc, "clip.prn"));
+    // The rectangle as a bare path: one newpath, nothing stroked or filled.
+    const std::size_t saved = ps.find("gs\nn\n"), clipped = ps.find("clip\n", saved);
+    ASSERT_NE(clipped, std::string::npos) << ps;
+    const std::string collected = ps.substr(saved + 3, clipped - saved - 3);
+    for (const char* painting : {"\nn\n", "\ns\n", "\nf\n", "\ne\n", "gs\n"})
+        EXPECT_EQ(collected.find(painting), std::string::npos) << painting << " in " << collected;
+    std::string messages;
+    std::vector<Page> pages = render(ps, root_.path(), 30, &messages);
+    ASSERT_EQ(pages.size(), 1u) << messages;
+    EXPECT_EQ(darkInside(pages[0], r, 600, 600, 1800, 1200), areaInside(r, 600, 600, 1800, 1200));
+    EXPECT_EQ(darkInside(pages[0], r, 0, 3000, 600, 3600), areaInside(r, 0, 3000, 600, 3600)) << "the clip ended";
+    EXPECT_LE(darkTotal(pages[0]), (r.x(1800) - r.x(600) + 2) * (r.y(1200) - r.y(600) + 2) +
+                                       (r.x(600) - r.x(0) + 2) * (r.y(3600) - r.y(3000) + 2))
+        << "nothing painted outside the collected path";
 }
 
 TEST_F(EscapesThroughGdi, ACommentGoesOutWithoutItsControlBytes) {
