@@ -12,10 +12,6 @@
 
 namespace dx::user {
 
-HWND createDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param, bool modal);
-std::span<const BYTE> templateResource(HINSTANCE instance, LPCWSTR name);
-std::span<const BYTE> templateAt(LPCDLGTEMPLATEW t);
-
 namespace {
 
 std::mutex hookMutex;

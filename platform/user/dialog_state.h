@@ -5,6 +5,9 @@
 
 #include "window_state.h"
 
+#include <functional>
+#include <span>
+
 namespace dx::user {
 
 struct DialogState {
@@ -25,6 +28,16 @@ std::shared_ptr<DialogState> dialogOf(HWND hwnd);
 // The base units (average character width, character height) of a dialog
 // font of this point size at 96 dpi; the system font's for 0.
 SIZE dialogBaseUnits(WORD pointSize);
+
+// A dialog from template bytes (read within them); a property sheet page
+// (a hidden child dialog) from its template.
+HWND createDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param, bool modal);
+HWND createPageDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND sheet, DLGPROC proc, LPARAM param);
+std::span<const BYTE> templateResource(HINSTANCE instance, LPCWSTR name);
+std::span<const BYTE> templateAt(LPCDLGTEMPLATEW t);
+// The modal loop of dialog boxes and sheets: pumps until `done`, calls
+// `leftAlone` when the idle hook leaves the window alone.
+bool runModalLoop(HWND modal, const std::function<bool()>& done, const std::function<void()>& leftAlone);
 
 // The dialog's controls in tab order, including those of child dialogs
 // marked WS_EX_CONTROLPARENT; lock not held.

@@ -101,13 +101,9 @@ void registerDialogClass() {
     registerSystemClass(wc);
 }
 
-HWND createDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param, bool modal) {
-    auto parsed = readDialogTemplate(bytes);
-    if (!parsed) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    const DialogTemplate& t = *parsed;
+namespace {
+
+HWND createFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param, bool modal) {
     if (parent && !IsWindow(parent)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
@@ -166,6 +162,32 @@ HWND createDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, 
         UpdateWindow(dialog);
     }
     return dialog;
+}
+
+}  // namespace
+
+HWND createDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param, bool modal) {
+    auto parsed = readDialogTemplate(bytes);
+    if (!parsed) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return createFromTemplate(instance, *parsed, parent, proc, param, modal);
+}
+
+HWND createPageDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND sheet, DLGPROC proc, LPARAM param) {
+    auto parsed = readDialogTemplate(bytes);
+    if (!parsed) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // A page is a hidden child dialog at the sheet's origin; its controls join the sheet's tab order.
+    parsed->style = (parsed->style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE |
+                                       WS_DISABLED | DS_CENTER | DS_ABSALIGN)) |
+                    WS_CHILD | DS_CONTROL;
+    parsed->exStyle |= WS_EX_CONTROLPARENT;
+    parsed->x = parsed->y = 0;
+    return createFromTemplate(instance, *parsed, sheet, proc, param, false);
 }
 
 std::span<const BYTE> templateResource(HINSTANCE instance, LPCWSTR name) {

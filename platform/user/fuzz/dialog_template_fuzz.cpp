@@ -1,14 +1,11 @@
 // Feeds arbitrary bytes to the dialog template reader, as a module's dialog
 // resource of that size would be handed to DialogBoxParamW, and makes the
 // dialog of what it accepts: a read past the bytes is caught.
+#include "dialog_state.h"
 #include "dialog_template.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace dx::user {
-HWND createDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param, bool modal);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x10000) return 0;
