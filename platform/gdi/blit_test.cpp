@@ -230,6 +230,18 @@ TEST_F(BlitTest, MaskBltHandsTheMaskAndTheRop4) {
     log = drawn([&] { EXPECT_TRUE(MaskBlt(dc, 10, 20, 8, 4, source.dc, 0, 0, nullptr, 0, 0, MAKEROP4(SRCCOPY, 0x00aa0029))); });
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("CopyBits dst=pdev1 src=bmf3:8x4td", 0), 0u) << log[0];
+    // Each source format with the translation BitBlt hands over.
+    const std::pair<UINT, const char*> formats[] = {
+        {1, "xlate=2 types=1>4 table=2:0,ffffff pal=2,0"}, {4, "xlate=2 types=1>4 table=16:0,80,8000,8080 pal=16,0"},
+        {16, "xlate=0 types=2>4 ff=ff3a00 pal=0,0"},        {24, "xlate=0 types=8>4 ff=ff0000 pal=0,0"},
+        {32, "xlate=0 types=8>4 ff=ff0000 pal=0,0"}};
+    for (const auto& [bits, xlate] : formats) {
+        MemorySource each(bits);
+        log = drawn([&] { EXPECT_TRUE(MaskBlt(dc, 10, 20, 8, 4, each.dc, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00aa0029))); });
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(" mask=bmf1:8x4td clip=0 uniq=set " + std::string(xlate) + " rect=10,20-18,24 "), std::string::npos)
+            << bits << " bits: " << log[0];
+    }
     // A mask must have one bit a pixel.
     HBITMAP wide = CreateBitmap(8, 4, 1, 8, nullptr);
     log = drawn([&] { EXPECT_FALSE(MaskBlt(dc, 10, 20, 8, 4, source.dc, 0, 0, wide, 0, 0, MAKEROP4(SRCCOPY, 0x00aa0029))); });
