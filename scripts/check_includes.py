@@ -17,13 +17,26 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
 
+# Modules made of libraries that stand apart in the dependency graph, each
+# with its own public folder: the generator uses finishing's private heap and
+# journal formats, and finishing's recorder uses the generator's slots.
+SPLIT = ('finishing',)
+
+
 def unit(path):
     """The folder whose private headers a file may include: a platform
-    library or a tool is one; any other module is one as a whole."""
+    library, a tool or a library of a split module is one; any other module
+    is one as a whole."""
     parts = path.split('/')
-    if parts[0] in ('platform', 'tools') and len(parts) > 2 and parts[1] != 'include':
+    if parts[0] in ('platform', 'tools') + SPLIT and len(parts) > 2 and parts[1] != 'include':
         return '/'.join(parts[:2])
     return parts[0]
+
+
+def owner(path):
+    """The node of the dependency graph a file or public folder belongs to."""
+    parts = path.split('/')
+    return '/'.join(parts[:2]) if parts[0] in SPLIT and len(parts) > 2 else parts[0]
 
 
 def public_roots():
@@ -33,7 +46,7 @@ def public_roots():
         dirnames[:] = [d for d in dirnames if not d.startswith('.') and not d.startswith('build')]
         if os.path.basename(dirpath) == 'include':
             rel = os.path.relpath(dirpath, root)
-            roots[rel] = rel.split('/')[0]
+            roots[rel] = owner(rel)
     return roots
 
 
@@ -55,7 +68,7 @@ def check():
     folders = {d for r in roots for d in os.listdir(os.path.join(root, r))}
     faults, edges = [], {}
     for f in sorted(sources()):
-        own = f.split('/')[0]
+        own = owner(f)
         with open(os.path.join(root, f), encoding='utf-8', errors='replace') as text:
             for number, line in enumerate(text, 1):
                 m = INCLUDE.match(line)

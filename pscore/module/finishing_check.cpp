@@ -4,30 +4,35 @@
 #include "module/pdl_func_table.h"
 #include "placement/page_placement.h"
 
+#include <journal/job_finishing_config.h>
+
 #include <cstring>
 
 namespace {
 
-// Bytes of the 80-byte JobFinishingConfig this check touches.
-constexpr size_t kLayoutModeOffset = 51;
-constexpr size_t kGridFirstOffset = 53;
-constexpr size_t kGridSecondOffset = 55;
-constexpr size_t kFlagsOffset = 78;
-constexpr BYTE kNupFlag = 0x40;
+namespace cfg = journal::cfg;
 
-void putWord(BYTE* config, size_t offset, WORD value) { std::memcpy(config + offset, &value, sizeof value); }
+// A copy of the 80 bytes, read and written through the configuration's accessors.
+journal::JobFinishingConfig load(const BYTE* config) {
+    journal::JobFinishingConfig c;
+    std::memcpy(c.data(), config, journal::kJobFinishingConfigSize);
+    return c;
+}
 
 }  // namespace
 
 extern "C" LONG pdlCheckFinishingConfig(ds::HostObject* host, BYTE* settings, BYTE* config, INT* fontDownload) noexcept {
     const INT downloading = pscore::settings::fDownloadingFontOf(host, settings) != 0 ? 1 : 0;
     if (fontDownload) *fontDownload = downloading;
-    if (!config || (config[kFlagsOffset] & kNupFlag) == 0) return !downloading;
+    if (!config) return !downloading;
+    journal::JobFinishingConfig c = load(config);
+    if (!c.hasFlag(journal::kFlagNup)) return !downloading;
     // Whether the host keeps N-up away from the generator.
     if (pscore::pdlQueryExternalLayout(host, nullptr, settings) != 0) return !downloading;
-    config[kFlagsOffset] &= 0x3F;
-    putWord(config, kLayoutModeOffset, 1);
-    putWord(config, kGridFirstOffset, 0);
-    putWord(config, kGridSecondOffset, 0);
+    c.put<BYTE>(cfg::kFlags, static_cast<BYTE>(c.get<BYTE>(cfg::kFlags) & 0x3F));
+    c.setWord(cfg::kLayoutMode, journal::kLayoutNone);
+    c.setWord(cfg::kGridFirst, 0);
+    c.setWord(cfg::kGridSecond, 0);
+    std::memcpy(config, c.data(), journal::kJobFinishingConfigSize);
     return 0;
 }
