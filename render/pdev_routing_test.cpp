@@ -29,7 +29,7 @@ TEST_F(PdevRouting, APdevOfTheGeneratorCarriesTheHostsTableAndMode) {
     EXPECT_EQ(count(takeLog(), "EnablePDEV model=3 dm=null"), 1);
     ASSERT_NE(p->pHostObject, nullptr);
     EXPECT_EQ(p->pDdiTable, p->pHostObject->pPdlFuncTable);
-    EXPECT_EQ(p->pHostObject->hJfModule, nullptr);  // no recorder in the package yet: plain mode
+    EXPECT_NE(p->pHostObject->hJfModule, nullptr);  // the recorder leaves a job of defaults to the generator
     EXPECT_EQ(p->iPdevJfMode, pscore::kJfPlain);
     EXPECT_EQ(p->fInMacroState, 0);
     EXPECT_EQ(p->pCurrentSurface, nullptr);
@@ -268,8 +268,9 @@ TEST_F(PdevRouting, TheRenderingHostObjectHasItsSlotsAndBaseLayout) {
     EXPECT_EQ(h.iSystemBlockOffset, 0x1058u);
     EXPECT_NE(h.hPdlLib, nullptr);
     EXPECT_NE(h.hPdlModule, nullptr);
-    EXPECT_EQ(h.hJfModule, nullptr);
-    EXPECT_EQ(h.pJfFuncTable, nullptr);
+    EXPECT_NE(h.hJfModule, nullptr);
+    EXPECT_NE(h.pJfFuncTable, nullptr);
+    EXPECT_NE(h.pFinishingModel, nullptr);
     for (ds::HostCallback slot : {h.pfnMergeDevmode, h.pfnPublicToPrivate, h.pfnPrivateToPublic, h.pfnMapOrientation,
                                   h.pfnMapPaperSize, h.pfnMapPaperSource, h.pfnMapCopies, h.pfnMapDuplex,
                                   h.pfnModelAction, h.pfnBlitHook, h.pfnRenderQuery, h.pfnWritePrinterSettings,

@@ -1,0 +1,23 @@
+// Allocating, filling and freeing job states.
+#pragma once
+
+#include "job_state.h"
+
+#include <string_view>
+
+namespace jf {
+
+// A zeroed job state from the private heap, or null.
+JfJobState* newJobState() noexcept;
+// Frees the job state with every buffer, list, cache and copy it owns and
+// closes a journal file still open; the pointer becomes null.
+void freeJobState(JfJobState*& state) noexcept;
+// Replaces a job datum by a heap copy of text; false when memory runs out.
+bool setJobDatum(JfJobState& state, JobDatumIndex index, std::u16string_view text) noexcept;
+// Before the journal header: the job data, device fonts, covers and early
+// escapes change places.
+void exchangeJobData(JfJobState& a, JfJobState& b) noexcept;
+// The surface, engine device, surface format and palette change places.
+void exchangeSurfaces(JfJobState& a, JfJobState& b) noexcept;
+
+}  // namespace jf

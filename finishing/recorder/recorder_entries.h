@@ -1,0 +1,106 @@
+// The recorder's function table and the entries of it that this module
+// builds. The table's slot order is the interface with the rendering host;
+// an entry the module does not build yet is null, and a recorded job fails
+// in it as in any empty slot of the PDEV's table.
+#pragma once
+
+#include <pscore/pdev_prefix.h>
+#include <settings/host_object.h>
+#include <win/devmode.h>
+#include <win/types.h>
+#include <win/winddi.h>
+
+namespace jf {
+
+// JfFuncTable indices.
+enum JfEntry : int {
+    kJfEnablePDEV = 0,
+    kJfResetPDEV = 1,
+    kJfCompletePDEV = 2,
+    kJfDisablePDEV = 3,
+    kJfEnableSurface = 4,
+    kJfDisableSurface = 5,
+    kJfTextOut = 6,
+    kJfQueryFont = 7,
+    kJfQueryFontTree = 8,
+    kJfQueryFontData = 9,
+    kJfGetGlyphMode = 10,
+    kJfQueryAdvanceWidths = 11,
+    kJfStartDoc = 12,
+    kJfStartPage = 13,
+    kJfSendPage = 14,
+    kJfEndDoc = 15,
+    kJfStartBanding = 16,
+    kJfNextBand = 17,
+    kJfEscape = 18,
+    kJfDrawEscape = 19,
+    kJfRealizeBrush = 20,
+    kJfDitherColor = 21,
+    kJfBitBlt = 22,
+    kJfStretchBlt = 23,
+    kJfCopyBits = 24,
+    kJfPaint = 25,
+    kJfStrokePath = 26,
+    kJfFillPath = 27,
+    kJfStrokeAndFillPath = 28,
+    kJfFontManagement = 29,
+    kJfDisableDriver = 30,
+    kJfAlphaBlend = 31,
+    kJfGradientFill = 32,
+    kJfPlgBlt = 33,
+    kJfDeviceSupport = 34,
+    kJfStretchBltROP = 35,
+    kJfTransparentBlt = 36,
+    kJfEntryCount = 37,
+};
+
+// Generator slots the recorder names besides those of pdl_slots.h.
+enum GeneratorSlot : int {
+    kSlotAlphaBlend = 51,
+    kSlotPlgBlt = 56,
+    kSlotDeviceSupport = 57,
+    kSlotStretchBltROP = 59,
+    kSlotTransparentBlt = 60,
+};
+
+// For each JfFuncTable entry, the generator slot it replaces in the merged
+// table, or -1 when the entry is called directly or not at all.
+extern const int kMergedSlotOf[kJfEntryCount];
+
+// The JfFuncTable itself, without setting anything up.
+const PFN* recorderEntries() noexcept;
+
+// The module's process-wide state: set up by the first GetFuncTable of a load.
+struct RecorderModuleState {
+    LONG fFirstCall = 1;
+};
+RecorderModuleState& recorderModuleState() noexcept;
+
+}  // namespace jf
+
+extern "C" {
+// The module's exports.
+const PFN* GetFuncTable() noexcept;
+BOOL jfWriteDev(pscore::PdlPdev* pdev, DWORD flags, const void* buffer, DWORD count) noexcept;
+
+// The table's entries.
+DHPDEV jfEnablePDEV(ds::HostObject* host, DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount, HSURF* patterns,
+                    ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev,
+                    LPWSTR deviceName, HANDLE printer) noexcept;
+BOOL jfResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) noexcept;
+void jfCompletePDEV(DHPDEV pdev, HDEV hdev) noexcept;
+void jfDisablePDEV(DHPDEV pdev) noexcept;
+HSURF jfEnableSurface(DHPDEV pdev) noexcept;
+void jfDisableSurface(DHPDEV pdev) noexcept;
+PVOID jfQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) noexcept;
+PVOID jfQueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) noexcept;
+LONG jfQueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID buffer,
+                     ULONG size) noexcept;
+ULONG jfGetGlyphMode(DHPDEV pdev, FONTOBJ* font) noexcept;
+BOOL jfQueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count) noexcept;
+BOOL jfStartBanding(SURFOBJ* surface, POINTL* origin) noexcept;
+ULONG jfDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* bounds, ULONG size, PVOID data) noexcept;
+ULONG jfDitherColor(DHPDEV pdev, ULONG mode, ULONG rgb, ULONG* dither) noexcept;
+BOOL jfPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix) noexcept;
+void jfDisableDriver() noexcept;
+}
