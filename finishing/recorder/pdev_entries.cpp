@@ -61,8 +61,8 @@ extern "C" BOOL jfStartBanding(SURFOBJ* surface, POINTL*) noexcept {
     return state != nullptr && state->stickyError == 0 ? TRUE : FALSE;
 }
 
-extern "C" PVOID jfQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) noexcept {
-    return jf::forwardToGenerator<pscore::kSlotQueryFont, PVOID>(pdev, file, face, id);
+extern "C" PIFIMETRICS jfQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) noexcept {
+    return jf::forwardToGenerator<pscore::kSlotQueryFont, PIFIMETRICS>(pdev, file, face, id);
 }
 
 extern "C" PVOID jfQueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) noexcept {

@@ -150,7 +150,7 @@ protected:
     void SetUp() override {
         RecordedReset::SetUp();
         installedRecorder_ = host_->pJfFuncTable;
-        host_->pJfFuncTable = const_cast<PFN*>(GetFuncTable());
+        host_->pJfFuncTable = const_cast<void*>(GetFuncTable());
     }
     void TearDown() override {
         if (host_ != nullptr) host_->pJfFuncTable = installedRecorder_;

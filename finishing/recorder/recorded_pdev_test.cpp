@@ -204,9 +204,9 @@ TEST_F(RecordedPdev, TheInstalledModuleExportsItsThreeNames) {
     for (const char* part : {"ZELTRAK", "4.0.1.13", "2.2.0.20", "Time Stamp"})
         EXPECT_NE(version.find(part), std::string::npos) << part;
     for (const char* line : info()->bannerLines) EXPECT_NE(line, nullptr);
-    auto get = reinterpret_cast<const PFN* (*)() noexcept>(GetProcAddress(module, "GetFuncTable"));
+    auto get = reinterpret_cast<const void* (*)() noexcept>(GetProcAddress(module, "GetFuncTable"));
     ASSERT_NE(get, nullptr);
-    const PFN* table = get();
+    const PFN* table = static_cast<const PFN*>(get());
     for (int entry : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 19, 21, 25, 30}) EXPECT_NE(table[entry], nullptr) << entry;
     EXPECT_EQ(table[16], table[17]);
     for (int entry : {31, 33, 34, 36}) EXPECT_EQ(table[entry], nullptr) << entry;

@@ -80,7 +80,8 @@ RecorderModuleState& recorderModuleState() noexcept;
 
 extern "C" {
 // The module's exports.
-const PFN* GetFuncTable() noexcept;
+// The JfFuncTable, as the rendering host takes it.
+const void* GetFuncTable() noexcept;
 BOOL jfWriteDev(pscore::PdlPdev* pdev, DWORD flags, const void* buffer, DWORD count) noexcept;
 
 // The table's entries.
@@ -92,7 +93,7 @@ void jfCompletePDEV(DHPDEV pdev, HDEV hdev) noexcept;
 void jfDisablePDEV(DHPDEV pdev) noexcept;
 HSURF jfEnableSurface(DHPDEV pdev) noexcept;
 void jfDisableSurface(DHPDEV pdev) noexcept;
-PVOID jfQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) noexcept;
+PIFIMETRICS jfQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) noexcept;
 PVOID jfQueryFontTree(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) noexcept;
 LONG jfQueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID buffer,
                      ULONG size) noexcept;

@@ -66,7 +66,7 @@ RecorderModuleState& recorderModuleState() noexcept {
 
 }  // namespace jf
 
-extern "C" const PFN* GetFuncTable() noexcept {
+extern "C" const void* GetFuncTable() noexcept {
     jf::RecorderModuleState& state = jf::recorderModuleState();
     if (state.fFirstCall) {
         jfHeapInit();
