@@ -243,3 +243,44 @@ TEST_F(DrawingTest, ResetDcGivesTheClipsANewUniq) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each step the engine takes when the driver refuses more and more, under
+// a complex clip, with a wide pen and a hatch: the driver's log as golden.
+TEST_F(DrawingTest, TheBreakdownStepByStep) {
+    LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+    HPEN wide = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &red, 0, nullptr);
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
+    ASSERT_TRUE(wide && hatch);
+    SelectObject(dc, wide);
+    SelectObject(dc, hatch);
+    HRGN left = CreateRectRgn(0, 0, 40, 40);
+    HRGN right = CreateRectRgn(60, 0, 100, 40);
+    ASSERT_EQ(CombineRgn(left, left, right, RGN_OR), COMPLEXREGION);
+    ASSERT_EQ(SelectClipRgn(dc, left), COMPLEXREGION);
+    Log log;
+    auto scene = [&](const std::string& title, const std::function<void()>& draw) {
+        log.push_back("# " + title);
+        for (const std::string& line : drawn(draw)) log.push_back(line);
+    };
+    auto box = [&] { EXPECT_TRUE(Rectangle(dc, 10, 10, 90, 30)); };
+    scene("taken whole", box);
+    refuseDriverCall(INDEX_DrvStrokeAndFillPath);
+    scene("stroke and fill refused: the fill, then the stroke", box);
+    refuseDriverCall(INDEX_DrvFillPath);
+    scene("fill refused too: its region to DrvPaint", box);
+    refuseDriverCall(INDEX_DrvPaint);
+    scene("paint refused too: DrvBitBlt with the pattern ROP", box);
+    refuseDriverCall(INDEX_DrvStrokePath);
+    scene("a wide stroke refused: its outline, filled", [&] {
+        MoveToEx(dc, 10, 20, nullptr);
+        EXPECT_TRUE(LineTo(dc, 90, 20));
+    });
+    expectGolden("breakdown", log);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (HGDIOBJ h : {HGDIOBJ(wide), HGDIOBJ(hatch), HGDIOBJ(left), HGDIOBJ(right)}) EXPECT_TRUE(DeleteObject(h));
+}
+
+}  // namespace
