@@ -5,6 +5,7 @@
 #include "engine_objects.h"
 #include "path_object.h"
 #include "transform_object.h"
+#include "translation.h"
 
 namespace dxtest {
 
@@ -42,6 +43,16 @@ EngineClip::EngineClip(std::vector<RECTL> rectangles) : object_(std::make_unique
 EngineClip::~EngineClip() = default;
 
 CLIPOBJ* EngineClip::co() { return &object_->clip.co; }
+
+struct EngineTranslation::Object {
+    std::unique_ptr<dx::gdi::Translation> translation;
+};
+
+EngineTranslation::EngineTranslation(HPALETTE source, HPALETTE target)
+    : object_(std::make_unique<Object>(Object{dx::gdi::translationCreate(source, target)})) {}
+EngineTranslation::~EngineTranslation() = default;
+
+XLATEOBJ* EngineTranslation::xo() { return &object_->translation->xo; }
 
 EngineDevice::EngineDevice() : hdev_(dx::gdi::deviceCreate()) {}
 EngineDevice::~EngineDevice() { dx::gdi::deviceDelete(hdev_); }

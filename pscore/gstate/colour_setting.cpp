@@ -15,15 +15,6 @@ bool allBlack(PdlPdev* pdev, PdlGraphicsState& gs) {
     return gs.iAllBlack == 1;
 }
 
-// dmColor of the live copy is DMCOLOR_COLOR and the colour model is not grey.
-bool colourPage(const PdlPdev* pdev) {
-    constexpr DWORD offset = ds::devmodeField("dmColor").offset;
-    SHORT colour = 0;
-    if (!pdev->prefix.pDevmode || pdev->prefix.iSettingsSize < offset + sizeof colour) return false;
-    std::memcpy(&colour, pdev->prefix.pDevmode + offset, sizeof colour);
-    return colour == DMCOLOR_COLOR && settings::iColourModel(pdev) != 0;
-}
-
 COLORREF adjusted(const PdlGraphicsState& gs, COLORREF colour) {
     if (!gs.fColourAdjust) return colour;
     BYTE r = gs.colourAdjust.red[colour & 0xFF];
@@ -43,6 +34,14 @@ LONG greyLevel(const PdlPdev* pdev, COLORREF colour) {
 
 }  // namespace
 
+bool pdlColourPage(const PdlPdev* pdev) noexcept {
+    constexpr DWORD offset = ds::devmodeField("dmColor").offset;
+    SHORT colour = 0;
+    if (!pdev->prefix.pDevmode || pdev->prefix.iSettingsSize < offset + sizeof colour) return false;
+    std::memcpy(&colour, pdev->prefix.pDevmode + offset, sizeof colour);
+    return colour == DMCOLOR_COLOR && settings::iColourModel(pdev) != 0;
+}
+
 BOOL pdlSetColor(PdlPdev* pdev, const COLORREF* colourIn) noexcept {
     PdlGraphicsState* gs = pdev ? pdev->pGraphicsState : nullptr;
     if (!gs || !colourIn) return FALSE;
@@ -59,7 +58,7 @@ BOOL pdlSetColor(PdlPdev* pdev, const COLORREF* colourIn) noexcept {
     gs->cache.fColourValid = 1;
     LONG r = level(colour & 0xFF), g = level((colour >> 8) & 0xFF), b = level((colour >> 16) & 0xFF);
     LONG written;
-    if (!colourPage(pdev)) {
+    if (!pdlColourPage(pdev)) {
         written = pdlFormat(pdev, "%f%s", greyLevel(pdev, colour), tail);
     } else if (r == g && g == b) {
         written = pattern ? pdlFormat(pdev, "%f dup dup%s", r, tail) : pdlFormat(pdev, "%f g\n", r);

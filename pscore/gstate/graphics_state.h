@@ -81,6 +81,10 @@ void pdlInitGraphicsState(PdlPdev* pdev) noexcept;
 // Reset values, flags kept (after each page, stream replay, resetting escapes).
 void pdlResetGraphicsState(PdlPdev* pdev) noexcept;
 
+// A page in a save of its own loses the drawing procsets it sent (utilities,
+// pattern, image, hatches) with that save: the next page sends them again.
+void pdlForgetPageProcsets(PdlPdev* pdev) noexcept;
+
 // gsave 1: "gs"; 0: the FontSV save. FALSE, writing nothing, when refused or out of memory.
 BOOL pdlSaveState(PdlPdev* pdev, BOOL gsave) noexcept;
 // gsave 1: "gr" (only over a "gs" level); 0: the FontSV restore.
@@ -89,6 +93,8 @@ BOOL pdlRestoreState(PdlPdev* pdev, BOOL gsave) noexcept;
 BOOL pdlFlushFonts(PdlPdev* pdev) noexcept;
 
 BOOL pdlSetColor(PdlPdev* pdev, const COLORREF* colour) noexcept;
+// dmColor of the live copy is DMCOLOR_COLOR and the colour model is not grey.
+bool pdlColourPage(const PdlPdev* pdev) noexcept;
 // FALSE only when the style copy cannot be allocated (after the dash was written).
 BOOL pdlSetLineAttrs(PdlPdev* pdev, LINEATTRS* attrs, XFORMOBJ* xform) noexcept;
 BOOL pdlSetLineWidth(PdlPdev* pdev, LONG width) noexcept;

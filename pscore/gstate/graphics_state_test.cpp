@@ -184,6 +184,16 @@ TEST(GraphicsStateStack, FontSaveLevelRules) {
     EXPECT_FALSE(pdlRestoreState(&t.pdev, FALSE));
 }
 
+TEST(GraphicsStateStack, APageOfItsOwnSaveForgetsItsDrawingProcsets) {
+    GstatePdev t;
+    t.gs().procsetsSent = kSentAll;
+    t.gs().cache.flags |= kStateHatchSent | kStateTransformOwed;
+    pdlForgetPageProcsets(&t.pdev);
+    EXPECT_EQ(t.gs().procsetsSent, DWORD(kSentType42 | kSentReserved));
+    EXPECT_EQ(t.gs().cache.flags, DWORD(kStateTransformOwed));
+    EXPECT_EQ(t.text(), "");
+}
+
 TEST(GraphicsStateStack, FontSaveKeepsTheIncludedSetOfTheSave) {
     GstatePdev t;
     PdlFontState& fonts = *t.pdev.pFontState;

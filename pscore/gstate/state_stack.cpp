@@ -150,6 +150,13 @@ void pdlResetGraphicsState(PdlPdev* pdev) noexcept {
     if (PdlGraphicsState* gs = stateOf(pdev)) setResetValues(gs->cache);
 }
 
+void pdlForgetPageProcsets(PdlPdev* pdev) noexcept {
+    PdlGraphicsState* gs = stateOf(pdev);
+    if (!gs) return;
+    gs->procsetsSent &= ~static_cast<DWORD>(kSentUtilities | kSentPattern | kSentBwImage);
+    gs->cache.flags &= ~static_cast<DWORD>(kStateHatchSent);
+}
+
 BOOL pdlSaveState(PdlPdev* pdev, BOOL gsave) noexcept {
     PdlGraphicsState* gs = stateOf(pdev);
     if (!gs) return FALSE;

@@ -31,7 +31,7 @@ constexpr const char* kProcsets[] = {"zel_ps_97", "zel_eps_97", "zel_winnt_utils
                                      "err_handler", "pagedevice_query", "font_reencode", "winnt_hatch_patterns", "halftone_format",
                                      "forms_format", "watermark_pattern", "spot_00", "spot_01", "spot_02",
                                      "spot_03", "spot_04", "spot_05", "spot_06", "spot_07", "spot_08", "spot_09",
-                                     "spot_10", "spot_11", "spot_12", "spot_13"};
+                                     "spot_10", "spot_11", "spot_12", "spot_13", "zel_winnt_bw_images"};
 
 TEST(ProcsetResources, PackedFilesMatchTheirSources) {
     for (const char* name : kProcsets) {
@@ -129,7 +129,7 @@ constexpr const char* kMainNames[] = {
     "bd", "ld", "ed", "cdd", "T", "F", "#C", "fPP", "in_form", "macro_sent", "startpage", "rsej", "ejrs",
     "doForm", "RS", "SS", "addfontnm", "flushfonts", "type1def", "_cv64", "select_cspace", "lvsh", "cont",
     "_getscale", "slwmark", "set_sm", "setpagedevice", "pagemetrics", "a", "g", "r", "sg", "fsg", "tsg", "sco",
-    "max", "min", "colspA", "colspABC", "colspCIE_A", "colspCIE_ABC", "r2G", "g2G", "b2G"};
+    "max", "min", "colspA", "colspABC", "colspCIE_A", "colspCIE_ABC", "r2G", "g2G", "b2G", "DecodeA"};
 constexpr const char* kUtilityNames[] = {"|", "~", "?", "!", "b", "dsnap", "rp", "setAorABC", "sgco"};
 
 std::string packedText(const char* name) {
@@ -197,6 +197,26 @@ TEST(ProcsetGhostscript, HatchesAndTheWatermarkPatternPaint) {
     EXPECT_EQ(*out, "0\n");
 }
 
+constexpr const char* kBwImageNames[] = {"bi",        "cCol",      "cGrey",     "di",        "ei",        "imsk",
+                                         "impbin",    "impasc",    "impbinrle", "impascrle", "impbinjpg", "impascjpg",
+                                         "impbinflt", "impascflt", "impbinlzw", "impasclzw"};
+
+TEST(ProcsetGhostscript, ImageProcsetDefinesEveryNameInBothDictionaries) {
+    for (bool eps : {false, true}) {
+        const char* dict = eps ? "ZEL_EPS_97" : "ZEL_PS_97";
+        std::string job = "%!PS-Adobe-3.0\n" + packedText(eps ? "zel_eps_97" : "zel_ps_97") + "end\n%%EndResource\n" +
+                          packedText(eps ? "zel_winnt_utils_eps" : "zel_winnt_utils") + packedText("zel_winnt_bw_images") +
+                          dict + " begin\nuserdict begin\n/missing 0 def\n";
+        for (const char* n : kBwImageNames) job += std::string(dict) + " /" + n + " known not {(missing " + n + ") = /missing 1 def} if\n";
+        // A two-pixel image mask and an ASCII85 RunLength image, each followed by more program.
+        job += "1 select_cspace 2 1 1 2 1 0 0 F [0 1] 0 bi 0 sg\nimsk\n\x40\nei\n"
+               "1 1 8 1 1 0 0 F [0 1 0 1 0 1] 3 bi cCol\ndi\n!ri6#J,~>\nei\n(checked ) print missing = count =\n";
+        auto out = ghostscript(job);
+        if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+        EXPECT_EQ(*out, "checked 0\n0\n") << dict;
+    }
+}
+
 TEST(ProcsetGhostscript, ReencodedFontsCarryTheLatinEncoding) {
     std::string job = packedText("font_reencode") +
                       "LATENC /_Courier /Courier reencode\n"
@@ -230,7 +250,7 @@ std::string resourceFor(const std::string& mark) {
     for (LONG v; in >> v;) values.push_back(v);
     static const std::map<int, const char*> kFiles = {
         {1, "zel_ps_97"}, {2, "zel_eps_97"}, {3, "zel_winnt_utils"}, {22, "zel_winnt_utils_eps"}, {6, "err_handler"}, {7, "font_reencode"},
-        {8, "winnt_hatch_patterns"}, {9, "halftone_format"}, {13, "forms_format"}, {21, "watermark_pattern"}};
+        {5, "zel_winnt_bw_images"}, {8, "winnt_hatch_patterns"}, {9, "halftone_format"}, {13, "forms_format"}, {21, "watermark_pattern"}};
     std::string name;
     if (auto it = kFiles.find(id); it != kFiles.end()) name = it->second;
     if (id >= 50 && id <= 63) name = "spot_" + std::string(id < 60 ? "0" : "1") + std::to_string(id % 10);

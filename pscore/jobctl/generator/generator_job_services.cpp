@@ -77,8 +77,11 @@ void forgetDownloadedFonts(PdlPdev* pdev) noexcept {
     if (pdev->pFontState) pdlForgetDownloadedFonts(pdev);
 }
 
-// Fonts are sent again on the next page.
-void resetDrawingState(PdlPdev* pdev) noexcept { forgetDownloadedFonts(pdev); }
+// Fonts and drawing procsets are sent again on the next page.
+void resetDrawingState(PdlPdev* pdev) noexcept {
+    forgetDownloadedFonts(pdev);
+    pdlForgetPageProcsets(pdev);
+}
 
 void freeSuppliedFonts(PdlPdev* pdev) noexcept { pdlFreeSuppliedFonts(pdev); }
 

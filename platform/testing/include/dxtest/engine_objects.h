@@ -61,6 +61,22 @@ private:
     std::unique_ptr<Object> object_;
 };
 
+// An XLATEOBJ from one engine palette to another, as the engine hands a
+// driver for a blit (null palettes give the trivial translation).
+class EngineTranslation {
+public:
+    EngineTranslation(HPALETTE source, HPALETTE target);
+    ~EngineTranslation();
+    EngineTranslation(const EngineTranslation&) = delete;
+    EngineTranslation& operator=(const EngineTranslation&) = delete;
+
+    XLATEOBJ* xo();
+
+private:
+    struct Object;
+    std::unique_ptr<Object> object_;
+};
+
 // An engine device, as GDI makes one for each PDEV before DrvCompletePDEV.
 class EngineDevice {
 public:

@@ -1,0 +1,39 @@
+// The drawing procsets, each sent once per job state: the flag it sets is
+// cleared again when a FontSV restore or a page's own save discards it.
+#include "access/settings_by_id.h"
+#include "gstate/graphics_state.h"
+#include "images/image_writer.h"
+#include "templates/pdev_template_host.h"
+
+namespace pscore {
+namespace {
+
+struct DrawingProcset {
+    DWORD mask;
+    DWORD sentFlag;
+    WORD resource;  // the utilities' EPS form is chosen by the resource lookup
+};
+// In the order they are sent: the image and pattern procsets use the
+// utilities' aliases.
+constexpr DrawingProcset kDrawingProcsets[] = {
+    {kProcsetUtilities, kSentUtilities, 3},
+    {kProcsetBwImage, kSentBwImage, 5},
+    {kProcsetPattern, kSentPattern, 4},
+};
+
+}  // namespace
+
+BOOL pdlEnsureProcsets(PdlPdev* pdev, DWORD mask) noexcept {
+    PdlGraphicsState* gs = pdev ? pdev->pGraphicsState : nullptr;
+    if (!gs) return FALSE;
+    const TemplateSettings live{pdev->prefix.pDevmode, pdev->prefix.iSettingsSize};
+    for (const DrawingProcset& p : kDrawingProcsets) {
+        if (!(mask & p.mask) || (gs->procsetsSent & p.sentFlag)) continue;
+        PdevTemplateHost host(*pdev);
+        if (!host.writeProcset(p.resource, live)) return FALSE;
+        gs->procsetsSent |= p.sentFlag;
+    }
+    return TRUE;
+}
+
+}  // namespace pscore
