@@ -1,6 +1,7 @@
 // The test fixtures of dxtest/engine_objects.h over the engine's own records.
 #include <dxtest/engine_objects.h>
 
+#include "brush_object.h"
 #include "clip_region.h"
 #include "engine_objects.h"
 #include "path_object.h"
@@ -53,6 +54,20 @@ EngineTranslation::EngineTranslation(HPALETTE source, HPALETTE target)
 EngineTranslation::~EngineTranslation() = default;
 
 XLATEOBJ* EngineTranslation::xo() { return &object_->translation->xo; }
+
+struct EngineBrush::Object {
+    dx::gdi::BrushObject brush;
+};
+
+EngineBrush::EngineBrush(std::function<BOOL(BRUSHOBJ*)> realize) : object_(std::make_unique<Object>()) {
+    object_->brush.bo.iSolidColor = 0xffffffffu;
+    object_->brush.realize = [realize = std::move(realize)](dx::gdi::BrushObject& self) {
+        return realize && realize(&self.bo) != FALSE;
+    };
+}
+EngineBrush::~EngineBrush() = default;
+
+BRUSHOBJ* EngineBrush::bo() { return &object_->brush.bo; }
 
 EngineDevice::EngineDevice() : hdev_(dx::gdi::deviceCreate()) {}
 EngineDevice::~EngineDevice() { dx::gdi::deviceDelete(hdev_); }

@@ -1,5 +1,6 @@
 // The PdlFuncTable, GetFuncTable and the process-wide clean-up of slot 50.
 #include "blits/blits.h"
+#include "brushes/realized_brush.h"
 #include "escapes/escapes.h"
 #include "fonts/glyph_sets.h"
 #include "jobctl/job_control.h"
@@ -36,6 +37,8 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotEscape] = slot(&pscore::pdlEscape);
     t[pscore::kSlotDrawEscape] = slot(&pscore::pdlDrawEscape);
     t[pscore::kSlotBitBlt] = slot(&pscore::pdlBitBlt);
+    t[pscore::kSlotRealizeBrush] = slot(&pscore::pdlRealizeBrush);
+    t[pscore::kSlotDitherColor] = slot(&pscore::pdlDitherColor);
     t[pscore::kSlotPaint] = slot(&pscore::pdlPaint);
     t[pscore::kSlotStrokePath] = slot(&pscore::pdlStrokePath);
     t[pscore::kSlotFillPath] = slot(&pscore::pdlFillPath);

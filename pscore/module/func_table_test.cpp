@@ -1,5 +1,6 @@
 // The generator's function table, its module state and the small slots.
 #include "access/settings_by_id.h"
+#include "brushes/realized_brush.h"
 #include "module/module_info.h"
 #include "module/module_state.h"
 #include "module/pdl_func_table.h"
@@ -51,6 +52,8 @@ const FilledSlot kFilledSlots[] = {
     {kSlotEscape, fn(&pdlEscape)},
     {kSlotDrawEscape, fn(&pdlDrawEscape)},
     {kSlotBitBlt, fn(&pdlBitBlt)},
+    {kSlotRealizeBrush, fn(&pdlRealizeBrush)},
+    {kSlotDitherColor, fn(&pdlDitherColor)},
     {kSlotPaint, fn(&pdlPaint)},
     {kSlotStrokePath, fn(&pdlStrokePath)},
     {kSlotFillPath, fn(&pdlFillPath)},
@@ -62,11 +65,10 @@ const FilledSlot kFilledSlots[] = {
 };
 
 // ... the slots whose code is not built yet (text and device fonts,
-// brushes, blits, gradients) empty, so that the rendering
+// the other blits) empty, so that the rendering
 // host offers GDI no entry for them, ...
 const int kNotBuiltYet[] = {kSlotTextOut,     kSlotQueryFont,   kSlotQueryFontTree, kSlotQueryFontData,
-                            kSlotQueryAdvanceWidths, kSlotRealizeBrush,
-                            kSlotDitherColor, kSlotStretchBlt,    kSlotCopyBits,
+                            kSlotQueryAdvanceWidths, kSlotStretchBlt,    kSlotCopyBits,
                             kSlotFontManagement};
 
 // ... and every other index (31-48, 51, 53-61) empty: the generator has no

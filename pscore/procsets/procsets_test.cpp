@@ -31,7 +31,8 @@ constexpr const char* kProcsets[] = {"zel_ps_97", "zel_eps_97", "zel_winnt_utils
                                      "err_handler", "pagedevice_query", "font_reencode", "winnt_hatch_patterns", "halftone_format",
                                      "forms_format", "watermark_pattern", "spot_00", "spot_01", "spot_02",
                                      "spot_03", "spot_04", "spot_05", "spot_06", "spot_07", "spot_08", "spot_09",
-                                     "spot_10", "spot_11", "spot_12", "spot_13", "zel_winnt_bw_images"};
+                                     "spot_10", "spot_11", "spot_12", "spot_13", "zel_winnt_bw_images",
+                                     "zel_winnt_pattern"};
 
 TEST(ProcsetResources, PackedFilesMatchTheirSources) {
     for (const char* name : kProcsets) {
@@ -217,6 +218,21 @@ TEST(ProcsetGhostscript, ImageProcsetDefinesEveryNameInBothDictionaries) {
     }
 }
 
+constexpr const char* kPatternNames[] = {"GDIBWPatternDict", "PaintProc", "SetBGndFGnd", "hrf", "pbf", "pfprep", "prf"};
+
+TEST(ProcsetGhostscript, PatternProcsetDefinesEveryNameAndPaintsBothKinds) {
+    std::string job = packedText("zel_winnt_pattern") + "/missing 0 def\n";
+    for (const char* n : kPatternNames) job += "ZEL_PS_97 /" + std::string(n) + " known not {(missing " + n + ") = /missing 1 def} if\n";
+    // A two-colour tile over a path's clip, and an image tile over a rectangle.
+    job += "gs 0 0 20 20 rp clip 0 20 20 -20 [1 0 0 false] [0 0 1 false] 2 2 false <40C0> prf gr\n"
+           "<FF000000FF000000FFFFFFFF>{colspABC setcolorspace\n<</ImageType 1 /Width 2 /Height 2 /BitsPerComponent 8\n"
+           "/Interpolate false /ImageMatrix _i /DataSource _s /Decode [0 1 0 1 0 1]>> image}bind\n"
+           "0 0 30 30 2 2 false false pbf\n(checked ) print missing = count =\n";
+    auto out = ghostscript(prologFor(job.c_str()));
+    if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+    EXPECT_EQ(*out, "checked 0\n0\n");
+}
+
 TEST(ProcsetGhostscript, ReencodedFontsCarryTheLatinEncoding) {
     std::string job = packedText("font_reencode") +
                       "LATENC /_Courier /Courier reencode\n"
@@ -250,7 +266,7 @@ std::string resourceFor(const std::string& mark) {
     for (LONG v; in >> v;) values.push_back(v);
     static const std::map<int, const char*> kFiles = {
         {1, "zel_ps_97"}, {2, "zel_eps_97"}, {3, "zel_winnt_utils"}, {22, "zel_winnt_utils_eps"}, {6, "err_handler"}, {7, "font_reencode"},
-        {5, "zel_winnt_bw_images"}, {8, "winnt_hatch_patterns"}, {9, "halftone_format"}, {13, "forms_format"}, {21, "watermark_pattern"}};
+        {4, "zel_winnt_pattern"}, {5, "zel_winnt_bw_images"}, {8, "winnt_hatch_patterns"}, {9, "halftone_format"}, {13, "forms_format"}, {21, "watermark_pattern"}};
     std::string name;
     if (auto it = kFiles.find(id); it != kFiles.end()) name = it->second;
     if (id >= 50 && id <= 63) name = "spot_" + std::string(id < 60 ? "0" : "1") + std::to_string(id % 10);

@@ -7,6 +7,7 @@
 
 #include <win/winddi.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,23 @@ public:
     EngineTranslation& operator=(const EngineTranslation&) = delete;
 
     XLATEOBJ* xo();
+
+private:
+    struct Object;
+    std::unique_ptr<Object> object_;
+};
+
+// A BRUSHOBJ of a hatch or pattern brush: no solid colour, realised on the
+// first BRUSHOBJ_pvGetRbrush by realize (which calls the driver's
+// DrvRealizeBrush), as GDI does.
+class EngineBrush {
+public:
+    explicit EngineBrush(std::function<BOOL(BRUSHOBJ*)> realize);
+    ~EngineBrush();
+    EngineBrush(const EngineBrush&) = delete;
+    EngineBrush& operator=(const EngineBrush&) = delete;
+
+    BRUSHOBJ* bo();
 
 private:
     struct Object;
