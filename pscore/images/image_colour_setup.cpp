@@ -58,8 +58,7 @@ bool copyPalette(const PdlPdev* pdev, const XLATEOBJ& xlate, LONG bits, bool inv
     return true;
 }
 
-// 0-255 to 24.8, rounded, so that 255 gives 1.0.
-LONG greyLevelOf(BYTE value) { return (value * 256 + 127) / 255; }
+LONG greyLevelOf(BYTE value) { return value * 256 / 255; }
 
 bool oneBitSetup(PdlPdev* pdev, XLATEOBJ* xlate, ImageDescription& d) {
     if (!xlate || !(xlate->flXlate & XO_TABLE) || !xlate->pulXlate || xlate->cEntries != 2) return false;
