@@ -47,6 +47,10 @@ struct DcState {
     POINT currentPosition{0, 0};  // logical
     int stretchBltMode = BLACKONWHITE;
     COLORADJUSTMENT colorAdjustment = defaultColorAdjustment();
+    UINT textAlign = 0;           // TA_*
+    int charExtra = 0;            // SetTextCharacterExtra, logical
+    int breakExtra = 0;           // SetTextJustification: extra over the break characters
+    int breakCount = 0;
     Selection pen;
     Selection brush;
     Selection font;

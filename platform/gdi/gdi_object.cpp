@@ -2,6 +2,7 @@
 #include "gdi_object.h"
 
 #include "dc_state.h"
+#include "font_object.h"
 #include "logical_palette.h"
 #include "logical_pen.h"
 #include "win/errors.h"
@@ -60,17 +61,15 @@ HGDIOBJ GdiObject::selectInto(DeviceContext& dc, const std::shared_ptr<GdiObject
 
 namespace {
 
-// The stock fonts carry only their description until fonts are realised.
-class StockFont final : public GdiObject {
-public:
-    StockFont(LONG height, BYTE pitchAndFamily, const char16_t* face) : GdiObject(OBJ_FONT) {
-        logical.lfHeight = height;
-        logical.lfWeight = 400;
-        logical.lfPitchAndFamily = pitchAndFamily;
-        for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) logical.lfFaceName[i] = face[i];
-    }
-    LOGFONTW logical{};
-};
+// A stock font: its description, realised as any logical font is.
+std::shared_ptr<GdiObject> stockFont(LONG height, BYTE pitchAndFamily, const char16_t* face) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = 400;
+    lf.lfPitchAndFamily = pitchAndFamily;
+    for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+    return fontCreate(lf);
+}
 
 std::shared_ptr<GdiObject> stockBrush(COLORREF color, UINT style = BS_SOLID) {
     return brushCreate(LOGBRUSH{style, color, 0});
@@ -97,13 +96,13 @@ std::array<std::shared_ptr<GdiObject>, kStockCount> makeStock() {
     stock[WHITE_PEN] = stockPen(0xffffff);
     stock[BLACK_PEN] = stockPen(0);
     stock[NULL_PEN] = stockPen(0, PS_NULL);
-    stock[OEM_FIXED_FONT] = std::make_shared<StockFont>(12, 0x31, u"Terminal");
-    stock[ANSI_FIXED_FONT] = std::make_shared<StockFont>(12, 0x31, u"Courier");
-    stock[ANSI_VAR_FONT] = std::make_shared<StockFont>(12, 0x22, u"MS Sans Serif");
-    stock[SYSTEM_FONT] = std::make_shared<StockFont>(16, 0x22, u"System");
-    stock[DEVICE_DEFAULT_FONT] = std::make_shared<StockFont>(16, 0x22, u"System");
-    stock[SYSTEM_FIXED_FONT] = std::make_shared<StockFont>(16, 0x31, u"Fixedsys");
-    stock[DEFAULT_GUI_FONT] = std::make_shared<StockFont>(-11, 0x22, u"MS Shell Dlg");
+    stock[OEM_FIXED_FONT] = stockFont(12, 0x31, u"Terminal");
+    stock[ANSI_FIXED_FONT] = stockFont(12, 0x31, u"Courier");
+    stock[ANSI_VAR_FONT] = stockFont(12, 0x22, u"MS Sans Serif");
+    stock[SYSTEM_FONT] = stockFont(16, 0x22, u"System");
+    stock[DEVICE_DEFAULT_FONT] = stockFont(16, 0x22, u"System");
+    stock[SYSTEM_FIXED_FONT] = stockFont(16, 0x31, u"Fixedsys");
+    stock[DEFAULT_GUI_FONT] = stockFont(-11, 0x22, u"MS Shell Dlg");
     stock[DEFAULT_PALETTE] = std::make_shared<LogicalPalette>(defaultPaletteEntries());
     // Their brushes draw in the colours of the DC they are selected into.
     auto dcBrush = brushCreate(LOGBRUSH{BS_SOLID, 0xffffff, 0});

@@ -27,6 +27,8 @@ struct DevicePdev {
 
 enum class JobState { None, Document, Page };
 
+struct FontFace;
+
 class PrinterDc final : public DeviceContext {
 public:
     ~PrinterDc() override;
@@ -53,6 +55,8 @@ public:
     JobState job = JobState::None;
     DWORD jobId = 0;
     ABORTPROC abortProc = nullptr;
+    // The driver's device fonts, asked for once a font is first matched.
+    std::shared_ptr<const std::vector<std::shared_ptr<const FontFace>>> deviceFonts;
 
     // The SURFOBJ the driver's document and escape calls get.
     SURFOBJ* surface() { return pdev.so ? pdev.so : &informationSurface.so; }

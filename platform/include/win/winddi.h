@@ -7,6 +7,7 @@
 
 #include "win/devmode.h"
 #include "win/gdi.h"
+#include "win/gdi_text.h"
 #include "win/types.h"
 
 // ---- Scalar types -----------------------------------------------------------
@@ -657,20 +658,6 @@ using PSTROBJ = STROBJ*;
 #define SO_CHAR_INC_EQUAL_BM_BASE 0x00000020u
 #define SO_MAXEXT_EQUAL_BM_SIDE 0x00000040u
 
-struct PANOSE {
-    BYTE bFamilyType;
-    BYTE bSerifStyle;
-    BYTE bWeight;
-    BYTE bProportion;
-    BYTE bContrast;
-    BYTE bStrokeVariation;
-    BYTE bArmStyle;
-    BYTE bLetterform;
-    BYTE bMidline;
-    BYTE bXHeight;
-};
-static_assert(sizeof(PANOSE) == 10);
-
 struct IFIMETRICS {
     ULONG cjThis;
     ULONG cjIfiExtra;
@@ -881,3 +868,5 @@ using PFN_DrvStrokePath = BOOL (*)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFO
 using PFN_DrvStrokeAndFillPath = BOOL (*)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
                                           LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
                                           FLONG flOptions);
+
+#include "win/winddi_text.h"

@@ -1,0 +1,335 @@
+// The font table and the font resource calls.
+#include "font_table.h"
+
+#include "dx/atomic_file.h"
+#include "dx/paths.h"
+#include "dx/text.h"
+#include "win/errors.h"
+#include "win/gdi_text.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace dx::gdi {
+namespace {
+
+constexpr std::string_view kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+constexpr std::string_view kLiberation = "/usr/share/fonts/truetype/liberation2/";
+constexpr std::string_view kResourceMarker = "DXFONTRES 1\n";
+
+std::optional<std::vector<BYTE>> readHostFile(const std::string& host) {
+    std::ifstream in(host, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool isRegularFile(const std::string& host) {
+    struct stat st{};
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+struct AddedFile {
+    std::u16string key;  // the canonical Windows path, lower case
+    int count = 0;
+    bool enumerable = true;
+    FaceList faces;
+};
+
+std::atomic<unsigned> g_generation{1};
+
+struct Table {
+    std::mutex lock;
+    bool systemLoaded = false;
+    FaceList system;
+    bool rootLoaded = false;
+    FaceList root;
+    std::vector<AddedFile> added;
+};
+
+Table& table() {
+    static Table* t = [] {
+        auto* made = new Table;
+        // A new machine root has other font files and a process of its own.
+        onMachineRootChange([made] {
+            std::lock_guard guard(made->lock);
+            made->rootLoaded = false;
+            made->root.clear();
+            made->added.clear();
+            ++g_generation;
+        });
+        return made;
+    }();
+    return *t;
+}
+
+void append(FaceList& to, const FaceList& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+FaceList loadHost(const std::string& host, const std::u16string& name) {
+    auto bytes = readHostFile(host);
+    return bytes ? loadFontFile(std::move(*bytes), name) : FaceList{};
+}
+
+bool fontFileName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.size() > 4 && (lower.ends_with(".ttf") || lower.ends_with(".ttc"));
+}
+
+// The root's C:\WINDOWS\Fonts, in name order.
+FaceList loadRootFonts() {
+    FaceList faces;
+    std::u16string dir = std::u16string(kWindowsDirectory) + u"\\Fonts";
+    auto host = hostPath(dir);
+    if (!host) return faces;
+    DIR* d = ::opendir(host->c_str());
+    if (!d) return faces;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        if (fontFileName(e->d_name)) names.push_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) append(faces, loadHost(*host + "/" + n, dir + u"\\" + utf8ToUtf16(n)));
+    return faces;
+}
+
+// A name as AddFontResource takes it: a bare file name is looked for in the
+// fonts directory first, anything else is a path.
+std::optional<std::u16string> resolveName(std::u16string_view name) {
+    if (name.empty()) return std::nullopt;
+    bool bare = name.find_first_of(u"\\/:") == std::u16string_view::npos;
+    if (bare) {
+        std::u16string inFonts = std::u16string(kWindowsDirectory) + u"\\Fonts\\" + std::u16string(name);
+        if (auto host = hostPath(inFonts); host && isRegularFile(*host)) return inFonts;
+    }
+    return canonicalWindowsPath(name);
+}
+
+// What a font resource file names, or the file itself.
+struct Resolved {
+    std::u16string path;
+    bool hidden = false;
+};
+
+std::optional<Resolved> followResource(const std::u16string& path, const std::vector<BYTE>& bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!text.starts_with(kResourceMarker)) return Resolved{path, false};
+    text.remove_prefix(kResourceMarker.size());
+    size_t eol = text.find('\n');
+    if (eol == std::string_view::npos || eol != 1 || (text[0] != '0' && text[0] != '1')) return std::nullopt;
+    bool hidden = text[0] == '1';
+    std::string_view target = text.substr(2);
+    if (target.ends_with('\n')) target.remove_suffix(1);
+    auto canonical = canonicalWindowsPath(utf8ToUtf16(target));
+    if (!canonical) return std::nullopt;
+    return Resolved{*canonical, hidden};
+}
+
+FaceList loadAdded(const std::u16string& path, bool& hidden) {
+    auto host = hostPath(path);
+    if (!host || !isRegularFile(*host)) return {};
+    auto bytes = readHostFile(*host);
+    if (!bytes) return {};
+    auto resolved = followResource(path, *bytes);
+    if (!resolved) return {};
+    hidden = resolved->hidden;
+    if (resolved->path == path) return loadFontFile(std::move(*bytes), path);
+    auto target = hostPath(resolved->path);
+    return target && isRegularFile(*target) ? loadHost(*target, resolved->path) : FaceList{};
+}
+
+}  // namespace
+
+unsigned fontTableGeneration() { return g_generation; }
+
+const std::vector<std::string>& systemFontFiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        for (const char* n : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
+                              "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"}) {
+            out.push_back(std::string(kDejaVu) + n);
+        }
+        for (const char* family : {"Sans", "Serif", "Mono"}) {
+            for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"}) {
+                out.push_back(std::string(kLiberation) + "Liberation" + family + "-" + style + ".ttf");
+            }
+        }
+        return out;
+    }();
+    return files;
+}
+
+FaceList fontTableFaces(bool enumerableOnly) {
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    if (!t.systemLoaded) {
+        for (const auto& host : systemFontFiles()) append(t.system, loadHost(host, utf8ToUtf16(host)));
+        t.systemLoaded = true;
+    }
+    if (!t.rootLoaded) {
+        t.root = loadRootFonts();
+        t.rootLoaded = true;
+    }
+    FaceList faces = t.system;
+    append(faces, t.root);
+    for (const auto& file : t.added) {
+        if (!enumerableOnly || file.enumerable) append(faces, file.faces);
+    }
+    return faces;
+}
+
+int fontTableAdd(std::u16string_view name, DWORD flags) {
+    auto path = resolveName(name);
+    if (!path) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    std::u16string key = toLower(*path);
+    Table& t = table();
+    {
+        std::lock_guard guard(t.lock);
+        for (auto& file : t.added) {
+            if (file.key != key) continue;
+            ++file.count;
+            return static_cast<int>(file.faces.size());
+        }
+    }
+    bool hidden = false;
+    FaceList faces = loadAdded(*path, hidden);
+    if (faces.empty()) {
+        SetLastError(ERROR_INVALID_DATA);
+        return 0;
+    }
+    std::lock_guard guard(t.lock);
+    for (auto& file : t.added) {  // added meanwhile by another thread
+        if (file.key != key) continue;
+        ++file.count;
+        return static_cast<int>(file.faces.size());
+    }
+    int count = static_cast<int>(faces.size());
+    ++g_generation;
+    t.added.push_back(AddedFile{key, 1, !(flags & FR_NOT_ENUM) && !hidden, std::move(faces)});
+    return count;
+}
+
+bool fontTableRemove(std::u16string_view name) {
+    auto path = resolveName(name);
+    if (!path) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    std::u16string key = toLower(*path);
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    auto it = std::find_if(t.added.begin(), t.added.end(), [&](const AddedFile& f) { return f.key == key; });
+    if (it == t.added.end()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    if (--it->count == 0) {
+        t.added.erase(it);
+        ++g_generation;
+    }
+    return true;
+}
+
+std::string scalableResourceText(DWORD hidden, std::u16string_view fontFile) {
+    return std::string(kResourceMarker) + (hidden ? "1" : "0") + "\n" + utf16ToUtf8(fontFile) + "\n";
+}
+
+}  // namespace dx::gdi
+
+using namespace dx::gdi;
+
+namespace {
+
+std::u16string wide(LPCWSTR s) { return s ? std::u16string(dx::wideView(s)) : std::u16string(); }
+std::u16string ansi(LPCSTR s) { return s ? dx::ansiToWide(s) : std::u16string(); }
+
+int addFont(const std::u16string& name, DWORD fl, PVOID reserved) {
+    if (name.empty() || reserved) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    try {
+        return fontTableAdd(name, fl);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+}
+
+BOOL removeFont(const std::u16string& name) {
+    try {
+        return fontTableRemove(name) ? TRUE : FALSE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+}
+
+// The resource file names a TrueType file that must load; the resource
+// file itself must not exist yet.
+BOOL createScalable(DWORD hidden, const std::u16string& resource, const std::u16string& file, const std::u16string& dir) {
+    if (resource.empty() || file.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    try {
+        std::u16string fontPath = dir.empty() ? file : dir + (dir.ends_with(u'\\') ? u"" : u"\\") + file;
+        auto canonicalFont = dx::canonicalWindowsPath(fontPath);
+        auto canonicalResource = dx::canonicalWindowsPath(resource);
+        if (!canonicalFont || !canonicalResource) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
+        auto fontHost = dx::hostPath(*canonicalFont);
+        auto resourceHost = dx::hostPath(*canonicalResource);
+        if (!fontHost || !resourceHost) return FALSE;
+        auto bytes = readHostFile(*fontHost);
+        if (!bytes) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+        if (loadFontFile(std::move(*bytes), *canonicalFont).empty()) {
+            SetLastError(ERROR_INVALID_DATA);
+            return FALSE;
+        }
+        struct stat st{};
+        if (::stat(resourceHost->c_str(), &st) == 0) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return FALSE;
+        }
+        std::string text = scalableResourceText(hidden, *canonicalFont);
+        dx::AtomicFile out;
+        return out.begin(*resourceHost) && out.write(text.data(), text.size()) && out.commit() ? TRUE : FALSE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+int AddFontResourceW(LPCWSTR lpFileName) noexcept { return addFont(wide(lpFileName), 0, nullptr); }
+int AddFontResourceA(LPCSTR lpFileName) noexcept { return addFont(ansi(lpFileName), 0, nullptr); }
+int AddFontResourceExW(LPCWSTR name, DWORD fl, PVOID res) noexcept { return addFont(wide(name), fl, res); }
+int AddFontResourceExA(LPCSTR name, DWORD fl, PVOID res) noexcept { return addFont(ansi(name), fl, res); }
+BOOL RemoveFontResourceW(LPCWSTR lpFileName) noexcept { return removeFont(wide(lpFileName)); }
+BOOL RemoveFontResourceA(LPCSTR lpFileName) noexcept { return removeFont(ansi(lpFileName)); }
+
+BOOL CreateScalableFontResourceW(DWORD fdwHidden, LPCWSTR lpszFont, LPCWSTR lpszFile, LPCWSTR lpszPath) noexcept {
+    return createScalable(fdwHidden, wide(lpszFont), wide(lpszFile), wide(lpszPath));
+}
+
+BOOL CreateScalableFontResourceA(DWORD fdwHidden, LPCSTR lpszFont, LPCSTR lpszFile, LPCSTR lpszPath) noexcept {
+    return createScalable(fdwHidden, ansi(lpszFont), ansi(lpszFile), ansi(lpszPath));
+}
