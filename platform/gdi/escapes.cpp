@@ -3,6 +3,7 @@
 #include "clip_region.h"
 #include "printer_dc.h"
 #include "rectangles.h"
+#include "text_out.h"
 
 #include "win/errors.h"
 #include "win/strings.h"
@@ -60,6 +61,7 @@ int querySupport(PrinterDc& dc, int cjInput, LPCSTR in, bool gdiEscapes) {
     DWORD asked = 0;
     if (!queriedEscape(cjInput, in, asked)) return 0;
     if (asked == QUERYESCSUPPORT || (gdiEscapes && isGdiEscape(asked))) return 1;
+    if (isFontEscape(asked)) return fontManagement(dc, QUERYESCSUPPORT, cjInput, in, 0, nullptr);
     if (int answer = driverEscape(dc, QUERYESCSUPPORT, cjInput, in, 0, nullptr)) return answer;
     return driverDrawEscape(dc, QUERYESCSUPPORT, cjInput, in);
 }
@@ -95,6 +97,7 @@ int extEscape(PrinterDc& dc, int iEscape, int cjInput, LPCSTR in, int cjOutput, 
     }
     if (!escapeEvent(dc, iEscape, cjInput, in, cjOutput, out)) return SP_ERROR;
     if (iEscape == QUERYESCSUPPORT) return querySupport(dc, cjInput, in, gdiEscapes);
+    if (isFontEscape(static_cast<DWORD>(iEscape))) return fontManagement(dc, static_cast<DWORD>(iEscape), cjInput, in, cjOutput, out);
     return driverEscape(dc, static_cast<DWORD>(iEscape), cjInput, in, cjOutput, out);
 }
 

@@ -1,5 +1,7 @@
 // DXGDIDRV.DLL: a printer graphics driver that records every call GDI makes
 // into the test program and answers with a small, fixed device.
+#include "gdi_driver_text.h"
+
 #include "dx/handles.h"
 #include "dx/module.h"
 #include "dx/text.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -505,6 +508,12 @@ DRVFN g_functions[] = {
     {INDEX_DrvGradientFill, reinterpret_cast<PFN>(&gradientFill)},
 };
 
+}  // namespace
+
+void dxgdidrv::record(const std::string& line) { ::record(line); }
+
+namespace {
+
 extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) noexcept {
     record("EnableDriver " + hex(iEngineVersion) + " " + std::to_string(cj));
     if (cj < sizeof(DRVENABLEDATA)) {
@@ -512,8 +521,13 @@ extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* p
         return FALSE;
     }
     pded->iDriverVersion = DDI_DRIVER_VERSION_NT5;
-    pded->c = sizeof(g_functions) / sizeof(g_functions[0]);
-    pded->pdrvfn = g_functions;
+    static std::vector<DRVFN> all = [] {
+        std::vector<DRVFN> v(std::begin(g_functions), std::end(g_functions));
+        v.insert(v.end(), dxgdidrv::kTextFunctions, dxgdidrv::kTextFunctions + dxgdidrv::kTextFunctionCount);
+        return v;
+    }();
+    pded->c = static_cast<ULONG>(all.size());
+    pded->pdrvfn = all.data();
     return TRUE;
 }
 
