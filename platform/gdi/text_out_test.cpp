@@ -426,6 +426,35 @@ TEST_F(TextTest, SimulationsWidenAndSlant) {
     EXPECT_EQ(a.xLeft, b.xLeft);  // 'l' stands on the baseline
 }
 
+// A memory DC has no driver: the engine draws the run on its bitmap.
+TEST(MemoryDcText, TextOutDrawsIntoTheBitmap) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 200;
+    info.bmiHeader.biHeight = -100;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    std::memset(bits, 0xff, 200 * 100 * 4);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    LOGFONTW lf = logFont(u"DejaVu Sans", -60);
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    ASSERT_TRUE(TextOutW(dc, 10, 10, u"II", 2)) << GetLastError();
+    int black = 0;
+    for (int i = 0; i < 200 * 100; ++i) black += (static_cast<const DWORD*>(bits)[i] & 0xffffff) == 0;
+    EXPECT_GT(black, 400);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(dc, oldBitmap);
+    DeleteObject(font);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
 // The engine draws a run on an engine bitmap from the glyph bitmaps.
 TEST(EngineText, DrawsTheGlyphsInsideTheClip) {
     HDC dc = CreateCompatibleDC(nullptr);

@@ -8,7 +8,7 @@
 
 namespace dorvax {
 
-inline constexpr int kSamplePages = 6;
+inline constexpr int kSamplePages = 7;
 inline constexpr char16_t kSampleTitle[] = u"Dorvax sample document";
 
 // Prints the sample document on the printer into the Windows path output;
