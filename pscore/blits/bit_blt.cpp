@@ -9,6 +9,7 @@
 #include "gstate/clip_level.h"
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"
+#include "images/image_writer.h"
 #include "output/ps_formatter.h"
 
 namespace pscore {
@@ -27,6 +28,8 @@ ULONG remapPatternRop(ULONG rop) {
         default: return rop;
     }
 }
+
+bool isMaskingRop(ULONG rop) { return rop == 0x8888 || rop == 0x2222 || rop == 0xBBBB; }
 
 // The rectangle the fills write: right and bottom on the last pixel.
 RECTL lastPixels(const RECTL& r) { return RECTL{r.left, r.top, r.right - 1, r.bottom - 1}; }
@@ -110,7 +113,21 @@ extern "C" BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPO
     const BlitCall call{target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin};
 
     ULONG rop = rop4 & 0xFFFF;
+    const ULONG callerRop = rop;
+    if (rop == 0xB8B8) {
+        // The brush's colour where the source is 1.
+        const COLORREF colour = brush && brush->iSolidColor != kNoSolidColour ? brush->iSolidColor : kBlack;
+        if (!pdlSetColor(pdev, &colour)) return FALSE;
+        if (pdlIsOneBitBitmap(source)) pdev->flags |= kJobOneBitImageAsMask;
+        rop = 0x8888;
+    }
     if (!pdlEngineTakesPatternRops(pdev)) rop = remapPatternRop(rop);
+    // Masking operations of a deeper source: the engine, with the operation
+    // the caller asked for.
+    if (isMaskingRop(rop) && !pdlIsOneBitBitmap(source)) return pdlBlitEngineFallback(pdev, call, callerRop);
+    BOOL handled = FALSE;
+    const BOOL drawn = pdlSourceRopBlit(pdev, rop, call, handled);
+    if (handled) return drawn;
     return remainingRop(pdev, call, rop);
 }
 

@@ -32,6 +32,14 @@ struct BlitCall {
     POINTL* brushOrigin;
 };
 
+// The source-copy family, drawn as the source image with the flags the
+// operation leaves; handled tells whether rop is one of them.
+BOOL pdlSourceRopBlit(PdlPdev* pdev, ULONG rop, const BlitCall& call, BOOL& handled) noexcept;
+
+inline bool pdlIsOneBitBitmap(const SURFOBJ* so) noexcept {
+    return so && so->iType == STYPE_BITMAP && so->iBitmapFormat == BMF_1BPP;
+}
+
 // The engine's way with a blit: its halftoning stretch when the page asks
 // for one, else its bit blit with rop.
 BOOL pdlBlitEngineFallback(PdlPdev* pdev, const BlitCall& call, ULONG rop) noexcept;

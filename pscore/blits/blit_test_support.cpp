@@ -62,24 +62,24 @@ RecordingEngine::~RecordingEngine() { pdlBlitEngine() = saved_; }
 
 std::vector<EngineCall>& RecordingEngine::calls() { return gCalls; }
 
-TestBitmap::TestBitmap(LONG width, LONG height, ULONG format) {
+BlitBitmap::BlitBitmap(LONG width, LONG height, ULONG format) {
     handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{width, height}, 0, format, BMF_TOPDOWN, nullptr));
     if (handle_) so_ = EngLockSurface(handle_);
 }
 
-TestBitmap::~TestBitmap() {
+BlitBitmap::~BlitBitmap() {
     if (so_) EngUnlockSurface(so_);
     if (handle_) EngDeleteSurface(handle_);
 }
 
-BYTE* TestBitmap::row(LONG y) { return static_cast<BYTE*>(so_->pvScan0) + static_cast<LONG_PTR>(so_->lDelta) * y; }
+BYTE* BlitBitmap::row(LONG y) { return static_cast<BYTE*>(so_->pvScan0) + static_cast<LONG_PTR>(so_->lDelta) * y; }
 
-void TestBitmap::setRgb(LONG x, LONG y, BYTE red, BYTE green, BYTE blue) {
+void BlitBitmap::setRgb(LONG x, LONG y, BYTE red, BYTE green, BYTE blue) {
     BYTE* p = row(y) + 3 * x;
     p[0] = blue, p[1] = green, p[2] = red;
 }
 
-void TestBitmap::fill(BYTE value) {
+void BlitBitmap::fill(BYTE value) {
     for (LONG y = 0; y < so_->sizlBitmap.cy; ++y) std::memset(row(y), value, static_cast<size_t>(std::abs(so_->lDelta)));
 }
 

@@ -42,12 +42,12 @@ private:
 };
 
 // An engine bitmap of format with its bits, released with the object.
-class TestBitmap {
+class BlitBitmap {
 public:
-    TestBitmap(LONG width, LONG height, ULONG format);
-    ~TestBitmap();
-    TestBitmap(const TestBitmap&) = delete;
-    TestBitmap& operator=(const TestBitmap&) = delete;
+    BlitBitmap(LONG width, LONG height, ULONG format);
+    ~BlitBitmap();
+    BlitBitmap(const BlitBitmap&) = delete;
+    BlitBitmap& operator=(const BlitBitmap&) = delete;
 
     SURFOBJ* so() { return so_; }
     BYTE* row(LONG y);

@@ -14,6 +14,13 @@ namespace pscore {
 extern "C" BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                           RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
                           POINTL* brushOrigin, ROP4 rop4) noexcept;
+extern "C" BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                              COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect,
+                              RECTL* sourceRect, POINTL* maskPoint, ULONG mode) noexcept;
+// A source that is not a bitmap (the page itself) erases the target to
+// white; any other target than the device surface is refused.
+extern "C" BOOL pdlCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                            POINTL* sourcePoint) noexcept;
 extern "C" BOOL pdlGradientFill(SURFOBJ* surface, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices, ULONG count,
                                 PVOID mesh, ULONG meshCount, RECTL* extents, POINTL* ditherOrigin,
                                 ULONG mode) noexcept;

@@ -7,9 +7,12 @@
 #include "blits/blit_parts.h"
 #include "blits/blit_test_support.h"
 #include "brushes/brush_fill.h"
+#include "images/image_test_support.h"
+#include "images/image_writer.h"
 #include "gstate/graphics_state.h"
 #include "paths/path_drawing.h"
 #include <settings/model.h>
+#include <win/errors.h>
 #include <win/sysinfo.h>
 
 #include <cstdio>
@@ -20,7 +23,7 @@ namespace {
 
 using testing::BlitPdev;
 using testing::RecordingEngine;
-using testing::TestBitmap;
+using testing::BlitBitmap;
 
 const RECTL kRect{10, 10, 20, 20};
 
@@ -200,7 +203,7 @@ TEST(BitBlt, AGreyPageWithSystemHalftoningStretchesThroughTheEngine) {
     stored.caSize = sizeof stored;
     stored.caContrast = 17;
     std::memcpy(settings::colorAdjustmentAddress(&t.pdev, sizeof stored), &stored, sizeof stored);
-    TestBitmap source(40, 40, BMF_24BPP);
+    BlitBitmap source(40, 40, BMF_24BPP);
     t.sourcePoint = POINTL{5, 6};
     EXPECT_TRUE(t.blit(0x1234, source.so()));
     ASSERT_EQ(t.engine.calls().size(), 1u);
@@ -287,6 +290,187 @@ TEST(GradientFill, ACopyThatCannotBeHadFailsWithoutTheEngine) {
     // No vertices: nothing to exchange, the engine answers.
     EXPECT_TRUE(t.fill(0));
     EXPECT_EQ(t.engine.calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace pscore
+
+namespace pscore {
+namespace {
+
+using testing::BlitBitmap;
+using testing::BlitPdev;
+using testing::RecordingEngine;
+
+// The blits whose source is painted, with the image procsets counted as sent.
+struct SourceBlit : BlitPdev {
+    RecordingEngine engine;
+    BRUSHOBJ brush{0x0000FF, nullptr, 0};
+    POINTL origin{0, 0};
+    POINTL sourcePoint{0, 0};
+    testing::TestXlate mono{PAL_INDEXED, {0x000000, 0xFFFFFF}};
+
+    SourceBlit() { gs().procsetsSent |= kSentUtilities | kSentBwImage | kSentPattern; }
+    BOOL blit(ULONG rop4, SURFOBJ* source, XLATEOBJ* xlate) {
+        RECTL rect{10, 10, 20, 20};
+        return pdlBitBlt(surface(), source, nullptr, nullptr, xlate, &rect, &sourcePoint, nullptr, &brush, &origin,
+                         rop4);
+    }
+};
+
+TEST(SourceBlits, TheSourceCopyFamilyIsPaintedAsAnImageOrAMask) {
+    struct Case {
+        ULONG rop4;
+        const char* op;  // the image operator its one-bit source ends in
+    };
+    // AND-type operations of a one-bit source paint only its zero bits.
+    const Case cases[] = {{0xCCCC, "di\n"}, {0x6666, "di\n"}, {0xEEEE, "di\n"}, {0x8888, "imsk\n"},
+                          {0x2222, "imsk\n"}, {0x3333, "di\n"}, {0xBBBB, "di\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.rop4));
+        SourceBlit t;
+        BlitBitmap source(16, 16, BMF_1BPP);
+        source.fill(0xF0);
+        EXPECT_TRUE(t.blit(c.rop4, source.so(), t.mono.xo()));
+        const std::string text = t.text();
+        EXPECT_NE(text.find(" bi "), std::string::npos) << text;
+        EXPECT_NE(text.find(c.op), std::string::npos) << text;
+        EXPECT_TRUE(t.engine.calls().empty());
+        EXPECT_EQ(t.pdev.flags & (0x10 | 0x20 | kJobOneBitImageAsMask), 0u);
+    }
+}
+
+TEST(SourceBlits, PaintingTheBrushThroughAOneBitSourceIsAMaskInTheBrushColour) {
+    SourceBlit t;
+    BlitBitmap source(16, 16, BMF_1BPP);
+    source.fill(0x0F);
+    EXPECT_TRUE(t.blit(0xB8B8, source.so(), t.mono.xo()));
+    const std::string text = t.text();
+    EXPECT_EQ(text.find("1 0 0 r\n"), 0u) << text;
+    EXPECT_NE(text.find("imsk\n"), std::string::npos) << text;
+    EXPECT_EQ(t.pdev.flags & kJobOneBitImageAsMask, 0u);
+}
+
+TEST(SourceBlits, MaskingADeeperSourceGoesToTheEngineWithTheCallersOperation) {
+    for (ULONG rop : {0x8888u, 0x2222u, 0xBBBBu, 0xB8B8u}) {
+        SourceBlit t;
+        BlitBitmap source(16, 16, BMF_24BPP);
+        EXPECT_TRUE(t.blit(rop, source.so(), nullptr));
+        ASSERT_EQ(t.engine.calls().size(), 1u);
+        EXPECT_EQ(t.engine.calls()[0].service, "BitBlt");
+        EXPECT_EQ(t.engine.calls()[0].rop, rop);
+    }
+}
+
+TEST(SourceBlits, ACopyFromThePageErasesThroughTheEngine) {
+    SourceBlit t;
+    BlitBitmap target(30, 30, BMF_24BPP);
+    RECTL rect{0, 0, 30, 30};
+    POINTL from{5, 5};
+    EXPECT_TRUE(pdlCopyBits(target.so(), t.surface(), nullptr, nullptr, &rect, &from));
+    ASSERT_EQ(t.engine.calls().size(), 1u);
+    EXPECT_EQ(t.engine.calls()[0].service, "EraseSurface");
+    EXPECT_EQ(t.engine.calls()[0].target, target.so());
+    EXPECT_EQ(t.engine.calls()[0].rop, 0xFFFFFFFFu);
+    EXPECT_EQ(t.engine.calls()[0].rect.right, 30);
+    // The same through the bit blit's copy.
+    EXPECT_TRUE(t.blit(0xCCCC, t.surface(), nullptr));
+    EXPECT_EQ(t.engine.calls().size(), 2u);
+    EXPECT_EQ(t.text(), "");
+}
+
+TEST(SourceBlits, ACopyToAnythingButTheDeviceIsRefused) {
+    SourceBlit t;
+    BlitBitmap target(30, 30, BMF_24BPP), source(30, 30, BMF_24BPP);
+    RECTL rect{0, 0, 30, 30};
+    POINTL from{0, 0};
+    SetLastError(0);
+    EXPECT_FALSE(pdlCopyBits(target.so(), source.so(), nullptr, nullptr, &rect, &from));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_TRUE(t.engine.calls().empty());
+}
+
+// A host blit hook that takes every call and keeps its arguments.
+std::vector<void*> gHookArguments;
+LONG gHookAnswer = 0;
+LONG takingHook(void* a, void* b, void* c, void* d, void* e, void* f, void* g, void* h, void* i, void* j, void* k,
+                void* l) noexcept {
+    gHookArguments = {a, b, c, d, e, f, g, h, i, j, k, l};
+    return gHookAnswer;
+}
+
+TEST(SourceBlits, TheHostsBlitHookIsOfferedEveryCopyAndStretch) {
+    for (LONG answer : {0, 1}) {
+        SourceBlit t;
+        t.host.host().pfnBlitHook = reinterpret_cast<ds::HostCallback>(&takingHook);
+        gHookAnswer = answer;
+        gHookArguments.clear();
+        BlitBitmap source(16, 16, BMF_24BPP);
+        RECTL rect{0, 0, 16, 16}, sourceRect{0, 0, 8, 8};
+        POINTL from{0, 0};
+        EXPECT_TRUE(pdlCopyBits(t.surface(), source.so(), nullptr, nullptr, &rect, &from));
+        ASSERT_EQ(gHookArguments.size(), 12u);
+        EXPECT_EQ(gHookArguments[0], &t.pdev);
+        EXPECT_EQ(gHookArguments[2], source.so());
+        EXPECT_EQ(gHookArguments[8], &rect);
+        EXPECT_EQ(gHookArguments[9], &from);
+        EXPECT_EQ(t.text().find(" bi ") != std::string::npos, answer == 0);
+        gHookArguments.clear();
+        EXPECT_TRUE(pdlStretchBlt(t.surface(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect,
+                                  &sourceRect, nullptr, COLORONCOLOR));
+        ASSERT_EQ(gHookArguments.size(), 12u);
+        EXPECT_EQ(gHookArguments[9], &sourceRect);
+        EXPECT_EQ(reinterpret_cast<ULONG_PTR>(gHookArguments[11]), ULONG_PTR{COLORONCOLOR});
+        EXPECT_EQ(t.text().find(" bi ") != std::string::npos, answer == 0);
+    }
+}
+
+TEST(SourceBlits, AStretchScalesTheSourceRectangleOntoTheTarget) {
+    SourceBlit t;
+    BlitBitmap source(16, 16, BMF_24BPP);
+    RECTL rect{100, 200, 140, 220}, sourceRect{4, 2, 12, 6};
+    EXPECT_TRUE(pdlStretchBlt(t.surface(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect,
+                              &sourceRect, nullptr, COLORONCOLOR));
+    const std::string text = t.text();
+    EXPECT_NE(text.find("8 4 8 40 20 100 200 "), std::string::npos) << text;
+}
+
+TEST(SourceBlits, AGreyPageHalftonesAStretchThroughTheEngine) {
+    SourceBlit t;
+    t.colourPage(false);
+    t.store(2058, 1);
+    t.so.iBitmapFormat = BMF_1BPP;
+    BlitBitmap source(16, 16, BMF_24BPP);
+    RECTL rect{0, 0, 32, 32}, sourceRect{0, 0, 16, 16};
+    COLORADJUSTMENT given{};
+    given.caSize = sizeof given;
+    given.caBrightness = 9;
+    POINTL halftone{3, 4};
+    EXPECT_TRUE(pdlStretchBlt(t.surface(), source.so(), nullptr, nullptr, nullptr, &given, &halftone, &rect,
+                              &sourceRect, nullptr, COLORONCOLOR));
+    ASSERT_EQ(t.engine.calls().size(), 1u);
+    EXPECT_EQ(t.engine.calls()[0].service, "StretchBlt");
+    EXPECT_EQ(t.engine.calls()[0].rop, ULONG{HALFTONE});
+    EXPECT_EQ(t.engine.calls()[0].adjustment.caBrightness, 9);
+    EXPECT_EQ(t.engine.calls()[0].sourceRect.right, 16);
+    EXPECT_EQ(t.text(), "");
+}
+
+TEST(SourceBlits, EntryChecksHoldForCopiesAndStretches) {
+    SourceBlit t;
+    BlitBitmap source(16, 16, BMF_24BPP);
+    RECTL rect{0, 0, 16, 16};
+    POINTL from{0, 0};
+    t.pdev.flags |= kJobNoOutput;
+    EXPECT_FALSE(pdlCopyBits(t.surface(), source.so(), nullptr, nullptr, &rect, &from));
+    EXPECT_FALSE(pdlStretchBlt(t.surface(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect, &rect,
+                               nullptr, COLORONCOLOR));
+    t.pdev.flags &= ~kJobNoOutput;
+    t.pdev.flags2 |= kPagePathEscapeOpen;
+    EXPECT_TRUE(pdlCopyBits(t.surface(), source.so(), nullptr, nullptr, &rect, &from));
+    EXPECT_TRUE(pdlStretchBlt(t.surface(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &rect, &rect,
+                              nullptr, COLORONCOLOR));
+    EXPECT_EQ(t.text(), "");
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ const FilledSlot kFilledSlots[] = {
     {kSlotBitBlt, fn(&pdlBitBlt)},
     {kSlotRealizeBrush, fn(&pdlRealizeBrush)},
     {kSlotDitherColor, fn(&pdlDitherColor)},
+    {kSlotStretchBlt, fn(&pdlStretchBlt)},
+    {kSlotCopyBits, fn(&pdlCopyBits)},
     {kSlotPaint, fn(&pdlPaint)},
     {kSlotStrokePath, fn(&pdlStrokePath)},
     {kSlotFillPath, fn(&pdlFillPath)},
@@ -64,12 +66,11 @@ const FilledSlot kFilledSlots[] = {
     {kSlotGradientFill, fn(&pdlGradientFill)},
 };
 
-// ... the slots whose code is not built yet (text and device fonts,
-// the other blits) empty, so that the rendering
+// ... the slots whose code is not built yet (text and device fonts)
+// empty, so that the rendering
 // host offers GDI no entry for them, ...
 const int kNotBuiltYet[] = {kSlotTextOut,     kSlotQueryFont,   kSlotQueryFontTree, kSlotQueryFontData,
-                            kSlotQueryAdvanceWidths, kSlotStretchBlt,    kSlotCopyBits,
-                            kSlotFontManagement};
+                            kSlotQueryAdvanceWidths, kSlotFontManagement};
 
 // ... and every other index (31-48, 51, 53-61) empty: the generator has no
 // function there.
