@@ -97,7 +97,7 @@ endfunction()
 # A Google Benchmark executable, beside the code it measures; it lands in
 # the build's bench/ folder (built with DORVAX_BENCH).
 function(dorvax_benchmark target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   # The test build leaves the benchmarks out on purpose (DORVAX_BENCH=OFF):
   # timings under the sanitizers mean nothing.
   if(NOT DORVAX_BENCH)
@@ -105,6 +105,7 @@ function(dorvax_benchmark target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
   set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -90,7 +90,7 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
     std::lock_guard guard(font->lock);
     auto& kept = font->realizations;
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it->generation == generation && it->realization->key == key) {
+        if (it->generation == generation && it->realization->valid() && it->realization->key == key) {
             std::rotate(it, it + 1, kept.end());
             return kept.back().realization;
         }

@@ -20,6 +20,16 @@ namespace {
 
 std::atomic<ULONG> g_nextUniq{1};
 
+// The realisations holding a driver, by the PDEV they were made for.
+std::mutex& driverFontsLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<FontRealization*>& driverFonts() {
+    static std::vector<FontRealization*> list;
+    return list;
+}
+
 // The italic simulation's slant: x moves by this much of the height above the baseline.
 constexpr double kItalicShear = 0.375;
 // The bold simulation widens glyphs by this share of the em.
@@ -61,6 +71,10 @@ FontRealization* realizationFromObject(FONTOBJ* pfo) {
 
 FontRealization::FontRealization(const LOGFONTW& lf, const FontChoice& c, const RealizationKey& k, DeviceFontDriver d)
     : logical(lf), choice(c), key(k), device(d) {
+    if (device.driver) {
+        std::lock_guard guard(driverFontsLock());
+        driverFonts().push_back(this);
+    }
     const FaceMetrics& m = face().metrics;
     const Matrix& t = key.toDevice;
     double sx = std::hypot(t.m11, t.m12), sy = std::hypot(t.m21, t.m22);
@@ -113,9 +127,25 @@ FontRealization::FontRealization(const LOGFONTW& lf, const FontChoice& c, const 
 }
 
 FontRealization::~FontRealization() {
-    if (device.driver && fo.iUniq) {
+    std::lock_guard guard(driverFontsLock());
+    if (!device.driver) return;
+    std::erase(driverFonts(), this);
+    if (fo.iUniq) {
         if (auto destroy = device.driver->function<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont)) destroy(&fo);
     }
+}
+
+void fontsReleasePdev(DHPDEV dhpdev) {
+    std::lock_guard guard(driverFontsLock());
+    std::erase_if(driverFonts(), [dhpdev](FontRealization* font) {
+        if (font->device.dhpdev != dhpdev) return false;
+        if (font->fo.iUniq) {
+            if (auto destroy = font->device.driver->function<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont)) destroy(&font->fo);
+        }
+        font->device = DeviceFontDriver{};
+        font->valid_ = false;
+        return true;
+    });
 }
 
 void FontRealization::computeMetrics() {

@@ -124,6 +124,8 @@ private:
     bool makePath(HGLYPH g, CachedGlyph& out);
     void fillData(HGLYPH g, CachedGlyph& out);
 
+    friend void fontsReleasePdev(DHPDEV dhpdev);
+
     bool valid_ = false;
     std::optional<ULONG> glyphMode_;
     TransformObject xform_{XFORML{}};
@@ -136,6 +138,11 @@ private:
 };
 
 FontRealization* realizationFromObject(FONTOBJ* pfo);
+
+// Before a PDEV is disabled: its driver's fonts are destroyed and the
+// realisations made for it are detached from it (no longer valid, never
+// matched again), though logical fonts may keep them alive for longer.
+void fontsReleasePdev(DHPDEV dhpdev);
 
 // A glyph's outline in font units (y up), the bold widening applied: each
 // figure a move, then lines, quadratic and cubic curves. False when the

@@ -1,6 +1,8 @@
 // Enabling and disabling a PDEV and its surface on a printer DC's driver.
 #include "printer_dc.h"
 
+#include "font_realization.h"
+
 #include "win/errors.h"
 
 #include <cstring>
@@ -70,6 +72,7 @@ void surfaceDisable(PrinterDc& dc, DevicePdev& pdev) {
 
 void pdevDisable(PrinterDc& dc, DevicePdev& pdev) {
     if (!pdev.dhpdev) return;
+    fontsReleasePdev(pdev.dhpdev);
     dc.function<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(pdev.dhpdev);
     deviceDelete(pdev.hdev);
     pdev = DevicePdev{};

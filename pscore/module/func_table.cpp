@@ -32,8 +32,8 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotSendPage] = slot(&pscore::pdlSendPage);
     t[pscore::kSlotEndDoc] = slot(&pscore::pdlEndDoc);
     t[pscore::kSlotGetGlyphMode] = slot(&pdlReturnOne);
-    t[pscore::kSlotStartBanding] = slot(&pdlReturnOne);
-    t[pscore::kSlotNextBand] = slot(&pdlReturnOne);
+    t[pscore::kSlotStartBanding] = slot(&pdlReturnTrue);
+    t[pscore::kSlotNextBand] = slot(&pdlReturnTrue);
     t[pscore::kSlotEscape] = slot(&pscore::pdlEscape);
     t[pscore::kSlotDrawEscape] = slot(&pscore::pdlDrawEscape);
     t[pscore::kSlotBitBlt] = slot(&pscore::pdlBitBlt);
@@ -54,7 +54,8 @@ const pscore::PdlFuncTableSlots kTable = [] {
 
 }  // namespace
 
-extern "C" ULONG pdlReturnOne(void*, void*) noexcept { return 1; }
+extern "C" ULONG pdlReturnOne(DHPDEV, FONTOBJ*) noexcept { return FO_GLYPHBITS; }
+extern "C" BOOL pdlReturnTrue(SURFOBJ*, POINTL*) noexcept { return TRUE; }
 
 extern "C" const PFN* GetFuncTable(HANDLE module) noexcept {
     pscore::PdlModuleState& state = pscore::pdlModuleState();

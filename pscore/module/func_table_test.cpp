@@ -47,8 +47,8 @@ const FilledSlot kFilledSlots[] = {
     {kSlotStartPage, fn(&pdlStartPage)},
     {kSlotSendPage, fn(&pdlSendPage)},
     {kSlotEndDoc, fn(&pdlEndDoc)},
-    {kSlotStartBanding, fn(&pdlReturnOne)},
-    {kSlotNextBand, fn(&pdlReturnOne)},
+    {kSlotStartBanding, fn(&pdlReturnTrue)},
+    {kSlotNextBand, fn(&pdlReturnTrue)},
     {kSlotEscape, fn(&pdlEscape)},
     {kSlotDrawEscape, fn(&pdlDrawEscape)},
     {kSlotBitBlt, fn(&pdlBitBlt)},
@@ -105,8 +105,9 @@ TEST(FuncTable, EverySlotIsItsEntryPointNotBuiltYetOrNoFunction) {
 
 TEST(FuncTable, ReturnOneSlotsAnswerOne) {
     const PFN* table = GetFuncTable(nullptr);
-    for (int i : {kSlotGetGlyphMode, kSlotStartBanding, kSlotNextBand}) {
-        EXPECT_EQ(reinterpret_cast<PdlReturnOneFn>(table[i])(nullptr, nullptr), 1u) << "slot " << i;
+    EXPECT_EQ(reinterpret_cast<PdlReturnOneFn>(table[kSlotGetGlyphMode])(nullptr, nullptr), 1u);
+    for (int i : {kSlotStartBanding, kSlotNextBand}) {
+        EXPECT_EQ(reinterpret_cast<PdlReturnTrueFn>(table[i])(nullptr, nullptr), TRUE) << "slot " << i;
     }
     pdlDisableDriver();
 }

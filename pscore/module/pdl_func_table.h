@@ -23,7 +23,8 @@ static_assert(sizeof(PdlFuncTableSlots) == kPdlSlotCount * sizeof(PFN));
 // Keeps module as the fallback resource module; the first call of a load
 // also creates the glyph-set semaphore and the private heap.
 extern "C" const PFN* GetFuncTable(HANDLE module) noexcept;
-extern "C" ULONG pdlReturnOne(void*, void*) noexcept;
+extern "C" ULONG pdlReturnOne(DHPDEV pdev, FONTOBJ* font) noexcept;
+extern "C" BOOL pdlReturnTrue(SURFOBJ* surface, POINTL* origin) noexcept;
 extern "C" LONG pdlEvalRule(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
                             LONG callerValue) noexcept;
 extern "C" LONG pdlCheckFinishingConfig(ds::HostObject* host, BYTE* settings, BYTE* config, INT* fontDownload) noexcept;
@@ -31,6 +32,7 @@ extern "C" void pdlDisableDriver() noexcept;
 
 // The table's entries have the types the host casts their slots to.
 static_assert(std::is_same_v<decltype(&pdlReturnOne), pscore::PdlReturnOneFn>);
+static_assert(std::is_same_v<decltype(&pdlReturnTrue), pscore::PdlReturnTrueFn>);
 static_assert(std::is_same_v<decltype(&pdlEvalRule), pscore::PdlEvalRuleFn>);
 static_assert(std::is_same_v<decltype(&pdlCheckFinishingConfig), pscore::PdlCheckFinishingConfigFn>);
 static_assert(std::is_same_v<decltype(&pdlDisableDriver), pscore::PdlDisableDriverFn>);

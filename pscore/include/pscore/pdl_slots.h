@@ -61,8 +61,11 @@ enum PdlSlot : int {
 using PdlEnablePdevFn = DHPDEV (*)(ds::HostObject* host, DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount,
                                    HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize,
                                    DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName, HANDLE printer) noexcept;
-// Slots 10, 16 and 17: the glyph mode, start-banding and next-band answers.
-using PdlReturnOneFn = ULONG (*)(void*, void*) noexcept;
+// Slot 10, the glyph mode (always glyph bits), and slots 16 and 17, the
+// start-banding and next-band answers (always TRUE). Each has the exact type
+// the host calls its slot through: a call through another type is undefined.
+using PdlReturnOneFn = ULONG (*)(DHPDEV pdev, FONTOBJ* font) noexcept;
+using PdlReturnTrueFn = BOOL (*)(SURFOBJ* surface, POINTL* origin) noexcept;
 // Slot 29.
 using PdlEvalRuleFn = LONG (*)(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
                                LONG callerValue) noexcept;
