@@ -1,9 +1,7 @@
 // Vector drawing through the engine: a PolyBezier of 100 000 points taken
 // into a DC's path and handed to a driver's (empty) DrvFillPath, against
 // only copying the points.
-#include "dc_state.h"
-#include "engine_objects.h"
-#include "graphics_driver.h"
+#include "hooked_bench_dc.h"
 
 #include "win/gdi.h"
 
@@ -23,32 +21,6 @@ BOOL emptyFill(SURFOBJ* so, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLO
     return TRUE;
 }
 
-// A DC over a device surface whose driver hooks only the fill.
-class BenchDc final : public DeviceContext {
-public:
-    BenchDc() {
-        driver.functions[INDEX_DrvFillPath] = reinterpret_cast<PFN>(&emptyFill);
-        device = deviceCreate();
-        handle = EngCreateDeviceSurface(nullptr, SIZEL{5000, 5000}, BMF_24BPP);
-        EngAssociateSurface(handle, device, HOOK_FILLPATH);
-        so = EngLockSurface(handle);
-        palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
-    }
-    ~BenchDc() override {
-        EngUnlockSurface(so);
-        EngDeleteSurface(handle);
-        EngDeletePalette(palette);
-        deviceDelete(device);
-    }
-    DrawingTarget drawingTarget() override { return DrawingTarget{so, HOOK_FILLPATH, GCAPS_BEZIERS, &driver, palette}; }
-
-    GraphicsDriver driver;
-    HDEV device = nullptr;
-    HSURF handle = nullptr;
-    SURFOBJ* so = nullptr;
-    HPALETTE palette = nullptr;
-};
-
 std::vector<POINT> curvePoints() {
     std::vector<POINT> points(100000);
     points.resize(1 + 3 * ((points.size() - 1) / 3));
@@ -60,7 +32,8 @@ std::vector<POINT> curvePoints() {
 }
 
 void BM_PolyBezierToFillPath(benchmark::State& state) {
-    auto dc = std::make_shared<BenchDc>();
+    BenchHook fill{INDEX_DrvFillPath, reinterpret_cast<PFN>(&emptyFill), HOOK_FILLPATH, GCAPS_BEZIERS};
+    auto dc = std::make_shared<HookedBenchDc>(fill, SIZEL{5000, 5000}, SIZE{96, 96});
     HDC hdc = static_cast<HDC>(dx::handleInsert(dc));
     std::vector<POINT> points = curvePoints();
     for (auto _ : state) {

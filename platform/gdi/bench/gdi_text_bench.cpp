@@ -3,10 +3,8 @@
 // against FreeType loading and rendering the same glyphs bare; and
 // ExtTextOutW of 1000 characters to a driver whose DrvTextOut does nothing,
 // against measuring them with GetTextExtentPoint32W.
-#include "dc_state.h"
-#include "engine_objects.h"
+#include "hooked_bench_dc.h"
 #include "font_object.h"
-#include "graphics_driver.h"
 
 #include "win/gdi_text.h"
 
@@ -33,36 +31,11 @@ BOOL emptyTextOut(SURFOBJ* so, STROBJ* pstro, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*
     return TRUE;
 }
 
-// A 600 dpi DC over a device surface whose driver hooks only the text.
-class BenchDc final : public DeviceContext {
-public:
-    BenchDc() {
-        driver.functions[INDEX_DrvTextOut] = reinterpret_cast<PFN>(&emptyTextOut);
-        device = deviceCreate();
-        handle = EngCreateDeviceSurface(nullptr, SIZEL{5000, 7000}, BMF_24BPP);
-        EngAssociateSurface(handle, device, HOOK_TEXTOUT);
-        so = EngLockSurface(handle);
-        palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
-    }
-    ~BenchDc() override {
-        EngUnlockSurface(so);
-        EngDeleteSurface(handle);
-        EngDeletePalette(palette);
-        deviceDelete(device);
-    }
-    SIZE logPixels() const override { return SIZE{600, 600}; }
-    DrawingTarget drawingTarget() override { return DrawingTarget{so, HOOK_TEXTOUT, 0, &driver, palette}; }
-    RECTL surfaceBounds() override { return RECTL{0, 0, 5000, 7000}; }
-
-    GraphicsDriver driver;
-    HDEV device = nullptr;
-    HSURF handle = nullptr;
-    SURFOBJ* so = nullptr;
-    HPALETTE palette = nullptr;
-};
-
 struct BenchFont {
-    BenchFont() : dc(std::make_shared<BenchDc>()), hdc(static_cast<HDC>(dx::handleInsert(dc))) {}
+    BenchFont()
+        : dc(std::make_shared<HookedBenchDc>(BenchHook{INDEX_DrvTextOut, reinterpret_cast<PFN>(&emptyTextOut), HOOK_TEXTOUT},
+                                             SIZEL{5000, 7000}, SIZE{600, 600})),
+          hdc(static_cast<HDC>(dx::handleInsert(dc))) {}
     ~BenchFont() {
         HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
         DeleteObject(old);
@@ -78,7 +51,7 @@ struct BenchFont {
         std::lock_guard guard(dc->lock);
         return realizeSelectedFont(*dc);
     }
-    std::shared_ptr<BenchDc> dc;
+    std::shared_ptr<HookedBenchDc> dc;
     HDC hdc;
 };
 
