@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fonts/byte_span.h"
+#include "fonts/device_font_record.h"
 #include "fonts/font_state.h"
 #include <finishing/private_heap.h>
 #include "access/settings_by_id.h"
@@ -28,14 +29,6 @@ constexpr ULONGLONG kMaxDatabaseBytes = 64u << 20;
 // The printer data holds a path.
 constexpr DWORD kMaxPathBytes = 1024 * sizeof(WCHAR);
 
-// Record fields.
-constexpr DWORD kNameOffset = 12;
-constexpr DWORD kIfiOffset = 16;
-constexpr DWORD kKernCount = 20;
-constexpr DWORD kKernOffset = 24;
-constexpr DWORD kGlyphCount = 28;
-constexpr DWORD kWidthOffset = 32;
-constexpr DWORD kKerningPairSize = 6;  // FD_KERNINGPAIR: two WCHARs and an FWORD
 
 bool arrayFits(const ByteSpan& record, DWORD offset, DWORD count, DWORD elementSize, DWORD alignment) {
     if (count == 0) return true;
@@ -69,14 +62,14 @@ BOOL pdlDeviceFontRecordValid(const BYTE* bytes, DWORD size) noexcept {
     ByteSpan record{bytes, size};
     if (!bytes || size < kDeviceFontRecordHead) return FALSE;
     DWORD name, ifi, kernCount, kernOffset, glyphs, widths;
-    record.u32(kNameOffset, name);
-    record.u32(kIfiOffset, ifi);
-    record.u32(kKernCount, kernCount);
-    record.u32(kKernOffset, kernOffset);
-    record.u32(kGlyphCount, glyphs);
-    record.u32(kWidthOffset, widths);
+    record.u32(kRecordNameField, name);
+    record.u32(kRecordIfiField, ifi);
+    record.u32(kRecordKernCountField, kernCount);
+    record.u32(kRecordKernOffsetField, kernOffset);
+    record.u32(kRecordGlyphCountField, glyphs);
+    record.u32(kRecordWidthOffsetField, widths);
     return record.terminated8(name) && ifiValid(record, ifi) &&
-           arrayFits(record, kernOffset, kernCount, kKerningPairSize, 2) && arrayFits(record, widths, glyphs, 2, 2);
+           arrayFits(record, kernOffset, kernCount, sizeof(DeviceKerningPair), 2) && arrayFits(record, widths, glyphs, 2, 2);
 }
 
 BOOL pdlWalkFontDatabaseBytes(const BYTE* bytes, DWORD size, void* context, FontDatabaseCallback callback) noexcept {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fonts/byte_span.h"
+#include "fonts/device_font_record.h"
 #include "fonts/font_bits.h"
 #include "fonts/font_database.h"
 #include <finishing/private_heap.h>
@@ -18,10 +19,6 @@ namespace {
 
 constexpr WORD kDeviceFontResourceType = 258;
 constexpr DWORD kMaxResourceFonts = 4096;  // ids are tried upwards until one is missing
-constexpr DWORD kModelBitOffset = 4;
-constexpr DWORD kSecondRecordOffset = 8;
-constexpr DWORD kFlagsOffset = 36;
-constexpr DWORD kFlagSecondRecord = 0x08;
 
 void* zeroedAlloc(SIZE_T bytes) {
     void* block = jfHeapAlloc(bytes);
@@ -58,12 +55,12 @@ void listResourceFonts(HMODULE module, DWORD mask, FontList& list) {
         ByteSpan resource{static_cast<const BYTE*>(LockResource(loaded)), SizeofResource(module, found)};
         if (!resource.data || !pdlDeviceFontRecordValid(resource.data, resource.size)) continue;
         DWORD bit = 0, flags = 0, second = 0;
-        resource.u32(kModelBitOffset, bit);
-        resource.u32(kFlagsOffset, flags);
-        resource.u32(kSecondRecordOffset, second);
+        resource.u32(kRecordModelBitField, bit);
+        resource.u32(kRecordFlagsField, flags);
+        resource.u32(kRecordSizeField, second);
         if (!modelBitListed(bit, mask)) continue;
         list.add(resource.data);
-        if ((flags & kFlagSecondRecord) && second % 4 == 0 && second < resource.size &&
+        if ((flags & kDeviceFontSecondRecord) && second % 4 == 0 && second < resource.size &&
             pdlDeviceFontRecordValid(resource.data + second, resource.size - second)) {
             list.add(resource.data + second);
         }

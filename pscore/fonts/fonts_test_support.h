@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/device_font_record.h"
 #include "fonts/font_database.h"
 #include <settings/fake_store.h>
 #include <settings/printer_data_store.h>
@@ -83,42 +84,82 @@ inline void put32(ByteVector& b, size_t at, DWORD v) {
     std::memcpy(b.data() + at, &v, 4);
 }
 
-// A device-font record: head, name, IFIMETRICS with its four names, widths.
-inline ByteVector deviceFontRecord(const std::string& name, DWORD glyphs = 4) {
+// A device-font record built field by field.
+struct RecordSpec {
+    std::string psName;
+    std::u16string face;    // also the style and unique names; empty: the PostScript name
+    std::u16string family;  // empty: the face; a list when it holds NULs (FM_INFO_FAMILY_EQUIV)
+    IFIMETRICS ifi{};       // the metrics; the name offsets and cjThis are filled in
+    std::vector<WORD> widths;
+    std::vector<DeviceKerningPair> kerns;
+    DWORD flags = 0;
+    DWORD modelBit = 0;
+    BYTE etm[kExtTextMetricSize] = {};
+};
+
+inline void putUtf16(ByteVector& b, const std::u16string& text) {
+    for (char16_t c : text) {
+        b.push_back(static_cast<BYTE>(c));
+        b.push_back(static_cast<BYTE>(c >> 8));
+    }
+    b.push_back(0);
+    b.push_back(0);
+}
+
+// Head, name, IFIMETRICS with its names, kerning pairs, widths.
+inline ByteVector buildRecord(const RecordSpec& spec) {
     ByteVector r(kDeviceFontRecordHead, 0);
-    put32(r, 0, kDeviceFontTag);
-    put32(r, 12, static_cast<DWORD>(r.size()));
-    for (char c : name) r.push_back(static_cast<BYTE>(c));
+    put32(r, kRecordTagField, kDeviceFontTag);
+    put32(r, kRecordModelBitField, spec.modelBit);
+    put32(r, kRecordFlagsField, spec.flags);
+    std::memcpy(r.data() + kRecordExtTextMetricField, spec.etm, kExtTextMetricSize);
+    put32(r, kRecordNameField, static_cast<DWORD>(r.size()));
+    for (char c : spec.psName) r.push_back(static_cast<BYTE>(c));
     r.push_back(0);
     while (r.size() % 4) r.push_back(0);
     const DWORD ifiAt = static_cast<DWORD>(r.size());
-    const std::u16string face(name.begin(), name.end());
-    IFIMETRICS ifi{};
+    const std::u16string face = spec.face.empty() ? std::u16string(spec.psName.begin(), spec.psName.end()) : spec.face;
+    IFIMETRICS ifi = spec.ifi;
     ByteVector names;
-    auto addName = [&](PTRDIFF& field) {
+    auto addName = [&](PTRDIFF& field, const std::u16string& text) {
         field = static_cast<PTRDIFF>(sizeof(IFIMETRICS) + names.size());
-        for (char16_t c : face) {
-            names.push_back(static_cast<BYTE>(c));
-            names.push_back(static_cast<BYTE>(c >> 8));
-        }
-        names.push_back(0);
-        names.push_back(0);
+        putUtf16(names, text);
     };
-    addName(ifi.dpwszFamilyName);
-    addName(ifi.dpwszStyleName);
-    addName(ifi.dpwszFaceName);
-    addName(ifi.dpwszUniqueName);
+    addName(ifi.dpwszFamilyName, spec.family.empty() ? face : spec.family);
+    addName(ifi.dpwszStyleName, face);
+    addName(ifi.dpwszFaceName, face);
+    addName(ifi.dpwszUniqueName, face);
     while (names.size() % 4) names.push_back(0);
     ifi.cjThis = static_cast<ULONG>(sizeof(IFIMETRICS) + names.size());
     r.resize(ifiAt + sizeof(IFIMETRICS));
     std::memcpy(r.data() + ifiAt, &ifi, sizeof ifi);
-    for (BYTE b : names) r.push_back(b);
-    put32(r, 16, ifiAt);
-    put32(r, 28, glyphs);
-    put32(r, 32, static_cast<DWORD>(r.size()));
-    r.resize(r.size() + glyphs * 2, 0x11);
-    put32(r, 8, static_cast<DWORD>(r.size()));
+    r.insert(r.end(), names.begin(), names.end());
+    put32(r, kRecordIfiField, ifiAt);
+    put32(r, kRecordKernCountField, static_cast<DWORD>(spec.kerns.size()));
+    put32(r, kRecordKernOffsetField, spec.kerns.empty() ? 0 : static_cast<DWORD>(r.size()));
+    for (const DeviceKerningPair& pair : spec.kerns) {
+        const size_t at = r.size();
+        r.resize(at + sizeof pair);
+        std::memcpy(r.data() + at, &pair, sizeof pair);
+    }
+    while (r.size() % 4) r.push_back(0);
+    put32(r, kRecordGlyphCountField, static_cast<DWORD>(spec.widths.size()));
+    put32(r, kRecordWidthOffsetField, static_cast<DWORD>(r.size()));
+    for (WORD w : spec.widths) {
+        r.push_back(static_cast<BYTE>(w));
+        r.push_back(static_cast<BYTE>(w >> 8));
+    }
+    while (r.size() % 4) r.push_back(0);
+    put32(r, kRecordSizeField, static_cast<DWORD>(r.size()));
     return r;
+}
+
+// A record with a name and glyphs of width 0x1111.
+inline ByteVector deviceFontRecord(const std::string& name, DWORD glyphs = 4) {
+    RecordSpec spec;
+    spec.psName = name;
+    spec.widths.assign(glyphs, 0x1111);
+    return buildRecord(spec);
 }
 
 // A database: entries at increasing offsets chained by their next fields.
