@@ -6,6 +6,7 @@
 #include "blits/blits.h"
 
 #include "brushes/brush_fill.h"
+#include "brushes/realized_brush.h"
 #include "gstate/clip_level.h"
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"
@@ -95,8 +96,14 @@ BOOL pdlFillRectWithBrush(PdlPdev* pdev, SURFOBJ* surface, const RECTL* rect, BR
                           const POINTL* brushOrigin, ULONG rop, BOOL invert) noexcept {
     if (!pdev || !rect) return FALSE;
     const RECTL r = lastPixels(*rect);
-    if (pdlFormat(pdev, "n\n") < 0 || !pdlRectPath(pdev, &r, FALSE)) return FALSE;
-    return pdlBrushFill(pdev, surface, FP_WINDINGMODE, brush, brushOrigin, rop, &r, invert, TRUE);
+    // A realised brush of the solid or a pattern type fills the rectangle
+    // itself; the others fill the path written here.
+    const auto* realized = brush && brush->iSolidColor == kNoSolidColour
+                               ? static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush))
+                               : nullptr;
+    const BOOL pathFlag = realized && realized->type >= kBrushSolidType ? FALSE : TRUE;
+    if (pathFlag && (pdlFormat(pdev, "n\n") < 0 || !pdlRectPath(pdev, &r, FALSE))) return FALSE;
+    return pdlBrushFill(pdev, surface, FP_WINDINGMODE, brush, brushOrigin, rop, &r, invert, pathFlag);
 }
 
 extern "C" BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
@@ -114,17 +121,23 @@ extern "C" BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPO
 
     ULONG rop = rop4 & 0xFFFF;
     const ULONG callerRop = rop;
+    BOOL keepColour = FALSE;
     if (rop == 0xB8B8) {
         // The brush's colour where the source is 1.
         const COLORREF colour = brush && brush->iSolidColor != kNoSolidColour ? brush->iSolidColor : kBlack;
         if (!pdlSetColor(pdev, &colour)) return FALSE;
         if (pdlIsOneBitBitmap(source)) pdev->flags |= kJobOneBitImageAsMask;
+        keepColour = TRUE;
         rop = 0x8888;
     }
     if (!pdlEngineTakesPatternRops(pdev)) rop = remapPatternRop(rop);
-    // Masking operations of a deeper source: the engine, with the operation
-    // the caller asked for.
-    if (isMaskingRop(rop) && !pdlIsOneBitBitmap(source)) return pdlBlitEngineFallback(pdev, call, callerRop);
+    // Masking operations of a deeper source: one mask of its colour, else
+    // the engine with the operation the caller asked for.
+    if (isMaskingRop(rop) && !pdlIsOneBitBitmap(source)) {
+        BOOL declined = FALSE;
+        const BOOL drawn = pdlTwoColourBlit(pdev, call, keepColour, declined);
+        return declined ? pdlBlitEngineFallback(pdev, call, callerRop) : drawn;
+    }
     BOOL handled = FALSE;
     const BOOL drawn = pdlSourceRopBlit(pdev, rop, call, handled);
     if (handled) return drawn;

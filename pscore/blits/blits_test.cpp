@@ -7,6 +7,7 @@
 #include "blits/blit_parts.h"
 #include "blits/blit_test_support.h"
 #include "brushes/brush_fill.h"
+#include "brushes/realized_brush.h"
 #include "images/image_test_support.h"
 #include "images/image_writer.h"
 #include "gstate/graphics_state.h"
@@ -155,6 +156,44 @@ TEST(BitBlt, ANonSolidBrushFailsWithTheClipClosed) {
     EXPECT_FALSE(t.blit(0xF0F0, nullptr, clip.co()));
     const std::string text = t.text();
     EXPECT_EQ(text.substr(text.size() - 3), "gr\n") << text;
+}
+
+// A pattern brush the engine realises on first use, from an 8 x 8 one-bit
+// pattern, as a brush of type.
+struct PatternBrush {
+    BlitBitmap pattern{8, 8, BMF_1BPP};
+    ULONG entries[2] = {0x000000, 0xFFFFFF};
+    XLATEOBJ table{0, XO_TABLE, 0, 0, 2, entries};
+    dxtest::EngineBrush brush;
+    explicit PatternBrush(ULONG type)
+        : brush([this, type](BRUSHOBJ* bo) {
+              return pdlRealizeBrush(bo, nullptr, pattern.so(), nullptr, &table, type);
+          }) {}
+};
+
+TEST(FillRectWithBrush, APatternOrSolidTypeBrushFillsTheRectangleWithoutAPath) {
+    struct Case {
+        ULONG type;
+        const char* start;  // the fill's first text
+        const char* end;    // and its last
+    } cases[] = {
+        {HS_CROSS, "n\n9 9 10 10 B\n", " htxv gr\n"},
+        {kBrushSolidType, "n\n9 9 10 10 B\n", "f\n"},
+        {kBrushFirstPattern, "10 19 9 -9 ", "> prf\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Blit t;
+        t.gs().procsetsSent |= kSentUtilities | kSentBwImage | kSentPattern;
+        t.gs().cache.flags |= kStateHatchSent;
+        PatternBrush brush(c.type);
+        const RECTL rect = kRect;
+        EXPECT_TRUE(pdlFillRectWithBrush(&t.pdev, t.surface(), &rect, brush.brush.bo(), &t.origin, 0xF0F0, FALSE));
+        const std::string text = t.text();
+        EXPECT_EQ(text.find(c.start), 0u) << text;
+        ASSERT_GE(text.size(), std::strlen(c.end));
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.end)), c.end) << text;
+    }
 }
 
 TEST(BitBlt, EntryChecksComeBeforeAnyOutput) {
@@ -351,10 +390,12 @@ TEST(SourceBlits, PaintingTheBrushThroughAOneBitSourceIsAMaskInTheBrushColour) {
     EXPECT_EQ(t.pdev.flags & kJobOneBitImageAsMask, 0u);
 }
 
-TEST(SourceBlits, MaskingADeeperSourceGoesToTheEngineWithTheCallersOperation) {
+TEST(SourceBlits, MaskingADeeperSourceOfManyColoursGoesToTheEngineWithTheCallersOperation) {
     for (ULONG rop : {0x8888u, 0x2222u, 0xBBBBu, 0xB8B8u}) {
         SourceBlit t;
         BlitBitmap source(16, 16, BMF_24BPP);
+        source.setRgb(3, 4, 255, 0, 0);
+        source.setRgb(5, 4, 0, 0, 255);
         EXPECT_TRUE(t.blit(rop, source.so(), nullptr));
         ASSERT_EQ(t.engine.calls().size(), 1u);
         EXPECT_EQ(t.engine.calls()[0].service, "BitBlt");

@@ -3,19 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "filters/image_filters.h"
+#include "images/failing_heap.h"
 #include "images/image_parts.h"
 #include "images/image_test_support.h"
-
-// The link wraps the private heap's allocator (see CMakeLists.txt).
-extern "C" void* __real__Z11jfHeapAllocm(SIZE_T bytes);
-namespace {
-long allocationsLeft = -1;  // -1: never fail
-}
-extern "C" void* __wrap__Z11jfHeapAllocm(SIZE_T bytes) {
-    if (allocationsLeft == 0) return nullptr;
-    if (allocationsLeft > 0) --allocationsLeft;
-    return __real__Z11jfHeapAllocm(bytes);
-}
 
 namespace pscore {
 namespace {
@@ -53,10 +43,10 @@ TEST(ImageAllocation, AFailingHeapNeverLeavesAHeaderWithoutData) {
             std::vector<ULONG> entries(16, 0x336699);
             XLATEOBJ xlate{0, XO_TABLE, 0, 0, 16, entries.data()};
             const DWORD encoding = pdlImageFlagsForMethod(&t.pdev, c.method, c.bpp < 16 ? c.bpp : 8, FALSE);
-            allocationsLeft = n;
+            testing::gHeapAllocationsLeft = n;
             const BOOL ok = pdlEmitImageEncoded(&t.pdev, &bitmap.so, 29, 20, POINTL{1, 0}, RECTL{0, 0, 29, 20},
                                                 c.palette ? &xlate : nullptr, encoding);
-            allocationsLeft = -1;
+            testing::gHeapAllocationsLeft = -1;
             const std::string text = t.text();
             EXPECT_TRUE(everyHeaderHasItsData(text)) << c.bpp << " failing allocation " << n << "\n" << text;
             if (!ok) {

@@ -60,20 +60,6 @@ DctParams dctParams(const PdlPdev* pdev, LONG width, LONG height, bool rgb) {
     return p;
 }
 
-// Lets the header go out under the data's stages: they are pushed but have
-// written nothing yet, so the text still precedes everything they write.
-class UnderStages {
-public:
-    UnderStages(PdlPdev* pdev, FilterStage* mark) : pdev_(pdev), top_(pdev->pFilterTop) { pdev->pFilterTop = mark; }
-    ~UnderStages() { pdev_->pFilterTop = top_; }
-    UnderStages(const UnderStages&) = delete;
-    UnderStages& operator=(const UnderStages&) = delete;
-
-private:
-    PdlPdev* pdev_;
-    FilterStage* top_;
-};
-
 struct RowBuffer {
     BYTE* bytes = nullptr;
     ~RowBuffer() {

@@ -100,6 +100,21 @@ void pdlAdjustRow(const PdlPdev* pdev, BYTE* row, LONG pixels, LONG bitsPerPixel
 void pdlRgbRowToGrey(const PdlPdev* pdev, BYTE* row, LONG pixels) noexcept;
 BYTE pdlGreyOf(const PdlPdev* pdev, BYTE red, BYTE green, BYTE blue) noexcept;
 
+// Lets the text before image data go out under the data's stages: they are
+// pushed but have written nothing yet, so the text still precedes everything
+// they write.
+class UnderStages {
+public:
+    UnderStages(PdlPdev* pdev, FilterStage* mark) : pdev_(pdev), top_(pdev->pFilterTop) { pdev->pFilterTop = mark; }
+    ~UnderStages() { pdev_->pFilterTop = top_; }
+    UnderStages(const UnderStages&) = delete;
+    UnderStages& operator=(const UnderStages&) = delete;
+
+private:
+    PdlPdev* pdev_;
+    FilterStage* top_;
+};
+
 // The image with its encoding given: pdlEmitImage after the encoding choice.
 BOOL pdlEmitImageEncoded(PdlPdev* pdev, SURFOBJ* source, LONG width, LONG height, const POINTL& origin,
                          const RECTL& destination, XLATEOBJ* xlate, DWORD encoding) noexcept;
