@@ -365,8 +365,9 @@ void FontRealization::fillData(HGLYPH g, CachedGlyph& out) {
     double units = advanceUnits(g);
     PointD advance = apply(glyphToDevice, PointD{units, 0});
     d.fxD = roundL(std::hypot(advance.x, advance.y) * 16);
-    d.ptqD.x.QuadPart = static_cast<LONGLONG>(std::llround(advance.x * 4294967296.0));
-    d.ptqD.y.QuadPart = static_cast<LONGLONG>(std::llround(advance.y * 4294967296.0));
+    // 28.36: the high words are the advance in 28.4 device units.
+    d.ptqD.x.QuadPart = static_cast<LONGLONG>(std::llround(advance.x * 16 * 4294967296.0));
+    d.ptqD.y.QuadPart = static_cast<LONGLONG>(std::llround(advance.y * 16 * 4294967296.0));
     if (!out.bits.empty()) {
         auto* gb = reinterpret_cast<GLYPHBITS*>(out.bits.data());
         d.rclInk = RECTL{gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + gb->sizlBitmap.cx, gb->ptlOrigin.y + gb->sizlBitmap.cy};

@@ -182,6 +182,7 @@ void pdlFontStateFree(PdlPdev* pdev) noexcept {
     if (fonts->pSubstTable) jfHeapFree(fonts->pSubstTable);
     pdlBitsFree(fonts->pNeededFonts);
     pdlBitsFree(fonts->pIncludedFonts);
+    if (fonts->pCharstring) jfHeapFree(fonts->pCharstring);
     jfHeapFree(fonts);
     pdev->pFontState = nullptr;
 }

@@ -64,6 +64,22 @@ struct PdlFontState {
     // One bit per device font: used for text, and announced in this job.
     BYTE* pNeededFonts;
     BYTE* pIncludedFonts;
+
+    // The Type 1 writers: the running key of the open eexec section, its hex
+    // column (bytes on the current line) and whether it goes through the
+    // ASCII85 stage; the charstring being built, freed after each glyph.
+    WORD eexecKey;
+    DWORD eexecColumn;
+    BOOL fEexecAscii85;
+    BYTE* pCharstring;
+    DWORD cbCharstring;
+    DWORD cbCharstringUsed;
+
+    // Outline limits of the download, computed with the PdlPdev's two size
+    // thresholds (fTextThresholdsKnown): the Type 42 thresholds switch and
+    // the em units from which charstring numbers are divided by 16.
+    BOOL fType42Thresholds;
+    LONG iPrecisionLimit;
 };
 
 // The state with its empty table of 128 downloaded fonts, the name counter

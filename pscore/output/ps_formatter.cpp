@@ -234,15 +234,20 @@ LONG pdlFormat(PdlPdev* pdev, const char* format, ...) noexcept {
     return result;
 }
 
-DWORD pdlFormatToBuffer(char* buffer, DWORD size, const char* format, ...) noexcept {
+DWORD pdlFormatToBufferV(char* buffer, DWORD size, const char* format, std::va_list args) noexcept {
     if (size == 0) return 0;
-    std::va_list args;
-    va_start(args, format);
     Sink sink(buffer, size - 1);
     formatInto(sink, format, args, FormStyle{false, false});
-    va_end(args);
     buffer[sink.fits() ? sink.length() : size - 1] = 0;
     return sink.length();
+}
+
+DWORD pdlFormatToBuffer(char* buffer, DWORD size, const char* format, ...) noexcept {
+    std::va_list args;
+    va_start(args, format);
+    const DWORD length = pdlFormatToBufferV(buffer, size, format, args);
+    va_end(args);
+    return length;
 }
 
 BOOL pdlWriteIntegers(PdlPdev* pdev, DWORD count, ...) noexcept {

@@ -17,6 +17,7 @@ LONG pdlFormatV(PdlPdev* pdev, const char* format, std::va_list args) noexcept;
 // The text form into a buffer of size bytes, always terminated; answers the
 // length the whole text has (without the NUL), which may exceed size - 1.
 DWORD pdlFormatToBuffer(char* buffer, DWORD size, const char* format, ...) noexcept;
+DWORD pdlFormatToBufferV(char* buffer, DWORD size, const char* format, std::va_list args) noexcept;
 
 // count LONG values separated by blanks.
 BOOL pdlWriteIntegers(PdlPdev* pdev, DWORD count, ...) noexcept;

@@ -1,0 +1,51 @@
+// Fonts and glyph runs as the graphics engine hands them to a driver's text
+// functions, for tests of driver code without a DC to draw through. The
+// font is chosen from the process's font table (a MachineRoot must exist).
+#pragma once
+
+#include <win/winddi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dxtest {
+
+// The FONTOBJ of a logical font realised for a device whose pixels the
+// logical units are (a memory DC in MM_TEXT, its world transform set).
+class EngineFont {
+public:
+    explicit EngineFont(const LOGFONTW& lf, const XFORM* world = nullptr);
+    ~EngineFont();
+    EngineFont(const EngineFont&) = delete;
+    EngineFont& operator=(const EngineFont&) = delete;
+
+    // Null when no face could be realised.
+    FONTOBJ* fo();
+    // The glyph of a character, 0 when the face lacks it.
+    HGLYPH glyphOf(char16_t c);
+
+private:
+    struct Object;
+    std::unique_ptr<Object> object_;
+};
+
+// A STROBJ of glyphs at given positions, enumerated in the engine's batches.
+class EngineRun {
+public:
+    EngineRun(std::vector<HGLYPH> glyphs, std::vector<POINTL> positions);
+    ~EngineRun();
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
+
+    STROBJ* so();
+
+private:
+    struct Object;
+    std::unique_ptr<Object> object_;
+};
+
+// A LOGFONTW of a face at a height in pixels (the em height when negative).
+LOGFONTW logFont(const std::u16string& face, LONG height, LONG weight = 400, bool italic = false, LONG escapement = 0);
+
+}  // namespace dxtest

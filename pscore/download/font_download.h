@@ -1,0 +1,42 @@
+// TrueType fonts downloaded into the job: as Type 3 fonts of glyph bitmaps
+// for small text, as Type 1 fonts of outlines for larger text, glyph by
+// glyph as text needs them, each glyph once per font and job, and fonts of
+// more than 250 glyphs as Type 0 composites of 250-glyph sub-fonts. The
+// table of downloaded fonts is the font state's (fonts/font_state.h).
+#pragma once
+
+#include "fonts/font_state.h"
+#include <win/winddi.h>
+
+namespace pscore {
+
+// The number of glyph handles a face download gives (codes 0 to 255).
+inline constexpr DWORD kFaceDownloadGlyphs = 256;
+
+// Outline (Type 1 or Type 42) against bitmap (Type 3) for a font: only
+// TrueType fonts can be outlines; the em size against the model's size
+// thresholds and the download format decide.
+BOOL pdlWantOutline(PdlPdev* pdev, FONTOBJ* fo) noexcept;
+
+// The table entry of a downloaded font: the first outline or bitmap entry
+// made for the FONTOBJ's realisation, or for an outline, any made from the
+// same TrueType file with the same simulations. Null when none.
+DownloadedFontEntry* pdlFindDownloadedFont(PdlPdev* pdev, FONTOBJ* fo, BOOL outline) noexcept;
+
+// Downloads what the printer lacks of a font: with glyphs (kFaceDownloadGlyphs
+// handles, codes 0-255) the whole face at once under its plain name, else the
+// glyphs of str not yet sent (the font's header first when it is new).
+// *written (may be null) says whether anything went out. False when the font
+// cannot be downloaded; a glyph that cannot be had is skipped.
+BOOL pdlDownloadFont(PdlPdev* pdev, FONTOBJ* fo, const HGLYPH* glyphs, STROBJ* str, BOOL outline, BOOL* written) noexcept;
+
+// A glyph bitmap as PostScript string data (hexadecimal or ASCII85), rows
+// padded to whole bytes; above 65535 bytes a procedure that hands out the
+// strings in turn. Nothing for an empty bitmap.
+BOOL pdlWriteGlyphBitmap(PdlPdev* pdev, const GLYPHBITS* bits) noexcept;
+
+// The em height of a TrueType font in 24.8 points at the device resolution
+// the job is written at; -1 without a transform or metrics.
+LONG pdlTrueTypeEmSize(PdlPdev* pdev, FONTOBJ* fo) noexcept;
+
+}  // namespace pscore
