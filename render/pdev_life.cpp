@@ -8,6 +8,7 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
+#include <journal/playback_marker.h>
 #include <settings/bytes.h>
 #include <settings/macro_model.h>
 #include <settings/setting_codes.h>
@@ -32,10 +33,6 @@ enum SettingId : INT {
 };
 constexpr DWORD kMacroChars = 260;
 
-constexpr DWORD kPlaybackFields = 0x00600000;
-constexpr DWORD kSmallestMarkedDevmode = 220;
-constexpr BYTE kMarkerFlags[4] = {'Z', 'E', 'L', ' '};
-constexpr BYTE kMarkerFrequency[4] = {'D', 'S', 'P', 'L'};
 
 // One PDEV less on the host object; the last PDEV of the process disables the driver.
 void releaseReference(ds::HostObject* host) {
@@ -69,14 +66,8 @@ LONG settingOf(const ds::HostObject& host, BYTE* settings, INT id) {
 }  // namespace
 
 bool carriesPlaybackMarker(const DEVMODEW* dm) noexcept {
-    if (dm == nullptr) return false;
-    const BYTE* b = reinterpret_cast<const BYTE*>(dm);
-    const WORD total = static_cast<WORD>(ds::loadAt<WORD>(b, offsetof(DEVMODEW, dmSize)) +
-                                         ds::loadAt<WORD>(b, offsetof(DEVMODEW, dmDriverExtra)));
-    if (total < kSmallestMarkedDevmode) return false;
-    if ((ds::loadAt<DWORD>(b, offsetof(DEVMODEW, dmFields)) & kPlaybackFields) == 0) return false;
-    return std::memcmp(b + offsetof(DEVMODEW, dmDisplayFlags), kMarkerFlags, 4) == 0 &&
-           std::memcmp(b + offsetof(DEVMODEW, dmDisplayFrequency), kMarkerFrequency, 4) == 0;
+    // The marks lie in the public part, which every DEVMODE given here holds.
+    return dm != nullptr && journal::carriesPlaybackMarker({reinterpret_cast<const BYTE*>(dm), sizeof(DEVMODEW)});
 }
 
 }  // namespace rk
