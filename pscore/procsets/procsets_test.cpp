@@ -325,6 +325,9 @@ std::vector<ContractRow> contractRows() {
 
 // How each checked name takes its operands: a program run after the prolog
 // and what it prints.
+// The text checks' font: Courier, 10 units an em, y down as the generator writes it.
+#define TEN_POINT_COURIER "[10 0 0 -10 0 0] /Courier MF "
+
 struct OperandCheck {
     const char* name;
     const char* program;
@@ -355,6 +358,39 @@ const OperandCheck kOperandChecks[] = {
     {"PP", "1 2 3 PP =\n", "1\n"},
     {"g", "0.5 g currentgray 2 mul cvi =\n", "1\n"},
     {"r", "1 0 0 r currentrgbcolor cvi = cvi = cvi =\n", "0\n0\n1\n"},
+    // A font bracket defines its font in global VM.
+    {"tsg", "tsg currentglobal = fsg currentglobal = count =\n", "true\nfalse\n0\n"},
+    {"fsg", "tsg fsg currentglobal = count =\n", "false\n0\n"},
+    // Text: Courier at 10 units an em is 6 units a glyph; the string "ab" is 12 wide.
+    {"MF", "[10 0 0 -10 0 0] /Courier MF currentfont /FontMatrix get dup 0 get 1000 mul round cvi = 3 get 1000 mul round cvi =\n", "10\n-10\n"},
+    {"SF", "[2 0 0 2 0 0] /Courier findfont SF currentfont /FontMatrix get 0 get 1000 mul round cvi = count =\n", "2\n0\n"},
+    {"_sbld", "3 _sbld _bw = count =\n", "3\n0\n"},
+    {"VF", "/Courier-V /Courier VF /Courier-V findfont /WMode get = /_Courier /Courier VF /_Courier findfont /FontName known = count =\n", "1\ntrue\n0\n"},
+    {"_T", TEN_POINT_COURIER "n 0 0 M (ab) _T a pop round cvi = count =\n", "12\n0\n"},
+    {"t", TEN_POINT_COURIER "n 0 0 M (ab) t a pop round cvi = count =\n", "12\n0\n"},
+    {"BT", TEN_POINT_COURIER "1 _sbld n 0 0 M (ab) BT a pop round cvi = count =\n", "12\n0\n"},
+    {"BTZ", TEN_POINT_COURIER "1 _sbld n 0 0 M (ab) BTZ a pop round cvi = count =\n", "12\n0\n"},
+    {"TT", TEN_POINT_COURIER "n 0 0 M (ab) TT a pop round cvi = count =\n", "12\n0\n"},
+    {"BTT", TEN_POINT_COURIER "1 _sbld n 0 0 M (ab) BTT a pop round cvi = count =\n", "12\n0\n"},
+    {"SBWMark", TEN_POINT_COURIER "n 0 0 M (a) SBWMark a pop round cvi = count =\n", "6\n0\n"},
+    {"TO", TEN_POINT_COURIER "3 sl n 0 0 M (ab) 1 TO a pop round cvi = currentlinewidth cvi = count =\n", "12\n3\n0\n"},
+    {"BTO", TEN_POINT_COURIER "1 _sbld n 0 0 M (ab) 1 BTO a pop round cvi = count =\n", "12\n0\n"},
+    {"Tx", TEN_POINT_COURIER "n 0 0 M (ab) [5 9] Tx a exch round cvi = round cvi = count =\n", "14\n0\n0\n"},
+    {"Txy", TEN_POINT_COURIER "n 0 0 M (ab) [5 1 9 2] Txy a exch round cvi = round cvi = count =\n", "14\n3\n0\n"},
+    {"_SIF", TEN_POINT_COURIER "_SIF currentfont /FontMatrix get 2 get 100000 mul round cvi = count =\n", "375\n0\n"},
+    {"_SVF", TEN_POINT_COURIER "false _SVF currentfont /FontMatrix get dup 1 get 1000 mul round cvi = 3 get 1000 mul round cvi = _RF "
+                             "true _SVF currentfont /FontMatrix get 3 get 100000 mul round cvi = count =\n", "-10\n0\n-375\n0\n"},
+    {"_RF", TEN_POINT_COURIER "_SIF _RF currentfont /FontMatrix get 2 get 1000 mul round cvi = _RF count =\n", "0\n0\n"},
+    {"rm", "n 1 1 M 3 4 rm a exch cvi = cvi =\n", "4\n5\n"},
+    {"im", "gs <</ImageType 1 /Width 1 /Height 1 /Decode [1 0] /ImageMatrix [1 0 0 1 0 0] /BitsPerComponent 1 /DataSource <80>>> im gr count =\n", "0\n"},
+    {"MS", TEN_POINT_COURIER "(ab) 3 4 MS a exch round cvi = round cvi = count =\n", "15\n4\n0\n"},
+    {"MSx", TEN_POINT_COURIER "(ab) [5 9] 3 4 MSx a exch round cvi = round cvi = count =\n", "17\n4\n0\n"},
+    {"MSxy", TEN_POINT_COURIER "(ab) [5 1 9 2] 3 4 MSxy a exch round cvi = round cvi = count =\n", "17\n7\n0\n"},
+    {"Rx", "n 1 1 M 5 Rx a exch cvi = cvi =\n", "6\n1\n"},
+    {"Ry", "n 1 1 M 5 Ry a exch cvi = cvi =\n", "1\n6\n"},
+    {"DoBoldSimulation", "2 _sbld 1 sl n 0 0 M 10 0 L DoBoldSimulation a exch cvi = cvi = currentlinewidth cvi =\n", "10\n0\n1\n"},
+    {"WMarkO", "[1 1] 0 sd n 0 0 M 10 0 L 3 WMarkO a exch cvi = cvi = currentdash pop length = count =\n", "10\n0\n2\n0\n"},
+    {"WMarkT", "n 0 0 M 10 0 L 10 10 L WMarkT a exch cvi = cvi = count =\n", "10\n10\n0\n"},
 };
 
 TEST(ProcsetContract, EveryListedNameIsDefinedByItsResource) {
