@@ -2,7 +2,7 @@
 # The main job: builds the package, installs it into a fresh machine root
 # under out/root, prints the sample document on "NORVA VX-T710 PS" into
 # out/job.prn and renders the job's PostScript pages with Ghostscript into
-# out/job-page-N.png.
+# out/job-page-N.png at 150 dpi.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -24,5 +24,9 @@ if start < 0 or end < start:
     sys.exit('out/job.prn holds no PostScript job')
 open(sys.argv[2], 'wb').write(job[start:end + len(b'%%EOF\n')])
 PY
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile=out/job-page-%d.png out/job.ps
+# Each page is rendered at the printer's 600 dpi and scaled down by 4 to
+# 150 dpi, averaging each 4 x 4 block: a pattern brush's tile is 8 device
+# pixels wide, so a page rendered at a low resolution at once samples one
+# point of it per pixel and can show it as one flat colour, or not at all.
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r600 -dDownScaleFactor=4 -sOutputFile=out/job-page-%d.png out/job.ps
 echo "job: out/job.prn; pages: $(ls out/job-page-*.png | tr '\n' ' ')"

@@ -115,7 +115,37 @@ struct CheckerDib {
     DWORD rows[8] = {0xcc, 0xcc, 0x33, 0x33, 0xcc, 0xcc, 0x33, 0x33};
 };
 
-// Hatch and pattern brushes, and PatBlt.
+// A 16 x 16 24-bit DIB of two colours: bands eight rows high, blue at the
+// bottom, yellow above.
+struct BandsDib {
+    BandsDib() {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                BYTE* p = rows[y] + 3 * x;
+                y < 8 ? (p[0] = 200, p[1] = 0, p[2] = 0) : (p[0] = 0, p[1] = 220, p[2] = 255);
+            }
+        }
+    }
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 16, 16, 1, 24, BI_RGB, 16 * 48, 0, 0, 0, 0};
+    BYTE rows[16][48] = {};
+};
+
+// A 16 x 16 24-bit DIB of many colours: red rises to the right, green down.
+struct RampDib {
+    RampDib() {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                BYTE* p = rows[15 - y] + 3 * x;
+                p[0] = 128, p[1] = static_cast<BYTE>(y * 16), p[2] = static_cast<BYTE>(x * 16);
+            }
+        }
+    }
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 16, 16, 1, 24, BI_RGB, 16 * 48, 0, 0, 0, 0};
+    BYTE rows[16][48] = {};
+};
+
+// Hatch and pattern brushes, and PatBlt: hatches with a background, one
+// without; one-bit, two-colour and colour pattern brushes.
 void drawBrushPage(HDC dc) {
     SaveDC(dc);
     hundredthsOfAnInch(dc);
@@ -125,16 +155,20 @@ void drawBrushPage(HDC dc) {
         withObject(dc, CreateHatchBrush(hatches[i], RGB(0, 0, 200)), [&] { Rectangle(dc, x, y, x + 200, y + 200); });
     }
     SetBkMode(dc, TRANSPARENT);
-    withObject(dc, CreateHatchBrush(HS_DIAGCROSS, RGB(200, 0, 0)), [&] { Ellipse(dc, 100, 600, 400, 800); });
+    withObject(dc, CreateHatchBrush(HS_DIAGCROSS, RGB(200, 0, 0)), [&] { Ellipse(dc, 100, 600, 300, 800); });
     SetBkMode(dc, OPAQUE);
     CheckerDib checker;
     withObject(dc, CreateDIBPatternBrushPt(&checker, DIB_RGB_COLORS), [&] {
-        Ellipse(dc, 450, 600, 750, 800);
-        PatBlt(dc, 100, 850, 300, 150, PATCOPY);
+        Ellipse(dc, 350, 600, 550, 800);
+        PatBlt(dc, 100, 850, 200, 150, PATCOPY);
     });
+    BandsDib bands;
+    withObject(dc, CreateDIBPatternBrushPt(&bands, DIB_RGB_COLORS), [&] { Ellipse(dc, 600, 600, 800, 800); });
+    RampDib ramp;
+    withObject(dc, CreateDIBPatternBrushPt(&ramp, DIB_RGB_COLORS), [&] { Rectangle(dc, 350, 850, 550, 1000); });
     withObject(dc, CreateSolidBrush(RGB(255, 200, 0)), [&] {
-        PatBlt(dc, 450, 850, 300, 150, PATCOPY);
-        PatBlt(dc, 500, 900, 200, 50, PATINVERT);
+        PatBlt(dc, 600, 850, 200, 150, PATCOPY);
+        PatBlt(dc, 650, 900, 100, 50, PATINVERT);
     });
     PatBlt(dc, 100, 1050, 650, 50, BLACKNESS);
     RestoreDC(dc, -1);

@@ -631,19 +631,19 @@ TEST_F(InstalledPackage, EpsOutputNamesOnlyWhatItDefines) {
     expectRenders(job, scratch, 1, "EPS output");
 }
 
-// A grey page rendered at 150 dpi: one byte a pixel, rows top down.
+// A grey page rendered by Ghostscript: one byte a pixel, rows top down.
 struct GreyPage {
     int width = 0, height = 0;
     std::string pixels;
     int at(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
 };
 
-// Page `page` of the job through Ghostscript as a PGM file.
-GreyPage renderGrey(const std::string& postScript, int page, const fs::path& scratch) {
+// Page `page` of the job through Ghostscript as a PGM file at dpi.
+GreyPage renderGrey(const std::string& postScript, int page, const fs::path& scratch, int dpi = 150) {
     const fs::path ps = scratch / "grey.ps", pgm = scratch / "grey.pgm";
     std::ofstream(ps, std::ios::binary) << postScript;
     int status = 0;
-    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r150 -dFirstPage=" +
+    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(dpi) + " -dFirstPage=" +
                                         std::to_string(page) + " -dLastPage=" + std::to_string(page) +
                                         " -sOutputFile='" + pgm.string() + "' '" + ps.string() + "'",
                                     status);
@@ -722,6 +722,49 @@ TEST_F(InstalledPackage, TheVectorPagePrintsItsShapesRulesAndClip) {
     }
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0) << where;
+}
+
+// The sample's brush page at the printer's 600 dpi: each pattern brush's
+// fill shows its tile pixel for pixel, device pixel (x, y) the brush's pixel
+// (x mod width, y mod height) from its top row, as the brush origin (0, 0)
+// puts it. The pixels are device pixels from the printable corner, 150 and
+// 100 pixels into this model's Letter page.
+TEST_F(InstalledPackage, TheBrushPagePrintsEachPatternTileInPlace) {
+    std::string job = postScriptPart(print("NORVA VX-T710 PS", ""));
+    ASSERT_FALSE(job.empty());
+    GreyPage page = renderGrey(job, 3, scratch, 600);
+    ASSERT_EQ(page.width, 5100);
+    // The grey levels of the brushes' colours on this grey page.
+    constexpr int kWhite = 255, kGreen = 59, kBlue = 22, kYellow = 206;
+    auto checker = [](int x, int y) {
+        static constexpr unsigned char kRows[8] = {0x33, 0x33, 0xcc, 0xcc, 0x33, 0x33, 0xcc, 0xcc};
+        return kRows[y % 8] & (0x80 >> (x % 8)) ? kGreen : kWhite;
+    };
+    auto bands = [](int, int y) { return y % 16 < 8 ? kYellow : kBlue; };
+    auto ramp = [](int x, int y) { return ((x % 16) * 16 * 77 + (y % 16) * 16 * 151 + 128 * 28) >> 8; };
+    struct Fill {
+        const char* what;
+        int (*tile)(int, int);
+        RECT inside;  // device pixels well inside the shape
+    } fills[] = {
+        {"one-bit pattern ellipse", +checker, {2500, 4000, 2900, 4400}},
+        {"one-bit pattern PatBlt", +checker, {700, 5200, 1700, 5900}},
+        {"two-colour pattern ellipse", +bands, {4000, 4000, 4400, 4400}},
+        {"colour pattern rectangle", +ramp, {2200, 5200, 3200, 5900}},
+    };
+    for (const Fill& f : fills) {
+        int wrong = 0;
+        std::string first;
+        for (int y = f.inside.top; y < f.inside.bottom; ++y) {
+            for (int x = f.inside.left; x < f.inside.right; ++x) {
+                const int level = page.at(x + 150, y + 100), expected = f.tile(x, y);
+                if (std::abs(level - expected) <= 2) continue;
+                if (!wrong++) first = "(" + std::to_string(x) + "," + std::to_string(y) + "): " + std::to_string(level) +
+                                      " for " + std::to_string(expected);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << f.what << ", first at " << first;
+    }
 }
 
 }  // namespace
