@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -332,6 +333,7 @@ struct OperandCheck {
     const char* name;
     const char* program;
     const char* prints;
+    const char* resource = nullptr;  // the file of a resource the program needs beside the prolog
 };
 const OperandCheck kOperandChecks[] = {
     {"n", "0 0 moveto n {(path) =} {} {} {} pathforall (none) =\n", "none\n"},
@@ -391,31 +393,71 @@ const OperandCheck kOperandChecks[] = {
     {"DoBoldSimulation", "2 _sbld 1 sl n 0 0 M 10 0 L DoBoldSimulation a exch cvi = cvi = currentlinewidth cvi =\n", "10\n0\n1\n"},
     {"WMarkO", "[1 1] 0 sd n 0 0 M 10 0 L 3 WMarkO a exch cvi = cvi = currentdash pop length = count =\n", "10\n0\n2\n0\n"},
     {"WMarkT", "n 0 0 M 10 0 L 10 10 L WMarkT a exch cvi = cvi = count =\n", "10\n10\n0\n"},
+    {"DecodeA", "DecodeA {=} forall\n", "0\n1\n"},
+    // The pattern fills leave their operands in the pattern dictionary.
+    {"prf",
+     "0 20 20 -20 [1 0 0 false] [0 0 1 false] 2 3 false <40C080> prf count = GDIBWPatternDict begin\n"
+     "_pw = _ph = _sm = _bits length = _fg 0 get = _bg 0 get = end\n",
+     "0\n2\n3\nfalse\n3\n1\n0\n", "zel_winnt_pattern"},
+    {"pbf",
+     "<FF000000FF000000FFFFFFFF>{colspABC setcolorspace\n<</ImageType 1 /Width 2 /Height 2 /BitsPerComponent 8\n"
+     "/Interpolate false /ImageMatrix _i /DataSource _s /Decode [0 1 0 1 0 1]>> image}bind\n"
+     "1 2 31 32 2 2 true false pbf count = GDIBWPatternDict begin _l = _t = _r = _b = _pw = _ph = _eo = _path =\n"
+     "_s length = end\n",
+     "0\n1\n2\n31\n32\n2\n2\ntrue\nfalse\n12\n", "zel_winnt_pattern"},
+    {"pfprep", "3 4 pfprep GDIBWPatternDict begin _pw = _ph = XStep = YStep = BBox {=} forall end\n",
+     "3\n4\n3\n4\n0\n0\n3\n4\n", "zel_winnt_pattern"},
+    {"hrf", "n 0 0 5 5 hrf count =\n", "0\n", "zel_winnt_pattern"},
+    {"GDIBWPatternDict", "GDIBWPatternDict dup /PatternType get = /PaintType get =\n", "1\n1\n", "zel_winnt_pattern"},
+    // An image's operands stay in the image dictionary until its end.
+    {"bi", "1 2 8 3 4 5 6 F [0 1] 7 bi count = _imd begin _sw = _sh = _bpc = _dw = _dh = _dx = _dy = _sm =\n"
+     "_dec length = _ix = end\n",
+     "0\n1\n2\n8\n3\n4\n5\n6\nfalse\n2\n7\n", "zel_winnt_bw_images"},
+    {"cCol", "cCol currentcolorspace 0 get =\n", "DeviceRGB\n", "zel_winnt_bw_images"},
+    {"cGrey", "cGrey currentcolorspace 0 get =\n", "DeviceGray\n", "zel_winnt_bw_images"},
+    // One pixel of binary data after the operator, then the image's end:
+    // the graphics state "di" saved comes back.
+    {"di", "1 sl 1 1 8 1 1 0 0 F [0 1] 0 bi cGrey di\nA\nei currentlinewidth cvi = count =\n", "1\n0\n",
+     "zel_winnt_bw_images"},
+    {"imsk", "1 sl 1 1 1 1 1 0 0 F [0 1] 0 bi 0 sg imsk\nA\nei currentlinewidth cvi = count =\n", "1\n0\n",
+     "zel_winnt_bw_images"},
+    // ASCII85 RunLength data read to its end by "ei", whatever the image left unread.
+    {"ei", "1 1 8 1 1 0 0 F [0 1] 3 bi cGrey di\n!ri6#J,~>\nei (after) = count =\n", "after\n0\n",
+     "zel_winnt_bw_images"},
 };
 
 TEST(ProcsetContract, EveryListedNameIsDefinedByItsResource) {
     std::vector<ContractRow> rows = contractRows();
     ASSERT_GT(rows.size(), 30u);
+    // Resources 4 and 5 define their names in the main dictionary, after the
+    // utilities.
     struct Resource {
         int id;
-        const char* files[2];
-        const char* dicts[2];
-    } resources[] = {{1, {"zel_ps_97", "zel_eps_97"}, {"ZEL_PS_97", "ZEL_EPS_97"}}};
+        const char* file;
+    } resources[] = {{1, nullptr}, {4, "zel_winnt_pattern"}, {5, "zel_winnt_bw_images"}};
+    const char* mains[2] = {"zel_ps_97", "zel_eps_97"};
+    const char* utilities[2] = {"zel_winnt_utils", "zel_winnt_utils_eps"};
+    const char* dicts[2] = {"ZEL_PS_97", "ZEL_EPS_97"};
     for (const Resource& r : resources) {
         for (int eps = 0; eps < 2; ++eps) {
             std::string check = "/missing 0 def\n";
             for (const ContractRow& row : rows) {
                 if (row.resource != r.id) continue;
-                check += std::string(r.dicts[eps]) + " /" + row.name + " known not {(missing " + row.name +
+                check += std::string(dicts[eps]) + " /" + row.name + " known not {(missing " + row.name +
                          ") = /missing 1 def} if\n";
             }
-            auto out = ghostscript(packedText(r.files[eps]) + "end\n" + check + "missing =\n");
+            std::string program = packedText(mains[eps]) + "end\n";
+            if (r.file) program += packedText(utilities[eps]) + packedText(r.file);
+            auto out = ghostscript(program + check + "missing =\n");
             if (!out) GTEST_SKIP() << "Ghostscript is not installed";
-            EXPECT_EQ(*out, "0\n") << r.dicts[eps];
+            EXPECT_EQ(*out, "0\n") << "resource " << r.id << " in " << dicts[eps];
         }
     }
     // Every resource section of the table is covered above.
-    for (const ContractRow& row : rows) EXPECT_EQ(row.resource, 1) << row.name << ": add its resource above";
+    for (const ContractRow& row : rows) {
+        EXPECT_TRUE(std::any_of(std::begin(resources), std::end(resources), [&](const Resource& r) { return r.id == row.resource; }))
+            << row.name << ": add its resource above";
+    }
 }
 
 TEST(ProcsetContract, CheckedNamesTakeTheirOperandsInTheTablesOrder) {
@@ -427,7 +469,8 @@ TEST(ProcsetContract, CheckedNamesTakeTheirOperandsInTheTablesOrder) {
         }
     }
     for (const OperandCheck& c : kOperandChecks) {
-        auto out = ghostscript(prologFor(c.program));
+        std::string program = c.resource ? packedText(c.resource) + c.program : std::string(c.program);
+        auto out = ghostscript(prologFor(program.c_str()));
         if (!out) GTEST_SKIP() << "Ghostscript is not installed";
         EXPECT_EQ(*out, c.prints) << c.name << ": " << c.program;
     }
