@@ -87,7 +87,13 @@ TEST(BrushRealization, DeepPatternsBecomeRedGreenBlueRowsFromTheTop) {
 TEST(BrushRealization, PatternsWhoseSizeOrStrideDisagreeAreRefused) {
     TestBitmap narrow(BMF_8BPP, 8, 8, 8, true, 4);  // a stride below its row
     TestBitmap rle(BMF_8RLE, 8, 8, 8);
-    for (SURFOBJ* pattern : {&narrow.so, &rle.so}) {
+    // Rows past the bits: more rows than the bits hold; a bottom-up bitmap
+    // whose scan start is its first byte, so that its rows run before it.
+    TestBitmap tall(BMF_8BPP, 8, 3, 2);
+    tall.so.sizlBitmap.cy = 3;
+    TestBitmap upward(BMF_24BPP, 24, 3, 2, false);
+    upward.so.pvScan0 = upward.so.pvBits;
+    for (SURFOBJ* pattern : {&narrow.so, &rle.so, &tall.so, &upward.so}) {
         BRUSHOBJ* seen = nullptr;
         dxtest::EngineBrush brush([&](BRUSHOBJ* bo) {
             seen = bo;

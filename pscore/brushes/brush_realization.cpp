@@ -2,6 +2,8 @@
 // pattern its rows, deep ones translated to red, green, blue.
 #include "brushes/realized_brush.h"
 
+#include "images/image_writer.h"
+
 #include <cstring>
 #include <limits>
 
@@ -99,7 +101,9 @@ extern "C" BOOL pdlRealizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* pattern, SURFO
         if (bits == 0 || w <= 0 || h <= 0) return FALSE;
         const LONGLONG rowBytes = (static_cast<LONGLONG>(w) * sourceBits + 7) / 8;
         const LONGLONG delta = pattern->lDelta < 0 ? -static_cast<LONGLONG>(pattern->lDelta) : pattern->lDelta;
-        if (delta < rowBytes) return FALSE;
+        if (delta < rowBytes || rowBytes > std::numeric_limits<LONG>::max()) return FALSE;
+        if (!pdlRowsInsideBits(*pattern, static_cast<const BYTE*>(pattern->pvScan0), static_cast<LONG>(rowBytes), h))
+            return FALSE;
         stride = pdlBrushStride(w, bits);
         bitsSize = static_cast<ULONGLONG>(stride) * static_cast<ULONGLONG>(h);
     }

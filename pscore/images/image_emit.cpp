@@ -2,6 +2,7 @@
 // stages, the header under the stages, the rows, and the end of the data.
 // Nothing of the image is written until every buffer and stage is had, so
 // the printer never sees an image header without its data.
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -39,13 +40,7 @@ bool sourceRows(const SURFOBJ& s, LONG bits, LONG width, LONG height, const POIN
     out.delta = s.lDelta;
     const BYTE* scan0 = static_cast<const BYTE*>(s.pvScan0);
     out.first = scan0 + static_cast<LONGLONG>(s.lDelta) * origin.y + firstBit / 8;
-    if (!s.pvBits || s.cjBits == 0) return true;
-    // With the bits' extent known, every byte read lies inside it.
-    const BYTE* begin = static_cast<const BYTE*>(s.pvBits);
-    const BYTE* lastRow = out.first + static_cast<LONGLONG>(s.lDelta) * (height - 1);
-    const BYTE* low = s.lDelta < 0 ? lastRow : out.first;
-    const BYTE* high = (s.lDelta < 0 ? out.first : lastRow) + out.bytesRead;
-    return low >= begin && high <= begin + s.cjBits;
+    return pdlRowsInsideBits(s, out.first, out.bytesRead, height) != FALSE;
 }
 
 // The JPEG row iJPEGCompression selects; 50, fast, 50 outside the table.
@@ -170,6 +165,17 @@ void cutAxis(LONG& origin, LONG& size, LONG limit, LONG& destinationLow, LONG& d
 }
 
 }  // namespace
+
+BOOL pdlRowsInsideBits(const SURFOBJ& s, const BYTE* first, LONG rowBytes, LONG rows) noexcept {
+    if (!s.pvBits || s.cjBits == 0) return TRUE;
+    // Offsets from the bits, as numbers: rows far outside them are never formed as pointers.
+    const auto begin = reinterpret_cast<uintptr_t>(s.pvBits), start = reinterpret_cast<uintptr_t>(first);
+    if (rows <= 0 || rowBytes < 0 || start < begin || start - begin > s.cjBits) return FALSE;
+    const LONGLONG offset = static_cast<LONGLONG>(start - begin);
+    const LONGLONG span = static_cast<LONGLONG>(s.lDelta) * (rows - 1);
+    const LONGLONG low = offset + (span < 0 ? span : 0), high = offset + (span < 0 ? 0 : span) + rowBytes;
+    return low >= 0 && high <= static_cast<LONGLONG>(s.cjBits) ? TRUE : FALSE;
+}
 
 BOOL pdlEmitImageEncoded(PdlPdev* pdev, SURFOBJ* source, LONG width, LONG height, const POINTL& origin,
                          const RECTL& destination, XLATEOBJ* xlate, DWORD encoding) noexcept {

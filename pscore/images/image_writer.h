@@ -36,6 +36,11 @@ BOOL pdlEnsureProcsets(PdlPdev* pdev, DWORD mask) noexcept;
 BOOL pdlClipAndEmitImage(PdlPdev* pdev, CLIPOBJ* clip, SURFOBJ* source, LONG width, LONG height, const POINTL* origin,
                          const RECTL* destination, XLATEOBJ* xlate) noexcept;
 
+// TRUE when rows rows of rowBytes bytes each, the first at first and the
+// others lDelta apart, lie inside the bitmap's bits; TRUE also for a bitmap
+// that states no extent (no pvBits or no cjBits).
+BOOL pdlRowsInsideBits(const SURFOBJ& bitmap, const BYTE* first, LONG rowBytes, LONG rows) noexcept;
+
 // The image itself, origin and size already inside the bitmap. FALSE, with
 // nothing written after the procsets, for an unsupported format, a 16-bit
 // source without a translation, a one-bit source without a two-entry table,
