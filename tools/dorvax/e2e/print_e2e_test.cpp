@@ -14,6 +14,7 @@
 #include <settings/field_layout.h>
 #include <settings/printer_settings.h>
 #include <win/gdi.h>
+#include <win/gdi_blits.h>
 #include <win/spooler.h>
 
 #include <gtest/gtest.h>
@@ -764,6 +765,76 @@ TEST_F(InstalledPackage, TheBrushPagePrintsEachPatternTileInPlace) {
             }
         }
         EXPECT_EQ(wrong, 0) << f.what << ", first at " << first;
+    }
+}
+
+// Draws a hatch, a one-bit pattern brush and a 24-bit image: what the
+// hatch, pattern and image procedures of a page paint.
+void drawImagesAndHatches(HDC dc) {
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 160));
+    HGDIOBJ old = SelectObject(dc, hatch);
+    Rectangle(dc, 300, 300, 1500, 1500);
+    // A 32 x 32 checker of 16-pixel squares, coarse enough to show at 75 dpi.
+    struct {
+        BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 32, 32, 1, 1, BI_RGB, 128, 0, 0, 2, 2};
+        RGBQUAD colors[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+        DWORD rows[32] = {};
+    } checker;
+    for (int y = 0; y < 32; ++y) checker.rows[y] = y < 16 ? 0x0000ffffu : 0xffff0000u;
+    HBRUSH pattern = CreateDIBPatternBrushPt(&checker, DIB_RGB_COLORS);
+    SelectObject(dc, pattern);
+    Ellipse(dc, 1800, 300, 3000, 1500);
+    SelectObject(dc, old);
+    DeleteObject(hatch);
+    DeleteObject(pattern);
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    BYTE bits[4 * 12];
+    for (int i = 0; i < 48; ++i) bits[i] = static_cast<BYTE>(i * 5);
+    StretchDIBits(dc, 300, 1800, 1200, 1200, 0, 0, 4, 4, bits, reinterpret_cast<const BITMAPINFO*>(&header),
+                  DIB_RGB_COLORS, SRCCOPY);
+}
+
+// A job in the DSC mode that saves each page (fDSC 2), with images,
+// patterns and hatches on pages 1 and 3 and none on page 2: each page taken
+// alone by psselect renders as it does in the whole job, so a page sends
+// again the procedures it uses.
+TEST_F(InstalledPackage, PagesOfImagesAndHatchesRenderAloneAsInTheWholeJob) {
+    dx::setMachineRoot(root.path().string());
+    const std::u16string printer = u"NORVA VX-T710 PS", output = u"C:\\WINDOWS\\TEMP\\drawn.prn";
+    std::vector<BYTE> devmode = printerDevmode(printer, {{kDsc, 2}});
+    ASSERT_FALSE(devmode.empty());
+    HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, asDevmode(devmode));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Drawn pages", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        if (page != 1) drawImagesAndHatches(dc);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string whole = postScriptPart(readFile(*dx::hostPath(output)));
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(dscBracketFaults(whole), std::vector<std::string>{});
+    for (int page : {1, 3}) {
+        SCOPED_TRACE(page);
+        GreyPage inJob = renderGrey(whole, page, scratch, 75);
+        GreyPage alone = renderGrey(selected(whole, "-p" + std::to_string(page), scratch), 1, scratch, 75);
+        ASSERT_GT(inJob.width, 0);
+        EXPECT_EQ(alone.width, inJob.width);
+        EXPECT_TRUE(alone.pixels == inJob.pixels);
+        // The hatch, the pattern and the image all leave ink.
+        auto inked = [&](int left, int top) {
+            int dark = 0;
+            for (int y = top; y < top + 60; ++y)
+                for (int x = left; x < left + 60; ++x) dark += inJob.at(x, y) < 200;
+            return dark;
+        };
+        const int corner = 75 * 18 / 72;  // the printable area's left edge in points, at 75 dpi
+        EXPECT_GT(inked(corner + 60, 30 + 60), 50) << "hatch";
+        EXPECT_GT(inked(corner + 250, 30 + 60), 50) << "pattern";
+        EXPECT_GT(inked(corner + 60, 30 + 220), 50) << "image";
     }
 }
 
