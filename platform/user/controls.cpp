@@ -2,6 +2,13 @@
 
 #include "window_classes.h"
 
+#include "win/bitmaps.h"
+#include "win/gdi_blits.h"
+#include "win/gdi_drawing.h"
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace dx::user {
 
 void registerControlClass(const char16_t* name, WNDPROC proc, UINT style, int cursorId) {
@@ -21,5 +28,69 @@ void notifyParent(HWND control, WORD code) {
 }
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+
+std::u16string windowText(HWND hwnd) {
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    text.resize(static_cast<size_t>(std::max(GetWindowTextW(hwnd, text.data(), length + 1), 0)));
+    return text;
+}
+
+ControlPaint::ControlPaint(HWND hwnd, HFONT font, UINT colourMessage) : hwnd_(hwnd) {
+    dc_ = BeginPaint(hwnd, &ps_);
+    if (!dc_) return;
+    GetClientRect(hwnd, &client_);
+    enabled_ = IsWindowEnabled(hwnd) != 0;
+    if (font) oldFont_ = SelectObject(dc_, font);
+    HWND parent = GetParent(hwnd);
+    auto dc = reinterpret_cast<WPARAM>(dc_);
+    auto self = reinterpret_cast<LPARAM>(hwnd);
+    LRESULT brush = parent ? SendMessageW(parent, colourMessage, dc, self) : 0;
+    if (!brush) brush = DefWindowProcW(parent ? parent : hwnd, colourMessage, dc, self);
+    brush_ = reinterpret_cast<HBRUSH>(brush);
+    SetBkMode(dc_, TRANSPARENT);
+}
+
+ControlPaint::~ControlPaint() {
+    if (!dc_) return;
+    if (oldFont_) SelectObject(dc_, oldFont_);
+    EndPaint(hwnd_, &ps_);
+}
+
+void ControlPaint::text(const std::u16string& text, RECT r, UINT format) const {
+    if (enabled_) {
+        DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, format);
+        return;
+    }
+    COLORREF old = SetTextColor(dc_, GetSysColor(COLOR_BTNHIGHLIGHT));
+    RECT shadow = r;
+    OffsetRect(&shadow, 1, 1);
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &shadow, format);
+    SetTextColor(dc_, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, format);
+    SetTextColor(dc_, old);
+}
+
+SIZE bitmapSize(HBITMAP bitmap) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    HDC dc = CreateCompatibleDC(nullptr);
+    bool ok = dc && GetDIBits(dc, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS);
+    if (dc) DeleteDC(dc);
+    if (!ok) return SIZE{0, 0};
+    return SIZE{info.bmiHeader.biWidth, std::abs(info.bmiHeader.biHeight)};
+}
+
+void drawBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
+    SIZE size = bitmapSize(bitmap);
+    HDC source = CreateCompatibleDC(nullptr);
+    if (!source) return;
+    HGDIOBJ old = SelectObject(source, bitmap);
+    if (old) {
+        BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+    }
+    DeleteDC(source);
+}
 
 }  // namespace dx::user

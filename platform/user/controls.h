@@ -4,6 +4,8 @@
 
 #include "win/user.h"
 
+#include <string>
+
 namespace dx::user {
 
 // A control's state, made at WM_NCCREATE and freed at WM_NCDESTROY, behind
@@ -31,5 +33,36 @@ void registerControlClass(const char16_t* name, WNDPROC proc, UINT style, int cu
 void notifyParent(HWND control, WORD code);
 
 DWORD styleOf(HWND hwnd);
+std::u16string windowText(HWND hwnd);
+
+// A control's WM_PAINT: BeginPaint, the control's font selected, the text
+// colours and the background brush its parent gives it (WM_CTLCOLOR*, or
+// the system's); EndPaint when it goes.
+class ControlPaint {
+public:
+    ControlPaint(HWND hwnd, HFONT font, UINT colourMessage);
+    ~ControlPaint();
+    ControlPaint(const ControlPaint&) = delete;
+    ControlPaint& operator=(const ControlPaint&) = delete;
+    HDC dc() const { return dc_; }
+    HBRUSH background() const { return brush_; }
+    const RECT& client() const { return client_; }
+    bool enabled() const { return enabled_; }
+    // The control's text in the rectangle: grey and embossed when the control is disabled.
+    void text(const std::u16string& text, RECT r, UINT format) const;
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_ = nullptr;
+    HGDIOBJ oldFont_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    RECT client_{};
+    bool enabled_ = true;
+};
+
+// A bitmap's size, and the bitmap copied into a DC.
+SIZE bitmapSize(HBITMAP bitmap);
+void drawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
 
 }  // namespace dx::user

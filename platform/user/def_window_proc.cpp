@@ -1,4 +1,5 @@
 // What a window does with a message its procedure leaves to the system.
+#include "nonclient_paint.h"
 #include "window_state.h"
 
 #include "dx/text.h"
@@ -68,6 +69,16 @@ LRESULT eraseBackground(HWND hwnd, HDC hdc) {
     return 1;
 }
 
+// A caption shown is drawn again at once when its title or activation changes.
+void redrawCaption(HWND hwnd, bool active) {
+    {
+        Lock lock(state().mutex);
+        auto window = windowOf(hwnd);
+        if (!window || !isVisible(*window) || (window->style & WS_CAPTION) != WS_CAPTION) return;
+    }
+    paintNonClient(hwnd, active);
+}
+
 LRESULT controlColour(UINT message, HDC hdc) {
     bool edit = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
@@ -99,7 +110,12 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NCHITTEST: return hitTest(hWnd, lParam);
-    case WM_SETTEXT: return setText(hWnd, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_SETTEXT: {
+        LRESULT done = setText(hWnd, reinterpret_cast<LPCWSTR>(lParam));
+        redrawCaption(hWnd, GetActiveWindow() == hWnd);
+        return done;
+    }
+    case WM_NCPAINT: paintNonClient(hWnd, GetActiveWindow() == hWnd); return 0;
     case WM_GETTEXT: return getText(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: {
         Lock lock(state().mutex);
@@ -137,7 +153,7 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CANCELMODE:
         if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE: redrawCaption(hWnd, wParam != 0); return TRUE;
     default: return isControlColour(Msg) ? controlColour(Msg, reinterpret_cast<HDC>(wParam)) : 0;
     }
 }

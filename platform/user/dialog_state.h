@@ -11,7 +11,11 @@
 namespace dx::user {
 
 struct DialogState {
-    HFONT font = nullptr;
+    DialogState() = default;
+    DialogState(const DialogState&) = delete;
+    DialogState& operator=(const DialogState&) = delete;
+    ~DialogState();
+    HFONT font = nullptr;  // made from the template, the dialog's own: deleted with it
     SIZE baseUnits{8, 16};
     bool modal = false;
     bool ended = false;

@@ -7,6 +7,8 @@
 
 #include "dx/text.h"
 #include "win/errors.h"
+#include "win/gdi_drawing.h"
+#include "win/gdi_text.h"
 #include "win/modules.h"
 #include "win/resources.h"
 #include "win/strings.h"
@@ -30,7 +32,17 @@ SIZE dialogBaseUnits(WORD pointSize) {
     return SIZE{static_cast<LONG>(em * 0.6 + 0.5), static_cast<LONG>(em * 1.164 + 0.999)};
 }
 
+DialogState::~DialogState() {
+    if (font) DeleteObject(font);
+}
+
 namespace {
+
+// The template's font at 96 dpi; a face the machine lacks falls to DejaVu Sans.
+HFONT templateFont(const DialogTemplate& t) {
+    return CreateFontW(-MulDiv(t.pointSize, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, 0, 0, DEFAULT_PITCH | FF_DONTCARE, t.font.c_str());
+}
 
 LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefDlgProcW(hwnd, message, wParam, lParam);
@@ -117,18 +129,22 @@ HWND createFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent
     HWND dialog = CreateWindowExW(t.exStyle, cls, t.title.c_str(), t.style & ~WS_VISIBLE, r.left, r.top, r.right - r.left,
                                   r.bottom - r.top, parent, nullptr, instance, nullptr);
     if (!dialog) return nullptr;
+    HFONT font = (t.style & DS_SETFONT) ? templateFont(t) : nullptr;
     {
         Lock lock(state().mutex);
         auto window = windowOf(dialog);
-        if (!window) return nullptr;
+        if (!window) {
+            if (font) DeleteObject(font);
+            return nullptr;
+        }
         auto dialogState = std::make_shared<DialogState>();
+        dialogState->font = font;
         dialogState->baseUnits = base;
         dialogState->modal = modal;
         dialogState->owner = window->owner;
         window->dialog = dialogState;
     }
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-    HFONT font = nullptr;  // no font object until fonts are built; base units come from the point size
     if (t.style & DS_SETFONT) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (const TemplateItem& item : t.items) {
         std::u16string itemClass = item.windowClass.isOrdinal ? std::u16string() : item.windowClass.text;
@@ -328,6 +344,11 @@ DX_API LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) no
         return TRUE;
     }
     case WM_GETDLGCODE: return 0;
+    case WM_GETFONT: {
+        Lock lock(state().mutex);
+        auto d = dialogOf(hDlg);
+        return d ? reinterpret_cast<LRESULT>(d->font) : 0;
+    }
     default: return DefWindowProcW(hDlg, Msg, wParam, lParam);
     }
 }

@@ -2,8 +2,11 @@
 // ES_NUMBER takes digits only, ES_PASSWORD shows its password character;
 // each change is told to the parent (EN_UPDATE, EN_CHANGE).
 #include "controls.h"
+#include "paint_tools.h"
 
 #include "dx/text.h"
+#include "win/gdi_drawing.h"
+#include "win/gdi_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +26,7 @@ struct EditState {
     WCHAR passwordChar = 0;
     bool modified = false;
     HFONT font = nullptr;
+    int scroll = 0;  // pixels of text scrolled out to the left, so that the caret shows
     size_t low() const { return std::min(anchor, caret); }
     size_t high() const { return std::max(anchor, caret); }
 };
@@ -113,6 +117,69 @@ LRESULT getText(const EditState& s, WPARAM capacity, LPWSTR out) {
     return static_cast<LRESULT>(n);
 }
 
+// What the control shows: its text, or the password character for each one.
+std::u16string shownText(const EditState& s) {
+    return s.passwordChar ? std::u16string(s.text.size(), s.passwordChar) : s.text;
+}
+
+int extent(HDC dc, std::u16string_view text) {
+    SIZE size{};
+    if (!text.empty()) GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+constexpr int kMargin = 1;
+
+// The text's left edge: aligned as the style says, scrolled to keep the caret in view.
+int textLeft(HWND hwnd, EditState& s, HDC dc, const RECT& r, const std::u16string& shown) {
+    int width = r.right - r.left - 2 * kMargin, whole = extent(dc, shown);
+    DWORD style = styleOf(hwnd);
+    if (whole <= width) {
+        s.scroll = 0;
+        if (style & ES_CENTER) return r.left + kMargin + (width - whole) / 2;
+        if (style & ES_RIGHT) return r.right - kMargin - whole;
+        return r.left + kMargin;
+    }
+    int caret = extent(dc, std::u16string_view(shown).substr(0, s.caret));
+    if (caret - s.scroll > width) s.scroll = caret - width;
+    if (caret < s.scroll) s.scroll = caret;
+    return r.left + kMargin - s.scroll;
+}
+
+// The text, its selection in the highlight colours while focused, and a
+// steady caret (a test sees it wherever it stands).
+void paint(HWND hwnd, EditState& s) {
+    DWORD style = styleOf(hwnd);
+    bool plain = (style & ES_READONLY) || !IsWindowEnabled(hwnd);
+    ControlPaint paint(hwnd, s.font, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    if (!paint.dc()) return;
+    HDC dc = paint.dc();
+    RECT r = paint.client();
+    if (paint.background()) FillRect(dc, &r, paint.background());
+    std::u16string shown = shownText(s);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    int top = r.top + std::max(0, (r.bottom - r.top - static_cast<int>(tm.tmHeight)) / 2);
+    int left = textLeft(hwnd, s, dc, r, shown);
+    RECT clip{r.left + kMargin, r.top, r.right - kMargin, r.bottom};
+    if (!paint.enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    ExtTextOutW(dc, left, top, ETO_CLIPPED, &clip, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+    if (GetFocus() != hwnd) return;
+    std::u16string_view view(shown);
+    int selLeft = left + extent(dc, view.substr(0, s.low())), selRight = left + extent(dc, view.substr(0, s.high()));
+    if (s.low() != s.high()) {
+        RECT band{selLeft, top, selRight, top + static_cast<int>(tm.tmHeight)};
+        IntersectRect(&band, &band, &clip);
+        fillSysColour(dc, band, COLOR_HIGHLIGHT);
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        std::u16string_view selected = view.substr(s.low(), s.high() - s.low());
+        ExtTextOutW(dc, selLeft, top, ETO_CLIPPED, &band, selected.data(), static_cast<UINT>(selected.size()), nullptr);
+    }
+    int caret = s.caret == s.low() ? selLeft : selRight;
+    RECT bar{caret, top, caret + 1, top + static_cast<int>(tm.tmHeight)};
+    if (IntersectRect(&bar, &bar, &r)) fillSysColour(dc, bar, COLOR_WINDOWTEXT);
+}
+
 LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = controlState<EditState>(hwnd);
     if (!s || message == WM_NCCREATE || message == WM_NCDESTROY) return controlLifetime<EditState>(hwnd, message, wParam, lParam);
@@ -178,6 +245,8 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT: paint(hwnd, *s); return 0;
     default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -2,6 +2,7 @@
 // picks the image nearest the size asked) or, for a null module, from the
 // system's stock set. Every resource is read within its size.
 #include "images.h"
+#include "paint_tools.h"
 
 #include "dx/handles.h"
 #include "win/bitmaps.h"
@@ -217,13 +218,7 @@ HICON loadImage(HINSTANCE module, LPCWSTR name, bool icon, int cx, int cy, bool 
 }
 
 HBITMAP bitmapFromPixels(const Pixels& pixels) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = pixels.width;
-    info.bmiHeader.biHeight = -pixels.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = topDownDib32(pixels.width, pixels.height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap && bits) std::memcpy(bits, pixels.argb.data(), pixels.argb.size() * 4);

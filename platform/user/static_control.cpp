@@ -3,6 +3,7 @@
 // control takes its size. Static controls are transparent to the mouse
 // unless SS_NOTIFY.
 #include "controls.h"
+#include "paint_tools.h"
 
 namespace dx::user {
 namespace {
@@ -45,6 +46,89 @@ void loadNamedImage(HWND hwnd, StaticState& s, const CREATESTRUCTW& cs) {
     }
 }
 
+UINT textFormat(DWORD style) {
+    UINT format = DT_EXPANDTABS;
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
+    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
+    case SS_SIMPLE: format = DT_SINGLELINE; break;
+    case SS_LEFTNOWORDWRAP: break;
+    default: format |= DT_WORDBREAK; break;
+    }
+    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+    if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    switch (style & SS_ELLIPSISMASK) {
+    case SS_ENDELLIPSIS: format |= DT_END_ELLIPSIS; break;
+    case SS_PATHELLIPSIS: format |= DT_PATH_ELLIPSIS; break;
+    case SS_WORDELLIPSIS: format |= DT_WORD_ELLIPSIS; break;
+    default: break;
+    }
+    return format;
+}
+
+void paintImage(HWND hwnd, const StaticState& s, const ControlPaint& paint) {
+    HDC dc = paint.dc();
+    RECT r = paint.client();
+    if (paint.background()) FillRect(dc, &r, paint.background());
+    if (!s.image) return;
+    bool centred = (styleOf(hwnd) & SS_CENTERIMAGE) != 0;
+    if (typeOf(hwnd) == SS_ICON) {
+        int size = GetSystemMetrics(SM_CXICON);
+        int x = centred ? (r.right - size) / 2 : 0, y = centred ? (r.bottom - size) / 2 : 0;
+        DrawIconEx(dc, x, y, static_cast<HICON>(s.image), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+        return;
+    }
+    auto bitmap = static_cast<HBITMAP>(s.image);
+    SIZE size = bitmapSize(bitmap);
+    drawBitmap(dc, bitmap, centred ? (r.right - size.cx) / 2 : 0, centred ? (r.bottom - size.cy) / 2 : 0);
+}
+
+// The rectangles and frames in the system's colours, and the etched lines.
+void paintShape(HWND hwnd, HDC dc, RECT r) {
+    switch (typeOf(hwnd)) {
+    case SS_BLACKRECT: fillSysColour(dc, r, COLOR_WINDOWFRAME); break;
+    case SS_GRAYRECT: fillSysColour(dc, r, COLOR_BACKGROUND); break;
+    case SS_WHITERECT: fillSysColour(dc, r, COLOR_WINDOW); break;
+    case SS_BLACKFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_GRAYFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_BACKGROUND)); break;
+    case SS_WHITEFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOW)); break;
+    case SS_ETCHEDHORZ: DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP); break;
+    case SS_ETCHEDVERT: DrawEdge(dc, &r, EDGE_ETCHED, BF_LEFT); break;
+    case SS_ETCHEDFRAME: DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); break;
+    default: break;
+    }
+}
+
+void ownerDraw(HWND hwnd, const ControlPaint& paint) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = paint.enabled() ? 0 : ODS_DISABLED;
+    item.hwndItem = hwnd;
+    item.hDC = paint.dc();
+    item.rcItem = paint.client();
+    SendMessageW(GetParent(hwnd), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+}
+
+void paint(HWND hwnd, const StaticState& s) {
+    ControlPaint paint(hwnd, s.font, WM_CTLCOLORSTATIC);
+    if (!paint.dc()) return;
+    UINT kind = typeOf(hwnd);
+    RECT r = paint.client();
+    if (kind == SS_OWNERDRAW) {
+        ownerDraw(hwnd, paint);
+    } else if (kind == SS_ICON || kind == SS_BITMAP) {
+        paintImage(hwnd, s, paint);
+    } else if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP) {
+        if (paint.background()) FillRect(paint.dc(), &r, paint.background());
+        paint.text(windowText(hwnd), r, textFormat(styleOf(hwnd)));
+    } else {
+        paintShape(hwnd, paint.dc(), r);
+    }
+    if (styleOf(hwnd) & SS_SUNKEN) DrawEdge(paint.dc(), &r, BDR_SUNKENOUTER, BF_RECT);
+}
+
 LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = controlState<StaticState>(hwnd);
     if (!s || message == WM_NCCREATE || message == WM_NCDESTROY) return controlLifetime<StaticState>(hwnd, message, wParam, lParam);
@@ -72,6 +156,7 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         break;
     }
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT: paint(hwnd, *s); return 0;
     default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

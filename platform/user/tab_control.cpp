@@ -2,11 +2,14 @@
 // asks the parent (TCN_SELCHANGING, which may refuse) and then tells it
 // (TCN_SELCHANGE). TCM_SETCURSEL changes the tab without asking.
 #include "controls.h"
+#include "paint_tools.h"
 #include "dialog_state.h"
 #include "window_classes.h"
 
 #include "dx/text.h"
 #include "win/commctrl.h"
+#include "win/gdi.h"
+#include "win/gdi_drawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,26 +33,62 @@ struct TabState {
     HFONT font = nullptr;
 };
 
-// Tabs are measured in the dialog font's average character width until
-// text can be measured.
+// A tab is its label's width in the control's font and a padding each side.
 constexpr int kPadding = 6;
-SIZE fontUnits() { return dialogBaseUnits(8); }
-int tabHeight() { return fontUnits().cy + 6; }
+int tabHeight() { return dialogBaseUnits(8).cy + 6; }
 
-int labelLength(const std::u16string& text) {
-    int n = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] != u'&') continue;
-        ++n;
-    }
-    return n;
+int labelWidth(const TabState& s, const std::u16string& text) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return 0;
+    HGDIOBJ old = s.font ? SelectObject(dc, s.font) : nullptr;
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_CALCRECT);
+    if (old) SelectObject(dc, old);
+    DeleteDC(dc);
+    return r.right - r.left;
 }
 
 RECT itemRect(const TabState& s, int index) {
     int x = 2;
-    for (int i = 0; i < index; ++i) x += labelLength(s.items[static_cast<size_t>(i)].text) * fontUnits().cx + 2 * kPadding;
-    int width = labelLength(s.items[static_cast<size_t>(index)].text) * fontUnits().cx + 2 * kPadding;
+    for (int i = 0; i < index; ++i) x += labelWidth(s, s.items[static_cast<size_t>(i)].text) + 2 * kPadding;
+    int width = labelWidth(s, s.items[static_cast<size_t>(index)].text) + 2 * kPadding;
     return RECT{x, 2, x + width, 2 + tabHeight()};
+}
+
+// One tab: raised on three sides; the selected one larger, over the body's top edge.
+void paintTab(HWND hwnd, const TabState& s, const ControlPaint& paint, int index) {
+    HDC dc = paint.dc();
+    RECT r = itemRect(s, index);
+    bool selected = index == s.selected;
+    if (selected) r = RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+    fillSysColour(dc, r, COLOR_BTNFACE);
+    RECT edge = r;
+    DrawEdge(dc, &edge, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
+    RECT label = itemRect(s, index);
+    if (!selected) OffsetRect(&label, 0, 1);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    paint.text(s.items[static_cast<size_t>(index)].text, label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    if (index == s.focus && GetFocus() == hwnd) {
+        RECT focus = label;
+        InflateRect(&focus, -3, -2);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// The strip of tabs over the raised frame of the display area. The area
+// inside the frame is left alone: the page shown there paints it.
+void paint(HWND hwnd, const TabState& s) {
+    ControlPaint paint(hwnd, s.font, WM_CTLCOLORSTATIC);
+    if (!paint.dc()) return;
+    HDC dc = paint.dc();
+    RECT r = paint.client();
+    int bodyTop = 2 + tabHeight();
+    fillSysColour(dc, RECT{r.left, r.top, r.right, std::min(r.bottom, static_cast<LONG>(bodyTop))}, COLOR_BTNFACE);
+    RECT body{r.left, bodyTop, r.right, r.bottom};
+    DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+        if (i != s.selected) paintTab(hwnd, s, paint, i);
+    if (s.selected >= 0) paintTab(hwnd, s, paint, s.selected);
 }
 
 LRESULT notify(HWND hwnd, UINT code) {
@@ -190,6 +229,7 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_PAINT: paint(hwnd, *s); return 0;
     default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -2,6 +2,7 @@
 // contexts on a window. Each top-level window draws into its own 32-bpp DIB
 // section; a window's DC is a memory DC on it, its origin at the window's
 // client area (the whole window for GetWindowDC) and clipped to it.
+#include "paint_tools.h"
 #include "window_surface.h"
 
 #include "win/bitmaps.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace dx::user {
 namespace {
@@ -28,13 +30,7 @@ std::map<HDC, WindowDC>& windowDCs() {
 }
 
 std::shared_ptr<Surface> makeSurface(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = std::max(width, 1);
-    info.bmiHeader.biHeight = -std::max(height, 1);  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = topDownDib32(std::max(width, 1), std::max(height, 1));
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap) return nullptr;
@@ -46,10 +42,60 @@ std::shared_ptr<Surface> makeSurface(int width, int height) {
     return surface;
 }
 
+// Where a window's DC may draw, in its top-level window's pixels: its own
+// area within each ancestor's client area, less the shown children of a
+// WS_CLIPCHILDREN window and the shown siblings above a WS_CLIPSIBLINGS one.
+struct DrawableArea {
+    RECT area{};
+    std::vector<RECT> excluded;
+};
+
+void excludeShown(const std::vector<HWND>& windows, POINT rootOrigin, DrawableArea& out) {
+    for (HWND hwnd : windows) {
+        auto other = windowOf(hwnd);
+        if (!other || !(other->style & WS_VISIBLE)) continue;
+        RECT r = screenRectOf(*other);
+        OffsetRect(&r, -rootOrigin.x, -rootOrigin.y);
+        out.excluded.push_back(r);
+    }
+}
+
+DrawableArea drawableArea(const Window& window, const Window& root, bool wholeWindow) {
+    POINT rootOrigin{root.rect.left, root.rect.top};
+    DrawableArea out;
+    RECT own = screenRectOf(window);
+    if (!wholeWindow) own = RECT{own.left + window.client.left, own.top + window.client.top, own.left + window.client.right, own.top + window.client.bottom};
+    out.area = own;
+    for (auto up = windowOf(window.parent); up; up = windowOf(up->parent)) {
+        POINT origin = clientOrigin(*up);
+        RECT client{origin.x, origin.y, origin.x + up->client.right - up->client.left, origin.y + up->client.bottom - up->client.top};
+        IntersectRect(&out.area, &out.area, &client);
+    }
+    OffsetRect(&out.area, -rootOrigin.x, -rootOrigin.y);
+    if (window.style & WS_CLIPCHILDREN) excludeShown(window.children, rootOrigin, out);
+    if ((window.style & WS_CLIPSIBLINGS) && isChildWindow(window)) {
+        const std::vector<HWND>& siblings = siblingsOf(window);
+        auto self = std::find(siblings.begin(), siblings.end(), window.handle);
+        excludeShown(std::vector<HWND>(siblings.begin(), self), rootOrigin, out);
+    }
+    return out;
+}
+
+void clipTo(HDC dc, const DrawableArea& drawable, POINT offset) {
+    IntersectClipRect(dc, drawable.area.left - offset.x, drawable.area.top - offset.y, drawable.area.right - offset.x,
+                      drawable.area.bottom - offset.y);
+    for (const RECT& r : drawable.excluded) {
+        HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom);  // device units: the surface's pixels
+        if (!region) continue;
+        ExtSelectClipRgn(dc, region, RGN_DIFF);
+        DeleteObject(region);
+    }
+}
+
 HDC openDC(HWND hwnd, bool wholeWindow) {
     std::shared_ptr<Surface> surface;
     POINT offset;
-    SIZE size;
+    DrawableArea drawable;
     {
         Lock lock(state().mutex);
         auto window = checkedWindow(hwnd);
@@ -63,14 +109,13 @@ HDC openDC(HWND hwnd, bool wholeWindow) {
         POINT origin = clientOrigin(*window);
         if (wholeWindow) origin = POINT{origin.x - window->client.left, origin.y - window->client.top};
         offset = POINT{origin.x - root->rect.left, origin.y - root->rect.top};
-        size = wholeWindow ? SIZE{window->rect.right - window->rect.left, window->rect.bottom - window->rect.top}
-                           : SIZE{window->client.right - window->client.left, window->client.bottom - window->client.top};
+        drawable = drawableArea(*window, *root, wholeWindow);
     }
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return nullptr;
     HGDIOBJ old = SelectObject(dc, surface->bitmap);
     SetViewportOrgEx(dc, offset.x, offset.y, nullptr);
-    IntersectClipRect(dc, 0, 0, size.cx, size.cy);
+    clipTo(dc, drawable, offset);
     Lock lock(state().mutex);
     windowDCs()[dc] = WindowDC{hwnd, surface, old};
     return dc;
@@ -92,6 +137,53 @@ Surface::~Surface() {
     if (bitmap) DeleteObject(bitmap);
 }
 
+bool hasFrame(const Window& window) {
+    return window.client.left != 0 || window.client.top != 0 || window.client.right != window.rect.right - window.rect.left ||
+           window.client.bottom != window.rect.bottom - window.rect.top;
+}
+
+RECT screenRectOf(const Window& window) {
+    RECT r = window.rect;
+    if (!isChildWindow(window)) return r;
+    auto parent = windowOf(window.parent);
+    if (!parent) return r;
+    POINT origin = clientOrigin(*parent);
+    OffsetRect(&r, origin.x, origin.y);
+    return r;
+}
+
+void paintWindowTree(HWND hwnd, bool evenHidden) {
+    std::vector<HWND> children;
+    bool pending, frame;
+    {
+        Lock lock(state().mutex);
+        auto window = windowOf(hwnd);
+        if (!window) return;
+        if (!evenHidden && !isVisible(*window)) return;
+        pending = !IsRectEmpty(&window->update);
+        frame = window->frameDirty && hasFrame(*window);
+        children = window->children;
+    }
+    if (pending) SendMessageW(hwnd, WM_PAINT, 0, 0);
+    if (frame) {
+        // A procedure that painted without BeginPaint left the frame to draw.
+        Lock lock(state().mutex);
+        auto window = windowOf(hwnd);
+        frame = window && window->frameDirty;
+        if (window) window->frameDirty = false;
+    }
+    if (frame) SendMessageW(hwnd, WM_NCPAINT, 1, 0);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        bool shown = false;
+        if (evenHidden) {
+            Lock lock(state().mutex);
+            auto child = windowOf(*it);
+            shown = child && (child->style & WS_VISIBLE);
+        }
+        if (!evenHidden || shown) paintWindowTree(*it, evenHidden);
+    }
+}
+
 std::shared_ptr<Surface> surfaceOf(const std::shared_ptr<Window>& window) {
     auto root = rootOf(window);
     if (!root) return nullptr;
@@ -106,6 +198,7 @@ void invalidateWindow(Window& window, const RECT* rect, bool erase, bool childre
     RECT area = bounds;
     if (rect && !IntersectRect(&area, rect, &bounds)) return;
     if (IsRectEmpty(&area)) return;
+    if (EqualRect(&area, &bounds)) window.frameDirty = true;  // the whole window is drawn afresh
     UnionRect(&window.update, &window.update, &area);
     window.erase = window.erase || erase;
     if (!children || (window.style & WS_CLIPCHILDREN)) return;
@@ -194,6 +287,7 @@ DX_API BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UIN
         if (!window) return FALSE;
         bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(window->style & WS_CLIPCHILDREN));
         if (flags & RDW_INVALIDATE) invalidateWindow(*window, lprcUpdate, (flags & RDW_ERASE) != 0, children);
+        if ((flags & RDW_INVALIDATE) && (flags & RDW_FRAME)) window->frameDirty = true;
         if (flags & RDW_VALIDATE) {
             SetRectEmpty(&window->update);
             window->erase = false;
@@ -204,17 +298,11 @@ DX_API BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UIN
 }
 
 DX_API BOOL UpdateWindow(HWND hWnd) noexcept {
-    std::vector<HWND> children;
-    bool pending;
     {
         Lock lock(state().mutex);
-        auto window = checkedWindow(hWnd);
-        if (!window) return FALSE;
-        pending = !IsRectEmpty(&window->update) && isVisible(*window);
-        children = window->children;
+        if (!checkedWindow(hWnd)) return FALSE;
     }
-    if (pending) SendMessageW(hWnd, WM_PAINT, 0, 0);
-    for (HWND child : children) UpdateWindow(child);
+    paintWindowTree(hWnd, false);
     return TRUE;
 }
 
@@ -224,16 +312,19 @@ DX_API HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) noexcept {
         return nullptr;
     }
     RECT update;
-    bool erase;
+    bool erase, frame;
     {
         Lock lock(state().mutex);
         auto window = checkedWindow(hWnd);
         if (!window) return nullptr;
         update = window->update;
         erase = window->erase;
+        frame = window->frameDirty && hasFrame(*window);
         SetRectEmpty(&window->update);
         window->erase = false;
+        window->frameDirty = false;
     }
+    if (frame) SendMessageW(hWnd, WM_NCPAINT, 1, 0);
     HDC dc = openDC(hWnd, false);
     if (!dc) return nullptr;
     IntersectClipRect(dc, update.left, update.top, update.right, update.bottom);

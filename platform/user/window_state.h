@@ -58,6 +58,7 @@ struct Window {
     std::vector<std::pair<std::u16string, HANDLE>> properties;
     RECT update{};  // client coordinates; empty when nothing is to paint
     bool erase = false;
+    bool frameDirty = true;  // the frame is to be drawn (WM_NCPAINT) before the window is next shown painted
     bool destroying = false;
     bool gone = false;  // WM_NCDESTROY was sent; the handle is no longer valid
     std::shared_ptr<DialogState> dialog;
@@ -170,6 +171,15 @@ bool isVisible(const Window& window);
 void forgetTimersOf(HWND hwnd);
 void invalidateWindow(Window& window, const RECT* rect, bool erase, bool children);
 void dropSurfaceDCs(HWND hwnd);
+// Whether the window has a frame around its client area.
+bool hasFrame(const Window& window);
+// The window's rectangle on the screen.
+RECT screenRectOf(const Window& window);
+// Sends the pending WM_PAINT (and WM_NCPAINT) of the window and then of its
+// children, bottom of the z-order first, so that the upper ones end on top.
+// `evenHidden` paints the window though it is not shown (its children only
+// when they would be shown with it); lock not held.
+void paintWindowTree(HWND hwnd, bool evenHidden);
 
 // The queue's parts other files call: posting to a window's queue (lock not
 // held), removing a posted message (lock held), taking the next message.

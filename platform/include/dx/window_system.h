@@ -14,6 +14,7 @@ DWORD messageClock() noexcept;
 }  // namespace dx
 
 #include <functional>
+#include <string>
 
 namespace dx {
 
@@ -25,5 +26,15 @@ namespace dx {
 using ModalIdleHook = std::function<bool(HWND modal)>;
 // Sets the hook for every modal loop of the process; answers the one before.
 ModalIdleHook setModalIdleHook(ModalIdleHook hook);
+
+}  // namespace dx
+
+namespace dx {
+
+// Runs the pending paints of the window's top-level window (shown or not)
+// and writes the window's picture, its frame included, to a host file as an
+// 8-bit RGB PNG, replacing the file in one step. The same pixels always give
+// the same bytes. false with the last error set.
+bool saveWindowPng(HWND window, const std::string& hostPath) noexcept;
 
 }  // namespace dx

@@ -64,4 +64,5 @@ DX_API INT MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uTyp
 #include "win/user_messages.h"
 #include "win/user_input.h"
 #include "win/user_dialogs.h"
+#include "win/user_drawing.h"
 

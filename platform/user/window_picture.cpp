@@ -1,0 +1,114 @@
+// A window's picture: its pending paints run, its pixels taken from its
+// top-level window's surface, copied into a DC (PrintWindow) or written as
+// a PNG file.
+#include "paint_tools.h"
+#include "png_writer.h"
+#include "window_surface.h"
+
+#include "dx/atomic_file.h"
+#include "dx/window_system.h"
+#include "win/bitmaps.h"
+#include "win/errors.h"
+#include "win/gdi_blits.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace dx::user {
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> pixels;  // 32-bit, top-down, as the surface holds them
+};
+
+// The window's pixels (its client area alone with clientOnly), within its surface.
+std::optional<Picture> pictureOf(HWND hwnd, bool clientOnly) {
+    Lock lock(state().mutex);
+    auto window = checkedWindow(hwnd);
+    if (!window) return std::nullopt;
+    auto surface = surfaceOf(window);
+    auto root = rootOf(window);
+    if (!surface || !root) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return std::nullopt;
+    }
+    RECT r = screenRectOf(*window);
+    if (clientOnly) r = RECT{r.left + window->client.left, r.top + window->client.top, r.left + window->client.right, r.top + window->client.bottom};
+    OffsetRect(&r, -root->rect.left, -root->rect.top);
+    RECT bounds{0, 0, surface->width, surface->height};
+    if (!IntersectRect(&r, &r, &bounds)) {
+        SetLastError(ERROR_INVALID_PARAMETER);  // nothing of the window lies on its surface
+        return std::nullopt;
+    }
+    Picture out;
+    out.width = r.right - r.left;
+    out.height = r.bottom - r.top;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+    size_t stride = static_cast<size_t>(surface->width) * 4, row = static_cast<size_t>(out.width) * 4;
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.pixels.data() + row * static_cast<size_t>(y),
+                    surface->bits + stride * static_cast<size_t>(r.top + y) + static_cast<size_t>(r.left) * 4, row);
+    return out;
+}
+
+HWND rootHandle(HWND hwnd) {
+    Lock lock(state().mutex);
+    auto window = checkedWindow(hwnd);
+    auto root = window ? rootOf(window) : nullptr;
+    return root ? root->handle : nullptr;
+}
+
+}  // namespace
+}  // namespace dx::user
+
+namespace dx {
+
+bool saveWindowPng(HWND window, const std::string& hostPath) noexcept {
+    try {
+        HWND root = user::rootHandle(window);
+        if (!root) return false;
+        user::paintWindowTree(root, true);
+        auto picture = user::pictureOf(window, false);
+        if (!picture) return false;
+        auto png = user::encodePng(picture->pixels.data(), static_cast<size_t>(picture->width) * 4, picture->width, picture->height);
+        if (!png) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
+        return replaceFileContents(hostPath, *png);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+}
+
+}  // namespace dx
+
+using namespace dx::user;
+
+DX_API BOOL PrintWindow(HWND hwnd, HDC hdcBlt, UINT nFlags) noexcept {
+    if (!hdcBlt) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    try {
+        HWND root = rootHandle(hwnd);
+        if (!root) return FALSE;
+        // The window draws itself whole, frame and children, as WM_PRINT would have it.
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        paintWindowTree(root, true);
+        auto picture = pictureOf(hwnd, (nFlags & PW_CLIENTONLY) != 0);
+        if (!picture) return FALSE;
+        BITMAPINFO info = topDownDib32(picture->width, picture->height);
+        int rows = StretchDIBits(hdcBlt, 0, 0, picture->width, picture->height, 0, 0, picture->width, picture->height,
+                                 picture->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        return rows == picture->height ? TRUE : FALSE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+}
