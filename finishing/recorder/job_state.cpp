@@ -2,6 +2,8 @@
 // reset moves between two of them.
 #include "job_state_life.h"
 
+#include "object_caches.h"
+
 #include <finishing/private_heap.h>
 #include <win/handleapi.h>
 
@@ -23,19 +25,6 @@ void freeList(ListNode*& head) {
         jfHeapFree(head);
         head = next;
     }
-}
-
-void freeHashTable(HashTable*& table) {
-    if (table == nullptr) return;
-    for (HashEntry*& bucket : table->buckets) {
-        while (bucket != nullptr) {
-            HashEntry* next = bucket->next;
-            freeBlock(bucket->data);
-            jfHeapFree(bucket);
-            bucket = next;
-        }
-    }
-    freeBlock(table);
 }
 
 }  // namespace
@@ -61,7 +50,7 @@ void freeJobState(JfJobState*& state) noexcept {
     s.pageListTail = nullptr;
     freeBlock(s.bitmapSizes);
     freeBlock(s.outputBuffer);
-    for (HashTable** table : {&s.fontsByFace, &s.fontsByRecord, &s.escapeSupport, &s.clips}) freeHashTable(*table);
+    freeCaches(s);
     freeBlock(s.lineBuffer);
     freeBlock(s.substitutionBuffer);
     freeBlock(s.captureBuffer);

@@ -34,6 +34,7 @@ struct HashEntry {
     HashEntry* next;
     DWORD key;
     BYTE* data;  // a private-heap copy of the compared data, or null
+    DWORD dataBytes;
     DWORD value;
 };
 struct HashTable {
@@ -53,6 +54,8 @@ enum JobDatumIndex : int {
     kDatumPrinterName = 3,  // job datum 15228
     kDatumCount = 4,
 };
+
+struct OutputSink;
 
 struct JfJobState {
     PFN mergedTable[pscore::kPdlSlotCount];  // JfMergedFuncTable
@@ -107,6 +110,7 @@ struct JfJobState {
     HANDLE journalFile;
     DWORD fileMode;
     ListNode* covers;
+    const OutputSink* outputSink;  // null: the system's WriteFile and WritePrinter
 };
 static_assert(std::is_standard_layout_v<JfJobState>);
 static_assert(offsetof(JfJobState, mergedTable) == 0);

@@ -2,6 +2,7 @@
 // device surface, banding, and the entries that forward to the generator or
 // answer a constant.
 #include "job_state_life.h"
+#include "journal_output.h"
 #include "pdev_access.h"
 #include "recorder_entries.h"
 
@@ -58,7 +59,7 @@ extern "C" void jfDisableSurface(DHPDEV pdev) noexcept {
 
 extern "C" BOOL jfStartBanding(SURFOBJ* surface, POINTL*) noexcept {
     const jf::JfJobState* state = surface ? jf::jobStateOf(surface->dhpdev) : nullptr;
-    return state != nullptr && state->stickyError == 0 ? TRUE : FALSE;
+    return state != nullptr && !jf::jobFailed(*state) ? TRUE : FALSE;
 }
 
 extern "C" PIFIMETRICS jfQueryFont(DHPDEV pdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) noexcept {
