@@ -47,10 +47,11 @@ bool readDirectory(ByteReader& in, DWORD pageCount, std::vector<DirectoryPage>& 
     return !devmode && pages.size() == pageCount;
 }
 
-bool visitPage(std::span<const BYTE> journal, DWORD streamEnd, const JournalTail& tail, DWORD number,
+// Pages lie between the document header's end and the stream's end.
+bool visitPage(std::span<const BYTE> journal, DWORD headerEnd, DWORD streamEnd, const JournalTail& tail, DWORD number,
                const DirectoryPage& page, const RecordVisitor& visit, std::string* why) {
     const DWORD first = page.entry.firstRecord;
-    if (first == 0 || first >= streamEnd || page.entry.pageBytes > streamEnd - first)
+    if (first < headerEnd || first >= streamEnd || page.entry.pageBytes > streamEnd - first)
         return fail(why, "page outside the record stream");
     ByteReader in(journal.subspan(first, page.entry.pageBytes));
     const ReadContext context{tail.sizeTable};
@@ -125,9 +126,10 @@ bool walkJournal(std::span<const BYTE> file, const RecordVisitor& visit, std::st
         return fail(why, "document header");
     if (!devmodeFits(std::get<DocumentHeader>(header).devmode)) return fail(why, "header DEVMODE");
     if (!visit(0, 0, header)) return fail(why, "stopped by the visitor");
+    const auto headerEnd = static_cast<DWORD>(in.position());
     DWORD number = 0;
     for (const DirectoryPage& page : tail->pages)
-        if (!visitPage(journal, streamEnd, *tail, ++number, page, visit, why)) return false;
+        if (!visitPage(journal, headerEnd, streamEnd, *tail, ++number, page, visit, why)) return false;
     return true;
 }
 

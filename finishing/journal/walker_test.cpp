@@ -75,7 +75,8 @@ TEST(JournalWalker, VisitsEveryRecordOfEveryPage) {
     blit.source.header = {b.addBitmapSize(4), 0, 1, 1, 32, kBitmapTiled};
     blit.source.data = {1, 2, 3, 4};
     const DWORD blitAt = b.add(blit);
-    b.endPage(new Bytes(journal_test::markedDevmode(220, 5)));
+    const Bytes changed = journal_test::markedDevmode(220, 5);
+    b.endPage(&changed);
     const Bytes file = b.finish();
     std::string why;
     const auto seen = walk(file, &why);
@@ -130,6 +131,7 @@ TEST(JournalWalker, RefusesTailsThatDoNotHoldTogether) {
         {"page count of 2^32 - 1", patched(t + 4, 0xFFFFFFFF)},
         {"no pages listed", patched(t + 4, 0)},
         {"page past the stream", patched(t - 83 - 32 + 24, static_cast<DWORD>(t))},
+        {"page inside the document header", patched(t - 83 - 32 + 24, 5)},
         {"page length past its end record", patched(t - 83 - 32 + 2, 10)},
         {"page length short of its end record", patched(t - 83 - 32 + 2, 8)},
         {"too short", Bytes(good.begin(), good.begin() + 23)},

@@ -22,6 +22,9 @@ inline constexpr DWORD kBooklet = 2;          // u16, 1 on
 inline constexpr DWORD kBorderEntry = 4;      // 16 bytes: the selected border entry's head
 inline constexpr DWORD kBorderCode = 4;       // u16: low byte the style, high byte the kind
 inline constexpr DWORD kBorderWidth = 12;     // u16: width code 1..6
+// One field, two readings: the recorder writes the border entry's width code
+// here and the player takes it as the border pen's style code.
+inline constexpr DWORD kBorderPenStyle = kBorderWidth;
 inline constexpr DWORD kBorderEntrySize = 16;
 inline constexpr DWORD kBorderExtra = 20;     // 4 x u16: the entry's extra block, or zeros
 inline constexpr DWORD kBorderExtraSize = 8;
