@@ -212,7 +212,9 @@ bool blit(BlitCall& call) {
     RECTL visible = intersection(destRect, bounds);
     if (isEmpty(visible)) return true;
     try {
-        ClipRegion clip = clipForCall(call.clip ? *call.clip : DcClip{}, bounds, &visible);
+        // Described against the rectangle the driver is given: one reaching
+        // past the surface is clipped to it, never trivially drawn whole.
+        ClipRegion clip = clipForCall(call.clip ? *call.clip : DcClip{}, bounds, &destRect);
         if (clip.drawsNothing()) return true;
         bool needPattern = ropNeedsPattern(fore) || ropNeedsPattern(back);
         Prepared p{call.target, clip, call.xlate, needPattern ? call.brush : nullptr, call.brushOrigin, rop4,

@@ -171,6 +171,23 @@ TEST_F(BlitTest, MirroringReachesTheDriverAsAWellOrderedSourceAndAMirroredDestin
     EXPECT_EQ(rectangles(log[0]), " dest=0,6-12,0 from=0,0-6,3 mode=1");
 }
 
+TEST_F(BlitTest, ABlitReachingPastTheSurfaceIsClippedToIt) {
+    const int right = GetDeviceCaps(dc, HORZRES), bottom = GetDeviceCaps(dc, VERTRES);
+    MemorySource source(24);
+    Log log = drawn([&] { EXPECT_TRUE(StretchBlt(dc, right - 6, bottom - 4, 16, 8, source.dc, 0, 0, 8, 4, SRCCOPY)); });
+    ASSERT_EQ(log.size(), 1u);
+    const std::string bounds = "clip=1 uniq=set bounds=" + std::to_string(right - 6) + "," + std::to_string(bottom - 4) +
+                               "-" + std::to_string(right) + "," + std::to_string(bottom) + " rects=1 ";
+    EXPECT_NE(log[0].find(bounds), std::string::npos) << log[0];
+    log = drawn([&] { EXPECT_TRUE(BitBlt(dc, -3, 10, 8, 4, source.dc, 0, 0, SRCCOPY)); });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("clip=1 uniq=set bounds=0,10-5,14 rects=1 "), std::string::npos) << log[0];
+    // Inside the surface the clip stays trivial.
+    log = drawn([&] { EXPECT_TRUE(BitBlt(dc, 3, 10, 8, 4, source.dc, 0, 0, SRCCOPY)); });
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("clip=0 "), std::string::npos) << log[0];
+}
+
 TEST_F(BlitTest, StretchDibitsHandsEachFormatWithItsTranslationAndRleDecoded) {
     struct Case {
         WORD bits;
@@ -307,8 +324,10 @@ TEST_F(BlitTest, GradientFillIsDrvGradientFillInDevicePointsAndTurnedRectanglesA
     XFORM turn{0, 1, -1, 0, 0, 0};
     ASSERT_TRUE(SetWorldTransform(dc, &turn));
     log = drawn([&] { EXPECT_TRUE(GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_V)); });
-    EXPECT_EQ(log, Log{"GradientFill pdev1 clip=0 uniq=set xlate=1 types=4>4 ff=ff pal=0,0 mode=2 v=10,20:ff.0.0 10,120:ff.0.0 "
-                       "-40,120:0.0.ff -40,20:0.0.ff mesh=0,1,2 0,2,3 extents=-40,20-11,121 dither=0,0"});
+    // Its extents reach past the surface's left edge: the clip holds it there.
+    EXPECT_EQ(log, Log{"GradientFill pdev1 clip=1 uniq=set bounds=0,20-11,121 rects=1 xlate=1 types=4>4 ff=ff pal=0,0 mode=2 "
+                       "v=10,20:ff.0.0 10,120:ff.0.0 -40,120:0.0.ff -40,20:0.0.ff mesh=0,1,2 0,2,3 extents=-40,20-11,121 "
+                       "dither=0,0"});
     // A mesh index beyond the vertices is refused before anything is drawn.
     GRADIENT_RECT bad{0, 2};
     log = drawn([&] { EXPECT_FALSE(GradientFill(dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H)); });

@@ -128,7 +128,8 @@ bool fillOnDevice(const DrawingTarget& target, const DcClip& dcClip, DeviceMesh&
     RECTL whole = surfaceBounds(*surface);
     RECTL visible = intersection(extents, whole);
     if (isEmpty(visible)) return true;
-    ClipRegion clip = clipForCall(dcClip, whole, &visible);
+    // Described against the extents the driver is given, as a blit's clip is.
+    ClipRegion clip = clipForCall(dcClip, whole, &extents);
     if (clip.drawsNothing()) return true;
     RgbTranslation xlate(target.palette);
     POINTL dither{0, 0};

@@ -11,6 +11,7 @@
 #include "raster_ops.h"
 #include "rectangles.h"
 #include "win/errors.h"
+#include "win/sysinfo.h"
 
 #include <algorithm>
 #include <functional>
@@ -267,9 +268,21 @@ BOOL gradientFillSurface(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERT
 
 }  // namespace dx::gdi
 
-// Drivers of this engine version hand EngGradientFill their vertices with
-// Red and Blue exchanged; GDI's own fills take them as they are.
+namespace {
+
+bool windows2000() {
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    return GetVersionExW(&info) && info.dwMajorVersion == 5 && info.dwMinorVersion == 0;
+}
+
+}  // namespace
+
+// Windows 2000's engine reads a driver's vertices with Red and Blue
+// exchanged, so its drivers hand them over that way; later engines, and
+// GDI's own fills everywhere, take them as they are.
 BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh,
                      RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) noexcept {
-    return gradientFillSurface(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode, true);
+    return gradientFillSurface(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode,
+                               windows2000());
 }

@@ -4,6 +4,7 @@
 
 #include "win/bitmaps.h"
 #include "win/engraster.h"
+#include "win/sysinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -367,13 +368,18 @@ TEST(RasterGradient, TrianglesSharingAnEdgeCoverEachPixelOnce) {
     EXPECT_EQ(dest.at(0, 0) & 0xff, static_cast<ULONG>(0xff00 * (0.5 / 8)) >> 8);
 }
 
-TEST(RasterGradient, DriversGiveRedAndBlueExchanged) {
+TEST(RasterGradient, DriversOfWindows2000GiveRedAndBlueExchanged) {
     TestBitmap dest(BMF_32BPP, 4, 1, false, 0);
     TRIVERTEX v[2] = {{0, 0, 0xff00, 0, 0, 0}, {4, 1, 0xff00, 0, 0, 0}};
     GRADIENT_RECT mesh{0, 1};
     RECTL extents{0, 0, 4, 1};
+    dx::setWindowsVersion(5, 0, 2195, u"Service Pack 4");
     ASSERT_TRUE(EngGradientFill(dest.so(), nullptr, nullptr, v, 2, &mesh, 1, &extents, nullptr, GRADIENT_FILL_RECT_H));
     EXPECT_EQ(dest.at(0, 0), 0x0000ffu) << "the Red field fills the blue channel";
+    dx::setWindowsVersion(5, 1, 2600, u"Service Pack 3");
+    ASSERT_TRUE(EngGradientFill(dest.so(), nullptr, nullptr, v, 2, &mesh, 1, &extents, nullptr, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(dest.at(0, 0), 0xff0000u) << "later engines take the Red field as red";
+    dx::resetWindowsVersion();
     GradientRequest own{dest.view(), v, {&mesh, 1}, {}, GRADIENT_FILL_RECT_H};
     ASSERT_TRUE(rasterGradient(own, std::vector<RECTL>{extents}));
     EXPECT_EQ(dest.at(0, 0), 0xff0000u);
@@ -526,11 +532,13 @@ TEST(RasterBands, ServicesOnADeviceSurfaceWorkInBandsThroughDrvCopyBits) {
     EXPECT_TRUE(device.calls[0].toDevice);
     EXPECT_EQ(device.pixels.at(4, 4), source.at(0, 0));
 
-    // A driver's gradient on its device: Red and Blue exchanged there too.
+    // A Windows 2000 driver's gradient on its device: Red and Blue exchanged there too.
     device.calls.clear();
     TRIVERTEX v[2] = {{0, 0, 0xff00, 0, 0, 0}, {2, 2, 0xff00, 0, 0, 0}};
     GRADIENT_RECT mesh{0, 1};
+    dx::setWindowsVersion(5, 0, 2195, u"Service Pack 4");
     ASSERT_TRUE(EngGradientFill(device.so, nullptr, nullptr, v, 2, &mesh, 1, nullptr, nullptr, GRADIENT_FILL_RECT_H));
+    dx::resetWindowsVersion();
     EXPECT_EQ(device.pixels.at(1, 1), 0x0000ffu);
     EXPECT_EQ(device.calls.size(), 1u);
 }

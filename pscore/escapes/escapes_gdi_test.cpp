@@ -3,6 +3,8 @@
 // file that Ghostscript renders and psselect splits.
 #include <dorvax/package_printers.h>
 
+#include "escapes/gdi_job_test_support.h"
+
 #include <dxtest/root.h>
 #include <settings/field_layout.h>
 #include <win/errors.h>
@@ -31,9 +33,6 @@ enum : int {
     kEscClipToPath = 4097,
     kEscEndPath = 4098,
     kEscDownloadHeader = 4111,
-    kEscGetSettings = 15000,
-    kEscSetSettings = 15001,
-    kEscGetSettingsSize = 15002,
     kEscWatermarkMode = 15005,
     kEscSetPageOrigin = 15020,
     kEscComment = 15023,
@@ -151,19 +150,10 @@ protected:
 
     // One private setting of the DC, changed through the settings escapes.
     static void setSetting(HDC dc, const ds::PlacedField& field, LONG value) {
-        const int size = ExtEscape(dc, kEscGetSettingsSize, 0, nullptr, 0, nullptr);
-        ASSERT_GT(size, 0);
-        std::vector<char> settings(static_cast<std::size_t>(size));
-        ASSERT_EQ(ExtEscape(dc, kEscGetSettings, 0, nullptr, size, settings.data()), 1);
-        std::memcpy(settings.data() + field.offset, &value, std::min<std::size_t>(field.size, sizeof value));
-        ASSERT_EQ(ExtEscape(dc, kEscSetSettings, size, settings.data(), 0, nullptr), 1);
+        testing::setPrivateSetting(dc, field, value);
     }
 
-    void startDoc(HDC dc, const char16_t* file) {
-        const std::u16string path = std::u16string(u"C:\\OUTPUT\\") + file;
-        DOCINFOW doc{sizeof(DOCINFOW), u"Escapes", path.c_str(), nullptr, 0};
-        ASSERT_GT(StartDocW(dc, &doc), 0) << GetLastError();
-    }
+    void startDoc(HDC dc, const char16_t* file) { testing::startDocInto(dc, file, u"Escapes"); }
 
     std::string finish(HDC dc, const char* file) {
         EXPECT_GT(EndDoc(dc), 0);

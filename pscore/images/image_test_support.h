@@ -105,7 +105,7 @@ inline std::string imageProlog(bool colour, LONG width, LONG height) {
            "]>> setpagedevice\n0 " + std::to_string(height) + " translate 1 -1 scale\n";
 }
 
-// An RGB raster from Ghostscript at 72 dpi.
+// An RGB raster from Ghostscript.
 struct Raster {
     LONG width = 0, height = 0;
     std::vector<BYTE> rgb;
@@ -115,13 +115,18 @@ struct Raster {
     }
 };
 
-// Renders a job; nothing when Ghostscript is not installed or fails.
-inline std::optional<Raster> render(const std::string& job, LONG width, LONG height, std::string* log = nullptr) {
+// Renders a job onto width x height pixels at dpi, its page `page` (from 1;
+// 0 for the first); nothing when Ghostscript is not installed or fails.
+inline std::optional<Raster> render(const std::string& job, LONG width, LONG height, std::string* log = nullptr,
+                                    int dpi = 72, int page = 0) {
     const std::string base = ::testing::TempDir() + "images_" + std::to_string(getpid()) + "_" +
                              std::to_string(reinterpret_cast<uintptr_t>(&job));
     std::ofstream(base + ".ps", std::ios::binary) << job;
-    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r72 -sDEVICE=ppmraw -g" + std::to_string(width) + "x" +
-                                std::to_string(height) + " -sOutputFile='" + base + ".ppm' '" + base + ".ps' 2>&1";
+    const std::string pages =
+        page > 0 ? " -dFirstPage=" + std::to_string(page) + " -dLastPage=" + std::to_string(page) : "";
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r" + std::to_string(dpi) + pages +
+                                " -sDEVICE=ppmraw -g" + std::to_string(width) + "x" + std::to_string(height) +
+                                " -sOutputFile='" + base + ".ppm' '" + base + ".ps' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;
     std::string out;

@@ -1,0 +1,357 @@
+// Blits and gradients as applications draw them: through the platform's GDI
+// to the package's printer, into a job that Ghostscript renders and
+// psselect splits; every block of a stretched DIB is its source pixel's grey.
+#include <dorvax/package_printers.h>
+
+#include <dxtest/root.h>
+#include <settings/field_layout.h>
+#include <win/errors.h>
+#include <win/gdi.h>
+#include <win/gdi_blits.h>
+#include <win/sysinfo.h>
+#include <win/winddi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "escapes/gdi_job_test_support.h"
+#include "images/image_test_support.h"
+
+namespace pscore {
+namespace {
+
+namespace fs = std::filesystem;
+using Rgb = std::array<BYTE, 3>;
+
+constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
+constexpr int kDpi = 150;  // of the renders; the printer's is 600
+
+// The grey a colour prints as on this black-only model.
+int greyOf(const Rgb& c) { return (77 * c[0] + 151 * c[1] + 28 * c[2]) >> 8; }
+
+// One page of a job rendered at kDpi, and the device pixels it shows.
+struct Page {
+    testing::Raster raster;
+    int offsetX = 0, offsetY = 0, resolution = 600;
+    int x(int device) const { return (device + offsetX) * kDpi / resolution; }
+    int y(int device) const { return (device + offsetY) * kDpi / resolution; }
+    int grey(int px, int py) const { return raster.at(px, py)[1]; }
+};
+
+class BlitsThroughGdi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_.installPackageFiles();
+        fs::create_directories(root_.path() / "c/output");
+        bool changed = false;
+        std::string error;
+        ASSERT_TRUE(dorvax::installPrinters(changed, error)) << error;
+    }
+
+    // A DC whose images go out unencoded or run-length coded: lossless.
+    HDC createDc() {
+        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+        EXPECT_NE(dc, nullptr) << GetLastError();
+        if (dc) setSetting(dc, ds::devmodeField("iBitmapCompression"), 99);
+        return dc;
+    }
+
+    static void setSetting(HDC dc, const ds::PlacedField& field, LONG value) {
+        testing::setPrivateSetting(dc, field, value);
+    }
+
+    // The job's PostScript, the DC deleted.
+    std::string finish(HDC dc, const char* file) {
+        EXPECT_GT(EndDoc(dc), 0);
+        EXPECT_TRUE(DeleteDC(dc));
+        std::ifstream in(root_.path() / "c/output" / file, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::size_t start = job.find("%!PS-Adobe");
+        const std::size_t end = job.find("\x1B%-12345X", start);
+        return start == std::string::npos ? std::string() : job.substr(start, end - start);
+    }
+
+    // Page `page` of the job as the DC's device pixels show it.
+    std::optional<Page> render(const std::string& postScript, const Page& geometry, int page = 0) {
+        const LONG width = geometry.x(widthPx_ - geometry.offsetX), height = geometry.y(heightPx_ - geometry.offsetY);
+        std::string log;
+        auto raster = testing::render(postScript, width, height, &log, kDpi, page);
+        EXPECT_TRUE(raster || !testing::ghostscriptInstalled()) << log;
+        if (!raster) return std::nullopt;
+        Page p = geometry;
+        p.raster = std::move(*raster);
+        return p;
+    }
+
+    Page geometryOf(HDC dc) {
+        widthPx_ = GetDeviceCaps(dc, PHYSICALWIDTH);
+        heightPx_ = GetDeviceCaps(dc, PHYSICALHEIGHT);
+        Page p;
+        p.offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
+        p.offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+        p.resolution = GetDeviceCaps(dc, LOGPIXELSX);
+        return p;
+    }
+
+    dxtest::MachineRoot root_;
+    int widthPx_ = 0, heightPx_ = 0;
+};
+
+// A DIB of 8 x 6 pixels at a bit count, rows top-down or bottom-up, and
+// the colour each pixel stands for.
+constexpr int kDibWidth = 8, kDibHeight = 6;
+
+struct TestDib {
+    std::vector<BYTE> info;
+    std::vector<BYTE> bits;
+    std::function<Rgb(int, int)> colour;
+    const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+};
+
+Rgb smooth(int x, int y) {
+    return {static_cast<BYTE>(30 * x + 10), static_cast<BYTE>(40 * y + 5), static_cast<BYTE>((x * y * 13) % 256)};
+}
+
+// The palette's colour i, for 1-, 4- and 8-bit DIBs.
+Rgb paletteColour(int i, int entries) {
+    if (entries == 2) return i ? Rgb{220, 200, 180} : Rgb{40, 40, 40};
+    return {static_cast<BYTE>(i * 16 % 256), static_cast<BYTE>(255 - i * 11 % 256), static_cast<BYTE>(i * 40 % 256)};
+}
+
+TestDib makeDib(WORD bitCount, bool topDown) {
+    TestDib dib;
+    const int entries = bitCount <= 8 ? (bitCount == 1 ? 2 : bitCount == 4 ? 16 : 23) : 0;
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), kDibWidth, topDown ? -kDibHeight : kDibHeight,
+                            1, bitCount, BI_RGB, 0, 0, 0, static_cast<DWORD>(entries), 0};
+    dib.info.resize(sizeof header + static_cast<size_t>(entries) * sizeof(RGBQUAD));
+    std::memcpy(dib.info.data(), &header, sizeof header);
+    for (int i = 0; i < entries; ++i) {
+        const Rgb c = paletteColour(i, entries);
+        const RGBQUAD q{c[2], c[1], c[0], 0};
+        std::memcpy(dib.info.data() + sizeof header + i * sizeof q, &q, sizeof q);
+    }
+    const size_t stride = (static_cast<size_t>(kDibWidth) * bitCount + 31) / 32 * 4;
+    dib.bits.assign(stride * kDibHeight, 0);
+    auto index = [entries](int x, int y) { return (x + 3 * y) % entries; };
+    // 5 bits a channel, spread over the range.
+    auto five = [](int x, int y, int k) { return (k == 0 ? 4 * x : k == 1 ? 6 * y : 3 * (x + y)) % 32; };
+    for (int y = 0; y < kDibHeight; ++y) {
+        BYTE* row = dib.bits.data() + stride * static_cast<size_t>(topDown ? y : kDibHeight - 1 - y);
+        for (int x = 0; x < kDibWidth; ++x) {
+            const Rgb c = smooth(x, y);
+            switch (bitCount) {
+                case 1: row[x / 8] |= static_cast<BYTE>(index(x, y) << (7 - x % 8)); break;
+                case 4: row[x / 2] |= static_cast<BYTE>(index(x, y) << (x % 2 ? 0 : 4)); break;
+                case 8: row[x] = static_cast<BYTE>(index(x, y)); break;
+                case 16: {
+                    const WORD v = static_cast<WORD>(five(x, y, 0) << 10 | five(x, y, 1) << 5 | five(x, y, 2));
+                    std::memcpy(row + 2 * x, &v, 2);
+                    break;
+                }
+                default: {
+                    BYTE* p = row + x * (bitCount / 8);
+                    p[0] = c[2], p[1] = c[1], p[2] = c[0];
+                    if (bitCount == 32) p[3] = 0x5A;
+                }
+            }
+        }
+    }
+    if (bitCount <= 8) {
+        dib.colour = [index, entries](int x, int y) { return paletteColour(index(x, y), entries); };
+    } else if (bitCount == 16) {
+        dib.colour = [five](int x, int y) {
+            Rgb c;
+            for (int k = 0; k < 3; ++k) c[k] = static_cast<BYTE>(five(x, y, k) * 255 / 31);
+            return c;
+        };
+    } else {
+        dib.colour = smooth;
+    }
+    return dib;
+}
+
+// A DIB placed on the page: its corner and block size in device pixels.
+struct Placed {
+    std::string what;
+    int left, top, block;
+    std::function<Rgb(int, int)> colour;
+    int tolerance;
+};
+
+// Every block wholly inside `visible` is its pixel's grey inside a rendered
+// pixel of its edges; the rest of `visible` beyond the DIB is white.
+void expectBlocks(const Page& page, const Placed& p, RECTL visible) {
+    int wrong = 0;
+    for (int sy = 0; sy < kDibHeight && wrong < 3; ++sy) {
+        for (int sx = 0; sx < kDibWidth && wrong < 3; ++sx) {
+            const int l = p.left + sx * p.block, t = p.top + sy * p.block;
+            if (l < visible.left || t < visible.top || l + p.block > visible.right || t + p.block > visible.bottom)
+                continue;
+            const int want = greyOf(p.colour(sx, sy));
+            for (int py = page.y(t) + 1; py < page.y(t + p.block) - 1 && wrong < 3; ++py) {
+                for (int px = page.x(l) + 1; px < page.x(l + p.block) - 1 && wrong < 3; ++px) {
+                    if (std::abs(page.grey(px, py) - want) > p.tolerance) {
+                        ADD_FAILURE() << p.what << ": pixel " << sx << "," << sy << " prints " << page.grey(px, py)
+                                      << " for " << want;
+                        ++wrong;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BlitsThroughGdi, StretchDibitsPrintsEveryDepthAndOrientationScaledAndCutByThePageEdge) {
+    HDC dc = createDc();
+    ASSERT_NE(dc, nullptr);
+    testing::startDocInto(dc, u"dibs.prn", u"Blits");
+    ASSERT_GT(StartPage(dc), 0);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    const Page geometry = geometryOf(dc);
+    const int right = GetDeviceCaps(dc, HORZRES), bottom = GetDeviceCaps(dc, VERTRES);
+    std::vector<Placed> placed;
+    const WORD counts[] = {1, 4, 8, 16, 24, 32};
+    for (int i = 0; i < 6; ++i) {
+        for (int cell = 0; cell < 4; ++cell) {
+            const bool topDown = cell / 2 == 1;
+            const int block = cell % 2 ? 60 : 24;  // scale 1 and 2.5 of a 24-pixel block
+            const TestDib dib = makeDib(counts[i], topDown);
+            const int left = 300 + cell * 560, top = 300 + i * 420;
+            EXPECT_EQ(StretchDIBits(dc, left, top, kDibWidth * block, kDibHeight * block, 0, 0, kDibWidth, kDibHeight,
+                                    dib.bits.data(), dib.bmi(), DIB_RGB_COLORS, SRCCOPY),
+                      kDibHeight);
+            placed.push_back({std::to_string(counts[i]) + " bits" + (topDown ? " top-down" : " bottom-up") +
+                                  (block == 60 ? " at 2.5" : " at 1"),
+                              left, top, block, dib.colour, counts[i] == 16 ? 2 : 1});
+        }
+    }
+    // Over the right and bottom edges, and over the left one.
+    const TestDib cut = makeDib(24, false);
+    const int cutLeft = right - 5 * 60 - 30, cutTop = bottom - 3 * 60 - 20;
+    StretchDIBits(dc, cutLeft, cutTop, kDibWidth * 60, kDibHeight * 60, 0, 0, kDibWidth, kDibHeight, cut.bits.data(),
+                  cut.bmi(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, -150, 3000, kDibWidth * 60, kDibHeight * 60, 0, 0, kDibWidth, kDibHeight, cut.bits.data(),
+                  cut.bmi(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_GT(EndPage(dc), 0);
+    const std::string ps = finish(dc, "dibs.prn");
+    ASSERT_FALSE(ps.empty());
+    EXPECT_EQ(ps.find("DCTDecode"), std::string::npos) << "lossless images";
+    auto page = render(ps, geometry);
+    if (!page) GTEST_SKIP() << "Ghostscript is not installed";
+    const RECTL all{0, 0, right, bottom};
+    for (const Placed& p : placed) expectBlocks(*page, p, all);
+    expectBlocks(*page, {"cut at the right and bottom", cutLeft, cutTop, 60, cut.colour, 1}, all);
+    expectBlocks(*page, {"cut at the left", -150, 3000, 60, cut.colour, 1}, all);
+    // Nothing of them beyond the printable area.
+    for (int py = page->y(cutTop) + 1; py < page->y(bottom + 60) && py < page->raster.height; ++py)
+        for (int px = page->x(right) + 1; px < page->x(right + 60) && px < page->raster.width; ++px)
+            ASSERT_EQ(page->grey(px, py), 255) << "past the right edge at " << px << "," << py;
+}
+
+
+TRIVERTEX vertex(LONG x, LONG y, const Rgb& c) {
+    return TRIVERTEX{x, y, static_cast<COLOR16>(c[0] << 8), static_cast<COLOR16>(c[1] << 8),
+                     static_cast<COLOR16>(c[2] << 8), 0};
+}
+
+// The grey near a device point, (dx, dy) rendered pixels from it.
+int greyNear(const Page& page, int x, int y, int dx, int dy) {
+    return page.grey(page.x(x) + dx, page.y(y) + dy);
+}
+
+TEST_F(BlitsThroughGdi, GradientCornersHaveTheirVertexColoursOnEveryVersion) {
+    const Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 200, 0}, grey{90, 90, 90}, white{255, 255, 255};
+    for (bool windows2000 : {false, true}) {
+        SCOPED_TRACE(windows2000 ? "5.0" : "5.1");
+        if (windows2000) dx::setWindowsVersion(5, 0, 2195, u"Service Pack 4");
+        HDC dc = createDc();
+        ASSERT_NE(dc, nullptr);
+        testing::startDocInto(dc, u"gradients.prn", u"Blits");
+        ASSERT_GT(StartPage(dc), 0);
+        const Page geometry = geometryOf(dc);
+        // Across a rectangle from red to blue; down a triangle of three colours.
+        TRIVERTEX across[2] = {vertex(600, 600, red), vertex(1800, 1200, blue)};
+        GRADIENT_RECT rect{0, 1};
+        EXPECT_TRUE(GradientFill(dc, across, 2, &rect, 1, GRADIENT_FILL_RECT_H));
+        TRIVERTEX corners[3] = {vertex(600, 1800, green), vertex(2400, 1800, grey), vertex(600, 3000, white)};
+        GRADIENT_TRIANGLE triangle{0, 1, 2};
+        EXPECT_TRUE(GradientFill(dc, corners, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+        EXPECT_EQ(across[0].Red, 0xFF00) << "the caller's vertices are as they were";
+        EXPECT_GT(EndPage(dc), 0);
+        const std::string ps = finish(dc, "gradients.prn");
+        dx::resetWindowsVersion();
+        auto page = render(ps, geometry);
+        if (!page) GTEST_SKIP() << "Ghostscript is not installed";
+        struct Corner {
+            const char* what;
+            int x, y, dx, dy;
+            Rgb colour;
+        } cornersToSee[] = {
+            {"rectangle's left", 600, 600, 2, 2, red},        {"rectangle's left bottom", 600, 1200, 2, -3, red},
+            {"rectangle's right", 1800, 600, -3, 2, blue},    {"rectangle's right bottom", 1800, 1200, -3, -3, blue},
+            {"triangle's first", 600, 1800, 2, 2, green},     {"triangle's second", 2400, 1800, -4, 1, grey},
+            {"triangle's third", 600, 3000, 1, -4, white},
+        };
+        for (const Corner& c : cornersToSee)
+            EXPECT_NEAR(greyNear(*page, c.x, c.y, c.dx, c.dy), greyOf(c.colour), 5) << c.what;
+        EXPECT_EQ(greyNear(*page, 600, 600, -2, -2), 255) << "nothing outside the rectangle";
+    }
+}
+
+// A job of three pages, blits on the first and the third, with DSC comments
+// that let a page be taken out alone.
+TEST_F(BlitsThroughGdi, PagesWithBlitsRenderAloneAsInTheWholeJob) {
+    if (!testing::ghostscriptInstalled() || std::system("command -v psselect > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Ghostscript or psselect is not installed";
+    HDC dc = createDc();
+    ASSERT_NE(dc, nullptr);
+    setSetting(dc, ds::devmodeField("fDSC"), 2);
+    testing::startDocInto(dc, u"pages.prn", u"Blits");
+    const Page geometry = geometryOf(dc);
+    const TestDib dib = makeDib(8, false), mono = makeDib(1, true);
+    ASSERT_GT(StartPage(dc), 0);
+    StretchDIBits(dc, 600, 600, 480, 360, 0, 0, kDibWidth, kDibHeight, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS,
+                  SRCCOPY);
+    StretchDIBits(dc, 600, 600, 480, 360, 0, 0, kDibWidth, kDibHeight, mono.bits.data(), mono.bmi(), DIB_RGB_COLORS,
+                  SRCAND);
+    EXPECT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    PatBlt(dc, 600, 600, 600, 600, BLACKNESS);
+    EXPECT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    const TestDib deep = makeDib(24, true);
+    StretchDIBits(dc, 1200, 1800, 600, 450, 0, 0, kDibWidth, kDibHeight, deep.bits.data(), deep.bmi(), DIB_RGB_COLORS,
+                  SRCCOPY);
+    EXPECT_GT(EndPage(dc), 0);
+    const std::string ps = finish(dc, "pages.prn");
+    EXPECT_NE(ps.find("%%BeginData"), std::string::npos) << "the image data is bracketed";
+    const fs::path whole = root_.path() / "whole.ps", one = root_.path() / "one.ps";
+    std::ofstream(whole, std::ios::binary) << ps;
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        auto inJob = render(ps, geometry, n);
+        ASSERT_TRUE(inJob);
+        const std::string command = "psselect -q -p" + std::to_string(n) + " '" + whole.string() + "' '" +
+                                    one.string() + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(one, std::ios::binary);
+        const std::string alone{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto page = render(alone, geometry);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->raster.rgb == inJob->raster.rgb);
+        int dark = 0;
+        for (BYTE v : page->raster.rgb) dark += v < 128;
+        EXPECT_GT(dark, 0) << "the page prints something";
+    }
+}
+
+}  // namespace
+}  // namespace pscore
