@@ -14,7 +14,7 @@
 #include "settings/services_table.h"
 #include "settings/settings_callbacks.h"
 #include "host/ui_command.h"
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
 #include "settings/printer_data_store.h"
 #include "settings/printer_settings.h"
 

@@ -1,7 +1,7 @@
 #include "settings/host_cache.h"
 
 #include "host/job_ticket_library.h"
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
 #include "settings/bytes.h"
 #include "settings/fake_store.h"
 #include "settings/field_layout.h"

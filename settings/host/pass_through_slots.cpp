@@ -2,7 +2,7 @@
 // add-on modules reach only this way. Arguments travel as machine words;
 // where the core wants the services table first it takes the HostObject's
 // place. A core entry that is not set answers 0.
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
 #include "settings/services_slots.h"
 
 namespace ds {

@@ -1,4 +1,4 @@
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
 
 #include "settings/services_table.h"
 
@@ -11,4 +11,23 @@ extern "C" BOOL piInstallUICallbacks(const ds::HostObject* host) noexcept {
     for (int slot = 0; slot < ds::kUIHostCallbackSlots; ++slot)
         if (services->slots[slot] != nullptr) table->slots[slot] = services->slots[slot];
     return TRUE;
+}
+
+namespace {
+
+void* coreEntry(const ds::HostObject* host, int entry) {
+    const auto* table = host ? static_cast<const ds::UIFuncTable*>(host->pUIFuncTable) : nullptr;
+    return table ? table->slots[entry] : nullptr;
+}
+
+}  // namespace
+
+extern "C" LONG dsUiGetPageControls(const ds::HostObject* host, HWND page, void* controls) noexcept {
+    void* fn = coreEntry(host, 11);
+    return fn ? reinterpret_cast<LONG (*)(HWND, void*) noexcept>(fn)(page, controls) : 0;
+}
+
+extern "C" void* dsUiGetPageObject(HWND page, const ds::HostObject* host) noexcept {
+    void* fn = coreEntry(host, 19);
+    return fn ? reinterpret_cast<void* (*)(HWND) noexcept>(fn)(page) : nullptr;
 }

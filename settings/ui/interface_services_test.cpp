@@ -8,7 +8,7 @@
 #include "devmode/devmode_entry.h"
 #include "settings/host_cache.h"
 #include "settings/host_services.h"
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
 #include "papers/user_papers.h"
 #include "settings/fake_store.h"
 #include "settings/printer_settings.h"

@@ -25,3 +25,9 @@ using GetUIFuncTableFn = UIFuncTable* (*)() noexcept;
 // Writes the host callbacks (the services table's slots 0-8 that this build
 // has) into the UI control core's table. Answers 1 (0 without a table).
 extern "C" BOOL piInstallUICallbacks(const ds::HostObject* host) noexcept;
+
+// The controls of a page as the UI control core lists them (its entry 11):
+// their number, written into controls when given; 0 without a core.
+extern "C" LONG dsUiGetPageControls(const ds::HostObject* host, HWND page, void* controls) noexcept;
+// The sheet session of a page's sheet (the core's entry 19), or null.
+extern "C" void* dsUiGetPageObject(HWND page, const ds::HostObject* host) noexcept;
