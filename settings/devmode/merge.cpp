@@ -96,6 +96,15 @@ TakeOver takeOverKind(const HostObject& host, const SettingsView& defaults, cons
     return TakeOver::None;
 }
 
+}  // namespace
+
+void setLayoutFields(const HostObject& host, const SettingsView& buffer) {
+    const SettingsView defaults = hostView(host, host.pDefaults);
+    for (DWORD code : kLayoutFields) buffer.write32(code, defaults.read32(code));
+}
+
+namespace {
+
 Input readInput(const HostObject& host, const BYTE* in) {
     Input r;
     r.bytes.assign(host.iSettingsSize, 0);
@@ -125,8 +134,7 @@ void takeOver(const HostObject& host, const SettingsView& dest, const Input& in)
     case TakeOver::Old: std::memcpy(dest.data() + kOldPublicSize, in.bytes.data() + kOldPublicSize, in.total - kOldPublicSize); break;
     case TakeOver::None: return;
     }
-    const SettingsView defaults = hostView(host, host.pDefaults);
-    for (DWORD code : kLayoutFields) dest.write32(code, defaults.read32(code));
+    setLayoutFields(host, dest);
 }
 
 bool offersTray(const HostObject& host, const SettingsView& b, LONG bin) { return findTray(host, b, bin, kForeignDevmode) >= 0; }

@@ -5,7 +5,7 @@
 #include "host/data_files.h"
 #include "host/interface_module.h"
 #include "host/ui_command.h"
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
 #include "settings/host_cache.h"
 #include "settings/host_services.h"
 #include "settings/services_slots.h"
@@ -93,14 +93,15 @@ TEST_F(HostLoader, BuildsTheHostObjectWithTheLoadedCore) {
     EXPECT_EQ(h->hDriverModule, lang_);
     EXPECT_EQ(h->iOSVersion, 0x501u);
 
-    // The core's host slots carry the services table's entries; those this
-    // build lacks keep the core's stubs.
+    // The core's host slots carry the services table's entries, all nine.
     const auto* ui = static_cast<const UIFuncTable*>(h->pUIFuncTable);
     const DriverServicesTable* services = piGetServicesTable();
     EXPECT_EQ(ui->slots[0], reinterpret_cast<void*>(dsFetchSettings));
     EXPECT_EQ(ui->slots[1], reinterpret_cast<void*>(dsEvalRule));
-    for (int i = 2; i <= 5; ++i) EXPECT_EQ(ui->slots[i], services->slots[i]) << i;
-    for (int i = 6; i <= 8; ++i) EXPECT_EQ(reinterpret_cast<Word (*)()>(ui->slots[i])(), 0u) << i;
+    for (int i = 2; i <= 8; ++i) {
+        EXPECT_NE(services->slots[i], nullptr) << i;
+        EXPECT_EQ(ui->slots[i], services->slots[i]) << i;
+    }
 
     // The watermark module is missing: its entry stays, without blocks.
     ASSERT_EQ(h->iModuleCount, 1u);

@@ -11,9 +11,7 @@ constexpr void* entry(Fn fn) {
     return reinterpret_cast<void*>(fn);
 }
 
-// Slots left null belong to services this build does not have yet: the
-// sheet session's entries and the tray and orientation requests that
-// announce a change to every window.
+// Every slot is filled: the session entries belong to the property sheets.
 DriverServicesTable makeTable() {
     DriverServicesTable t{};
     auto set = [&t](ServicesSlot slot, void* fn) { t.slots[static_cast<int>(slot)] = fn; };
@@ -22,6 +20,8 @@ DriverServicesTable makeTable() {
     installHostCallbackSlots(t);
     installQuerySlots(t);
     installPassThroughSlots(t);
+    installRequestSlots(t);
+    dsInstallSessionSlots(t);
     return t;
 }
 

@@ -1,7 +1,7 @@
 // The services table's slots over a model's HostObject: paper geometry by
 // orientation (a user paper's too), the module list, the tray list, duplex and copies, rules
 // through slot 1, and the table's shape.
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
 #include "settings/services_slots.h"
 #include "settings/services_table.h"
 #include "settings/settings_callbacks.h"
@@ -86,7 +86,7 @@ const struct {
     void* entry;
 } kFilledSlots[] = {
     SLOT(dsFetchSettings), SLOT(dsEvalRule), SLOT(piGetModelTable),
-    SLOT(piSetDuplex), SLOT(piSetCopies), SLOT(piGetBinList),
+    SLOT(piSetDuplex), SLOT(piSetCopies), SLOT(piGetBinList), SLOT(piSelectBin), SLOT(piSetOrientation),
     SLOT(piQueryFeature), SLOT(piQueryFeatureOption), SLOT(piReloadPrinterSettings),
     SLOT(piCanReloadPrinterSettings), SLOT(piGetModuleCount), SLOT(piGetModuleListIndex),
     SLOT(piGetModuleStringId), SLOT(piGetModuleFileName), SLOT(piIsListedModuleKind),
@@ -113,11 +113,9 @@ const struct {
 #undef SLOT
 #undef PASS
 
-// ... and, empty, the slots whose services are not built yet: the sheet
-// session's entries and the tray and orientation requests that announce a
-// change to every window.
-const ServicesSlot kNotBuiltYet[] = {
-    ServicesSlot::piSelectBin, ServicesSlot::piSetOrientation, ServicesSlot::piApplySheet,
+// ... and the sheet session's entries, which the property sheets fill.
+const ServicesSlot kSessionSlots[] = {
+    ServicesSlot::piApplySheet,
     ServicesSlot::piItemEvent, ServicesSlot::piCallComPropSheet, ServicesSlot::piEndSheet,
     ServicesSlot::piGetPageList, ServicesSlot::piGetDialogTriggers, ServicesSlot::piGetConditionMessages1,
     ServicesSlot::piGetConditionMessages2, ServicesSlot::piGetConditionMessages3, ServicesSlot::piGetHtmlProperties,
@@ -135,7 +133,7 @@ const ServicesSlot kNotBuiltYet[] = {
     ServicesSlot::piIsRightToLeftLanguage, ServicesSlot::piGetSheetPageCount, ServicesSlot::piSetSheetPageCount,
 };
 
-TEST_F(ServicesSlots, EverySlotIsItsEntryPointOrNotBuiltYet) {
+TEST_F(ServicesSlots, EverySlotIsFilled) {
     const DriverServicesTable* table = piGetServicesTable();
     ASSERT_EQ(table, piGetServicesTable());
     std::set<int> listed;
@@ -147,10 +145,11 @@ TEST_F(ServicesSlots, EverySlotIsItsEntryPointOrNotBuiltYet) {
             EXPECT_NE(table->at(f.slot), nullptr) << "slot " << static_cast<int>(f.slot);
         }
     }
-    for (ServicesSlot s : kNotBuiltYet) {
+    for (ServicesSlot s : kSessionSlots) {
         EXPECT_TRUE(listed.insert(static_cast<int>(s)).second) << static_cast<int>(s);
-        EXPECT_EQ(table->at(s), nullptr) << "slot " << static_cast<int>(s) << " is not built yet";
+        EXPECT_NE(table->at(s), nullptr) << "slot " << static_cast<int>(s);
     }
+    for (int i = 0; i < kServicesTableSlots; ++i) EXPECT_NE(table->slots[i], nullptr) << "slot " << i;
     EXPECT_EQ(listed.size(), static_cast<std::size_t>(kServicesTableSlots)) << "every slot is in one of the lists";
 }
 

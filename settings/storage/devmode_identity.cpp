@@ -1,4 +1,4 @@
-#include "storage/devmode_identity.h"
+#include "settings/devmode_identity.h"
 
 #include <dx/text.h>
 #include "settings/bytes.h"

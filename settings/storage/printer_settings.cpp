@@ -4,7 +4,7 @@
 #include "settings/bytes.h"
 #include "settings/field_layout.h"
 #include "storage/chunked_value.h"
-#include "storage/devmode_identity.h"
+#include "settings/devmode_identity.h"
 
 #include <cstring>
 #include <vector>

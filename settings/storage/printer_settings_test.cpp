@@ -7,7 +7,7 @@
 #include "settings/field_layout.h"
 #include "settings/test_host.h"
 #include "storage/chunked_value.h"
-#include "storage/devmode_identity.h"
+#include "settings/devmode_identity.h"
 
 #include <gtest/gtest.h>
 

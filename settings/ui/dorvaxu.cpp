@@ -4,6 +4,7 @@
 #include "host/interface_module.h"
 #include "settings/capabilities.h"
 #include "ui/interface_services.h"
+#include "ui/property_sheet_entries.h"
 #include <win/modules.h>
 
 namespace {
@@ -24,6 +25,8 @@ const dx::ModuleExport kExports[] = {
     {"DllMain", 0, reinterpret_cast<void*>(&dorvaxuDllMain)},
     {"DrvConvertDevMode", 0, reinterpret_cast<void*>(&DrvConvertDevMode)},
     {"DrvDeviceCapabilities", 0, reinterpret_cast<void*>(&DrvDeviceCapabilities)},
+    {"DrvDevicePropertySheets", 0, reinterpret_cast<void*>(&DrvDevicePropertySheets)},
+    {"DrvDocumentPropertySheets", 0, reinterpret_cast<void*>(&DrvDocumentPropertySheets)},
     {"ModuleInfo", 2000, reinterpret_cast<void*>(&ModuleInfo)},
 };
 

@@ -156,6 +156,8 @@ static_assert(offsetof(DEVMODEA, dmPanningHeight) == 152);
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
+#define DM_NOPERMISSION 0x20
+#define DM_USER_DEFAULT 0x40
 
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2

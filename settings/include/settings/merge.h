@@ -15,6 +15,9 @@ namespace ds {
 
 LONG mergeDevmode(const HostObject& host, const SettingsView& destination, const BYTE* input);
 LONG validatePublicFields(const HostObject& host, const SettingsView& buffer);
+// The private header's block offsets, sizes and add-on count set from the
+// HostObject, whatever a taken-over DEVMODE brought.
+void setLayoutFields(const HostObject& host, const SettingsView& buffer);
 
 }  // namespace ds
 

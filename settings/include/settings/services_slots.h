@@ -11,6 +11,7 @@ namespace ds {
 void installHostCallbackSlots(DriverServicesTable& table);
 void installQuerySlots(DriverServicesTable& table);
 void installPassThroughSlots(DriverServicesTable& table);
+void installRequestSlots(DriverServicesTable& table);
 
 // The reload hook's type (HostObject slot pfnReloadFromPrinter).
 using ReloadFromPrinterFn = void (*)(const HostObject* host, BYTE* settings, const LONG* codes) noexcept;
@@ -27,6 +28,15 @@ extern "C" LONG piSetCopies(const ds::HostObject* host, BYTE* settings, const LO
 // The available trays' ids into *count 32-bit slots, then their names into
 // as many 24-unit fields; *count becomes the number written.
 extern "C" LONG piGetBinList(const ds::HostObject* host, BYTE* settings, LONG* count, BYTE* output) noexcept;
+
+// The tray and orientation requests (slots 6, 7). Slot 6: a source word's
+// low 15 bits become dmDefaultSource (announced unless bit 0x8000 is set),
+// out gets {the tray's position among the available trays or -1, their
+// number}; 0 after a change, else 1. Slot 7: a valid orientation (1 or 2)
+// is stored, mapped and announced; answers dmOrientation, -1 when the
+// stored one is not valid.
+extern "C" LONG piSelectBin(const ds::HostObject* host, BYTE* settings, const LONG* source, LONG* out) noexcept;
+extern "C" LONG piSetOrientation(const ds::HostObject* host, BYTE* settings, const LONG* orientation) noexcept;
 
 // HostObject queries (slots 9-47).
 extern "C" LONG piQueryFeature(const ds::HostObject* host, BYTE* settings, LONG code, LONG* out) noexcept;

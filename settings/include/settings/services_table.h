@@ -156,6 +156,10 @@ using ServicesEvalRuleFn = EvalRuleFn;
 
 }  // namespace ds
 
+// Fills the sheet-session slots (8, 56-96, 111-114). The property sheets
+// define it; every module that links the services table links them too.
+void dsInstallSessionSlots(ds::DriverServicesTable& table);
+
 // The address of the process's DriverServicesTable.
 extern "C" const ds::DriverServicesTable* piGetServicesTable() noexcept;
 
