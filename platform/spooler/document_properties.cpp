@@ -1,16 +1,19 @@
 // DocumentPropertiesW and DeviceCapabilitiesW: the printer's interface DLL
 // answers both through DrvDocumentPropertySheets and DrvDeviceCapabilities.
-// There is no property-sheet host yet, so the DLL is always called without
-// one: a prompt asked for is not shown and the settings pass through as given.
+// Without DM_IN_PROMPT the DLL is called without the common property sheet
+// host and the settings pass through it; with it, the host shows the
+// DLL's pages and the answer is IDOK when they reported a confirmed change.
 #include "dx/text.h"
 #include "interface_dll.h"
 #include "printer_handle.h"
+#include "property_sheet_host.h"
+#include "win/user.h"
 
 using namespace dx::spooler;
 
 namespace {
 
-LONG documentProperties(HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* out, DEVMODEW* in, DWORD mode) {
+LONG documentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* out, DEVMODEW* in, DWORD mode) {
     auto printer = printerForCall(hPrinter, PRINTER_ACCESS_USE);
     if (!printer) return -1;
     auto driver = driverOfPrinter(printer->name);
@@ -30,17 +33,22 @@ LONG documentProperties(HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* out, DEVM
     header.pdmIn = (mode & DM_IN_BUFFER) ? in : nullptr;
     header.pdmOut = (mode & DM_OUT_BUFFER) ? out : nullptr;
     header.cbOut = static_cast<DWORD>(size);
-    header.fMode = mode & ~DM_IN_PROMPT;
+    header.fMode = mode;
+    if (mode & DM_IN_PROMPT) {
+        DWORD result = CPSUI_CANCEL;
+        if (runCommonPropertySheet(hWnd, sheets, reinterpret_cast<LPARAM>(&header), &result) < 0) return -1;
+        return result == CPSUI_OK ? IDOK : IDCANCEL;
+    }
     LONG result = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
     return result > 0 ? result : -1;
 }
 
 }  // namespace
 
-DX_API LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
+DX_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
                                 DEVMODEW* pDevModeInput, DWORD fMode) noexcept {
     try {
-        return documentProperties(hPrinter, pDeviceName, pDevModeOutput, pDevModeInput, fMode);
+        return documentProperties(hWnd, hPrinter, pDeviceName, pDevModeOutput, pDevModeInput, fMode);
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return -1;

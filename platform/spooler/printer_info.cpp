@@ -12,6 +12,7 @@ DWORD printerInfoSize(DWORD level) {
         case 2: return sizeof(PRINTER_INFO_2W);
         case 4: return sizeof(PRINTER_INFO_4W);
         case 5: return sizeof(PRINTER_INFO_5W);
+        case 7: return sizeof(PRINTER_INFO_7W);
         default: return 0;
     }
 }
@@ -72,6 +73,13 @@ void packLevel5(InfoBuffer& info, DWORD index, const PrinterRecord& p) {
     info.storeRecord(index, record);
 }
 
+// No directory service: no object GUID, the action last asked.
+void packLevel7(InfoBuffer& info, DWORD index, const PrinterRecord& p) {
+    PRINTER_INFO_7W record{};
+    record.dwAction = p.dsAction;
+    info.storeRecord(index, record);
+}
+
 }  // namespace
 
 void packPrinterInfo(InfoBuffer& info, DWORD index, DWORD level, const PrinterRecord& printer) {
@@ -80,6 +88,7 @@ void packPrinterInfo(InfoBuffer& info, DWORD index, DWORD level, const PrinterRe
         case 2: packLevel2(info, index, printer); break;
         case 4: packLevel4(info, index, printer); break;
         case 5: packLevel5(info, index, printer); break;
+        case 7: packLevel7(info, index, printer); break;
         default: break;
     }
 }

@@ -32,6 +32,8 @@ std::optional<PrinterRecord> readPrinter(std::u16string_view name) {
     record.startTime = key.readDword(u"StartTime").value_or(0);
     record.untilTime = key.readDword(u"UntilTime").value_or(0);
     record.status = key.readDword(u"Status").value_or(0);
+    record.dsAction = key.readDword(u"DsAction").value_or(0);
+    record.dsActionCount = key.readDword(u"DsActionCount").value_or(0);
     record.defaultDevmode = key.readBinary(u"Default DevMode").value_or(std::vector<BYTE>{});
     return record;
 }
@@ -58,6 +60,7 @@ LONG writePrinter(const PrinterRecord& record) {
     const std::pair<const char16_t*, DWORD> numbers[] = {
         {u"Attributes", record.attributes}, {u"Priority", record.priority}, {u"Default Priority", record.defaultPriority},
         {u"StartTime", record.startTime},   {u"UntilTime", record.untilTime}, {u"Status", record.status},
+        {u"DsAction", record.dsAction},     {u"DsActionCount", record.dsActionCount},
     };
     for (const auto& [name, value] : numbers)
         if (status == ERROR_SUCCESS) status = key.writeDword(name, value);

@@ -28,6 +28,10 @@ struct PrinterRecord {
     DWORD startTime = 0;
     DWORD untilTime = 0;
     DWORD status = 0;
+    // The last directory-service action asked through level 7, and how many
+    // were asked: there is no directory, the request is only recorded.
+    DWORD dsAction = 0;
+    DWORD dsActionCount = 0;
     std::vector<BYTE> defaultDevmode;  // empty: none stored
 };
 

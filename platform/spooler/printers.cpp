@@ -96,6 +96,13 @@ BOOL setPrinterLevel(PrinterRecord& record, DWORD level, LPBYTE data) {
         std::memcpy(&info, data, sizeof(info));
         if (info.pPortName) record.portName = textOf(info.pPortName);
         record.attributes = info.Attributes | PRINTER_ATTRIBUTE_LOCAL;
+    } else if (level == 7) {
+        PRINTER_INFO_7W info;
+        std::memcpy(&info, data, sizeof(info));
+        constexpr DWORD actions = DSPRINT_PUBLISH | DSPRINT_UPDATE | DSPRINT_UNPUBLISH | DSPRINT_REPUBLISH;
+        if (info.dwAction == 0 || (info.dwAction & ~actions) != 0) return fail(ERROR_INVALID_PARAMETER);
+        record.dsAction = info.dwAction;
+        ++record.dsActionCount;
     } else {
         return fail(ERROR_INVALID_LEVEL);
     }

@@ -1,9 +1,11 @@
 // DXUICORE.DLL: the UI control core's binding surface for the tests. Entries
 // 0-8 hold the core's host-slot stubs (0, entry 4: 1) until the host writes
 // its callbacks in; the entries the services table forwards to answer a
-// value made of their arguments, so a test sees what arrived.
+// value made of their arguments, so a test sees what arrived; entry 10
+// builds a sheet of two fixture pages (fixture_pages.cpp).
 #include <dx/module.h>
-#include "host/ui_func_table.h"
+#include "settings/ui_func_table.h"
+#include "uicore_test/fixture_pages.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ ds::UIFuncTable makeTable() {
     ds::UIFuncTable t{};
     for (int i = 0; i < ds::kUIHostCallbackSlots; ++i) t.slots[i] = reinterpret_cast<void*>(i == 4 ? stubOne : stubZero);
     t.slots[9] = reinterpret_cast<void*>(addPages);
+    t.slots[10] = reinterpret_cast<void*>(uicore::createPropertySheet);
     t.slots[15] = t.slots[17] = reinterpret_cast<void*>(pageSetting);
     t.slots[18] = reinterpret_cast<void*>(pageSettingData);
     t.slots[31] = t.slots[32] = reinterpret_cast<void*>(createAddOn);
@@ -43,10 +46,20 @@ ds::UIFuncTable table = makeTable();  // writable: the host overwrites entries 0
 
 ds::UIFuncTable* getUIFuncTable() noexcept { return &table; }
 
+ds::test::UiCoreSheetRecord* sheetRecord() noexcept { return uicore::sheetRecord(); }
+
+// A test chooses whether the core has a sheet entry and starts a fresh record.
+void reset(BOOL withSheetEntry) noexcept {
+    uicore::resetRecord();
+    table.slots[10] = withSheetEntry ? reinterpret_cast<void*>(uicore::createPropertySheet) : nullptr;
+}
+
 BOOL entryPoint(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 const dx::ModuleExport kExports[] = {
     {"GetUIFuncTable", 2, reinterpret_cast<void*>(&getUIFuncTable)},
+    {"dxuiReset", 0, reinterpret_cast<void*>(&reset)},
+    {"dxuiSheetRecord", 0, reinterpret_cast<void*>(&sheetRecord)},
 };
 
 }  // namespace

@@ -201,6 +201,18 @@ static_assert(sizeof(DOC_INFO_1W) == 24 && sizeof(PRINTER_DEFAULTSW) == 24);
 static_assert(sizeof(PORT_INFO_1W) == 8 && sizeof(PORT_INFO_2W) == 32);
 static_assert(sizeof(PRINTER_ENUM_VALUESW) == 32 && sizeof(DOCUMENTPROPERTYHEADER) == 48);
 
+// Level 7: the printer's directory-service object and the action asked for it.
+struct PRINTER_INFO_7W {
+    LPWSTR pszObjectGUID;
+    DWORD dwAction;
+};
+static_assert(sizeof(PRINTER_INFO_7W) == 16);
+#define DSPRINT_PUBLISH 0x00000001u
+#define DSPRINT_UPDATE 0x00000002u
+#define DSPRINT_UNPUBLISH 0x00000004u
+#define DSPRINT_REPUBLISH 0x00000008u
+#define DSPRINT_PENDING 0x80000000u
+
 // DocumentPropertiesW modes (DM_IN_BUFFER, DM_OUT_BUFFER, ...) are in win/devmode.h.
 
 // DrvConvertDevMode modes.
@@ -339,6 +351,10 @@ DX_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, 
                                 DEVMODEW* pDevModeInput, DWORD fMode) noexcept;
 DX_API INT DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                const DEVMODEW* pDevMode) noexcept;
+// The printer's properties sheet (DrvDevicePropertySheets through the common
+// property sheet host); read-only for a handle without administer access.
+// FALSE when no sheet could be shown.
+DX_API BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) noexcept;
 
 // Change notification: the kinds of change WaitForPrinterChange waits for
 // and answers.

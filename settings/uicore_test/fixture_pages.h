@@ -1,0 +1,14 @@
+// The tests' UI control core's property sheet: entry 10 and its record.
+#pragma once
+
+#include "settings/services_table.h"
+#include "settings/ui_core_test_record.h"
+
+namespace uicore {
+
+LONG createPropertySheet(const ds::DriverServicesTable* services, void* session) noexcept;
+ds::test::UiCoreSheetRecord* sheetRecord() noexcept;
+// Clears the record (the count of live page contexts stays).
+void resetRecord() noexcept;
+
+}  // namespace uicore
