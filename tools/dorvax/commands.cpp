@@ -154,6 +154,7 @@ int fail(const std::string& message) {
 
 int run(const std::string& command, const std::vector<std::string>& args, const Options& options) {
     if (command == "print") return print(args, options);
+    if (command == "sheet") return sheet(args, options);
     Options effective = options;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--root" && i + 1 < args.size()) effective.root = args[++i];

@@ -19,6 +19,10 @@ int listFiles(const Options& options);
 int listPrinters(const Options& options);
 // print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]: the sample document.
 int print(const std::vector<std::string>& args, const Options& options);
+// sheet [--printer NAME] [--properties] [--output PREFIX]: the printer's
+// preferences (or properties), each page saved as PREFIX-page-N.png, then
+// cancelled.
+int sheet(const std::vector<std::string>& args, const Options& options);
 
 // Selects the machine root of the options, else $DORVAX_ROOT. Only install
 // makes a new root; every other command needs one holding an installed

@@ -26,6 +26,10 @@ const char kUsage[] =
     "                         dmOrientation, dmDefaultSource, dmPaperSize, dmPaperWidth,\n"
     "                         dmPaperLength, dmCopies, dmColor, dmDuplex, dmTTOption,\n"
     "                         dmCollate, dmScale\n"
+    "  sheet [--printer NAME] [--properties] [--output PREFIX]\n"
+    "                         show NAME's printing preferences (or printer properties), save\n"
+    "                         each page as PREFIX-page-N.png (default prefix \"sheet\"), then\n"
+    "                         cancel: nothing changes\n"
     "\n"
     "The machine root is DIR, else $DORVAX_ROOT. Only install makes a new one.\n";
 
