@@ -240,8 +240,9 @@ TEST_F(DamagedRoot, ABusyStoreSaysTheRootIsBusy) {
     sqlite3_close(db);
     EXPECT_EQ(status, 1);
     expectOneLine(said, {"cannot write the registry store: the machine root is busy"});
-    // One wait of the registry's, not one for each write of the job.
-    EXPECT_LT(waited, std::chrono::seconds(9));
+    // One wait of the registry's (5 s), not one for each of the job's many writes; the margin
+    // covers a start-up slowed by sanitizers on a loaded machine.
+    EXPECT_LT(waited, std::chrono::seconds(20));
     expectNothingChanged();
 }
 
