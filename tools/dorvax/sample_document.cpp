@@ -34,11 +34,12 @@ void withObject(HDC dc, HGDIOBJ object, Draw&& draw) {
     DeleteObject(object);
 }
 
+}  // namespace
+
 // A drawing call the driver cannot take yet answers FALSE: the page goes
 // on without it, so every call below is made for what it draws, its
 // answer left aside.
 
-// Shapes, wide and styled pens, Béziers, both fill rules and an elliptic clip.
 void drawVectorPage(HDC dc) {
     SaveDC(dc);
     hundredthsOfAnInch(dc);
@@ -107,6 +108,8 @@ void drawVectorPage(HDC dc) {
     RestoreDC(dc, -1);
     RestoreDC(dc, -1);
 }
+
+namespace {
 
 // An 8 x 8 one-bit DIB: a checker of its two colours.
 struct CheckerDib {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <win/devmode.h>
+#include <win/gdi.h>
 
 #include <string>
 
@@ -10,6 +11,10 @@ namespace dorvax {
 
 inline constexpr int kSamplePages = 7;
 inline constexpr char16_t kSampleTitle[] = u"Dorvax sample document";
+
+// The vector page: shapes, wide and styled pens, Béziers, both fill rules
+// and an elliptic clip, in hundredths of an inch from the DC's corner.
+void drawVectorPage(HDC dc);
 
 // Prints the sample document on the printer into the Windows path output;
 // false with a one-line error.

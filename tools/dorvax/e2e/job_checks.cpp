@@ -279,4 +279,38 @@ JobBatch ghostscriptJobs(const std::vector<std::string>& postScripts, const std:
     return batch;
 }
 
+GreyPage renderGreyPage(const std::string& postScript, int page, const std::filesystem::path& scratch, int dpi,
+                        std::string* messages) {
+    const std::filesystem::path ps = scratch / "grey.ps", pgm = scratch / "grey.pgm";
+    std::ofstream(ps, std::ios::binary) << postScript;
+    std::filesystem::remove(pgm);
+    int status = 0;
+    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(dpi) +
+                                        " -dFirstPage=" + std::to_string(page) + " -dLastPage=" + std::to_string(page) +
+                                        " -sOutputFile='" + pgm.string() + "' '" + ps.string() + "'",
+                                    status);
+    if (messages) *messages = output;
+    GreyPage g;
+    if (status != 0) return g;
+    // "P5", width, height, 255, each after blanks or comment lines, one blank, the pixels.
+    std::istringstream in(readFile(pgm));
+    std::string word;
+    std::vector<int> header;
+    while (header.size() < 4 && in >> word) {
+        if (word[0] == '#') {
+            std::getline(in, word);
+            continue;
+        }
+        header.push_back(header.empty() ? (word == "P5" ? 0 : -1) : std::atoi(word.c_str()));
+    }
+    if (header.size() < 4 || header[0] != 0 || header[1] <= 0 || header[2] <= 0) return g;
+    in.get();
+    std::string pixels{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (pixels.size() < static_cast<size_t>(header[1]) * header[2]) return g;
+    g.width = header[1];
+    g.height = header[2];
+    g.pixels = std::move(pixels);
+    return g;
+}
+
 }  // namespace dorvax::e2e

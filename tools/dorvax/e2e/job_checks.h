@@ -63,4 +63,16 @@ struct JobBatch {
 // many jobs: Ghostscript's start costs far more than rendering a job.
 JobBatch ghostscriptJobs(const std::vector<std::string>& postScripts, const std::filesystem::path& scratch);
 
+// A grey page image: one byte a pixel, rows top down.
+struct GreyPage {
+    int width = 0, height = 0;
+    std::string pixels;
+    int at(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
+};
+
+// Page `page` (from 1) of the PostScript through Ghostscript at dpi; an
+// empty page (width 0), Ghostscript's messages in messages, when it fails.
+GreyPage renderGreyPage(const std::string& postScript, int page, const std::filesystem::path& scratch, int dpi,
+                        std::string* messages = nullptr);
+
 }  // namespace dorvax::e2e

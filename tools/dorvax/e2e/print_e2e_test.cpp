@@ -632,45 +632,11 @@ TEST_F(InstalledPackage, EpsOutputNamesOnlyWhatItDefines) {
     expectRenders(job, scratch, 1, "EPS output");
 }
 
-// A grey page rendered by Ghostscript: one byte a pixel, rows top down.
-struct GreyPage {
-    int width = 0, height = 0;
-    std::string pixels;
-    int at(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
-};
-
-// Page `page` of the job through Ghostscript as a PGM file at dpi.
+// Page `page` of the job as a grey image at dpi.
 GreyPage renderGrey(const std::string& postScript, int page, const fs::path& scratch, int dpi = 150) {
-    const fs::path ps = scratch / "grey.ps", pgm = scratch / "grey.pgm";
-    std::ofstream(ps, std::ios::binary) << postScript;
-    int status = 0;
-    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(dpi) + " -dFirstPage=" +
-                                        std::to_string(page) + " -dLastPage=" + std::to_string(page) +
-                                        " -sOutputFile='" + pgm.string() + "' '" + ps.string() + "'",
-                                    status);
-    EXPECT_EQ(status, 0) << output;
-    std::string data = readFile(pgm);
-    GreyPage g;
-    // "P5", width, height, 255, each after blanks or comment lines, one blank, the pixels.
-    std::istringstream in(data);
-    std::string word;
-    std::vector<int> header;
-    while (header.size() < 4 && in >> word) {
-        if (word[0] == '#') {
-            std::getline(in, word);
-            continue;
-        }
-        header.push_back(header.empty() ? (word == "P5" ? 0 : -1) : std::stoi(word));
-    }
-    if (header.size() < 4 || header[0] != 0) {
-        ADD_FAILURE() << "no grey page: " << output;
-        return g;
-    }
-    g.width = header[1];
-    g.height = header[2];
-    in.get();
-    g.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    EXPECT_EQ(g.pixels.size(), static_cast<size_t>(g.width) * g.height);
+    std::string messages;
+    GreyPage g = renderGreyPage(postScript, page, scratch, dpi, &messages);
+    EXPECT_GT(g.width, 0) << "no grey page: " << messages;
     return g;
 }
 
