@@ -46,7 +46,8 @@ bool runIdleHook(HWND modal) {
 
 // Pumps the calling thread's queue for a modal window until `done` says so.
 // Answers false when WM_QUIT came (it is posted again for the outer loop).
-bool runModalLoop(HWND modal, const std::function<bool()>& done, const std::function<void()>& leftAlone) {
+bool runModalLoop(HWND modal, const std::function<bool()>& done, const std::function<void()>& leftAlone,
+                  const std::function<bool(MSG&)>& translate) {
     int idleRounds = 0;
     HWND owner = GetWindow(modal, GW_OWNER);
     bool idleMessages = !(GetWindowLongW(modal, GWL_STYLE) & DS_NOIDLEMSG);
@@ -58,7 +59,7 @@ bool runModalLoop(HWND modal, const std::function<bool()>& done, const std::func
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 return false;
             }
-            if (!IsDialogMessageW(modal, &msg)) {
+            if (!(translate ? translate(msg) : IsDialogMessageW(modal, &msg))) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }

@@ -40,8 +40,10 @@ HWND createPageDialog(HINSTANCE instance, std::span<const BYTE> bytes, HWND shee
 std::span<const BYTE> templateResource(HINSTANCE instance, LPCWSTR name);
 std::span<const BYTE> templateAt(LPCDLGTEMPLATEW t);
 // The modal loop of dialog boxes and sheets: pumps until `done`, calls
-// `leftAlone` when the idle hook leaves the window alone.
-bool runModalLoop(HWND modal, const std::function<bool()>& done, const std::function<void()>& leftAlone);
+// `leftAlone` when the idle hook leaves the window alone. `translate` takes
+// the messages the window handles itself (IsDialogMessageW when none is given).
+bool runModalLoop(HWND modal, const std::function<bool()>& done, const std::function<void()>& leftAlone,
+                  const std::function<bool(MSG&)>& translate = {});
 
 // The dialog's controls in tab order, including those of child dialogs
 // marked WS_EX_CONTROLPARENT; lock not held.

@@ -20,10 +20,15 @@ struct PageScript {
     LRESULT killActive = FALSE;
     LRESULT apply = PSNRET_NOERROR;
     LRESULT queryCancel = FALSE;
+    LRESULT setActive = 0;
+    LRESULT wizNext = 0;
+    LRESULT wizBack = 0;
+    LRESULT wizFinish = 0;
+    DWORD buttons = 0;  // PSM_SETWIZBUTTONS at PSN_SETACTIVE when set
     LPARAM initParam = 0;
     HWND hwnd = nullptr;
 };
-PageScript pages[3];
+PageScript pages[4];
 std::vector<std::pair<int, UINT>> callbacks;  // page, PSPCB_*
 
 std::string nameOf(UINT code) {
@@ -34,6 +39,9 @@ std::string nameOf(UINT code) {
     case PSN_RESET: return "reset";
     case PSN_QUERYCANCEL: return "querycancel";
     case PSN_HELP: return "help";
+    case PSN_WIZBACK: return "wizback";
+    case PSN_WIZNEXT: return "wiznext";
+    case PSN_WIZFINISH: return "wizfinish";
     default: return "other";
     }
 }
@@ -56,6 +64,11 @@ INT_PTR CALLBACK pageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     if (note->hdr.code == PSN_KILLACTIVE) answer = s.killActive;
     if (note->hdr.code == PSN_APPLY) answer = s.apply;
     if (note->hdr.code == PSN_QUERYCANCEL) answer = s.queryCancel;
+    if (note->hdr.code == PSN_SETACTIVE) answer = s.setActive;
+    if (note->hdr.code == PSN_WIZNEXT) answer = s.wizNext;
+    if (note->hdr.code == PSN_WIZBACK) answer = s.wizBack;
+    if (note->hdr.code == PSN_WIZFINISH) answer = s.wizFinish;
+    if (note->hdr.code == PSN_SETACTIVE && s.buttons) SendMessageW(GetParent(hwnd), PSM_SETWIZBUTTONS, 0, s.buttons);
     SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, answer);
     return TRUE;
 }
@@ -70,8 +83,8 @@ protected:
     void SetUp() override {
         for (auto& p : pages) p = PageScript{};
         callbacks.clear();
-        const WORD templates[] = {200, 210, 220};
-        for (int i = 0; i < 3; ++i) {
+        const WORD templates[] = {200, 210, 220, 200};
+        for (int i = 0; i < 4; ++i) {
             PROPSHEETPAGEW& p = structures[i];
             p = PROPSHEETPAGEW{};
             p.dwSize = PROPSHEETPAGEW_V1_SIZE;
@@ -87,7 +100,7 @@ protected:
     void TearDown() override { dx::setModalIdleHook(nullptr); }
 
     // Runs the sheet; each idle of its modal loop takes the next step of the script.
-    INT_PTR run(std::vector<std::function<void(HWND)>> script) {
+    INT_PTR run(std::vector<std::function<void(HWND)>> script, DWORD flags = 0) {
         HPROPSHEETPAGE handles[3];
         for (int i = 0; i < 3; ++i) handles[i] = CreatePropertySheetPageW(&structures[i]);
         size_t step = 0;
@@ -100,13 +113,34 @@ protected:
         header.dwSize = sizeof header;
         header.hInstance = GetModuleHandleW(nullptr);
         header.pszCaption = u"Printer";
+        header.dwFlags = flags;
         header.nPages = 3;
         header.phpage = handles;
         INT_PTR answer = PropertySheetW(&header);
         EXPECT_EQ(step, script.size());
         return answer;
     }
-    PROPSHEETPAGEW structures[3];
+    // Keys through the input queue, as a user types them.
+    static void keys(std::initializer_list<std::pair<WORD, bool>> strokes) {
+        std::vector<INPUT> inputs;
+        for (auto [vk, up] : strokes) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = vk;
+            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(in);
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    }
+    static int current(HWND sheet) {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        for (int i = 0; i < 4; ++i)
+            if (page && pages[i].hwnd == page) return i;
+        return -1;
+    }
+    static bool shown(HWND sheet, int id) { return IsWindowVisible(GetDlgItem(sheet, id)) != 0; }
+    static bool enabled(HWND sheet, int id) { return IsWindowEnabled(GetDlgItem(sheet, id)) != 0; }
+    PROPSHEETPAGEW structures[4];
     UINT references = 0;
 };
 
@@ -226,6 +260,205 @@ TEST_F(PropertySheets, BadHeadersAndPagesFail) {
     header.nPages = 2;
     EXPECT_EQ(PropertySheetW(&header), 1);
     EXPECT_EQ(references, 0u);
+}
+
+TEST_F(PropertySheets, AWizardMovesByBackAndNextAsItsPagesSay) {
+    pages[0].buttons = PSWIZB_NEXT;
+    pages[1].buttons = PSWIZB_BACK | PSWIZB_NEXT;
+    pages[2].buttons = PSWIZB_BACK | PSWIZB_FINISH;
+    INT_PTR answer = run(
+        {
+            [&](HWND sheet) {
+                EXPECT_EQ(GetDlgItem(sheet, IDC_PROPSHEET_TABCONTROL), nullptr);
+                EXPECT_EQ(current(sheet), 0);
+                EXPECT_FALSE(enabled(sheet, ID_WIZBACK));
+                EXPECT_TRUE(shown(sheet, ID_WIZNEXT) && enabled(sheet, ID_WIZNEXT));
+                EXPECT_FALSE(shown(sheet, ID_WIZFINISH));
+                EXPECT_EQ(LOWORD(SendMessageW(sheet, DM_GETDEFID, 0, 0)), ID_WIZNEXT);
+                pages[0].wizNext = -1;  // the page keeps the wizard where it is
+                SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+            },
+            [&](HWND sheet) {
+                EXPECT_EQ(current(sheet), 0);
+                pages[0].wizNext = 0;
+                keys({{VK_RETURN, false}, {VK_RETURN, true}});  // Enter presses the default button, Next
+            },
+            [&](HWND sheet) {
+                EXPECT_EQ(current(sheet), 1);
+                EXPECT_TRUE(enabled(sheet, ID_WIZBACK));
+                EXPECT_FALSE(IsWindowVisible(pages[0].hwnd));
+                pages[1].wizNext = 220;  // straight to the page of template 220
+                SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+            },
+            [&](HWND sheet) {
+                EXPECT_EQ(current(sheet), 2);
+                EXPECT_FALSE(shown(sheet, ID_WIZNEXT));
+                EXPECT_TRUE(shown(sheet, ID_WIZFINISH) && enabled(sheet, ID_WIZFINISH));
+                EXPECT_EQ(LOWORD(SendMessageW(sheet, DM_GETDEFID, 0, 0)), ID_WIZFINISH);
+                pages[1].setActive = -1;  // passed over on the way back
+                SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_BACK, 0);
+            },
+            [&](HWND sheet) {
+                EXPECT_EQ(current(sheet), 0);
+                pages[1].setActive = 0;
+                SendMessageW(sheet, PSM_SETCURSEL, 2, 0);
+                pages[2].wizFinish = TRUE;  // refused: the wizard stays
+                SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+            },
+            [&](HWND sheet) {
+                EXPECT_TRUE(IsWindowVisible(sheet));
+                pages[2].wizFinish = FALSE;
+                SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+            },
+        },
+        PSH_WIZARD);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(pages[0].log, (std::vector<std::string>{"setactive", "wiznext", "wiznext", "killactive", "setactive", "killactive"}));
+    EXPECT_EQ(pages[1].log, (std::vector<std::string>{"setactive", "wiznext", "killactive", "setactive"}));
+    EXPECT_EQ(pages[2].log, (std::vector<std::string>{"setactive", "wizback", "killactive", "setactive", "wizfinish", "wizfinish"}));
+}
+
+TEST_F(PropertySheets, ACancelledWizardAnswersZeroAndFinishTextLeavesFinishAlone) {
+    INT_PTR answer = run(
+        {
+            [&](HWND sheet) {
+                SendMessageW(sheet, PSM_SETFINISHTEXTW, 0, reinterpret_cast<LPARAM>(u"Close"));
+                EXPECT_FALSE(shown(sheet, ID_WIZBACK));
+                EXPECT_FALSE(shown(sheet, ID_WIZNEXT));
+                EXPECT_TRUE(shown(sheet, ID_WIZFINISH));
+                WCHAR text[16];
+                GetDlgItemTextW(sheet, ID_WIZFINISH, text, 16);
+                EXPECT_EQ(std::u16string(text), u"Close");
+                keys({{VK_ESCAPE, false}, {VK_ESCAPE, true}});
+            },
+        },
+        PSH_WIZARD);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(pages[0].log, (std::vector<std::string>{"setactive", "querycancel", "reset"}));
+}
+
+TEST_F(PropertySheets, CtrlTabGoesRoundTheTabsUnlessThePageRefuses) {
+    INT_PTR answer = run({
+        [&](HWND sheet) {
+            keys({{VK_CONTROL, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_CONTROL, true}});
+        },
+        [&](HWND sheet) {
+            EXPECT_EQ(current(sheet), 1);
+            EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), TCM_GETCURSEL, 0, 0), 1);
+            keys({{VK_CONTROL, false}, {VK_SHIFT, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_SHIFT, true}, {VK_CONTROL, true}});
+        },
+        [&](HWND sheet) {
+            EXPECT_EQ(current(sheet), 0);
+            keys({{VK_CONTROL, false}, {VK_PRIOR, false}, {VK_PRIOR, true}, {VK_CONTROL, true}});  // round to the last
+        },
+        [&](HWND sheet) {
+            EXPECT_EQ(current(sheet), 2);
+            pages[2].killActive = TRUE;
+            keys({{VK_CONTROL, false}, {VK_NEXT, false}, {VK_NEXT, true}, {VK_CONTROL, true}});
+        },
+        [&](HWND sheet) {
+            EXPECT_EQ(current(sheet), 2);
+            pages[2].killActive = FALSE;
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        },
+    });
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(PropertySheets, PagesAreAddedInsertedAndRemovedWhileTheSheetRuns) {
+    HPROPSHEETPAGE added = CreatePropertySheetPageW(&structures[3]);
+    ASSERT_NE(added, nullptr);
+    std::vector<std::u16string> titles;
+    auto readTitles = [&](HWND sheet) {
+        titles.clear();
+        HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        for (int i = 0; i < SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0); ++i) {
+            WCHAR text[32];
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 32;
+            SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            titles.push_back(text);
+        }
+    };
+    HPROPSHEETPAGE second = CreatePropertySheetPageW(&structures[2]);
+    ASSERT_NE(second, nullptr);
+    INT_PTR answer = run({
+        [&](HWND sheet) {
+            SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+            // Before the current page: it stays current, one place on.
+            EXPECT_TRUE(SendMessageW(sheet, PSM_INSERTPAGE, 0, reinterpret_cast<LPARAM>(added)));
+            readTitles(sheet);
+            EXPECT_EQ(titles, (std::vector<std::u16string>{u"General", u"General", u"Paper", u"Finishing"}));
+            EXPECT_EQ(current(sheet), 1);
+            EXPECT_FALSE(SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(added))) << "a page is in a sheet once";
+            EXPECT_FALSE(SendMessageW(sheet, PSM_ADDPAGE, 0, 0));
+            // A page of the sheet names the place after it.
+            EXPECT_TRUE(SendMessageW(sheet, PSM_INSERTPAGE, reinterpret_cast<WPARAM>(added), reinterpret_cast<LPARAM>(second)));
+            readTitles(sheet);
+            EXPECT_EQ(titles, (std::vector<std::u16string>{u"General", u"Finishing", u"General", u"Paper", u"Finishing"}));
+            EXPECT_EQ(references, 5u);
+            SendMessageW(sheet, PSM_REMOVEPAGE, 0, reinterpret_cast<LPARAM>(second));
+            EXPECT_EQ(references, 4u);
+            SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+            EXPECT_EQ(current(sheet), 3);
+            // The current page removed: its neighbour comes forward and the page is released.
+            SendMessageW(sheet, PSM_REMOVEPAGE, 0, reinterpret_cast<LPARAM>(added));
+            EXPECT_EQ(references, 3u);
+            readTitles(sheet);
+            EXPECT_EQ(titles, (std::vector<std::u16string>{u"General", u"Paper", u"Finishing"}));
+            EXPECT_EQ(current(sheet), 0);
+            EXPECT_EQ(pages[3].log, (std::vector<std::string>{"setactive"}));
+            SendMessageW(sheet, PSM_SETTITLEW, PSH_PROPTITLE, reinterpret_cast<LPARAM>(u"Office printer"));
+            WCHAR caption[64];
+            GetWindowTextW(sheet, caption, 64);
+            EXPECT_EQ(std::u16string(caption), u"Properties for Office printer");
+            SendMessageW(sheet, PSM_REMOVEPAGE, 2, 0);
+            readTitles(sheet);
+            EXPECT_EQ(titles, (std::vector<std::u16string>{u"General", u"Paper"}));
+            EXPECT_TRUE(SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(CreatePropertySheetPageW(&structures[2]))));
+            readTitles(sheet);
+            EXPECT_EQ(titles, (std::vector<std::u16string>{u"General", u"Paper", u"Finishing"}));
+        },
+        [&](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); },
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(references, 0u);
+}
+
+TEST_F(PropertySheets, AModelessSheetRunsInItsOwnersLoopUntilItEnds) {
+    HPROPSHEETPAGE handles[3];
+    for (int i = 0; i < 3; ++i) handles[i] = CreatePropertySheetPageW(&structures[i]);
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_MODELESS;
+    header.hInstance = GetModuleHandleW(nullptr);
+    header.pszCaption = u"Printer";
+    header.nPages = 3;
+    header.phpage = handles;
+    auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+    ASSERT_TRUE(IsWindow(sheet));
+    EXPECT_TRUE(IsWindowVisible(sheet));
+    EXPECT_EQ(SendMessageW(sheet, PSM_GETRESULT, 0, 0), -1);
+    auto pump = [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&msg))) DispatchMessageW(&msg);
+    };
+    pump();
+    keys({{VK_CONTROL, false}, {VK_TAB, false}, {VK_TAB, true}, {VK_CONTROL, true}});
+    pump();
+    EXPECT_EQ(current(sheet), 1);
+    SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    pump();
+    EXPECT_EQ(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 0) << "ended: its owner destroys it";
+    EXPECT_EQ(SendMessageW(sheet, PSM_GETRESULT, 0, 0), 1);
+    EXPECT_TRUE(IsWindow(sheet));
+    EXPECT_EQ(references, 3u);
+    DestroyWindow(sheet);
+    EXPECT_EQ(references, 0u);
+    EXPECT_EQ(pages[1].log, (std::vector<std::string>{"setactive", "killactive", "apply(ok)"}));
 }
 
 }  // namespace

@@ -123,6 +123,9 @@ struct PSHNOTIFY {
 #define PSN_APPLY (PSN_FIRST - 2)
 #define PSN_RESET (PSN_FIRST - 3)
 #define PSN_HELP (PSN_FIRST - 5)
+#define PSN_WIZBACK (PSN_FIRST - 6)
+#define PSN_WIZNEXT (PSN_FIRST - 7)
+#define PSN_WIZFINISH (PSN_FIRST - 8)
 #define PSN_QUERYCANCEL (PSN_FIRST - 9)
 
 #define PSNRET_NOERROR 0
@@ -141,11 +144,25 @@ struct PSHNOTIFY {
 #define PSM_QUERYSIBLINGS (WM_USER + 108)
 #define PSM_UNCHANGED (WM_USER + 109)
 #define PSM_APPLY (WM_USER + 110)
+#define PSM_SETWIZBUTTONS (WM_USER + 112)
 #define PSM_PRESSBUTTON (WM_USER + 113)
 #define PSM_GETTABCONTROL (WM_USER + 116)
 #define PSM_ISDIALOGMESSAGE (WM_USER + 117)
 #define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
+#define PSM_INSERTPAGE (WM_USER + 119)
+#define PSM_SETTITLEW (WM_USER + 120)
+#define PSM_SETFINISHTEXTW (WM_USER + 121)
+#define PSM_GETRESULT (WM_USER + 135)
 
+// PSM_SETWIZBUTTONS: the wizard buttons enabled; Finish in Next's place.
+#define PSWIZB_BACK 0x00000001u
+#define PSWIZB_NEXT 0x00000002u
+#define PSWIZB_FINISH 0x00000004u
+#define PSWIZB_DISABLEDFINISH 0x00000008u
+
+#define PSBTN_BACK 0
+#define PSBTN_NEXT 1
+#define PSBTN_FINISH 2
 #define PSBTN_OK 3
 #define PSBTN_APPLYNOW 4
 #define PSBTN_CANCEL 5
@@ -157,6 +174,11 @@ struct PSHNOTIFY {
 // The frame's controls.
 #define IDC_PROPSHEET_TABCONTROL 12320
 #define IDC_PROPSHEET_APPLYNOW 12321
+// A wizard frame's buttons and the line above them.
+#define ID_WIZBACK 12323
+#define ID_WIZNEXT 12324
+#define ID_WIZFINISH 12325
+#define ID_WIZLINE 12326
 
 DX_API HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW constPropSheetPagePointer) noexcept;
 DX_API BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hPSPage) noexcept;
