@@ -5,12 +5,15 @@
 #include "paint_tools.h"
 
 #include "dx/handles.h"
+#include "dx/paths.h"
+#include "dx/text.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
 #include "win/resources.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -171,6 +174,106 @@ IconObject stockImage(WORD id, bool icon) {
     return object;
 }
 
+HICON insertImage(IconObject object);
+HBITMAP bitmapFromPixels(const Pixels& pixels);
+
+// --- Image files (LR_LOADFROMFILE), read whole and within their size.
+
+constexpr size_t kLargestImageFile = 32u << 20;
+
+std::optional<std::vector<BYTE>> readImageFile(LPCWSTR path) {
+    auto host = path ? dx::hostPath(dx::wideView(path)) : std::nullopt;
+    if (!host) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    std::ifstream in(*host, std::ios::binary);
+    if (!in) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
+    }
+    std::vector<BYTE> bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (bytes.size() > kLargestImageFile) {
+            SetLastError(ERROR_INVALID_DATA);
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+// A .bmp file: its file header, then a packed DIB whose bits may stand
+// apart from the colours, where the header's offset says.
+std::optional<Pixels> decodeBitmapFile(std::span<const BYTE> file) {
+    if (file.size() < 14 + 40 || file[0] != 'B' || file[1] != 'M') return std::nullopt;
+    size_t bitsAt = dword(file, 10), headerSize = dword(file, 14);
+    WORD bits = word(file, 14 + 14);
+    DWORD used = dword(file, 14 + 32);
+    size_t colours = bits <= 8 ? (used ? used : (1u << bits)) : 0;
+    size_t infoEnd = 14 + headerSize + colours * 4;
+    if (headerSize < 40 || colours > 256 || infoEnd > file.size() || bitsAt < infoEnd || bitsAt > file.size()) return std::nullopt;
+    std::vector<BYTE> packed(file.begin() + 14, file.begin() + static_cast<std::ptrdiff_t>(infoEnd));
+    packed.insert(packed.end(), file.begin() + static_cast<std::ptrdiff_t>(bitsAt), file.end());
+    return decodeDib(packed, false);
+}
+
+// An .ico or .cur file: its directory, then the images as resources hold
+// them; the one nearest the size asked, at its own size for 0.
+std::optional<IconObject> decodeIconFile(std::span<const BYTE> file, bool icon, int cx, int cy) {
+    if (file.size() < 6 || word(file, 0) != 0 || word(file, 2) != (icon ? 1 : 2)) return std::nullopt;
+    size_t count = word(file, 4);
+    if (count == 0 || file.size() < 6 + count * 16) return std::nullopt;
+    size_t best = 6;
+    long bestScore = -1;
+    int want = cx ? cx : GetSystemMetrics(SM_CXICON);
+    for (size_t i = 0; i < count; ++i) {
+        size_t at = 6 + i * 16;
+        int w = file[at] ? file[at] : 256;
+        long score = (w >= want ? 100000 - (w - want) * 100 : 50000 - (want - w) * 100) + (icon ? word(file, at + 6) : 0);
+        if (score > bestScore) bestScore = score, best = at;
+    }
+    size_t size = dword(file, best + 8), offset = dword(file, best + 12);
+    if (offset > file.size() || size > file.size() - offset) return std::nullopt;
+    auto pixels = decodeDib(file.subspan(offset, size), true);
+    if (!pixels) return std::nullopt;
+    int width = cx ? cx : pixels->width, height = cy ? cy : pixels->height;
+    Pixels sized = scaled(*pixels, width, height);
+    IconObject object;
+    object.icon = icon;
+    object.width = width;
+    object.height = height;
+    object.argb = std::move(sized.argb);
+    if (!icon) object.hotspot = POINT{word(file, best + 4) * width / pixels->width, word(file, best + 6) * height / pixels->height};
+    return object;
+}
+
+HANDLE loadImageFile(LPCWSTR path, UINT type, int cx, int cy, UINT flags) {
+    auto file = readImageFile(path);
+    if (!file) return nullptr;
+    if (type == IMAGE_BITMAP) {
+        auto pixels = decodeBitmapFile(*file);
+        if (!pixels) {
+            SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
+        for (DWORD& p : pixels->argb) p &= 0xffffff;
+        return bitmapFromPixels(cx && cy ? scaled(*pixels, cx, cy) : *pixels);
+    }
+    bool icon = type == IMAGE_ICON;
+    if (flags & LR_DEFAULTSIZE) {
+        if (!cx) cx = GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR);
+        if (!cy) cy = GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR);
+    }
+    auto object = decodeIconFile(*file, icon, cx, cy);
+    if (!object) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    return insertImage(std::move(*object));
+}
+
 std::mutex sharedMutex;
 std::map<std::tuple<HINSTANCE, std::u16string, UINT, int, int>, HICON> sharedImages;
 
@@ -273,15 +376,23 @@ DX_API HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) noexcept {
 }
 
 DX_API HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) noexcept {
-    if (fuLoad & LR_LOADFROMFILE) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return nullptr;
-    }
-    if (type == IMAGE_BITMAP) return LoadBitmapW(hInst, name);
-    if (type != IMAGE_ICON && type != IMAGE_CURSOR) {
+    if (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (cx < 0 || cy < 0 || cx > 4096 || cy > 4096) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (fuLoad & LR_LOADFROMFILE) {
+        try {
+            return loadImageFile(name, type, cx, cy, fuLoad);
+        } catch (...) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    }
+    if (type == IMAGE_BITMAP) return LoadBitmapW(hInst, name);
     bool icon = type == IMAGE_ICON;
     if (cx == 0) cx = GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR);
     if (cy == 0) cy = GetSystemMetrics(icon ? SM_CYICON : SM_CYCURSOR);
