@@ -3,6 +3,7 @@
 #include <win/engmodule.h>
 
 #include <cstring>
+#include <vector>
 
 namespace pscore {
 
@@ -49,7 +50,7 @@ std::optional<std::string_view> findProcset(const ProcsetModules& modules, WORD 
     return std::nullopt;
 }
 
-std::optional<std::string> formatProcset(std::string_view format, std::span<const LONG> values) {
+std::optional<std::string> formatProcset(std::string_view format, std::span<const ProcsetValue> values) {
     std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -61,14 +62,23 @@ std::optional<std::string> formatProcset(std::string_view format, std::span<cons
         char c = format[++i];
         if (c == '%') {
             out.push_back('%');
-        } else if (c == 'd' && next < values.size()) {
-            out += std::to_string(values[next++]);
+        } else if (c == 'd' && next < values.size() && !values[next].text) {
+            out += std::to_string(values[next++].number);
+        } else if (c == 's' && next < values.size() && values[next].text) {
+            out += values[next++].text;
         } else {
             return std::nullopt;
         }
     }
     if (next != values.size()) return std::nullopt;
     return out;
+}
+
+std::optional<std::string> formatProcset(std::string_view format, std::span<const LONG> values) {
+    std::vector<ProcsetValue> numbers;
+    numbers.reserve(values.size());
+    for (LONG v : values) numbers.push_back({v, nullptr});
+    return formatProcset(format, std::span<const ProcsetValue>(numbers));
 }
 
 }  // namespace pscore

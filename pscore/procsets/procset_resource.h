@@ -42,4 +42,13 @@ std::optional<std::string_view> findProcset(const ProcsetModules& modules, WORD 
 // match its arguments is not sent.
 std::optional<std::string> formatProcset(std::string_view format, std::span<const LONG> values);
 
+// A value of a format resource: a number for "%d", or a string for "%s".
+struct ProcsetValue {
+    LONG number;
+    const char* text;  // null for a number
+};
+// The same with numbers and strings: each conversion takes the next value,
+// which must be of its kind.
+std::optional<std::string> formatProcset(std::string_view format, std::span<const ProcsetValue> values);
+
 }  // namespace pscore

@@ -33,7 +33,7 @@ constexpr const char* kProcsets[] = {"zel_ps_97", "zel_eps_97", "zel_winnt_utils
                                      "forms_format", "watermark_pattern", "spot_00", "spot_01", "spot_02",
                                      "spot_03", "spot_04", "spot_05", "spot_06", "spot_07", "spot_08", "spot_09",
                                      "spot_10", "spot_11", "spot_12", "spot_13", "zel_winnt_bw_images",
-                                     "zel_winnt_pattern"};
+                                     "zel_winnt_pattern", "type0_format"};
 
 TEST(ProcsetResources, PackedFilesMatchTheirSources) {
     for (const char* name : kProcsets) {
@@ -92,6 +92,24 @@ TEST(ProcsetResources, FormatsTakeExactlyTheirValues) {
     EXPECT_TRUE(formatProcset(packedText("halftone_format"), screen));
     const LONG form[] = {16000, 3, 0, 0, 500, 700};
     EXPECT_TRUE(formatProcset(packedText("forms_format"), form));
+}
+
+TEST(ProcsetResources, FormatsTakeStringsForTheirStringConversions) {
+    const ProcsetValue mixed[] = {{0, "Font"}, {3, nullptr}};
+    const ProcsetValue numbers[] = {{1, nullptr}, {3, nullptr}};
+    struct Case {
+        const char* format;
+        std::span<const ProcsetValue> values;
+        std::optional<std::string> out;
+    } cases[] = {{"/%s %d", mixed, "/Font 3"},
+                 {"%d %d", mixed, std::nullopt},
+                 {"/%s %d", numbers, std::nullopt},
+                 {"/%s", std::span<const ProcsetValue>(mixed, 1), "/Font"},
+                 {"/%s %d %s", mixed, std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(formatProcset(c.format, c.values), c.out) << c.format;
+    // The Type 0 format: composite name, sub-font count, composite name, sub-font 0.
+    const ProcsetValue composite[] = {{0, "F"}, {2, nullptr}, {0, "F"}, {0, "F_000"}};
+    EXPECT_TRUE(formatProcset(packedText("type0_format"), composite));
 }
 
 TEST(ProcsetResources, EpsOutputUsesTheEpsForms) {
@@ -337,6 +355,8 @@ struct OperandCheck {
 };
 const OperandCheck kOperandChecks[] = {
     {"n", "0 0 moveto n {(path) =} {} {} {} pathforall (none) =\n", "none\n"},
+    {"EA", "/A 6 array 3 EA def A 0 get = A 3 get = A 4 get ==\n", ".notdef\nG3\nnull\n"},
+    {"$origff", "/findfont {pop 0} def /Courier $origff /FontName get =\n", "Courier\n"},
     {"M", "n 10 20 M currentpoint exch cvi = cvi =\n", "10\n20\n"},
     {"L", "n 10 20 M 30 40 L currentpoint exch cvi = cvi =\n", "30\n40\n"},
     {"c", "n 0 0 M 1 2 3 4 5 6 c currentpoint exch cvi = cvi =\n", "5\n6\n"},
