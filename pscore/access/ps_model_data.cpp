@@ -86,6 +86,7 @@ const ds::PsModelRecord kPsModelRecord = [] {
     r.pJpegRows = kJpegRows;
     r.flateLevelCode = devmodeCode("iFlateCompressionLevel");
     r.tokenisedCode = devmodeCode("iTokenisedPS");
+    r.pSymbolFonts = u"WingDing\0";
     return r;
 }();
 

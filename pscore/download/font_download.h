@@ -30,6 +30,12 @@ DownloadedFontEntry* pdlFindDownloadedFont(PdlPdev* pdev, FONTOBJ* fo, BOOL outl
 // cannot be downloaded; a glyph that cannot be had is skipped.
 BOOL pdlDownloadFont(PdlPdev* pdev, FONTOBJ* fo, const HGLYPH* glyphs, STROBJ* str, BOOL outline, BOOL* written) noexcept;
 
+// The Type 42 choice for an outline font: the model takes Type 42 and the
+// download format is not Type 1, a family of the model's Type 42 exclusion
+// list (exactly named) counting as Type 1. The download writes such fonts
+// as Type 1 fonts.
+BOOL pdlWantsType42(PdlPdev* pdev, const IFIMETRICS* ifi, BOOL outline) noexcept;
+
 // A glyph bitmap as PostScript string data (hexadecimal or ASCII85), rows
 // padded to whole bytes; above 65535 bytes a procedure that hands out the
 // strings in turn. Nothing for an empty bitmap.

@@ -1,0 +1,47 @@
+// Glyph bitmaps as PostScript string data, for Type 3 glyphs and glyph images.
+#include "download/font_download.h"
+#include "download/type1_encoding.h"
+#include "filters/filter_stage.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
+
+namespace pscore {
+namespace {
+
+constexpr DWORD kMaxString = 65535;
+
+// One string: "<~" through the ASCII85 stage, else "<" through the hex stage,
+// closed by its stage's end mark.
+bool writeString(PdlPdev* pdev, const BYTE* bytes, DWORD count) {
+    const bool ascii85 = pdlAscii85Output(pdev);
+    // The string opens once its stage is there, beneath it.
+    FilterStage* mark = pdlPushFilter(pdev, ascii85 ? kFilterAscii85 : kFilterAsciiHex, nullptr);
+    if (!pdlPushed(pdev, mark)) return false;
+    const BOOL opened = pdlFilterWrite(pdev, reinterpret_cast<const BYTE*>(ascii85 ? "<~" : "<"), ascii85 ? 2 : 1);
+    const BOOL written = opened && pdlWrite(pdev, bytes, count, kModeKeep);
+    return pdlPopFilters(pdev, mark) && written;
+}
+
+}  // namespace
+
+BOOL pdlWriteGlyphBitmap(PdlPdev* pdev, const GLYPHBITS* bits) noexcept {
+    if (!pdev || !bits || bits->sizlBitmap.cx <= 0 || bits->sizlBitmap.cy <= 0) return TRUE;
+    const ULONGLONG size = static_cast<ULONGLONG>(bits->sizlBitmap.cy) * ((static_cast<ULONGLONG>(bits->sizlBitmap.cx) + 7) / 8);
+    if (size > 0xFFFFFFFFull) return FALSE;
+    const bool split = size > kMaxString;
+    // The procedure hands out the strings in turn and starts again after the
+    // last, so that a glyph drawn twice (too large to be cached) has its data.
+    if (split && pdlFormat(pdev, "{null dup dup 0 get 1 add dup 2 index length ge {pop 1} if dup 3 1 roll 0 exch put get}"
+                                 "bind dup 0 [0\n") < 0) {
+        return FALSE;
+    }
+    const BYTE* data = bits->aj;
+    for (ULONGLONG at = 0; at < size; at += kMaxString) {
+        const DWORD n = static_cast<DWORD>(size - at < kMaxString ? size - at : kMaxString);
+        if (!writeString(pdev, data + at, n)) return FALSE;
+    }
+    if (split && pdlFormat(pdev, "]put") < 0) return FALSE;
+    return pdlFormat(pdev, " ") >= 0;
+}
+
+}  // namespace pscore

@@ -1,0 +1,89 @@
+// Type 3 fonts of glyph bitmaps: each glyph an imagemask entry of the font's
+// CD dictionary, drawn by one BuildGlyph procedure.
+#include "download/font_download.h"
+#include "download/font_programs.h"
+#include "download/outline_limits.h"
+#include "fonts/font_bits.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
+
+namespace pscore {
+namespace {
+
+constexpr const char* kType3Body =
+    "/FontBBox [0 0 0 0] def\n"
+    "/Encoding 256 array def\n"
+    "0 1 255 {Encoding exch /.notdef put} for\n"
+    "/BuildGlyph {0 begin\n"
+    "exch /CD get exch get /CI exch def\n"
+    "CI 0 get 0 CI 1 4 getinterval aload pop setcachedevice\n"
+    "CI 5 get CI 6 get true\n"
+    "[1 0 0 -1 0 0] dup 4 CI 7 get put dup 5 CI 8 get put\n"
+    "CI 9 get imagemask end}def\n"
+    "/BuildGlyph load 0 5 dict put\n"
+    "/BuildChar {1 index /Encoding get exch get\n"
+    "1 index /BuildGlyph get exec} bind def\n";
+
+// 28.4 to the formatter's 24.8, held inside LONG's range.
+LONG fixToReal(FIX value) {
+    const LONGLONG v = static_cast<LONGLONG>(value) * 16;
+    return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(v);
+}
+
+// Size, offset and data of the glyph's imagemask; an empty bitmap draws
+// nothing from an empty string, so that every entry has its data.
+bool writeImage(PdlPdev* pdev, const GLYPHBITS* bits) {
+    if (bits->sizlBitmap.cx == 0 || bits->sizlBitmap.cy == 0) return pdlFormat(pdev, " 1 1 0 0\n{<>}") >= 0;
+    return pdlFormat(pdev, " %d %d ", bits->sizlBitmap.cx, bits->sizlBitmap.cy) >= 0 &&
+           pdlFormat(pdev, "%d %d\n", -bits->ptlOrigin.x, -bits->ptlOrigin.y) >= 0 && pdlWriteGlyphBitmap(pdev, bits);
+}
+
+}  // namespace
+
+LONG pdlEmPixels(const FontProgram& font) noexcept {
+    XFORML m{};
+    if (!font.xo || !font.ifi || XFORMOBJ_iGetXform(font.xo, &m) == DDI_ERROR_XFORM) return 1;
+    const double em = font.ifi->fwdUnitsPerEm;
+    const LONG length = pdlDownloadVectorLength(em * m.eM21, em * m.eM22);
+    return length > 0 ? length : 1;
+}
+
+BOOL pdlWriteType3Header(const FontProgram& font, const HGLYPH* glyphs, DWORD count, const char* name, DWORD) noexcept {
+    PdlPdev* pdev = font.pdev;
+    font.entry->iKind = kKindType3;
+    const LONG c = pdlEmPixels(font);
+    const DWORD entries = (count < 255 ? count : 255) + (glyphs ? 0 : 1);
+    if (pdlFormat(pdev, "10 dict dup begin\n/FontType 3 def\n/FontMatrix [1 %d div 0 0 1 %d div 0 0] def\n", c, c) < 0 ||
+        pdlFormat(pdev, "%s/CD %d dict def\n", kType3Body, static_cast<LONG>(entries)) < 0) {
+        return FALSE;
+    }
+    if (glyphs) return pdlWriteGivenGlyphs(font, glyphs, count, pdlWriteType3Glyph);
+    return pdlFormat(pdev, "CD /.notdef[.24 0 0 0 0 1 1 0 0 {<>}]put\n") >= 0;
+}
+
+BOOL pdlWriteType3Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL notdef) noexcept {
+    PdlPdev* pdev = font.pdev;
+    void* fetched = nullptr;
+    HGLYPH handle = glyph;
+    if (FONTOBJ_cGetGlyphs(font.fo, FO_GLYPHBITS, 1, &handle, &fetched) != 1 || !fetched) return TRUE;
+    const auto* data = static_cast<const GLYPHDATA*>(fetched);
+    const GLYPHBITS* bits = data->gdf.pgb;
+    if (!bits || bits->sizlBitmap.cx < 0 || bits->sizlBitmap.cy < 0) return TRUE;
+    LONG written;
+    if (notdef) {
+        written = pdlFormat(pdev, "CD /.notdef");
+    } else {
+        const LONG code = static_cast<LONG>(pdlGlyphCode(*font.entry, index));
+        written = pdlFormat(pdev, "Encoding %d /c%d put CD /c%d", code, code, code);
+    }
+    const RECTL& ink = data->rclInk;
+    if (written < 0 ||
+        pdlFormat(pdev, " [%f %d %d %d %d", fixToReal(data->fxD), ink.left, -ink.top, ink.right, -ink.bottom) < 0 ||
+        !writeImage(pdev, bits) || pdlFormat(pdev, "]put\n") < 0) {
+        return FALSE;
+    }
+    if (!notdef) pdlBitsSet(font.entry->pDone, index);
+    return TRUE;
+}
+
+}  // namespace pscore
