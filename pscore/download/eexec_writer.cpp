@@ -37,7 +37,7 @@ BOOL writeHex(PdlPdev* pdev, PdlFontState& fonts, const BYTE* bytes, DWORD count
 WORD pdlEncryptBytes(BYTE* bytes, DWORD count, WORD key) noexcept {
     for (DWORD i = 0; i < count; ++i) {
         const BYTE cipher = static_cast<BYTE>(bytes[i] ^ (key >> 8));
-        key = static_cast<WORD>((cipher + key) * kC1 + kC2);
+        key = static_cast<WORD>((static_cast<DWORD>(cipher) + key) * kC1 + kC2);
         bytes[i] = cipher;
     }
     return key;

@@ -10,7 +10,8 @@
 namespace pscore {
 namespace {
 
-constexpr double kLimit = 1 << 30;
+// Positions within 2^29 keep every difference of two inside LONG.
+constexpr double kLimit = 1 << 29;
 constexpr double kHighWord = 4294967296.0;
 
 // Device 28.4 to charstring units: font units x 16, y up; then divided by 16
