@@ -89,6 +89,8 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
     unsigned generation = fontTableGeneration();
     std::lock_guard guard(font->lock);
     auto& kept = font->realizations;
+    // Realisations whose PDEV has ended are never matched again: dropped here.
+    std::erase_if(kept, [](const LogicalFont::Kept& k) { return !k.realization->valid(); });
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->generation == generation && it->realization->valid() && it->realization->key == key) {
             std::rotate(it, it + 1, kept.end());

@@ -3,6 +3,7 @@
 #include "font_realization.h"
 
 #include "graphics_driver.h"
+#include "win/winddi_glyph_outlines.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -123,6 +124,7 @@ FontRealization::FontRealization(const LOGFONTW& lf, const FontChoice& c, const 
     computeMetrics();
     fo.cxMax = static_cast<ULONG>(std::max<LONG>(1, roundL(m.maxAdvance * std::hypot(glyphToDevice.m11, glyphToDevice.m12) +
                                                       boldStrength * std::hypot(glyphToDevice.m11, glyphToDevice.m12))));
+    if (face().device()) askDeviceExtents(sx, sy);
     valid_ = true;
 }
 
@@ -130,19 +132,21 @@ FontRealization::~FontRealization() {
     std::lock_guard guard(driverFontsLock());
     if (!device.driver) return;
     std::erase(driverFonts(), this);
+    releaseDriver();
+}
+
+void FontRealization::releaseDriver() {
     if (fo.iUniq) {
         if (auto destroy = device.driver->function<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont)) destroy(&fo);
     }
+    device = DeviceFontDriver{};
 }
 
 void fontsReleasePdev(DHPDEV dhpdev) {
     std::lock_guard guard(driverFontsLock());
     std::erase_if(driverFonts(), [dhpdev](FontRealization* font) {
         if (font->device.dhpdev != dhpdev) return false;
-        if (font->fo.iUniq) {
-            if (auto destroy = font->device.driver->function<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont)) destroy(&font->fo);
-        }
-        font->device = DeviceFontDriver{};
+        font->releaseDriver();
         font->valid_ = false;
         return true;
     });
@@ -175,6 +179,27 @@ void FontRealization::computeMetrics() {
     tm.tmPitchAndFamily = static_cast<BYTE>(family | (face().fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR |
                                             (face().device() ? TMPF_DEVICE : TMPF_TRUETYPE));
     tm.tmCharSet = choice.charset;
+}
+
+void FontRealization::askDeviceExtents(double sx, double sy) {
+    auto query = device.driver ? device.driver->function<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData) : nullptr;
+    if (!query) return;
+    FD_DEVICEMETRICS d{};
+    const LONG answer = query(device.dhpdev, &fo, QFD_MAXEXTENTS, HGLYPH_INVALID, nullptr, &d, sizeof d);
+    if (answer == static_cast<LONG>(FD_ERROR) || answer <= 0) return;
+    // An answer outside any size a font may have is not taken.
+    const double limit = static_cast<double>(kMaxFontHeight) * 16;
+    if (d.cxMax == 0 || d.cxMax > kMaxFontHeight || d.fxMaxAscender < 0 || d.fxMaxDescender < 0 ||
+        d.fxMaxAscender > limit || d.fxMaxDescender > limit) {
+        return;
+    }
+    fo.cxMax = d.cxMax;
+    TEXTMETRICW& tm = metrics;
+    tm.tmAscent = roundL(d.fxMaxAscender / 16.0 / sy);
+    tm.tmDescent = roundL(d.fxMaxDescender / 16.0 / sy);
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - roundL(emHeight));
+    tm.tmMaxCharWidth = roundL(d.cxMax / sx);
 }
 
 ULONG FontRealization::glyphMode() {

@@ -9,6 +9,7 @@
 #include "path_object.h"
 #include "transform_object.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,8 +106,9 @@ public:
     IFIMETRICS* ifiMetrics();
     // FONTOBJ_pfdg: the face's characters and their glyphs.
     FD_GLYPHSET* glyphSet();
-    // A device font's glyph bitmap from its driver; with the lock held.
-    CachedGlyph* deviceGlyph(HGLYPH g);
+    // A device font's glyph bitmap (FO_GLYPHBITS) or outline (FO_PATHOBJ)
+    // from its driver; null when the driver gives none. With the lock held.
+    CachedGlyph* deviceGlyph(HGLYPH g, ULONG mode);
     XFORMOBJ* transformObject() { return &xform_.xo; }
     // What the driver's GLYPHPOS definitions hold (DrvGetGlyphMode, asked
     // once); FO_GLYPHBITS without the function.
@@ -120,13 +122,21 @@ public:
 
 private:
     void computeMetrics();
+    // A device font's maxima as its driver states them (QFD_MAXEXTENTS), in
+    // device pixels, sx and sy of them a logical unit: they take the place
+    // of the metrics record's in the FONTOBJ and the text metrics.
+    void askDeviceExtents(double sx, double sy);
     bool makeBits(HGLYPH g, CachedGlyph& out);
     bool makePath(HGLYPH g, CachedGlyph& out);
     void fillData(HGLYPH g, CachedGlyph& out);
 
+    // DrvDestroyFont for a device's realisation, then the driver dropped;
+    // with the driver fonts' lock held.
+    void releaseDriver();
     friend void fontsReleasePdev(DHPDEV dhpdev);
 
-    bool valid_ = false;
+    // Cleared when the PDEV ends, by the thread that ends it.
+    std::atomic<bool> valid_ = false;
     std::optional<ULONG> glyphMode_;
     TransformObject xform_{XFORML{}};
     std::vector<BYTE> ifi_;

@@ -190,6 +190,26 @@ bool deviceGlyphBits(FontRealization& font, HGLYPH g, CachedGlyph& out) {
     return true;
 }
 
+// A device font's outline, as its driver fills the engine's path for it
+// (QFD_GLYPHANDOUTLINE): 28.4 device points from the glyph's origin.
+bool deviceGlyphPath(FontRealization& font, HGLYPH g, CachedGlyph& out) {
+    auto query = font.device.driver ? font.device.driver->function<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData) : nullptr;
+    if (!query) return false;
+    out.path = std::make_unique<PathObject>();
+    GLYPHDATA data{};
+    if (query(font.device.dhpdev, &font.fo, QFD_GLYPHANDOUTLINE, g, &data, &out.path->po, sizeof(PATHOBJ)) ==
+        static_cast<LONG>(FD_ERROR)) {
+        return false;
+    }
+    out.path->finish();
+    out.path->next = 0;
+    out.def.ppo = &out.path->po;
+    out.data = data;
+    out.data.gdf = out.def;
+    out.data.hg = g;
+    return true;
+}
+
 }  // namespace
 
 IFIMETRICS* FontRealization::ifiMetrics() {
@@ -206,12 +226,14 @@ FD_GLYPHSET* FontRealization::glyphSet() {
     return reinterpret_cast<FD_GLYPHSET*>(glyphSet_.data());
 }
 
-CachedGlyph* FontRealization::deviceGlyph(HGLYPH g) {
-    if (auto it = bitsCache_.find(g); it != bitsCache_.end()) return it->second.get();
+CachedGlyph* FontRealization::deviceGlyph(HGLYPH g, ULONG mode) {
+    if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return nullptr;
+    auto& cache = mode == FO_GLYPHBITS ? bitsCache_ : pathCache_;
+    if (auto it = cache.find(g); it != cache.end()) return it->second.get();
     auto made = std::make_unique<CachedGlyph>();
-    if (!deviceGlyphBits(*this, g, *made)) return nullptr;
+    if (!(mode == FO_GLYPHBITS ? deviceGlyphBits(*this, g, *made) : deviceGlyphPath(*this, g, *made))) return nullptr;
     CachedGlyph* raw = made.get();
-    bitsCache_[g] = std::move(made);
+    cache[g] = std::move(made);
     return raw;
 }
 
@@ -238,11 +260,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
     try {
         std::lock_guard guard(font->lock);
         CachedGlyph* glyph = nullptr;
-        if (font->face().device()) {
-            glyph = iMode == FO_GLYPHBITS ? font->deviceGlyph(phg[0]) : nullptr;
-        } else {
-            glyph = font->glyph(phg[0], iMode);
-        }
+        glyph = font->face().device() ? font->deviceGlyph(phg[0], iMode) : font->glyph(phg[0], iMode);
         if (!glyph) return 0;
         if (iMode == FO_PATHOBJ) glyph->path->next = 0;
         font->lastData = glyph->data;

@@ -1,6 +1,8 @@
 // PATHOBJ: building an engine path and enumerating it for a driver.
 #include "path_object.h"
 
+#include "win/winddi_glyph_outlines.h"
+
 #include <algorithm>
 #include <new>
 
@@ -97,6 +99,45 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) noexcept {
     ppd->count = static_cast<ULONG>(record.points.size());
     ppd->pptfx = record.points.data();
     return path->next < path->records.size() ? TRUE : FALSE;
+}
+
+namespace {
+
+// A path change by a driver: FALSE for no path, or no memory for the points.
+template <class Change>
+BOOL changePath(PATHOBJ* ppo, Change&& change) {
+    PathObject* path = pathFromObject(ppo);
+    if (!path) return FALSE;
+    try {
+        change(*path);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) noexcept {
+    return changePath(ppo, [&](PathObject& path) { path.moveTo(ptfx); });
+}
+
+BOOL PATHOBJ_bPolyLineTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx) noexcept {
+    if (!pptfx && cptfx) return FALSE;
+    return changePath(ppo, [&](PathObject& path) {
+        for (ULONG i = 0; i < cptfx; ++i) path.lineTo(pptfx[i]);
+    });
+}
+
+BOOL PATHOBJ_bPolyBezierTo(PATHOBJ* ppo, POINTFIX* pptfx, ULONG cptfx) noexcept {
+    if ((!pptfx && cptfx) || cptfx % 3) return FALSE;
+    return changePath(ppo, [&](PathObject& path) {
+        for (ULONG i = 0; i < cptfx; i += 3) path.bezierTo({pptfx[i], pptfx[i + 1], pptfx[i + 2]});
+    });
+}
+
+BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) noexcept {
+    return changePath(ppo, [](PathObject& path) { path.closeFigure(); });
 }
 
 void PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) noexcept {

@@ -157,7 +157,7 @@ bool TextCall::attachGlyphs() {
     std::lock_guard guard(font_.lock);
     for (size_t i = 0; i < text_.positions.size(); ++i) {
         HGLYPH g = text_.positions[i].hg;
-        CachedGlyph* glyph = font_.face().device() ? (mode == FO_GLYPHBITS ? font_.deviceGlyph(g) : nullptr) : font_.glyph(g, mode);
+        CachedGlyph* glyph = font_.face().device() ? font_.deviceGlyph(g, mode) : font_.glyph(g, mode);
         if (!glyph) {
             if (font_.face().device()) continue;  // the driver draws its own glyphs
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -2,6 +2,7 @@
 // positions, flags, boxes, the font and its services), device fonts, the
 // font escapes, and the engine's own drawing on a memory DC.
 #include "font_object.h"
+#include "gdi_object.h"
 #include "printer_fixture.h"
 #include "text_layout.h"
 #include "text_object.h"
@@ -318,7 +319,7 @@ TEST_F(TextTest, DeviceFontsAreMatchedFirstAndEnumerated) {
     EXPECT_EQ(font->fo.iFace, 1u);
     TEXTMETRICW tm{};
     ASSERT_TRUE(GetTextMetricsW(dc, &tm));
-    EXPECT_EQ(tm.tmAscent, 32);
+    EXPECT_EQ(tm.tmAscent, 36);  // the driver's maximum (QFD_MAXEXTENTS), 9/10 of the em
     EXPECT_EQ(tm.tmPitchAndFamily & TMPF_DEVICE, TMPF_DEVICE);
     INT width = 0;
     ASSERT_TRUE(GetCharWidth32W(dc, 'M', 'M', &width));
@@ -343,6 +344,158 @@ TEST_F(TextTest, DeviceFontsAreMatchedFirstAndEnumerated) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0], "NORVA Mono/2");
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& s) { return s.find("/2") != std::string::npos; }), 1);
+}
+
+// A device font's realisation asks its driver for the font's maxima once
+// (QFD_MAXEXTENTS): they, not the metrics record's, are the text metrics
+// and the FONTOBJ's cxMax. Its outlines are the driver's too
+// (QFD_GLYPHANDOUTLINE), for FONTOBJ_cGetGlyphs and for a driver that
+// takes its runs as paths.
+TEST_F(TextTest, DeviceFontsTakeTheirMaximaAndOutlinesFromTheDriver) {
+    auto asked = [&](const std::string& mode) {
+        auto log = takeLog();
+        return std::count_if(log.begin(), log.end(), [&](auto& l) { return l.rfind("QueryFontData mode=" + mode, 0) == 0; });
+    };
+    select(logFont(u"NORVA Mono", -40));
+    takeLog();
+    auto font = realized();
+    ASSERT_TRUE(font && font->face().device());
+    EXPECT_EQ(asked("3"), 1);
+    EXPECT_EQ(font->fo.cxMax, 30u);  // 3/4 of the 40-pixel em; the record's widest is 24
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_EQ(tm.tmAscent, 36);
+    EXPECT_EQ(tm.tmDescent, 10);
+    EXPECT_EQ(tm.tmHeight, 46);
+    EXPECT_EQ(tm.tmInternalLeading, 6);
+    EXPECT_EQ(tm.tmMaxCharWidth, 30);
+    EXPECT_EQ(asked("3"), 0) << "the realisation is kept with its maxima";
+
+    HGLYPH g = font->glyphOf('M');
+    GLYPHDATA* data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(&font->fo, FO_PATHOBJ, 1, &g, reinterpret_cast<PVOID*>(&data)), 1u);
+    ASSERT_NE(data->gdf.ppo, nullptr);
+    RECTFX box{};
+    PATHOBJ_vGetBounds(data->gdf.ppo, &box);
+    EXPECT_EQ(box.xLeft, 0);
+    EXPECT_EQ(box.yTop, -20 * 16);  // a square of half the em above the baseline
+    EXPECT_EQ(box.xRight, 20 * 16);
+    EXPECT_EQ(box.yBottom, 0);
+    EXPECT_EQ(asked("2"), 1);
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(&font->fo, FO_PATHOBJ, 1, &g, reinterpret_cast<PVOID*>(&data)), 1u);
+    EXPECT_EQ(asked("2"), 0) << "the outline is kept";
+
+    g_glyphMode = FO_PATHOBJ;
+    select(logFont(u"NORVA Mono", -48));
+    auto l = textOut([&] { return TextOutW(dc, 0, 100, u"MM", 2); })[0];
+    auto entries = glyphEntries(l);
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& e : entries) EXPECT_EQ(e.substr(e.size() - 4), ":def") << e;
+}
+
+// A realisation made for a printer DC whose PDEV has ended is no longer
+// valid, and the logical font drops it at its next lookup, on any DC.
+TEST_F(TextTest, RealisationsOfAnEndedPdevAreDroppedAtTheNextLookup) {
+    LOGFONTW lf = logFont(u"NORVA Mono", -40);
+    HFONT font = CreateFontIndirectW(&lf);
+    auto logical = std::dynamic_pointer_cast<dx::gdi::LogicalFont>(dx::gdi::gdiObjectGet(font));
+    ASSERT_TRUE(logical);
+    HDC other = open();
+    SelectObject(other, font);
+    auto ended = realized(other);
+    ASSERT_TRUE(ended && ended->valid());
+    SelectObject(other, GetStockObject(SYSTEM_FONT));
+    close(other);
+    EXPECT_FALSE(ended->valid());
+    ASSERT_EQ(logical->realizations.size(), 1u);
+    HGDIOBJ old = SelectObject(dc, font);
+    auto made = realized();
+    ASSERT_TRUE(made && made->valid());
+    EXPECT_NE(made, ended);
+    ASSERT_EQ(logical->realizations.size(), 1u);
+    EXPECT_EQ(logical->realizations[0].realization, made);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+// In GM_ADVANCED a font's lfOrientation turns its glyphs and lfEscapement
+// its baseline, each apart (GM_COMPATIBLE turns both by the escapement);
+// and text follows the world transform, its size and turn.
+TEST_F(TextTest, AdvancedModeTurnsGlyphsByTheirOrientationAndFollowsTheWorldTransform) {
+    SetTextAlign(dc, TA_BASELINE);
+    auto run = [&](LONG x, LONG y) {
+        auto lines = textOut([&] { return TextOutW(dc, x, y, u"AB", 2); });
+        return lines.empty() ? std::string() : lines[0];
+    };
+    auto at = [](const std::string& entry) { return entry.substr(entry.find('@') + 1, entry.find(':') - entry.find('@') - 1); };
+    LOGFONTW turned = logFont(u"DejaVu Sans", -50, 0);
+    turned.lfOrientation = 900;
+    ASSERT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+    select(turned);
+    std::string l = run(300, 400);
+    EXPECT_EQ(field(l, "xform"), "0,-0.0244141,0.0244141,0") << "glyphs a quarter turn counterclockwise";
+    auto entries = glyphEntries(l);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(at(entries[0]), "300,400");
+    auto font = realized();
+    const long step = std::lround(font->advanceUnits(font->glyphOf('A')) * 50.0 / 2048 * 16);
+    EXPECT_EQ(at(entries[1]), std::to_string((300 * 16 + step + 8) >> 4) + ",400") << "the baseline stays level";
+
+    ASSERT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), GM_ADVANCED);
+    select(turned);
+    EXPECT_EQ(field(run(300, 400), "xform"), "0.0244141,0,0,0.0244141") << "the orientation is the escapement's";
+
+    // Twice the size, then a quarter turn of the world: the baseline goes up the page.
+    ASSERT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+    select(logFont(u"DejaVu Sans", -50));
+    const XFORM twice{2, 0, 0, 2, 0, 0}, quarter{0, -1, 1, 0, 0, 0};
+    ASSERT_TRUE(SetWorldTransform(dc, &twice));
+    l = run(100, 200);
+    EXPECT_EQ(field(l, "xform"), "0.0488281,0,0,0.0488281");
+    entries = glyphEntries(l);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(at(entries[0]), "200,400");
+    ASSERT_TRUE(SetWorldTransform(dc, &quarter));
+    l = run(-300, 200);  // (x, y) goes to (y, -x)
+    EXPECT_EQ(field(l, "xform"), "0,-0.0244141,0.0244141,0");
+    entries = glyphEntries(l);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(at(entries[0]), "200,300");
+    EXPECT_EQ(at(entries[1]), "200," + std::to_string((300 * 16 - step + 8) >> 4));
+    ASSERT_TRUE(ModifyWorldTransform(dc, nullptr, MWT_IDENTITY));
+    ASSERT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), GM_ADVANCED);
+}
+
+// A symbol font (a single Microsoft Symbol cmap) is matched as
+// SYMBOL_CHARSET, and its characters are found at F000 plus their code: 'A'
+// prints the glyph the font keeps at F041.
+TEST_F(TextTest, SymbolFontsFindTheirCharactersInTheSymbolRange) {
+    auto dir = root_.path() / "c" / "private";
+    std::filesystem::create_directories(dir);
+    const std::string made = (dir / "symbol.ttf").string();
+    const std::string command = std::string(DXGDI_PYTHON) + " " + DXGDI_FONT_ORACLE + " symbol " +
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf " + made + " 'Dorvax Symbol'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    select(logFont(u"DejaVu Sans", -30));
+    const HGLYPH a = realized()->glyphOf('A');
+    ASSERT_NE(a, 0u);
+    ASSERT_EQ(AddFontResourceW(u"C:\\private\\symbol.ttf"), 1);
+    LOGFONTW lf = logFont(u"Dorvax Symbol", -30);
+    lf.lfCharSet = SYMBOL_CHARSET;
+    select(lf);
+    auto font = realized();
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->face().symbol);
+    EXPECT_EQ(dx::utf16ToUtf8(font->face().family), "Dorvax Symbol");
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_EQ(tm.tmCharSet, SYMBOL_CHARSET);
+    EXPECT_EQ(font->glyphOf('A'), a);
+    auto entries = glyphEntries(textOut([&] { return TextOutW(dc, 0, 50, u"A", 1); })[0]);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].substr(0, entries[0].find('@')), std::to_string(a));
+    select(logFont(u"DejaVu Sans", -30));
+    EXPECT_TRUE(RemoveFontResourceW(u"C:\\private\\symbol.ttf"));
 }
 
 TEST_F(TextTest, FontEscapesGoToFontManagement) {

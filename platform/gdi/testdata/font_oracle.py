@@ -6,6 +6,10 @@
   font_oracle.py rename FONT OUT FAMILY   a copy of FONT under another family
   font_oracle.py ttc OUT FAMILY FONT...   a collection of the fonts, renamed
                                           FAMILY 1, FAMILY 2, ...
+  font_oracle.py symbol FONT OUT FAMILY   a copy of FONT under another family
+                                          as a symbol font: one Microsoft
+                                          Symbol cmap, the glyphs of U+0020 to
+                                          U+00FF at F020 to F0FF
 """
 import sys
 
@@ -75,11 +79,27 @@ def renamed(path, family):
     return font
 
 
+def symbol(path, out, family):
+    from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+    font = renamed(path, family)
+    best = font.getBestCmap()
+    table = CmapSubtable.newSubtable(4)
+    table.platformID, table.platEncID, table.language = 3, 0, 0
+    table.cmap = {0xF000 + c: best[c] for c in range(0x20, 0x100) if c in best}
+    font["cmap"].tables = [table]
+    os2 = font["OS/2"]
+    os2.ulCodePageRange1 = 1 << 31  # the symbol character set
+    os2.usFirstCharIndex, os2.usLastCharIndex = 0xF020, 0xF0FF
+    font.save(out)
+
+
 def main(argv):
     if argv[1] == "glyphs":
         glyphs(argv[2], [int(c, 16) for c in argv[3:]])
     elif argv[1] == "rename":
         renamed(argv[2], argv[4]).save(argv[3])
+    elif argv[1] == "symbol":
+        symbol(argv[2], argv[3], argv[4])
     elif argv[1] == "ttc":
         collection = TTCollection()
         collection.fonts = [renamed(p, "%s %d" % (argv[3], i + 1)) for i, p in enumerate(argv[4:])]

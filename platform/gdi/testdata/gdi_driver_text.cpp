@@ -3,6 +3,8 @@
 // whose name lies outside it, font 3 none.
 #include "gdi_driver_text.h"
 
+#include "win/winddi_glyph_outlines.h"
+
 #include "dx/text.h"
 #include "win/errors.h"
 
@@ -144,8 +146,46 @@ BOOL queryAdvanceWidths(DHPDEV, FONTOBJ* pfo, ULONG, HGLYPH*, PVOID pvWidths, UL
     return TRUE;
 }
 
+// Device pixels of the em of a realisation.
+double emPixels(FONTOBJ* pfo) {
+    XFORML m{};
+    XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &m);
+    return 1000 * std::hypot(m.eM21, m.eM22);
+}
+
+// The maxima of the font in device pixels: 9/10 of the em above the
+// baseline, a quarter below, 3/4 wide (the metrics record says 8/10, 2/10
+// and 6/10, so a test sees which it got).
+LONG maxExtents(FONTOBJ* pfo, PVOID pv, ULONG cjSize) {
+    if (!pv || cjSize < sizeof(FD_DEVICEMETRICS)) return static_cast<LONG>(FD_ERROR);
+    const double em = emPixels(pfo);
+    auto* m = static_cast<FD_DEVICEMETRICS*>(pv);
+    *m = FD_DEVICEMETRICS{};
+    m->fxMaxAscender = static_cast<FIX>(std::lround(0.9 * em * 16));
+    m->fxMaxDescender = static_cast<FIX>(std::lround(0.25 * em * 16));
+    m->cxMax = static_cast<ULONG>(std::lround(0.75 * em));
+    m->cyMax = static_cast<ULONG>(std::lround(1.15 * em));
+    m->lD = std::lround(0.6 * em);
+    return static_cast<LONG>(sizeof(FD_DEVICEMETRICS));
+}
+
+// Every glyph's outline is a square of half the em on the baseline, from the origin.
+LONG glyphOutline(FONTOBJ* pfo, HGLYPH hg, GLYPHDATA* pgd, PVOID pv) {
+    if (!pv) return static_cast<LONG>(FD_ERROR);
+    auto* path = static_cast<PATHOBJ*>(pv);
+    const FIX side = static_cast<FIX>(std::lround(emPixels(pfo) / 2 * 16));
+    POINTFIX corners[3] = {{side, 0}, {side, -side}, {0, -side}};
+    if (!PATHOBJ_bMoveTo(path, POINTFIX{0, 0}) || !PATHOBJ_bPolyLineTo(path, corners, 3) || !PATHOBJ_bCloseFigure(path))
+        return static_cast<LONG>(FD_ERROR);
+    if (pgd) pgd->hg = hg;
+    return 0;
+}
+
 // Every glyph is one black pixel above the origin.
-LONG queryFontData(DHPDEV, FONTOBJ*, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv, ULONG cjSize) {
+LONG queryFontData(DHPDEV, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv, ULONG cjSize) {
+    record("QueryFontData mode=" + n(iMode) + " uniq=" + n(pfo ? pfo->iUniq : 0));
+    if (iMode == QFD_MAXEXTENTS) return maxExtents(pfo, pv, cjSize);
+    if (iMode == QFD_GLYPHANDOUTLINE) return glyphOutline(pfo, hg, pgd, pv);
     if (iMode != QFD_GLYPHANDBITMAP) return static_cast<LONG>(FD_ERROR);
     LONG size = static_cast<LONG>(sizeof(GLYPHBITS));
     if (!pv) return size;
