@@ -2,6 +2,7 @@
 #include "dxtest/engine_fonts.h"
 
 #include "dc_state.h"
+#include "font_face.h"
 #include "font_object.h"
 #include "font_realization.h"
 #include "text_object.h"
@@ -34,6 +35,22 @@ EngineFont::EngineFont(const LOGFONTW& lf, const XFORM* world) : object_(std::ma
     object_->realized = dx::gdi::realizeSelectedFont(*dc);
 }
 
+EngineFont::EngineFont(const IFIMETRICS* ifi, ULONG iFace, LONG emPixels, LONG escapement, LONG logPixels)
+    : object_(std::make_unique<Object>()) {
+    auto face = dx::gdi::deviceFace(ifi, iFace);
+    if (!face) return;
+    auto own = std::make_shared<dx::gdi::FontFace>(*face);
+    for (WCHAR c = 0x20; c < 0x100; ++c) own->deviceGlyphs[c] = c;
+    LOGFONTW logical{};
+    logical.lfHeight = -emPixels;
+    logical.lfEscapement = logical.lfOrientation = escapement;
+    dx::gdi::RealizationKey key;
+    key.logPixels = SIZE{logPixels, logPixels};
+    auto made = std::make_shared<dx::gdi::FontRealization>(logical, dx::gdi::FontChoice{own, ifi->jWinCharSet, 0}, key,
+                                                           dx::gdi::DeviceFontDriver{});
+    if (made->valid()) object_->realized = std::move(made);
+}
+
 EngineFont::~EngineFont() {
     object_->realized.reset();
     if (object_->dc) {
@@ -64,6 +81,26 @@ EngineRun::EngineRun(std::vector<HGLYPH> glyphs, std::vector<POINTL> positions) 
 EngineRun::~EngineRun() = default;
 
 STROBJ* EngineRun::so() { return &object_->text.so; }
+
+struct EngineString::Object {
+    dx::gdi::TextObject text;
+};
+
+EngineString::EngineString(std::u16string text, DWORD codePage) : object_(std::make_unique<Object>()) {
+    dx::gdi::TextObject& t = object_->text;
+    t.text = std::move(text);
+    t.codePage = codePage;
+    LONG x = 0;
+    for (char16_t c : t.text) {
+        t.positions.push_back(GLYPHPOS{c, nullptr, POINTL{x, 0}});
+        x += 10;
+    }
+    t.publish();
+}
+
+EngineString::~EngineString() = default;
+
+STROBJ* EngineString::so() { return &object_->text.so; }
 
 LOGFONTW logFont(const std::u16string& face, LONG height, LONG weight, bool italic, LONG escapement) {
     LOGFONTW lf{};

@@ -34,5 +34,7 @@ BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) noexcept {
     return t->next < t->positions.size() ? TRUE : FALSE;
 }
 
-// The text is always Unicode.
-DWORD STROBJ_dwGetCodePage(STROBJ*) noexcept { return 0; }
+DWORD STROBJ_dwGetCodePage(STROBJ* pstro) noexcept {
+    TextObject* t = textFromObject(pstro);
+    return t ? t->codePage : 0;
+}

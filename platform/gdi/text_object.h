@@ -26,6 +26,7 @@ struct TextObject {
     std::vector<GLYPHPOS> positions;
     std::vector<GLYPHDEF> definitions;  // what each GLYPHPOS's pgdf points to
     std::u16string text;                 // the characters; empty for glyph indices
+    DWORD codePage = 0;                  // of the text; 0 for Unicode, all GDI itself makes
     size_t next = 0;                     // the enumeration's next glyph
 
     // Points the record at the positions: whole when they fit one batch.

@@ -16,6 +16,11 @@ namespace dxtest {
 class EngineFont {
 public:
     explicit EngineFont(const LOGFONTW& lf, const XFORM* world = nullptr);
+    // Device font iFace of a driver, from the IFIMETRICS its DrvQueryFont
+    // answers (read as GDI reads it), at an em of emPixels pixels of a
+    // device of logPixels dots per inch, its baseline turned escapement
+    // tenths of a degree; its characters U+0020-U+00FF map each to its code.
+    EngineFont(const IFIMETRICS* ifi, ULONG iFace, LONG emPixels, LONG escapement = 0, LONG logPixels = 600);
     ~EngineFont();
     EngineFont(const EngineFont&) = delete;
     EngineFont& operator=(const EngineFont&) = delete;
@@ -37,6 +42,22 @@ public:
     ~EngineRun();
     EngineRun(const EngineRun&) = delete;
     EngineRun& operator=(const EngineRun&) = delete;
+
+    STROBJ* so();
+
+private:
+    struct Object;
+    std::unique_ptr<Object> object_;
+};
+
+// A STROBJ of text, each glyph handle the character's code, 10 pixels
+// apart on the baseline; STROBJ_dwGetCodePage answers codePage (0: Unicode).
+class EngineString {
+public:
+    explicit EngineString(std::u16string text, DWORD codePage = 0);
+    ~EngineString();
+    EngineString(const EngineString&) = delete;
+    EngineString& operator=(const EngineString&) = delete;
 
     STROBJ* so();
 
