@@ -8,6 +8,7 @@
 #include <dxtest/root.h>
 #include <finishing/private_heap.h>
 #include "fonts/font_bits.h"
+#include "fonts/font_queries.h"
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
 #include <settings/test_host.h>
@@ -168,6 +169,13 @@ TEST(FontDatabase, NoValueNoFileOrAnEmptyFileGiveNoFonts) {
         EXPECT_FALSE(pdlLoadFontDatabase(&t.pdev)) << kind;
         EXPECT_EQ(pdlEnumDeviceFonts(&t.pdev, 0xFFFFFFFF), 0) << kind;
         EXPECT_EQ(t.pdev.pFontState->ppDeviceFonts, nullptr);
+        // Neither database nor auxiliary module: no face GDI may ask for.
+        for (ULONG iFace : {0u, 1u}) {
+            SetLastError(0);
+            ULONG_PTR id = 0;
+            EXPECT_EQ(pdlQueryFont(reinterpret_cast<DHPDEV>(&t.pdev), 0, iFace, &id), nullptr) << kind;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << kind;
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <win/strings.h>
+
 namespace pscore {
 namespace {
 
@@ -33,6 +35,23 @@ void pdlSanitizeFontName(char* name) noexcept {
     size_t i = 0;
     for (; name[i] != 0 && i < kMaxPsFontName; ++i) name[i] = safeByte(static_cast<unsigned char>(name[i]));
     name[i] = 0;
+}
+
+void pdlCopyFontName(char (&out)[kMaxPsFontName + 1], const char* name) noexcept {
+    const size_t length = name ? strnlen(name, kMaxPsFontName) : 0;
+    if (length) std::memcpy(out, name, length);
+    out[length] = 0;
+}
+
+void pdlIfiAnsiName(const IFIMETRICS* ifi, PTRDIFF offset, char (&out)[kMaxPsFontName + 1]) noexcept {
+    out[0] = 0;
+    if (!ifi || offset <= 0 || static_cast<ULONG>(offset) >= ifi->cjThis) return;
+    const auto* text = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + offset);
+    const ULONG units = (ifi->cjThis - static_cast<ULONG>(offset)) / sizeof(WCHAR);
+    int length = 0;
+    while (static_cast<ULONG>(length) < units && static_cast<DWORD>(length) < kMaxPsFontName && text[length]) ++length;
+    const int written = WideCharToMultiByte(CP_ACP, 0, text, length, out, static_cast<int>(kMaxPsFontName), nullptr, nullptr);
+    out[written > 0 ? written : 0] = 0;
 }
 
 void pdlNormalizeFontName(char* name) noexcept {

@@ -1,7 +1,7 @@
 // Font names as the generator writes and compares them.
 #pragma once
 
-#include <win/types.h>
+#include <win/winddi.h>
 
 namespace pscore {
 
@@ -14,6 +14,14 @@ inline constexpr DWORD kMaxPsFontName = 79;
 // blank, ",", ".", "/", backslash, "%", "[", "]", "{", "}", "<" and ">"
 // become "_"; "(" and ")" become "*". A longer name is cut to 79 bytes.
 void pdlSanitizeFontName(char* name) noexcept;
+
+// A name copied into a name buffer, cut to 79 bytes, always terminated.
+void pdlCopyFontName(char (&out)[kMaxPsFontName + 1], const char* name) noexcept;
+
+// An IFIMETRICS name (at offset from the record) in the ANSI code page,
+// cut to 79 characters and terminated; empty when the offset is 0 or does
+// not lie inside the record.
+void pdlIfiAnsiName(const IFIMETRICS* ifi, PTRDIFF offset, char (&out)[kMaxPsFontName + 1]) noexcept;
 
 // Drops the maker's suffixes for comparison, in place: while the name is
 // longer than two characters a final "MT", then "PS", then "MT" (any case,

@@ -177,6 +177,7 @@ void pdlFontStateFree(PdlPdev* pdev) noexcept {
     pdlForgetDownloadedFonts(pdev);
     if (fonts->pDownloaded) jfHeapFree(fonts->pDownloaded);
     if (fonts->ppDeviceFonts) jfHeapFree(fonts->ppDeviceFonts);
+    if (fonts->pNameIndex) jfHeapFree(fonts->pNameIndex);
     pdlFreeFontDatabase(pdev);
     if (fonts->pSoftFont) jfHeapFree(fonts->pSoftFont);
     if (fonts->pSubstTable) jfHeapFree(fonts->pSubstTable);

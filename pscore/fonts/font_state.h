@@ -37,6 +37,19 @@ struct DownloadedFontEntry {
     DWORD iKind;         // DownloadedFontKind
 };
 
+// The metric matcher's answers by FONTOBJ iUniq, 0 included.
+inline constexpr DWORD kMatchCacheSize = 16;
+struct DeviceFontMatch {
+    DWORD iUniq;
+    DWORD iResult;
+};
+
+// A device font's PostScript name as the name lookup compares it first.
+struct DeviceFontNameKey {
+    DWORD cbName;
+    DWORD dwHash;
+};
+
 struct PdlFontState {
     // Device fonts: resource fonts first, then database fonts.
     const BYTE** ppDeviceFonts;
@@ -80,6 +93,12 @@ struct PdlFontState {
     // the em units from which charstring numbers are divided by 16.
     BOOL fType42Thresholds;
     LONG iPrecisionLimit;
+
+    // TrueType-to-device font matching: the matcher's cache, filled in slot
+    // order, and the name index of the device fonts (made on first use).
+    DeviceFontMatch matchCache[kMatchCacheSize];
+    DWORD iNextMatch;
+    DeviceFontNameKey* pNameIndex;
 };
 
 // The state with its empty table of 128 downloaded fonts, the name counter

@@ -2,13 +2,17 @@
 // device-font records and font database files built field by field.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fonts/device_font_record.h"
 #include "fonts/font_database.h"
+#include "fonts/font_state.h"
+#include <finishing/private_heap.h>
 #include <settings/fake_store.h>
 #include <settings/printer_data_store.h>
 #include <win/errors.h>
@@ -182,6 +186,126 @@ struct DatabaseFile {
         entries.push_back(at);
         return at;
     }
+};
+
+// The metrics a Type 1 font's metrics file (AFM) gives: its widths by code
+// (0 for codes it has not) and the font-wide values, as a device-font record
+// of 1000 units an em named by the file's FontName.
+inline RecordSpec afmRecordSpec(const std::string& path) {
+    RecordSpec spec;
+    spec.widths.assign(256, 0);
+    IFIMETRICS& ifi = spec.ifi;
+    ifi.fwdUnitsPerEm = 1000;
+    ifi.jWinCharSet = ANSI_CHARSET;
+    ifi.jWinPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+    ifi.usWinWeight = 400;
+    std::ifstream in(path);
+    std::string line;
+    char text[128];
+    int a = 0, b = 0, c = 0, d = 0;
+    double angle = 0;
+    while (std::getline(in, line)) {
+        int code = -1, width = 0;
+        if (std::sscanf(line.c_str(), "C %d ; WX %d ;", &code, &width) == 2 && code >= 0 && code < 256) {
+            spec.widths[static_cast<size_t>(code)] = static_cast<WORD>(width);
+        } else if (std::sscanf(line.c_str(), "FontName %127s", text) == 1) {
+            spec.psName = text;
+        } else if (std::sscanf(line.c_str(), "FontBBox %d %d %d %d", &a, &b, &c, &d) == 4) {
+            ifi.rclFontBox = RECTL{a, d, c, b};
+        } else if (std::sscanf(line.c_str(), "Ascender %d", &a) == 1) {
+            ifi.fwdWinAscender = ifi.fwdMacAscender = ifi.fwdTypoAscender = static_cast<FWORD>(a);
+        } else if (std::sscanf(line.c_str(), "Descender %d", &a) == 1) {
+            ifi.fwdWinDescender = static_cast<FWORD>(-a);
+            ifi.fwdMacDescender = ifi.fwdTypoDescender = static_cast<FWORD>(a);
+        } else if (std::sscanf(line.c_str(), "CapHeight %d", &a) == 1) {
+            ifi.fwdCapHeight = static_cast<FWORD>(a);
+        } else if (std::sscanf(line.c_str(), "XHeight %d", &a) == 1) {
+            ifi.fwdXHeight = static_cast<FWORD>(a);
+        } else if (std::sscanf(line.c_str(), "UnderlinePosition %d", &a) == 1) {
+            ifi.fwdUnderscorePosition = static_cast<FWORD>(a);
+        } else if (std::sscanf(line.c_str(), "UnderlineThickness %d", &a) == 1) {
+            ifi.fwdUnderscoreSize = ifi.fwdStrikeoutSize = static_cast<FWORD>(a);
+        } else if (std::sscanf(line.c_str(), "ItalicAngle %lf", &angle) == 1) {
+            ifi.lItalicAngle = static_cast<LONG>(angle * 10);
+        } else if (line == "IsFixedPitch true") {
+            ifi.jWinPitchAndFamily = FIXED_PITCH | FF_MODERN;
+            spec.flags |= kDeviceFontFixedPitch;
+        } else if (line.rfind("Weight Bold", 0) == 0) {
+            ifi.usWinWeight = 700;
+        }
+    }
+    ifi.fwdStrikeoutPosition = static_cast<FWORD>(ifi.fwdXHeight / 2);
+    // Files that give no ascender and descender have the font box.
+    if (ifi.fwdWinAscender == 0) ifi.fwdWinAscender = ifi.fwdMacAscender = ifi.fwdTypoAscender = static_cast<FWORD>(ifi.rclFontBox.top);
+    if (ifi.fwdWinDescender == 0) {
+        ifi.fwdWinDescender = static_cast<FWORD>(-ifi.rclFontBox.bottom);
+        ifi.fwdMacDescender = ifi.fwdTypoDescender = static_cast<FWORD>(ifi.rclFontBox.bottom);
+    }
+    WORD widest = 0;
+    LONG sum = 0, counted = 0;
+    for (WORD w : spec.widths) {
+        widest = w > widest ? w : widest;
+        if (w) sum += w, ++counted;
+    }
+    ifi.fwdMaxCharInc = static_cast<FWORD>(widest);
+    ifi.fwdAveCharWidth = static_cast<FWORD>(counted ? sum / counted : 0);
+    if (spec.flags & kDeviceFontFixedPitch) ifi.flInfo |= FM_INFO_CONSTANT_WIDTH;
+    ifi.chFirstChar = 0x20;
+    ifi.chLastChar = 0xFF;
+    ifi.wcFirstChar = 0x20;
+    ifi.wcLastChar = 0xFF;
+    ifi.wcDefaultChar = ifi.wcBreakChar = 0x20;
+    ifi.chDefaultChar = ifi.chBreakChar = 0x20;
+    return spec;
+}
+
+// The widths of a metrics file by code.
+inline std::vector<WORD> afmWidths(const std::string& path) { return afmRecordSpec(path).widths; }
+
+// Where the metrics of Ghostscript's resident fonts lie.
+inline const std::string kResidentMetrics = "/usr/share/fonts/type1/urw-base35/";
+
+// A database of three fonts named as Ghostscript's resident fonts, with the
+// metrics of the fonts Ghostscript prints for them.
+inline DatabaseFile residentFontsDatabase() {
+    DatabaseFile db;
+    const std::pair<const char*, const char*> fonts[] = {{"Times-Roman", "NimbusRoman-Regular.afm"},
+                                                         {"Helvetica-Bold", "NimbusSans-Bold.afm"},
+                                                         {"Courier", "NimbusMonoPS-Regular.afm"}};
+    for (auto [name, file] : fonts) {
+        RecordSpec spec = afmRecordSpec(kResidentMetrics + file);
+        spec.psName = name;
+        spec.face = spec.family = std::u16string(name, name + std::strlen(name));
+        db.add(buildRecord(spec));
+    }
+    return db;
+}
+
+// A PDEV holding device fonts built from records, in order (no database).
+struct DeviceFontsPdev {
+    PdlPdev pdev{};
+    PdlFontState fonts{};
+    std::vector<ByteVector> records;
+    std::vector<const BYTE*> list;
+
+    explicit DeviceFontsPdev(std::vector<ByteVector> built, DWORD resourceFonts = 0) : records(std::move(built)) {
+        // Once: a second init forgets the blocks of a PDEV still alive.
+        static const bool heapReady = (jfHeapInit(), true);
+        (void)heapReady;
+        for (const ByteVector& r : records) list.push_back(r.data());
+        fonts.ppDeviceFonts = list.data();
+        fonts.cDeviceFonts = static_cast<DWORD>(list.size());
+        fonts.cResourceFonts = resourceFonts;
+        fonts.cDatabaseFonts = fonts.cDeviceFonts - resourceFonts;
+        pdev.pFontState = &fonts;
+        pdev.iResolution = 600;
+    }
+    ~DeviceFontsPdev() {
+        if (fonts.pNameIndex) jfHeapFree(fonts.pNameIndex);
+    }
+    DeviceFontsPdev(const DeviceFontsPdev&) = delete;
+    DeviceFontsPdev& operator=(const DeviceFontsPdev&) = delete;
+    DHPDEV dhpdev() { return reinterpret_cast<DHPDEV>(&pdev); }
 };
 
 }  // namespace pscore::testing

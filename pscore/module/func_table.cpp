@@ -2,6 +2,8 @@
 #include "blits/blits.h"
 #include "brushes/realized_brush.h"
 #include "escapes/escapes.h"
+#include "fonts/font_management.h"
+#include "fonts/font_queries.h"
 #include "fonts/glyph_sets.h"
 #include "jobctl/job_control.h"
 #include "module/module_state.h"
@@ -31,7 +33,11 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotStartPage] = slot(&pscore::pdlStartPage);
     t[pscore::kSlotSendPage] = slot(&pscore::pdlSendPage);
     t[pscore::kSlotEndDoc] = slot(&pscore::pdlEndDoc);
+    t[pscore::kSlotQueryFont] = slot(&pdlQueryFont);
+    t[pscore::kSlotQueryFontTree] = slot(&pdlQueryFontTree);
+    t[pscore::kSlotQueryFontData] = slot(&pdlQueryFontData);
     t[pscore::kSlotGetGlyphMode] = slot(&pdlReturnOne);
+    t[pscore::kSlotQueryAdvanceWidths] = slot(&pdlQueryAdvanceWidths);
     t[pscore::kSlotStartBanding] = slot(&pdlReturnTrue);
     t[pscore::kSlotNextBand] = slot(&pdlReturnTrue);
     t[pscore::kSlotEscape] = slot(&pscore::pdlEscape);
@@ -46,6 +52,7 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotFillPath] = slot(&pscore::pdlFillPath);
     t[pscore::kSlotStrokeAndFillPath] = slot(&pscore::pdlStrokeAndFillPath);
     t[pscore::kSlotEvalRule] = slot(&pdlEvalRule);
+    t[pscore::kSlotFontManagement] = slot(&pdlFontManagement);
     t[pscore::kSlotCheckFinishingConfig] = slot(&pdlCheckFinishingConfig);
     t[pscore::kSlotDisableDriver] = slot(&pdlDisableDriver);
     t[pscore::kSlotGradientFill] = slot(&pscore::pdlGradientFill);

@@ -6,6 +6,8 @@
 #include "module/pdl_func_table.h"
 #include "blits/blits.h"
 #include "escapes/escapes.h"
+#include "fonts/font_management.h"
+#include "fonts/font_queries.h"
 #include "jobctl/job_control.h"
 #include "paths/path_drawing.h"
 #include "pdev/pdl_lifecycle.h"
@@ -42,7 +44,11 @@ const FilledSlot kFilledSlots[] = {
     {kSlotDisablePDEV, fn(&pdlDisablePDEV)},
     {kSlotEnableSurface, fn(&pdlEnableSurface)},
     {kSlotDisableSurface, fn(&pdlDisableSurface)},
+    {kSlotQueryFont, fn(&pdlQueryFont)},
+    {kSlotQueryFontTree, fn(&pdlQueryFontTree)},
+    {kSlotQueryFontData, fn(&pdlQueryFontData)},
     {kSlotGetGlyphMode, fn(&pdlReturnOne)},
+    {kSlotQueryAdvanceWidths, fn(&pdlQueryAdvanceWidths)},
     {kSlotStartDoc, fn(&pdlStartDoc)},
     {kSlotStartPage, fn(&pdlStartPage)},
     {kSlotSendPage, fn(&pdlSendPage)},
@@ -61,16 +67,15 @@ const FilledSlot kFilledSlots[] = {
     {kSlotFillPath, fn(&pdlFillPath)},
     {kSlotStrokeAndFillPath, fn(&pdlStrokeAndFillPath)},
     {kSlotEvalRule, fn(&pdlEvalRule)},
+    {kSlotFontManagement, fn(&pdlFontManagement)},
     {kSlotCheckFinishingConfig, fn(&pdlCheckFinishingConfig)},
     {kSlotDisableDriver, fn(&pdlDisableDriver)},
     {kSlotGradientFill, fn(&pdlGradientFill)},
 };
 
-// ... the slots whose code is not built yet (text and device fonts)
-// empty, so that the rendering
-// host offers GDI no entry for them, ...
-const int kNotBuiltYet[] = {kSlotTextOut,     kSlotQueryFont,   kSlotQueryFontTree, kSlotQueryFontData,
-                            kSlotQueryAdvanceWidths, kSlotFontManagement};
+// ... the slots whose code is not built yet (text output) empty, so that
+// the rendering host offers GDI no entry for them, ...
+const int kNotBuiltYet[] = {kSlotTextOut};
 
 // ... and every other index (31-48, 51, 53-61) empty: the generator has no
 // function there.
