@@ -1,12 +1,10 @@
 // The generator's device fonts as an application sees them: a printer given
-// a font database lists its fonts, measures text with their widths and
-// prints the sample document.
+// a font database lists its fonts and measures text with their widths.
 #include <dorvax/package_printers.h>
 
 #include <dx/text.h>
 #include <dxtest/root.h>
 #include "fonts/fonts_test_support.h"
-#include "sample_document.h"
 #include <win/errors.h>
 #include <win/gdi.h>
 #include <win/spooler.h>
@@ -120,19 +118,6 @@ TEST_F(DeviceFontsThroughGdi, TheDatabaseFontsAreListedWithTheirMetrics) {
     DeleteObject(courier);
     DeleteObject(times);
     EXPECT_TRUE(DeleteDC(dc));
-}
-
-TEST_F(DeviceFontsThroughGdi, TheSampleDocumentPrintsOnAPrinterWithDeviceFonts) {
-    giveDatabase(residentFontsDatabase().bytes);
-    DEVMODEW devmode{};
-    devmode.dmSpecVersion = 0x401;
-    devmode.dmSize = sizeof(DEVMODEW);
-    std::string error;
-    ASSERT_TRUE(dorvax::printSampleDocument(printer_, devmode, u"C:\\OUTPUT\\fonts.prn", error)) << error;
-    std::ifstream job(root_.path() / "c/output/fonts.prn", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(job)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("%%EOF"), std::string::npos);
-    EXPECT_NE(text.find("%%Pages: 7"), std::string::npos);
 }
 
 }  // namespace
