@@ -1,5 +1,7 @@
 #include "module/part_bindings.h"
 
+#include "fonts/device_font_record.h"
+#include "fonts/font_bits.h"
 #include "fonts/font_state.h"
 #include "gstate/graphics_state.h"
 #include "jobctl/generator/generator_job_services.h"
@@ -9,14 +11,25 @@
 #include "placement/page_fragments.h"
 #include "templates/pdev_templates.h"
 
+#include <new>
+
 namespace pscore {
 namespace {
 
 void bindPageBegin(PdlPdev* pdev) noexcept { pdlBindPageBegin(pdev); }
 
-// The text output that marks the device fonts a page draws with is not built
-// yet: until it is, no job names a needed device font.
-void noDeviceFontsMarked(PdlPdev*, std::vector<std::string>&) noexcept {}
+// The device fonts text output marked as used, by their PostScript names.
+void neededDeviceFonts(PdlPdev* pdev, std::vector<std::string>& names) noexcept {
+    const PdlFontState* fonts = pdev ? pdev->pFontState : nullptr;
+    if (!fonts) return;
+    try {
+        for (DWORD n = 1; n <= pdlDeviceFontCount(pdev); ++n) {
+            if (pdlBitsTest(fonts->pNeededFonts, n - 1)) names.emplace_back(pdlRecordPsName(pdlDeviceFont(pdev, n)));
+        }
+    } catch (const std::bad_alloc&) {
+        // The list ends with what fitted.
+    }
+}
 
 // The job flags of job and page control; every other bit belongs to the
 // drawing and font code and describes what the printer was last sent.
@@ -51,7 +64,7 @@ void pdlBindGeneratorParts() noexcept {
     PdevTemplateHooks hooks{};
     hooks.writeFragment = pdlWritePageFragment;
     hooks.stateReset = pdlSpoolStateReset;
-    hooks.neededDeviceFonts = noDeviceFontsMarked;
+    hooks.neededDeviceFonts = neededDeviceFonts;
     pdlSetTemplateHooks(hooks);
 }
 

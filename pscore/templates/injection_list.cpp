@@ -38,12 +38,4 @@ void SuppliedFonts::add(std::string_view name) {
     names_.insert(names_.begin(), std::string(name));
 }
 
-std::string documentFontComments(std::span<const std::string> neededDeviceFonts, const SuppliedFonts& supplied) {
-    std::string out = "%%DocumentNeededFonts:\n";
-    for (const std::string& n : neededDeviceFonts) out += "%%+ " + n + "\n";
-    out += "%%DocumentSuppliedFonts:\n";
-    for (const std::string& n : supplied.newestFirst()) out += "%%+ " + n + "\n";
-    return out;
-}
-
 }  // namespace pscore

@@ -48,7 +48,4 @@ private:
     std::vector<std::string> names_;
 };
 
-// The trailer's font lists (fragment 14): needed device fonts, then supplied ones.
-std::string documentFontComments(std::span<const std::string> neededDeviceFonts, const SuppliedFonts& supplied);
-
 }  // namespace pscore

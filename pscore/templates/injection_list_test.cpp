@@ -61,16 +61,14 @@ TEST(InjectionList, CapacityBoundsWhatIsKept) {
     EXPECT_TRUE(list.append(15, 0, bytes("after clear")));
 }
 
-TEST(SuppliedFonts, NewestFirstEachOnceInTheTrailerList) {
+TEST(SuppliedFonts, NewestFirstEachOnce) {
     SuppliedFonts fonts;
     fonts.add("Arial-Bold");
     fonts.add("Tahoma");
     fonts.add("Arial-Bold");  // downloaded again after a flush
-    std::vector<std::string> needed = {"Courier"};
-    EXPECT_EQ(documentFontComments(needed, fonts),
-              "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ Tahoma\n%%+ Arial-Bold\n");
+    EXPECT_EQ(fonts.newestFirst(), (std::vector<std::string>{"Tahoma", "Arial-Bold"}));
     fonts.clear();
-    EXPECT_EQ(documentFontComments({}, fonts), "%%DocumentNeededFonts:\n%%DocumentSuppliedFonts:\n");
+    EXPECT_TRUE(fonts.newestFirst().empty());
 }
 
 }  // namespace

@@ -17,16 +17,6 @@ namespace {
 
 dx::BoundTable<PdevTemplateHooks> gHooks{"template hooks"};
 
-// A name written into a DSC comment line: printable, without blanks or the
-// delimiters that would end the name.
-bool safeFontName(std::string_view name) {
-    if (name.empty() || name.size() > 127) return false;
-    for (char c : name) {
-        if (c <= 0x20 || c >= 0x7f || std::strchr("()<>[]{}/%", c)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void pdlSetTemplateHooks(const PdevTemplateHooks& hooks) noexcept {
@@ -93,43 +83,6 @@ BOOL pdlWriteHexText(PdlPdev* pdev, const char* text, DWORD length) noexcept {
         std::string bytes = tplExpandHex(text, length);
         if (bytes.empty()) return TRUE;
         return pdlWrite(pdev, bytes.data(), static_cast<DWORD>(bytes.size()), kModeGenerator);
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-}
-
-void pdlAddSuppliedFont(PdlPdev* pdev, const char* name) noexcept {
-    PdevTemplateState* state = pdevTemplateState(pdev);
-    if (!state || !name) return;
-    try {
-        state->supplied.add(name);
-    } catch (const std::bad_alloc&) {
-        // The name is left out of the trailer list; nothing else depends on it.
-    }
-}
-
-// The document's lists of what it supplied: fonts and resources.
-void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept {
-    if (PdevTemplateState* state = pdevTemplateState(pdev)) {
-        state->supplied.clear();
-        state->suppliedResources.clear();
-    }
-}
-
-BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept {
-    if (!pdev) return FALSE;
-    try {
-        std::vector<std::string> needed;
-        pdlTemplateHooks().neededDeviceFonts(pdev, needed);
-        std::erase_if(needed, [](const std::string& n) { return !safeFontName(n); });
-        SuppliedFonts supplied;
-        if (PdevTemplateState* state = pdevTemplateState(pdev)) {
-            const auto& names = state->supplied.newestFirst();
-            for (auto it = names.rbegin(); it != names.rend(); ++it)
-                if (safeFontName(*it)) supplied.add(*it);
-        }
-        std::string text = documentFontComments(needed, supplied);
-        return pdlWrite(pdev, text.data(), static_cast<DWORD>(text.size()), kModeGenerator);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

@@ -121,8 +121,17 @@ BOOL pdlSendProcsetHeader(PdlPdev* pdev, BOOL errorHandler) noexcept;
 void pdlAddSuppliedFont(PdlPdev* pdev, const char* name) noexcept;
 void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept;
 // "%%DocumentNeededFonts:" with the needed device fonts, then
-// "%%DocumentSuppliedFonts:" with the supplied list.
+// "%%DocumentSuppliedFonts:" with the supplied list; each name in its safe
+// form, once.
 BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept;
+
+// The brackets of a downloaded font program: "%%BeginFont:" and "%%EndFont",
+// with the font remembered for "flushfonts" and defined in global VM
+// ("addfontnm tsg", "fsg") unless the document is a font download.
+BOOL pdlBeginFontBracket(PdlPdev* pdev, const char* name) noexcept;
+BOOL pdlEndFontBracket(PdlPdev* pdev) noexcept;
+// "%%IncludeFont:" for a device font the job uses.
+BOOL pdlIncludeFont(PdlPdev* pdev, const char* name) noexcept;
 
 // ---- What the owners of the device record's other state bind ----
 

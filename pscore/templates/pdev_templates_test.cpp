@@ -342,19 +342,50 @@ TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
     // Without the main procset in the prolog the job needs it.
     const std::string kResources = "%%DocumentNeededResources: procset ZEL_PS_97\n%%DocumentSuppliedResources:\n";
-    EXPECT_EQ(t.text(), kResources + "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ TT2\n%%+ TT1\n");
+    // Names from the database and from font files come out in their safe form, each once.
+    EXPECT_EQ(t.text(), kResources + "%%DocumentNeededFonts:\n%%+ Courier\n%%+ Bad*Namekshowpage\n"
+                                     "%%DocumentSuppliedFonts:\n%%+ Evil_*x*\n%%+ TT2\n%%+ TT1\n");
 
     TemplatePdev u;  // binds the tests' owners again: the device fonts come back
     pdlSetTemplateHooks({testing::no_owners::noFragment, testing::no_owners::noReset, twoDeviceFonts});
     pdlAddSuppliedFont(u.pdev, "TT1");
     pdlFreeSuppliedFonts(u.pdev);
     ASSERT_TRUE(pdlWriteDocumentFonts(u.pdev));
-    EXPECT_EQ(u.text(), "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n");
+    EXPECT_EQ(u.text(), "%%DocumentNeededFonts:\n%%+ Courier\n%%+ Bad*Namekshowpage\n%%DocumentSuppliedFonts:\n");
     u.set(at("fDSC"), 0);
     TemplatePdev v;
     ASSERT_EQ(pdlRunTemplateLive(v.pdev, kProgram), TemplateRunResult::Ended);
     EXPECT_EQ(v.text(), kResources);  // no DSC: no font lists, but the resources the header announced
     pdlSetTemplateHooks(testing::noTemplateOwners());
+}
+
+void sameFontTwice(PdlPdev*, std::vector<std::string>& names) noexcept {
+    names.push_back("Courier");
+    names.push_back("Courier");
+}
+
+TEST(PdevTemplateFonts, ANameListedTwiceOrSafeAlikeIsListedOnce) {
+    TemplatePdev t;
+    pdlSetTemplateHooks({testing::no_owners::noFragment, testing::no_owners::noReset, sameFontTwice});
+    pdlAddSuppliedFont(t.pdev, "A B");
+    pdlAddSuppliedFont(t.pdev, "A_B");
+    ASSERT_TRUE(pdlWriteDocumentFonts(t.pdev));
+    EXPECT_EQ(t.text(), "%%DocumentNeededFonts:\n%%+ Courier\n%%DocumentSuppliedFonts:\n%%+ A_B\n");
+    pdlSetTemplateHooks(testing::noTemplateOwners());
+}
+
+TEST(PdevTemplateFonts, FontBracketsAndTheIncludedFont) {
+    TemplatePdev t;
+    ASSERT_TRUE(pdlIncludeFont(t.pdev, "Times Roman"));
+    ASSERT_TRUE(pdlBeginFontBracket(t.pdev, "TT1 (x)"));
+    ASSERT_TRUE(pdlEndFontBracket(t.pdev));
+    EXPECT_EQ(t.text(), "%%IncludeFont: Times_Roman\n/TT1_*x* addfontnm tsg\n%%BeginFont: TT1_*x*\n%%EndFont\nfsg\n");
+    // A font-download document makes its fonts resident: nothing to flush, no VM switch.
+    TemplatePdev download;
+    download.set(at("fDownloadingFont"), 1);
+    ASSERT_TRUE(pdlBeginFontBracket(download.pdev, "TT2"));
+    ASSERT_TRUE(pdlEndFontBracket(download.pdev));
+    EXPECT_EQ(download.text(), "\n%%BeginFont: TT2\n%%EndFont\n");
 }
 
 // A reset device carries on the document: its trailer lists what the
