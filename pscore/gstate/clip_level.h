@@ -10,6 +10,8 @@ class ClipLevel {
 public:
     ClipLevel(PdlPdev* pdev, CLIPOBJ* clip, const RECTL& bounds)
         : pdev_(pdev), state_(pdlSetClip(pdev, clip, nullptr, &bounds)) {}
+    // Without the call's bounds: a rectangle clip is always set.
+    ClipLevel(PdlPdev* pdev, CLIPOBJ* clip) : pdev_(pdev), state_(pdlSetClip(pdev, clip, nullptr, nullptr)) {}
     ~ClipLevel() { close(); }
     ClipLevel(const ClipLevel&) = delete;
     ClipLevel& operator=(const ClipLevel&) = delete;

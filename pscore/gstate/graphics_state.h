@@ -26,7 +26,7 @@ inline constexpr DWORD kStateProcsetShift = 11;
 enum PdlProcsetSent : DWORD {
     kSentUtilities = 0x1,
     kSentType42 = 0x2,
-    kSentReserved = 0x4,
+    kSentReencode = 0x4,  // the Latin reencoding procset of device-font text
     kSentPattern = 0x8,
     kSentBwImage = 0x10,
     kSentAll = 0x1F,
@@ -34,12 +34,15 @@ enum PdlProcsetSent : DWORD {
 
 // The text state, kept in the shadow so that it follows gsave/grestore.
 struct PdlTextState {
-    LONG iCurrentFontId;
+    LONG iCurrentFontId;    // the FONTOBJ iUniq last selected with "MF"; 0 for none
+    LONG iCurrentFontMode;  // whether it was selected as a device font standing in for TrueType
     FLOATL aeFontXform[4];
     SHORT sEmUnits;
     LONG iEmSize;  // 24.8 points
     LONG iLastReencodedFont;
     void* pReencodedHead;
+    CHAR szFontName[80];    // the current font's PostScript name
+    CHAR szFontPsName[80];  // its safe form, made when first written; empty until then
 };
 
 struct PdlGraphicsStateCache {
@@ -82,7 +85,8 @@ void pdlInitGraphicsState(PdlPdev* pdev) noexcept;
 void pdlResetGraphicsState(PdlPdev* pdev) noexcept;
 
 // A page in a save of its own loses the drawing procsets it sent (utilities,
-// pattern, image, hatches) with that save: the next page sends them again.
+// pattern, image, hatches, the Latin reencoding) with that save: the next
+// page sends them again.
 void pdlForgetPageProcsets(PdlPdev* pdev) noexcept;
 
 // gsave 1: "gs"; 0: the FontSV save. FALSE, writing nothing, when refused or out of memory.

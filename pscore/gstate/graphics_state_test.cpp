@@ -189,7 +189,8 @@ TEST(GraphicsStateStack, APageOfItsOwnSaveForgetsItsDrawingProcsets) {
     t.gs().procsetsSent = kSentAll;
     t.gs().cache.flags |= kStateHatchSent | kStateTransformOwed;
     pdlForgetPageProcsets(&t.pdev);
-    EXPECT_EQ(t.gs().procsetsSent, DWORD(kSentType42 | kSentReserved));
+    // The Latin reencoding is page state as well; the Type 42 procset is not.
+    EXPECT_EQ(t.gs().procsetsSent, DWORD(kSentType42));
     EXPECT_EQ(t.gs().cache.flags, DWORD(kStateTransformOwed));
     EXPECT_EQ(t.text(), "");
 }

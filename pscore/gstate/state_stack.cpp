@@ -36,6 +36,8 @@ void setResetValues(PdlGraphicsStateCache& cache) {
     cache.worldXform = XFORML{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     cache.text.sEmUnits = 0;
     cache.text.iEmSize = kEmSizeDefault;
+    cache.text.iCurrentFontId = 0;
+    cache.text.iCurrentFontMode = 0;
     cache.text.iLastReencodedFont = 0;
     cache.text.pReencodedHead = nullptr;
 }
@@ -153,7 +155,7 @@ void pdlResetGraphicsState(PdlPdev* pdev) noexcept {
 void pdlForgetPageProcsets(PdlPdev* pdev) noexcept {
     PdlGraphicsState* gs = stateOf(pdev);
     if (!gs) return;
-    gs->procsetsSent &= ~static_cast<DWORD>(kSentUtilities | kSentPattern | kSentBwImage);
+    gs->procsetsSent &= ~static_cast<DWORD>(kSentUtilities | kSentPattern | kSentBwImage | kSentReencode);
     gs->cache.flags &= ~static_cast<DWORD>(kStateHatchSent);
 }
 
@@ -200,6 +202,8 @@ BOOL pdlFlushFonts(PdlPdev* pdev) noexcept {
     bool ok = pdlFormat(pdev, "flushfonts\n") >= 0;
     pdlForgetDownloadedFonts(pdev);
     while (gs->pStackTop) ok = popAny(pdev, *gs, true) && ok;
+    // The flush undefines the fonts: device fonts are announced again.
+    if (pdev->pFontState) pdlBitsClear(pdev->pFontState->pIncludedFonts);
     // A page origin translation lived in one of the levels: a later origin
     // is translated again, not undone from a level that is gone.
     pdev->pageOrigin = PdlPageOrigin{};

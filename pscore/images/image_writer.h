@@ -21,6 +21,7 @@ enum PdlProcsetMask : DWORD {
     kProcsetUtilities = 0x200,  // ZEL_WinNT_Utils (its EPS form in EPS output)
     kProcsetPattern = 0x400,    // ZEL_WinNT_Pattern
     kProcsetBwImage = 0x800,    // ZEL_WinNT_BW_Images
+    kProcsetReencode = 0x1000,  // ZEL_WinNT_Reencode (the Latin reencoding of device fonts)
 };
 
 // Sends, once per job state, each procset of mask that is not yet sent;

@@ -19,6 +19,7 @@ constexpr DrawingProcset kDrawingProcsets[] = {
     {kProcsetUtilities, kSentUtilities, 3},
     {kProcsetBwImage, kSentBwImage, 5},
     {kProcsetPattern, kSentPattern, 4},
+    {kProcsetReencode, kSentReencode, 7},
 };
 
 }  // namespace

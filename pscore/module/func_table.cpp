@@ -11,6 +11,7 @@
 #include "pdev/pdl_lifecycle.h"
 #include "module/pdl_func_table.h"
 #include "paths/path_drawing.h"
+#include "text/text_output.h"
 #include <finishing/private_heap.h>
 
 namespace {
@@ -29,6 +30,7 @@ const pscore::PdlFuncTableSlots kTable = [] {
     t[pscore::kSlotDisablePDEV] = slot(&pdlDisablePDEV);
     t[pscore::kSlotEnableSurface] = slot(&pdlEnableSurface);
     t[pscore::kSlotDisableSurface] = slot(&pdlDisableSurface);
+    t[pscore::kSlotTextOut] = slot(&pscore::pdlTextOut);
     t[pscore::kSlotStartDoc] = slot(&pscore::pdlStartDoc);
     t[pscore::kSlotStartPage] = slot(&pscore::pdlStartPage);
     t[pscore::kSlotSendPage] = slot(&pscore::pdlSendPage);

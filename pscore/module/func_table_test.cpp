@@ -11,6 +11,9 @@
 #include "jobctl/job_control.h"
 #include "paths/path_drawing.h"
 #include "pdev/pdl_lifecycle.h"
+#include "text/text_output.h"
+
+#include <vector>
 
 #include <dxtest/root.h>
 #include <settings/rule_interpreter.h>
@@ -71,11 +74,11 @@ const FilledSlot kFilledSlots[] = {
     {kSlotCheckFinishingConfig, fn(&pdlCheckFinishingConfig)},
     {kSlotDisableDriver, fn(&pdlDisableDriver)},
     {kSlotGradientFill, fn(&pdlGradientFill)},
+    {kSlotTextOut, fn(&pdlTextOut)},
 };
 
-// ... the slots whose code is not built yet (text output) empty, so that
-// the rendering host offers GDI no entry for them, ...
-const int kNotBuiltYet[] = {kSlotTextOut};
+// ... no slot whose code is not built yet (the list stays for the next one), ...
+const std::vector<int> kNotBuiltYet;
 
 // ... and every other index (31-48, 51, 53-61) empty: the generator has no
 // function there.

@@ -117,6 +117,7 @@ void takeModelSwitches(PdlPdev* pdev) {
     const ds::PsModelRecord& model = psModelRecord(pdev->prefix.pHostObject);
     pdev->fPdevSwitch = model.pdevSwitchCode == 0 || readSettingCode(live, model.pdevSwitchCode) == 0 ? 1 : 0;
     pdev->iPercentage = percentageOf(model.iPercentage);
+    pdev->dwOutputMark = kOutputMarkStart;
 }
 
 // Step 12: device fonts, DEVINFO and the default palette.

@@ -58,6 +58,7 @@ void exchangeJobState(PdlPdev& a, PdlPdev& b) {
     swap(a.filterWords, b.filterWords);
     swap(a.templateModeFlags, b.templateModeFlags);
     swap(a.fEndOfSetup, b.fEndOfSetup);
+    swap(a.dwOutputMark, b.dwOutputMark);
     swap(a.flags2, b.flags2);
 }
 

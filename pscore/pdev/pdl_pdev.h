@@ -96,6 +96,9 @@ enum PdlEscapeRectFlag : DWORD {
     kEscapeTransformSet = 0x4,   // pageTransform holds a transform
 };
 
+// PdlPdev::dwOutputMark after enable: step 0, nothing pending.
+inline constexpr DWORD kOutputMarkStart = 0x00FFFFFF;
+
 struct PdlPdev {
     PdlPdevPrefix prefix;
 
@@ -203,6 +206,7 @@ struct PdlPdev {
     LONG fDriverQuery41;     // ... and for kind 41
     LONG fTextThresholdsKnown;  // textDownloadThresholds computed for this document
     LONG iDeviceFonts;       // device fonts counted at enable
+    DWORD dwOutputMark;      // the text output's mark: step counter and pending characters
 
     // State owned by the graphics-state, font and halftone code; each is
     // allocated at enable and freed at disable by its owner's functions.

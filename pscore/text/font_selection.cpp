@@ -1,0 +1,219 @@
+// Making a text call's font current: device fonts are announced once and
+// used by name, a TrueType face the printer lacks is downloaded, and "MF"
+// selects the font scaled by the FONTOBJ's transform whenever the font or
+// its mode changed since the last selection.
+#include "access/settings_by_id.h"
+#include "fonts/device_font_record.h"
+#include "fonts/font_bits.h"
+#include "fonts/font_names.h"
+#include "fonts/font_transform.h"
+#include "gstate/graphics_state.h"
+#include "images/image_writer.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
+#include "templates/pdev_templates.h"
+#include "text/text_output.h"
+#include <win/errors.h>
+#include <win/strings.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace pscore {
+namespace {
+
+constexpr BYTE kSymbolCharset = 2;
+constexpr BYTE kDecorativeFamily = 0x50;
+constexpr DWORD kVerticalForms = kDeviceFontMixedWidth | kDeviceFontVertical;
+
+PdlTextState& textOf(PdlPdev* pdev) { return pdev->pGraphicsState->cache.text; }
+
+const IFIMETRICS* deviceIfi(const BYTE* record) { return record ? pdlRecordIfi(record) : nullptr; }
+
+// Font units of an em: device fonts are designed at 1000, database fonts at
+// 2048, other fonts as their metrics say; 0 when unknown.
+LONG emUnitsOf(PdlPdev* pdev, FONTOBJ* pfo) {
+    if (pfo->flFontType & FO_TYPE_DEVICE) {
+        const DWORD resourceFonts = pdev->pFontState ? pdev->pFontState->cResourceFonts : 0;
+        return pfo->iFace > resourceFonts ? 2048 : 1000;
+    }
+    const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+    return ifi ? ifi->fwdUnitsPerEm : 0;
+}
+
+// A CJK device font with vertical forms is shown through a font of its own,
+// defined by "VF" under the underscored name.
+bool verticalFormsFont(const BYTE* record) {
+    const IFIMETRICS* ifi = deviceIfi(record);
+    return ifi && pdlCjkCharset(ifi->jWinCharSet) && (pdlRecordField(record, kRecordFlagsField) & kVerticalForms);
+}
+
+bool verticalFont(const BYTE* record) {
+    return verticalFormsFont(record) && (pdlRecordField(record, kRecordFlagsField) & kDeviceFontVertical);
+}
+
+// The safe name, made on first use.
+const char* safeFontName(PdlPdev* pdev) {
+    PdlTextState& text = textOf(pdev);
+    if (!text.szFontPsName[0]) {
+        pdlBoundedCopy(text.szFontPsName, text.szFontName, sizeof text.szFontPsName);
+        pdlSanitizeFontName(text.szFontPsName);
+    }
+    return text.szFontPsName;
+}
+
+LONG toFixed(double value) {
+    if (!(std::fabs(value) < 2147483647.0)) return value < 0 ? -2147483647 : 2147483647;
+    return static_cast<LONG>(value);
+}
+
+LONG scaled(LONG value, LONG numerator, LONG denominator) {
+    const LONGLONG v = static_cast<LONGLONG>(value) * numerator / denominator;
+    return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(v);
+}
+
+// Step 2 of the selection for a device font: the announcement, the needed
+// set and the reencoding rule.
+void selectDeviceFont(PdlPdev* pdev, FONTOBJ* pfo, TextRunState& run, bool changed) {
+    PdlTextState& text = textOf(pdev);
+    PdlFontState* fonts = pdev->pFontState;
+    const BYTE* record = pdlDeviceFont(pdev, run.iFontIndex);
+    const DWORD n = run.iFontIndex - 1;
+    if (changed) {
+        if (!pdlBitsTest(fonts->pIncludedFonts, n)) {
+            pdlIncludeFont(pdev, pdlRecordPsName(record));
+            pdlBitsSet(fonts->pIncludedFonts, n);
+        }
+        pdlBitsSet(fonts->pNeededFonts, n);
+        pdlBoundedCopy(text.szFontName, pdlRecordPsName(record), sizeof text.szFontName);
+        text.szFontPsName[0] = 0;
+    }
+    const IFIMETRICS* ifi = deviceIfi(record);
+    const BYTE charset = ifi ? ifi->jWinCharSet : 0;
+    run.fReencode = (ifi && (ifi->jWinPitchAndFamily & 0xF0) == kDecorativeFamily) || charset == kSymbolCharset ? 0 : 1;
+    if (!pdlCjkCharset(charset)) return;
+    run.fReencode = 0;
+    if (!verticalFormsFont(record) || text.iLastReencodedFont == static_cast<LONG>(pfo->iUniq)) return;
+    const char* name = safeFontName(pdev);
+    pdlFormat(pdev, "/_%s%s /%s VF\n", name, verticalFont(record) ? "-V" : "", name);
+    text.iLastReencodedFont = static_cast<LONG>(pfo->iUniq);
+}
+
+// Every character of the run printable ASCII: the code page 1252 bytes of a
+// substitute's characters, the low bytes of a device font's glyph handles.
+bool printableAscii(const GLYPHPOS* glyphs, ULONG count, const TextRunState& run, const WCHAR* text) {
+    auto printable = [](unsigned b) { return b >= 0x20 && b <= 0x7E; };
+    if (!run.fSubstituted) {
+        for (ULONG i = 0; i < count; ++i) {
+            if (!printable(glyphs[i].hg & 0xFF)) return false;
+        }
+        return true;
+    }
+    for (ULONG i = 0; text && i < count; ++i) {
+        char byte = '?';
+        if (WideCharToMultiByte(1252, 0, text + i, 1, &byte, 1, nullptr, nullptr) != 1) return false;
+        if (!printable(static_cast<unsigned char>(byte))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool pdlCjkCharset(BYTE charset) noexcept {
+    return charset == SHIFTJIS_CHARSET || charset == HANGUL_CHARSET || charset == GB2312_CHARSET ||
+           charset == CHINESEBIG5_CHARSET;
+}
+
+LONG pdlTextResolution(const PdlPdev* pdev) noexcept {
+    return (pdev->flags & kJobEpsPrinting) && !pdev->fSpecialPassThrough ? 72 : pdev->iResolution;
+}
+
+LONG pdlComputeEmSize(PdlPdev* pdev, FONTOBJ* pfo, FLOATL xform[4]) noexcept {
+    XFORMOBJ* xo = pfo ? FONTOBJ_pxoGetXform(pfo) : nullptr;
+    XFORML m{};
+    if (!xo || XFORMOBJ_iGetXform(xo, &m) == DDI_ERROR_XFORM) return -1;
+    xform[0] = m.eM11;
+    xform[1] = m.eM12;
+    xform[2] = m.eM21;
+    xform[3] = m.eM22;
+    const LONG em = emUnitsOf(pdev, pfo);
+    if (em <= 0) return -1;
+    POINTL up{0, em};
+    POINTFIX device{};
+    if (!XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &up, &device)) return -1;
+    const LONG resolution = pdlTextResolution(pdev);
+    if (resolution <= 0) return -1;
+    return MulDiv(pdlVectorLength(device.x, device.y), 16 * 72, resolution);
+}
+
+BOOL pdlEmitFontSelect(PdlPdev* pdev, BOOL underscore, BOOL bold, BOOL plainScale, BOOL vertical) noexcept {
+    PdlTextState& text = textOf(pdev);
+    const LONG resolution = pdlTextResolution(pdev);
+    LONG matrix[4];
+    if (plainScale) {
+        const LONG s = scaled(text.iEmSize, resolution, 72);
+        matrix[0] = s, matrix[1] = 0, matrix[2] = 0, matrix[3] = -s;
+    } else {
+        const double em = text.sEmUnits * 256.0;
+        matrix[0] = toFixed(text.aeFontXform[0] * em);
+        matrix[1] = toFixed(text.aeFontXform[1] * em);
+        matrix[2] = toFixed(-text.aeFontXform[2] * em);
+        matrix[3] = toFixed(-text.aeFontXform[3] * em);
+    }
+    char mark[4];
+    pdlTakeOutputMark(pdev, mark);
+    if (pdlFormat(pdev, "[%f %f %f %f %f %f]/%s%s%s MF%s\n", matrix[0], matrix[1], matrix[2], matrix[3], LONG{0}, LONG{0},
+                  underscore || vertical ? "_" : "", safeFontName(pdev), vertical ? "-V" : "", mark) < 0) {
+        return FALSE;
+    }
+    if (!bold) return TRUE;
+    const LONGLONG width = static_cast<LONGLONG>(pdev->iPercentage) * text.iEmSize * resolution / 250000;
+    return pdlFormat(pdev, "%f _sbld\n", static_cast<LONG>(width)) >= 0;
+}
+
+BOOL pdlSelectTextFont(PdlPdev* pdev, FONTOBJ* pfo, STROBJ*, TextRunState& run) noexcept {
+    PdlTextState& text = textOf(pdev);
+    const LONG emSize = pdlComputeEmSize(pdev, pfo, text.aeFontXform);
+    if (emSize < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    text.iEmSize = emSize;
+    text.sEmUnits = static_cast<SHORT>(emUnitsOf(pdev, pfo));
+    const bool changed =
+        static_cast<LONG>(pfo->iUniq) != text.iCurrentFontId || static_cast<LONG>(run.fSubstituted) != text.iCurrentFontMode;
+    if (!run.fDeviceFont) {
+        // TrueType text the printer has no font for is downloaded with the
+        // job; until the download is built such text cannot print here.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    selectDeviceFont(pdev, pfo, run, changed);
+    if (!changed) return TRUE;
+    const BYTE* record = pdlDeviceFont(pdev, run.iFontIndex);
+    const BOOL underscore = text.iLastReencodedFont == static_cast<LONG>(pfo->iUniq) || verticalFormsFont(record);
+    if (!pdlEmitFontSelect(pdev, underscore, run.fSimBold, FALSE, verticalFont(record))) return FALSE;
+    text.iCurrentFontId = static_cast<LONG>(pfo->iUniq);
+    text.iCurrentFontMode = run.fSubstituted;
+    return TRUE;
+}
+
+BOOL pdlReencodeDeviceFont(PdlPdev* pdev, FONTOBJ* pfo, const GLYPHPOS* glyphs, ULONG count, const TextRunState& run,
+                           const WCHAR* text) noexcept {
+    if (printableAscii(glyphs, count, run, text)) return TRUE;
+    pdlStepOutputMark(pdev);
+    if (!pdlEnsureProcsets(pdev, kProcsetReencode)) return FALSE;
+    PdlTextState& state = textOf(pdev);
+    if (state.iLastReencodedFont == state.iCurrentFontId) return TRUE;
+    const char* name = safeFontName(pdev);
+    if (pdlFormat(pdev, "LATENC /_%s /%s reencode\n", name, name) < 0) return FALSE;
+    const LONG emSize = pdlComputeEmSize(pdev, pfo, state.aeFontXform);
+    if (emSize >= 0) state.iEmSize = emSize;
+    // A device font (or a substitute) is scaled by its transform.
+    if (!pdlEmitFontSelect(pdev, TRUE, run.fSimBold, FALSE, FALSE)) return FALSE;
+    state.iLastReencodedFont = state.iCurrentFontId;
+    pdlStepOutputMark(pdev);
+    return TRUE;
+}
+
+}  // namespace pscore
