@@ -52,10 +52,4 @@ BOOL pdlWriteCompositeFont(DownloadRun& run) noexcept;
 // suffix of the code's sub-font for a big font.
 void pdlSectionName(const DownloadedFontEntry& entry, DWORD code, char (&out)[kFontNameSize]) noexcept;
 
-// "%%BeginFont:" with the font's name, after "addfontnm tsg" (the name kept
-// for the flush, the program defined in global VM) unless the document
-// downloads fonts; "%%EndFont" and "fsg" after it. Names are safe already.
-BOOL pdlDownloadBracketBegin(PdlPdev* pdev, const char* name) noexcept;
-BOOL pdlDownloadBracketEnd(PdlPdev* pdev) noexcept;
-
 }  // namespace pscore

@@ -52,7 +52,7 @@ DWORD estimateOf(PdlPdev* pdev, FONTOBJ* fo) {
 // Header of a font or sub-font in its DSC bracket.
 bool openFont(DownloadRun& run, const char* name, DWORD subfont) {
     const DownloadedFontEntry& entry = *run.font.entry;
-    return pdlDownloadBracketBegin(run.font.pdev, name) &&
+    return pdlBeginFontBracket(run.font.pdev, name) &&
            pdlWritersOf(run.kind).header(run.font, nullptr, entry.cGlyphs, name, subfont);
 }
 
@@ -81,7 +81,7 @@ bool makeSubfonts(DownloadRun& run, DWORD needed, std::vector<DWORD>& made) {
 bool updateComposite(DownloadRun& run, bool newFont, const std::vector<DWORD>& made) {
     DownloadedFontEntry& entry = *run.font.entry;
     PdlPdev* pdev = run.font.pdev;
-    if (!pdlDownloadBracketBegin(pdev, entry.szName)) return false;
+    if (!pdlBeginFontBracket(pdev, entry.szName)) return false;
     if (newFont) {
         if (!pdlWriteCompositeFont(run)) return false;
         entry.fComposite = TRUE;
@@ -97,7 +97,7 @@ bool updateComposite(DownloadRun& run, bool newFont, const std::vector<DWORD>& m
     if (!made.empty() && pdlFormat(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", entry.szName, entry.szName) < 0) {
         return false;
     }
-    return pdlDownloadBracketEnd(pdev) != FALSE;
+    return pdlEndFontBracket(pdev) != FALSE;
 }
 
 // A font of the table for text: found, or made with its header.
@@ -167,7 +167,7 @@ BOOL downloadFace(DownloadRun& run, const HGLYPH* glyphs) {
     run.kind = kKindType1;
     pdlMakeFontName(pdev, fo, run.font.xo, run.font.ifi, entry.szName, TRUE);
     pdlAddSuppliedFont(pdev, entry.szName);
-    const bool ok = pdlDownloadBracketBegin(pdev, entry.szName) &&
+    const bool ok = pdlBeginFontBracket(pdev, entry.szName) &&
                     pdlWritersOf(run.kind).header(run.font, glyphs, kFaceDownloadGlyphs, entry.szName, 0) &&
                     pdlEndFontSection(run, entry.szName, true);
     run.wroteSomething = true;

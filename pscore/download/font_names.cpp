@@ -78,23 +78,12 @@ void makeUnique(PdlPdev* pdev, const std::string& face, const std::string& tail,
 
 }  // namespace
 
-void pdlIfiName(const IFIMETRICS* ifi, PTRDIFF offset, char (&out)[kFontNameSize]) noexcept {
-    out[0] = 0;
-    if (!ifi || offset <= 0 || static_cast<ULONG>(offset) >= ifi->cjThis) return;
-    const auto* text = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + offset);
-    const ULONG units = (ifi->cjThis - static_cast<ULONG>(offset)) / sizeof(WCHAR);
-    int length = 0;
-    while (static_cast<ULONG>(length) < units && text[length]) ++length;
-    const int written = WideCharToMultiByte(CP_ACP, 0, text, length, out, static_cast<int>(kMaxName), nullptr, nullptr);
-    out[written > 0 ? written : 0] = 0;
-}
-
 void pdlMakeFontName(PdlPdev* pdev, FONTOBJ* fo, XFORMOBJ* xo, const IFIMETRICS* ifi, char (&out)[kFontNameSize],
                      BOOL plain) noexcept {
     out[0] = 0;
     if (!pdev || !fo || !ifi) return;
     char face[kFontNameSize];
-    pdlIfiName(ifi, ifi->dpwszFaceName, face);
+    pdlIfiAnsiName(ifi, ifi->dpwszFaceName, face);
     try {
         if (plain) {
             const size_t limit = xo ? kPlainFace : kPlainFaceWithoutTransform;

@@ -8,10 +8,6 @@
 
 namespace pscore {
 
-// An IFIMETRICS string (offset from the record) in the ANSI code page,
-// always terminated; empty when the offset is 0 or outside the record.
-void pdlIfiName(const IFIMETRICS* ifi, PTRDIFF offset, char (&out)[kFontNameSize]) noexcept;
-
 // The name of a downloaded font. The plain form (faces downloaded by
 // name): the face name, "i" and "b" for the simulations, made safe. The
 // unique form (text downloads): the face name, the simulations, with a

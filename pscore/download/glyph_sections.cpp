@@ -7,6 +7,7 @@
 #include "filters/filter_stage.h"
 #include "fonts/font_bits.h"
 #include "output/ps_formatter.h"
+#include "templates/pdev_templates.h"
 
 namespace pscore {
 namespace {
@@ -39,7 +40,7 @@ std::vector<DWORD> runGlyphs(const DownloadRun& run, STROBJ* str) {
 // The start of an incremental section of a font the printer has.
 bool openSection(DownloadRun& run, const char* name) {
     PdlPdev* pdev = run.font.pdev;
-    if (!pdlDownloadBracketBegin(pdev, name)) return false;
+    if (!pdlBeginFontBracket(pdev, name)) return false;
     switch (run.kind) {
         case kKindType1: return pdlOpenType1Section(pdev, name) != FALSE;
         case kKindType3: return pdlFormat(pdev, "/%s $origff begin\n", name) >= 0;
@@ -121,7 +122,7 @@ BOOL pdlEndFontSection(DownloadRun& run, const char* name, bool define) noexcept
             break;
         default: break;
     }
-    return ended && pdlDownloadBracketEnd(pdev);
+    return ended && pdlEndFontBracket(pdev);
 }
 
 }  // namespace pscore

@@ -61,7 +61,7 @@ bool dividedNumbers(const FontProgram& font) {
 
 // The font's name strings: an IFIMETRICS name made safe, the sub-font suffix appended.
 void infoName(const FontProgram& font, PTRDIFF offset, DWORD subfont, char (&out)[kFontNameSize]) {
-    pdlIfiName(font.ifi, offset, out);
+    pdlIfiAnsiName(font.ifi, offset, out);
     pdlSanitizeFontName(out);
     if (pdlIsBigFont(*font.entry)) pdlAppendSubfontSuffix(out, static_cast<WORD>(subfont * kSubfontGlyphs));
 }
