@@ -356,10 +356,11 @@ DX_API HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) noexcept {
 
 DX_API HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) noexcept {
     try {
-        if (!hInstance || !lpBitmapName) {
+        if (!lpBitmapName) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return nullptr;
         }
+        if (!hInstance) return systemBitmap(lpBitmapName);
         auto bytes = resourceBytes(hInstance, lpBitmapName, RT_BITMAP);
         if (bytes.empty()) return nullptr;
         auto pixels = decodeDib(bytes, false);

@@ -34,4 +34,7 @@ struct IconObject : KernelObject {
 // The object behind an icon or cursor handle, or null (ERROR_INVALID_HANDLE).
 std::shared_ptr<IconObject> iconOf(HICON icon);
 
+// One of the system's bitmaps (an OBM_ id), drawn afresh; null for another name.
+HBITMAP systemBitmap(LPCWSTR name);
+
 }  // namespace dx::user

@@ -194,4 +194,30 @@ TEST(FileImages, MissingBrokenAndMismatchedFilesFail) {
     }
 }
 
+TEST(SystemImages, TheSystemBitmapsAreTheFrameControlsGlyphs) {
+    struct Case {
+        WORD id;
+        int width, height;
+        int x, y;
+        DWORD colour;  // a pixel of the glyph
+    } cases[] = {
+        {OBM_CLOSE, 16, 14, 4, 3, 0x000000},       // the cross's corner
+        {OBM_UPARROW, 16, 16, 7, 6, 0x000000},     // the arrow's point
+        {OBM_DNARROWI, 16, 16, 4, 6, 0x808080},    // grey when inactive
+        {OBM_CHECK, 16, 16, 10, 4, 0x000000},      // the check mark
+        {OBM_CHECKBOXES, 52, 39, 13 + 6, 6, 0x000000},  // the second box of the first row is checked
+    };
+    for (const Case& c : cases) {
+        HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(bitmap, nullptr) << c.id;
+        auto pixels = pixelsOf(bitmap, c.width, c.height);
+        EXPECT_EQ(pixels[static_cast<size_t>(c.y) * static_cast<size_t>(c.width) + static_cast<size_t>(c.x)] & 0xffffff, c.colour) << c.id;
+        EXPECT_EQ(pixels[0] & 0xffffff, c.id == OBM_CHECKBOXES ? 0x808080u : 0xffffffu) << c.id;  // a lit edge, a box's shadow, a menu glyph's white
+        DeleteObject(bitmap);
+    }
+    SetLastError(0);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(32000)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
 }  // namespace

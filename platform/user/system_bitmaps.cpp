@@ -1,0 +1,99 @@
+// The system's own bitmaps (LoadBitmapW with no module, OBM_ ids): the
+// glyphs of scroll bars, captions, menus and check boxes, drawn in the
+// fixed look by the frame controls.
+#include "images.h"
+#include "paint_tools.h"
+
+#include "win/errors.h"
+#include "win/gdi.h"
+#include "win/gdi_drawing.h"
+
+#include <vector>
+
+namespace dx::user {
+namespace {
+
+struct SystemBitmap {
+    WORD id;
+    UINT type;   // DFC_*
+    UINT state;  // DFCS_*
+    int width, height;
+};
+
+constexpr SystemBitmap kBitmaps[] = {
+    {OBM_CLOSE, DFC_CAPTION, DFCS_CAPTIONCLOSE, 16, 14},
+    {OBM_UPARROW, DFC_SCROLL, DFCS_SCROLLUP, 16, 16},
+    {OBM_DNARROW, DFC_SCROLL, DFCS_SCROLLDOWN, 16, 16},
+    {OBM_RGARROW, DFC_SCROLL, DFCS_SCROLLRIGHT, 16, 16},
+    {OBM_LFARROW, DFC_SCROLL, DFCS_SCROLLLEFT, 16, 16},
+    {OBM_REDUCE, DFC_CAPTION, DFCS_CAPTIONMIN, 16, 14},
+    {OBM_ZOOM, DFC_CAPTION, DFCS_CAPTIONMAX, 16, 14},
+    {OBM_RESTORE, DFC_CAPTION, DFCS_CAPTIONRESTORE, 16, 14},
+    {OBM_REDUCED, DFC_CAPTION, DFCS_CAPTIONMIN | DFCS_PUSHED, 16, 14},
+    {OBM_ZOOMD, DFC_CAPTION, DFCS_CAPTIONMAX | DFCS_PUSHED, 16, 14},
+    {OBM_RESTORED, DFC_CAPTION, DFCS_CAPTIONRESTORE | DFCS_PUSHED, 16, 14},
+    {OBM_UPARROWD, DFC_SCROLL, DFCS_SCROLLUP | DFCS_PUSHED, 16, 16},
+    {OBM_DNARROWD, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_PUSHED, 16, 16},
+    {OBM_RGARROWD, DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_PUSHED, 16, 16},
+    {OBM_LFARROWD, DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_PUSHED, 16, 16},
+    {OBM_MNARROW, DFC_MENU, DFCS_MENUARROW, 16, 16},
+    {OBM_COMBO, DFC_SCROLL, DFCS_SCROLLCOMBOBOX, 16, 16},
+    {OBM_UPARROWI, DFC_SCROLL, DFCS_SCROLLUP | DFCS_INACTIVE, 16, 16},
+    {OBM_DNARROWI, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE, 16, 16},
+    {OBM_RGARROWI, DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_INACTIVE, 16, 16},
+    {OBM_LFARROWI, DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE, 16, 16},
+    {OBM_SIZE, DFC_SCROLL, DFCS_SCROLLSIZEGRIP, 16, 16},
+    {OBM_BTSIZE, DFC_SCROLL, DFCS_SCROLLSIZEGRIP, 16, 16},
+    {OBM_CHECK, DFC_MENU, DFCS_MENUCHECK, 16, 16},
+};
+
+// The check boxes' strip: four states (unchecked, checked, pushed, pushed
+// and checked) across, check box, radio button and three-state box down.
+constexpr int kBoxSize = 13;
+void drawCheckBoxes(HDC dc) {
+    const UINT kinds[] = {DFCS_BUTTONCHECK, DFCS_BUTTONRADIO, DFCS_BUTTON3STATE};
+    const UINT states[] = {0, DFCS_CHECKED, DFCS_PUSHED, DFCS_PUSHED | DFCS_CHECKED};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) {
+            RECT r{column * kBoxSize, row * kBoxSize, (column + 1) * kBoxSize, (row + 1) * kBoxSize};
+            DrawFrameControl(dc, &r, DFC_BUTTON, kinds[row] | states[column]);
+        }
+}
+
+// A bitmap of the size drawn on the face colour by `draw`.
+template <class Draw>
+HBITMAP drawn(int width, int height, Draw draw) {
+    BITMAPINFO info = topDownDib32(width, height);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!bitmap || !dc) {
+        if (bitmap) DeleteObject(bitmap);
+        if (dc) DeleteDC(dc);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    fillSysColour(dc, RECT{0, 0, width, height}, COLOR_BTNFACE);
+    draw(dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+}  // namespace
+
+HBITMAP systemBitmap(LPCWSTR name) {
+    if (IS_INTRESOURCE(name) && LOWORD(name) == OBM_CHECKBOXES) return drawn(4 * kBoxSize, 3 * kBoxSize, drawCheckBoxes);
+    for (const SystemBitmap& b : kBitmaps) {
+        if (!IS_INTRESOURCE(name) || LOWORD(name) != b.id) continue;
+        return drawn(b.width, b.height, [&](HDC dc) {
+            RECT r{0, 0, b.width, b.height};
+            DrawFrameControl(dc, &r, b.type, b.state);
+        });
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+}  // namespace dx::user
