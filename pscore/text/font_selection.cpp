@@ -3,6 +3,7 @@
 // selects the font scaled by the FONTOBJ's transform whenever the font or
 // its mode changed since the last selection.
 #include "access/settings_by_id.h"
+#include "download/font_download.h"
 #include "fonts/device_font_record.h"
 #include "fonts/font_bits.h"
 #include "fonts/font_names.h"
@@ -117,6 +118,32 @@ bool printableAscii(const GLYPHPOS* glyphs, ULONG count, const TextRunState& run
     return true;
 }
 
+void rememberSelection(PdlPdev* pdev, const FONTOBJ* pfo, const TextRunState& run) {
+    PdlTextState& text = textOf(pdev);
+    text.iCurrentFontId = static_cast<LONG>(pfo->iUniq);
+    text.iCurrentFontMode = run.fSubstituted;
+}
+
+// Steps 3-6 of the selection for a TrueType face the printer lacks: the
+// download sends what is missing of the font (its header when new, the
+// run's glyphs not yet sent), and a font that was (re)downloaded is
+// selected again. Bitmap fonts are scaled by the em size alone, their
+// glyphs being drawn at the device's size already.
+BOOL selectDownloadedFont(PdlPdev* pdev, FONTOBJ* pfo, STROBJ* pstro, const TextRunState& run, bool changed) {
+    const BOOL outline = pdlWantOutline(pdev, pfo);
+    BOOL written = FALSE;
+    if (!pdlDownloadFont(pdev, pfo, nullptr, pstro, outline, &written)) return FALSE;
+    if (!changed && !written) return TRUE;
+    const DownloadedFontEntry* entry = pdlFindDownloadedFont(pdev, pfo, outline);
+    if (!entry) return FALSE;
+    PdlTextState& text = textOf(pdev);
+    pdlBoundedCopy(text.szFontName, entry->szName, sizeof text.szFontName);
+    text.szFontPsName[0] = 0;
+    if (!pdlEmitFontSelect(pdev, FALSE, run.fSimBold, outline ? FALSE : TRUE, FALSE)) return FALSE;
+    rememberSelection(pdev, pfo, run);
+    return TRUE;
+}
+
 }  // namespace
 
 bool pdlCjkCharset(BYTE charset) noexcept {
@@ -171,7 +198,7 @@ BOOL pdlEmitFontSelect(PdlPdev* pdev, BOOL underscore, BOOL bold, BOOL plainScal
     return pdlFormat(pdev, "%f _sbld\n", static_cast<LONG>(width)) >= 0;
 }
 
-BOOL pdlSelectTextFont(PdlPdev* pdev, FONTOBJ* pfo, STROBJ*, TextRunState& run) noexcept {
+BOOL pdlSelectTextFont(PdlPdev* pdev, FONTOBJ* pfo, STROBJ* pstro, TextRunState& run) noexcept {
     PdlTextState& text = textOf(pdev);
     const LONG emSize = pdlComputeEmSize(pdev, pfo, text.aeFontXform);
     if (emSize < 0) {
@@ -182,19 +209,13 @@ BOOL pdlSelectTextFont(PdlPdev* pdev, FONTOBJ* pfo, STROBJ*, TextRunState& run) 
     text.sEmUnits = static_cast<SHORT>(emUnitsOf(pdev, pfo));
     const bool changed =
         static_cast<LONG>(pfo->iUniq) != text.iCurrentFontId || static_cast<LONG>(run.fSubstituted) != text.iCurrentFontMode;
-    if (!run.fDeviceFont) {
-        // TrueType text the printer has no font for is downloaded with the
-        // job; until the download is built such text cannot print here.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
+    if (!run.fDeviceFont) return selectDownloadedFont(pdev, pfo, pstro, run, changed);
     selectDeviceFont(pdev, pfo, run, changed);
     if (!changed) return TRUE;
     const BYTE* record = pdlDeviceFont(pdev, run.iFontIndex);
     const BOOL underscore = text.iLastReencodedFont == static_cast<LONG>(pfo->iUniq) || verticalFormsFont(record);
     if (!pdlEmitFontSelect(pdev, underscore, run.fSimBold, FALSE, verticalFont(record))) return FALSE;
-    text.iCurrentFontId = static_cast<LONG>(pfo->iUniq);
-    text.iCurrentFontMode = run.fSubstituted;
+    rememberSelection(pdev, pfo, run);
     return TRUE;
 }
 

@@ -2,11 +2,14 @@
 // codes of that font, the codes a PostScript string, and the string is shown
 // at the first glyph's place by the procedure the run's modes ask for
 // (bold, outline and transparent watermark text), or with the advance of
-// every glyph when GDI placed the glyphs itself.
+// every glyph when GDI placed the glyphs itself. A glyph a downloaded font
+// lacks is drawn as its bitmap.
 #include "access/settings_by_id.h"
+#include "download/font_download.h"
 #include "filters/filter_stage.h"
 #include "fonts/device_font_record.h"
 #include "gstate/graphics_state.h"
+#include "gstate/path_text.h"
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
 #include "text/text_output.h"
@@ -20,6 +23,9 @@ namespace {
 
 constexpr ULONG kLocalGlyphs = 64;
 constexpr DWORD kAdvanceGroup = 62;  // numbers handed to the integer writer at once
+constexpr DWORD kNoIndex = 0xFFFFFFFF;
+constexpr DWORD kOneByteGlyphs = 255;  // larger downloaded fonts are composites
+constexpr HGLYPH kNoGlyph = 0xFFFFFFFF;
 
 bool ascii85Output(const PdlPdev* pdev) { return pdev->iOutputProtocol == 1; }
 
@@ -64,6 +70,35 @@ void deviceCodes(const GLYPHPOS* glyphs, ULONG count, const TextRunState& run, c
     }
 }
 
+// The glyph index of a handle in a downloaded font, kNoIndex when the font
+// has no such glyph.
+DWORD indexOf(const DownloadedFontEntry& font, HGLYPH glyph) {
+    if (font.fIdentity || !font.phg) return glyph < font.cGlyphs ? static_cast<DWORD>(glyph) : kNoIndex;
+    for (DWORD i = 0; i < font.cGlyphs; ++i) {
+        if (font.phg[i] == glyph) return i;
+    }
+    return kNoIndex;
+}
+
+// Codes of a downloaded font: glyph indices, 16-bit in a font of sub-fonts
+// (a glyph the font lacks there is kMissingGlyph, which the writer skips),
+// else one byte (code 0 for a glyph the font lacks). Answers whether a
+// one-byte run lacks any glyph.
+bool downloadedCodes(const GLYPHPOS* glyphs, ULONG count, const DownloadedFontEntry& font, RunCodes& codes) {
+    codes.wide = font.cGlyphs > kOneByteGlyphs;
+    bool missing = false;
+    for (ULONG i = 0; i < count; ++i) {
+        const DWORD index = indexOf(font, glyphs[i].hg);
+        if (codes.wide) {
+            codes.words()[i] = index == kNoIndex ? kMissingGlyph : static_cast<WORD>(index);
+        } else {
+            codes.bytes()[i] = index == kNoIndex ? BYTE{0} : static_cast<BYTE>(index);
+            missing = missing || index == kNoIndex;
+        }
+    }
+    return missing;
+}
+
 // An open string of codes: "(" over the escaping stage, or "<~" over the
 // ASCII85 stage. The opening is written only once its stage is in place, so
 // a stage that cannot be pushed leaves nothing of the string behind.
@@ -102,13 +137,15 @@ private:
 struct ShowContext {
     PdlPdev* pdev;
     const TextRunState& run;
-    const BYTE* record;  // the device font, or null
+    const BYTE* record;               // the device font, or null
+    const DownloadedFontEntry* font;  // the downloaded font, or null
     RunCodes& codes;
     LONG outlineWidth;   // watermark outline text
     bool transparent;    // transparent watermark text
 };
 
 bool writeCodes(const ShowContext& c, ULONG first, ULONG count) {
+    if (c.codes.wide && c.font) return pdlEmitSubfontCodes(c.pdev, count, c.codes.words() + first, *c.font) != FALSE;
     if (c.codes.wide) return pdlEmitDbcsCodes(c.pdev, count, c.codes.words() + first, c.record) != FALSE;
     return pdlEmitByteCodes(c.pdev, count, c.codes.bytes() + first) != FALSE;
 }
@@ -123,8 +160,9 @@ const char* showProcedure(const ShowContext& c, bool oneByOne) {
     const bool bold = c.run.fSimBold != 0;
     if (c.transparent) return bold ? "BTT" : "TT";
     if (!bold) return "_T";
-    // Fonts without outlines are emboldened by a second, shifted show.
-    return oneByOne && c.run.fDeviceFont ? "BTZ" : "BT";
+    // Device fonts and bitmap fonts are emboldened by a second, shifted show.
+    const bool bitmapFont = c.font && (c.font->flKind & kFontBitmap);
+    return oneByOne && (c.run.fDeviceFont || bitmapFont) ? "BTZ" : "BT";
 }
 
 bool showAt(const ShowContext& c, const GLYPHPOS& glyph, bool oneByOne) {
@@ -175,6 +213,17 @@ bool showPositioned(const ShowContext& c, const GLYPHPOS* glyphs, ULONG first, U
     return pdlFormat(c.pdev, "]%d %d M %s\n", glyphs[first].ptl.x, glyphs[first].ptl.y, pairs ? "Txy" : "Tx") >= 0;
 }
 
+// What shows the string a glyph-by-glyph run has open: stroked outlines,
+// the transparent watermark fill, or a plain show.
+bool showOpenString(PdlPdev* pdev) {
+    const PdlGraphicsState& gs = *pdev->pGraphicsState;
+    if (gs.iWatermarkOutlineWidth) {
+        return pdlFormat(pdev, "%b charpath [] 0 setdash ", FALSE) >= 0 &&
+               pdlFormat(pdev, "%d slwmark s\n", gs.iWatermarkOutlineWidth) >= 0;
+    }
+    return pdlFormat(pdev, gs.fWatermarkTransparent ? "SBWMark\n" : "t\n") >= 0;
+}
+
 }  // namespace
 
 ULONG pdlSplitByCodeWidth(const BYTE* deviceFont, const WORD* codes, ULONG count, BOOL* fullWidth) noexcept {
@@ -190,18 +239,67 @@ ULONG pdlSplitByCodeWidth(const BYTE* deviceFont, const WORD* codes, ULONG count
     return n;
 }
 
+BOOL pdlDrawGlyphImage(PdlPdev* pdev, const GLYPHPOS& glyph) noexcept {
+    const GLYPHBITS* bits = glyph.pgdf ? glyph.pgdf->pgb : nullptr;
+    if (!bits || bits->sizlBitmap.cx <= 0 || bits->sizlBitmap.cy <= 0) return TRUE;
+    const LONG w = bits->sizlBitmap.cx, h = bits->sizlBitmap.cy;
+    return pdlFormat(pdev, "gsave %d %d rm a translate\n", bits->ptlOrigin.x, bits->ptlOrigin.y) >= 0 &&
+           pdlFormat(pdev, "%d %d scale\n", w, h) >= 0 &&
+           pdlFormat(pdev, "<</ImageType 1 /Width %d /Height %d /Decode [1 0] /ImageMatrix [%d 0 0 %d 0 0] /BitsPerComponent 1\n",
+                     w, h, w, h) >= 0 &&
+           pdlFormat(pdev, "/Interpolate %b /DataSource ", settings::fBitmapSmoothing(pdev) ? TRUE : FALSE) >= 0 &&
+           pdlWriteGlyphBitmap(pdev, bits) && pdlFormat(pdev, ">> im grestore\n") >= 0;
+}
+
+BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ*, const DownloadedFontEntry& font, ULONG count, const GLYPHPOS* glyphs,
+                           const BYTE* codes, BOOL positioned) noexcept {
+    CodeString string(pdev);
+    bool open = false;
+    auto closeString = [&]() {
+        if (!open) return true;
+        open = false;
+        return string.close() && showOpenString(pdev);
+    };
+    for (ULONG i = 0; i < count; ++i) {
+        const bool last = i + 1 == count;
+        if ((positioned || i == 0) && !pdlMoveTo(pdev, glyphs[i].ptl)) return FALSE;
+        if (indexOf(font, glyphs[i].hg) != kNoIndex) {
+            if (!open && !string.open(ascii85Output(pdev))) return FALSE;
+            open = true;
+            if (!pdlEmitByteCodes(pdev, 1, codes + i)) return FALSE;
+            if ((positioned || last) && !closeString()) return FALSE;
+            continue;
+        }
+        if (glyphs[i].hg == kNoGlyph) return FALSE;
+        if (!closeString() || !pdlDrawGlyphImage(pdev, glyphs[i])) return FALSE;
+        if (positioned) continue;
+        const POINTL step = last ? POINTL{0, 0}
+                                 : POINTL{glyphs[i + 1].ptl.x - glyphs[i].ptl.x, glyphs[i + 1].ptl.y - glyphs[i].ptl.y};
+        if (pdlFormat(pdev, "%d %d rm ", step.x, step.y) < 0) return FALSE;
+    }
+    return closeString() ? TRUE : FALSE;
+}
+
 BOOL pdlShowGlyphRun(PdlPdev* pdev, ULONG count, const GLYPHPOS* glyphs, FONTOBJ* pfo, const TextRunState& run,
                      const WCHAR* text) noexcept {
-    if (count == 0 || !run.fDeviceFont) return FALSE;
+    if (count == 0) return FALSE;
+    const DownloadedFontEntry* font =
+        run.fDeviceFont ? nullptr : pdlFindDownloadedFont(pdev, pfo, pdlWantOutline(pdev, pfo));
+    if (!run.fDeviceFont && !font) return FALSE;
     if (run.fReencode && !pdlReencodeDeviceFont(pdev, pfo, glyphs, count, run, text)) return FALSE;
     const bool positioned =
         (count >= 2 && !(run.flAccel & SO_FLAG_DEFAULT_PLACEMENT)) || (run.fSubstituted && settings::fSlowFonts(pdev) != 0);
-    const BYTE* record = pdlDeviceFont(pdev, run.iFontIndex);
+    const BYTE* record = run.fDeviceFont ? pdlDeviceFont(pdev, run.iFontIndex) : nullptr;
     RunCodes codes;
     if (!codes.reserve(count)) return FALSE;
-    deviceCodes(glyphs, count, run, record, text, codes);
+    bool missing = false;
+    if (font) {
+        missing = downloadedCodes(glyphs, count, *font, codes);
+    } else {
+        deviceCodes(glyphs, count, run, record, text, codes);
+    }
     const PdlGraphicsState& gs = *pdev->pGraphicsState;
-    const ShowContext c{pdev, run, record, codes, gs.iWatermarkOutlineWidth, gs.fWatermarkTransparent != 0};
+    const ShowContext c{pdev, run, record, font, codes, gs.iWatermarkOutlineWidth, gs.fWatermarkTransparent != 0};
     const bool oneByOne = positioned && (c.outlineWidth != 0 || c.transparent || run.fSimBold);
     for (ULONG first = 0; first < count;) {
         BOOL fullWidth = FALSE;
@@ -213,7 +311,9 @@ BOOL pdlShowGlyphRun(PdlPdev* pdev, ULONG count, const GLYPHPOS* glyphs, FONTOBJ
             return FALSE;
         }
         bool shown;
-        if (!positioned) {
+        if (missing) {
+            shown = pdlShowGlyphsOneByOne(pdev, pfo, *font, n, glyphs + first, codes.bytes() + first, positioned) != FALSE;
+        } else if (!positioned) {
             shown = showPlain(c, glyphs, first, n);
         } else if (oneByOne || n == 1) {
             shown = showEachGlyph(c, glyphs, first, n);

@@ -3,6 +3,7 @@
 #include "access/settings_by_id.h"
 #include "brushes/brush_fill.h"
 #include "fonts/device_font_record.h"
+#include "fonts/font_matching.h"
 #include "gstate/clip_level.h"
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"
@@ -29,11 +30,33 @@ DWORD engineVersion(const PdlPdev* pdev) {
     return host ? host->iOSVersion : 0;
 }
 
-TextRunState runStateOf(const PdlPdev* pdev, const STROBJ* pstro, const FONTOBJ* pfo) {
+// A device font standing in for a TrueType face: the metric matcher when
+// the printer's fonts may be used and the text fits their code page, else
+// the substitution table. 0 when the face is to be downloaded.
+DWORD substituteOf(PdlPdev* pdev, STROBJ* pstro, FONTOBJ* pfo) {
+    const bool trueType = (pfo->flFontType & FO_TYPE_TRUETYPE) && !(pfo->flFontType & FO_TYPE_DEVICE);
+    if (!trueType || (pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) || pdlDeviceFontCount(pdev) == 0) return 0;
+    const bool usePrinterFonts = settings::fUsePrinterFonts(pdev) != 0;
+    const bool substituteFonts = settings::fSubstituteFonts(pdev) != 0;
+    if (!usePrinterFonts && !substituteFonts) return 0;
+    const bool fits = pdlTextFitsCodePage(pstro) != FALSE;
+    DWORD index = usePrinterFonts && fits ? pdlMatchDeviceFont(pdev, pfo) : 0;
+    if (index == 0 && substituteFonts) {
+        BOOL nameMatched = FALSE;
+        index = pdlSubstituteDeviceFont(pdev, pfo, &nameMatched, fits ? FALSE : TRUE);
+    }
+    return index <= pdlDeviceFontCount(pdev) ? index : 0;
+}
+
+TextRunState runStateOf(PdlPdev* pdev, STROBJ* pstro, FONTOBJ* pfo) {
     TextRunState run{};
     run.flAccel = pstro->flAccel;
     run.iFontIndex = pfo->iFace;
-    run.fDeviceFont = (pfo->flFontType & FO_TYPE_DEVICE) ? TRUE : FALSE;
+    if (const DWORD substitute = substituteOf(pdev, pstro, pfo)) {
+        run.fSubstituted = TRUE;
+        run.iFontIndex = substitute;
+    }
+    run.fDeviceFont = (pfo->flFontType & FO_TYPE_DEVICE) || run.fSubstituted ? TRUE : FALSE;
     run.fSimItalic = run.fDeviceFont && (pfo->flFontType & FO_SIM_ITALIC) ? TRUE : FALSE;
     const bool bold = (pfo->flFontType & FO_SIM_BOLD) && pdev->iPercentage > 0;
     run.fSimBold = bold && (run.fDeviceFont || engineVersion(pdev) <= kLastBoldEngine) ? TRUE : FALSE;

@@ -3,7 +3,7 @@
 // that font and the procset's show procedures, with the opaque background
 // and the underline and strike-out rectangles GDI passes along. Device
 // fonts (also standing in for TrueType faces) are shown by name; other
-// TrueType text goes through the font download.
+// TrueType text is shown in fonts downloaded into the job.
 #pragma once
 
 #include "fonts/font_state.h"
@@ -57,6 +57,15 @@ LONG pdlTextResolution(const PdlPdev* pdev) noexcept;
 // or null.
 BOOL pdlShowGlyphRun(PdlPdev* pdev, ULONG count, const GLYPHPOS* glyphs, FONTOBJ* pfo, const TextRunState& run,
                      const WCHAR* text) noexcept;
+// Shows a run of one-byte codes of a downloaded font that lacks some of its
+// glyphs: the glyphs it has as strings (one each when positioned, else
+// together up to the next missing glyph), the others as their bitmaps.
+// FALSE for a glyph handle of 0xFFFFFFFF.
+BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ* pfo, const DownloadedFontEntry& font, ULONG count, const GLYPHPOS* glyphs,
+                           const BYTE* codes, BOOL positioned) noexcept;
+// A glyph's bitmap as an image mask at the current point; nothing for a
+// glyph without one.
+BOOL pdlDrawGlyphImage(PdlPdev* pdev, const GLYPHPOS& glyph) noexcept;
 // The length of the first run of codes of one width: all below 256, or all
 // 256 and above, for a CJK device font with mixed-width forms; else all.
 // fullWidth: the run's codes are 256 and above.
