@@ -74,9 +74,9 @@ endfunction()
 
 # A GoogleTest executable; its tests join CTest, each run with the build's
 # package and library directories in the environment.
-#   dorvax_test(target SOURCES ... [LIBS ...] [DEPENDS targets-it-loads ...])
+#   dorvax_test(target [PREFIX name-prefix] SOURCES ... [LIBS ...] [DEPENDS targets-it-loads ...])
 function(dorvax_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE dxtesting ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "${DORVAX_LIB_DIR}" ENABLE_EXPORTS ON)
@@ -89,6 +89,7 @@ function(dorvax_test target)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
     "${DORVAX_ENV};DORVAX_PACKAGE_DIR=${DORVAX_PACKAGE_DIR};DORVAX_LIB_DIR=${DORVAX_LIB_DIR};DORVAX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${target}
+    TEST_PREFIX "${ARG_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

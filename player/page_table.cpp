@@ -1,0 +1,152 @@
+// The page table: the journal's page directory read into PageNodes, the
+// instruction pages held back, and the list transformed and cut into sides.
+#include "page_table.h"
+
+#include <journal/byte_io.h>
+
+#include <win/devmode.h>
+
+#include <cstring>
+#include <numeric>
+
+namespace player {
+namespace {
+
+using journal::ByteReader;
+namespace cfg = journal::cfg;
+
+constexpr std::size_t kPublicDevmodeBytes = 220;
+constexpr std::size_t kPageEntryBytes = 32;
+
+SHORT devmodeShort(std::span<const BYTE> devmode, std::size_t offset) {
+    SHORT value = 0;
+    std::memcpy(&value, devmode.data() + offset, sizeof value);
+    return value;
+}
+
+// The most recent DEVMODE of the directory walk.
+struct RecentDevmode {
+    DWORD offset = 0;
+    WORD length = 0;
+    SHORT paperSize = 0, paperSource = 0, orientation = 0, copies = 0;
+    SHORT duplex = 0;
+};
+
+RecentDevmode devmodeFields(DWORD offset, WORD length, std::span<const BYTE> first220) {
+    return {offset,
+            length,
+            devmodeShort(first220, offsetof(DEVMODEW, dmPaperSize)),
+            devmodeShort(first220, offsetof(DEVMODEW, dmDefaultSource)),
+            devmodeShort(first220, offsetof(DEVMODEW, dmOrientation)),
+            devmodeShort(first220, offsetof(DEVMODEW, dmCopies)),
+            devmodeShort(first220, offsetof(DEVMODEW, dmDuplex))};
+}
+
+// The document header at journal offset 0: its DEVMODE's place and fields.
+bool readHeaderDevmode(std::span<const BYTE> journalStart, RecentDevmode& devmode) {
+    ByteReader in(journalStart);
+    in.skip(1);  // the type byte
+    journal::DocumentHeaderHead head;
+    journal::readFixed(in, head);
+    if (!in.ok() || head.version != journal::kHeaderVersion || head.byte2 != journal::kHeaderByte2 ||
+        head.byte3 != journal::kHeaderByte3)
+        return false;
+    for (WORD bytes : head.stringBytes) in.skip(bytes);
+    const auto offset = static_cast<DWORD>(in.position());
+    if (head.devmodeBytes < kPublicDevmodeBytes) return false;
+    const std::span<const BYTE> first = in.bytes(kPublicDevmodeBytes);
+    if (!in.ok()) return false;
+    devmode = devmodeFields(offset, head.devmodeBytes, first);
+    return true;
+}
+
+}  // namespace
+
+ImpositionSettings impositionSettings(const journal::DocumentSettings& settings) {
+    ImpositionSettings s;
+    s.config = settings.config;
+    s.setCount = settings.config.hasFlag(journal::kFlagPrintOrderFollows) ? settings.printOrderWord : 1;
+    s.repeatCount = settings.config.hasFlag(journal::kFlagRepeatFollows) ? settings.repeatCount : 0;
+    s.orderTables = settings.orderTables;
+    s.hasCovers = !settings.covers.empty();
+    return s;
+}
+
+bool isBooklet(const journal::JobFinishingConfig& config) { return config.word(cfg::kBooklet) == 1; }
+bool isNup(const journal::JobFinishingConfig& config) { return config.hasFlag(journal::kFlagNup); }
+
+DWORD cellsPerSide(const journal::JobFinishingConfig& config) {
+    if (isBooklet(config)) return 2;
+    if (isNup(config)) return DWORD{config.word(cfg::kGridFirst)} * config.word(cfg::kGridSecond);
+    return 1;
+}
+
+bool jpReadPageDirectory(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
+                         std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount) {
+    RecentDevmode recent;
+    if (!readHeaderDevmode(journalStart, recent)) return false;
+    table.duplex = recent.duplex == 2 || recent.duplex == 3;
+    const DWORD held = settings.config.bytes[cfg::kInstructionPages];
+    // Every entry takes its type byte and 32 bytes: a count beyond that is no directory.
+    if (pageCount > directory.size() / (1 + kPageEntryBytes) || held > pageCount || pageCount > kMaxPageNodes)
+        return false;
+    table.pages.assign(pageCount, PageNode{});
+    table.totalPhysicalSides = table.totalJobSides = pageCount;
+    ByteReader in(directory);
+    DWORD index = 0;
+    while (index < pageCount) {
+        const BYTE type = in.read<BYTE>();
+        if (!in.ok()) return false;
+        if (type == journal::kRecordPageDevmode) {
+            const auto offset = directoryOffset + static_cast<DWORD>(in.position());
+            const WORD length = in.read<WORD>();
+            if (length < kPublicDevmodeBytes) return false;
+            const std::span<const BYTE> first = in.bytes(kPublicDevmodeBytes);
+            in.skip(length - kPublicDevmodeBytes);
+            if (!in.ok()) return false;
+            recent = devmodeFields(offset, 0, first);
+        } else if (type == journal::kRecordPageEntry) {
+            PageNode& page = table.pages[index];
+            journal::readFixed(in, page.entry);
+            if (!in.ok()) return false;
+            page.devmodeOffset = recent.offset;
+            page.devmodeLength = recent.length;
+            page.paperSize = recent.paperSize;
+            page.paperSource = recent.paperSource;
+            page.orientation = recent.orientation;
+            page.copies = recent.copies;
+            page.logicalNumber = index >= held ? static_cast<LONG>(index - held + 1) : -1;
+            ++index;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t jpInsertBlankPages(PageList& pages, std::size_t at, DWORD count) {
+    PageNode blank;
+    blank.flags = kPageBlank;
+    pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(at), count, blank);
+    return at + count;
+}
+
+bool jpBuildPageTable(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
+                      std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount) {
+    if (!jpReadPageDirectory(table, settings, journalStart, directory, directoryOffset, pageCount)) return false;
+    const DWORD held = settings.config.bytes[cfg::kInstructionPages];
+    if (held > 0) {
+        table.held.assign(table.pages.begin(), table.pages.begin() + held);
+        table.pages.erase(table.pages.begin(), table.pages.begin() + held);
+        table.totalPhysicalSides -= held;
+    }
+    // Covers take their pages from the list with the next layout modes; a
+    // job asking for them cannot be imposed yet.
+    if (settings.hasCovers) return false;
+    if (!jpTransformPageList(table, settings)) return false;
+    table.bodyPages = static_cast<DWORD>(table.pages.size());
+    table.totalPhysicalSides = table.bodyPages;
+    return jpBuildSheets(table, settings.config);
+}
+
+}  // namespace player

@@ -1,0 +1,188 @@
+// The player's imposition: the journal pages as PageNodes, the sides of
+// paper they print on as SheetNodes, and the physical sheets as SheetGroups.
+// The page table is built once from the journal's page directory and the
+// document settings, then turned into sides in their final print order.
+#pragma once
+
+#include <journal/records.h>
+
+#include <win/types.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace player {
+
+// Sides (and pages) a job may grow to through repeats, sets, copies and
+// poster tiles; beyond it the journal is refused before anything is allocated.
+inline constexpr DWORD kMaxSides = 100000;
+// Page nodes, blanks included, the page list may hold (a 4-up job at the cap).
+inline constexpr DWORD kMaxPageNodes = 4 * kMaxSides;
+
+// The device geometry of a DEVMODE, in its device units.
+struct DeviceGeometry {
+    LONG resolutionX = 0, resolutionY = 0;
+    LONG printableWidth = 0, printableHeight = 0;
+    LONG physicalWidth = 0, physicalHeight = 0;
+    LONG marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    bool operator==(const DeviceGeometry&) const = default;
+};
+
+// A rectangle as origin and extent.
+struct Box {
+    LONG x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Box&) const = default;
+};
+
+// Where a journal page lands on its side: its own printable area (the
+// window) maps to the viewport, clipped to the clip box.
+struct Placement {
+    POINT windowOrigin{};
+    SIZE windowExtent{};
+    POINT viewportOrigin{};
+    SIZE viewportExtent{};
+    Box clip;
+    Box viewportCopy;  // for the cell borders
+    RECT pageRect{};   // sent with the page marks
+    LONG pivot = 0;    // rotation pivot of a turned page
+    LONG scaleX = 0, scaleY = 0;  // 1/1000
+    LONG overlapX = 0, overlapY = 0, extraColumns = 0, extraRows = 0;  // poster tiles
+};
+
+enum PageFlag : DWORD {
+    kPageBlank = 1u << 0,      // inserted by the player, plays nothing
+    kPageTurned = 1u << 1,     // by 90 degrees
+    kPageTurnSense = 1u << 2,  // the direction of the turn
+    kPageMirrored = 1u << 3,   // by 180 degrees
+};
+
+// One journal page placed on a side; a blank page has no journal records.
+struct PageNode {
+    journal::PageEntry entry;  // firstRecord: where playing the page starts
+    DWORD devmodeOffset = 0;   // journal offset of the page's DEVMODE
+    WORD devmodeLength = 0;    // 0: a u16 length precedes the DEVMODE
+    SHORT paperSize = 0, paperSource = 0, orientation = 0, copies = 0;
+    DeviceGeometry geometry;
+    Placement placement;
+    LONG logicalNumber = 0;  // 1-based; -1 for an instruction page
+    LONG tileIndex = 0;
+    DWORD flags = 0;
+    BYTE coverTaken = 0;
+    bool blank() const { return (flags & kPageBlank) != 0; }
+};
+
+enum SideFlag : DWORD {
+    kSideBlank = 1u << 0,
+    kSideInstruction = 1u << 2,
+    kSideDuplexPrompt = 1u << 3,  // show the manual duplex prompt before this side
+    kSideForcedLandscape = 1u << 4,
+    kSideBack = 1u << 6,
+    kSideCopy = 1u << 7,  // shares its pages with another side
+    kSideMirrored = 1u << 8,
+};
+
+// The cell grid of a side.
+struct CellGrid {
+    LONG rows = 0, columns = 0;
+    LONG pitchX = 0, pitchY = 0;
+    RECT inset{};  // left, top, right, bottom
+    LONG borderTotalX = 0, borderTotalY = 0;
+};
+
+using PageList = std::vector<PageNode>;
+
+// One side of a sheet of paper. Copies (sets, collated copies, selections)
+// share the page list of the side they copy.
+struct SheetNode {
+    std::shared_ptr<PageList> pages;  // in cell order
+    journal::PageEntry entry;
+    DWORD devmodeOffset = 0;
+    WORD devmodeLength = 0;
+    SHORT paperSize = 0, paperSource = 0, orientation = 0, copies = 0, duplex = 0;
+    DeviceGeometry geometry;
+    CellGrid cells;
+    LONG scale = 1000;  // 1/1000
+    LONG postersPerPage = 0;
+    DWORD flags = 0;
+    DWORD setNumber = 0;
+    DWORD sideNumber = 0;
+    WORD copyNumber = 0;
+    DWORD sheetIndex = 0;
+    bool cover = false;
+    bool blank() const { return (flags & kSideBlank) != 0; }
+};
+
+// One physical sheet: its front and, in a duplex job, its back.
+struct SheetGroup {
+    std::size_t front = 0;             // index into the side list
+    std::vector<std::size_t> backs;    // at most one today
+    DWORD index = 0;
+};
+
+// The imposition of one job.
+struct PageTable {
+    PageList pages;  // the page list until it is cut into sides
+    PageList held;   // instruction pages held back from the start
+    std::vector<SheetNode> sides;  // in print order
+    std::vector<SheetGroup> groups;
+    bool duplex = false;  // the header DEVMODE's dmDuplex is 2 or 3
+    DWORD totalPhysicalSides = 0;
+    DWORD totalJobSides = 0;
+    DWORD signatureSize = 0;  // the booklet's S after padding, for the creep
+    DWORD bodyPages = 0;      // pages once the list is transformed, covers aside
+    LONG cellScale = 1000;    // the PlayerContext's copy of the last cell scale
+};
+
+// The header DEVMODE as the directory refers to it.
+struct HeaderDevmode {
+    DWORD offset = 0;
+    WORD length = 0;
+};
+
+// What the page table takes from the document settings.
+struct ImpositionSettings {
+    journal::JobFinishingConfig config;
+    DWORD setCount = 1;
+    WORD repeatCount = 0;
+    std::array<std::vector<DWORD>, 2> orderTables;
+    bool hasCovers = false;
+};
+ImpositionSettings impositionSettings(const journal::DocumentSettings& settings);
+
+// Cells per side: 2 for a booklet, the grid for N-up, else 1; 0 when the grid is empty.
+DWORD cellsPerSide(const journal::JobFinishingConfig& config);
+bool isBooklet(const journal::JobFinishingConfig& config);
+bool isNup(const journal::JobFinishingConfig& config);
+
+// Steps 1-6: reads the header at the start of the journal and the page
+// directory (the bytes from the directory's offset up to the settings
+// record), then holds back, transforms and cuts the page list into sides.
+// False on any malformed part or a job past the caps.
+bool jpBuildPageTable(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
+                      std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount);
+
+// The page directory alone (step 1).
+bool jpReadPageDirectory(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
+                         std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount);
+
+// Inserts count blank pages at position at of the list; answers the index
+// after the last one inserted.
+std::size_t jpInsertBlankPages(PageList& pages, std::size_t at, DWORD count);
+
+// The page list transformations (step 4), each on its own.
+bool jpRepeatPages(PageList& pages, DWORD repeat);
+bool jpOrderBooklet(PageTable& table, const journal::JobFinishingConfig& config);
+bool jpBreakNupOnPageChange(PageList& pages, const journal::JobFinishingConfig& config);
+bool jpRepeatPosterTiles(PageList& pages, DWORD tiles);
+bool jpTransformPageList(PageTable& table, const ImpositionSettings& settings);
+
+// Step 6: the list cut into sides of cellsPerSide pages, and the sheets.
+bool jpBuildSheets(PageTable& table, const journal::JobFinishingConfig& config);
+// Each side takes its DEVMODE and page entry from its first non-blank page,
+// or from the nearest side that has one.
+void jpTakeSideDevmodes(PageTable& table);
+
+}  // namespace player
