@@ -151,18 +151,18 @@ TEST(PageDirectory, PagesReferToTheirDevmodeRecordsOrTheHeader) {
     ASSERT_EQ(table.sides.size(), 3u);
     FakeHost host(journal);
     const PageNode& first = (*table.sides[0].pages)[0];
-    EXPECT_EQ(first.devmodeOffset, 23u) << "after the type byte and the fixed header";
-    EXPECT_EQ(first.devmodeLength, 220u);
-    EXPECT_EQ(host.readDevmode(first.devmodeOffset, first.devmodeLength), testDevmode(papers({kA4})[0], kSimplex));
+    EXPECT_EQ(first.devmode.offset, 23u) << "after the type byte and the fixed header";
+    EXPECT_EQ(first.devmode.length, 220u);
+    EXPECT_EQ(host.readDevmode(first.devmode.offset, first.devmode.length), testDevmode(papers({kA4})[0], kSimplex));
     for (std::size_t i : {1u, 2u}) {
         const PageNode& page = (*table.sides[i].pages)[0];
-        EXPECT_EQ(page.devmodeOffset, journal.directoryOffset + 33 + 1) << "the length of the DEVMODE record after page 1";
-        EXPECT_EQ(page.devmodeLength, 0u);
-        EXPECT_EQ(page.paperSize, kA3);
+        EXPECT_EQ(page.devmode.offset, journal.directoryOffset + 33 + 1) << "the length of the DEVMODE record after page 1";
+        EXPECT_EQ(page.devmode.length, 0u);
+        EXPECT_EQ(page.devmode.paperSize, kA3);
         EXPECT_EQ(page.entry.pageNumber, i + 1);
-        EXPECT_EQ(host.readDevmode(page.devmodeOffset, page.devmodeLength), testDevmode(papers({kA3})[0], kSimplex));
+        EXPECT_EQ(host.readDevmode(page.devmode.offset, page.devmode.length), testDevmode(papers({kA3})[0], kSimplex));
     }
-    EXPECT_EQ(table.sides[1].paperSize, kA3);
+    EXPECT_EQ(table.sides[1].devmode.paperSize, kA3);
 }
 
 TEST(PageDirectory, AnyRecordButDevmodesAndEntriesIsRefused) {

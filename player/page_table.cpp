@@ -24,26 +24,17 @@ SHORT devmodeShort(std::span<const BYTE> devmode, std::size_t offset) {
     return value;
 }
 
-// The most recent DEVMODE of the directory walk.
-struct RecentDevmode {
-    DWORD offset = 0;
-    WORD length = 0;
-    SHORT paperSize = 0, paperSource = 0, orientation = 0, copies = 0;
-    SHORT duplex = 0;
-};
-
-RecentDevmode devmodeFields(DWORD offset, WORD length, std::span<const BYTE> first220) {
+DevmodeRef devmodeFields(DWORD offset, WORD length, std::span<const BYTE> first220) {
     return {offset,
             length,
             devmodeShort(first220, offsetof(DEVMODEW, dmPaperSize)),
             devmodeShort(first220, offsetof(DEVMODEW, dmDefaultSource)),
             devmodeShort(first220, offsetof(DEVMODEW, dmOrientation)),
-            devmodeShort(first220, offsetof(DEVMODEW, dmCopies)),
-            devmodeShort(first220, offsetof(DEVMODEW, dmDuplex))};
+            devmodeShort(first220, offsetof(DEVMODEW, dmCopies))};
 }
 
 // The document header at journal offset 0: its DEVMODE's place and fields.
-bool readHeaderDevmode(std::span<const BYTE> journalStart, RecentDevmode& devmode) {
+bool readHeaderDevmode(std::span<const BYTE> journalStart, DevmodeRef& devmode, SHORT& duplex) {
     ByteReader in(journalStart);
     in.skip(1);  // the type byte
     journal::DocumentHeaderHead head;
@@ -57,6 +48,7 @@ bool readHeaderDevmode(std::span<const BYTE> journalStart, RecentDevmode& devmod
     const std::span<const BYTE> first = in.bytes(kPublicDevmodeBytes);
     if (!in.ok()) return false;
     devmode = devmodeFields(offset, head.devmodeBytes, first);
+    duplex = devmodeShort(first, offsetof(DEVMODEW, dmDuplex));
     return true;
 }
 
@@ -83,9 +75,10 @@ DWORD cellsPerSide(const journal::JobFinishingConfig& config) {
 
 bool jpReadPageDirectory(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
                          std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount) {
-    RecentDevmode recent;
-    if (!readHeaderDevmode(journalStart, recent)) return false;
-    table.duplex = recent.duplex == 2 || recent.duplex == 3;
+    DevmodeRef recent;  // the most recent DEVMODE of the walk
+    SHORT duplex = 0;
+    if (!readHeaderDevmode(journalStart, recent, duplex)) return false;
+    table.duplex = duplex == 2 || duplex == 3;
     const DWORD held = settings.config.bytes[cfg::kInstructionPages];
     // Every entry takes its type byte and 32 bytes: a count beyond that is no directory.
     if (pageCount > directory.size() / (1 + kPageEntryBytes) || held > pageCount || pageCount > kMaxPageNodes)
@@ -109,12 +102,7 @@ bool jpReadPageDirectory(PageTable& table, const ImpositionSettings& settings, s
             PageNode& page = table.pages[index];
             journal::readFixed(in, page.entry);
             if (!in.ok()) return false;
-            page.devmodeOffset = recent.offset;
-            page.devmodeLength = recent.length;
-            page.paperSize = recent.paperSize;
-            page.paperSource = recent.paperSource;
-            page.orientation = recent.orientation;
-            page.copies = recent.copies;
+            page.devmode = recent;
             page.logicalNumber = index >= held ? static_cast<LONG>(index - held + 1) : -1;
             ++index;
         } else {

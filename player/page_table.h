@@ -59,12 +59,18 @@ enum PageFlag : DWORD {
     kPageMirrored = 1u << 3,   // by 180 degrees
 };
 
+// Where a page's DEVMODE lies in the journal, and the fields the
+// imposition compares.
+struct DevmodeRef {
+    DWORD offset = 0;  // journal offset of the DEVMODE
+    WORD length = 0;   // 0: a u16 length precedes the DEVMODE
+    SHORT paperSize = 0, paperSource = 0, orientation = 0, copies = 0;
+};
+
 // One journal page placed on a side; a blank page has no journal records.
 struct PageNode {
     journal::PageEntry entry;  // firstRecord: where playing the page starts
-    DWORD devmodeOffset = 0;   // journal offset of the page's DEVMODE
-    WORD devmodeLength = 0;    // 0: a u16 length precedes the DEVMODE
-    SHORT paperSize = 0, paperSource = 0, orientation = 0, copies = 0;
+    DevmodeRef devmode;
     DeviceGeometry geometry;
     Placement placement;
     LONG logicalNumber = 0;  // 1-based; -1 for an instruction page
@@ -98,10 +104,9 @@ using PageList = std::vector<PageNode>;
 // share the page list of the side they copy.
 struct SheetNode {
     std::shared_ptr<PageList> pages;  // in cell order
-    journal::PageEntry entry;
-    DWORD devmodeOffset = 0;
-    WORD devmodeLength = 0;
-    SHORT paperSize = 0, paperSource = 0, orientation = 0, copies = 0, duplex = 0;
+    journal::PageEntry entry;  // of the side's first printed page
+    DevmodeRef devmode;
+    SHORT duplex = 0;
     DeviceGeometry geometry;
     CellGrid cells;
     LONG scale = 1000;  // 1/1000
@@ -184,5 +189,6 @@ bool jpBuildSheets(PageTable& table, const journal::JobFinishingConfig& config);
 // Each side takes its DEVMODE and page entry from its first non-blank page,
 // or from the nearest side that has one.
 void jpTakeSideDevmodes(PageTable& table);
+void jpTakePageDevmode(SheetNode& side, const PageNode& page);
 
 }  // namespace player

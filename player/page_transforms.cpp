@@ -44,8 +44,8 @@ void foldSignature(PageList::const_iterator first, std::size_t n, PageList& out)
 }
 
 bool changesSide(const PageNode& before, const PageNode& page, WORD change) {
-    return ((change & 0x0002) != 0 && before.paperSize != page.paperSize) ||
-           ((change & 0x0400) != 0 && before.orientation != page.orientation);
+    return ((change & 0x0002) != 0 && before.devmode.paperSize != page.devmode.paperSize) ||
+           ((change & 0x0400) != 0 && before.devmode.orientation != page.devmode.orientation);
 }
 
 }  // namespace

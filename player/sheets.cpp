@@ -8,16 +8,6 @@
 namespace player {
 namespace {
 
-void takeDevmodeFrom(SheetNode& side, const PageNode& page) {
-    side.entry = page.entry;
-    side.devmodeOffset = page.devmodeOffset;
-    side.devmodeLength = page.devmodeLength;
-    side.paperSize = page.paperSize;
-    side.paperSource = page.paperSource;
-    side.orientation = page.orientation;
-    side.copies = page.copies;
-}
-
 const PageNode* firstPrintedPage(const SheetNode& side) {
     if (!side.pages) return nullptr;
     auto it = std::find_if(side.pages->begin(), side.pages->end(), [](const PageNode& p) { return !p.blank(); });
@@ -56,11 +46,11 @@ void jpTakeSideDevmodes(PageTable& table) {
     for (std::size_t i = 0; i < sides.size(); ++i) {
         if (const PageNode* page = firstPrintedPage(sides[i])) {
             recent = *page;
-            for (std::size_t w : waiting) takeDevmodeFrom(sides[w], *page);
+            for (std::size_t w : waiting) jpTakePageDevmode(sides[w], *page);
             waiting.clear();
         }
         if (recent)
-            takeDevmodeFrom(sides[i], *recent);
+            jpTakePageDevmode(sides[i], *recent);
         else
             waiting.push_back(i);
     }
@@ -87,11 +77,20 @@ void jpGroupSheets(PageTable& table) {
     }
 }
 
-void jpInsertBlankSide(PageTable& table, std::size_t after) {
-    SheetNode blank = table.sides[after];
+void jpTakePageDevmode(SheetNode& side, const PageNode& page) {
+    side.entry = page.entry;
+    side.devmode = page.devmode;
+}
+
+SheetNode jpBlankCopy(const SheetNode& side) {
+    SheetNode blank = side;
     blank.pages = std::make_shared<PageList>();
     blank.flags = (blank.flags | kSideBlank) & ~kSideCopy;
-    table.sides.insert(table.sides.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(blank));
+    return blank;
+}
+
+void jpInsertBlankSide(PageTable& table, std::size_t after) {
+    table.sides.insert(table.sides.begin() + static_cast<std::ptrdiff_t>(after + 1), jpBlankCopy(table.sides[after]));
 }
 
 }  // namespace player

@@ -28,8 +28,8 @@ SheetNode copyOf(const SheetNode& side) {
 void setBothTotals(PageTable& table, DWORD sides) { table.totalPhysicalSides = table.totalJobSides = sides; }
 
 bool papersDiffer(const SheetNode& front, const SheetNode& back, WORD change) {
-    return ((change & kChangePaperSize) != 0 && front.paperSize != back.paperSize) ||
-           ((change & kChangePaperSource) != 0 && front.paperSource != back.paperSource);
+    return ((change & kChangePaperSize) != 0 && front.devmode.paperSize != back.devmode.paperSize) ||
+           ((change & kChangePaperSource) != 0 && front.devmode.paperSource != back.devmode.paperSource);
 }
 
 // The sides of each sheet, front first.
@@ -108,7 +108,7 @@ void jpReverseSides(PageTable& table) {
 bool jpApplyPageSelection(PageTable& table, const ImpositionSettings& settings, InfoContextHost& host) {
     if (table.sides.empty()) return true;
     if (!host.hasInfoContext()) {
-        const journal::Bytes devmode = host.readDevmode(table.sides[0].devmodeOffset, table.sides[0].devmodeLength);
+        const journal::Bytes devmode = host.readDevmode(table.sides[0].devmode.offset, table.sides[0].devmode.length);
         if (devmode.empty() || !host.createInfoContext(devmode)) return false;
     }
     const auto held = static_cast<DWORD>(table.sides.size());
@@ -151,10 +151,7 @@ bool jpApplyPageSelection(PageTable& table, const ImpositionSettings& settings, 
                 selected.push_back(std::move(copy));
             }
         } else {
-            SheetNode blank = table.sides[0];
-            blank.pages = std::make_shared<PageList>();
-            blank.flags = (blank.flags | kSideBlank) & ~kSideCopy;
-            selected.push_back(std::move(blank));
+            selected.push_back(jpBlankCopy(table.sides[0]));
         }
         selected.back().sideNumber = i + 1;
     }
@@ -192,10 +189,10 @@ bool jpAddSets(PageTable& table, DWORD sets) {
 bool jpAddCollatedCopies(PageTable& table, const journal::JobFinishingConfig& config) {
     if (!config.hasFlag(journal::kFlagCollate) || table.sides.empty()) return true;
     // A copy count below one still prints the job once.
-    const DWORD copies = std::max<SHORT>(table.sides[0].copies, 1);
+    const DWORD copies = std::max<SHORT>(table.sides[0].devmode.copies, 1);
     if (copies == 1) return true;
     if (!multiplyTotal(table.totalPhysicalSides, table.sides.size(), copies)) return false;
-    for (SheetNode& side : table.sides) side.copies = 1;
+    for (SheetNode& side : table.sides) side.devmode.copies = 1;
     const std::size_t once = table.sides.size();
     table.sides.reserve(once * copies);
     for (DWORD i = 1; i < copies; ++i)
@@ -226,20 +223,11 @@ void jpAddInstructionSides(PageTable& table, const journal::JobFinishingConfig& 
         side.pages = std::make_shared<PageList>(1, page);
         side.flags = kSideInstruction;
         side.sideNumber = 0;
-        side.entry = page.entry;
-        side.devmodeOffset = page.devmodeOffset;
-        side.devmodeLength = page.devmodeLength;
-        side.paperSize = page.paperSize;
-        side.paperSource = page.paperSource;
-        side.orientation = page.orientation;
-        side.copies = page.copies;
+        jpTakePageDevmode(side, page);
         instructions.push_back(std::move(side));
     }
     if (table.duplex && !manualDuplex(config) && table.held.size() % 2 == 1) {
-        SheetNode blank = instructions.back();
-        blank.pages = std::make_shared<PageList>();
-        blank.flags |= kSideBlank;
-        instructions.push_back(std::move(blank));
+        instructions.push_back(jpBlankCopy(instructions.back()));
     }
     table.totalPhysicalSides += static_cast<DWORD>(instructions.size());
     table.sides.insert(table.sides.begin(), instructions.begin(), instructions.end());

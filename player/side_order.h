@@ -29,7 +29,9 @@ public:
 
 // Pairs the sides into sheets again: fronts and, in a duplex job, backs.
 void jpGroupSheets(PageTable& table);
-// A copy of the side, without pages, blank and not a copy, inserted after it.
+// A copy of the side, without pages, blank and not a copy.
+SheetNode jpBlankCopy(const SheetNode& side);
+// Its blank copy inserted after the side.
 void jpInsertBlankSide(PageTable& table, std::size_t after);
 
 bool jpPadDuplexSides(PageTable& table, const ImpositionSettings& settings);
