@@ -2,9 +2,10 @@
 // signatures as a bookbinder does.
 #include "imposition_test_support.h"
 
+#include <dxtest/command.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,25 +19,6 @@ using namespace player_test;
 namespace fs = std::filesystem;
 namespace cfg = journal::cfg;
 
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
-}
-
-bool havePsbook() {
-    int status = 0;
-    run("command -v psbook >/dev/null", status);
-    return status == 0;
-}
-
 // A DSC file of n empty pages labelled by their numbers.
 void writeLabelledPages(const fs::path& path, int n) {
     std::ofstream out(path);
@@ -49,7 +31,7 @@ void writeLabelledPages(const fs::path& path, int n) {
 std::string psbookOrder(const fs::path& in, const fs::path& out, int signature) {
     int status = 0;
     const std::string option = signature > 0 ? " -s" + std::to_string(signature) : "";
-    const std::string said = run("psbook -q" + option + " '" + in.string() + "' '" + out.string() + "'", status);
+    const std::string said = dxtest::runCommand("psbook -q" + option + " '" + in.string() + "' '" + out.string() + "'", status);
     EXPECT_EQ(status, 0) << said;
     std::ifstream file(out);
     std::string line, order;
@@ -83,7 +65,7 @@ std::string ourOrder(int n, int signature) {
 }
 
 TEST(BookletOrder, FoldsSignaturesAsPsbookDoes) {
-    if (!havePsbook()) GTEST_SKIP() << "psbook is not installed";
+    if (!dxtest::haveTool("psbook")) GTEST_SKIP() << "psbook is not installed";
     const fs::path dir = fs::temp_directory_path() / ("dorvax-booklet-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (int n : {5, 10, 17})

@@ -1,0 +1,26 @@
+#include <dxtest/command.h>
+
+#include <cstdio>
+
+namespace dxtest {
+
+std::string runCommand(const std::string& command, int& status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    status = pclose(pipe);
+    return out;
+}
+
+bool haveTool(const std::string& name) {
+    int status = 0;
+    runCommand("command -v " + name + " >/dev/null", status);
+    return status == 0;
+}
+
+}  // namespace dxtest
