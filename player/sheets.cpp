@@ -94,3 +94,16 @@ void jpInsertBlankSide(PageTable& table, std::size_t after) {
 }
 
 }  // namespace player
+
+namespace player {
+
+bool jpIsLastPageOnSide(const SheetNode& side, std::size_t index) { return !side.pages || index + 1 >= side.pages->size(); }
+
+void jpFreeSide(PageTable& table, std::size_t index) {
+    table.sides.erase(table.sides.begin() + static_cast<std::ptrdiff_t>(index));
+    jpGroupSheets(table);
+}
+
+void jpFreePageTable(PageTable& table) { table = PageTable{}; }
+
+}  // namespace player

@@ -32,25 +32,6 @@ bool papersDiffer(const SheetNode& front, const SheetNode& back, WORD change) {
            ((change & kChangePaperSource) != 0 && front.devmode.paperSource != back.devmode.paperSource);
 }
 
-// The sides of each sheet, front first.
-std::vector<Sides> sheetsOf(const PageTable& table) {
-    std::vector<Sides> sheets;
-    sheets.reserve(table.groups.size());
-    for (const SheetGroup& group : table.groups) {
-        Sides sheet{table.sides[group.front]};
-        for (std::size_t back : group.backs) sheet.push_back(table.sides[back]);
-        sheets.push_back(std::move(sheet));
-    }
-    return sheets;
-}
-
-void joinSheets(PageTable& table, const std::vector<Sides>& sheets) {
-    Sides sides;
-    for (const Sides& sheet : sheets) sides.insert(sides.end(), sheet.begin(), sheet.end());
-    table.sides = std::move(sides);
-    jpGroupSheets(table);
-}
-
 // A total multiplied by a factor, within the side cap.
 bool multiplyTotal(DWORD& total, std::size_t sides, DWORD factor) {
     if (std::uint64_t{sides} * factor > kMaxSides) return false;
@@ -95,9 +76,11 @@ void jpBreakDuplexOnPaperChange(PageTable& table, const journal::JobFinishingCon
 }
 
 void jpReverseSheets(PageTable& table) {
-    std::vector<Sides> sheets = sheetsOf(table);
-    std::reverse(sheets.begin(), sheets.end());
-    joinSheets(table, sheets);
+    Sides sides;
+    sides.reserve(table.sides.size());
+    for (auto group = table.groups.rbegin(); group != table.groups.rend(); ++group) jpCopyGroup(table, *group, 0, sides);
+    table.sides = std::move(sides);
+    jpGroupSheets(table);
 }
 
 void jpReverseSides(PageTable& table) {
@@ -167,22 +150,26 @@ bool jpApplyPageSelection(PageTable& table, const ImpositionSettings& settings, 
     return true;
 }
 
+void jpCopyGroup(const PageTable& table, const SheetGroup& group, DWORD set, std::vector<SheetNode>& out) {
+    auto add = [&](const SheetNode& side) {
+        out.push_back(set == 0 ? side : copyOf(side));
+        if (set != 0) out.back().setNumber = set;
+    };
+    add(table.sides[group.front]);
+    for (std::size_t back : group.backs) add(table.sides[back]);
+}
+
 bool jpAddSets(PageTable& table, DWORD sets) {
     if (sets <= 1) return true;
     if (!multiplyTotal(table.totalPhysicalSides, table.sides.size(), sets)) return false;
-    std::vector<Sides> sheets;
-    for (const Sides& sheet : sheetsOf(table)) {
-        sheets.push_back(sheet);
-        for (DWORD k = 1; k < sets; ++k) {
-            Sides copy;
-            for (const SheetNode& side : sheet) {
-                copy.push_back(copyOf(side));
-                copy.back().setNumber = k;
-            }
-            sheets.push_back(std::move(copy));
-        }
+    Sides sides;
+    sides.reserve(table.sides.size() * sets);
+    for (const SheetGroup& group : table.groups) {
+        jpCopyGroup(table, group, 0, sides);
+        for (DWORD k = 1; k < sets; ++k) jpCopyGroup(table, group, k, sides);
     }
-    joinSheets(table, sheets);
+    table.sides = std::move(sides);
+    jpGroupSheets(table);
     return true;
 }
 

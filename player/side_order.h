@@ -39,11 +39,19 @@ void jpBreakDuplexOnPaperChange(PageTable& table, const journal::JobFinishingCon
 void jpReverseSheets(PageTable& table);
 void jpReverseSides(PageTable& table);
 bool jpApplyPageSelection(PageTable& table, const ImpositionSettings& settings, InfoContextHost& host);
+// Appends the sides of a sheet to out; for set k > 0 as copies of set k.
+void jpCopyGroup(const PageTable& table, const SheetGroup& group, DWORD set, std::vector<SheetNode>& out);
 bool jpAddSets(PageTable& table, DWORD sets);
 bool jpAddCollatedCopies(PageTable& table, const journal::JobFinishingConfig& config);
 void jpOrderManualDuplex(PageTable& table, const journal::JobFinishingConfig& config);
 void jpAddInstructionSides(PageTable& table, const journal::JobFinishingConfig& config);
 void jpDropTrailingBlank(PageTable& table, const journal::JobFinishingConfig& config);
+
+// The page at index of the side is its last.
+bool jpIsLastPageOnSide(const SheetNode& side, std::size_t index);
+// Frees a side; its pages go with the last side that shares them.
+void jpFreeSide(PageTable& table, std::size_t index);
+void jpFreePageTable(PageTable& table);
 
 // Steps 8 to 18 over sides already placed: false on an error.
 bool jpOrderSides(PageTable& table, const ImpositionSettings& settings, InfoContextHost& host);
