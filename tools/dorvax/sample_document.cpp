@@ -1,6 +1,7 @@
 #include "sample_document.h"
 
 #include "error_text.h"
+#include "sample_pages.h"
 
 #include <win/errors.h>
 #include <win/gdi.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,23 +20,13 @@ namespace {
 
 std::string failure(const char* call) { return describeLastError(std::string(call) + " failed"); }
 
-// Logical units of 1/100 inch, y down, whatever the printer's resolution.
+}  // namespace
+
 void hundredthsOfAnInch(HDC dc) {
     SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowExtEx(dc, 100, 100, nullptr);
     SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
 }
-
-// Selects an object for the length of a drawing and deletes it after.
-template <class Draw>
-void withObject(HDC dc, HGDIOBJ object, Draw&& draw) {
-    HGDIOBJ old = SelectObject(dc, object);
-    draw();
-    SelectObject(dc, old);
-    DeleteObject(object);
-}
-
-}  // namespace
 
 // A drawing call the driver cannot take yet answers FALSE: the page goes
 // on without it, so every call below is made for what it draws, its
@@ -147,16 +139,30 @@ struct RampDib {
     BYTE rows[16][48] = {};
 };
 
-// Hatch and pattern brushes, and PatBlt: hatches with a background, one
-// without; one-bit, two-colour and colour pattern brushes.
+// The six hatches over a pale blue band, a row on an opaque pale yellow
+// background, a row on a transparent one that shows the band.
+void drawHatches(HDC dc) {
+    withObject(dc, CreateSolidBrush(kHatchBand), [&] {
+        withObject(dc, GetStockObject(NULL_PEN), [&] { Rectangle(dc, 90, 90, 810, 560); });
+    });
+    SetBkColor(dc, kHatchBackground);
+    for (int row = 0; row < 2; ++row) {
+        SetBkMode(dc, row == 0 ? OPAQUE : TRANSPARENT);
+        for (int i = 0; i < 6; ++i) {
+            const int x = 100 + 120 * i, y = 110 + 230 * row;
+            withObject(dc, CreateHatchBrush(kSampleHatches[i], kHatchColour), [&] { Rectangle(dc, x, y, x + 100, y + 200); });
+        }
+    }
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+}
+
+// Hatch and pattern brushes, and PatBlt: hatches on an opaque and on a
+// transparent background; one-bit, two-colour and colour pattern brushes.
 void drawBrushPage(HDC dc) {
     SaveDC(dc);
     hundredthsOfAnInch(dc);
-    const int hatches[] = {HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS};
-    for (int i = 0; i < 6; ++i) {
-        int x = 100 + (i % 3) * 250, y = 100 + (i / 3) * 250;
-        withObject(dc, CreateHatchBrush(hatches[i], RGB(0, 0, 200)), [&] { Rectangle(dc, x, y, x + 200, y + 200); });
-    }
+    drawHatches(dc);
     SetBkMode(dc, TRANSPARENT);
     withObject(dc, CreateHatchBrush(HS_DIAGCROSS, RGB(200, 0, 0)), [&] { Ellipse(dc, 100, 600, 300, 800); });
     SetBkMode(dc, OPAQUE);
@@ -263,6 +269,7 @@ void drawImagePage(HDC dc) {
     }
     if (stripes) DeleteObject(stripes);
     if (memory) DeleteDC(memory);
+    drawImageTable(dc);
 }
 
 // Colours as TRIVERTEX takes them: 16 bits a channel.
@@ -398,20 +405,59 @@ void drawTextPage(HDC dc) {
     RestoreDC(dc, -1);
 }
 
-// Page 1 is the page itself; page 2 draws vectors, page 3 brushes, page 4
-// images, page 5 gradients, page 6 passes PostScript through, page 7 text.
+void drawTitlePage(HDC dc);
+
+// Each page's drawing and caption, in page order.
+const struct {
+    void (*draw)(HDC);
+    const char16_t* caption;
+} kPages[] = {
+    {drawTitlePage, kSampleTitle},
+    {drawVectorPage, u"Vectors: shapes, wide and styled pens, B\u00e9ziers, both fill rules, an elliptic clip"},
+    {drawPenPage, u"Pens and paths: widths, joins and caps, styles, a holed polygon, a region clip, a path stroked and filled"},
+    {drawBrushPage, u"Brushes: hatches on opaque and transparent backgrounds, pattern brushes, PatBlt raster operations"},
+    {drawImagePage, u"Images: DIBs of 1 to 32 bits in both row orders at scales 1 and 2.5, a SRCAND mask, blits from memory"},
+    {drawGradientPage, u"Gradients: horizontal, vertical and triangle fills"},
+    {drawTextPage, u"Text: DejaVu and Liberation faces, sizes, styles, turns, spacing, underline and background"},
+    {drawEscapePage, u"Escapes: PostScript passed through, an EPS placed by DrawEscape"},
+};
+static_assert(std::size(kPages) == kSamplePages);
+
+constexpr char16_t kCaptionFace[] = u"DejaVu Sans";
+
+// A page's caption above its drawing, in DejaVu Sans 12 points.
+void caption(HDC dc, const char16_t* text) {
+    SaveDC(dc);
+    hundredthsOfAnInch(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_BASELINE);
+    SetTextColor(dc, RGB(0, 0, 0));
+    withObject(dc, sampleFont(kCaptionFace, 17, FW_BOLD, false), [&] { line(dc, 100, 60, text); });
+    RestoreDC(dc, -1);
+}
+
+// The title page lists the pages by their captions.
+void drawTitlePage(HDC dc) {
+    SaveDC(dc);
+    hundredthsOfAnInch(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_BASELINE);
+    int y = 160;
+    for (std::size_t page = 1; page < std::size(kPages); ++page, y += 30) {
+        const std::u16string entry = std::u16string(1, static_cast<char16_t>(u'0' + page + 1)) + u". " + kPages[page].caption;
+        withObject(dc, sampleFont(kCaptionFace, 14, FW_NORMAL, false), [&] { line(dc, 100, y, entry.c_str()); });
+    }
+    RestoreDC(dc, -1);
+}
+
 bool printPages(HDC dc, std::string& error) {
-    for (int page = 0; page < kSamplePages; ++page) {
+    for (const auto& page : kPages) {
         if (StartPage(dc) <= 0) {
             error = failure("StartPage");
             return false;
         }
-        if (page == 1) drawVectorPage(dc);
-        if (page == 2) drawBrushPage(dc);
-        if (page == 3) drawImagePage(dc);
-        if (page == 4) drawGradientPage(dc);
-        if (page == 5) drawEscapePage(dc);
-        if (page == 6) drawTextPage(dc);
+        caption(dc, page.caption);
+        page.draw(dc);
         if (EndPage(dc) <= 0) {
             error = failure("EndPage");
             return false;

@@ -184,9 +184,11 @@ std::vector<std::string> dscBracketFaults(const std::string& postScript) {
                 open.pop_back();
             }
         }
-        const bool structural = line.rfind("%%Page:", 0) == 0 || line == "%%Trailer" || line == "%%EndProlog" ||
-                                line == "%%EndComments";
-        if (structural && enclosing()) faults.push_back(line + " inside %%Begin" + open.back() + at);
+        const bool header = line == "%%EndProlog" || line == "%%EndComments";
+        const bool structural = line.rfind("%%Page:", 0) == 0 || line == "%%Trailer" || header;
+        // An included document (an EPS) has header comments of its own.
+        const bool includedHeader = header && !open.empty() && open.back() == "Document";
+        if (structural && enclosing() && !includedHeader) faults.push_back(line + " inside %%Begin" + open.back() + at);
     }
     pageEnds();
     for (const std::string& kind : open) faults.push_back("%%Begin" + kind + " never ended");
@@ -279,6 +281,35 @@ JobBatch ghostscriptJobs(const std::vector<std::string>& postScripts, const std:
     return batch;
 }
 
+namespace {
+
+// A PNM image ("P5" grey or "P6" colour, 255 levels) as width, height and
+// pixels; false when it is not one of them or its pixels are short.
+bool readPnm(const std::string& bytes, const char* magic, int channels, int& width, int& height, std::string& pixels) {
+    // The magic, width, height, 255, each after blanks or comment lines, one blank, the pixels.
+    std::istringstream in(bytes);
+    std::string word;
+    std::vector<int> header;
+    while (header.size() < 4 && in >> word) {
+        if (word[0] == '#') {
+            std::getline(in, word);
+            continue;
+        }
+        header.push_back(header.empty() ? (word == magic ? 0 : -1) : std::atoi(word.c_str()));
+    }
+    if (header.size() < 4 || header[0] != 0 || header[1] <= 0 || header[2] <= 0) return false;
+    in.get();
+    pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const size_t size = static_cast<size_t>(header[1]) * header[2] * channels;
+    if (pixels.size() < size) return false;
+    pixels.resize(size);
+    width = header[1];
+    height = header[2];
+    return true;
+}
+
+}  // namespace
+
 GreyPage renderGreyPage(const std::string& postScript, int page, const std::filesystem::path& scratch, int dpi,
                         std::string* messages) {
     const std::filesystem::path ps = scratch / "grey.ps", pgm = scratch / "grey.pgm";
@@ -292,25 +323,32 @@ GreyPage renderGreyPage(const std::string& postScript, int page, const std::file
     if (messages) *messages = output;
     GreyPage g;
     if (status != 0) return g;
-    // "P5", width, height, 255, each after blanks or comment lines, one blank, the pixels.
-    std::istringstream in(readFile(pgm));
-    std::string word;
-    std::vector<int> header;
-    while (header.size() < 4 && in >> word) {
-        if (word[0] == '#') {
-            std::getline(in, word);
-            continue;
-        }
-        header.push_back(header.empty() ? (word == "P5" ? 0 : -1) : std::atoi(word.c_str()));
-    }
-    if (header.size() < 4 || header[0] != 0 || header[1] <= 0 || header[2] <= 0) return g;
-    in.get();
-    std::string pixels{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (pixels.size() < static_cast<size_t>(header[1]) * header[2]) return g;
-    g.width = header[1];
-    g.height = header[2];
-    g.pixels = std::move(pixels);
+    if (!readPnm(readFile(pgm), "P5", 1, g.width, g.height, g.pixels)) g = GreyPage{};
     return g;
+}
+
+std::vector<ColourPage> renderColourPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
+                                          std::string* messages) {
+    namespace fs = std::filesystem;
+    const fs::path ps = scratch / "colour.ps", pages = scratch / "colour-pages";
+    std::ofstream(ps, std::ios::binary) << postScript;
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+    int status = 0;
+    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + std::to_string(dpi) +
+                                        " -sOutputFile='" + (pages / "page-%03d.ppm").string() + "' '" + ps.string() + "'",
+                                    status);
+    if (messages) *messages = output;
+    std::vector<ColourPage> out;
+    if (status != 0) return out;
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03d.ppm", n);
+        ColourPage c;
+        if (!fs::exists(pages / name) || !readPnm(readFile(pages / name), "P6", 3, c.width, c.height, c.pixels)) break;
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 }  // namespace dorvax::e2e

@@ -75,4 +75,18 @@ struct GreyPage {
 GreyPage renderGreyPage(const std::string& postScript, int page, const std::filesystem::path& scratch, int dpi,
                         std::string* messages = nullptr);
 
+// A colour page image: red, green and blue bytes a pixel, rows top down.
+struct ColourPage {
+    int width = 0, height = 0;
+    std::string pixels;
+    int channel(int x, int y, int c) const {
+        return static_cast<unsigned char>(pixels[(static_cast<size_t>(y) * width + x) * 3 + c]);
+    }
+};
+
+// Every page of the PostScript through one Ghostscript run at dpi, in
+// colour; none, Ghostscript's messages in messages, when it fails.
+std::vector<ColourPage> renderColourPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
+                                          std::string* messages = nullptr);
+
 }  // namespace dorvax::e2e

@@ -89,6 +89,11 @@ TEST(DscBracketFaults, BracketsAndPagePromises) {
         {"%!PS-Adobe-3.0\n%%BeginResource: procset A\n%%EndProlog\n",
          {"%%EndProlog inside %%BeginResource (line 3)", "%%BeginResource never ended"}},
         {"%!PS-Adobe-3.0\n%%EndResource\n", {"%%EndResource without its %%BeginResource (line 2)"}},
+        {"%!PS-Adobe-3.0\n%%EndProlog\n%%Page: 1 1\n%%BeginDocument: eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n"
+         "%%EndDocument\n%%Trailer\n",
+         {}},
+        {"%!PS-Adobe-3.0\n%%EndProlog\n%%BeginDocument: eps\n%%Page: 1 1\n%%EndDocument\n",
+         {"%%Page: 1 1 inside %%BeginDocument (line 4)"}},
         {"%%Page: 1 1\n%%PageResources: (atend)\n%%PageTrailer\n%%PageResources: procset A\n"
          "%%Page: 2 2\n%%PageResources: (atend)\n%%PageTrailer\n%%PageResources: procset A\n%%Trailer\n",
          {}},

@@ -5,6 +5,7 @@
 #include <dx/paths.h>
 #include <dxtest/root.h>
 #include "job_checks.h"
+#include "printer_devmode.h"
 #include "model_host.h"
 #include <dorvax/package_printers.h>
 #include "sample_document.h"
@@ -429,34 +430,12 @@ TEST_F(InstalledPackage, ResetBetweenPagesKeepsTheJob) {
     expectRenders(postScript, scratch, 2, "reset between pages");
 }
 
-// A DEVMODE of the printer as its driver gives it, with private settings set.
-// A private setting: its offset in the DEVMODE and its value.
-using PrivateSetting = std::pair<DWORD, LONG>;
 constexpr DWORD kDsc = ds::devmodeField("fDSC").offset;
 constexpr DWORD kPerPage = ds::devmodeField("fPerPage").offset;
 constexpr DWORD kReversePrintJob = ds::devmodeField("iReversePrintJob").offset;
 constexpr DWORD kSendHeader = ds::devmodeField("fSendHeader").offset;
 constexpr DWORD kErrHandler = ds::devmodeField("fErrHandler").offset;
 constexpr DWORD kOutputDestination = ds::devmodeField("iOutputDestination").offset;
-
-// The model's default DEVMODE, private part included, with private settings set.
-std::vector<BYTE> printerDevmode(const std::u16string& printer, const std::vector<PrivateSetting>& sets) {
-    std::vector<PrinterSetup> printers = packagePrinters();
-    auto found = std::find_if(printers.begin(), printers.end(), [&](const PrinterSetup& p) { return p.name == printer; });
-    if (found == printers.end()) return {};
-    ModelHost host(static_cast<INT>(found - printers.begin()));
-    std::vector<BYTE> devmode = host.defaults();
-    if (devmode.size() < sizeof(DEVMODEW)) return {};
-    const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
-    devmode.resize(std::min<std::size_t>(devmode.size(), dm->dmSize + dm->dmDriverExtra));
-    std::memcpy(reinterpret_cast<DEVMODEW*>(devmode.data())->dmDeviceName, printer.c_str(),
-                std::min<std::size_t>(printer.size() + 1, CCHDEVICENAME) * sizeof(WCHAR));
-    for (const auto& [offset, value] : sets)
-        if (offset + 4 <= devmode.size()) std::memcpy(devmode.data() + offset, &value, 4);
-    return devmode;
-}
-
-DEVMODEW* asDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
 
 struct DscMode {
     const char* name;
@@ -646,7 +625,7 @@ GreyPage renderGrey(const std::string& postScript, int page, const fs::path& scr
 TEST_F(InstalledPackage, TheVectorPagePrintsItsShapesRulesAndClip) {
     std::string job = postScriptPart(print("NORVA VX-T710 PS", ""));
     ASSERT_FALSE(job.empty());
-    GreyPage page = renderGrey(job, 2, scratch);
+    GreyPage page = renderGrey(job, kVectorPage, scratch);
     ASSERT_EQ(page.width, 1275);
     auto grey = [&](int x, int y) { return page.at((x + 25) * 3 / 2, (3 * y + 50) / 2); };
     struct Probe {
@@ -699,7 +678,7 @@ TEST_F(InstalledPackage, TheVectorPagePrintsItsShapesRulesAndClip) {
 TEST_F(InstalledPackage, TheBrushPagePrintsEachPatternTileInPlace) {
     std::string job = postScriptPart(print("NORVA VX-T710 PS", ""));
     ASSERT_FALSE(job.empty());
-    GreyPage page = renderGrey(job, 3, scratch, 600);
+    GreyPage page = renderGrey(job, kBrushPage, scratch, 600);
     ASSERT_EQ(page.width, 5100);
     // The grey levels of the brushes' colours on this grey page.
     constexpr int kWhite = 255, kGreen = 59, kBlue = 22, kYellow = 206;
