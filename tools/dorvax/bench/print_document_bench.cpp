@@ -1,0 +1,538 @@
+// A document of many pages printed two ways from one table of scenes: by
+// GDI on a printer DC of the installed package, through the spooler into a
+// file, and by cairo's PostScript surface restricted to Level 2. Beside
+// them the package's peak memory at 10, 100 and 1000 pages (each in a child
+// process), and the compression floor: the bytes the job compresses, taken
+// from a job without page compression, deflated by zlib alone.
+#include "e2e/printer_devmode.h"
+
+#include <dx/paths.h>
+#include <settings/field_layout.h>
+#include <win/gdi.h>
+#include <win/gdi_blits.h>
+
+#include <benchmark/benchmark.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace e2e = dorvax::e2e;
+using Clock = std::chrono::steady_clock;
+
+constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
+constexpr char16_t kOutput[] = u"C:\\OUTPUT\\bench.prn";
+constexpr int kPages = 100;
+constexpr int kImageSide = 256;
+
+// ---- The scenes: what a page draws, in hundredths of an inch from the
+// printable corner, for either back end.
+
+enum class Kind { Polygon, Polyline, Ellipse, HatchedRectangle, Image, HorizontalGradient, VerticalGradient, Triangle };
+
+struct Scene {
+    Kind kind;
+    std::vector<POINT> points;  // a box is its two corners
+    COLORREF colour;
+    COLORREF second;  // a gradient's end colour
+    int penWidth;     // 0: no outline
+    int hatch;
+};
+
+BYTE red(COLORREF c) { return static_cast<BYTE>(c); }
+BYTE green(COLORREF c) { return static_cast<BYTE>(c >> 8); }
+BYTE blue(COLORREF c) { return static_cast<BYTE>(c >> 16); }
+
+// A 24-bit photo-like DIB, top-down: smooth colour fields with a little noise.
+struct Picture {
+    explicit Picture(int seed) : pixels(static_cast<size_t>(kImageSide) * kImageSide * 3) {
+        unsigned noise = static_cast<unsigned>(seed) * 2654435761u;
+        for (int y = 0; y < kImageSide; ++y) {
+            for (int x = 0; x < kImageSide; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                const int n = static_cast<int>((noise >> 16) & 7);
+                BYTE* p = &pixels[(static_cast<size_t>(y) * kImageSide + x) * 3];
+                p[0] = static_cast<BYTE>(128 + 100 * std::sin((x + seed * 9) / 37.0) + n);
+                p[1] = static_cast<BYTE>(128 + 100 * std::cos((y + seed * 5) / 29.0) + n);
+                p[2] = static_cast<BYTE>((x + y + seed * 13) / 2 + n);
+            }
+        }
+    }
+    std::vector<BYTE> pixels;  // blue, green, red
+};
+
+const std::vector<Picture>& pictures() {
+    static const std::vector<Picture> all = [] {
+        std::vector<Picture> p;
+        for (int i = 0; i < 4; ++i) p.emplace_back(i);
+        return p;
+    }();
+    return all;
+}
+
+COLORREF hue(int i) {
+    static constexpr COLORREF kHues[] = {RGB(200, 40, 40), RGB(40, 120, 200), RGB(40, 160, 80),
+                                         RGB(230, 180, 30), RGB(120, 60, 160), RGB(20, 20, 20)};
+    return kHues[i % 6];
+}
+
+std::vector<POINT> star(int cx, int cy, int r) {
+    std::vector<POINT> p;
+    for (int i = 0; i < 5; ++i) {
+        const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+        p.push_back({cx + static_cast<LONG>(r * std::cos(a)), cy + static_cast<LONG>(r * std::sin(a))});
+    }
+    return p;
+}
+
+// Page `page` of the document: the page kinds in turn, moved and recoloured by the page's number.
+std::vector<Scene> pageScenes(int page) {
+    std::vector<Scene> s;
+    const int d = (page * 7) % 40;
+    switch (page % 4) {
+        case 0:  // vectors
+            for (int i = 0; i < 12; ++i) {
+                const int x = 100 + (i % 4) * 180 + d, y = 120 + (i / 4) * 200;
+                s.push_back({Kind::Polygon, star(x + 70, y + 70, 70), hue(i + page), 0, 3, 0});
+                s.push_back({Kind::Ellipse, {{x, y + 150}, {x + 140, y + 190}}, hue(i + page + 1), 0, 2, 0});
+            }
+            for (int i = 0; i < 8; ++i) {
+                std::vector<POINT> zigzag;
+                for (int k = 0; k < 12; ++k) zigzag.push_back({100 + k * 60, 760 + i * 35 + (k % 2) * 25 + d});
+                s.push_back({Kind::Polyline, zigzag, hue(i + page), 0, 1 + 2 * i, 0});
+            }
+            break;
+        case 1:  // hatches
+            for (int i = 0; i < 12; ++i) {
+                const int x = 100 + (i % 3) * 240, y = 100 + (i / 3) * 240 + d;
+                s.push_back({Kind::HatchedRectangle, {{x, y}, {x + 200, y + 200}}, hue(i + page), 0, 1, i % 6});
+            }
+            break;
+        case 2:  // images
+            for (int i = 0; i < 4; ++i) {
+                const int x = 100 + (i % 2) * 350 + d, y = 100 + (i / 2) * 350;
+                s.push_back({Kind::Image, {{x, y}, {x + 300, y + 300}}, static_cast<COLORREF>((i + page) % 4), 0, 0, 0});
+            }
+            break;
+        default:  // gradients
+            s.push_back({Kind::HorizontalGradient, {{100, 100 + d}, {750, 300 + d}}, hue(page), hue(page + 1), 0, 0});
+            s.push_back({Kind::VerticalGradient, {{100, 350}, {750, 550}}, hue(page + 2), hue(page + 3), 0, 0});
+            s.push_back({Kind::Triangle, {{100, 600}, {750, 650 + d}, {300, 1000}}, hue(page + 4), hue(page + 5), 0, 0});
+            break;
+    }
+    return s;
+}
+
+// ---- GDI on the package's printer DC.
+
+void gdiScene(HDC dc, const Scene& s) {
+    LOGBRUSH solid{BS_SOLID, s.colour, 0};
+    HPEN pen = s.penWidth ? ExtCreatePen(PS_GEOMETRIC | PS_JOIN_ROUND, s.penWidth, &solid, 0, nullptr)
+                          : static_cast<HPEN>(GetStockObject(NULL_PEN));
+    HBRUSH brush = s.kind == Kind::HatchedRectangle ? CreateHatchBrush(s.hatch, s.colour) : CreateSolidBrush(s.colour);
+    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+    const POINT* p = s.points.data();
+    switch (s.kind) {
+        case Kind::Polygon: Polygon(dc, p, static_cast<int>(s.points.size())); break;
+        case Kind::Polyline: Polyline(dc, p, static_cast<int>(s.points.size())); break;
+        case Kind::Ellipse: Ellipse(dc, p[0].x, p[0].y, p[1].x, p[1].y); break;
+        case Kind::HatchedRectangle: Rectangle(dc, p[0].x, p[0].y, p[1].x, p[1].y); break;
+        case Kind::Image: {
+            BITMAPINFOHEADER h{static_cast<DWORD>(sizeof h), kImageSide, -kImageSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+            StretchDIBits(dc, p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y, 0, 0, kImageSide, kImageSide,
+                          pictures()[s.colour].pixels.data(), reinterpret_cast<const BITMAPINFO*>(&h), DIB_RGB_COLORS, SRCCOPY);
+            break;
+        }
+        default: {
+            auto vertex = [](POINT at, COLORREF c) {
+                return TRIVERTEX{at.x, at.y, static_cast<COLOR16>(red(c) << 8), static_cast<COLOR16>(green(c) << 8),
+                                 static_cast<COLOR16>(blue(c) << 8), 0};
+            };
+            if (s.kind == Kind::Triangle) {
+                TRIVERTEX v[3] = {vertex(p[0], s.colour), vertex(p[1], s.second), vertex(p[2], s.colour)};
+                GRADIENT_TRIANGLE t{0, 1, 2};
+                GradientFill(dc, v, 3, &t, 1, GRADIENT_FILL_TRIANGLE);
+            } else {
+                TRIVERTEX v[2] = {vertex(p[0], s.colour), vertex(p[1], s.second)};
+                GRADIENT_RECT r{0, 1};
+                GradientFill(dc, v, 2, &r, 1, s.kind == Kind::HorizontalGradient ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
+            }
+        }
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    if (s.penWidth) DeleteObject(pen);
+}
+
+std::string readHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct GdiJob {
+    double seconds = 0;
+    std::string job;  // the job file's bytes
+    size_t postScriptBytes() const {
+        const size_t start = job.find("%!PS-Adobe-3.0"), end = job.rfind("%%EOF");
+        return start == std::string::npos || end == std::string::npos ? 0 : end + 6 - start;
+    }
+};
+
+// From CreateDC to DeleteDC: the job through the spooler into its file.
+GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode) {
+    GdiJob out;
+    const auto start = Clock::now();
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, e2e::asDevmode(devmode));
+    if (!dc) return out;
+    DOCINFOW doc{sizeof(DOCINFOW), u"Benchmark document", kOutput, nullptr, 0};
+    StartDocW(dc, &doc);
+    for (int page = 0; page < pages; ++page) {
+        StartPage(dc);
+        SaveDC(dc);
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 100, 100, nullptr);
+        SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+        for (const Scene& s : pageScenes(page)) gdiScene(dc, s);
+        RestoreDC(dc, -1);
+        EndPage(dc);
+    }
+    EndDoc(dc);
+    DeleteDC(dc);
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    out.job = readHostFile(*dx::hostPath(kOutput));
+    return out;
+}
+
+// ---- cairo's PostScript surface, Level 2, in points.
+
+constexpr double kPoint = 0.72;  // points a hundredth of an inch
+constexpr double kMarginX = 18, kMarginY = 12;  // the printer's printable corner, in points
+
+void cairoColour(cairo_t* cr, COLORREF c) { cairo_set_source_rgb(cr, red(c) / 255.0, green(c) / 255.0, blue(c) / 255.0); }
+
+void path(cairo_t* cr, const std::vector<POINT>& points, bool close) {
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+    if (close) cairo_close_path(cr);
+}
+
+void outline(cairo_t* cr, const Scene& s) {
+    if (!s.penWidth) return;
+    cairo_set_line_width(cr, s.penWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgb(cr, red(s.colour) / 255.0, green(s.colour) / 255.0, blue(s.colour) / 255.0);
+    cairo_stroke(cr);
+}
+
+// A hatch as a repeating pattern a fifteenth of an inch square.
+cairo_pattern_t* hatchPattern(int style, COLORREF c) {
+    constexpr int kTile = 16;  // pixels of the tile's own surface
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile);
+    cairo_t* t = cairo_create(tile);
+    cairo_set_source_rgb(t, 1, 1, 1);
+    cairo_paint(t);
+    cairoColour(t, c);
+    cairo_set_line_width(t, 1.5);
+    const bool horizontal = style == HS_HORIZONTAL || style == HS_CROSS, vertical = style == HS_VERTICAL || style == HS_CROSS;
+    const bool forward = style == HS_FDIAGONAL || style == HS_DIAGCROSS, backward = style == HS_BDIAGONAL || style == HS_DIAGCROSS;
+    if (horizontal) cairo_move_to(t, 0, kTile / 2), cairo_line_to(t, kTile, kTile / 2);
+    if (vertical) cairo_move_to(t, kTile / 2, 0), cairo_line_to(t, kTile / 2, kTile);
+    if (forward) cairo_move_to(t, 0, 0), cairo_line_to(t, kTile, kTile);
+    if (backward) cairo_move_to(t, kTile, 0), cairo_line_to(t, 0, kTile);
+    cairo_stroke(t);
+    cairo_destroy(t);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, kTile / (100.0 / 15), kTile / (100.0 / 15));
+    cairo_pattern_set_matrix(p, &m);
+    return p;
+}
+
+void cairoImage(cairo_t* cr, const Scene& s) {
+    const Picture& picture = pictures()[s.colour];
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kImageSide, kImageSide);
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < kImageSide; ++y) {
+        for (int x = 0; x < kImageSide; ++x) {
+            const BYTE* p = &picture.pixels[(static_cast<size_t>(y) * kImageSide + x) * 3];
+            const uint32_t rgb = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+            std::memcpy(data + static_cast<size_t>(y) * stride + 4 * x, &rgb, 4);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_save(cr);
+    cairo_translate(cr, s.points[0].x, s.points[0].y);
+    cairo_scale(cr, static_cast<double>(s.points[1].x - s.points[0].x) / kImageSide,
+                static_cast<double>(s.points[1].y - s.points[0].y) / kImageSide);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
+}
+
+void addStop(cairo_pattern_t* p, double at, COLORREF c) {
+    cairo_pattern_add_color_stop_rgb(p, at, red(c) / 255.0, green(c) / 255.0, blue(c) / 255.0);
+}
+
+void cairoScene(cairo_t* cr, const Scene& s) {
+    const std::vector<POINT>& p = s.points;
+    switch (s.kind) {
+        case Kind::Polygon:
+        case Kind::Polyline: {
+            path(cr, p, s.kind == Kind::Polygon);
+            if (s.kind == Kind::Polygon) {
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                cairoColour(cr, s.colour);
+                cairo_fill_preserve(cr);
+            }
+            outline(cr, s);
+            break;
+        }
+        case Kind::Ellipse: {
+            cairo_save(cr);
+            cairo_translate(cr, (p[0].x + p[1].x) / 2.0, (p[0].y + p[1].y) / 2.0);
+            cairo_scale(cr, (p[1].x - p[0].x) / 2.0, (p[1].y - p[0].y) / 2.0);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairoColour(cr, s.colour);
+            cairo_fill_preserve(cr);
+            outline(cr, s);
+            break;
+        }
+        case Kind::HatchedRectangle: {
+            cairo_rectangle(cr, p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y);
+            cairo_pattern_t* hatch = hatchPattern(s.hatch, s.colour);
+            cairo_set_source(cr, hatch);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(hatch);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            break;
+        }
+        case Kind::Image: cairoImage(cr, s); break;
+        case Kind::Triangle: {
+            cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+            cairo_mesh_pattern_begin_patch(mesh);
+            cairo_mesh_pattern_move_to(mesh, p[0].x, p[0].y);
+            cairo_mesh_pattern_line_to(mesh, p[1].x, p[1].y);
+            cairo_mesh_pattern_line_to(mesh, p[2].x, p[2].y);
+            const COLORREF corners[3] = {s.colour, s.second, s.colour};
+            for (unsigned i = 0; i < 3; ++i)
+                cairo_mesh_pattern_set_corner_color_rgb(mesh, i, red(corners[i]) / 255.0, green(corners[i]) / 255.0,
+                                                        blue(corners[i]) / 255.0);
+            cairo_mesh_pattern_end_patch(mesh);
+            cairo_set_source(cr, mesh);
+            path(cr, p, true);
+            cairo_fill(cr);
+            cairo_pattern_destroy(mesh);
+            break;
+        }
+        default: {
+            const bool across = s.kind == Kind::HorizontalGradient;
+            cairo_pattern_t* linear = cairo_pattern_create_linear(p[0].x, p[0].y, across ? p[1].x : p[0].x, across ? p[0].y : p[1].y);
+            addStop(linear, 0, s.colour);
+            addStop(linear, 1, s.second);
+            cairo_rectangle(cr, p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y);
+            cairo_set_source(cr, linear);
+            cairo_fill(cr);
+            cairo_pattern_destroy(linear);
+        }
+    }
+}
+
+cairo_status_t countBytes(void* closure, const unsigned char*, unsigned int length) {
+    *static_cast<size_t*>(closure) += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+struct CairoJob {
+    double seconds = 0;
+    size_t bytes = 0;
+};
+
+// From the surface's creation to its finish.
+CairoJob printWithCairo(int pages) {
+    CairoJob out;
+    const auto start = Clock::now();
+    cairo_surface_t* surface = cairo_ps_surface_create_for_stream(countBytes, &out.bytes, 612, 792);
+    cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_2);
+    cairo_t* cr = cairo_create(surface);
+    for (int page = 0; page < pages; ++page) {
+        cairo_save(cr);
+        cairo_translate(cr, kMarginX, kMarginY);
+        cairo_scale(cr, kPoint, kPoint);
+        for (const Scene& s : pageScenes(page)) cairoScene(cr, s);
+        cairo_restore(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return out;
+}
+
+// ---- The machine root, installed before any timing.
+
+std::string g_root;
+
+bool installRoot() {
+    char dir[] = "/tmp/dorvax-bench-XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    g_root = dir;
+    const std::string command = std::string(DORVAX_PROGRAM) + " install --root '" + g_root + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) return false;
+    dx::setMachineRoot(g_root);
+    return true;
+}
+
+std::vector<BYTE> devmodeWith(const std::vector<e2e::PrivateSetting>& sets) { return e2e::printerDevmode(kPrinter, sets); }
+
+void BM_PrintDocumentGdiAgainstCairo(benchmark::State& state) {
+    std::vector<BYTE> devmode = devmodeWith({});
+    double gdi = 0, cairo = 0;
+    size_t jobBytes = 0, postScriptBytes = 0, cairoBytes = 0;
+    for (auto _ : state) {
+        const GdiJob g = printWithGdi(kPages, devmode);
+        const CairoJob c = printWithCairo(kPages);
+        gdi += g.seconds;
+        cairo += c.seconds;
+        jobBytes = g.job.size();
+        postScriptBytes = g.postScriptBytes();
+        cairoBytes = c.bytes;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["gdi_ms"] = gdi * 1e3 / n;
+    state.counters["cairo_ms"] = cairo * 1e3 / n;
+    state.counters["speedup"] = cairo / gdi;
+    state.counters["gdi_job_bytes"] = static_cast<double>(jobBytes);
+    state.counters["gdi_ps_bytes"] = static_cast<double>(postScriptBytes);
+    state.counters["cairo_bytes"] = static_cast<double>(cairoBytes);
+    state.counters["size_ratio"] = static_cast<double>(postScriptBytes) / static_cast<double>(cairoBytes);
+    state.SetLabel(std::to_string(kPages) + " pages");
+}
+BENCHMARK(BM_PrintDocumentGdiAgainstCairo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The generation of the default job (page compression on) against zlib
+// deflating, at the job's Flate level, the bytes that job compresses.
+void BM_CompressionFloor(benchmark::State& state) {
+    std::vector<BYTE> plain = devmodeWith({{ds::devmodeField("fLZW").offset, 0}});
+    std::vector<BYTE> compressed = devmodeWith({});
+    LONG level = 0;
+    std::memcpy(&level, compressed.data() + ds::devmodeField("iFlateCompressionLevel").offset, sizeof level);
+    const GdiJob content = printWithGdi(kPages, plain);
+    const size_t start = content.job.find("%%EndSetup"), end = content.job.rfind("%%Trailer");
+    const std::string bytes = start != std::string::npos && end != std::string::npos && end > start
+                                  ? content.job.substr(start, end - start)
+                                  : content.job;
+    double generation = 0, deflating = 0;
+    size_t deflated = 0;
+    for (auto _ : state) {
+        generation += printWithGdi(kPages, compressed).seconds;
+        std::vector<Bytef> out(compressBound(static_cast<uLong>(bytes.size())));
+        uLongf length = static_cast<uLongf>(out.size());
+        const auto t = Clock::now();
+        compress2(out.data(), &length, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()), level);
+        deflating += std::chrono::duration<double>(Clock::now() - t).count();
+        deflated = length;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["generation_ms"] = generation * 1e3 / n;
+    state.counters["zlib_ms"] = deflating * 1e3 / n;
+    state.counters["over_floor"] = generation / deflating;
+    state.counters["content_bytes"] = static_cast<double>(bytes.size());
+    state.counters["deflated_bytes"] = static_cast<double>(deflated);
+    state.counters["flate_level"] = level;
+}
+BENCHMARK(BM_CompressionFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A child process prints `pages` pages and answers its peak resident size (VmHWM, kB).
+double childPeakKb(int pages) {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        const std::string pagesArg = "--child-pages=" + std::to_string(pages), rootArg = "--child-root=" + g_root;
+        execl("/proc/self/exe", "print_document_bench", pagesArg.c_str(), rootArg.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atof(answer.c_str()) : 0;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    double kb = 0;
+    for (auto _ : state) kb = childPeakKb(static_cast<int>(state.range(0)));
+    state.counters["peak_kb"] = kb;
+    state.SetLabel(std::to_string(state.range(0)) + " pages");
+}
+BENCHMARK(BM_PeakMemory)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+long peakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The child's side of BM_PeakMemory; -1 when this is not a child.
+int runChild(int argc, char** argv) {
+    int pages = -1;
+    std::string root;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--child-pages=", 14) == 0) pages = std::atoi(argv[i] + 14);
+        if (std::strncmp(argv[i], "--child-root=", 13) == 0) root = argv[i] + 13;
+    }
+    if (pages < 0) return -1;
+    dx::setMachineRoot(root);
+    std::vector<BYTE> devmode = devmodeWith({});
+    const GdiJob job = printWithGdi(pages, devmode);
+    if (job.job.empty()) return 1;
+    std::printf("%ld\n", peakResidentKb());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const int child = runChild(argc, argv); child >= 0) return child;
+    if (!installRoot()) {
+        std::fprintf(stderr, "print_document_bench: could not install the package into a machine root\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(g_root, ignored);
+    return 0;
+}
