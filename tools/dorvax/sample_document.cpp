@@ -413,13 +413,13 @@ const struct {
     const char16_t* caption;
 } kPages[] = {
     {drawTitlePage, kSampleTitle},
-    {drawVectorPage, u"Vectors: shapes, wide and styled pens, B\u00e9ziers, both fill rules, an elliptic clip"},
-    {drawPenPage, u"Pens and paths: widths, joins and caps, styles, a holed polygon, a region clip, a path stroked and filled"},
-    {drawBrushPage, u"Brushes: hatches on opaque and transparent backgrounds, pattern brushes, PatBlt raster operations"},
-    {drawImagePage, u"Images: DIBs of 1 to 32 bits in both row orders at scales 1 and 2.5, a SRCAND mask, blits from memory"},
+    {drawVectorPage, u"Vectors: shapes, pens, B\u00e9ziers, fill rules, an elliptic clip"},
+    {drawPenPage, u"Pens and paths: widths, joins, caps, styles, holes, clips"},
+    {drawBrushPage, u"Brushes: hatches, opaque and transparent; patterns; PatBlt"},
+    {drawImagePage, u"Images: DIBs of 1 to 32 bits, scales 1 and 2.5, masks, blits"},
     {drawGradientPage, u"Gradients: horizontal, vertical and triangle fills"},
-    {drawTextPage, u"Text: DejaVu and Liberation faces, sizes, styles, turns, spacing, underline and background"},
-    {drawEscapePage, u"Escapes: PostScript passed through, an EPS placed by DrawEscape"},
+    {drawTextPage, u"Text: faces, sizes, styles, turns, spacing, underline"},
+    {drawEscapePage, u"Escapes: PostScript passed through, an EPS by DrawEscape"},
 };
 static_assert(std::size(kPages) == kSamplePages);
 
