@@ -41,8 +41,8 @@ WORD jpBackSideAlignment(WORD code, bool portrait, bool sameOrientation, SHORT f
     return jpMirrorAlignment(code, !vertically, vertically);
 }
 
-POINT jpAlignInCell(const SheetNode& side, const journal::JobFinishingConfig& config, SIZE box, SIZE item,
-                    bool turned, WORD code) {
+POINT jpAlignInCell(const SheetNode& side, const SheetNode* front, const journal::JobFinishingConfig& config, SIZE box,
+                    SIZE item, bool turned, WORD code) {
     const RECT& inset = side.cells.inset;
     const bool scaled = config.hasFlag(journal::kFlagScaledLayout);
     if (!scaled) box = {box.cx + inset.left + inset.right, box.cy + inset.top + inset.bottom};
@@ -52,6 +52,12 @@ POINT jpAlignInCell(const SheetNode& side, const journal::JobFinishingConfig& co
             std::swap(item.cx, item.cy);
         }
         if (side.flags & kSideMirrored) code = jpMirrorAlignment(code, true, true);
+    }
+    const WORD mode = config.word(cfg::kLayoutMode);
+    if ((mode == journal::kLayoutFitToPaper || mode == journal::kLayoutLast) && (side.flags & kSideBack) && front) {
+        const bool portrait = side.devmode.orientation != 2;
+        code = jpBackSideAlignment(code, portrait, side.devmode.orientation == front->devmode.orientation,
+                                   front->duplex);
     }
     POINT at{};
     if (across(code) == kRight) at.x = box.cx - item.cx;

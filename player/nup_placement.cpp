@@ -142,7 +142,8 @@ bool jpPlaceNupPage(PlacementJob& job, SheetNode& side, PageNode& page, DWORD k)
     const LONG divisor = MulDiv(1000, pageSize.cx, fitted.cx);
     const RECT margins{MulDiv(pg.marginLeft, 1000, divisor), MulDiv(pg.marginTop, 1000, divisor),
                        MulDiv(pg.marginRight, 1000, divisor), MulDiv(pg.marginBottom, 1000, divisor)};
-    const POINT offset = jpAlignInCell(side, config, cell, fitted, turned, config.word(cfg::kAlignment));
+    const POINT offset =
+        jpAlignInCell(side, jpFrontOf(job.table, side), config, cell, fitted, turned, config.word(cfg::kAlignment));
     Placement& p = page.placement;
     p.windowOrigin = {0, 0};
     p.viewportOrigin = {origin.x + offset.x + margins.left, origin.y + offset.y + margins.top};

@@ -78,9 +78,12 @@ WORD jpMirrorAlignment(WORD code, bool horizontally, bool vertically);
 WORD jpRotateAlignment(WORD code, bool clockwise);
 // The code on a back side, against the front side of the same sheet.
 WORD jpBackSideAlignment(WORD code, bool portrait, bool sameOrientation, SHORT frontDuplex);
-// The offset of an item c x d in a box a x b.
-POINT jpAlignInCell(const SheetNode& side, const journal::JobFinishingConfig& config, SIZE box, SIZE item,
-                    bool turned, WORD code);
+// The offset of an item in a box; front is the front side of the sheet
+// when side is a back side.
+POINT jpAlignInCell(const SheetNode& side, const SheetNode* front, const journal::JobFinishingConfig& config, SIZE box,
+                    SIZE item, bool turned, WORD code);
+// The front side of the side's sheet when it is a back side, else null.
+const SheetNode* jpFrontOf(const PageTable& table, const SheetNode& side);
 
 // The cell of the k-th page of a side.
 POINT jpCellPosition(const SheetNode& side, const ImpositionSettings& settings, DWORD k, LONG columns, LONG rows);

@@ -42,8 +42,9 @@ struct Placed {
     bool ok = false;
 };
 
-Placed place(const ImpositionSettings& settings, const std::vector<TestPage>& pages, FakeHost* seen = nullptr) {
-    const TestJournal journal = testJournal(pages, kSimplex);
+Placed place(const ImpositionSettings& settings, const std::vector<TestPage>& pages, FakeHost* seen = nullptr,
+             SHORT duplex = kSimplex) {
+    const TestJournal journal = testJournal(pages, duplex);
     FakeHost local(journal);
     FakeHost& host = seen ? *seen : local;
     Placed placed;
@@ -283,6 +284,51 @@ TEST(Alignment, MirroringSwapsEdgesAndCentresTheRest) {
     EXPECT_EQ(jpMirrorAlignment(0x14, true, true), 0x44);
     EXPECT_EQ(jpMirrorAlignment(0x22, true, false), 0x21);
     EXPECT_EQ(jpMirrorAlignment(0x21, false, true), 0x21);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Alignment, BackSidesOfFitLayoutsFollowTheirFront) {
+    struct Row {
+        WORD mode;
+        SHORT frontDuplex;
+        bool back;
+        LONG x, y;
+    };
+    const Row rows[] = {
+        {journal::kLayoutLast, 2, true, 50, 50},       // 0x41 becomes 0x42
+        {journal::kLayoutLast, 3, true, 0, 0},         // and 0x11
+        {journal::kLayoutFitToPaper, 2, true, 50, 50},
+        {journal::kLayoutLast, 2, false, 0, 50},       // a front side keeps its code
+        {journal::kLayoutZoom, 2, true, 0, 50},        // other layouts too
+    };
+    for (const Row& r : rows) {
+        ImpositionSettings s;
+        s.config.setWord(cfg::kLayoutMode, r.mode);
+        s.config.setFlag(journal::kFlagScaledLayout, true);
+        SheetNode front, back;
+        front.devmode.orientation = back.devmode.orientation = 1;
+        front.duplex = r.frontDuplex;
+        if (r.back) back.flags |= kSideBack;
+        const POINT at = jpAlignInCell(back, &front, s.config, {100, 100}, {50, 50}, false, 0x41);
+        EXPECT_EQ(at.x, r.x) << r.mode << " duplex " << r.frontDuplex << " back " << r.back;
+        EXPECT_EQ(at.y, r.y) << r.mode << " duplex " << r.frontDuplex << " back " << r.back;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Placement, ADuplexNupJobIsPlacedThenOrdered) {
+    const Placed placed = place(nup(2, 2), plainPages(9), nullptr, 2);
+    ASSERT_TRUE(placed.ok);
+    EXPECT_EQ(describe(placed.table), "(1,2,3,4) (5,6,7,8) (9) ()B = 4/4");
+    EXPECT_EQ(placed.table.sides[1].duplex, 2);
+    EXPECT_TRUE(placed.table.sides[1].flags & kSideBack);
+    expectPlacement(pageOf(placed, 2, 0), {{48, 48}, kQuarterViewport, kA4Window, {}, 0, 480, 0});
 }
 
 }  // namespace

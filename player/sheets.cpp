@@ -1,5 +1,6 @@
 // The page list cut into sides, and the sides paired into physical sheets.
 #include "page_table.h"
+#include "placement.h"
 #include "side_order.h"
 
 #include <algorithm>
@@ -105,5 +106,10 @@ void jpFreeSide(PageTable& table, std::size_t index) {
 }
 
 void jpFreePageTable(PageTable& table) { table = PageTable{}; }
+
+const SheetNode* jpFrontOf(const PageTable& table, const SheetNode& side) {
+    if (!(side.flags & kSideBack) || side.sheetIndex >= table.groups.size()) return nullptr;
+    return &table.sides[table.groups[side.sheetIndex].front];
+}
 
 }  // namespace player
