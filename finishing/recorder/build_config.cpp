@@ -18,13 +18,6 @@ using namespace journal;
 constexpr LONG kQueryFilePort = 22;
 constexpr WORD kBorderWidthDefault = 2;
 
-struct FilePortBlock {
-    DWORD size;
-    DWORD kind;
-    DWORD value;
-};
-static_assert(sizeof(FilePortBlock) == 12);
-
 // The live DEVMODE's public fields, at the head of the settings buffer.
 SHORT devmodeShort(const BYTE* settings, std::size_t offset) { return ds::loadAt<SHORT>(settings, static_cast<DWORD>(offset)); }
 
@@ -151,7 +144,7 @@ bool generatorAgrees(ds::HostObject* host, BYTE* settings, JobFinishingConfig& c
 }
 
 bool printerTakesJournal(ds::HostObject* host, BYTE* settings) {
-    FilePortBlock block{sizeof(FilePortBlock), kQueryFilePort, 0};
+    TypedQueryBlock block{sizeof(TypedQueryBlock), kQueryFilePort, 0};
     return !(renderQuery(host, nullptr, settings, kQueryFilePort, &block) == 1 && block.value != 0);
 }
 

@@ -12,6 +12,14 @@ namespace jf {
 // The render query slot of the host object.
 using RenderQueryFn = LONG (*)(ds::HostObject* host, void* pdev, BYTE* settings, LONG reserved, LONG kind,
                                void* block) noexcept;
+// The block of the typed render queries: {12, kind in the low 16 bits, value}.
+struct TypedQueryBlock {
+    DWORD size;
+    DWORD kind;
+    DWORD value;
+};
+static_assert(sizeof(TypedQueryBlock) == 12);
+
 // 1 when the host object answered the query.
 LONG renderQuery(ds::HostObject* host, void* pdev, BYTE* settings, LONG kind, void* block) noexcept;
 

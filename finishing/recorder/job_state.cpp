@@ -2,6 +2,7 @@
 // reset moves between two of them.
 #include "job_state_life.h"
 
+#include "journal_file.h"
 #include "object_caches.h"
 
 #include <finishing/private_heap.h>
@@ -38,26 +39,59 @@ JfJobState* newJobState() noexcept {
 void freeJobState(JfJobState*& state) noexcept {
     if (state == nullptr) return;
     JfJobState& s = *state;
-    if (s.journalFile != nullptr) CloseHandle(s.journalFile);
-    s.journalFile = nullptr;
+    // A journal still being written is unfinished: it never reaches the journal path.
+    discardJournalFile(s);
     for (JobDatum& datum : s.data) freeBlock(datum.text);
     s.journalPath = nullptr;
     freeBlock(s.deviceFonts);
     freeBlock(s.embeddedFonts);
     freeBlock(s.colourTableCache);
     freeBlock(s.devmodeSnapshot);
-    freeList(s.pageListHead);
-    s.pageListTail = nullptr;
+    freePageList(s);
     freeBlock(s.bitmapSizes);
     freeBlock(s.outputBuffer);
     freeCaches(s);
     freeBlock(s.lineBuffer);
     freeBlock(s.substitutionBuffer);
     freeBlock(s.captureBuffer);
-    freeList(s.earlyEscapes);
-    freeList(s.covers);
+    freeEarlyEscapes(s);
+    freeCovers(s);
     jfHeapFree(state);
     state = nullptr;
+}
+
+void freePageList(JfJobState& state) noexcept {
+    ListNode* node = state.pageListHead;
+    while (node != nullptr) {
+        auto* page = reinterpret_cast<PageNode*>(node);
+        node = node->next;
+        freeBlock(page->devmode);
+        jfHeapFree(page);
+    }
+    state.pageListHead = state.pageListTail = nullptr;
+}
+
+void freeEarlyEscapes(JfJobState& state) noexcept {
+    freeList(state.earlyEscapes);
+    state.escapeBlockLength = 0;
+}
+
+void freeCovers(JfJobState& state) noexcept { freeList(state.covers); }
+
+bool appendEarlyEscape(JfJobState& state, WORD escape, const void* data, DWORD length, bool raw) noexcept {
+    const DWORD entryBytes = raw ? length : length + DWORD{journal::fixedSize<journal::EscapeHead>()};
+    if (entryBytes < length || entryBytes > 0xFFFFFFFFu - state.escapeBlockLength ||
+        length > 0xFFFFFFFFu - sizeof(EarlyEscape))
+        return false;
+    auto* node = static_cast<EarlyEscape*>(jfHeapAlloc(sizeof(EarlyEscape) + length));
+    if (node == nullptr) return false;
+    *node = EarlyEscape{{nullptr}, escape, static_cast<BYTE>(raw ? 1 : 0), length};
+    if (length != 0) std::memcpy(node->data(), data, length);
+    ListNode** end = &state.earlyEscapes;
+    while (*end != nullptr) end = &(*end)->next;
+    *end = &node->link;
+    state.escapeBlockLength += entryBytes;
+    return true;
 }
 
 bool setJobDatum(JfJobState& state, JobDatumIndex index, std::u16string_view text) noexcept {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <journal/job_finishing_config.h>
+#include <journal/record_parts.h>
 #include <pscore/pdl_slots.h>
 #include <win/types.h>
 #include <win/winddi.h>
@@ -25,6 +26,31 @@ enum JobStateFlag : DWORD {
 // these lists starts with it and is one private-heap block.
 struct ListNode {
     ListNode* next;
+};
+
+// A page of the page list: its directory entry as it grows, and the DEVMODE
+// snapshot taken for it (a private-heap block of devmodeBytes), or none.
+struct PageNode {
+    ListNode link;
+    journal::PageEntry entry;
+    BYTE* devmode;
+    DWORD devmodeBytes;
+};
+
+// An escape recorded before the journal header; its data follow the node in
+// the same block. A raw entry (a captured font record) is written as its data alone.
+struct EarlyEscape {
+    ListNode link;
+    WORD escape;
+    BYTE raw;
+    DWORD length;
+    BYTE* data() { return reinterpret_cast<BYTE*>(this + 1); }
+    const BYTE* data() const { return reinterpret_cast<const BYTE*>(this + 1); }
+};
+
+struct CoverNode {
+    ListNode link;
+    journal::CoverEntry cover;
 };
 
 // One of the four object caches, built at its first insertion: entries in
@@ -81,6 +107,7 @@ struct JfJobState {
     DWORD journalOffset;
     DWORD pagesEnded;
     BYTE* devmodeSnapshot;  // for the next page
+    DWORD devmodeSnapshotBytes;
     ListNode* pageListHead;
     ListNode* pageListTail;
     DWORD bitmapSizeCapacity;
@@ -108,6 +135,7 @@ struct JfJobState {
     BYTE* captureBuffer;
     DWORD captureMode;
     HANDLE journalFile;
+    WCHAR* journalTempPath;  // file mode: the new file written until the journal is complete
     DWORD fileMode;
     ListNode* covers;
     const OutputSink* outputSink;  // null: the system's WriteFile and WritePrinter

@@ -1,6 +1,7 @@
 // Appending, buffering and sending journal bytes.
 #include "journal_output.h"
 
+#include "document_recording.h"
 #include "pdev_access.h"
 
 #include <finishing/private_heap.h>
@@ -105,7 +106,15 @@ DWORD jfAppend(pscore::PdlPdevPrefix* pdev, const void* data, DWORD length) noex
     return 0;
 }
 
-DWORD jfBeginRecord(pscore::PdlPdevPrefix* pdev, BYTE type) noexcept { return jfAppend(pdev, &type, 1); }
+DWORD jfBeginRecord(pscore::PdlPdevPrefix* pdev, BYTE type) noexcept {
+    JfJobState* state = jobStateOf(pdev);
+    if (state == nullptr) return ERROR_INVALID_PARAMETER;
+    const bool frameRecord = type >= journal::kRecordDocumentHeader && type <= journal::kRecordDocumentSettings;
+    if (state->stickyError == 0 && (state->flags & kDocumentRunning) && !state->pageOpen && !frameRecord &&
+        openPage(*pdev, *state) != 0)
+        return state->stickyError;
+    return jfAppend(pdev, &type, 1);
+}
 
 DWORD jfFlush(pscore::PdlPdevPrefix* pdev) noexcept {
     JfJobState* state = jobStateOf(pdev);

@@ -7,8 +7,11 @@
 
 #include "job_state.h"
 
+#include <journal/byte_io.h>
 #include <pscore/pdev_prefix.h>
 #include <win/types.h>
+
+#include <array>
 
 namespace jf {
 
@@ -30,12 +33,31 @@ bool jobFailed(const JfJobState& state) noexcept;
 
 // Appends bytes to the journal; answers the sticky error (0 on success).
 DWORD jfAppend(pscore::PdlPdevPrefix* pdev, const void* data, DWORD length) noexcept;
-// Writes a record's type byte; answers the sticky error.
+// Writes a record's type byte; answers the sticky error. The first record
+// of a page (any type but the header and tail types 1 to 4) while the
+// journal document runs opens the page first.
 DWORD jfBeginRecord(pscore::PdlPdevPrefix* pdev, BYTE type) noexcept;
 // Sends the buffered bytes; answers the sticky error.
 DWORD jfFlush(pscore::PdlPdevPrefix* pdev) noexcept;
 // The sink of the job's mode: TRUE when every byte was written, else the
 // error in *error.
 BOOL jfWriteOut(pscore::PdlPdevPrefix* pdev, const void* bytes, DWORD length, DWORD* written, DWORD* error) noexcept;
+
+// A record's fixed part or a scalar, little-endian through the journal's
+// writer, appended; answers the sticky error.
+template <journal::FixedPart T>
+DWORD appendFixed(pscore::PdlPdevPrefix* pdev, const T& part) noexcept {
+    std::array<BYTE, journal::fixedSize<T>()> bytes{};
+    journal::ByteWriter out(bytes);
+    journal::writeFixed(out, part);
+    return jfAppend(pdev, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+template <journal::JournalScalar T>
+DWORD appendScalar(pscore::PdlPdevPrefix* pdev, T value) noexcept {
+    std::array<BYTE, sizeof(T)> bytes{};
+    journal::ByteWriter out(bytes);
+    out(value);
+    return jfAppend(pdev, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
 
 }  // namespace jf

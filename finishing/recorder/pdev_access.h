@@ -6,10 +6,13 @@
 
 #include <pscore/pdev_prefix.h>
 #include <pscore/pdl_slots.h>
+#include <settings/bytes.h>
 #include <settings/host_object.h>
+#include <win/devmode.h>
 #include <win/errors.h>
 #include <win/types.h>
 
+#include <cstddef>
 #include <type_traits>
 
 namespace jf {
@@ -22,6 +25,21 @@ inline pscore::PdlPdevPrefix* prefixOf(const void* pdev) {
 inline JfJobState* jobStateOf(const void* pdev) {
     pscore::PdlPdevPrefix* p = prefixOf(pdev);
     return p ? static_cast<JfJobState*>(p->pJfJobState) : nullptr;
+}
+
+// The PDEV's second settings copy (iSettingsSize bytes), or null.
+inline BYTE* secondSettings(pscore::PdlPdevPrefix& p) {
+    return p.iSecondCopyOffset != 0 ? reinterpret_cast<BYTE*>(&p) + p.iSecondCopyOffset : nullptr;
+}
+
+// The bytes a journal stores of the PDEV's live DEVMODE, dmSize +
+// dmDriverExtra: 0 when that is less than a public DEVMODE, more than the
+// live settings hold or more than a u16 length can tell.
+inline DWORD journalDevmodeBytes(const pscore::PdlPdevPrefix& p) noexcept {
+    if (p.pDevmode == nullptr || p.iSettingsSize < sizeof(DEVMODEW)) return 0;
+    const DWORD bytes = DWORD{ds::loadAt<WORD>(p.pDevmode, offsetof(DEVMODEW, dmSize))} +
+                        ds::loadAt<WORD>(p.pDevmode, offsetof(DEVMODEW, dmDriverExtra));
+    return bytes >= sizeof(DEVMODEW) && bytes <= p.iSettingsSize && bytes <= 0xFFFF ? bytes : 0;
 }
 
 inline PFN generatorSlot(const ds::HostObject* host, int slot) {

@@ -58,15 +58,10 @@ BOOL refuse() {
 }
 
 // A copy of the PDEV's DEVMODE (public and private part), for the next page.
-BYTE* devmodeCopy(const pscore::PdlPdevPrefix& p) {
-    const BYTE* dm = p.pDevmode;
-    const DWORD settingsSize = p.pHostObject ? p.pHostObject->iSettingsSize : 0;
-    if (dm == nullptr || settingsSize < sizeof(DEVMODEW)) return nullptr;
-    const DWORD size = DWORD{ds::loadAt<WORD>(dm, offsetof(DEVMODEW, dmSize))} +
-                       ds::loadAt<WORD>(dm, offsetof(DEVMODEW, dmDriverExtra));
-    const DWORD bytes = std::min(size, settingsSize);
-    auto* copy = static_cast<BYTE*>(jfHeapAlloc(bytes));
-    if (copy != nullptr) std::memcpy(copy, dm, bytes);
+BYTE* devmodeCopy(const pscore::PdlPdevPrefix& p, DWORD& bytes) {
+    bytes = journalDevmodeBytes(p);
+    auto* copy = bytes != 0 ? static_cast<BYTE*>(jfHeapAlloc(bytes)) : nullptr;
+    if (copy != nullptr) std::memcpy(copy, p.pDevmode, bytes);
     return copy;
 }
 
@@ -74,7 +69,8 @@ BYTE* devmodeCopy(const pscore::PdlPdevPrefix& p) {
 BOOL continueRecording(pscore::PdlPdevPrefix& old, pscore::PdlPdevPrefix& next) {
     auto* continuing = static_cast<JfJobState*>(old.pJfJobState);
     auto* other = static_cast<JfJobState*>(next.pJfJobState);
-    BYTE* snapshot = devmodeCopy(next);
+    DWORD snapshotBytes = 0;
+    BYTE* snapshot = devmodeCopy(next, snapshotBytes);
     if (snapshot == nullptr) return FALSE;
     old.pJfJobState = other;
     old.pDdiTable = other;
@@ -84,6 +80,7 @@ BOOL continueRecording(pscore::PdlPdevPrefix& old, pscore::PdlPdevPrefix& next) 
     exchangeSurfaces(*continuing, *other);
     if (continuing->devmodeSnapshot != nullptr) jfHeapFree(continuing->devmodeSnapshot);
     continuing->devmodeSnapshot = snapshot;
+    continuing->devmodeSnapshotBytes = snapshotBytes;
     const ds::HostObject* host = next.pHostObject;
     BYTE* settings = next.pDevmode;
     jfSetInstructionPageNumber(host, settings, continuing->instructionPage);
@@ -101,6 +98,7 @@ BOOL continueRecording(pscore::PdlPdevPrefix& old, pscore::PdlPdevPrefix& next) 
 void handOver(JfJobState& old, JfJobState& next) {
     exchangeJobData(old, next);
     next.journalFile = std::exchange(old.journalFile, nullptr);
+    next.journalTempPath = std::exchange(old.journalTempPath, nullptr);
     next.fileMode = old.fileMode;
 }
 

@@ -170,7 +170,7 @@ TEST_F(RecordedPdev, JobsWithoutLayoutWorkGoToTheGeneratorUnchanged) {
     host->pFinishingModel = shipped;
 }
 
-TEST_F(RecordedPdev, TheMainJobsDocumentPrintsAndARecordedJobStopsWhereTheRecorderEnds) {
+TEST_F(RecordedPdev, TheMainJobsDocumentPrintsAndARecordedJobWithoutAJournalPathIsCancelled) {
     const std::u16string name = printerName(kModel);
     std::vector<BYTE> dm = devmode(kModel, kNupJob);
     // GDI disables the driver with its last DC: no PDEV of the test may outlive it.
@@ -187,7 +187,8 @@ TEST_F(RecordedPdev, TheMainJobsDocumentPrintsAndARecordedJobStopsWhereTheRecord
     DOCINFOW journal{sizeof(DOCINFOW), u"Recorded", u"C:\\OUTPUT\\recorded.prn", nullptr, 0};
     SetLastError(0);
     EXPECT_LE(StartDocW(recorded, &journal), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    // No interface half sent a journal path: the job is cancelled.
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
     EXPECT_TRUE(DeleteDC(recorded));
 }
 
@@ -207,7 +208,7 @@ TEST_F(RecordedPdev, TheInstalledModuleExportsItsThreeNames) {
     auto get = reinterpret_cast<const void* (*)() noexcept>(GetProcAddress(module, "GetFuncTable"));
     ASSERT_NE(get, nullptr);
     const PFN* table = static_cast<const PFN*>(get());
-    for (int entry : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 16, 17, 19, 21, 25, 30}) EXPECT_NE(table[entry], nullptr) << entry;
+    for (int entry : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 25, 30}) EXPECT_NE(table[entry], nullptr) << entry;
     EXPECT_EQ(table[16], table[17]);
     for (int entry : {31, 33, 34, 36}) EXPECT_EQ(table[entry], nullptr) << entry;
     FreeLibrary(module);

@@ -99,6 +99,10 @@ LONG jfQueryFontData(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPH
                      ULONG size) noexcept;
 ULONG jfGetGlyphMode(DHPDEV pdev, FONTOBJ* font) noexcept;
 BOOL jfQueryAdvanceWidths(DHPDEV pdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count) noexcept;
+BOOL jfStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) noexcept;
+BOOL jfStartPage(SURFOBJ* surface) noexcept;
+BOOL jfSendPage(SURFOBJ* surface) noexcept;
+BOOL jfEndDoc(SURFOBJ* surface, FLONG flags) noexcept;
 BOOL jfStartBanding(SURFOBJ* surface, POINTL* origin) noexcept;
 ULONG jfDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* bounds, ULONG size, PVOID data) noexcept;
 ULONG jfDitherColor(DHPDEV pdev, ULONG mode, ULONG rgb, ULONG* dither) noexcept;

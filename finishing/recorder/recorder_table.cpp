@@ -14,7 +14,7 @@ PFN entry(F function) {
     return reinterpret_cast<PFN>(function);
 }
 
-// Entries of the drawing, document and escape records stay null until
+// Entries of the drawing and escape records stay null until
 // they are built.
 const std::array<PFN, kJfEntryCount> kTable = [] {
     std::array<PFN, kJfEntryCount> t{};
@@ -29,6 +29,10 @@ const std::array<PFN, kJfEntryCount> kTable = [] {
     t[kJfQueryFontData] = entry(&jfQueryFontData);
     t[kJfGetGlyphMode] = entry(&jfGetGlyphMode);
     t[kJfQueryAdvanceWidths] = entry(&jfQueryAdvanceWidths);
+    t[kJfStartDoc] = entry(&jfStartDoc);
+    t[kJfStartPage] = entry(&jfStartPage);
+    t[kJfSendPage] = entry(&jfSendPage);
+    t[kJfEndDoc] = entry(&jfEndDoc);
     t[kJfStartBanding] = entry(&jfStartBanding);
     t[kJfNextBand] = entry(&jfStartBanding);
     t[kJfDrawEscape] = entry(&jfDrawEscape);

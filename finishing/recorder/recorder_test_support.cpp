@@ -33,6 +33,7 @@ void RecorderTest::SetUp() {
     ASSERT_NE(enableDriver, nullptr);
     DRVENABLEDATA data{};
     ASSERT_TRUE(enableDriver(DX_ENGINE_VERSION, sizeof data, &data));
+    driverEntries_.assign(data.pdrvfn, data.pdrvfn + data.c);
     for (ULONG i = 0; i < data.c; ++i) {
         const DRVFN& f = data.pdrvfn[i];
         if (f.iFunc == INDEX_DrvEnablePDEV) enablePdev_ = reinterpret_cast<PFN_DrvEnablePDEV>(f.pfn);

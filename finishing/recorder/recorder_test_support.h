@@ -61,6 +61,13 @@ protected:
     // The installed DORVAXK.DLL's entries, as GDI finds them.
     DHPDEV enablePdev(DEVMODEW* dm, LPWSTR logAddress, ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize,
                       DEVINFO* devInfo, HDEV hdev, LPWSTR deviceName, HANDLE printer) const;
+    // Another entry of the installed DORVAXK.DLL, by its DDI index.
+    template <class F>
+    F driverEntry(ULONG index) const {
+        for (const DRVFN& f : driverEntries_)
+            if (f.iFunc == index) return reinterpret_cast<F>(f.pfn);
+        return nullptr;
+    }
     void disable(const EnabledPdev& e) const { disablePdev_(e.dh()); }
     BOOL reset(const EnabledPdev& from, const EnabledPdev& to) const { return resetPdev_(from.dh(), to.dh()); }
 
@@ -68,6 +75,7 @@ protected:
     std::vector<HANDLE> printers_;
     std::vector<EnabledPdev> keepers_;
     HMODULE driver_ = nullptr;
+    std::vector<DRVFN> driverEntries_;
     PFN_DrvEnablePDEV enablePdev_ = nullptr;
     PFN_DrvDisablePDEV disablePdev_ = nullptr;
     PFN_DrvResetPDEV resetPdev_ = nullptr;

@@ -69,7 +69,31 @@ static_assert(offsetof(RotationRuleEntry, e) == 16);
 static_assert(offsetof(RotationRuleEntry, firstAngle) == 24);
 static_assert(offsetof(RotationRuleEntry, h) == 28);
 
-struct TemplateItem;  // page action lists use the generator's template item format
+// Page action lists: items of the generator's template format {type,
+// operand}, ended by an item of type 1 (the recorder's page action walker
+// tells the types).
+struct PageActionItem {
+    DWORD type;
+    const void* operand;
+};
+// Operand of a condition item (type 2): a list is null when there is none.
+struct PageActionCondition {
+    const RuleProgram* rule;
+    const PageActionItem* thenList;
+    const PageActionItem* elseList;
+};
+// Operand of an add-on module call (type 4).
+struct PageActionModuleCall {
+    DWORD value;
+    DWORD moduleId;
+    DWORD argument;
+};
+// Operand of a model action (type 12).
+struct PageActionModelAction {
+    DWORD reserved;
+    DWORD code;
+    DWORD flag;
+};
 
 inline constexpr DWORD kFinishingHasDuplexUnit = 0x1;   // skip the duplex-unit condition
 inline constexpr DWORD kFinishingSkipCollation = 0x2;   // skip the collation condition
@@ -78,8 +102,8 @@ struct FinishingModelTable {
     DWORD version;  // kFinishingModelVersion
     DWORD size;     // sizeof(FinishingModelTable)
     DWORD flags;
-    const TemplateItem* pageStartActions;
-    const TemplateItem* pageEndActions;
+    const PageActionItem* pageStartActions;
+    const PageActionItem* pageEndActions;
     const RuleProgram* charSubstCondition;
     const RuleProgram* faceUpCondition;
     SettingLocator nupOrderSetting;

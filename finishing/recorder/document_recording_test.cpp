@@ -1,0 +1,282 @@
+// Whole recorded documents: the journal's header, pages, directory and tail
+// byte for byte against checked-in journals, read back by the shared
+// reader, in spool mode and in file mode; and what a document without pages,
+// a lazy page and the page counters give.
+#include "document_recording.h"
+#include "document_test_support.h"
+#include "job_state_life.h"
+#include "pdev_access.h"
+
+#include <journal/playback_marker.h>
+#include <journal/walker.h>
+#include <settings/bytes.h>
+#include <settings/setting_codes.h>
+#include <win/devmode.h>
+
+#include <cstring>
+
+using namespace jf_test;
+
+namespace {
+
+constexpr DWORD kPhysicalPage = ds::systemCode("iPhysicalPageNumber");
+constexpr DWORD kJobPage = ds::systemCode("iJobPageNumber");
+constexpr DWORD kInstructionPage = ds::systemCode("iInstructionPageNumber");
+
+// Each record of a journal with its page and offset, as the reader walks it.
+struct Visited {
+    DWORD page;
+    DWORD offset;
+    journal::Record record;
+};
+std::vector<Visited> walk(const Bytes& bytes) {
+    std::vector<Visited> records;
+    std::string why;
+    const bool ok = journal::walkJournal(
+        bytes,
+        [&](DWORD page, DWORD offset, const journal::Record& r) {
+            records.push_back({page, offset, r});
+            return true;
+        },
+        &why);
+    EXPECT_TRUE(ok) << why;
+    return records;
+}
+
+journal::DocumentHeader headerOf(const Bytes& bytes) {
+    journal::ByteReader in(bytes);
+    journal::Record record;
+    EXPECT_TRUE(journal::readRecord(in, {}, record));
+    const auto* header = std::get_if<journal::DocumentHeader>(&record);
+    return header ? *header : journal::DocumentHeader{};
+}
+
+std::array<DWORD, 3> markedFields(const BYTE* dm) {
+    return {ds::loadAt<DWORD>(dm, offsetof(DEVMODEW, dmFields)), ds::loadAt<DWORD>(dm, offsetof(DEVMODEW, dmDisplayFlags)),
+            ds::loadAt<DWORD>(dm, offsetof(DEVMODEW, dmDisplayFrequency))};
+}
+
+class DocumentRecording : public DocumentTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool fileMode() const { return GetParam(); }
+};
+
+TEST_P(DocumentRecording, ADocumentWithoutPagesWritesNothing) {
+    RecordedJob job = startJob(fileMode());
+    ASSERT_NE(job.state(), nullptr);
+    EXPECT_TRUE(startDoc(job));
+    EXPECT_EQ(job.pdev()->iPageCount, 1);
+    EXPECT_TRUE(endDoc(job));
+    EXPECT_TRUE(sink_.spooled.empty());
+    EXPECT_EQ(sink_.writes, 0);
+    EXPECT_TRUE(folderNames().empty());
+    disableJob(job);
+}
+
+TEST_P(DocumentRecording, OneEmptyPage) {
+    RecordedJob job = startJob(fileMode());
+    ASSERT_NE(job.state(), nullptr);
+    const std::array<DWORD, 3> liveBefore = markedFields(job.pdev()->pDevmode);
+    ASSERT_TRUE(startDoc(job));
+    ASSERT_TRUE(startPage(job));
+    EXPECT_EQ(markedFields(job.pdev()->pDevmode), liveBefore);
+    ASSERT_TRUE(sendPage(job));
+    EXPECT_EQ(job.pdev()->iPageCount, 2);
+    ASSERT_TRUE(endDoc(job));
+    EXPECT_EQ(job.state()->journalFile, nullptr);
+    const Bytes bytes = journalBytes(fileMode());
+    expectGoldenJournal("one_empty_page", bytes);
+
+    const std::optional<journal::JournalTail> tail = journal::readJournalTail(bytes);
+    ASSERT_TRUE(tail.has_value());
+    EXPECT_EQ(tail->trailer.pageCount, 1u);
+    EXPECT_EQ(tail->trailer.sizeTableOffset, 0u);
+    EXPECT_EQ(tail->trailer.totalBytes, bytes.size());
+    ASSERT_EQ(tail->pages.size(), 1u);
+    const journal::PageEntry& entry = tail->pages[0].entry;
+    EXPECT_FALSE(tail->pages[0].devmode.has_value());
+    EXPECT_EQ(entry.pageNumber, 1);
+    EXPECT_EQ(entry.pageBytes, 1u);
+    ASSERT_LT(entry.firstRecord, bytes.size());
+    EXPECT_EQ(bytes[entry.firstRecord], journal::kRecordEndPage);
+    EXPECT_EQ(entry.paperSize, ds::loadAt<WORD>(job.pdev()->pDevmode, offsetof(DEVMODEW, dmPaperSize)));
+    EXPECT_EQ(tail->settings.config, job.state()->config);
+    EXPECT_TRUE(tail->settings.covers.empty());
+
+    const journal::DocumentHeader header = headerOf(bytes);
+    // The printer's fHideJFPlayer is 1 by default: the player stays hidden.
+    EXPECT_EQ(header.flags, journal::kHeaderHidePlayer);
+    EXPECT_TRUE(journal::carriesPlaybackMarker(header.devmode));
+    EXPECT_EQ(markedFields(job.pdev()->pDevmode), liveBefore);
+    const std::u16string document = u"Quarterly report";
+    EXPECT_EQ(header.strings[journal::kStringDocument].size(), document.size() * 2);
+    EXPECT_EQ(std::memcmp(header.strings[journal::kStringDocument].data(), document.data(), document.size() * 2), 0);
+    EXPECT_FALSE(header.strings[journal::kStringPrinter].empty());
+    EXPECT_TRUE(header.strings[journal::kStringOutput].empty());
+
+    const std::vector<Visited> records = walk(bytes);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<journal::EndPage>(records[1].record));
+    EXPECT_EQ(records[1].offset, entry.firstRecord);
+    disableJob(job);
+}
+
+TEST_P(DocumentRecording, ThreePagesWithAResetAfterTheFirst) {
+    RecordedJob first = startJob(fileMode());
+    ASSERT_NE(first.state(), nullptr);
+    ASSERT_TRUE(startDoc(first));
+    ASSERT_TRUE(startPage(first));
+    ASSERT_TRUE(sendPage(first));
+    EXPECT_EQ(setting(first.pdev(), kPhysicalPage), 2);
+
+    std::vector<BYTE> landscape = devmode(kDocumentModel, kNupJob);
+    ds::storeAt<SHORT>(landscape.data(), offsetof(DEVMODEW, dmOrientation), DMORIENT_LANDSCAPE);
+    RecordedJob second;
+    second.e = enable(kDocumentModel, &landscape);
+    second.surface.dhpdev = second.e.dh();
+    ASSERT_TRUE(reset(first.e, second.e));
+    jf::JfJobState* continuing = second.state();
+    ASSERT_NE(continuing, nullptr);
+    EXPECT_EQ(continuing->pagesEnded, 1u);
+    for (int page = 2; page <= 3; ++page) {
+        ASSERT_TRUE(startPage(second));
+        ASSERT_TRUE(sendPage(second));
+    }
+    EXPECT_EQ(setting(second.pdev(), kPhysicalPage), 4);
+    EXPECT_EQ(setting(second.pdev(), kJobPage), 4);
+    EXPECT_EQ(setting(second.pdev(), kInstructionPage), 0);
+    ASSERT_TRUE(endDoc(second));
+    const Bytes bytes = journalBytes(fileMode());
+    expectGoldenJournal("three_pages_reset", bytes);
+
+    const std::optional<journal::JournalTail> tail = journal::readJournalTail(bytes);
+    ASSERT_TRUE(tail.has_value());
+    ASSERT_EQ(tail->pages.size(), 3u);
+    EXPECT_FALSE(tail->pages[0].devmode.has_value());
+    ASSERT_TRUE(tail->pages[1].devmode.has_value());
+    EXPECT_FALSE(tail->pages[2].devmode.has_value());
+    const Bytes& changed = tail->pages[1].devmode->devmode;
+    EXPECT_TRUE(journal::carriesPlaybackMarker(changed));
+    EXPECT_EQ(ds::loadAt<SHORT>(changed.data(), offsetof(DEVMODEW, dmOrientation)), DMORIENT_LANDSCAPE);
+    for (WORD page = 0; page < 3; ++page) {
+        EXPECT_EQ(tail->pages[page].entry.pageNumber, page + 1);
+        EXPECT_EQ(tail->pages[page].entry.orientation, page == 0 ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE);
+        EXPECT_EQ(tail->pages[page].entry.pageBytes, 1u);
+    }
+    EXPECT_EQ(walk(bytes).size(), 4u);
+    disableJob(second);
+    disableJob(first);
+}
+
+TEST_P(DocumentRecording, TheEscapesBeforeTheFirstPageEndInTheHeader) {
+    RecordedJob job = startJob(fileMode());
+    ASSERT_NE(job.state(), nullptr);
+    const Bytes data = {1, 2, 3};
+    ASSERT_TRUE(jf::appendEarlyEscape(*job.state(), 4096, nullptr, 0, false));
+    ASSERT_TRUE(jf::appendEarlyEscape(*job.state(), 19, data.data(), 3, false));
+    EXPECT_EQ(job.state()->escapeBlockLength, 15u);
+    ASSERT_TRUE(startDoc(job));
+    ASSERT_TRUE(jf::startJournal(job.pdev(), true));
+    EXPECT_EQ(job.state()->earlyEscapes, nullptr);
+    EXPECT_EQ(job.state()->escapeBlockLength, 0u);
+    ASSERT_TRUE(startPage(job));
+    ASSERT_TRUE(sendPage(job));
+    ASSERT_TRUE(endDoc(job));
+    const journal::DocumentHeader header = headerOf(journalBytes(fileMode()));
+    EXPECT_EQ(header.flags, journal::kHeaderOpenedByPassThrough | journal::kHeaderHidePlayer);
+    const std::vector<journal::EscapeBlockEntry> expected = {{false, 4096, {}}, {false, 19, data}};
+    EXPECT_EQ(header.escapes, expected);
+    disableJob(job);
+}
+
+INSTANTIATE_TEST_SUITE_P(SpoolAndFile, DocumentRecording, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FileMode" : "SpoolMode"; });
+
+class PageRecording : public DocumentTest {};
+
+TEST_F(PageRecording, ARecordBetweenSendPageAndStartPageOpensTheNextPage) {
+    RecordedJob job = startJob(false);
+    ASSERT_NE(job.state(), nullptr);
+    jf::JfJobState& state = *job.state();
+    ASSERT_TRUE(startDoc(job));
+    ASSERT_TRUE(startPage(job));
+    ASSERT_TRUE(sendPage(job));
+    EXPECT_EQ(state.pageOpen, 0u);
+    const DWORD recordAt = state.journalOffset;
+    EXPECT_EQ(drawingRecord(job), 0u);
+    EXPECT_EQ(state.pageOpen, 1u);
+    ASSERT_TRUE(startPage(job));
+    ASSERT_TRUE(sendPage(job));
+    ASSERT_TRUE(endDoc(job));
+    const Bytes bytes = journalBytes(false);
+    const std::optional<journal::JournalTail> tail = journal::readJournalTail(bytes);
+    ASSERT_TRUE(tail.has_value());
+    ASSERT_EQ(tail->pages.size(), 2u);
+    EXPECT_EQ(tail->pages[1].entry.firstRecord, recordAt);
+    EXPECT_EQ(tail->pages[1].entry.pageBytes, 1u + 6u + 4u + 1u);
+    const std::vector<Visited> records = walk(bytes);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].page, 2u);
+    EXPECT_TRUE(std::holds_alternative<journal::Escape>(records[2].record));
+    disableJob(job);
+}
+
+TEST_F(PageRecording, AJobPageCounterAtZeroStaysZero) {
+    RecordedJob job = startJob(false);
+    ASSERT_NE(job.state(), nullptr);
+    ASSERT_TRUE(startDoc(job));
+    ASSERT_TRUE(startPage(job));
+    job.state()->jobPage = 0;
+    ASSERT_TRUE(sendPage(job));
+    EXPECT_EQ(job.state()->jobPage, 0u);
+    EXPECT_EQ(job.state()->physicalPage, 2u);
+    EXPECT_EQ(setting(job.pdev(), kJobPage), 0);
+    EXPECT_EQ(setting(job.pdev(), kPhysicalPage), 2);
+    EXPECT_TRUE(endDoc(job));
+    disableJob(job);
+}
+
+TEST_F(PageRecording, AHeaderStringTooLongForItsLengthIsCutAtAWholeCharacter) {
+    RecordedJob job = startJob(false);
+    ASSERT_NE(job.state(), nullptr);
+    std::u16string name(40000, u'n');
+    name[32766] = 0xD83D;  // a surrogate pair across the cut
+    name[32767] = 0xDE00;
+    ASSERT_TRUE(jf::setJobDatum(*job.state(), jf::kDatumDocumentName, name));
+    ASSERT_TRUE(startDoc(job));
+    ASSERT_TRUE(startPage(job));
+    ASSERT_TRUE(sendPage(job));
+    ASSERT_TRUE(endDoc(job));
+    const journal::DocumentHeader header = headerOf(journalBytes(false));
+    EXPECT_EQ(header.strings[journal::kStringDocument].size(), 32766u * 2);
+    disableJob(job);
+}
+
+TEST_F(PageRecording, WithoutAJournalPathTheJobIsCancelled) {
+    RecordedJob job = startJob(false, kNupJob, false);
+    ASSERT_NE(job.state(), nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(startDoc(job));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_EQ(job.state()->stickyError, static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_NE(job.state()->flags & jf::kDocumentCancelled, 0u);
+    EXPECT_FALSE(startPage(job));
+    EXPECT_FALSE(endDoc(job));
+    EXPECT_TRUE(sink_.spooled.empty());
+    disableJob(job);
+}
+
+TEST_F(PageRecording, EachDocumentHasItsOwnStamp) {
+    RecordedJob job = startJob(false);
+    ASSERT_NE(job.state(), nullptr);
+    ASSERT_TRUE(startDoc(job));
+    const DWORD first = job.state()->documentStamp;
+    ASSERT_TRUE(endDoc(job));
+    ASSERT_TRUE(startDoc(job));
+    EXPECT_NE(job.state()->documentStamp, first);
+    EXPECT_NE(job.state()->documentStamp, 0u);
+    ASSERT_TRUE(endDoc(job));
+    disableJob(job);
+}
+
+}  // namespace
