@@ -3,6 +3,7 @@
 // reader, in spool mode and in file mode; and what a document without pages,
 // a lazy page and the page counters give.
 #include "document_recording.h"
+#include "finishing_settings.h"
 #include "document_test_support.h"
 #include "job_state_life.h"
 #include "pdev_access.h"
@@ -278,5 +279,93 @@ TEST_F(PageRecording, EachDocumentHasItsOwnStamp) {
     ASSERT_TRUE(endDoc(job));
     disableJob(job);
 }
+
+TEST_F(PageRecording, TheSecondSettingsCopyHoldsThePageStartAndIsFilledAtTheEnd) {
+    RecordedJob job = startJob(false);
+    ASSERT_NE(job.state(), nullptr);
+    pscore::PdlPdevPrefix& p = *job.pdev();
+    const BYTE* second = jf::secondSettings(p);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(startDoc(job));
+    ASSERT_TRUE(startPage(job));
+    EXPECT_EQ(std::memcmp(second, p.pDevmode, p.iSettingsSize), 0);
+    ASSERT_TRUE(sendPage(job));
+    ASSERT_TRUE(endDoc(job));
+    EXPECT_EQ(Bytes(second, second + p.iSettingsSize), Bytes(p.iSettingsSize, 0xFF));
+    disableJob(job);
+}
+
+// The page's paper and orientation in its directory entry, with a
+// FinishingModelTable of the test's own and kind 24 answered by a script.
+LONG bookletPaperAnswer = 0;
+LONG answerBookletPaper(ds::HostObject*, void*, BYTE*, LONG, LONG kind, void* block) noexcept {
+    if (kind != 24 || bookletPaperAnswer == 0) return 0;
+    static_cast<DWORD*>(block)[2] = static_cast<DWORD>(bookletPaperAnswer);
+    return 1;
+}
+
+struct PaperCase {
+    const char* name;
+    WORD booklet;
+    bool scaled;
+    WORD layoutMode;
+    LONG answer;  // kind 24's value; 0: no answer
+    bool remapped;  // the remap list holds the page's paper
+    bool pagePaper;  // the entry's paper is the page paper getter's
+    WORD orientation;
+};
+
+class PagePaper : public PageRecording, public ::testing::WithParamInterface<PaperCase> {};
+
+TEST_P(PagePaper, TheDirectoryEntryCarriesTheLaidOutPaper) {
+    const PaperCase& c = GetParam();
+    RecordedJob job = startJob(false);
+    ASSERT_NE(job.state(), nullptr);
+    pscore::PdlPdevPrefix& p = *job.pdev();
+    const WORD paper = ds::loadAt<WORD>(p.pDevmode, offsetof(DEVMODEW, dmPaperSize));
+    ASSERT_EQ(ds::loadAt<WORD>(p.pDevmode, offsetof(DEVMODEW, dmOrientation)), DMORIENT_PORTRAIT);
+    const ds::FinishingModelTable* shipped = jf::finishingModel(host_);
+    ASSERT_NE(shipped, nullptr);
+    ds::FinishingModelTable own = *shipped;
+    const ds::PaperRemapEntry remap[] = {{paper, DMORIENT_PORTRAIT, 70, DMORIENT_LANDSCAPE}, {0xFFFF, 0, 0, 0}};
+    const ds::PaperRemapEntry other[] = {{static_cast<WORD>(paper + 1), DMORIENT_PORTRAIT, 70, 1}, {0xFFFF, 0, 0, 0}};
+    own.paperRemap = c.remapped ? remap : other;
+    journal::JobFinishingConfig& config = job.state()->config;
+    config.setWord(journal::cfg::kBooklet, c.booklet);
+    config.setFlag(journal::kFlagScaledLayout, c.scaled);
+    config.setWord(journal::cfg::kLayoutMode, c.layoutMode);
+    const WORD pagePaper = jf::FinishingSettings(*host_, own, p.pDevmode).pagePaper(c.layoutMode);
+    ASSERT_NE(pagePaper, 70);
+    bookletPaperAnswer = c.answer;
+    const void* installedTable = host_->pFinishingModel;
+    const ds::HostCallback installedQuery = host_->pfnRenderQuery;
+    host_->pFinishingModel = &own;
+    host_->pfnRenderQuery = reinterpret_cast<ds::HostCallback>(&answerBookletPaper);
+    EXPECT_TRUE(startDoc(job));
+    EXPECT_TRUE(startPage(job));
+    EXPECT_TRUE(sendPage(job));
+    EXPECT_TRUE(endDoc(job));
+    host_->pFinishingModel = installedTable;
+    host_->pfnRenderQuery = installedQuery;
+    const std::optional<journal::JournalTail> tail = journal::readJournalTail(journalBytes(false));
+    ASSERT_TRUE(tail.has_value());
+    const journal::PageEntry& entry = tail->pages.at(0).entry;
+    const WORD expected = c.pagePaper ? pagePaper : c.booklet && c.remapped ? 70 : paper;
+    EXPECT_EQ(entry.paperSize, expected);
+    EXPECT_EQ(entry.orientation, c.orientation);
+    disableJob(job);
+}
+
+const PaperCase kPaperCases[] = {
+    {"BookletRemapped", 1, false, 1, 0, true, false, DMORIENT_LANDSCAPE},
+    {"BookletNotInTheList", 1, false, 1, 0, false, false, DMORIENT_PORTRAIT},
+    {"ScaledBookletTurnsThePage", 1, true, 2, 0, false, false, DMORIENT_LANDSCAPE},
+    {"ScaledBookletRemappedToThePagePaper", 1, true, 2, 1, true, true, DMORIENT_LANDSCAPE},
+    {"ScaledBookletWithAZeroAnswer", 1, true, 2, 0, true, false, DMORIENT_LANDSCAPE},
+    {"FitToPageTakesThePagePaper", 0, true, 2, 0, true, true, DMORIENT_PORTRAIT},
+    {"NupKeepsThePaper", 0, false, 3, 0, true, false, DMORIENT_PORTRAIT},
+};
+INSTANTIATE_TEST_SUITE_P(Layouts, PagePaper, ::testing::ValuesIn(kPaperCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

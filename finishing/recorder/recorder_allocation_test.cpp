@@ -6,16 +6,15 @@
 #include "journal_output.h"
 #include "object_caches.h"
 
+#include <finishing/failing_heap.h>
 #include <finishing/private_heap.h>
 #include <journal/walker.h>
-
-#include "images/failing_heap.h"
 
 using namespace jf_test;
 
 namespace {
 
-using pscore::testing::gHeapAllocationsLeft;
+using finishing::testing::gHeapAllocationsLeft;
 
 // The output layer alone, on a job state of its own.
 class OutputAllocation : public ::testing::Test {

@@ -3,10 +3,11 @@
 // clip open, and the blit goes to the engine.
 #include <gtest/gtest.h>
 
+#include <finishing/failing_heap.h>
+
 #include "blits/blit_parts.h"
 #include "blits/blit_test_support.h"
 #include "blits/blits.h"
-#include "images/failing_heap.h"
 #include "images/image_test_support.h"
 
 namespace pscore {
@@ -34,10 +35,10 @@ TEST(TwoColourAllocation, APassWithoutItsTableOrStagesWritesNothingAndFallsBack)
             RECTL rect{0, 0, 20, 4};
             POINTL from{0, 0}, brushOrigin{0, 0};
             BRUSHOBJ brush{0, nullptr, 0};
-            testing::gHeapAllocationsLeft = n;
+            finishing::testing::gHeapAllocationsLeft = n;
             const BOOL ok = pdlBitBlt(t.surface(), &source.so, nullptr, clip.co(), &xlate, &rect, &from, nullptr,
                                       &brush, &brushOrigin, 0x8888);
-            testing::gHeapAllocationsLeft = -1;
+            finishing::testing::gHeapAllocationsLeft = -1;
             const std::string text = t.text();
             const bool fellBack = !engine.calls().empty();
             drawn = ok && !fellBack;

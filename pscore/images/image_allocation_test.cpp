@@ -2,8 +2,9 @@
 // printer never gets an image header without its data.
 #include <gtest/gtest.h>
 
+#include <finishing/failing_heap.h>
+
 #include "filters/image_filters.h"
-#include "images/failing_heap.h"
 #include "images/image_parts.h"
 #include "images/image_test_support.h"
 
@@ -43,10 +44,10 @@ TEST(ImageAllocation, AFailingHeapNeverLeavesAHeaderWithoutData) {
             std::vector<ULONG> entries(16, 0x336699);
             XLATEOBJ xlate{0, XO_TABLE, 0, 0, 16, entries.data()};
             const DWORD encoding = pdlImageFlagsForMethod(&t.pdev, c.method, c.bpp < 16 ? c.bpp : 8, FALSE);
-            testing::gHeapAllocationsLeft = n;
+            finishing::testing::gHeapAllocationsLeft = n;
             const BOOL ok = pdlEmitImageEncoded(&t.pdev, &bitmap.so, 29, 20, POINTL{1, 0}, RECTL{0, 0, 29, 20},
                                                 c.palette ? &xlate : nullptr, encoding);
-            testing::gHeapAllocationsLeft = -1;
+            finishing::testing::gHeapAllocationsLeft = -1;
             const std::string text = t.text();
             EXPECT_TRUE(everyHeaderHasItsData(text)) << c.bpp << " failing allocation " << n << "\n" << text;
             if (!ok) {
