@@ -44,6 +44,27 @@ TEST(Version, SettableAndChecksTheStructureSize) {
     dx::resetWindowsVersion();
 }
 
+TEST(Version, StandsForTheNinetyFiveLineAndForASystemWithoutTheQuery) {
+    dx::setWindowsVersion(4, 10, 1998, u"", VER_PLATFORM_WIN32_WINDOWS);
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS));
+    EXPECT_EQ(info.dwMinorVersion, 10u);
+    dx::setVersionQueryFails(true);
+    EXPECT_FALSE(GetVersionExW(&info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+    OSVERSIONINFOA narrow{};
+    narrow.dwOSVersionInfoSize = sizeof narrow;
+    EXPECT_FALSE(GetVersionExA(&narrow));
+    EXPECT_EQ(GetVersion() & 0xffff, 0x0a04u) << "the plain query still answers";
+    dx::setWindowsVersion(5, 0, 2195, u"");
+    EXPECT_FALSE(GetVersionExW(&info)) << "a version set keeps the query failing";
+    dx::resetWindowsVersion();
+    EXPECT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+}
+
 // Sets an environment variable for the length of a test.
 class ScopedVariable {
 public:

@@ -16,6 +16,8 @@ struct Version {
     DWORD major, minor, build;
     std::u16string servicePack;
     WORD servicePackMajor;
+    DWORD platformId = VER_PLATFORM_WIN32_NT;
+    bool queryFails = false;
 };
 
 // The last service packs of each release.
@@ -55,12 +57,17 @@ bool sizeAccepted(DWORD size, size_t plain, size_t extended) {
 
 namespace dx {
 
-void setWindowsVersion(DWORD major, DWORD minor, DWORD build, std::u16string_view servicePack) {
+void setWindowsVersion(DWORD major, DWORD minor, DWORD build, std::u16string_view servicePack, DWORD platformId) {
     std::lock_guard guard(lock);
-    Version v{major, minor, build, std::u16string(servicePack.substr(0, 127)), 0};
+    Version v{major, minor, build, std::u16string(servicePack.substr(0, 127)), 0, platformId, current().queryFails};
     for (WCHAR c : v.servicePack)
         if (c >= u'0' && c <= u'9') v.servicePackMajor = static_cast<WORD>(v.servicePackMajor * 10 + (c - u'0'));
     current() = v;
+}
+
+void setVersionQueryFails(bool fails) {
+    std::lock_guard guard(lock);
+    current().queryFails = fails;
 }
 
 void resetWindowsVersion() {
@@ -80,10 +87,11 @@ DX_API BOOL GetVersionExW(LPOSVERSIONINFOW info) noexcept {
     DWORD size = info->dwOSVersionInfoSize;
     if (!sizeAccepted(size, sizeof(OSVERSIONINFOW), sizeof(OSVERSIONINFOEXW))) return FALSE;
     Version v = snapshot();
+    if (v.queryFails) return SetLastError(ERROR_CALL_NOT_IMPLEMENTED), FALSE;
     info->dwMajorVersion = v.major;
     info->dwMinorVersion = v.minor;
     info->dwBuildNumber = v.build;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info->dwPlatformId = v.platformId;
     std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
     std::memcpy(info->szCSDVersion, v.servicePack.data(), v.servicePack.size() * sizeof(WCHAR));
     if (size == sizeof(OSVERSIONINFOEXW)) {
@@ -103,7 +111,7 @@ DX_API BOOL GetVersionExA(LPOSVERSIONINFOA info) noexcept {
     if (!sizeAccepted(size, sizeof(OSVERSIONINFOA), sizeof(OSVERSIONINFOEXA))) return FALSE;
     OSVERSIONINFOEXW wide{};
     wide.dwOSVersionInfoSize = sizeof wide;
-    GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&wide));
+    if (!GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&wide))) return FALSE;
     info->dwMajorVersion = wide.dwMajorVersion;
     info->dwMinorVersion = wide.dwMinorVersion;
     info->dwBuildNumber = wide.dwBuildNumber;

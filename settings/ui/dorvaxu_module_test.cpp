@@ -1,5 +1,5 @@
 // DORVAXU.DLL loaded as the spooler and applications load it, on a test root
-// with the tests' UI control core installed under the core's file name.
+// with the package's files, the UI control core among them.
 #include "host/interface_module.h"
 #include "settings/user_paper_record.h"
 #include "ui/entry_checks.h"
@@ -43,11 +43,9 @@ std::vector<BYTE> printerDevmode(HANDLE printer) {
 class Dorvaxu : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path core = dxtest::packageBuildDirectory() / "DXUICORE.DLL";
-        if (!fs::exists(core)) GTEST_SKIP() << "no UI control core for the tests";
         root.installPackageFiles();
+        ASSERT_TRUE(fs::exists(root.driverDirectory() / "dorvaxc.dll"));
         ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        fs::copy_file(core, root.driverDirectory() / "dorvaxc.dll", fs::copy_options::overwrite_existing);
         load();
     }
     void TearDown() override {

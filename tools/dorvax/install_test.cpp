@@ -121,7 +121,7 @@ TEST(DorvaxInstall, EachModelHasItsDriverWithThePackagesFiles) {
     std::vector<std::u16string> shipped;
     for (const auto& file : dependents)
         if (std::find(missing.begin(), missing.end(), file) == missing.end()) shipped.push_back(file);
-    for (const char16_t* file : {u"DORVAXL.DLL", u"DORVAXP.DLL", u"DORVAXS.DLL"})
+    for (const char16_t* file : {u"DORVAXL.DLL", u"DORVAXC.DLL", u"DORVAXP.DLL", u"DORVAXS.DLL"})
         EXPECT_NE(std::find(shipped.begin(), shipped.end(), file), shipped.end()) << dx::utf16ToUtf8(file);
     for (const auto& file : missing) {
         EXPECT_NE(std::find(dependents.begin(), dependents.end(), file), dependents.end()) << dx::utf16ToUtf8(file);

@@ -95,12 +95,13 @@ protected:
     std::string prefix;
 };
 
-TEST_F(DorvaxSheet, WithoutAUiControlCoreIsAOneLineError) {
+// The package's UI control core builds no page yet: a one-line error.
+TEST_F(DorvaxSheet, ThePackagesCoreHasNoPageYet) {
     int status = 0;
     const std::string out = run("--root " + root.path().string() + " sheet --output " + prefix, status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_NE(out.find("NORVA VX-T710 PS: "), std::string::npos) << out;
+    EXPECT_NE(out.find("NORVA VX-T710 PS: no page yet\n"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(prefix + "-page-1.png"));
 }
 

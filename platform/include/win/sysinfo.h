@@ -8,6 +8,8 @@
 #include <string>
 
 // Version.
+#define VER_PLATFORM_WIN32s 0u
+#define VER_PLATFORM_WIN32_WINDOWS 1u
 #define VER_PLATFORM_WIN32_NT 2u
 #define VER_NT_WORKSTATION 1u
 
@@ -154,8 +156,13 @@ namespace dx {
 // Settings of the machine this process stands for; tests change them.
 // The version defaults to 5.1 build 2600 (Service Pack 3), or what DORVAX_WINVER
 // says: "5.0" is build 2195 (Service Pack 4), "5.2" build 3790, any other "M.m" build 0.
-void setWindowsVersion(DWORD major, DWORD minor, DWORD build, std::u16string_view servicePack);
-// Back to the default (or DORVAX_WINVER).
+// A platform id other than VER_PLATFORM_WIN32_NT stands for the 95 line.
+void setWindowsVersion(DWORD major, DWORD minor, DWORD build, std::u16string_view servicePack,
+                       DWORD platformId = VER_PLATFORM_WIN32_NT);
+// GetVersionExW (and A) fail with ERROR_CALL_NOT_IMPLEMENTED while set, as on
+// a system without the query; GetVersion still answers.
+void setVersionQueryFails(bool fails);
+// Back to the default (or DORVAX_WINVER), the query answering.
 void resetWindowsVersion();
 // The locale defaults to 1033, or DORVAX_LCID (decimal or 0x hexadecimal).
 void setLocale(LCID lcid);

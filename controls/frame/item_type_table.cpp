@@ -1,0 +1,77 @@
+// The built-in item types, one row per id in ascending order. A row carries
+// only its id until the control it stands for is built and fills its
+// handlers; rows 15-18 and 34 stay empty.
+#include "controls/item_types.h"
+
+namespace uic {
+namespace {
+
+constexpr ItemTypeRecord row(INT typeId) {
+    ItemTypeRecord r{};
+    r.typeId = typeId;
+    return r;
+}
+
+}  // namespace
+
+constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
+    row(0),   // conditional text
+    row(1),   // banner
+    row(2),   // conditional icon
+    row(3),   // conditional text
+    row(4),   // radio group
+    row(5),   // text list, combo box
+    row(6),   // text list, list box
+    row(7),   // check box
+    row(8),   // text field
+    row(9),   // numeric edit
+    row(10),  // file name with Browse
+    row(11),  // scroll bar
+    row(12),  // image
+    row(13),  // paper
+    row(14),  // multi-select list
+    row(15),  // empty
+    row(16),  // empty
+    row(17),  // empty
+    row(18),  // empty
+    row(19),  // conditional caption
+    row(20),  // conditional caption
+    row(21),  // spinner
+    row(22),  // scroll bar with lock
+    row(23),  // page preview
+    row(24),  // increment button
+    row(25),  // owner-drawn button
+    row(26),  // picture list, bitmap strip
+    row(27),  // picture list, text
+    row(28),  // INI-driven list
+    row(29),  // INI-driven list
+    row(30),  // numeric with unit conversion
+    row(31),  // numeric edit
+    row(32),  // numeric with unit conversion
+    row(33),  // numeric edit
+    row(34),  // empty
+    row(35),  // option tree
+    row(36),  // tab control
+    row(37),  // tooltip
+    row(38),  // animation
+    row(39),  // trackbar
+    row(40),  // trackbar with lock
+    row(41),  // module version list, list box
+    row(42),  // module version list, combo box
+    row(43),  // printer name text
+    row(44),  // About title text
+    row(45),  // HTML item
+    row(46),  // hyperlink
+    row(47),  // condition only
+};
+
+namespace {
+constexpr bool idsAscendFromZero() {
+    for (int i = 0; i < kItemTypeCount; ++i)
+        if (kItemTypeTable[i].typeId != i) return false;
+    return true;
+}
+}  // namespace
+static_assert(idsAscendFromZero(), "one row per type id, in order");
+
+}  // namespace uic

@@ -1,0 +1,184 @@
+// The core's entry point and module state.
+//
+// Attach: store the instance; the tracked handles' lock, the type registry's
+// lock, the private heap; the version queries; the two registered messages;
+// the class walk over the item types; the look flags. A refused attach gets
+// no detach from the loader, so it undoes itself: the classes it registered
+// are unregistered in reverse order (their window procedures would be
+// unloaded with the module) and what it set up is released.
+// Detach: the tracked handles; every row's classes (a failing row does not
+// stop the others); the heap; the locks; the stubs and the state as new, for
+// the loader need not unload the module.
+#include "controls/module_frame.h"
+
+#include "controls/pool.h"
+#include "controls/tracked_handles.h"
+
+#include <win/modules.h>
+#include <win/resources.h>
+#include <win/strings.h>
+#include <win/sync.h>
+#include <win/user_messages.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace uic {
+namespace {
+
+using Word = UINT_PTR;
+
+// The host's callback slots until the host binds the module: the stub of
+// each slot takes the slot's arguments and answers 0 (entry 4: 1).
+Word stubFive(Word, Word, Word, Word, Word) noexcept { return 0; }
+Word stubTwo(Word, Word) noexcept { return 0; }
+Word stubThree(Word, Word, Word) noexcept { return 0; }
+Word stubFour(Word, Word, Word, Word) noexcept { return 0; }
+Word stubFourOne(Word, Word, Word, Word) noexcept { return 1; }
+Word stubOne(Word) noexcept { return 0; }
+
+void putStubs(ds::UIFuncTable& t) {
+    void* const stubs[ds::kUIHostCallbackSlots] = {
+        reinterpret_cast<void*>(stubFive),    // dsFetchSettings
+        reinterpret_cast<void*>(stubFive),    // dsEvalRule
+        reinterpret_cast<void*>(stubTwo),     // piGetModelTable
+        reinterpret_cast<void*>(stubThree),   // piSetDuplex
+        reinterpret_cast<void*>(stubFourOne), // piSetCopies
+        reinterpret_cast<void*>(stubFour),    // piGetBinList
+        reinterpret_cast<void*>(stubFour),    // piSelectBin
+        reinterpret_cast<void*>(stubThree),   // piSetOrientation
+        reinterpret_cast<void*>(stubOne),     // piApplySheet
+    };
+    std::copy(std::begin(stubs), std::end(stubs), t.slots);
+}
+
+ds::UIFuncTable makeTable() {
+    ds::UIFuncTable t{};  // entries 9-55 stay null until the parts behind them are built
+    putStubs(t);
+    return t;
+}
+
+ds::UIFuncTable funcTable = makeTable();  // writable: the host writes entries 0-8
+ModuleState state;
+CRITICAL_SECTION registryLock;
+std::span<const ItemTypeRecord> rows{kItemTypeTable};
+
+void releaseSetup() {
+    ReleasePool();
+    DeleteTrackedHandles();
+    DeleteCriticalSection(&registryLock);
+}
+
+void resetState() {
+    state = ModuleState{};
+    putStubs(funcTable);
+}
+
+bool registerMessages() {
+    state.helpMessage = RegisterWindowMessageW(kHelpMessageName);
+    state.popupMessage = RegisterWindowMessageW(kPopupMessageName);  // attempted in any case
+    return state.helpMessage != 0 && state.popupMessage != 0;
+}
+
+// Registers each row's classes in table order; on a refusal unregisters
+// the rows done, last first. Answers whether every row registered.
+bool registerClasses() {
+    const LPCWSTR prefix = ClassPrefix();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].registerClass || rows[i].registerClass(state.instance, prefix)) continue;
+        while (i-- > 0)
+            if (rows[i].registerClass && rows[i].unregisterClass) rows[i].unregisterClass(state.instance, prefix);
+        return false;
+    }
+    return true;
+}
+
+void unregisterClasses() {
+    const LPCWSTR prefix = ClassPrefix();
+    for (const ItemTypeRecord& row : rows)
+        if (row.unregisterClass) row.unregisterClass(state.instance, prefix);
+}
+
+bool plainVersionAtLeast395() {
+    const DWORD major = state.plainVersion & 0xff, minor = (state.plainVersion >> 8) & 0xff;
+    return major == 3 && minor >= 95;
+}
+
+BOOL attach(HINSTANCE module) {
+    state.instance = module;
+    InitTrackedHandles();
+    InitializeCriticalSection(&registryLock);
+    InitPool();
+    state.plainVersion = GetVersion();
+    state.extendedVersion = {};
+    state.extendedVersion.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    state.extendedVersionKnown = GetVersionExW(&state.extendedVersion);
+    const bool messages = registerMessages();
+    state.legacyLook = 1;
+    if (!messages || !registerClasses()) {
+        releaseSetup();
+        resetState();
+        return FALSE;
+    }
+    const bool query = state.extendedVersionKnown || plainVersionAtLeast395();
+    state.versionQuery = query ? 1 : 0;
+    state.legacyLook = query ? 0 : 1;
+    return TRUE;
+}
+
+void detach() {
+    FreeTrackedHandles();
+    unregisterClasses();
+    releaseSetup();
+    resetState();
+}
+
+INT classify() {
+    if (state.versionQuery == 0) return 1;
+    const OSVERSIONINFOW& v = state.extendedVersion;
+    if (v.dwMajorVersion == 4) {
+        switch (v.dwMinorVersion) {
+            case 0:
+                return v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? 2 : v.dwPlatformId == VER_PLATFORM_WIN32_NT ? 5 : 0;
+            case 10: return 3;
+            case 90: return 4;
+            default: return 0;
+        }
+    }
+    if (v.dwMajorVersion == 5) return v.dwMinorVersion == 0 ? 6 : v.dwMinorVersion == 1 ? 7 : 0;
+    return 0;
+}
+
+}  // namespace
+
+ModuleState& Module() noexcept { return state; }
+
+LPCWSTR ClassPrefix() noexcept {
+    if (!state.prefixLoaded) {
+        if (LoadStringW(state.instance, kClassPrefixString, state.classPrefix, kClassPrefixLength) <= 0)
+            std::copy(std::begin(kFallbackClassPrefix), std::end(kFallbackClassPrefix), state.classPrefix);
+        state.prefixLoaded = true;
+    }
+    return state.classPrefix;
+}
+
+INT OsClass() noexcept {
+    if (state.osClass == 0) state.osClass = classify();
+    return state.osClass;
+}
+
+void UseItemTypeRows(std::span<const ItemTypeRecord> table) noexcept {
+    rows = table.empty() ? std::span<const ItemTypeRecord>(kItemTypeTable) : table;
+}
+
+ds::UIFuncTable* UIFuncTable() noexcept { return &funcTable; }
+
+}  // namespace uic
+
+extern "C" BOOL uiDllEntry(HINSTANCE module, DWORD reason, LPVOID) noexcept {
+    if (reason == DLL_PROCESS_ATTACH) return uic::attach(module);
+    if (reason == DLL_PROCESS_DETACH) uic::detach();
+    return TRUE;
+}
+
+extern "C" ds::UIFuncTable* GetUIFuncTable() noexcept { return uic::UIFuncTable(); }
