@@ -7,8 +7,9 @@
 // searched from a rover.
 #include "controls/pool.h"
 
+#include "section_guard.h"
+
 #include <win/memory.h>
-#include <win/sync.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -97,12 +98,9 @@ struct Heap {
 
 Heap heap;
 
-class Guard {
-public:
-    Guard() { EnterCriticalSection(&heap.lock); }
-    ~Guard() { LeaveCriticalSection(&heap.lock); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
+// Holds the heap's lock for a scope.
+struct Guard : SectionGuard {
+    Guard() : SectionGuard(heap.lock) {}
 };
 
 void emptyRing() {

@@ -3,11 +3,12 @@
 // list. Lock order: this table's lock, then the heap's.
 #include "controls/tracked_handles.h"
 
+#include "section_guard.h"
+
 #include "controls/pool.h"
 
 #include <win/memory.h>
 #include <win/modules.h>
-#include <win/sync.h>
 
 namespace uic {
 namespace {
@@ -37,12 +38,9 @@ struct Table {
 
 Table table;
 
-class Guard {
-public:
-    Guard() { EnterCriticalSection(&table.lock); }
-    ~Guard() { LeaveCriticalSection(&table.lock); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
+// Holds the table's lock for a scope.
+struct Guard : SectionGuard {
+    Guard() : SectionGuard(table.lock) {}
 };
 
 void freeByKind(INT kind, HANDLE handle) {

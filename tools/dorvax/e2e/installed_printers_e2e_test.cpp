@@ -87,17 +87,26 @@ protected:
         return std::vector<BYTE>(dm, dm + p.pDevMode->dmSize + p.pDevMode->dmDriverExtra);
     }
 
+    // Runs `check` with each package printer's name and an open handle.
+    template <class Check>
+    static void forEachPrinter(Check check) {
+        for (const PrinterSetup& setup : packagePrinters()) {
+            std::u16string name = setup.name;
+            SCOPED_TRACE(dx::utf16ToUtf8(name));
+            HANDLE printer = open(name);
+            ASSERT_NE(printer, nullptr);
+            check(name, printer);
+            ClosePrinter(printer);
+        }
+    }
+
     dxtest::MachineRoot root;
     HMODULE module = nullptr;
     CapabilitiesFn capabilities = nullptr;
 };
 
 TEST_F(InstalledPrinters, EveryCapabilityCountsWhatItWrites) {
-    for (const PrinterSetup& setup : packagePrinters()) {
-        std::u16string name = setup.name;
-        SCOPED_TRACE(dx::utf16ToUtf8(name));
-        HANDLE printer = open(name);
-        ASSERT_NE(printer, nullptr);
+    forEachPrinter([&](std::u16string& name, HANDLE printer) {
         for (WORD index = DC_FIELDS; index <= DC_MEDIATYPES; ++index) {
             SCOPED_TRACE(index);
             const INT count = DeviceCapabilitiesW(name.c_str(), u"FILE:", index, nullptr, nullptr);
@@ -109,16 +118,11 @@ TEST_F(InstalledPrinters, EveryCapabilityCountsWhatItWrites) {
             for (size_t at = static_cast<size_t>(count) * entry; at < output.size(); ++at)
                 ASSERT_EQ(output[at], kGuard) << "written past entry " << count << " at byte " << at;
         }
-        ClosePrinter(printer);
-    }
+    });
 }
 
 TEST_F(InstalledPrinters, DocumentPropertiesAnswerWithoutAPrompt) {
-    for (const PrinterSetup& setup : packagePrinters()) {
-        std::u16string name = setup.name;
-        SCOPED_TRACE(dx::utf16ToUtf8(name));
-        HANDLE printer = open(name);
-        ASSERT_NE(printer, nullptr);
+    forEachPrinter([&](std::u16string& name, HANDLE printer) {
         const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
         ASSERT_GT(size, static_cast<LONG>(sizeof(DEVMODEW))) << GetLastError();
 
@@ -160,8 +164,7 @@ TEST_F(InstalledPrinters, DocumentPropertiesAnswerWithoutAPrompt) {
         EXPECT_EQ(merged.dmPaperSize, app.dmPaperSize);
         EXPECT_EQ(merged.dmSize, kept0.dmSize);
         EXPECT_EQ(merged.dmDriverExtra, kept0.dmDriverExtra);
-        ClosePrinter(printer);
-    }
+    });
 }
 
 }  // namespace
