@@ -1,4 +1,5 @@
 #include "dialog_template.h"
+#include "input_test_support.h"
 
 #include "dx/window_system.h"
 #include "win/commctrl.h"
@@ -86,15 +87,7 @@ protected:
         return dialog;
     }
     void keys(std::initializer_list<std::pair<WORD, bool>> strokes) {
-        std::vector<INPUT> inputs;
-        for (auto [vk, up] : strokes) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = vk;
-            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            inputs.push_back(in);
-        }
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        dx::user::test::sendKeys(strokes);
         pump();
     }
     void press(WORD vk) { keys({{vk, false}, {vk, true}}); }
@@ -110,11 +103,7 @@ protected:
         pump();
     }
     void mouse(POINT screen, DWORD flags) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = screen.x * 65536 / 1024 + 32;
-        in.mi.dy = screen.y * 65536 / 768 + 32;
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+        INPUT in = dx::user::test::mouseInput(screen, flags);
         SendInput(1, &in, sizeof(INPUT));
         pump();
     }

@@ -39,6 +39,25 @@ void drawBorder(HDC dc, RECT& r, BorderColours colours, UINT sides) {
     if (sides & BF_BOTTOM) r.bottom--;
 }
 
+// A diagonal border: a line between two corners of the rectangle, one pixel
+// per step of its longer side. A '/' line (ending top right or bottom left)
+// is lit as a top or left border is, a '\' line shaded as a bottom or right
+// border; each border below the one before (the inner one a pixel lower).
+void drawDiagonal(HDC dc, const RECT& r, BorderColours colours, UINT sides, int shift) {
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return;
+    const bool rising = (sides & (BF_TOP | BF_RIGHT)) == (BF_TOP | BF_RIGHT) || (sides & (BF_BOTTOM | BF_LEFT)) == (BF_BOTTOM | BF_LEFT);
+    const int colour = rising ? colours.topLeft : colours.bottomRight;
+    const LONG steps = width > height ? width : height;
+    for (LONG i = 0; i < steps; ++i) {
+        const LONG x = r.left + (steps == 1 ? 0 : (i * (width - 1) + (steps - 1) / 2) / (steps - 1));
+        const LONG along = steps == 1 ? 0 : (i * (height - 1) + (steps - 1) / 2) / (steps - 1);
+        const LONG y = (rising ? r.bottom - 1 - along : r.top + along) + shift;
+        if (y < r.top || y >= r.bottom) continue;
+        fillSysColour(dc, RECT{x, y, x + 1, y + 1}, colour);
+    }
+}
+
 HBRUSH focusPattern() {
     // Every other pixel white: with PATINVERT the white ones invert.
     static const WORD rows[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
@@ -57,12 +76,21 @@ HBRUSH focusPattern() {
 using namespace dx::user;
 
 DX_API BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) noexcept {
-    if (!hdc || !qrc || (grfFlags & BF_DIAGONAL)) {
+    if (!hdc || !qrc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     RECT r = *qrc;
     UINT sides = grfFlags & BF_RECT;
+    if (grfFlags & BF_DIAGONAL) {
+        // Two opposite sides name no corner: there is no line to draw.
+        const bool oneCorner = ((sides & BF_TOP) != 0) != ((sides & BF_BOTTOM) != 0) &&
+                               ((sides & BF_LEFT) != 0) != ((sides & BF_RIGHT) != 0);
+        if (!oneCorner) return TRUE;
+        if (edge & BDR_OUTER) drawDiagonal(hdc, r, borderColours(edge, grfFlags, true), sides, 0);
+        if (edge & BDR_INNER) drawDiagonal(hdc, r, borderColours(edge, grfFlags, false), sides, 1);
+        return TRUE;
+    }
     if (edge & BDR_OUTER) drawBorder(hdc, r, borderColours(edge, grfFlags, true), sides);
     if (edge & BDR_INNER) drawBorder(hdc, r, borderColours(edge, grfFlags, false), sides);
     if ((grfFlags & BF_MIDDLE) && !IsRectEmpty(&r)) fillSysColour(hdc, r, (grfFlags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);

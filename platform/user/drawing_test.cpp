@@ -112,7 +112,7 @@ TEST(WindowDrawing, EdgesAreTwoBordersLitFromTheTopLeft) {
     }
 }
 
-TEST(WindowDrawing, EdgesOnChosenSidesFillTheMiddleOrRefuseADiagonal) {
+TEST(WindowDrawing, EdgesOnChosenSidesFillTheMiddle) {
     Canvas canvas(10, 10);
     RECT r{0, 0, 10, 10};
     ASSERT_TRUE(DrawEdge(canvas.dc(), &r, BDR_RAISEDOUTER, BF_BOTTOM | BF_MIDDLE));
@@ -120,9 +120,46 @@ TEST(WindowDrawing, EdgesOnChosenSidesFillTheMiddleOrRefuseADiagonal) {
     EXPECT_EQ(canvas.at(0, 3), kFace);  // the middle reaches the untouched sides
     EXPECT_EQ(canvas.at(5, 5), kFace);
     EXPECT_TRUE(EqualRect(&r, std::initializer_list<RECT>{{0, 0, 10, 10}}.begin())) << "no BF_ADJUST";
-    SetLastError(0);
-    EXPECT_FALSE(DrawEdge(canvas.dc(), &r, EDGE_RAISED, BF_DIAGONAL | BF_TOPLEFT));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A diagonal edge runs from corner to corner towards the corner its sides
+// name: a '/' lit as a top-left border, a '\' shaded as a bottom-right one,
+// the inner border one pixel below the outer.
+TEST(WindowDrawing, DiagonalEdgesRunFromCornerToCorner) {
+    struct Case {
+        UINT flags;
+        bool rising;
+        DWORD outer, inner;
+    } cases[] = {
+        {BF_DIAGONAL_ENDTOPRIGHT, true, kLight, kHighlight},
+        {BF_DIAGONAL_ENDBOTTOMLEFT, true, kLight, kHighlight},
+        {BF_DIAGONAL_ENDBOTTOMRIGHT, false, kDark, kShadow},
+        {BF_DIAGONAL_ENDTOPLEFT, false, kDark, kShadow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Canvas canvas(10, 10);
+        RECT r{0, 0, 10, 10};
+        ASSERT_TRUE(DrawEdge(canvas.dc(), &r, EDGE_RAISED, c.flags | BF_ADJUST | BF_MIDDLE));
+        for (int i = 0; i < 10; ++i) {
+            const int y = c.rising ? 9 - i : i;
+            EXPECT_EQ(canvas.at(i, y), c.outer) << i;
+            if (y < 9) {
+                EXPECT_EQ(canvas.at(i, y + 1), c.inner) << i;
+            }
+        }
+        EXPECT_EQ(canvas.count(kWhite), c.inner == kWhite ? 100 - 10 : 100 - 10 - 9) << "the two lines and nothing else";
+        EXPECT_TRUE(EqualRect(&r, std::initializer_list<RECT>{{0, 0, 10, 10}}.begin())) << "no adjustment";
+    }
+    Canvas wide(20, 5);
+    RECT r{0, 0, 20, 5};
+    ASSERT_TRUE(DrawEdge(wide.dc(), &r, BDR_SUNKENOUTER, BF_DIAGONAL_ENDTOPRIGHT));
+    EXPECT_EQ(wide.at(0, 4), kShadow);
+    EXPECT_EQ(wide.at(19, 0), kShadow);
+    EXPECT_EQ(wide.count(kShadow), 20) << "one pixel per column";
+    Canvas none(10, 10);
+    ASSERT_TRUE(DrawEdge(none.dc(), &r, EDGE_RAISED, BF_DIAGONAL | BF_TOP | BF_BOTTOM));
+    EXPECT_EQ(none.count(kWhite), 100) << "opposite sides name no corner";
 }
 
 TEST(WindowDrawing, FrameControlsDrawTheirBoxesAndGlyphs) {

@@ -206,13 +206,15 @@ TEST(SystemImages, TheSystemBitmapsAreTheFrameControlsGlyphs) {
         {OBM_DNARROWI, 16, 16, 4, 6, 0x808080},    // grey when inactive
         {OBM_CHECK, 16, 16, 10, 4, 0x000000},      // the check mark
         {OBM_CHECKBOXES, 52, 39, 13 + 6, 6, 0x000000},  // the second box of the first row is checked
+        {OBM_BTNCORNERS, 8, 8, 1, 0, 0x000000},          // the frame beside the top-left corner
     };
     for (const Case& c : cases) {
         HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(c.id));
         ASSERT_NE(bitmap, nullptr) << c.id;
         auto pixels = pixelsOf(bitmap, c.width, c.height);
         EXPECT_EQ(pixels[static_cast<size_t>(c.y) * static_cast<size_t>(c.width) + static_cast<size_t>(c.x)] & 0xffffff, c.colour) << c.id;
-        EXPECT_EQ(pixels[0] & 0xffffff, c.id == OBM_CHECKBOXES ? 0x808080u : 0xffffffu) << c.id;  // a lit edge, a box's shadow, a menu glyph's white
+        const DWORD corner = c.id == OBM_CHECKBOXES ? 0x808080u : c.id == OBM_BTNCORNERS ? 0xD4D0C8u : 0xffffffu;
+        EXPECT_EQ(pixels[0] & 0xffffff, corner) << c.id;  // a lit edge, a box's shadow, a menu glyph's white, the face
         DeleteObject(bitmap);
     }
     SetLastError(0);

@@ -1,6 +1,8 @@
 // Injected input and key states: SendInput posts key messages to the focus
 // window and mouse messages to the capture window or the window under the
-// point; the keyboard hooks see each key message as its queue hands it out;
+// point; the keyboard and mouse hooks see each key or mouse message as its
+// queue hands it out, the message hooks every message GetMessageW and
+// PeekMessageW answer;
 // TranslateMessage makes the characters of key presses.
 #include "input_state.h"
 
@@ -177,22 +179,60 @@ WCHAR characterOf(WPARAM vk, const BYTE* keys) {
 
 }  // namespace
 
-bool keyboardHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool removing) {
-    HHOOK first = nullptr;
-    HOOKPROC proc = nullptr;
+namespace {
+
+// The newest hook of a kind for a thread, or null.
+const Hook* firstHook(int kind, DWORD thread) {
     for (const Hook& h : state().hooks)
-        if (h.kind == WH_KEYBOARD && (h.thread == 0 || h.thread == queue.thread)) {
-            first = h.handle;
-            proc = h.proc;
-            break;
-        }
+        if (h.kind == kind && (h.thread == 0 || h.thread == thread)) return &h;
+    return nullptr;
+}
+
+// Calls a chain's first hook with the lock released; false when the thread
+// has no hook of the kind.
+bool callFirstHook(Lock& lock, int kind, DWORD thread, int code, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const Hook* first = firstHook(kind, thread);
     if (!first) return false;
+    const HHOOK handle = first->handle;
+    const HOOKPROC proc = first->proc;
     lock.unlock();
-    hookChain.push_back(first);
-    LRESULT r = proc(removing ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam);
+    hookChain.push_back(handle);
+    result = proc(code, wParam, lParam);
     hookChain.pop_back();
     lock.lock();
-    return r != 0;
+    return true;
+}
+
+constexpr UINT kLastNonClientMouseMessage = 0x00ADu;  // WM_NCXBUTTONDBLCLK
+
+bool isMouseMessage(UINT message) {
+    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_NCMOUSEMOVE && message <= kLastNonClientMouseMessage);
+}
+
+}  // namespace
+
+bool keyboardHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool removing) {
+    LRESULT r = 0;
+    return callFirstHook(lock, WH_KEYBOARD, queue.thread, removing ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam, r) &&
+           r != 0;
+}
+
+bool mouseHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool removing) {
+    if (!isMouseMessage(msg.message)) return false;
+    // A client-area message is over the client area; a non-client one names its part.
+    const UINT hit = msg.message >= WM_MOUSEFIRST ? HTCLIENT : static_cast<UINT>(msg.wParam);
+    MOUSEHOOKSTRUCT info{msg.pt, msg.hwnd, hit, 0};
+    LRESULT r = 0;
+    return callFirstHook(lock, WH_MOUSE, queue.thread, removing ? HC_ACTION : HC_NOREMOVE, msg.message,
+                         reinterpret_cast<LPARAM>(&info), r) &&
+           r != 0;
+}
+
+void runGetMessageHooks(MSG& msg, bool removing) {
+    Lock lock(state().mutex);
+    LRESULT ignored = 0;
+    callFirstHook(lock, WH_GETMESSAGE, GetCurrentThreadId(), HC_ACTION, removing ? PM_REMOVE : PM_NOREMOVE,
+                  reinterpret_cast<LPARAM>(&msg), ignored);
 }
 
 void noteMessageTaken(const MSG& msg) {
@@ -271,7 +311,7 @@ DX_API BOOL TranslateMessage(const MSG* lpMsg) noexcept {
 }
 
 DX_API HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) noexcept {
-    if (idHook != WH_KEYBOARD) {
+    if (idHook != WH_KEYBOARD && idHook != WH_MOUSE && idHook != WH_GETMESSAGE) {
         SetLastError(ERROR_INVALID_HOOK_FILTER);
         return nullptr;
     }
@@ -302,6 +342,7 @@ DX_API BOOL UnhookWindowsHookEx(HHOOK hhk) noexcept {
     return TRUE;
 }
 
+// The next hook of the calling hook's chain (the same kind, for this thread).
 DX_API LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) noexcept {
     HOOKPROC next = nullptr;
     HHOOK nextHandle = nullptr;
@@ -309,14 +350,14 @@ DX_API LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam
         Lock lock(state().mutex);
         DWORD thread = GetCurrentThreadId();
         HHOOK current = hookChain.empty() ? hhk : hookChain.back();
-        bool after = false;
+        const Hook* after = nullptr;
         for (const Hook& h : state().hooks) {
-            if (after && h.kind == WH_KEYBOARD && (h.thread == 0 || h.thread == thread)) {
+            if (after && h.kind == after->kind && (h.thread == 0 || h.thread == thread)) {
                 next = h.proc;
                 nextHandle = h.handle;
                 break;
             }
-            if (h.handle == current) after = true;
+            if (h.handle == current) after = &h;
         }
     }
     if (!next) return 0;

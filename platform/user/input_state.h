@@ -1,4 +1,4 @@
-// Keyboard state and hooks, as the queue uses them when it hands out a key
+// Keyboard state and hooks, as the queue uses them when it hands out a
 // message.
 #pragma once
 
@@ -14,6 +14,11 @@ inline bool isKeyMessage(UINT message) {
 // Runs the keyboard hooks on a key message the queue is about to hand out,
 // releasing the lock around them; true when a hook discards it.
 bool keyboardHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool removing);
+// The same for the mouse hooks on a mouse message (client or non-client).
+bool mouseHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool removing);
+// Runs the message hooks on the message GetMessageW or PeekMessageW is about
+// to answer (lock not held); a hook may change it.
+void runGetMessageHooks(MSG& msg, bool removing);
 // Updates the key states for a message taken from the queue (lock held).
 void noteMessageTaken(const MSG& msg);
 

@@ -79,7 +79,8 @@ bool nextMessage(Lock& lock, ThreadQueue& queue, MSG& msg, HWND filter, UINT low
             if (!forWindow(it->hwnd, filter) || !inRange(it->message, low, high)) continue;
             msg = *it;
             if (remove) queue.posted.erase(it);
-            if (isKeyMessage(msg.message) && keyboardHooksDiscard(lock, queue, msg, remove)) {
+            if ((isKeyMessage(msg.message) && keyboardHooksDiscard(lock, queue, msg, remove)) ||
+                mouseHooksDiscard(lock, queue, msg, remove)) {
                 if (!remove) eraseMessage(queue, msg);
                 discarded = true;
                 break;
@@ -236,6 +237,7 @@ DX_API BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
         return -1;
     }
     takeMessage(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true);
+    runGetMessageHooks(*lpMsg, true);
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -244,7 +246,10 @@ DX_API BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return takeMessage(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+    const bool removing = (wRemoveMsg & PM_REMOVE) != 0;
+    if (!takeMessage(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, removing, false)) return FALSE;
+    runGetMessageHooks(*lpMsg, removing);
+    return TRUE;
 }
 
 DX_API BOOL WaitMessage() noexcept {

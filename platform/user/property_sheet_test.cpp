@@ -1,3 +1,5 @@
+#include "input_test_support.h"
+
 #include "dx/window_system.h"
 #include "win/commctrl.h"
 #include "win/errors.h"
@@ -121,17 +123,7 @@ protected:
         return answer;
     }
     // Keys through the input queue, as a user types them.
-    static void keys(std::initializer_list<std::pair<WORD, bool>> strokes) {
-        std::vector<INPUT> inputs;
-        for (auto [vk, up] : strokes) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = vk;
-            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            inputs.push_back(in);
-        }
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    }
+    static void keys(std::initializer_list<std::pair<WORD, bool>> strokes) { dx::user::test::sendKeys(strokes); }
     static int current(HWND sheet) {
         HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         for (int i = 0; i < 4; ++i)

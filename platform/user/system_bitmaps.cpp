@@ -60,6 +60,20 @@ void drawCheckBoxes(HDC dc) {
         }
 }
 
+// The corners of the old look's rounded push button: an 8 x 8 frame whose
+// four quadrants are its corners, in the window frame colour with the
+// corner pixel itself left out.
+constexpr int kCornersSize = 8;
+void drawButtonCorners(HDC dc) {
+    const int last = kCornersSize - 1;
+    for (int i = 1; i < last; ++i) {
+        fillSysColour(dc, RECT{i, 0, i + 1, 1}, COLOR_WINDOWFRAME);
+        fillSysColour(dc, RECT{i, last, i + 1, last + 1}, COLOR_WINDOWFRAME);
+        fillSysColour(dc, RECT{0, i, 1, i + 1}, COLOR_WINDOWFRAME);
+        fillSysColour(dc, RECT{last, i, last + 1, i + 1}, COLOR_WINDOWFRAME);
+    }
+}
+
 // A bitmap of the size drawn on the face colour by `draw`.
 template <class Draw>
 HBITMAP drawn(int width, int height, Draw draw) {
@@ -85,6 +99,7 @@ HBITMAP drawn(int width, int height, Draw draw) {
 
 HBITMAP systemBitmap(LPCWSTR name) {
     if (IS_INTRESOURCE(name) && LOWORD(name) == OBM_CHECKBOXES) return drawn(4 * kBoxSize, 3 * kBoxSize, drawCheckBoxes);
+    if (IS_INTRESOURCE(name) && LOWORD(name) == OBM_BTNCORNERS) return drawn(kCornersSize, kCornersSize, drawButtonCorners);
     for (const SystemBitmap& b : kBitmaps) {
         if (!IS_INTRESOURCE(name) || LOWORD(name) != b.id) continue;
         return drawn(b.width, b.height, [&](HDC dc) {

@@ -1,3 +1,5 @@
+#include "input_test_support.h"
+
 #include "dx/window_system.h"
 #include "win/bitmaps.h"
 #include "win/commctrl.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -467,13 +470,7 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-INPUT key(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return in;
-}
+INPUT key(WORD vk, bool up) { return dx::user::test::keyInput(vk, up); }
 
 TEST_F(Windows, KeysReachTheFocusThroughTheKeyboardHooksAndSetTheKeyState) {
     HWND w = make(WS_POPUP | WS_VISIBLE);
@@ -503,6 +500,96 @@ TEST_F(Windows, KeysReachTheFocusThroughTheKeyboardHooksAndSetTheKeyState) {
     SendInput(1, &up, sizeof(INPUT));
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     EXPECT_FALSE(GetKeyState('A') & 0x8000);
+}
+
+struct MouseHookCall {
+    int code;
+    UINT message;
+    POINT pt;
+    HWND hwnd;
+    UINT hit;
+};
+std::vector<MouseHookCall> mouseHookCalls;
+LRESULT CALLBACK mouseHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
+    mouseHookCalls.push_back({code, static_cast<UINT>(wParam), info->pt, info->hwnd, info->wHitTestCode});
+    if (wParam == WM_RBUTTONDOWN) return 1;  // swallowed
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+int outerMouseHookCalls = 0;
+LRESULT CALLBACK outerMouseHook(int code, WPARAM wParam, LPARAM lParam) {
+    ++outerMouseHookCalls;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Windows, MouseMessagesPassTheMouseHooksWhichMayDiscardThem) {
+    HWND w = make(WS_POPUP | WS_VISIBLE, nullptr, 0, RECT{100, 100, 300, 300});
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    mouseHookCalls.clear();
+    outerMouseHookCalls = 0;
+    HHOOK inner = SetWindowsHookExW(WH_MOUSE, mouseHook, nullptr, GetCurrentThreadId());
+    HHOOK outer = SetWindowsHookExW(WH_MOUSE, outerMouseHook, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(inner && outer);
+    INPUT inputs[] = {dx::user::test::mouseInput({150, 160}, MOUSEEVENTF_RIGHTDOWN),
+                      dx::user::test::mouseInput({150, 160}, MOUSEEVENTF_LEFTDOWN)};
+    ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PeekMessageW(&msg, w, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+    ASSERT_FALSE(mouseHookCalls.empty());
+    EXPECT_EQ(mouseHookCalls.back().code, HC_NOREMOVE);
+    std::vector<UINT> taken;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) taken.push_back(msg.message);
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), WM_RBUTTONDOWN), 0) << "the hook swallowed it";
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), WM_LBUTTONDOWN), 1);
+    const auto left = std::find_if(mouseHookCalls.begin(), mouseHookCalls.end(),
+                                   [](const MouseHookCall& c) { return c.message == WM_LBUTTONDOWN && c.code == HC_ACTION; });
+    ASSERT_NE(left, mouseHookCalls.end());
+    EXPECT_EQ(left->pt.x, 150);
+    EXPECT_EQ(left->pt.y, 160);
+    EXPECT_EQ(left->hwnd, w);
+    EXPECT_EQ(left->hit, static_cast<UINT>(HTCLIENT));
+    EXPECT_EQ(outerMouseHookCalls, static_cast<int>(mouseHookCalls.size())) << "the newest hook runs first, then the chain";
+    EXPECT_TRUE(UnhookWindowsHookEx(outer));
+    EXPECT_TRUE(UnhookWindowsHookEx(inner));
+    INPUT up[] = {dx::user::test::mouseInput({150, 160}, MOUSEEVENTF_LEFTUP),
+                  dx::user::test::mouseInput({150, 160}, MOUSEEVENTF_RIGHTUP)};
+    SendInput(2, up, sizeof(INPUT));
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+std::vector<std::pair<WPARAM, UINT>> messageHookCalls;
+LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    messageHookCalls.emplace_back(wParam, msg->message);
+    if (msg->message == WM_USER + 1) msg->message = WM_USER + 2;  // a hook may change the message
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Windows, GetAndPeekMessageHandTheirMessageToTheMessageHooks) {
+    HWND w = make(WS_POPUP);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    messageHookCalls.clear();
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, messageHook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    PostMessageW(w, WM_USER + 1, 0, 0);
+    PostMessageW(w, WM_USER + 3, 0, 0);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 2u);
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_USER + 2u);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 3u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "an empty queue calls no hook";
+    const std::vector<std::pair<WPARAM, UINT>> expected{
+        {PM_NOREMOVE, WM_USER + 1}, {PM_REMOVE, WM_USER + 1}, {PM_REMOVE, WM_USER + 3}};
+    EXPECT_EQ(messageHookCalls, expected);
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    PostMessageW(w, WM_USER + 1, 0, 0);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 1u) << "unhooked";
+    EXPECT_EQ(messageHookCalls.size(), 3u);
+    EXPECT_EQ(SetWindowsHookExW(WH_CBT, messageHook, nullptr, GetCurrentThreadId()), nullptr) << "a kind not built";
 }
 
 TEST(WindowMetrics, AreTheClassicLookAt96Dpi) {

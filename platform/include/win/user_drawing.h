@@ -29,14 +29,20 @@
 #define BF_BOTTOMRIGHT (BF_BOTTOM | BF_RIGHT)
 #define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
 #define BF_DIAGONAL 0x0010u
+#define BF_DIAGONAL_ENDTOPRIGHT (BF_DIAGONAL | BF_TOP | BF_RIGHT)
+#define BF_DIAGONAL_ENDTOPLEFT (BF_DIAGONAL | BF_TOP | BF_LEFT)
+#define BF_DIAGONAL_ENDBOTTOMLEFT (BF_DIAGONAL | BF_BOTTOM | BF_LEFT)
+#define BF_DIAGONAL_ENDBOTTOMRIGHT (BF_DIAGONAL | BF_BOTTOM | BF_RIGHT)
 #define BF_MIDDLE 0x0800u
 #define BF_SOFT 0x1000u
 #define BF_ADJUST 0x2000u
 #define BF_FLAT 0x4000u
 #define BF_MONO 0x8000u
 
-// Draws the edge's borders on the sides asked (BF_DIAGONAL is not drawn:
-// FALSE, ERROR_INVALID_PARAMETER); BF_ADJUST leaves the rectangle inside them.
+// Draws the edge's borders on the sides asked; BF_ADJUST leaves the
+// rectangle inside them. With BF_DIAGONAL the borders are lines from corner
+// to corner, ending at the corner the two sides name (none for opposite
+// sides); BF_MIDDLE and BF_ADJUST do nothing then.
 DX_API BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) noexcept;
 
 // DrawFrameControl: the kind, then the part within it, then its state.

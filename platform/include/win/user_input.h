@@ -115,7 +115,23 @@ DX_API BOOL GetKeyboardState(PBYTE lpKeyState) noexcept;
 
 DX_DECLARE_HANDLE(HHOOK);
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
-// WH_KEYBOARD only; a thread id of 0 hooks every thread.
+
+// What a WH_MOUSE hook gets with a mouse message (its wParam is the message).
+struct MOUSEHOOKSTRUCT {
+    POINT pt;  // the cursor, in screen coordinates
+    HWND hwnd;
+    UINT wHitTestCode;
+    ULONG_PTR dwExtraInfo;
+};
+using LPMOUSEHOOKSTRUCT = MOUSEHOOKSTRUCT*;
+static_assert(sizeof(MOUSEHOOKSTRUCT) == 32);
+
+// WH_KEYBOARD and WH_MOUSE hooks see each key or mouse message as the queue
+// hands it out (HC_ACTION when it is taken, HC_NOREMOVE when only looked
+// at) and discard it by answering nonzero; WH_GETMESSAGE hooks see every
+// message GetMessageW and PeekMessageW answer (wParam PM_REMOVE or
+// PM_NOREMOVE, lParam the MSG, which they may change). A thread id of 0
+// hooks every thread.
 DX_API HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) noexcept;
 DX_API BOOL UnhookWindowsHookEx(HHOOK hhk) noexcept;
 DX_API LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) noexcept;

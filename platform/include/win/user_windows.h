@@ -476,6 +476,7 @@ DX_API HBRUSH GetSysColorBrush(int nIndex) noexcept;
 #define OBM_BTSIZE 32761
 #define OBM_CHECK 32760
 #define OBM_CHECKBOXES 32759
+#define OBM_BTNCORNERS 32758
 
 #define IMAGE_BITMAP 0u
 #define IMAGE_ICON 1u
