@@ -3,6 +3,8 @@
 // into them and presses a button, and the sheet's closes store the settings.
 #include "sheet_test_fixture.h"
 
+#include "propsheets/sheet_session.h"
+
 #include <dx/window_system.h>
 #include <settings/ui_core_test_record.h>
 #include <win/prsht.h>
@@ -121,6 +123,39 @@ TEST_F(Prompted, UserDefaultPreferencesCopyOutAndStoreNoPrinterData) {
     EXPECT_TRUE(printerData(u"PrinterData").empty()) << "preferences never write printer data";
     EXPECT_EQ(directoryRequests(), 0u);
     EXPECT_EQ(printerCopies(), static_cast<SHORT>(wanted - 2)) << "the printer keeps its own DEVMODE";
+}
+
+// Each close of a user-default preferences sheet, the confirming one and the
+// final one, copies the working copy to pdmOut: the caller's DEVMODE is
+// scribbled over before each close and holds the DEVMODE again after it.
+std::vector<LONG> closesThatCopied;
+void scribbleAroundCloses(void* session, LONG final, LONG after) noexcept {
+    auto* s = static_cast<ps::SheetSession*>(session);
+    auto* out = reinterpret_cast<BYTE*>(s->pdmOut);
+    if (!out) return;
+    if (!after) {
+        std::memset(out, 0xee, s->iDevmodeSize);
+        return;
+    }
+    const bool copied = std::memcmp(out, s->pWorkingCopy, s->iDevmodeSize) == 0;
+    if (copied) closesThatCopied.push_back(final);
+}
+
+TEST_F(Prompted, UserDefaultPreferencesCopyPdmOutTwice) {
+    auto setHook = reinterpret_cast<ds::test::UiCoreSetCloseHookFn>(GetProcAddress(core, "dxuiSetCloseHook"));
+    ASSERT_NE(setHook, nullptr);
+    closesThatCopied.clear();
+    setHook(scribbleAroundCloses);
+    const UINT wanted = static_cast<UINT>(printerCopies() + 2);
+    answer(wanted, PSBTN_OK);
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER | DM_USER_DEFAULT, &result);
+    setHook(nullptr);
+    EXPECT_EQ(result, IDOK);
+    expectCloses({0, 1}, {1, 1});
+    EXPECT_EQ(closesThatCopied, (std::vector<LONG>{0, 1})) << "the confirming close and the final close";
+    EXPECT_EQ(publicOf(out).dmCopies, static_cast<SHORT>(wanted));
+    EXPECT_EQ(out[static_cast<std::size_t>(devmodeSize())], 0xcc) << "nothing past the DEVMODE";
 }
 
 TEST_F(Prompted, PreferencesOkCopyTheChangeOut) {

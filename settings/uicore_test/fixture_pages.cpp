@@ -20,6 +20,7 @@ namespace {
 using ds::ServicesSlot;
 
 ds::test::UiCoreSheetRecord record{};
+ds::test::UiCoreCloseHookFn closeHook = nullptr;
 
 // The session and the services table a page works with.
 struct PageContext {
@@ -118,7 +119,9 @@ void recordClose(LONG final, LONG answer) {
 
 LONG endSheet(const PageContext& c, LONG final) {
     BYTE* working = slot<SessionSettingsFn>(c, ServicesSlot::piGetWorkingSettings)(c.session);
+    if (closeHook) closeHook(c.session, final, 0);
     const LONG answer = slot<EndSheetFn>(c, ServicesSlot::piEndSheet)(c.session, working, final);
+    if (closeHook) closeHook(c.session, final, 1);
     recordClose(final, answer);
     return answer;
 }
@@ -234,6 +237,9 @@ void resetRecord() noexcept {
     const LONG live = record.liveContexts;
     record = ds::test::UiCoreSheetRecord{};
     record.liveContexts = live;
+    closeHook = nullptr;
 }
+
+void setCloseHook(ds::test::UiCoreCloseHookFn hook) noexcept { closeHook = hook; }
 
 }  // namespace uicore

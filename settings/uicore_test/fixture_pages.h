@@ -8,7 +8,8 @@ namespace uicore {
 
 LONG createPropertySheet(const ds::DriverServicesTable* services, void* session) noexcept;
 ds::test::UiCoreSheetRecord* sheetRecord() noexcept;
-// Clears the record (the count of live page contexts stays).
+// Clears the record (the count of live page contexts stays) and the close hook.
 void resetRecord() noexcept;
+void setCloseHook(ds::test::UiCoreCloseHookFn hook) noexcept;
 
 }  // namespace uicore

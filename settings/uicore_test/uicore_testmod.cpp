@@ -59,6 +59,7 @@ BOOL entryPoint(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 const dx::ModuleExport kExports[] = {
     {"GetUIFuncTable", 2, reinterpret_cast<void*>(&getUIFuncTable)},
     {"dxuiReset", 0, reinterpret_cast<void*>(&reset)},
+    {"dxuiSetCloseHook", 0, reinterpret_cast<void*>(&uicore::setCloseHook)},
     {"dxuiSheetRecord", 0, reinterpret_cast<void*>(&sheetRecord)},
 };
 

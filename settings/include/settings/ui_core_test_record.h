@@ -26,8 +26,13 @@ struct UiCoreSheetRecord {
     LONG liveContexts;  // page contexts not yet released
 };
 
+// Called around each close the core makes of a session (after 0 before the
+// close, 1 after it), so that a test can see what one close wrote.
+using UiCoreCloseHookFn = void (*)(void* session, LONG final, LONG after) noexcept;
+
 // Exports of DXUICORE.DLL.
 using UiCoreRecordFn = UiCoreSheetRecord* (*)() noexcept;  // "dxuiSheetRecord": cleared by "dxuiReset"
-using UiCoreResetFn = void (*)(BOOL withSheetEntry) noexcept;  // "dxuiReset": entry 10 present or not
+using UiCoreResetFn = void (*)(BOOL withSheetEntry) noexcept;  // "dxuiReset": entry 10 present or not, no close hook
+using UiCoreSetCloseHookFn = void (*)(UiCoreCloseHookFn hook) noexcept;  // "dxuiSetCloseHook"
 
 }  // namespace ds::test
