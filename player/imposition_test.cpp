@@ -254,3 +254,28 @@ TEST(PosterTiles, EachPageIsFollowedByItsTiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JobLimits, AreCheckedBeforeAnythingIsAllocated) {
+    struct Case {
+        const char* name;
+        Settings settings;
+        DWORD pages;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"plain", Settings{}, 3, true},
+        {"held beyond the job", Settings{}.held(4), 3, false},
+        {"all held", Settings{}.held(3), 3, true},
+        {"empty grid", Settings{}.nup(2, 0), 3, false},
+        {"signature of six", Settings{}.booklet(6), 3, false},
+        {"signature of eight", Settings{}.booklet(8), 3, true},
+        {"repeat past the side cap", Settings{}.repeat(60000), 2, false},
+        {"the same repeat four up", Settings{}.nup(2, 2).repeat(60000), 2, true},
+        {"repeat past the page cap", Settings{}.nup(16, 16).repeat(60000), 7, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(jpCheckJobLimits(c.settings.s, c.pages), c.fits) << c.name;
+}
+
+}  // namespace

@@ -6,8 +6,9 @@
 
 #include <win/devmode.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <numeric>
 
 namespace player {
 namespace {
@@ -119,8 +120,19 @@ std::size_t jpInsertBlankPages(PageList& pages, std::size_t at, DWORD count) {
     return at + count;
 }
 
+bool jpCheckJobLimits(const ImpositionSettings& settings, DWORD pageCount) {
+    const journal::JobFinishingConfig& config = settings.config;
+    const DWORD held = config.bytes[cfg::kInstructionPages];
+    const DWORD cells = cellsPerSide(config);
+    if (held > pageCount || cells == 0) return false;
+    if (isBooklet(config) && config.word(cfg::kBookletSignature) % 4 != 0) return false;
+    const std::uint64_t pages = std::uint64_t{pageCount - held} * std::max<WORD>(settings.repeatCount, 1);
+    return pages <= kMaxPageNodes && (pages + cells - 1) / cells <= kMaxSides;
+}
+
 bool jpBuildPageTable(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
                       std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount) {
+    if (!jpCheckJobLimits(settings, pageCount)) return false;
     if (!jpReadPageDirectory(table, settings, journalStart, directory, directoryOffset, pageCount)) return false;
     const DWORD held = settings.config.bytes[cfg::kInstructionPages];
     if (held > 0) {

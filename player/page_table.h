@@ -169,6 +169,11 @@ bool isNup(const journal::JobFinishingConfig& config);
 bool jpBuildPageTable(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
                       std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount);
 
+// What the settings ask of a job of pageCount pages stays within the caps:
+// held pages within the job, a grid with cells, whole booklet sheets, and
+// repeats within the side cap. Checked before anything is allocated.
+bool jpCheckJobLimits(const ImpositionSettings& settings, DWORD pageCount);
+
 // The page directory alone (step 1).
 bool jpReadPageDirectory(PageTable& table, const ImpositionSettings& settings, std::span<const BYTE> journalStart,
                          std::span<const BYTE> directory, DWORD directoryOffset, DWORD pageCount);
