@@ -29,7 +29,7 @@ const FontKindWriters& pdlWritersOf(DWORD kind) noexcept;
 // One download call's font and state.
 struct DownloadRun {
     FontProgram font;
-    DWORD kind;            // kKindType1 or kKindType3
+    DWORD kind;            // kKindType1, kKindType3 or kKindType42
     bool fontDocument;     // the document downloads fonts (fDownloadingFont)
     bool wroteSomething = false;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "download/download_parts.h"
+#include "download/type42_font.h"
 #include "fonts/font_bits.h"
 #include "output/ps_formatter.h"
 #include <finishing/private_heap.h>
@@ -20,6 +21,7 @@ void freeParts(DownloadedFontEntry& entry) {
     if (entry.phg) jfHeapFree(entry.phg);
     pdlBitsFree(entry.pDone);
     if (entry.pCodeOf) jfHeapFree(entry.pCodeOf);
+    pdlFreeType42(entry.pT42);
     entry = DownloadedFontEntry{};
 }
 

@@ -291,7 +291,7 @@ std::u16string addFamily(const dxtest::MachineRoot& root, const std::string& fam
     return std::u16string(family.begin(), family.end());
 }
 
-TEST_F(DownloadTest, FormatAndSizeChooseType1OrType3) {
+TEST_F(DownloadTest, FormatAndSizeChooseType1Type3OrType42) {
     // (The font table matches families in any case: "wingding" is tested on its metrics below.)
     const std::string families[] = {"WingDing", "WingDings"};
     std::vector<std::u16string> faces;
@@ -306,19 +306,22 @@ TEST_F(DownloadTest, FormatAndSizeChooseType1OrType3) {
                 GstatePdev p;
                 testing::defaultFontSettings(p);
                 p.pdev.iPrinterMemory = 5242880;
+                p.pdev.hModule = module;
                 p.store(2051, format);
                 dxtest::EngineFont font(dxtest::logFont(faces[f], -pixels[size]));
                 ASSERT_NE(font.fo(), nullptr);
                 const BOOL want = pdlWantOutline(&p.pdev, font.fo());
                 EXPECT_EQ(want != FALSE, outline[format][size]) << format << " " << size;
-                // Type 42 would be chosen for format 2 but for the exact family "WingDing".
-                EXPECT_EQ(pdlWantsType42(&p.pdev, FONTOBJ_pifi(font.fo()), want) != FALSE,
-                          want && format != 0 && !(format == 2 && f == 0)) << format << " " << size << " " << f;
+                // Type 42 for format 2 but for the exact family "WingDing", and for format 1 above 72 points.
+                const bool type42 = want && format != 0 && !(format == 2 && f == 0);
+                EXPECT_EQ(pdlWantsType42(&p.pdev, FONTOBJ_pifi(font.fo()), want) != FALSE, type42)
+                    << format << " " << size << " " << f;
                 dxtest::EngineRun run({36}, {});
                 p.text();
                 ASSERT_TRUE(pdlDownloadFont(&p.pdev, font.fo(), nullptr, run.so(), want, nullptr));
                 const std::string text = p.text();
-                EXPECT_NE(text.find(want ? "%!FontType1-1.0" : "/FontType 3 def"), std::string::npos);
+                EXPECT_NE(text.find(type42 ? "/FontType 42 def" : want ? "%!FontType1-1.0" : "/FontType 3 def"), std::string::npos)
+                    << format << " " << size << " " << f;
                 // The memory estimate: the file, seven times for format 2.
                 ULONG fileSize = 0;
                 FONTOBJ_pvTrueTypeFontFile(font.fo(), &fileSize);

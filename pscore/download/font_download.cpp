@@ -9,6 +9,8 @@
 #include "download/download_parts.h"
 #include "download/font_names.h"
 #include "download/type1_encoding.h"
+#include "download/type42_font.h"
+#include "fonts/font_names.h"
 #include "fonts/font_bits.h"
 #include "output/output_core.h"
 #include "procsets/procset_resource.h"
@@ -25,12 +27,8 @@ constexpr WORD kType0FormatResource = 11;
 
 // A family named in the model's Type 42 exclusion list, exactly.
 bool excludedFromType42(const ds::PsModelRecord& record, const IFIMETRICS& ifi) {
-    char16_t family[kFontNameSize] = {};
-    if (ifi.dpwszFamilyName > 0 && static_cast<ULONG>(ifi.dpwszFamilyName) < ifi.cjThis) {
-        const auto* text = reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(&ifi) + ifi.dpwszFamilyName);
-        const ULONG units = (ifi.cjThis - static_cast<ULONG>(ifi.dpwszFamilyName)) / 2;
-        for (ULONG i = 0; i < units && i + 1 < kFontNameSize && text[i]; ++i) family[i] = text[i];
-    }
+    char16_t family[kFontNameSize];
+    pdlIfiWideName(&ifi, ifi.dpwszFamilyName, family);
     for (const char16_t* name = record.pSymbolFonts; name && *name; name += std::char_traits<char16_t>::length(name) + 1) {
         if (std::char_traits<char16_t>::compare(name, family, std::char_traits<char16_t>::length(name) + 1) == 0) return true;
     }
@@ -39,14 +37,35 @@ bool excludedFromType42(const ds::PsModelRecord& record, const IFIMETRICS& ifi) 
 
 const FontKindWriters kType1Writers{pdlWriteType1Header, pdlWriteType1Glyph};
 const FontKindWriters kType3Writers{pdlWriteType3Header, pdlWriteType3Glyph};
+const FontKindWriters kType42Writers{pdlWriteType42Font, pdlWriteType42Glyph};
+
+ULONG fileSizeOf(FONTOBJ* fo) {
+    ULONG size = 0;
+    FONTOBJ_pvTrueTypeFontFile(fo, &size);
+    return size;
+}
 
 // The font file's size, seven times for the Type 42 format setting.
 DWORD estimateOf(PdlPdev* pdev, FONTOBJ* fo) {
-    ULONG size = 0;
-    FONTOBJ_pvTrueTypeFontFile(fo, &size);
+    const ULONG size = fileSizeOf(fo);
     const bool type42 = settings::iDownloadFontFmt(pdev) == kFormatType42;
     const ULONGLONG estimate = static_cast<ULONGLONG>(size) * (type42 ? kType42Growth : 1);
     return estimate > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(estimate);
+}
+
+// A font chosen as Type 42 whose file cannot be sent as one goes as Type 1,
+// nothing of it written yet; a new entry's estimate loses what Type 42
+// would have added.
+void startType42(DownloadRun& run, DWORD* estimate) {
+    if (run.kind != kKindType42 || pdlStartType42(run.font)) return;
+    run.kind = kKindType1;
+    if (!estimate) return;
+    PdlFontState& fonts = *run.font.pdev->pFontState;
+    const ULONGLONG growth = ULONGLONG{fileSizeOf(run.font.fo)} * (kType42Growth - 1);
+    if (fonts.cbFontVmUsed > growth) {
+        fonts.cbFontVmUsed -= static_cast<DWORD>(growth);
+        *estimate = *estimate > growth ? *estimate - static_cast<DWORD>(growth) : 0;
+    }
 }
 
 // Header of a font or sub-font in its DSC bracket.
@@ -106,7 +125,7 @@ BOOL downloadText(DownloadRun& run, STROBJ* str, BOOL outline) {
     FONTOBJ* fo = run.font.fo;
     DownloadedFontEntry* entry = pdlFindDownloadedFont(pdev, fo, outline);
     const bool newFont = entry == nullptr;
-    const DWORD estimate = newFont ? estimateOf(pdev, fo) : 0;
+    DWORD estimate = newFont ? estimateOf(pdev, fo) : 0;
     if (newFont) {
         entry = pdlReserveFontVm(pdev, fo, estimate);
         if (!entry) return FALSE;
@@ -117,9 +136,10 @@ BOOL downloadText(DownloadRun& run, STROBJ* str, BOOL outline) {
         }
         pdlMakeFontName(pdev, fo, run.font.xo, run.font.ifi, entry->szName, FALSE);
         pdlAddSuppliedFont(pdev, entry->szName);
+        startType42(run, &estimate);
     } else {
         run.font.entry = entry;
-        run.kind = entry->iKind == kKindType3 ? kKindType3 : kKindType1;
+        run.kind = entry->iKind == kKindType3 || entry->iKind == kKindType42 ? entry->iKind : kKindType1;
     }
     const bool big = pdlIsBigFont(*entry);
     if (newFont && !big) {
@@ -164,9 +184,9 @@ BOOL downloadFace(DownloadRun& run, const HGLYPH* glyphs) {
     entry.pDone = pdlBitsCreate(kFaceDownloadGlyphs);
     if (!entry.pDone) return FALSE;
     run.font.entry = &entry;
-    run.kind = kKindType1;
     pdlMakeFontName(pdev, fo, run.font.xo, run.font.ifi, entry.szName, TRUE);
     pdlAddSuppliedFont(pdev, entry.szName);
+    startType42(run, nullptr);
     const bool ok = pdlBeginFontBracket(pdev, entry.szName) &&
                     pdlWritersOf(run.kind).header(run.font, glyphs, kFaceDownloadGlyphs, entry.szName, 0) &&
                     pdlEndFontSection(run, entry.szName, true);
@@ -185,7 +205,9 @@ BOOL pdlWantsType42(PdlPdev* pdev, const IFIMETRICS* ifi, BOOL outline) noexcept
     return (record.dwSwitches & kType42Switch) != 0 && format != 0;
 }
 
-const FontKindWriters& pdlWritersOf(DWORD kind) noexcept { return kind == kKindType3 ? kType3Writers : kType1Writers; }
+const FontKindWriters& pdlWritersOf(DWORD kind) noexcept {
+    return kind == kKindType3 ? kType3Writers : kind == kKindType42 ? kType42Writers : kType1Writers;
+}
 
 void pdlSectionName(const DownloadedFontEntry& entry, DWORD code, char (&out)[kFontNameSize]) noexcept {
     std::memcpy(out, entry.szName, kFontNameSize);
@@ -217,10 +239,10 @@ BOOL pdlDownloadFont(PdlPdev* pdev, FONTOBJ* fo, const HGLYPH* glyphs, STROBJ* s
     IFIMETRICS* ifi = FONTOBJ_pifi(fo);
     XFORMOBJ* xo = FONTOBJ_pxoGetXform(fo);
     if (!ifi || !xo || ifi->fwdUnitsPerEm <= 0) return FALSE;
-    // Outlines go as Type 1, Type 42 choices too (as when the Type 42 writer
-    // fails): this module writes no Type 42 programs.
-    DownloadRun run{{pdev, fo, xo, ifi, nullptr}, glyphs || outline ? kKindType1 : kKindType3,
-                    settings::fDownloadingFont(pdev) != 0};
+    // A face download is an outline font.
+    const BOOL outlines = glyphs || outline;
+    const DWORD kind = !outlines ? kKindType3 : pdlWantsType42(pdev, ifi, TRUE) ? kKindType42 : kKindType1;
+    DownloadRun run{{pdev, fo, xo, ifi, nullptr}, kind, settings::fDownloadingFont(pdev) != 0};
     const LONG tokens = pdev->fBinaryTokens;
     pdev->fBinaryTokens = 0;
     const BOOL ok = glyphs ? downloadFace(run, glyphs) : downloadText(run, str, outline);

@@ -1,5 +1,6 @@
 // TrueType fonts downloaded into the job: as Type 3 fonts of glyph bitmaps
-// for small text, as Type 1 fonts of outlines for larger text, glyph by
+// for small text, as Type 1 fonts of outlines or Type 42 fonts of the
+// font's own data for larger text, glyph by
 // glyph as text needs them, each glyph once per font and job, and fonts of
 // more than 250 glyphs as Type 0 composites of 250-glyph sub-fonts. The
 // table of downloaded fonts is the font state's (fonts/font_state.h).
@@ -33,7 +34,7 @@ BOOL pdlDownloadFont(PdlPdev* pdev, FONTOBJ* fo, const HGLYPH* glyphs, STROBJ* s
 // The Type 42 choice for an outline font: the model takes Type 42 and the
 // download format is not Type 1, a family of the model's Type 42 exclusion
 // list (exactly named) counting as Type 1. The download writes such fonts
-// as Type 1 fonts.
+// as Type 42 fonts, or as Type 1 fonts when their file cannot be sent.
 BOOL pdlWantsType42(PdlPdev* pdev, const IFIMETRICS* ifi, BOOL outline) noexcept;
 
 // A glyph bitmap as PostScript string data (hexadecimal or ASCII85), rows

@@ -54,6 +54,15 @@ WORD pdlAssignCode(DownloadedFontEntry& entry, DWORD index) noexcept;
 // then codes 1 to min(count, 255) - 1 whose handle is not glyph 0's.
 BOOL pdlWriteGivenGlyphs(const FontProgram& font, const HGLYPH* glyphs, DWORD count, FontGlyphWriter writer) noexcept;
 
+// Glyphs named by the standard names of their codes: a downloaded face of
+// the ANSI charset outside a font-download document.
+bool pdlNamedAnsiGlyphs(const FontProgram& font) noexcept;
+
+// One PostScript string of count bytes and zeros zero bytes: "<~" through
+// the ASCII85 stage (ASCII85 output), else "<" through the hex stage, closed
+// by its stage's end mark.
+bool pdlWriteDataString(PdlPdev* pdev, const BYTE* bytes, DWORD count, DWORD zeros = 0) noexcept;
+
 // The length of (0, em units) through the font transform, in device pixels; at least 1.
 LONG pdlEmPixels(const FontProgram& font) noexcept;
 

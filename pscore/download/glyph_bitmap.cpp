@@ -1,5 +1,6 @@
 // Glyph bitmaps as PostScript string data, for Type 3 glyphs and glyph images.
 #include "download/font_download.h"
+#include "download/font_programs.h"
 #include "download/type1_encoding.h"
 #include "filters/filter_stage.h"
 #include "output/output_core.h"
@@ -10,19 +11,23 @@ namespace {
 
 constexpr DWORD kMaxString = 65535;
 
-// One string: "<~" through the ASCII85 stage, else "<" through the hex stage,
-// closed by its stage's end mark.
-bool writeString(PdlPdev* pdev, const BYTE* bytes, DWORD count) {
+}  // namespace
+
+bool pdlWriteDataString(PdlPdev* pdev, const BYTE* bytes, DWORD count, DWORD zeros) noexcept {
+    static constexpr BYTE kZeros[8] = {};
     const bool ascii85 = pdlAscii85Output(pdev);
     // The string opens once its stage is there, beneath it.
     FilterStage* mark = pdlPushFilter(pdev, ascii85 ? kFilterAscii85 : kFilterAsciiHex, nullptr);
     if (!pdlPushed(pdev, mark)) return false;
-    const BOOL opened = pdlFilterWrite(pdev, reinterpret_cast<const BYTE*>(ascii85 ? "<~" : "<"), ascii85 ? 2 : 1);
-    const BOOL written = opened && pdlWrite(pdev, bytes, count, kModeKeep);
+    BOOL written = pdlFilterWrite(pdev, reinterpret_cast<const BYTE*>(ascii85 ? "<~" : "<"), ascii85 ? 2 : 1) &&
+                   (count == 0 || pdlWrite(pdev, bytes, count, kModeKeep));
+    for (DWORD left = zeros; written && left > 0;) {
+        const DWORD n = left < sizeof kZeros ? left : static_cast<DWORD>(sizeof kZeros);
+        written = pdlWrite(pdev, kZeros, n, kModeKeep);
+        left -= n;
+    }
     return pdlPopFilters(pdev, mark) && written;
 }
-
-}  // namespace
 
 BOOL pdlWriteGlyphBitmap(PdlPdev* pdev, const GLYPHBITS* bits) noexcept {
     if (!pdev || !bits || bits->sizlBitmap.cx <= 0 || bits->sizlBitmap.cy <= 0) return TRUE;
@@ -38,7 +43,7 @@ BOOL pdlWriteGlyphBitmap(PdlPdev* pdev, const GLYPHBITS* bits) noexcept {
     const BYTE* data = bits->aj;
     for (ULONGLONG at = 0; at < size; at += kMaxString) {
         const DWORD n = static_cast<DWORD>(size - at < kMaxString ? size - at : kMaxString);
-        if (!writeString(pdev, data + at, n)) return FALSE;
+        if (!pdlWriteDataString(pdev, data + at, n)) return FALSE;
     }
     if (split && pdlFormat(pdev, "]put") < 0) return FALSE;
     return pdlFormat(pdev, " ") >= 0;

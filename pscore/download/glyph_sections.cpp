@@ -62,6 +62,18 @@ bool endType1(PdlPdev* pdev, bool define) {
     return pdlPopFilters(pdev, pdev->pFilterTop ? pdev->pFilterTop->next : nullptr) && pdlFormat(pdev, "\n") >= 0;
 }
 
+// Glyphs added to a Type 42 font become visible: the font is defined again,
+// and a sub-font again in its composite.
+bool redefineType42(DownloadRun& run, const char* name) {
+    PdlPdev* pdev = run.font.pdev;
+    const DownloadedFontEntry& entry = *run.font.entry;
+    if (pdlFormat(pdev, " /%s %s RedefineFont\n", name, name) < 0) return false;
+    if (!pdlIsBigFont(entry) || !entry.fComposite) return true;
+    const DWORD subfont = (entry.iNextCode ? entry.iNextCode - 1u : 0u) / kSubfontGlyphs;
+    return pdlFormat(pdev, "/%s $origff begin FDepVector %d /%s $origff put end\n", entry.szName, static_cast<LONG>(subfont), name) >= 0 &&
+           pdlFormat(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", entry.szName, entry.szName) >= 0;
+}
+
 }  // namespace
 
 DWORD pdlCountNewSubfonts(PdlPdev*, DownloadedFontEntry& entry, STROBJ* str) noexcept {
@@ -120,6 +132,7 @@ BOOL pdlEndFontSection(DownloadRun& run, const char* name, bool define) noexcept
         case kKindType3:
             ended = pdlFormat(pdev, "end\n") >= 0 && (!define || pdlFormat(pdev, "/%s exch definefont pop\n", name) >= 0);
             break;
+        case kKindType42: ended = define || redefineType42(run, name); break;
         default: break;
     }
     return ended && pdlEndFontBracket(pdev);

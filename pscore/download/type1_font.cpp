@@ -42,10 +42,6 @@ constexpr const char* kPrivateEntries =
 constexpr const char* kNamedEncoding =
     "def 0 1 255 { Encoding exch dup LATENC exch 1 add get dup 0 eq { pop /.notdef } if put }for\n";
 
-bool namedAnsiGlyphs(const FontProgram& font) {
-    return font.entry->fNamedGlyphs && font.ifi->jWinCharSet == 0 && settings::fDownloadingFont(font.pdev) == 0;
-}
-
 bool languageGroupOne(BYTE charset) {
     for (BYTE c : kLanguageGroupCharsets) {
         if (c == charset) return true;
@@ -97,7 +93,7 @@ bool writeDictionary(const FontProgram& font, DWORD count, const char* name) {
                   matrixEm, matrixEm) < 0) {
         return false;
     }
-    if (namedAnsiGlyphs(font)) return pdlFormat(pdev, kNamedEncoding) >= 0;
+    if (pdlNamedAnsiGlyphs(font)) return pdlFormat(pdev, kNamedEncoding) >= 0;
     const LONG named = count < 255 ? static_cast<LONG>(count) : 255;
     return pdlFormat(pdev, "%d EA\n%d 1 255 {1 index exch /.notdef put} for def\n", named - 1, named) >= 0;
 }
@@ -137,6 +133,10 @@ bool writeCharstring(PdlPdev* pdev, const char* label) {
 
 }  // namespace
 
+bool pdlNamedAnsiGlyphs(const FontProgram& font) noexcept {
+    return font.entry->fNamedGlyphs && font.ifi->jWinCharSet == 0 && settings::fDownloadingFont(font.pdev) == 0;
+}
+
 BOOL pdlOpenType1Section(PdlPdev* pdev, const char* name) noexcept {
     FilterStage* mark = nullptr;
     return openEexec(pdev, mark) &&
@@ -169,7 +169,7 @@ BOOL pdlWriteType1Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL
     void* fetched = nullptr;
     HGLYPH handle = glyph;
     if (FONTOBJ_cGetGlyphs(font.fo, FO_PATHOBJ, 1, &handle, &fetched) != 1 || !fetched) return TRUE;
-    const bool named = !notdef && namedAnsiGlyphs(font);
+    const bool named = !notdef && pdlNamedAnsiGlyphs(font);
     if ((named && (index > 255 || !kStandardGlyphNames[index])) ||
         !pdlBuildType1Charstring(font, *static_cast<const GLYPHDATA*>(fetched))) {
         pdlCharstringFree(pdev);

@@ -1,5 +1,6 @@
-// Bounded little-endian reads over bytes that came from outside: every read
-// is checked against the span, with no wrap-around in the offset arithmetic.
+// Bounded reads over bytes that came from outside, little-endian (the
+// driver's own records) and big-endian (font files): every read is checked
+// against the span, with no wrap-around in the offset arithmetic.
 #pragma once
 
 #include <cstring>
@@ -27,6 +28,23 @@ struct ByteSpan {
     bool u16(DWORD offset, WORD& out) const {
         if (!fits(offset, 2)) return false;
         std::memcpy(&out, data + offset, 2);
+        return true;
+    }
+    bool be16(DWORD offset, WORD& out) const {
+        if (!fits(offset, 2)) return false;
+        out = static_cast<WORD>(data[offset] << 8 | data[offset + 1]);
+        return true;
+    }
+    bool be16s(DWORD offset, SHORT& out) const {
+        WORD v;
+        if (!be16(offset, v)) return false;
+        out = static_cast<SHORT>(v);
+        return true;
+    }
+    bool be32(DWORD offset, DWORD& out) const {
+        if (!fits(offset, 4)) return false;
+        out = static_cast<DWORD>(data[offset]) << 24 | static_cast<DWORD>(data[offset + 1]) << 16 |
+              static_cast<DWORD>(data[offset + 2]) << 8 | data[offset + 3];
         return true;
     }
     ByteSpan sub(DWORD offset, DWORD length) const {

@@ -43,14 +43,25 @@ void pdlCopyFontName(char (&out)[kMaxPsFontName + 1], const char* name) noexcept
     out[length] = 0;
 }
 
-void pdlIfiAnsiName(const IFIMETRICS* ifi, PTRDIFF offset, char (&out)[kMaxPsFontName + 1]) noexcept {
+void pdlIfiWideName(const IFIMETRICS* ifi, PTRDIFF offset, WCHAR (&out)[kMaxPsFontName + 1]) noexcept {
     out[0] = 0;
     if (!ifi || offset <= 0 || static_cast<ULONG>(offset) >= ifi->cjThis) return;
     const auto* text = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + offset);
     const ULONG units = (ifi->cjThis - static_cast<ULONG>(offset)) / sizeof(WCHAR);
+    DWORD length = 0;
+    while (length < units && length < kMaxPsFontName && text[length]) {
+        out[length] = text[length];
+        ++length;
+    }
+    out[length] = 0;
+}
+
+void pdlIfiAnsiName(const IFIMETRICS* ifi, PTRDIFF offset, char (&out)[kMaxPsFontName + 1]) noexcept {
+    WCHAR wide[kMaxPsFontName + 1];
+    pdlIfiWideName(ifi, offset, wide);
     int length = 0;
-    while (static_cast<ULONG>(length) < units && static_cast<DWORD>(length) < kMaxPsFontName && text[length]) ++length;
-    const int written = WideCharToMultiByte(CP_ACP, 0, text, length, out, static_cast<int>(kMaxPsFontName), nullptr, nullptr);
+    while (wide[length]) ++length;
+    const int written = length ? WideCharToMultiByte(CP_ACP, 0, wide, length, out, static_cast<int>(kMaxPsFontName), nullptr, nullptr) : 0;
     out[written > 0 ? written : 0] = 0;
 }
 

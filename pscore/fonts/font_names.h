@@ -22,6 +22,8 @@ void pdlCopyFontName(char (&out)[kMaxPsFontName + 1], const char* name) noexcept
 // cut to 79 characters and terminated; empty when the offset is 0 or does
 // not lie inside the record.
 void pdlIfiAnsiName(const IFIMETRICS* ifi, PTRDIFF offset, char (&out)[kMaxPsFontName + 1]) noexcept;
+// The same name as it is stored, cut to the buffer; empty when the offset lies outside.
+void pdlIfiWideName(const IFIMETRICS* ifi, PTRDIFF offset, WCHAR (&out)[kMaxPsFontName + 1]) noexcept;
 
 // Drops the maker's suffixes for comparison, in place: while the name is
 // longer than two characters a final "MT", then "PS", then "MT" (any case,

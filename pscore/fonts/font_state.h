@@ -73,6 +73,8 @@ struct PdlFontState {
     DWORD iNameCounter;
     // Frees an entry's Type 42 state; set by the code that makes one.
     void (*pfnFreeType42)(PdlType42State* state) noexcept;
+    // "Check42" was written before a Type 42 font (page state under per-page save).
+    BOOL fCheck42Sent;
 
     // One bit per device font: used for text, and announced in this job.
     BYTE* pNeededFonts;

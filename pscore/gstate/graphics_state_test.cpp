@@ -188,9 +188,11 @@ TEST(GraphicsStateStack, APageOfItsOwnSaveForgetsItsDrawingProcsets) {
     GstatePdev t;
     t.gs().procsetsSent = kSentAll;
     t.gs().cache.flags |= kStateHatchSent | kStateTransformOwed;
+    t.pdev.pFontState->fCheck42Sent = TRUE;
     pdlForgetPageProcsets(&t.pdev);
-    // The Latin reencoding is page state as well; the Type 42 procset is not.
-    EXPECT_EQ(t.gs().procsetsSent, DWORD(kSentType42));
+    // The Latin reencoding and Type 42 support, with its printer check, are page state as well.
+    EXPECT_EQ(t.gs().procsetsSent, 0u);
+    EXPECT_FALSE(t.pdev.pFontState->fCheck42Sent);
     EXPECT_EQ(t.gs().cache.flags, DWORD(kStateTransformOwed));
     EXPECT_EQ(t.text(), "");
 }

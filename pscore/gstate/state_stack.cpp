@@ -155,8 +155,9 @@ void pdlResetGraphicsState(PdlPdev* pdev) noexcept {
 void pdlForgetPageProcsets(PdlPdev* pdev) noexcept {
     PdlGraphicsState* gs = stateOf(pdev);
     if (!gs) return;
-    gs->procsetsSent &= ~static_cast<DWORD>(kSentUtilities | kSentPattern | kSentBwImage | kSentReencode);
+    gs->procsetsSent &= ~static_cast<DWORD>(kSentUtilities | kSentPattern | kSentBwImage | kSentReencode | kSentType42);
     gs->cache.flags &= ~static_cast<DWORD>(kStateHatchSent);
+    if (pdev->pFontState) pdev->pFontState->fCheck42Sent = FALSE;
 }
 
 BOOL pdlSaveState(PdlPdev* pdev, BOOL gsave) noexcept {

@@ -22,6 +22,7 @@ enum PdlProcsetMask : DWORD {
     kProcsetPattern = 0x400,    // ZEL_WinNT_Pattern
     kProcsetBwImage = 0x800,    // ZEL_WinNT_BW_Images
     kProcsetReencode = 0x1000,  // ZEL_WinNT_Reencode (the Latin reencoding of device fonts)
+    kProcsetType42 = 0x2000,    // QUBA_Type42 (downloaded Type 42 fonts)
 };
 
 // Sends, once per job state, each procset of mask that is not yet sent;

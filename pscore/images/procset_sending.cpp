@@ -20,6 +20,7 @@ constexpr DrawingProcset kDrawingProcsets[] = {
     {kProcsetBwImage, kSentBwImage, 5},
     {kProcsetPattern, kSentPattern, 4},
     {kProcsetReencode, kSentReencode, 7},
+    {kProcsetType42, kSentType42, 10},
 };
 
 }  // namespace

@@ -444,6 +444,13 @@ const OperandCheck kOperandChecks[] = {
     // ASCII85 RunLength data read to its end by "ei", whatever the image left unread.
     {"ei", "1 1 8 1 1 0 0 F [0 1] 3 bi cGrey di\n!ri6#J,~>\nei (after) = count =\n", "after\n0\n",
      "zel_winnt_bw_images"},
+    {"Check42", "Check42 count =\n", "0\n", "quba_type42"},
+    {"AddChar", "/X 2 dict dup begin /Encoding 4 array def /CharStrings 2 dict def end def\n"
+     "/Ga 7 2 X AddChar X /Encoding get 2 get = X /CharStrings get /Ga get = count =\n", "Ga\n7\n0\n", "quba_type42"},
+    {"AddGlyf", "/X 1 dict dup begin /sfnts [(xx) (abcd)] def end def 1 (ZZ) 1 X AddGlyf X /sfnts get 1 get = count =\n",
+     "aZZd\n0\n", "quba_type42"},
+    {"RedefineFont", "/X /Courier findfont dup length dict copy dup /FID undef def /X X dup length dict copy definefont pop\n"
+     "X /Marker 1 put /X X RedefineFont /X findfont /Marker get = count =\n", "1\n0\n", "quba_type42"},
 };
 
 TEST(ProcsetContract, EveryListedNameIsDefinedByItsResource) {
@@ -454,7 +461,7 @@ TEST(ProcsetContract, EveryListedNameIsDefinedByItsResource) {
     struct Resource {
         int id;
         const char* file;
-    } resources[] = {{1, nullptr}, {4, "zel_winnt_pattern"}, {5, "zel_winnt_bw_images"}};
+    } resources[] = {{1, nullptr}, {4, "zel_winnt_pattern"}, {5, "zel_winnt_bw_images"}, {10, "quba_type42"}};
     const char* mains[2] = {"zel_ps_97", "zel_eps_97"};
     const char* utilities[2] = {"zel_winnt_utils", "zel_winnt_utils_eps"};
     const char* dicts[2] = {"ZEL_PS_97", "ZEL_EPS_97"};
