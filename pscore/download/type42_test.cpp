@@ -11,6 +11,10 @@
 #include "download/download_test_support.h"
 #include "download/font_download.h"
 #include "download/type42_font.h"
+#include "fonts/device_font_record.h"
+#include "fonts/font_database.h"
+#include "fonts/font_management.h"
+#include <settings/setting_codes.h>
 #include "gstate/graphics_state.h"
 #include "images/image_test_support.h"
 #include <dxtest/engine_fonts.h>
@@ -437,6 +441,87 @@ TEST_F(Type42Test, GlyphsAddedLaterAreRedefinedAndAdvanceAsHmtxSays) {
         EXPECT_EQ(pdlType42AdvanceWidth(s, c), advances[s.codeMap[c]]) << c;
     }
     EXPECT_EQ(pdlType42AdvanceWidth(s, 0x141), pdlType42AdvanceWidth(s, 0x41));
+}
+
+// ---- Soft fonts: the face downloaded by name with its record ---------------------------
+
+TEST_F(Type42Test, ASoftFontIsTheFaceDownloadedByNameWithItsRecord) {
+    dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -200));
+    ASSERT_NE(font.fo(), nullptr);
+    SURFOBJ surface{};
+    surface.dhpdev = reinterpret_cast<DHPDEV>(&t.pdev);
+    DWORD dest = 7, size = 0;
+    t.text();
+    ASSERT_EQ(pdlFontManagement(&surface, font.fo(), kFontBuildSoftFont, sizeof dest, &dest, sizeof size, &size), 1u);
+    const std::string text = t.text();
+    EXPECT_NE(text.find("%%BeginFont: DejaVu_Sans\n"), std::string::npos) << text.substr(0, 300);
+    EXPECT_NE(text.find("/FontType 42 def"), std::string::npos);
+    EXPECT_NE(text.find("/A 36 65 DejaVu_Sans AddChar\n"), std::string::npos);
+    auto setting = [&](INT id) { return t.host.view().read32(dsGetSettingCode(id)); };
+    EXPECT_EQ(setting(3101), 0);
+    EXPECT_EQ(setting(3102), 7);
+    EXPECT_EQ(t.host.view().wideText(dsGetSettingCode(3105)), u"DejaVu_Sans");
+
+    // The record as mode 516 copies it: a device-font record the database reader takes.
+    std::vector<BYTE> record(size);
+    ASSERT_EQ(pdlFontManagement(&surface, font.fo(), kFontCopySoftFont, 0, nullptr, size, record.data()), size);
+    DWORD magic = 0, total = 0;
+    std::memcpy(&magic, record.data(), 4);
+    std::memcpy(&total, record.data() + 4, 4);
+    EXPECT_EQ(magic, kSoftFontMagic);
+    EXPECT_EQ(total, size);
+    const BYTE* body = record.data() + 8;
+    ASSERT_TRUE(pdlDeviceFontRecordValid(body, size - 8));
+    EXPECT_STREQ(pdlRecordPsName(body), "DejaVu_Sans");
+    EXPECT_EQ(pdlRecordField(body, kRecordGlyphCountField), 256u);
+    const IFIMETRICS* ifi = pdlRecordIfi(body);
+    EXPECT_EQ(ifi->cjThis, FONTOBJ_pifi(font.fo())->cjThis);
+    EXPECT_EQ(ifi->fwdTypoLineGap, 0);
+    EXPECT_EQ(ifi->dpFontSim, 0);
+    EXPECT_EQ(size, 8 + 92 + 12 + 512 + ifi->cjThis);
+    // Widths: the hmtx advance of each code's glyph in the font's cmap.
+    std::map<DWORD, DWORD> glyphOf, advance;
+    std::istringstream cmap(oracle(std::string("cmap ") + kDejaVu)), hmtx(oracle(std::string("hmtx ") + kDejaVu));
+    for (DWORD c, g; cmap >> c >> g;) glyphOf[c] = g;
+    for (DWORD g, w; hmtx >> g >> w;) advance[g] = w;
+    for (DWORD c = 0x20; c < 0x7F; ++c) EXPECT_EQ(pdlGlyphWidth(body, c), advance[glyphOf[c]]) << c;
+
+    // Mode 517 names the face for a later download; mode 513 answers the same name.
+    DWORD other = 9;
+    EXPECT_EQ(pdlFontManagement(&surface, font.fo(), kFontSelectSoftFont, sizeof other, &other, 0, nullptr), 1u);
+    EXPECT_EQ(setting(3101), 1);
+    EXPECT_EQ(setting(3102), 9);
+    EXPECT_EQ(pdlFontManagement(&surface, font.fo(), kFontSelectSoftFont, 2, &other, 0, nullptr), 0u);
+    t.store(1102, 1);
+    char name[80] = {};
+    EXPECT_EQ(pdlFontManagement(&surface, font.fo(), kFontGetFaceName, 0, nullptr, sizeof name, name), 1u);
+    EXPECT_STREQ(name, "DejaVu_Sans");
+    EXPECT_EQ(pdlFontManagement(&surface, font.fo(), kFontGetFaceName, 0, nullptr, 7, name), 1u);
+    EXPECT_STREQ(name, "DejaVu");
+}
+
+TEST_F(Type42Test, ASoftFontRefusesBadBuffersAndMetrics) {
+    dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -200));
+    SURFOBJ surface{};
+    surface.dhpdev = reinterpret_cast<DHPDEV>(&t.pdev);
+    DWORD dest = 1, size = 0;
+    for (auto [inSize, outSize] : {std::pair<ULONG, ULONG>{2, 4}, {4, 2}}) {
+        SetLastError(0);
+        EXPECT_EQ(pdlFontManagement(&surface, font.fo(), kFontBuildSoftFont, inSize, &dest, outSize, &size), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    // An IFIMETRICS whose size is none an IFIMETRICS can have is refused, not copied.
+    IFIMETRICS* metrics = FONTOBJ_pifi(font.fo());
+    ASSERT_NE(metrics, nullptr);
+    const ULONG real = metrics->cjThis;
+    for (ULONG claimed : {0xFFFFFFF0u, 8u}) {
+        metrics->cjThis = claimed;
+        SetLastError(0);
+        EXPECT_EQ(pdlFontManagement(&surface, font.fo(), kFontBuildSoftFont, sizeof dest, &dest, sizeof size, &size), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA)) << claimed;
+        EXPECT_EQ(t.pdev.pFontState->pSoftFont, nullptr);
+    }
+    metrics->cjThis = real;
 }
 
 }  // namespace

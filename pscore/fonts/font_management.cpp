@@ -96,10 +96,7 @@ BOOL pdlGetFaceName(PdlPdev* pdev, FONTOBJ* font, char* out, ULONG outSize) noex
         return TRUE;
     }
     if (!isDownloadable(font)) return FALSE;
-    if (!FONTOBJ_pifi(font)) return failWith(ERROR_INVALID_DATA);
-    // The downloaded-font name of TrueType and raster faces comes with the
-    // font download.
-    return failWith(ERROR_NOT_SUPPORTED);
+    return pdlTrueTypeFaceName(pdev, font, out, outSize);
 }
 
 BOOL pdlDownloadFace(PdlPdev* pdev, FONTOBJ* font, ULONG inSize, PVOID in) noexcept {
@@ -158,10 +155,8 @@ extern "C" ULONG pdlFontManagement(SURFOBJ* surface, FONTOBJ* font, ULONG iMode,
             if (iMode == kFontGetExtTextMetrics) return pdlGetExtTextMetrics(pdev, font, outSize, out);
             if (iMode == kFontGetFaceName) return faceNameMode(pdev, font, outSize, out);
             return downloadFaceMode(pdev, font, inSize, in);
-        case kFontBuildSoftFont:
-        case kFontSelectSoftFont:
-            // Both need the downloaded-font name, which comes with the font download.
-            return failWith(ERROR_NOT_SUPPORTED);
+        case kFontBuildSoftFont: return pdlBuildSoftFont(pdev, font, inSize, in, outSize, out);
+        case kFontSelectSoftFont: return pdlSelectSoftFont(pdev, font, inSize, in);
         case kFontCopySoftFont: return pdlCopySoftFont(pdev, font, outSize, out);
         case kFontDeviceFontName: return pdlDeviceFontName(pdev, font, inSize, in, outSize, out);
         default: return kUnknownMode;

@@ -25,10 +25,19 @@ inline constexpr ULONG kDeviceFontNameChars = 80;
 
 // Mode 256: the device font's 52-byte EXTTEXTMETRIC.
 BOOL pdlGetExtTextMetrics(PdlPdev* pdev, FONTOBJ* font, ULONG outSize, PVOID out) noexcept;
-// Mode 513: a device font's PostScript name made safe, cut to the output.
+// Mode 513: a device font's PostScript name made safe, a TrueType or raster
+// font's plain downloaded-font name, cut to the output.
 BOOL pdlGetFaceName(PdlPdev* pdev, FONTOBJ* font, char* out, ULONG outSize) noexcept;
+BOOL pdlTrueTypeFaceName(PdlPdev* pdev, FONTOBJ* font, char* out, ULONG outSize) noexcept;
 // DOWNLOADFACE's body: a device font of the list is resident (TRUE).
 BOOL pdlDownloadFace(PdlPdev* pdev, FONTOBJ* font, ULONG inSize, PVOID in) noexcept;
+// Mode 515: a TrueType face downloaded under its plain name as a soft font,
+// and the soft-font record of its metrics and widths made the current one
+// (its size into the output dword); the soft-font settings name it. 0 when
+// the face cannot be downloaded so.
+ULONG pdlBuildSoftFont(PdlPdev* pdev, FONTOBJ* font, ULONG inSize, PVOID in, ULONG outSize, PVOID out) noexcept;
+// Mode 517: a face selected by its plain name in the soft-font settings.
+ULONG pdlSelectSoftFont(PdlPdev* pdev, FONTOBJ* font, ULONG inSize, PVOID in) noexcept;
 // Mode 516: the current soft-font record copied out; its size, or 0.
 ULONG pdlCopySoftFont(PdlPdev* pdev, FONTOBJ* font, ULONG outSize, PVOID out) noexcept;
 // Mode 518: a database font's face name, made safe, as 80 UTF-16 characters.

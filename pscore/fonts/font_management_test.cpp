@@ -126,9 +126,9 @@ TEST(FontManagement, FaceNamesAreMadeSafeAndCutToTheOutput) {
     std::copy(dejavu.begin(), dejavu.end(), logical.lfFaceName);
     dxtest::EngineFont trueType(logical);
     ASSERT_NE(trueType.fo(), nullptr);
-    SetLastError(0);
-    EXPECT_EQ(t.call(trueType.fo(), kFontGetFaceName, 0, nullptr, sizeof out, out), 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << "downloaded-font names come with the download";
+    // A TrueType face answers its plain downloaded-font name.
+    EXPECT_EQ(t.call(trueType.fo(), kFontGetFaceName, 0, nullptr, sizeof out, out), 1u);
+    EXPECT_STREQ(out, "DejaVu_Sans");
 }
 
 TEST(FontManagement, DownloadFaceNeedsTheWholeHandleList) {
@@ -240,12 +240,12 @@ TEST(FontManagement, SoftFontRecordsAndOtherModes) {
     EXPECT_EQ(t.call(&trueType, kFontCopySoftFont, 0, nullptr, sizeof out, out), 40u);
     EXPECT_EQ(out[39], 0x5A);
     t.fonts.fonts.pSoftFont = nullptr;
+    // Soft fonts need the face's metrics.
     DWORD in = 1;
-    for (ULONG mode : {kFontBuildSoftFont, kFontSelectSoftFont}) {
-        SetLastError(0);
-        EXPECT_EQ(t.call(&trueType, mode, sizeof in, &in, sizeof out, out), 0u) << mode;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << mode;
-    }
+    SetLastError(0);
+    EXPECT_EQ(t.call(&trueType, kFontBuildSoftFont, sizeof in, &in, sizeof out, out), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(t.call(&trueType, kFontSelectSoftFont, sizeof in, &in, sizeof out, out), 0u);
     EXPECT_EQ(t.call(&device, 257, 0, nullptr, 0, nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(t.call(&device, 519, 0, nullptr, 0, nullptr), 0xFFFFFFFFu);
     SURFOBJ none{};
