@@ -11,6 +11,7 @@
 #include "fonts/device_font_record.h"
 #include "fonts/font_names.h"
 #include "fonts/font_state.h"
+#include "gstate/graphics_state.h"
 #include "fonts/subst_table.h"
 #include <finishing/private_heap.h>
 #include "pdev/host_calls.h"
@@ -37,6 +38,16 @@ bool fitsCodePage(WCHAR c) {
 }
 
 using Name = char[kMaxPsFontName + 1];
+
+// A substitute's name becomes the text's current font name, its safe form
+// made again when it is next written. Answers the device font.
+DWORD becomeCurrentFont(PdlPdev* pdev, const Name& name, DWORD index) {
+    if (index == 0 || !pdev->pGraphicsState) return index;
+    PdlTextState& text = pdev->pGraphicsState->cache.text;
+    pdlCopyFontName(text.szFontName, name);
+    text.szFontPsName[0] = 0;
+    return index;
+}
 
 bool sameIgnoringCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -273,7 +284,7 @@ DWORD pdlSubstituteDeviceFont(PdlPdev* pdev, FONTOBJ* font, BOOL* nameMatched, B
     pdlIfiAnsiName(ifi, ifi->dpwszFaceName, face);
     if (const DWORD direct = pdlFindDeviceFontByName(pdev, face)) {
         if (nameMatched) *nameMatched = TRUE;
-        return direct;
+        return becomeCurrentFont(pdev, face, direct);
     }
     const PdlFontState& fonts = *pdev->pFontState;
     if (!fonts.pSubstTable || ifi->dpwszFaceName <= 0 || static_cast<ULONG>(ifi->dpwszFaceName) >= ifi->cjThis) return 0;
@@ -284,7 +295,7 @@ DWORD pdlSubstituteDeviceFont(PdlPdev* pdev, FONTOBJ* font, BOOL* nameMatched, B
     const int written = WideCharToMultiByte(CP_ACP, 0, paired, -1, device, static_cast<int>(sizeof device), nullptr, nullptr);
     if (written <= 0) return 0;
     device[kMaxPsFontName] = 0;
-    return pdlFindDeviceFontByName(pdev, device);
+    return becomeCurrentFont(pdev, device, pdlFindDeviceFontByName(pdev, device));
 }
 
 }  // namespace pscore

@@ -1,6 +1,9 @@
 #include "fonts/font_matching.h"
+#include "gstate/graphics_state.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -156,12 +159,22 @@ TEST(DeviceFontSubstitution, ByNameThenByTheTable) {
         {"names compare byte for byte", u"courier", FALSE, 0, FALSE},
         {"text outside the code page", u"Courier", TRUE, 0, FALSE},
     };
+    // A result becomes the text's current font name; its safe form is made again.
+    PdlGraphicsState gs{};
+    t.pdev.pGraphicsState = &gs;
     for (const Case& c : cases) {
         TrueTypeFont font({"", c.face, c.face});
         BOOL matched = FALSE;
-        EXPECT_EQ(pdlSubstituteDeviceFont(&t.pdev, font.fo(), &matched, c.codePageFailed), c.result) << c.what;
+        std::strcpy(gs.cache.text.szFontName, "before");
+        std::strcpy(gs.cache.text.szFontPsName, "before");
+        const DWORD result = pdlSubstituteDeviceFont(&t.pdev, font.fo(), &matched, c.codePageFailed);
+        EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(matched, c.nameMatched) << c.what;
+        const std::string expected = result == 0 ? "before" : pdlRecordPsName(pdlDeviceFont(&t.pdev, result));
+        EXPECT_EQ(std::string(gs.cache.text.szFontName), expected) << c.what;
+        EXPECT_EQ(std::string(gs.cache.text.szFontPsName), result == 0 ? "before" : "") << c.what;
     }
+    t.pdev.pGraphicsState = nullptr;
     t.fonts.pSubstTable = nullptr;
 }
 
