@@ -77,29 +77,42 @@ bool isTiledDepth(DWORD bitsPerPixel) {
 bool encodeBitmap(const TileLayout& layout, std::span<const BYTE> bits, std::size_t stride, PlaneOrder order,
                   ByteWriter& out) {
     if (!isTiledDepth(layout.bitsPerPixel) || !spanHolds(bits.size(), layout, stride)) return false;
-    const ChunkCode code = codeOf(layout.bitsPerPixel);
     std::vector<BYTE> work;
     return forEachTile(layout, [&](std::size_t firstRow, DWORD rows, std::size_t columnByte, std::size_t chunk) {
         work.resize(chunk);
         const BYTE* previous = nullptr;
         for (DWORD r = 0; r < rows; ++r) {
             const BYTE* row = bits.data() + (firstRow + r) * stride + columnByte;
-            const std::span<const BYTE> source(row, chunk);
-            switch (code) {
-            case ChunkCode::kRaw: out.bytes(source); break;
-            case ChunkCode::kXorRuns:
-                for (std::size_t k = 0; k < chunk; ++k) work[k] = static_cast<BYTE>(row[k] ^ (previous ? previous[k] : 0));
-                encodeByteRuns(work, out);
-                break;
-            case ChunkCode::kPlaneDelta:
-                planeDelta(source, previous, order, work);
-                encodeNibbleRuns(work, out);
-                break;
-            }
+            encodeChunk(layout.bitsPerPixel, std::span<const BYTE>(row, chunk), previous, order, work, out);
             previous = row;
         }
         return out.ok();
     });
+}
+
+void encodeChunk(DWORD bitsPerPixel, std::span<const BYTE> chunk, const BYTE* previous, PlaneOrder order,
+                 std::span<BYTE> work, ByteWriter& out) {
+    const std::span<BYTE> stored = work.first(chunk.size());
+    switch (codeOf(bitsPerPixel)) {
+    case ChunkCode::kRaw: out.bytes(chunk); break;
+    case ChunkCode::kXorRuns:
+        for (std::size_t k = 0; k < chunk.size(); ++k)
+            stored[k] = static_cast<BYTE>(chunk[k] ^ (previous ? previous[k] : 0));
+        encodeByteRuns(stored, out);
+        break;
+    case ChunkCode::kPlaneDelta:
+        planeDelta(chunk, previous, order, stored);
+        encodeNibbleRuns(stored, out);
+        break;
+    }
+}
+
+std::size_t maxChunkCodeBytes(DWORD bitsPerPixel, std::size_t chunk) {
+    switch (codeOf(bitsPerPixel)) {
+    case ChunkCode::kRaw: return chunk;
+    case ChunkCode::kXorRuns: return chunk + (chunk + 127) / 128;
+    default: return chunk + (chunk + 31) / 32 + 2;
+    }
 }
 
 bool decodeBitmap(const TileLayout& layout, std::span<const BYTE> coded, std::span<BYTE> bits) {
@@ -138,13 +151,9 @@ bool decodeBitmap(const TileLayout& layout, std::span<const BYTE> coded, std::sp
 }
 
 std::size_t maxCodedBytes(const TileLayout& layout) {
-    const ChunkCode code = codeOf(layout.bitsPerPixel);
     std::size_t total = 0;
     forEachTile(layout, [&](std::size_t, DWORD rows, std::size_t, std::size_t chunk) {
-        const std::size_t worst = code == ChunkCode::kRaw       ? chunk
-                                  : code == ChunkCode::kXorRuns ? chunk + (chunk + 127) / 128
-                                                                : chunk + (chunk + 31) / 32 + 2;
-        total += worst * rows;
+        total += maxChunkCodeBytes(layout.bitsPerPixel, chunk) * rows;
         return true;
     });
     return total;

@@ -46,56 +46,6 @@ void writeRunPoint(ByteWriter& out, const Difference& d, int sizeClass, bool fra
     }
 }
 
-// A run of differences sharing one size class and one unit.
-class RunWriter {
-public:
-    explicit RunWriter(ByteWriter& out) : out_(out) {}
-    void add(const Difference& d) {
-        const bool ownFractional = !d.whole();
-        const int ownClass = sizeClassOf(d.magnitude(ownFractional));
-        const bool joins = count_ > 0 && count_ < kMaxRunPoints && (!ownFractional || fractional_) &&
-                           fitsClass(d.magnitude(fractional_), class_) && ownClass >= class_;
-        if (!joins) {
-            close();
-            fractional_ = ownFractional;
-            class_ = ownClass;
-            runByteAt_ = out_.position();
-            out_(BYTE{0});
-        }
-        writeRunPoint(out_, d, class_, fractional_);
-        ++count_;
-    }
-    // Closes the open run: its byte is patched now that its length is known.
-    void close() {
-        if (count_ == 0) return;
-        out_.patch(runByteAt_, static_cast<BYTE>(((count_ - 1) << 3) | (class_ << 1) | (fractional_ ? 1 : 0)));
-        count_ = 0;
-    }
-
-private:
-    ByteWriter& out_;
-    std::size_t runByteAt_ = 0;
-    int count_ = 0;
-    int class_ = 0;
-    bool fractional_ = false;
-};
-
-void writeGroupHeader(ByteWriter& out, BYTE flags, DWORD count) {
-    const BYTE flagBit = flags != 0 ? 1 : 0;
-    if (count <= 31) {
-        out(static_cast<BYTE>(flagBit | (count << 3)));
-    } else {
-        const BYTE sizeClass = count <= 0xFF ? 1 : count <= 0xFFFF ? 2 : 3;
-        out(static_cast<BYTE>(flagBit | (sizeClass << 1)));
-    }
-    if (flagBit) out(flags);
-    if (count > 31) {
-        if (count <= 0xFF) out(static_cast<BYTE>(count));
-        else if (count <= 0xFFFF) out(static_cast<WORD>(count));
-        else out(count);
-    }
-}
-
 PathPoint readRunPoint(ByteReader& in, int sizeClass) {
     switch (sizeClass) {
     case 0: {
@@ -163,14 +113,58 @@ bool readGroup(ByteReader& in, PathPoint& previous, PathRecord& record) {
 
 }  // namespace
 
+void PathRunWriter::add(PathPoint point) {
+    const Difference d{wrappingDifference(point.x, previous_.x), wrappingDifference(point.y, previous_.y)};
+    previous_ = point;
+    const bool ownFractional = !d.whole();
+    const int ownClass = sizeClassOf(d.magnitude(ownFractional));
+    const bool joins = count_ > 0 && count_ < kMaxRunPoints && (!ownFractional || fractional_) &&
+                       fitsClass(d.magnitude(fractional_), class_) && ownClass >= class_;
+    if (!joins) {
+        close();
+        fractional_ = ownFractional;
+        class_ = ownClass;
+        runByteAt_ = out_.position();
+        out_(BYTE{0});
+    }
+    writeRunPoint(out_, d, class_, fractional_);
+    ++count_;
+}
+
+void PathRunWriter::close() {
+    if (count_ == 0) return;
+    out_.patch(runByteAt_, static_cast<BYTE>(((count_ - 1) << 3) | (class_ << 1) | (fractional_ ? 1 : 0)));
+    count_ = 0;
+}
+
+void writePathGroupHeader(ByteWriter& out, BYTE flags, DWORD count) {
+    const BYTE flagBit = flags != 0 ? 1 : 0;
+    if (count <= 31) {
+        out(static_cast<BYTE>(flagBit | (count << 3)));
+    } else {
+        const BYTE sizeClass = count <= 0xFF ? 1 : count <= 0xFFFF ? 2 : 3;
+        out(static_cast<BYTE>(flagBit | (sizeClass << 1)));
+    }
+    if (flagBit) out(flags);
+    if (count > 31) {
+        if (count <= 0xFF) out(static_cast<BYTE>(count));
+        else if (count <= 0xFFFF) out(static_cast<WORD>(count));
+        else out(count);
+    }
+}
+
 bool pathSegmentCount(const PathRecord& record, DWORD& stored) {
-    const bool begins = (record.flags & kPathBeginSubpath) != 0;
-    std::size_t segments = record.points.size();
+    return pathSegmentCount(record.flags, record.points.size(), stored);
+}
+
+bool pathSegmentCount(BYTE flags, std::size_t pointCount, DWORD& stored) {
+    const bool begins = (flags & kPathBeginSubpath) != 0;
+    std::size_t segments = pointCount;
     if (begins) {
         if (segments == 0) return false;
         --segments;
     }
-    if (record.flags & kPathBeziers) {
+    if (flags & kPathBeziers) {
         if (segments % 3 != 0) return false;
         segments /= 3;
     }
@@ -182,18 +176,8 @@ bool pathSegmentCount(const PathRecord& record, DWORD& stored) {
 
 bool writePathGroups(ByteWriter& out, const std::vector<PathRecord>& records) {
     PathPoint previous{};
-    for (const PathRecord& record : records) {
-        DWORD stored = 0;
-        if (!pathSegmentCount(record, stored)) return false;
-        writeGroupHeader(out, record.flags, stored);
-        if (record.flags & kPathBeginSubpath) previous = {};
-        RunWriter runs(out);
-        for (const PathPoint& p : record.points) {
-            runs.add({wrappingDifference(p.x, previous.x), wrappingDifference(p.y, previous.y)});
-            previous = p;
-        }
-        runs.close();
-    }
+    for (const PathRecord& record : records)
+        if (!writePathGroup(out, record.flags, std::span<const PathPoint>(record.points), previous)) return false;
     return out.ok();
 }
 

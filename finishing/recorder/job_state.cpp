@@ -45,7 +45,7 @@ void freeJobState(JfJobState*& state) noexcept {
     s.journalPath = nullptr;
     freeBlock(s.deviceFonts);
     freeBlock(s.embeddedFonts);
-    freeBlock(s.colourTableCache);
+    freeList(s.colourTables);
     freeBlock(s.devmodeSnapshot);
     freePageList(s);
     freeBlock(s.bitmapSizes);

@@ -99,7 +99,7 @@ struct JfJobState {
     DWORD embeddedFontCount;
     DWORD embeddedFontCapacity;
     BYTE* embeddedFonts;  // 80-byte entries
-    BYTE* colourTableCache;
+    ListNode* colourTables;  // the page's colour tables, newest first
     BYTE* substitutionBuffer;
     BYTE substitutionCapacity;
     BYTE substitutionAllowed;

@@ -1,6 +1,8 @@
 // The JfFuncTable, GetFuncTable and the module's clean-up.
 #include "recorder_entries.h"
 
+#include "drawing_entries.h"
+
 #include <finishing/private_heap.h>
 #include <pscore/pdl_slots.h>
 
@@ -38,6 +40,15 @@ const std::array<PFN, kJfEntryCount> kTable = [] {
     t[kJfDrawEscape] = entry(&jfDrawEscape);
     t[kJfDitherColor] = entry(&jfDitherColor);
     t[kJfPaint] = entry(&jfPaint);
+    t[kJfRealizeBrush] = entry(&jfRealizeBrush);
+    t[kJfBitBlt] = entry(&jfBitBlt);
+    t[kJfStretchBlt] = entry(&jfStretchBlt);
+    t[kJfCopyBits] = entry(&jfCopyBits);
+    t[kJfStrokePath] = entry(&jfStrokePath);
+    t[kJfFillPath] = entry(&jfFillPath);
+    t[kJfStrokeAndFillPath] = entry(&jfStrokeAndFillPath);
+    t[kJfGradientFill] = entry(&jfGradientFill);
+    t[kJfStretchBltROP] = entry(&jfStretchBltROP);
     t[kJfDisableDriver] = entry(&jfDisableDriver);
     return t;
 }();

@@ -52,6 +52,14 @@ void encodeNibbleRuns(std::span<const BYTE> chunk, ByteWriter& out);
 // a run passes the row's end or the coded bytes end.
 bool decodeNibbleDelta(ByteReader& in, std::span<BYTE> row);
 
+// Codes one chunk (a row of a tile) as its depth does. previous is the
+// tile's row before it (null for the tile's first row); work holds at least
+// the chunk's bytes.
+void encodeChunk(DWORD bitsPerPixel, std::span<const BYTE> chunk, const BYTE* previous, PlaneOrder order,
+                 std::span<BYTE> work, ByteWriter& out);
+// The most bytes the code of one chunk can take.
+std::size_t maxChunkCodeBytes(DWORD bitsPerPixel, std::size_t chunkBytes);
+
 // Codes a whole bitmap: rows in storage order, stride bytes apart in bits.
 bool encodeBitmap(const TileLayout& layout, std::span<const BYTE> bits, std::size_t stride, PlaneOrder order,
                   ByteWriter& out);

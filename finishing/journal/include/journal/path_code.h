@@ -7,6 +7,8 @@
 #include <journal/byte_io.h>
 #include <win/types.h>
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace journal {
@@ -37,6 +39,46 @@ struct PathRecord {
 // for Beziers, minus one. A record of its begin point alone stores
 // 0xFFFFFFFF. False when its points do not make whole segments.
 bool pathSegmentCount(const PathRecord& record, DWORD& stored);
+bool pathSegmentCount(BYTE flags, std::size_t pointCount, DWORD& stored);
+
+// The point runs of one group: each point the difference from the one
+// before it, a run closed when the next point needs another size class or
+// unit, or the run is full.
+class PathRunWriter {
+public:
+    PathRunWriter(ByteWriter& out, PathPoint previous) : out_(out), previous_(previous) {}
+    void add(PathPoint point);
+    // Closes the open run: its byte is patched now that its length is known.
+    void close();
+    PathPoint last() const { return previous_; }
+
+private:
+    ByteWriter& out_;
+    PathPoint previous_;
+    std::size_t runByteAt_ = 0;
+    int count_ = 0;
+    int class_ = 0;
+    bool fractional_ = false;
+};
+
+// A group's header: flags and stored segment count.
+void writePathGroupHeader(ByteWriter& out, BYTE flags, DWORD stored);
+
+// One record's group, for a coder that takes records as an enumeration
+// hands them out: previous is the point before the record (reset at a
+// sub-path's begin) and becomes its last. Point is any type with x and y.
+template <class Point>
+bool writePathGroup(ByteWriter& out, BYTE flags, std::span<const Point> points, PathPoint& previous) {
+    DWORD stored = 0;
+    if (!pathSegmentCount(flags, points.size(), stored)) return false;
+    writePathGroupHeader(out, flags, stored);
+    if (flags & kPathBeginSubpath) previous = {};
+    PathRunWriter runs(out, previous);
+    for (const Point& p : points) runs.add({p.x, p.y});
+    runs.close();
+    previous = runs.last();
+    return out.ok();
+}
 
 // Codes the records' groups as they follow the length word. False when a
 // record's points do not make whole segments.
