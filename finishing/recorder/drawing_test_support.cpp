@@ -106,46 +106,56 @@ HPALETTE monochromePalette() {
     return palette;
 }
 
-void DrawingTest::SetUp() {
+RecordedPdev::RecordedPdev(const jf::OutputSink* sink, LONG width, LONG height) {
     jfHeapInit();
+    state = jf::newJobState();
+    if (state == nullptr) return;
+    state->outputSink = sink;
+    state->surfaceFormat = BMF_24BPP;
+    state->paletteColours[1] = 0xFFFFFF;
+    state->documentStamp = 1;
+    pdev.dwMagic = pscore::kPdlPdevMagic;
+    pdev.pJfJobState = state;
+    pdev.hPdevPrinter = reinterpret_cast<HANDLE>(7);
+    surface.dhpdev = reinterpret_cast<DHPDEV>(&pdev);
+    surface.sizlBitmap = SIZEL{width, height};
+    surface.iType = STYPE_DEVICE;
+    surface.iBitmapFormat = BMF_24BPP;
+}
+
+RecordedPdev::~RecordedPdev() {
+    jf::freeJobState(state);
+    jfHeapTerm();
+}
+
+void DrawingTest::SetUp() {
     sunk.clear();
     sinkBytes = &sunk;
-    state_ = jf::newJobState();
+    recorded_ = std::make_unique<RecordedPdev>(&kKeepingSink, kWidth, kHeight);
+    state_ = recorded_->state;
     ASSERT_NE(state_, nullptr);
-    state_->outputSink = &kKeepingSink;
-    state_->surfaceFormat = BMF_24BPP;
-    state_->paletteColours[1] = 0xFFFFFF;
-    state_->documentStamp = 1;
-    pdev_.dwMagic = pscore::kPdlPdevMagic;
-    pdev_.pJfJobState = state_;
-    pdev_.hPdevPrinter = reinterpret_cast<HANDLE>(7);
-    surface_.dhpdev = reinterpret_cast<DHPDEV>(&pdev_);
-    surface_.sizlBitmap = SIZEL{kWidth, kHeight};
-    surface_.iType = STYPE_DEVICE;
-    surface_.iBitmapFormat = BMF_24BPP;
 
     header_.strings[journal::kStringPrinter] = {'P', 0};
     header_.strings[journal::kStringDocument] = {'D', 0};
     header_.devmode = journal_test::markedDevmode(220, 9);
     const Bytes head = journal_test::serialise(header_);
     headerBytes_ = static_cast<DWORD>(head.size());
-    ASSERT_EQ(jf::jfAppend(&pdev_, head.data(), headerBytes_), 0u);
+    ASSERT_EQ(jf::jfAppend(pdev(), head.data(), headerBytes_), 0u);
 }
 
 void DrawingTest::TearDown() {
-    jf::freeJobState(state_);
+    recorded_.reset();
     sinkBytes = nullptr;
-    jfHeapTerm();
 }
 
 jf::Recording DrawingTest::recording() {
     jf::Recording r;
-    EXPECT_TRUE(jf::recordingOf(&surface_, r));
+    EXPECT_TRUE(jf::recordingOf(device(), r));
     return r;
 }
 
 Bytes DrawingTest::drawn() {
-    EXPECT_EQ(jf::jfFlush(&pdev_), 0u);
+    EXPECT_EQ(jf::jfFlush(pdev()), 0u);
     EXPECT_GE(sunk.size(), headerBytes_);
     return Bytes(sunk.begin() + headerBytes_, sunk.end());
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,21 @@ private:
     HPALETTE palette_;
 };
 
+// A recorded PDEV of its own heap and job state, nothing else: its journal
+// bytes go to sink, and its device surface is width x height pixels of 24
+// bits.
+class RecordedPdev {
+public:
+    RecordedPdev(const jf::OutputSink* sink, LONG width, LONG height);
+    ~RecordedPdev();
+    RecordedPdev(const RecordedPdev&) = delete;
+    RecordedPdev& operator=(const RecordedPdev&) = delete;
+
+    pscore::PdlPdevPrefix pdev{};
+    SURFOBJ surface{};
+    jf::JfJobState* state = nullptr;
+};
+
 class DrawingTest : public ::testing::Test {
 protected:
     static constexpr LONG kWidth = 4960, kHeight = 7016;
@@ -78,7 +94,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    SURFOBJ* device() { return &surface_; }
+    SURFOBJ* device() { return &recorded_->surface; }
+    pscore::PdlPdevPrefix* pdev() { return &recorded_->pdev; }
     jf::Recording recording();
     // The journal bytes recorded after the document header.
     Bytes drawn();
@@ -96,8 +113,7 @@ protected:
     void nextDocument();
 
     journal::DocumentHeader header_;
-    pscore::PdlPdevPrefix pdev_{};
-    SURFOBJ surface_{};
+    std::unique_ptr<RecordedPdev> recorded_;
     jf::JfJobState* state_ = nullptr;
     DWORD headerBytes_ = 0;
 };

@@ -206,9 +206,9 @@ TEST_F(PathRecordTest, HooksFailWithoutAJobStateOrWithAStickyError) {
     EXPECT_FALSE(jfFillPath(device(), path.po(), nullptr, &brush, nullptr, 0x0D0D, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
     state_->stickyError = 0;
-    pdev_.pJfJobState = nullptr;
+    pdev()->pJfJobState = nullptr;
     EXPECT_FALSE(jfFillPath(device(), path.po(), nullptr, &brush, nullptr, 0x0D0D, 0));
-    pdev_.pJfJobState = state_;
+    pdev()->pJfJobState = state_;
     EXPECT_TRUE(drawn().empty());
 }
 
