@@ -1,4 +1,4 @@
-#include "journal_test_data.h"
+#include <journal/journal_test_data.h>
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,9 @@ constexpr DWORD kSizeListStep = 1024;
 // The widest chunk: a 256-pixel tile row at 32 bits per pixel.
 constexpr std::size_t kMaxChunkBytes = 256 * 32 / 8;
 
-DWORD bitsPerPixelOf(ULONG format) {
+}  // namespace
+
+DWORD bitsPerPixelOf(ULONG format) noexcept {
     switch (format) {
     case BMF_1BPP: return 1;
     case BMF_4BPP:
@@ -34,6 +36,8 @@ DWORD bitsPerPixelOf(ULONG format) {
     default: return 0;
     }
 }
+
+namespace {
 
 WORD runLengthOf(ULONG format) {
     return format == BMF_8RLE ? journal::kBitmapRle8 : format == BMF_4RLE ? journal::kBitmapRle4 : journal::kBitmapTiled;

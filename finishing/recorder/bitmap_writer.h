@@ -22,6 +22,9 @@ struct BitmapPart {
 };
 BitmapPart bitmapPart(const SURFOBJ& surface, const RECTL* rectangle) noexcept;
 bool isRunLengthCoded(const SURFOBJ& surface) noexcept;
+// Bits per pixel of a bitmap format, run-length coded ones included; 0 for
+// a format the journal cannot hold.
+DWORD bitsPerPixelOf(ULONG format) noexcept;
 // The surface's format can be coded and its rows lie inside its bits
 // (checked before a record that holds its bitmap is begun).
 bool bitmapWritable(const SURFOBJ& surface) noexcept;

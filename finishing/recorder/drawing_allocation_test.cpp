@@ -9,9 +9,8 @@
 #include "line_attributes.h"
 #include "object_caches.h"
 
-#include "images/failing_heap.h"
-
 #include <dxtest/engine_objects.h>
+#include <finishing/failing_heap.h>
 #include <win/errors.h>
 
 namespace {
@@ -29,7 +28,7 @@ extern "C" void __wrap_EngDeletePath(PATHOBJ* path) {
 namespace {
 
 using namespace jf_test;
-using pscore::testing::gHeapAllocationsLeft;
+using finishing::testing::gHeapAllocationsLeft;
 
 class DrawingAllocationTest : public DrawingTest {
 protected:

@@ -1,5 +1,6 @@
 #include "drawing_test_support.h"
 
+#include "bitmap_writer.h"
 #include "colour_tables.h"
 #include "job_state_life.h"
 #include "journal_output.h"
@@ -7,7 +8,7 @@
 
 #include <journal/bitmap_code.h>
 #include <journal/walker.h>
-#include <journal_test_data.h>
+#include <journal/journal_test_data.h>
 
 #include <finishing/private_heap.h>
 
@@ -33,17 +34,6 @@ constexpr jf::OutputSink kKeepingSink{keepFile, keepPrinter};
 
 Bytes sunk;
 
-DWORD bitsOf(ULONG format) {
-    switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    default: return 32;
-    }
-}
-
 }  // namespace
 
 EngineBitmap::EngineBitmap(LONG width, LONG height, ULONG format, bool topDown) {
@@ -67,7 +57,7 @@ BYTE* EngineBitmap::row(LONG y) const { return static_cast<BYTE*>(so_->pvScan0) 
 
 void EngineBitmap::set(LONG x, LONG y, DWORD value) const {
     BYTE* line = row(y);
-    const DWORD bits = bitsOf(so_->iBitmapFormat);
+    const DWORD bits = jf::bitsPerPixelOf(so_->iBitmapFormat);
     if (bits == 1) {
         const BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
         line[x / 8] = static_cast<BYTE>(value ? line[x / 8] | bit : line[x / 8] & ~bit);
@@ -81,7 +71,7 @@ void EngineBitmap::set(LONG x, LONG y, DWORD value) const {
 
 DWORD EngineBitmap::get(LONG x, LONG y) const {
     const BYTE* line = row(y);
-    const DWORD bits = bitsOf(so_->iBitmapFormat);
+    const DWORD bits = jf::bitsPerPixelOf(so_->iBitmapFormat);
     if (bits == 1) return (line[x / 8] >> (7 - (x & 7))) & 1;
     if (bits == 4) return (x & 1) ? line[x / 2] & 0x0F : line[x / 2] >> 4;
     DWORD value = 0;

@@ -208,7 +208,9 @@ TEST_F(RecordedPdev, TheInstalledModuleExportsItsThreeNames) {
     auto get = reinterpret_cast<const void* (*)() noexcept>(GetProcAddress(module, "GetFuncTable"));
     ASSERT_NE(get, nullptr);
     const PFN* table = static_cast<const PFN*>(get());
-    for (int entry : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21, 25, 30}) EXPECT_NE(table[entry], nullptr) << entry;
+    for (int entry : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                      28, 30, 32, 35})
+        EXPECT_NE(table[entry], nullptr) << entry;
     EXPECT_EQ(table[16], table[17]);
     for (int entry : {31, 33, 34, 36}) EXPECT_EQ(table[entry], nullptr) << entry;
     FreeLibrary(module);
