@@ -79,7 +79,9 @@ TEST_F(BrushRecordTest, AHatchIsRecordedOnceADocument) {
 TEST_F(BrushRecordTest, AHatchWithoutATranslationIsBlackOnWhite) {
     dxtest::EngineBrush brush(hatch(nullptr, HS_HORIZONTAL));
     reference(brush.bo());
-    const Brush& b = as<Brush>(records().at(0));
+    const std::vector<Drawn> drawn = records();
+    ASSERT_EQ(drawn.size(), 1u);
+    const Brush& b = as<Brush>(drawn[0]);
     EXPECT_EQ(b.foreground, 0x000000u);
     EXPECT_EQ(b.background, 0xFFFFFFu);
 }
