@@ -1,6 +1,7 @@
 // Pages of the journal: the lazy opening at a page's first record and the
 // page end with its directory entry.
 #include "build_config.h"
+#include "colour_tables.h"
 #include "document_recording.h"
 #include "finishing_settings.h"
 #include "journal_output.h"
@@ -102,8 +103,7 @@ DWORD endPage(pscore::PdlPdevPrefix& p, JfJobState& state) noexcept {
     PageNode* page = state.pageOpen ? currentPage(state) : nullptr;
     runPageActions(p, pageActions(p.pHostObject, true));
     ++p.iPageCount;
-    if (state.colourTableCache != nullptr) jfHeapFree(state.colourTableCache);
-    state.colourTableCache = nullptr;
+    dropColourTables(state);
     jfBeginRecord(&p, journal::kRecordEndPage);
     ++state.pagesEnded;
     state.pageOpen = 0;
