@@ -21,7 +21,6 @@ namespace {
 constexpr DWORD kRecordTag = 0x54565153;  // "SQVT"
 constexpr DWORD kPrefixSize = 8;
 constexpr DWORD kHeadSize = 92;
-constexpr DWORD kNameArea = 128;
 constexpr DWORD kSoftFontGlyphs = 256;
 // An IFIMETRICS with its names is a few hundred bytes; a larger size is not one.
 constexpr ULONG kMaxIfiSize = 0x10000;
