@@ -346,65 +346,6 @@ void drawEscapePage(HDC dc) {
     RestoreDC(dc, -1);
 }
 
-// A font by face, size in hundredths of an inch, weight, slant, turn
-// (tenths of a degree) and underline.
-HFONT sampleFont(const char16_t* face, int height, int weight, bool italic, int escapement = 0, bool underline = false) {
-    return CreateFontW(-height, 0, escapement, escapement, weight, italic, underline, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       0, 0, 0, reinterpret_cast<LPCWSTR>(face));
-}
-
-void line(HDC dc, int x, int y, const char16_t* text) {
-    TextOutW(dc, x, y, reinterpret_cast<LPCWSTR>(text), static_cast<int>(std::char_traits<char16_t>::length(text)));
-}
-
-// DejaVu and Liberation text in several sizes, real and simulated bold and
-// italic, turned, spaced by lpDx, underlined and on an opaque background.
-void drawTextPage(HDC dc) {
-    SaveDC(dc);
-    hundredthsOfAnInch(dc);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextAlign(dc, TA_BASELINE);
-    int y = 100;
-    for (int size : {12, 17, 25, 36, 50}) {
-        withObject(dc, sampleFont(u"DejaVu Sans", size, FW_NORMAL, false), [&] { line(dc, 100, y, u"DejaVu Sans: quick brown fox"); });
-        y += size + 15;
-    }
-    const struct {
-        const char16_t* face;
-        int weight;
-        bool italic;
-        const char16_t* text;
-    } styles[] = {
-        {u"Liberation Serif", FW_NORMAL, false, u"Liberation Serif regular"},
-        {u"Liberation Serif", FW_BOLD, true, u"Liberation Serif bold italic"},
-        {u"Arial", FW_BOLD, false, u"Arial is Liberation Sans bold"},
-        {u"Courier New", FW_NORMAL, true, u"Courier New is Liberation Mono italic"},
-        {u"DejaVu Serif", FW_NORMAL, true, u"DejaVu Serif, italic simulated"},
-        {u"DejaVu Sans Mono", FW_HEAVY, false, u"DejaVu Sans Mono, bold simulated"},
-    };
-    for (const auto& s : styles) {
-        withObject(dc, sampleFont(s.face, 25, s.weight, s.italic), [&] { line(dc, 100, y, s.text); });
-        y += 45;
-    }
-    withObject(dc, sampleFont(u"Liberation Sans", 30, FW_NORMAL, false), [&] {
-        const INT spread[] = {40, 40, 40, 40, 40, 40};
-        ExtTextOutW(dc, 100, y, 0, nullptr, u"spaced", 6, spread);
-    });
-    y += 60;
-    SetTextColor(dc, RGB(0, 0, 160));
-    withObject(dc, sampleFont(u"Liberation Sans", 30, FW_NORMAL, false, 0, true), [&] { line(dc, 100, y, u"underlined in blue"); });
-    y += 60;
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, RGB(255, 230, 150));
-    SetTextColor(dc, RGB(0, 0, 0));
-    withObject(dc, sampleFont(u"DejaVu Serif", 30, FW_NORMAL, false), [&] { line(dc, 100, y, u"on an opaque background"); });
-    SetBkMode(dc, TRANSPARENT);
-    for (int turn : {300, 600, 900}) {
-        withObject(dc, sampleFont(u"DejaVu Sans", 25, FW_NORMAL, false, turn), [&] { line(dc, 550, 1000, u"turned text"); });
-    }
-    RestoreDC(dc, -1);
-}
-
 void drawTitlePage(HDC dc);
 
 // Each page's drawing and caption, in page order.

@@ -31,6 +31,27 @@ inline constexpr COLORREF kHatchColour = RGB(0, 0, 200);
 inline constexpr COLORREF kHatchBand = RGB(190, 215, 255);
 inline constexpr COLORREF kHatchBackground = RGB(255, 255, 190);
 
+// The text page's faces, printed each in its four styles: the platform
+// has bold DejaVu faces but no italic ones, so their italics are simulated;
+// every Liberation style is a face of its own.
+inline constexpr const char16_t* kSampleTextFaces[] = {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono",
+                                                        u"Liberation Sans", u"Liberation Serif"};
+
+// The text page's lines of DejaVu Sans from 6 to 36 points, from x = 100:
+// each one's baseline and em height in hundredths of an inch, and its text.
+struct SampleTextLine {
+    int baseline;
+    int height;
+    const char16_t* text;
+};
+inline constexpr SampleTextLine kSampleSizeLines[] = {
+    {100, 8, u"6 points"}, {115, 13, u"9 points"}, {135, 17, u"12 points"},
+    {165, 25, u"18 points"}, {200, 33, u"24 points"}, {255, 50, u"36 points"},
+};
+
+// Whether the DC offers a face of this name.
+bool faceInstalled(HDC dc, const char16_t* face);
+
 // The vector page: shapes, wide and styled pens, Béziers, both fill rules
 // and an elliptic clip, in hundredths of an inch from the DC's corner.
 void drawVectorPage(HDC dc);

@@ -23,6 +23,16 @@ void withObject(HDC dc, HGDIOBJ object, Draw&& draw) {
 // rules, a clip of combined regions and a path stroked and filled.
 void drawPenPage(HDC dc);
 
+// A font by face, size in hundredths of an inch, weight, slant, turn
+// (tenths of a degree) and underline.
+HFONT sampleFont(const char16_t* face, int height, int weight, bool italic, int escapement = 0, bool underline = false);
+
+// One line of text from (x, y) in the DC's alignment.
+void line(HDC dc, int x, int y, const char16_t* text);
+
+// The text page.
+void drawTextPage(HDC dc);
+
 // The image page's table of DIBs (sampleImageTable), in device pixels.
 void drawImageTable(HDC dc);
 

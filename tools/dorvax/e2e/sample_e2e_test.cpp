@@ -9,10 +9,14 @@
 
 #include <dorvax/package_printers.h>
 #include <dx/paths.h>
+#include <dx/text.h>
 #include <dxtest/root.h>
 #include <settings/field_layout.h>
 #include <win/gdi.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -384,6 +388,85 @@ TEST_F(SampleDocument, EachPageAloneRendersAsInTheWholeJob) {
         EXPECT_EQ(alone.status, 0) << "page " << page << ": " << alone.output;
         ASSERT_EQ(alone.pageImages.size(), 1u) << "page " << page;
         EXPECT_TRUE(alone.pageImages[0] == job.pageImages[page - 1]) << "page " << page;
+    }
+}
+
+// The faces the sample prints in are installed: a missing one is named on
+// its page instead of being replaced, and this test fails.
+TEST_F(SampleDocument, EveryFaceOfTheSampleIsInstalled) {
+    HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (const char16_t* face : kSampleTextFaces) EXPECT_TRUE(faceInstalled(dc, face)) << dx::utf16ToUtf8(face);
+    DeleteDC(dc);
+}
+
+// A box of pixels: left, top, right and bottom, inclusive.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+};
+
+// The ink box FreeType gives a string of DejaVu Sans at an em of `em`
+// device pixels, its origin at device (x, baseline), in 150-dpi pixels.
+Box freeTypeBox(const std::u16string& text, int em, int x, int baseline, const PrintedPage& page) {
+    Box box;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return box;
+    if (FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) == 0 &&
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0) {
+        long pen = 0;  // 26.6
+        long left = 1L << 40, top = -(1L << 40), right = -(1L << 40), bottom = 1L << 40;
+        for (char16_t c : text) {
+            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) continue;
+            FT_BBox b;
+            FT_Outline_Get_CBox(&face->glyph->outline, &b);
+            if (b.xMax > b.xMin) {
+                left = std::min(left, pen + b.xMin), right = std::max(right, pen + b.xMax);
+                top = std::max(top, static_cast<long>(b.yMax)), bottom = std::min(bottom, static_cast<long>(b.yMin));
+            }
+            pen += face->glyph->advance.x;
+        }
+        box = {page.pixelX(x + static_cast<int>(left / 64)), page.pixelY(baseline - static_cast<int>(top / 64)),
+               page.pixelX(x + static_cast<int>((right + 63) / 64)) - 1, page.pixelY(baseline - static_cast<int>(bottom / 64)) - 1};
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return box;
+}
+
+// The ink inside a box grown by `margin` pixels.
+Box inkBox(const PrintedPage& page, const Box& around, int margin) {
+    Box ink;
+    for (int y = around.top - margin; y <= around.bottom + margin; ++y) {
+        for (int x = around.left - margin; x <= around.right + margin; ++x) {
+            if (page.greyAtPixel(x, y) >= 160) continue;
+            ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+        }
+    }
+    return ink;
+}
+
+// Each line of the text page's sizes prints its ink where FreeType puts
+// the string's glyphs, within 2 pixels at 150 dpi.
+TEST_F(SampleDocument, TextInksWhereFreeTypePutsItsGlyphs) {
+    const std::string job = print({});
+    ASSERT_FALSE(job.empty());
+    const std::vector<ColourPage> pages = render(job);
+    ASSERT_EQ(pages.size(), static_cast<size_t>(kSamplePages));
+    const PrintedPage page{pages[kTextPage - 1], geometry};
+    constexpr int kTolerance = 2;
+    const int dpi = geometry.dpi;
+    for (const SampleTextLine& l : kSampleSizeLines) {
+        SCOPED_TRACE(dx::utf16ToUtf8(l.text));
+        const Box expected = freeTypeBox(l.text, l.height * dpi / 100, 100 * dpi / 100, l.baseline * dpi / 100, page);
+        ASSERT_FALSE(expected.empty());
+        const Box ink = inkBox(page, expected, kTolerance + 1);
+        ASSERT_FALSE(ink.empty()) << "no ink";
+        EXPECT_NEAR(ink.left, expected.left, kTolerance);
+        EXPECT_NEAR(ink.top, expected.top, kTolerance);
+        EXPECT_NEAR(ink.right, expected.right, kTolerance);
+        EXPECT_NEAR(ink.bottom, expected.bottom, kTolerance);
     }
 }
 
