@@ -171,7 +171,7 @@ DWORD writeBitmap(const Recording& r, const SURFOBJ& surface, XLATEOBJ* translat
     if (stream != nullptr) {
         if (!stream->write([&](journal::ByteWriter& w) { return journal::writeFixed(w, header), w.ok(); }))
             return failure(r);
-    } else if (DWORD error = appendFixed(r, header)) {
+    } else if (DWORD error = appendFixed(r.pdev, header)) {
         return error;
     }
 

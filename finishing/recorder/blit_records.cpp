@@ -105,7 +105,7 @@ BOOL recordBlit(const Blit& b) {
     if (b.mask && b.maskPoint) head.maskOrigin[0] = b.maskPoint->x, head.maskOrigin[1] = b.maskPoint->y;
     if (clipReference(r, b.clip, head.clip) != 0) return FALSE;
 
-    if (jfBeginRecord(r.pdev, journal::kRecordBlit) != 0 || appendFixed(r, head) != 0) return FALSE;
+    if (jfBeginRecord(r.pdev, journal::kRecordBlit) != 0 || appendFixed(r.pdev, head) != 0) return FALSE;
     if (b.adjustment) {
         std::array<BYTE, journal::kColorAdjustmentBytes> bytes{};
         journal::ByteWriter w(bytes);
@@ -129,7 +129,7 @@ constexpr std::size_t kVertexBytes = journal::fixedSize<journal::GradientVertex>
 DWORD appendVertices(const Recording& r, const TRIVERTEX* vertices, ULONG count) {
     for (ULONG i = 0; i < count; ++i) {
         const TRIVERTEX& v = vertices[i];
-        if (DWORD error = appendFixed(r, journal::GradientVertex{v.x, v.y, v.Red, v.Green, v.Blue, v.Alpha})) return error;
+        if (DWORD error = appendFixed(r.pdev, journal::GradientVertex{v.x, v.y, v.Red, v.Green, v.Blue, v.Alpha})) return error;
     }
     return 0;
 }
@@ -139,9 +139,7 @@ DWORD appendMesh(const Recording& r, const void* mesh, std::size_t indices) {
     for (std::size_t i = 0; i < indices; ++i) {
         ULONG index = 0;
         std::memcpy(&index, at + i * sizeof index, sizeof index);
-        std::array<BYTE, sizeof(DWORD)> bytes{};
-        storeDword(bytes, 0, index);
-        if (DWORD error = appendBytes(r, bytes.data(), bytes.size())) return error;
+        if (DWORD error = appendScalar(r.pdev, DWORD{index})) return error;
     }
     return 0;
 }
@@ -198,12 +196,9 @@ extern "C" BOOL jfGradientFill(SURFOBJ* target, CLIPOBJ* clip, XLATEOBJ*, TRIVER
     if (jf::clipReference(r, clip, head.clip) != 0) return FALSE;
     const bool origin = ditherOrigin && (ditherOrigin->x != 0 || ditherOrigin->y != 0);
     head.hasOrigin = origin ? 1 : 0;
-    if (jf::jfBeginRecord(r.pdev, journal::kRecordGradient) != 0 || jf::appendFixed(r, head) != 0) return FALSE;
+    if (jf::jfBeginRecord(r.pdev, journal::kRecordGradient) != 0 || jf::appendFixed(r.pdev, head) != 0) return FALSE;
     if (origin) {
-        std::array<BYTE, 8> bytesOfOrigin{};
-        jf::storeDword(bytesOfOrigin, 0, static_cast<DWORD>(ditherOrigin->x));
-        jf::storeDword(bytesOfOrigin, 4, static_cast<DWORD>(ditherOrigin->y));
-        if (jf::appendBytes(r, bytesOfOrigin.data(), bytesOfOrigin.size()) != 0) return FALSE;
+        if (jf::appendScalar(r.pdev, ditherOrigin->x) != 0 || jf::appendScalar(r.pdev, ditherOrigin->y) != 0) return FALSE;
     }
     if (jf::appendVertices(r, vertices, vertexCount) != 0) return FALSE;
     return jf::appendMesh(r, mesh, std::size_t{meshCount} * perMesh) == 0 ? TRUE : FALSE;

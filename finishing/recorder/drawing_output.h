@@ -27,10 +27,6 @@ struct Recording {
 // becomes it): the hook answers FALSE at once.
 bool recordingOf(const SURFOBJ* surface, Recording& out) noexcept;
 
-// Appends a fixed record part; answers the sticky error.
-template <journal::FixedPart T>
-DWORD appendFixed(const Recording& r, const T& part) noexcept;
-
 // Writes an object record built whole in body: its type byte, then the body
 // with the record's own offset (where the type byte went) stored as a u32
 // at ownOffsetAt. Answers the sticky error; own is the offset on success.
@@ -85,14 +81,6 @@ void storeDword(std::span<BYTE> bytes, std::size_t offset, DWORD value) noexcept
 // ---- templates -------------------------------------------------------------
 
 DWORD appendBytes(const Recording& r, const void* data, std::size_t length) noexcept;
-
-template <journal::FixedPart T>
-DWORD appendFixed(const Recording& r, const T& part) noexcept {
-    std::array<BYTE, journal::fixedSize<T>()> bytes{};
-    journal::ByteWriter w(bytes);
-    journal::writeFixed(w, part);
-    return appendBytes(r, bytes.data(), bytes.size());
-}
 
 template <class Write>
 bool MemoryStream::write(Write&& write) noexcept {

@@ -43,7 +43,7 @@ BOOL recordPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, const Stroke& st
     if (clipReference(r, clip, head.clip) != 0) return FALSE;
     MemoryStream code(*r.state);
     if (path != nullptr && !codePath(code, path)) return FALSE;
-    if (jfBeginRecord(r.pdev, journal::kRecordPath) != 0 || appendFixed(r, head) != 0) return FALSE;
+    if (jfBeginRecord(r.pdev, journal::kRecordPath) != 0 || appendFixed(r.pdev, head) != 0) return FALSE;
     return code.appendTo(r) == 0 ? TRUE : FALSE;
 }
 

@@ -4,6 +4,7 @@
 // coded; and a path of 100 000 segments filled.
 #include "drawing_entries.h"
 #include "drawing_test_support.h"
+#include "journal_output.h"
 
 #include <finishing/private_heap.h>
 
