@@ -209,7 +209,7 @@ Bytes decodeBitmap(const journal::Bitmap& bitmap) {
 
 void expectGolden(const std::string& name, const Bytes& bytes) {
     const std::string path = std::string(RECORDER_TESTDATA_DIR) + "/" + name;
-    if (std::getenv("DORVAX_UPDATE_GOLDEN") != nullptr) {
+    if (std::getenv("JF_UPDATE_GOLDEN") != nullptr) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return;

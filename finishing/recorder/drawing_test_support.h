@@ -127,7 +127,7 @@ HPALETTE monochromePalette();
 Bytes decodeBitmap(const journal::Bitmap& bitmap);
 
 // A golden file of testdata/: compared with bytes; written instead when
-// DORVAX_UPDATE_GOLDEN is set.
+// JF_UPDATE_GOLDEN is set.
 void expectGolden(const std::string& name, const Bytes& bytes);
 
 }  // namespace jf_test
