@@ -14,13 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16) return 0;
     const INT model = static_cast<INT>(data[0] % ds::kModelCount);
     ds::test::DefaultsHost host(model, (data[0] & 0x80) != 0);
-    // The caller's promise: dmSize + dmDriverExtra bytes are readable. Short input is padded with zeros.
-    std::vector<BYTE> devmode(data + 1, data + size);
-    devmode.resize(std::max<size_t>(devmode.size(), 72));
-    WORD dmSize, dmDriverExtra;
-    std::memcpy(&dmSize, devmode.data() + 68, 2);
-    std::memcpy(&dmDriverExtra, devmode.data() + 70, 2);
-    devmode.resize(std::max<size_t>(devmode.size(), size_t{dmSize} + dmDriverExtra));
+    const std::vector<BYTE> devmode = ds::test::applicationDevmodeOf(data + 1, size - 1);
     std::vector<BYTE> buffer = host.copy();
     ds::SettingsView view = host.viewOf(buffer);
     ds::mergeDevmode(host.host(), view, devmode.data());

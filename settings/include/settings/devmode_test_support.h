@@ -7,6 +7,8 @@
 #include "settings/setting_codes.h"
 #include "settings/test_host.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,5 +57,18 @@ public:
     std::vector<BYTE> copy() { return std::vector<BYTE>(defaults(), defaults() + host().iSettingsSize); }
     SettingsView viewOf(std::vector<BYTE>& b) { return hostView(host(), b.data()); }
 };
+
+// A fuzz input read as an application's DEVMODE: the caller's promise is
+// that dmSize + dmDriverExtra bytes are readable, so short input is padded
+// with zeros up to the header and then up to the sizes it states.
+inline std::vector<BYTE> applicationDevmodeOf(const BYTE* data, std::size_t size) {
+    std::vector<BYTE> devmode(data, data + size);
+    devmode.resize(std::max<std::size_t>(devmode.size(), 72));
+    WORD dmSize, dmDriverExtra;
+    std::memcpy(&dmSize, devmode.data() + 68, 2);
+    std::memcpy(&dmDriverExtra, devmode.data() + 70, 2);
+    devmode.resize(std::max<std::size_t>(devmode.size(), std::size_t{dmSize} + dmDriverExtra));
+    return devmode;
+}
 
 }  // namespace ds::test
