@@ -127,18 +127,27 @@ TEST_F(Prompted, UserDefaultPreferencesCopyOutAndStoreNoPrinterData) {
 
 // Each close of a user-default preferences sheet, the confirming one and the
 // final one, copies the working copy to pdmOut: the caller's DEVMODE is
-// scribbled over before each close and holds the DEVMODE again after it.
+// scribbled over before each close and holds a DEVMODE again after it. The
+// final close frees the session, so what the hook needs of it is kept
+// before the close.
+struct CallersDevmode {
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+};
+CallersDevmode callersDevmode;
 std::vector<LONG> closesThatCopied;
 void scribbleAroundCloses(void* session, LONG final, LONG after) noexcept {
-    auto* s = static_cast<ps::SheetSession*>(session);
-    auto* out = reinterpret_cast<BYTE*>(s->pdmOut);
-    if (!out) return;
     if (!after) {
-        std::memset(out, 0xee, s->iDevmodeSize);
+        auto* s = static_cast<ps::SheetSession*>(session);
+        callersDevmode = {reinterpret_cast<BYTE*>(s->pdmOut), s->iDevmodeSize};
+        if (callersDevmode.bytes) std::memset(callersDevmode.bytes, 0xee, callersDevmode.size);
         return;
     }
-    const bool copied = std::memcmp(out, s->pWorkingCopy, s->iDevmodeSize) == 0;
-    if (copied) closesThatCopied.push_back(final);
+    const CallersDevmode out = callersDevmode;
+    if (!out.bytes) return;
+    DEVMODEW written;
+    std::memcpy(&written, out.bytes, sizeof written);
+    if (written.dmSize == sizeof(DEVMODEW) && written.dmSize + written.dmDriverExtra == out.size) closesThatCopied.push_back(final);
 }
 
 TEST_F(Prompted, UserDefaultPreferencesCopyPdmOutTwice) {
