@@ -5,8 +5,12 @@
 #include "job_state_life.h"
 
 #include <journal/walker.h>
+#include <win/devmode.h>
 #include <win/files.h>
 #include <win/handleapi.h>
+
+#include <cstddef>
+#include <cstring>
 
 using namespace jf_test;
 
@@ -16,7 +20,7 @@ const Bytes kInterfaceFile = {'I', 'N', 'T', 'E', 'R', 'F', 'A', 'C', 'E'};
 // More than the output buffer holds: written directly, the write it needs fails at once.
 constexpr DWORD kDirectBytes = 20000;
 
-enum class FailAt { Header, MidPage, Tail };
+enum class FailAt { HeaderDevmode, Header, MidPage, Tail };
 
 struct FailureCase {
     const char* name;
@@ -25,6 +29,8 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
+    // A long document name fills the buffer: it is sent while the DEVMODE is copied, marked.
+    {"HeaderDevmode", FailAt::HeaderDevmode, 0},
     // A large escape in the header's block sends the header while it is written.
     {"Header", FailAt::Header, 0},
     // The header goes out with the large record, which then fails.
@@ -48,11 +54,20 @@ TEST_P(FailedJournal, StopsRecordingAndLeavesNoJournal) {
         const Bytes big(kDirectBytes, 0x11);
         ASSERT_TRUE(jf::appendEarlyEscape(*job.state(), 19, big.data(), kDirectBytes, false));
     }
+    if (failure().at == FailAt::HeaderDevmode) {
+        ASSERT_TRUE(jf::setJobDatum(*job.state(), jf::kDatumDocumentName, std::u16string(7000, u'd')));
+    }
+    const Bytes liveBefore(job.pdev()->pDevmode, job.pdev()->pDevmode + job.pdev()->iSettingsSize);
     ASSERT_TRUE(startDoc(job));
     const BOOL started = startPage(job);
+    // The PlaybackMarker went into the journal's copy only.
+    const BYTE* dm = job.pdev()->pDevmode;
+    for (std::size_t at : {offsetof(DEVMODEW, dmFields), offsetof(DEVMODEW, dmDisplayFlags), offsetof(DEVMODEW, dmDisplayFrequency)})
+        EXPECT_EQ(std::memcmp(dm + at, liveBefore.data() + at, 4), 0) << at;
     const HANDLE file = job.state()->journalFile;
     EXPECT_EQ(file != nullptr, fileMode());
-    EXPECT_EQ(started, failure().at == FailAt::Header ? FALSE : TRUE);
+    const bool inHeader = failure().at == FailAt::Header || failure().at == FailAt::HeaderDevmode;
+    EXPECT_EQ(started, inHeader ? FALSE : TRUE);
     if (failure().at == FailAt::MidPage) {
         EXPECT_EQ(drawingRecord(job, kDirectBytes), sink_.error);
     }
@@ -71,7 +86,7 @@ TEST_P(FailedJournal, StopsRecordingAndLeavesNoJournal) {
 
     // Nothing but what was written before the failure; no trailer.
     EXPECT_FALSE(journal::readJournalTail(sink_.spooled).has_value());
-    if (failure().at != FailAt::Header && !fileMode()) {
+    if (!inHeader && !fileMode()) {
         EXPECT_FALSE(sink_.spooled.empty());
     }
     EXPECT_EQ(readWholeFile(kJournalPath), kInterfaceFile);

@@ -173,9 +173,22 @@ TEST_P(DocumentRecording, TheEscapesBeforeTheFirstPageEndInTheHeader) {
     RecordedJob job = startJob(fileMode());
     ASSERT_NE(job.state(), nullptr);
     const Bytes data = {1, 2, 3};
+    // A font captured before the first page: its DOWNLOADFACE entry announces the raw record after it.
+    journal::Font font;
+    font.head.familyChars = 5;
+    font.family = u"Arial";
+    Bytes fontRecord(64);
+    journal::ByteWriter out(fontRecord);
+    ASSERT_TRUE(journal::writeRecord(out, font));
+    fontRecord.resize(out.position());
+    Bytes announce(12);
+    journal::ByteWriter face(announce);
+    journal::writeFixed(face, journal::DownloadFaceData{0, 1, 0, static_cast<DWORD>(fontRecord.size())});
     ASSERT_TRUE(jf::appendEarlyEscape(*job.state(), 4096, nullptr, 0, false));
     ASSERT_TRUE(jf::appendEarlyEscape(*job.state(), 19, data.data(), 3, false));
-    EXPECT_EQ(job.state()->escapeBlockLength, 15u);
+    ASSERT_TRUE(jf::appendEarlyEscape(*job.state(), journal::kEscapeDownloadFace, announce.data(), 12, false));
+    ASSERT_TRUE(jf::appendEarlyEscape(*job.state(), 0, fontRecord.data(), static_cast<DWORD>(fontRecord.size()), true));
+    EXPECT_EQ(job.state()->escapeBlockLength, 6u + 9u + 18u + fontRecord.size());
     ASSERT_TRUE(startDoc(job));
     ASSERT_TRUE(jf::startJournal(job.pdev(), true));
     EXPECT_EQ(job.state()->earlyEscapes, nullptr);
@@ -185,7 +198,8 @@ TEST_P(DocumentRecording, TheEscapesBeforeTheFirstPageEndInTheHeader) {
     ASSERT_TRUE(endDoc(job));
     const journal::DocumentHeader header = headerOf(journalBytes(fileMode()));
     EXPECT_EQ(header.flags, journal::kHeaderOpenedByPassThrough | journal::kHeaderHidePlayer);
-    const std::vector<journal::EscapeBlockEntry> expected = {{false, 4096, {}}, {false, 19, data}};
+    const std::vector<journal::EscapeBlockEntry> expected = {
+        {false, 4096, {}}, {false, 19, data}, {false, journal::kEscapeDownloadFace, announce}, {true, 0, fontRecord}};
     EXPECT_EQ(header.escapes, expected);
     disableJob(job);
 }
