@@ -6,6 +6,7 @@
 #include <journal/walker.h>
 #include <model/finishing_model.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -29,7 +30,7 @@ std::vector<LONG>* asked = nullptr;
 
 template <class T>
 void putWords(void* block, const std::vector<T>& words) {
-    std::memcpy(block, words.data(), words.size() * sizeof(T));
+    if (!words.empty()) std::memcpy(block, words.data(), words.size() * sizeof(T));
 }
 
 struct TablesBlock {
@@ -54,8 +55,8 @@ LONG scriptedQuery(ds::HostObject*, void*, BYTE*, LONG, LONG kind, void* block) 
             b->columns = a.words[1];
             return a.result;
         }
-        std::memcpy(b->first, a.firstTable.data(), a.firstTable.size() * 4);
-        std::memcpy(b->second, a.secondTable.data(), a.secondTable.size() * 4);
+        std::copy(a.firstTable.begin(), a.firstTable.end(), b->first);
+        std::copy(a.secondTable.begin(), a.secondTable.end(), b->second);
         return a.secondResult;
     }
     if (kind == 9) {
@@ -65,7 +66,7 @@ LONG scriptedQuery(ds::HostObject*, void*, BYTE*, LONG, LONG kind, void* block) 
             b->stringId = a.words[1];
             return a.result;
         }
-        std::memcpy(b->text, a.text.data(), std::min<std::size_t>(a.text.size(), b->length));
+        std::copy_n(a.text.begin(), std::min<std::size_t>(a.text.size(), b->length), b->text);
         return a.secondResult;
     }
     if (kind == 7) {
