@@ -1,5 +1,6 @@
 // Glyphs sent incrementally: sections that reopen a font already in the
 // printer, one a sub-font, and their ends.
+#include <optional>
 #include <vector>
 
 #include "download/download_parts.h"
@@ -15,26 +16,33 @@ namespace {
 constexpr DWORD kZeroLines = 8;
 
 // The glyph indices of a run in order, or every glyph of the font in a
-// font-download document.
-std::vector<DWORD> runGlyphs(const DownloadRun& run, STROBJ* str) {
+// font-download document, in the font state's scratch buffer (600 bytes at
+// least, else 4 a glyph and 200). Their count; nothing when the buffer
+// cannot hold them.
+std::optional<DWORD> runGlyphs(PdlPdev* pdev, const DownloadRun& run, STROBJ* str) {
     const DownloadedFontEntry& entry = *run.font.entry;
-    std::vector<DWORD> glyphs;
+    const DWORD expected = run.fontDocument ? entry.cGlyphs : str ? str->cGlyphs : 0;
+    const ULONGLONG bytes = 4ull * expected + 200;
+    if (bytes > 0xFFFFFFFFull || !pdlGrowScratch(pdev, bytes < 600 ? 600 : static_cast<DWORD>(bytes))) return std::nullopt;
+    auto* glyphs = reinterpret_cast<DWORD*>(pdev->pFontState->pScratch);
+    const DWORD room = pdev->pFontState->cbScratch / sizeof(DWORD);
+    DWORD n = 0;
     if (run.fontDocument) {
-        for (DWORD i = 0; i < entry.cGlyphs; ++i) glyphs.push_back(i);
-        return glyphs;
+        for (; n < entry.cGlyphs && n < room; ++n) glyphs[n] = n;
+        return n;
     }
-    if (!str) return glyphs;
+    if (!str) return n;
     STROBJ_vEnumStart(str);
     BOOL more;
     do {
         ULONG count = 0;
         GLYPHPOS* positions = nullptr;
         more = STROBJ_bEnum(str, &count, &positions);
-        for (ULONG i = 0; positions && i < count; ++i) {
-            if (positions[i].hg < entry.cGlyphs) glyphs.push_back(static_cast<DWORD>(positions[i].hg));
+        for (ULONG i = 0; positions && i < count && n < room; ++i) {
+            if (positions[i].hg < entry.cGlyphs) glyphs[n++] = static_cast<DWORD>(positions[i].hg);
         }
     } while (more);
-    return glyphs;
+    return n;
 }
 
 // The start of an incremental section of a font the printer has.
@@ -76,12 +84,16 @@ bool redefineType42(DownloadRun& run, const char* name) {
 
 }  // namespace
 
-DWORD pdlCountNewSubfonts(PdlPdev*, DownloadedFontEntry& entry, STROBJ* str) noexcept {
+DWORD pdlCountNewSubfonts(PdlPdev* pdev, DownloadedFontEntry& entry, STROBJ* str) noexcept {
     try {
-        DownloadRun run{{nullptr, nullptr, nullptr, nullptr, &entry}, kKindType1, false};
+        DownloadRun run{{pdev, nullptr, nullptr, nullptr, &entry}, kKindType1, false};
+        const std::optional<DWORD> n = runGlyphs(pdev, run, str);
+        if (!n) return 0;
+        const DWORD* glyphs = reinterpret_cast<const DWORD*>(pdev->pFontState->pScratch);
         std::vector<bool> seen(entry.cGlyphs);
         DWORD fresh = 0;
-        for (DWORD g : runGlyphs(run, str)) {
+        for (DWORD i = 0; i < *n; ++i) {
+            const DWORD g = glyphs[i];
             if (pdlBitsTest(entry.pDone, g) || seen[g]) continue;
             seen[g] = true;
             ++fresh;
@@ -100,8 +112,12 @@ BOOL pdlAddGlyphs(DownloadRun& run, STROBJ* str, bool headerOpen, bool& sectionO
     const FontGlyphWriter writer = pdlWritersOf(run.kind).glyph;
     sectionOpen = headerOpen;
     opened = false;
+    const std::optional<DWORD> n = runGlyphs(run.font.pdev, run, str);
+    if (!n) return FALSE;
+    const DWORD* glyphs = reinterpret_cast<const DWORD*>(run.font.pdev->pFontState->pScratch);
     try {
-        for (DWORD g : runGlyphs(run, str)) {
+        for (DWORD i = 0; i < *n; ++i) {
+            const DWORD g = glyphs[i];
             if (pdlBitsTest(entry.pDone, g)) continue;
             if (!sectionOpen) {
                 char name[kFontNameSize];

@@ -171,6 +171,18 @@ void pdlSetFontDownloadDefaults(PdlPdev* pdev) noexcept {
     if (downloading != 0) settings::set_fUsePrinterFonts(pdev, downloading == 2 ? 0 : 1);
 }
 
+BOOL pdlGrowScratch(PdlPdev* pdev, DWORD n) noexcept {
+    PdlFontState* fonts = pdev ? pdev->pFontState : nullptr;
+    if (!fonts) return FALSE;
+    if (fonts->pScratch && fonts->cbScratch >= n) return TRUE;
+    BYTE* grown = static_cast<BYTE*>(jfHeapAlloc(n ? n : 1));
+    if (grown && fonts->pScratch) std::memcpy(grown, fonts->pScratch, fonts->cbScratch);
+    if (fonts->pScratch) jfHeapFree(fonts->pScratch);
+    fonts->pScratch = grown;
+    fonts->cbScratch = grown ? n : 0;
+    return grown ? TRUE : FALSE;
+}
+
 void pdlFontStateFree(PdlPdev* pdev) noexcept {
     PdlFontState* fonts = pdev ? pdev->pFontState : nullptr;
     if (!fonts) return;
@@ -184,6 +196,7 @@ void pdlFontStateFree(PdlPdev* pdev) noexcept {
     pdlBitsFree(fonts->pNeededFonts);
     pdlBitsFree(fonts->pIncludedFonts);
     if (fonts->pCharstring) jfHeapFree(fonts->pCharstring);
+    if (fonts->pScratch) jfHeapFree(fonts->pScratch);
     jfHeapFree(fonts);
     pdev->pFontState = nullptr;
 }

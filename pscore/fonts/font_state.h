@@ -101,6 +101,10 @@ struct PdlFontState {
     DeviceFontMatch matchCache[kMatchCacheSize];
     DWORD iNextMatch;
     DeviceFontNameKey* pNameIndex;
+
+    // A grow-only buffer for the glyph lists of text runs (pdlGrowScratch).
+    BYTE* pScratch;
+    DWORD cbScratch;
 };
 
 // The state with its empty table of 128 downloaded fonts, the name counter
@@ -121,6 +125,10 @@ void pdlForgetDownloadedFonts(PdlPdev* pdev) noexcept;
 // A reset inside a document: the downloaded fonts move to the new record; the
 // included and needed sets are copied when both have the same device fonts.
 void pdlFontStateTakeOver(PdlPdev* oldPdev, PdlPdev* newPdev) noexcept;
+
+// At least n bytes in the font state's scratch buffer, its contents kept;
+// it only grows. FALSE, and the buffer gone, when it cannot.
+BOOL pdlGrowScratch(PdlPdev* pdev, DWORD n) noexcept;
 
 // In a font-download document: fUsePrinterFonts = 1, or 0 when fDownloadingFont is 2.
 void pdlSetFontDownloadDefaults(PdlPdev* pdev) noexcept;

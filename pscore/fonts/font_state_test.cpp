@@ -80,6 +80,22 @@ TEST(DownloadedFonts, AResetMovesTheFontsToTheNewRecord) {
     EXPECT_EQ(before.fonts().pDownloaded[0].phg, nullptr) << "owned by one record only";
 }
 
+TEST(ScratchBuffer, GrowsOnlyAndKeepsItsContents) {
+    StatePdev t;
+    ASSERT_TRUE(pdlGrowScratch(&t.pdev, 600));
+    EXPECT_EQ(t.fonts().cbScratch, 600u);
+    BYTE* first = t.fonts().pScratch;
+    for (DWORD i = 0; i < 600; ++i) first[i] = static_cast<BYTE>(i);
+    // A smaller request keeps the block; a larger one copies it over.
+    ASSERT_TRUE(pdlGrowScratch(&t.pdev, 100));
+    EXPECT_EQ(t.fonts().pScratch, first);
+    EXPECT_EQ(t.fonts().cbScratch, 600u);
+    ASSERT_TRUE(pdlGrowScratch(&t.pdev, 4 * 300 + 200));
+    EXPECT_EQ(t.fonts().cbScratch, 1400u);
+    for (DWORD i = 0; i < 600; ++i) ASSERT_EQ(t.fonts().pScratch[i], static_cast<BYTE>(i)) << i;
+    EXPECT_FALSE(pdlGrowScratch(nullptr, 10));
+}
+
 TEST(FontDownloadDefaults, UsePrinterFontsFollowsTheDownloadKind) {
     struct Case {
         LONG downloading, before, after;
