@@ -192,22 +192,11 @@ TEST_F(DownloadTest, SixHundredGlyphsRenderAsFreeTypeDrawsThem) {
 
 // ---- Font sizes: simple fonts, code maps and composites --------------------------
 
-// A face of DejaVu Sans's first n glyphs, added to the font table.
-std::u16string addGlyphFont(const dxtest::MachineRoot& root, DWORD n) {
-    const std::string file = "glyphs" + std::to_string(n) + ".ttf";
-    std::filesystem::create_directories(root.path() / "c");
-    testing::type1Oracle("font " + std::to_string(n) + " 'Dorvax Glyphs " + std::to_string(n) + "' " +
-                         (root.path() / "c" / file).string());
-    const std::u16string path = u"C:\\" + std::u16string(file.begin(), file.end());
-    EXPECT_EQ(AddFontResourceW(path.c_str()), 1);
-    const std::string family = "Dorvax Glyphs " + std::to_string(n);
-    return std::u16string(family.begin(), family.end());
-}
 
 TEST_F(DownloadTest, Ascii85OutputRendersTheSame) {
     if (!testing::ghostscriptInstalled()) GTEST_SKIP() << "Ghostscript is not installed";
     t.pdev.iOutputProtocol = 1;
-    dxtest::EngineFont font(dxtest::logFont(addGlyphFont(root, 200), -40));
+    dxtest::EngineFont font(dxtest::logFont(testing::addGlyphFont(root, 200), -40));
     ASSERT_NE(font.fo(), nullptr);
     std::vector<HGLYPH> first, second;
     for (HGLYPH g = 1; g < 100; ++g) (g % 2 ? first : second).push_back(g);
@@ -235,7 +224,7 @@ TEST_F(DownloadTest, TwoHundredFiftyGlyphsAreSimpleFontsAboveAreSubFonts) {
         bool codeMap, composite;
     } cases[] = {{250, false, false}, {251, true, false}, {255, true, false}, {256, true, true}};
     for (const Case& c : cases) {
-        dxtest::EngineFont font(dxtest::logFont(addGlyphFont(root, c.glyphs), -40));
+        dxtest::EngineFont font(dxtest::logFont(testing::addGlyphFont(root, c.glyphs), -40));
         ASSERT_NE(font.fo(), nullptr);
         std::vector<HGLYPH> glyphs;
         for (HGLYPH g = 240; g < c.glyphs; ++g) glyphs.push_back(g);
@@ -413,7 +402,7 @@ TEST_F(DownloadTest, AHugeGlyphBitmapGoesAsStringsOfAProcedure) {
 // ---- The table: shared entries, the budget and the flush ------------------------
 
 TEST_F(DownloadTest, FontsOfOneFileAndSimulationsShareTheOutlineEntry) {
-    const std::u16string face = addGlyphFont(root, 200);
+    const std::u16string face = testing::addGlyphFont(root, 200);
     dxtest::EngineFont small(dxtest::logFont(face, -100)), large(dxtest::logFont(face, -300));
     dxtest::EngineFont bold(dxtest::logFont(face, -300, 700));
     const std::vector<HGLYPH> glyphs{36, 37};
@@ -435,7 +424,7 @@ TEST_F(DownloadTest, FontsOfOneFileAndSimulationsShareTheOutlineEntry) {
 }
 
 TEST_F(DownloadTest, The129thFontFlushesOnceAndTheBudgetOnlyWithEntries) {
-    const std::u16string face = addGlyphFont(root, 200);
+    const std::u16string face = testing::addGlyphFont(root, 200);
     std::vector<std::unique_ptr<dxtest::EngineFont>> sizes;
     std::string all;
     for (LONG i = 0; i < 129; ++i) {

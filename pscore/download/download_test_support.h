@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <dxtest/root.h>
+#include <win/gdi_text.h>
 
 #include "gstate/gstate_test_support.h"
 
@@ -40,6 +45,20 @@ inline void defaultFontSettings(GstatePdev& t) {
 
 inline std::string type1Oracle(const std::string& arguments) {
     return runCommand(std::string(DOWNLOAD_PYTHON) + " " + DOWNLOAD_ORACLE + " " + arguments);
+}
+
+// A face of DejaVu Sans's first n glyphs, named family + n, added to the
+// font table; answers its family name.
+inline std::u16string addGlyphFont(const dxtest::MachineRoot& root, DWORD n, const std::string& family = "Dorvax Glyphs ") {
+    const std::string name = family + std::to_string(n);
+    std::string file = name + ".ttf";
+    // The machine root keeps its files' names in lower case.
+    for (char& c : file) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::filesystem::create_directories(root.path() / "c");
+    type1Oracle("font " + std::to_string(n) + " '" + name + "' " + (root.path() / "c" / file).string());
+    const std::u16string path = u"C:\\" + std::u16string(file.begin(), file.end());
+    EXPECT_EQ(AddFontResourceW(path.c_str()), 1);
+    return std::u16string(name.begin(), name.end());
 }
 
 }  // namespace pscore::testing

@@ -260,19 +260,21 @@ BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ*, const DownloadedFontEntry& f
         open = false;
         return string.close() && showOpenString(pdev);
     };
+    // Stroked outlines leave no current point behind: every glyph is placed.
+    const bool place = positioned || pdev->pGraphicsState->iWatermarkOutlineWidth != 0;
     for (ULONG i = 0; i < count; ++i) {
         const bool last = i + 1 == count;
-        if ((positioned || i == 0) && !pdlMoveTo(pdev, glyphs[i].ptl)) return FALSE;
+        if ((place || i == 0) && !pdlMoveTo(pdev, glyphs[i].ptl)) return FALSE;
         if (indexOf(font, glyphs[i].hg) != kNoIndex) {
             if (!open && !string.open(ascii85Output(pdev))) return FALSE;
             open = true;
             if (!pdlEmitByteCodes(pdev, 1, codes + i)) return FALSE;
-            if ((positioned || last) && !closeString()) return FALSE;
+            if ((place || last) && !closeString()) return FALSE;
             continue;
         }
         if (glyphs[i].hg == kNoGlyph) return FALSE;
         if (!closeString() || !pdlDrawGlyphImage(pdev, glyphs[i])) return FALSE;
-        if (positioned) continue;
+        if (place) continue;
         const POINTL step = last ? POINTL{0, 0}
                                  : POINTL{glyphs[i + 1].ptl.x - glyphs[i].ptl.x, glyphs[i + 1].ptl.y - glyphs[i].ptl.y};
         if (pdlFormat(pdev, "%d %d rm ", step.x, step.y) < 0) return FALSE;

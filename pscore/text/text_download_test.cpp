@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,88 @@ TEST_F(TrueTypeText, SlowFontsPlaceEveryGlyphOfASubstitute) {
     const std::string out = t.text();
     EXPECT_NE(out.find("(a)100 200 M _T\n"), std::string::npos) << out;
     EXPECT_NE(out.find("(ab)[50 0 ]100 300 M Tx\n"), std::string::npos) << out;
+}
+
+// ---- Glyphs a downloaded font lacks ---------------------------------------------
+
+
+// An 8 x 6 block of ink whose top left is 2 right of and 6 above the origin.
+struct BlockGlyph {
+    alignas(GLYPHBITS) BYTE storage[sizeof(GLYPHBITS) + 8];
+    GLYPHDEF def{};
+    BlockGlyph() {
+        auto* bits = reinterpret_cast<GLYPHBITS*>(storage);
+        bits->ptlOrigin = POINTL{2, -6};
+        bits->sizlBitmap = SIZEL{8, 6};
+        std::memset(bits->aj, 0xFF, 6);
+        def.pgb = bits;
+    }
+};
+
+struct MissingGlyphs : TrueTypeText {
+    std::unique_ptr<dxtest::EngineFont> font;
+    BlockGlyph block;
+
+    void SetUp() override {
+        TrueTypeText::SetUp();
+        font = std::make_unique<dxtest::EngineFont>(dxtest::logFont(testing::addGlyphFont(root, 200, "Dorvax Text Glyphs "), -40));
+        ASSERT_NE(font->fo(), nullptr);
+    }
+    // Glyphs 1 and 2 of the font around glyph 230, which it lacks and
+    // which comes with its bitmap, the three 30 pixels apart.
+    std::string shown(FLONG accel, HGLYPH missing = 230) {
+        TextRun run({1, missing, 2}, along(3, 100, 200, 30));
+        run.so()->flAccel = accel;
+        if (!run.so()->pgp) ADD_FAILURE() << "the run comes in one batch";
+        run.so()->pgp[1].pgdf = &block.def;
+        EXPECT_EQ(textOut(run, font->fo()), missing != 0xFFFFFFFF);
+        const std::string out = t.text();
+        return out.substr(out.find(" n ") + 3);
+    }
+};
+
+TEST_F(MissingGlyphs, PlacedGlyphsAreShownEachAtItsPlaceAndTheMissingOneDrawn) {
+    const std::string image = "gsave 2 -6 rm a translate\n8 6 scale\n"
+                              "<</ImageType 1 /Width 8 /Height 6 /Decode [1 0] /ImageMatrix [8 0 0 6 0 0] /BitsPerComponent 1\n"
+                              "/Interpolate F /DataSource <FFFFFFFFFFFF> >> im grestore\n";
+    EXPECT_EQ(shown(0), "100 200 M\n(\\001)t\n130 200 M\n" + image + "160 200 M\n(\\002)t\n");
+    // Unplaced: the string runs up to the missing glyph, which moves on by its advance.
+    EXPECT_EQ(shown(SO_FLAG_DEFAULT_PLACEMENT), "100 200 M\n(\\001)t\n" + image + "30 0 rm (\\002)t\n");
+}
+
+TEST_F(MissingGlyphs, OutlinedTextPlacesEveryGlyphAsTheStrokeEndsThePath) {
+    t.gs().iWatermarkOutlineWidth = 2;
+    const std::string out = shown(SO_FLAG_DEFAULT_PLACEMENT);
+    EXPECT_EQ(out.find("100 200 M\n(\\001)F charpath [] 0 setdash 2 slwmark s\n130 200 M\ngsave 2 -6 rm"), 0u) << out;
+    EXPECT_NE(out.find("im grestore\n160 200 M\n(\\002)F charpath [] 0 setdash 2 slwmark s\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" rm (") , std::string::npos) << out;
+}
+
+TEST_F(MissingGlyphs, AGlyphWithoutAHandleFailsTheCall) {
+    const std::string out = shown(0, 0xFFFFFFFF);
+    EXPECT_EQ(out.find("im"), std::string::npos) << out;
+}
+
+TEST_F(MissingGlyphs, TheBitmapInksBesideTheShownGlyphs) {
+    if (!testing::ghostscriptInstalled()) GTEST_SKIP() << "Ghostscript is not installed";
+    TextRun run({1, 230, 2}, along(3, 100, 200, 30));
+    run.so()->pgp[1].pgdf = &block.def;
+    ASSERT_TRUE(textOut(run, font->fo()));
+    const std::string job = "%!PS-Adobe-3.0\n" + testing::procsetText("zel_ps_97") + "end\n%%EndResource\nZEL_PS_97 begin\n" +
+                            "userdict begin\n<</PageSize [300 300]>> setpagedevice\n0 300 translate 1 -1 scale\n" + t.text() +
+                            "\nshowpage\n";
+    std::string log;
+    auto r = testing::render(job, 300, 300, &log);
+    ASSERT_TRUE(r) << log;
+    auto ink = [&](LONG x, LONG y) { return r->at(x, y)[0] < 128; };
+    // The block spans x 132-139 and y 194-199.
+    for (LONG y = 194; y < 200; ++y) {
+        for (LONG x = 132; x < 140; ++x) EXPECT_TRUE(ink(x, y)) << x << "," << y;
+    }
+    EXPECT_FALSE(ink(131, 197));
+    EXPECT_FALSE(ink(140, 197));
+    EXPECT_FALSE(ink(135, 193));
+    EXPECT_FALSE(ink(135, 200));
 }
 
 // ---- Ghostscript against FreeType ------------------------------------------------
