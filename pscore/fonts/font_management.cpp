@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "access/settings_by_id.h"
+#include "download/font_download.h"
 #include "escapes/escapes.h"
 #include "filters/filter_stage.h"
 #include "fonts/device_font_record.h"
@@ -26,6 +27,9 @@ BOOL failWith(DWORD error) {
 
 bool isDeviceFont(const FONTOBJ* font) { return font && (font->flFontType & FO_TYPE_DEVICE); }
 bool isDownloadable(const FONTOBJ* font) { return font && (font->flFontType & (FO_TYPE_TRUETYPE | FO_TYPE_RASTER)); }
+bool isTrueType(const FONTOBJ* font) { return font && (font->flFontType & FO_TYPE_TRUETYPE); }
+// Raster faces have no outlines to download.
+bool isRasterOnly(const FONTOBJ* font) { return isDownloadable(font) && !isTrueType(font); }
 
 // The record of a device FONTOBJ, or null.
 const BYTE* deviceRecord(PdlPdev* pdev, const FONTOBJ* font) {
@@ -65,7 +69,7 @@ ULONG downloadFaceMode(PdlPdev* pdev, FONTOBJ* font, ULONG inSize, PVOID in) {
     // The input and the font are judged before anything is captured, so a
     // refused face leaves no empty bracket behind.
     if (inSize < kDownloadFaceInput || !in) return failWith(ERROR_INVALID_PARAMETER);
-    if (isDownloadable(font)) return failWith(ERROR_NOT_SUPPORTED);
+    if (isRasterOnly(font)) return failWith(ERROR_NOT_SUPPORTED);
     if (pdev->flags & kJobInDocument) return downloadDirect(pdev, font, inSize, in);
     return captureFace(pdev, font, inSize, in);
 }
@@ -101,6 +105,12 @@ BOOL pdlGetFaceName(PdlPdev* pdev, FONTOBJ* font, char* out, ULONG outSize) noex
 
 BOOL pdlDownloadFace(PdlPdev* pdev, FONTOBJ* font, ULONG inSize, PVOID in) noexcept {
     if (inSize < kDownloadFaceInput || !in) return failWith(ERROR_INVALID_PARAMETER);
+    if (isTrueType(font)) {
+        // {1, 0} and the handles of codes 0-255, which need not be aligned.
+        HGLYPH glyphs[kFaceDownloadGlyphs];
+        std::memcpy(glyphs, static_cast<const BYTE*>(in) + kDownloadFaceInput - sizeof glyphs, sizeof glyphs);
+        return pdlDownloadFont(pdev, font, glyphs, nullptr, TRUE, nullptr);
+    }
     if (isDownloadable(font)) return failWith(ERROR_NOT_SUPPORTED);
     // A device font is resident in the printer: nothing to send.
     return deviceRecord(pdev, font) ? TRUE : FALSE;

@@ -171,10 +171,14 @@ TEST(FontManagement, DownloadFaceByWhereTheJobStands) {
         EXPECT_EQ(t.pdev().fBracketingOn, 1);
         FONTOBJ stranger = fontOf(FO_TYPE_DEVICE, 2);
         EXPECT_EQ(t.call(&stranger, kFontDownloadFace, 1028, face.data(), 0, nullptr), 0u);
+        // TrueType faces are downloaded (the engine's faces: in the text
+        // tests); one the engine never realised has nothing to send.
         FONTOBJ trueType = fontOf(FO_TYPE_TRUETYPE, 1);
-        SetLastError(0);
         EXPECT_EQ(t.call(&trueType, kFontDownloadFace, 1028, face.data(), 0, nullptr), 0u);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+        FONTOBJ raster = fontOf(FO_TYPE_RASTER, 1);
+        SetLastError(0);
+        EXPECT_EQ(t.call(&raster, kFontDownloadFace, 1028, face.data(), 0, nullptr), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << "raster faces have no outlines";
     }
     {
         ManagedPdev t({named("Courier")});
