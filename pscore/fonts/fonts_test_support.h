@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -191,14 +192,16 @@ struct DatabaseFile {
 // The metrics a Type 1 font's metrics file (AFM) gives: its widths by code
 // (0 for codes it has not) and the font-wide values, as a device-font record
 // of 1000 units an em named by the file's FontName.
-inline RecordSpec afmRecordSpec(const std::string& path) {
+inline RecordSpec afmRecordSpec(const std::string& path, LONG units = 1000) {
     RecordSpec spec;
     spec.widths.assign(256, 0);
     IFIMETRICS& ifi = spec.ifi;
-    ifi.fwdUnitsPerEm = 1000;
+    ifi.fwdUnitsPerEm = static_cast<FWORD>(units);
     ifi.jWinCharSet = ANSI_CHARSET;
     ifi.jWinPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
     ifi.usWinWeight = 400;
+    // Metrics files measure in thousandths of an em.
+    auto u = [units](int v) { return static_cast<int>(std::lround(v * static_cast<double>(units) / 1000.0)); };
     std::ifstream in(path);
     std::string line;
     char text[128];
@@ -207,24 +210,24 @@ inline RecordSpec afmRecordSpec(const std::string& path) {
     while (std::getline(in, line)) {
         int code = -1, width = 0;
         if (std::sscanf(line.c_str(), "C %d ; WX %d ;", &code, &width) == 2 && code >= 0 && code < 256) {
-            spec.widths[static_cast<size_t>(code)] = static_cast<WORD>(width);
+            spec.widths[static_cast<size_t>(code)] = static_cast<WORD>(u(width));
         } else if (std::sscanf(line.c_str(), "FontName %127s", text) == 1) {
             spec.psName = text;
         } else if (std::sscanf(line.c_str(), "FontBBox %d %d %d %d", &a, &b, &c, &d) == 4) {
-            ifi.rclFontBox = RECTL{a, d, c, b};
+            ifi.rclFontBox = RECTL{u(a), u(d), u(c), u(b)};
         } else if (std::sscanf(line.c_str(), "Ascender %d", &a) == 1) {
-            ifi.fwdWinAscender = ifi.fwdMacAscender = ifi.fwdTypoAscender = static_cast<FWORD>(a);
+            ifi.fwdWinAscender = ifi.fwdMacAscender = ifi.fwdTypoAscender = static_cast<FWORD>(u(a));
         } else if (std::sscanf(line.c_str(), "Descender %d", &a) == 1) {
-            ifi.fwdWinDescender = static_cast<FWORD>(-a);
-            ifi.fwdMacDescender = ifi.fwdTypoDescender = static_cast<FWORD>(a);
+            ifi.fwdWinDescender = static_cast<FWORD>(-u(a));
+            ifi.fwdMacDescender = ifi.fwdTypoDescender = static_cast<FWORD>(u(a));
         } else if (std::sscanf(line.c_str(), "CapHeight %d", &a) == 1) {
-            ifi.fwdCapHeight = static_cast<FWORD>(a);
+            ifi.fwdCapHeight = static_cast<FWORD>(u(a));
         } else if (std::sscanf(line.c_str(), "XHeight %d", &a) == 1) {
-            ifi.fwdXHeight = static_cast<FWORD>(a);
+            ifi.fwdXHeight = static_cast<FWORD>(u(a));
         } else if (std::sscanf(line.c_str(), "UnderlinePosition %d", &a) == 1) {
-            ifi.fwdUnderscorePosition = static_cast<FWORD>(a);
+            ifi.fwdUnderscorePosition = static_cast<FWORD>(u(a));
         } else if (std::sscanf(line.c_str(), "UnderlineThickness %d", &a) == 1) {
-            ifi.fwdUnderscoreSize = ifi.fwdStrikeoutSize = static_cast<FWORD>(a);
+            ifi.fwdUnderscoreSize = ifi.fwdStrikeoutSize = static_cast<FWORD>(u(a));
         } else if (std::sscanf(line.c_str(), "ItalicAngle %lf", &angle) == 1) {
             ifi.lItalicAngle = static_cast<LONG>(angle * 10);
         } else if (line == "IsFixedPitch true") {
@@ -266,14 +269,15 @@ inline std::vector<WORD> afmWidths(const std::string& path) { return afmRecordSp
 inline const std::string kResidentMetrics = "/usr/share/fonts/type1/urw-base35/";
 
 // A database of three fonts named as Ghostscript's resident fonts, with the
-// metrics of the fonts Ghostscript prints for them.
+// metrics of the fonts Ghostscript prints for them, in the 2048 units an em
+// the generator takes database fonts to be designed in.
 inline DatabaseFile residentFontsDatabase() {
     DatabaseFile db;
     const std::pair<const char*, const char*> fonts[] = {{"Times-Roman", "NimbusRoman-Regular.afm"},
                                                          {"Helvetica-Bold", "NimbusSans-Bold.afm"},
                                                          {"Courier", "NimbusMonoPS-Regular.afm"}};
     for (auto [name, file] : fonts) {
-        RecordSpec spec = afmRecordSpec(kResidentMetrics + file);
+        RecordSpec spec = afmRecordSpec(kResidentMetrics + file, 2048);
         spec.psName = name;
         spec.face = spec.family = std::u16string(name, name + std::strlen(name));
         db.add(buildRecord(spec));

@@ -1,0 +1,361 @@
+// Text printed through the installed package: the sample's text page drawn
+// by the platform's engine into a 600-dpi DIB section and printed, the two
+// agreeing but on the glyphs' edges; the same page on a printer with a font
+// database of Ghostscript's resident fonts, whose device-font text prints
+// in place; pages taken alone by psselect rendering as in the whole job;
+// and a face an application downloads.
+#include "job_checks.h"
+#include "sample_document.h"
+#include "sample_pages.h"
+
+#include "escapes/gdi_job_test_support.h"
+#include "fonts/fonts_test_support.h"
+
+#include <dorvax/package_printers.h>
+#include <dxtest/engine_fonts.h>
+#include <dxtest/root.h>
+#include <settings/field_layout.h>
+#include <win/errors.h>
+#include <win/gdi.h>
+#include <win/gdi_blits.h>
+#include <win/spooler.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace dorvax::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
+constexpr int kDpi = 600;
+// Pixels around an edge of the engine's glyphs where the two may differ:
+// Ghostscript fills the downloaded outlines by its own rule.
+constexpr int kEdgeRadius = 2;
+constexpr int kLevelTolerance = 12;
+
+bool haveTools() {
+    return std::system("gs --version > /dev/null 2>&1") == 0 && std::system("command -v psselect > /dev/null 2>&1") == 0;
+}
+
+class TextThroughThePackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.installPackageFiles();
+        fs::create_directories(root.path() / "c/output");
+        fs::create_directories(root.path() / "c/fonts");
+        bool changed = false;
+        std::string error;
+        ASSERT_TRUE(installPrinters(changed, error)) << error;
+    }
+    // The printer's "FontDataBase" names the fixture database of three
+    // fonts named as Ghostscript's resident ones.
+    void giveDatabase() {
+        const pscore::testing::ByteVector bytes = pscore::testing::residentFontsDatabase().bytes;
+        std::ofstream(root.path() / "c/fonts/resident.db", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &administer));
+        std::u16string path = u"C:\\fonts\\resident.db";
+        ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"FontDataBase"), REG_SZ,
+                                  reinterpret_cast<LPBYTE>(path.data()), static_cast<DWORD>((path.size() + 1) * 2)),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        ClosePrinter(printer);
+    }
+    HDC printerDc() {
+        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+        EXPECT_NE(dc, nullptr) << GetLastError();
+        return dc;
+    }
+    // Pages of a document into C:\OUTPUT\file, each drawn by draw(dc, page);
+    // the job's PostScript.
+    template <class Draw>
+    std::string print(HDC dc, const char16_t* file, int pages, Draw&& draw) {
+        pscore::testing::startDocInto(dc, file, u"Text");
+        for (int page = 1; page <= pages; ++page) {
+            EXPECT_GT(StartPage(dc), 0);
+            draw(dc, page);
+            EXPECT_GT(EndPage(dc), 0);
+        }
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        return postScriptPart(readFile(root.path() / "c/output" / std::u16string(file)));
+    }
+    std::vector<GreyPage> pagesOf(const std::string& postScript, int count, int dpi) {
+        std::vector<GreyPage> pages;
+        for (int page = 1; page <= count; ++page) {
+            std::string messages;
+            pages.push_back(renderGreyPage(postScript, page, root.path(), dpi, &messages));
+            EXPECT_GT(pages.back().width, 0) << "page " << page << ": " << messages;
+        }
+        return pages;
+    }
+    // Each page taken alone by psselect renders as it does in the job.
+    void expectPagesAlone(const std::string& postScript, int count) {
+        const std::vector<GreyPage> whole = pagesOf(postScript, count, 50);
+        const fs::path job = root.path() / "whole.ps", one = root.path() / "one.ps";
+        std::ofstream(job, std::ios::binary) << postScript;
+        for (int page = 1; page <= count; ++page) {
+            SCOPED_TRACE(page);
+            int status = 0;
+            const std::string said =
+                runCommand("psselect -q -p" + std::to_string(page) + " '" + job.string() + "' '" + one.string() + "'", status);
+            ASSERT_EQ(status, 0) << said;
+            std::string messages;
+            const GreyPage alone = renderGreyPage(readFile(one), 1, root.path(), 50, &messages);
+            ASSERT_GT(alone.width, 0) << messages;
+            EXPECT_TRUE(alone.pixels == whole[page - 1].pixels);
+        }
+    }
+
+    dxtest::MachineRoot root;
+};
+
+HFONT fontOf(const char16_t* face, int pixels) {
+    return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, 0, 0, 0,
+                       reinterpret_cast<LPCWSTR>(face));
+}
+
+void textAt(HDC dc, const char16_t* face, int pixels, int x, int y, const std::u16string& text) {
+    HFONT font = fontOf(face, pixels);
+    HGDIOBJ old = SelectObject(dc, font);
+    TextOutW(dc, x, y, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()));
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+// The DIB section's pixels as greys.
+std::vector<unsigned char> greysOf(const unsigned char* bits, int width, int height) {
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = bits + stride * y;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = row + 3 * x;
+            grey[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>((77 * p[2] + 151 * p[1] + 28 * p[0]) >> 8);
+        }
+    }
+    return grey;
+}
+
+// Pixels within kEdgeRadius of a change of the engine's drawing.
+std::vector<unsigned char> nearEdges(const std::vector<unsigned char>& grey, int width, int height) {
+    std::vector<unsigned char> edge(grey.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char lo = 255, hi = 0;
+            for (int dy = -kEdgeRadius; dy <= kEdgeRadius; ++dy) {
+                for (int dx = -kEdgeRadius; dx <= kEdgeRadius; ++dx) {
+                    const unsigned char v =
+                        grey[static_cast<size_t>(std::clamp(y + dy, 0, height - 1)) * width + std::clamp(x + dx, 0, width - 1)];
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+            edge[static_cast<size_t>(y) * width + x] = hi - lo > kLevelTolerance;
+        }
+    }
+    return edge;
+}
+
+TEST_F(TextThroughThePackage, TheTextPageInADibSectionAndPrintedDifferOnlyOnEdges) {
+    HDC printer = printerDc();
+    ASSERT_NE(printer, nullptr);
+    const int width = GetDeviceCaps(printer, HORZRES), height = GetDeviceCaps(printer, VERTRES);
+    const int offsetX = GetDeviceCaps(printer, PHYSICALOFFSETX), offsetY = GetDeviceCaps(printer, PHYSICALOFFSETY);
+    ASSERT_EQ(GetDeviceCaps(printer, LOGPIXELSX), kDpi);
+
+    HDC memory = CreateCompatibleDC(printer);
+    ASSERT_NE(memory, nullptr);
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(memory, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HGDIOBJ old = SelectObject(memory, section);
+    ASSERT_TRUE(PatBlt(memory, 0, 0, width, height, WHITENESS));
+    drawTextPage(memory);
+    const std::vector<unsigned char> drawn = greysOf(static_cast<const unsigned char*>(bits), width, height);
+    SelectObject(memory, old);
+    DeleteObject(section);
+    DeleteDC(memory);
+
+    const std::string postScript = print(printer, u"text.prn", 1, [](HDC dc, int) { drawTextPage(dc); });
+    ASSERT_FALSE(postScript.empty());
+    std::string messages;
+    const GreyPage page = renderGreyPage(postScript, 1, root.path(), kDpi, &messages);
+    if (page.width == 0 && std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    ASSERT_GT(page.width, 0) << messages;
+
+    const std::vector<unsigned char> edges = nearEdges(drawn, width, height);
+    long inked = 0, differing = 0, offEdge = 0;
+    std::string where;
+    for (int y = 0; y < height && y + offsetY < page.height; ++y) {
+        for (int x = 0; x < width && x + offsetX < page.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            const int printed = page.at(x + offsetX, y + offsetY);
+            inked += drawn[i] < 128;
+            if (std::abs(printed - drawn[i]) <= kLevelTolerance) continue;
+            ++differing;
+            if (edges[i]) continue;
+            if (++offEdge <= 8) {
+                where += " (" + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(printed) + " for " +
+                         std::to_string(drawn[i]) + ")";
+            }
+        }
+    }
+    EXPECT_GT(inked, 300000) << "the text is drawn";
+    // The engine draws hinted outlines, Ghostscript the downloaded ones as
+    // they are: here and there a stem lands a pixel further off (about 0.35%
+    // of the ink on this page; a line missing or misplaced is far more).
+    EXPECT_LE(offEdge, inked / 200) << differing << " pixels differ, " << offEdge << " of them off the edges, of " << inked
+                                    << " inked:" << where;
+}
+
+TEST_F(TextThroughThePackage, DeviceFontTextOfTheFixtureDatabasePrintsInPlace) {
+    if (!haveTools()) GTEST_SKIP() << "Ghostscript or psselect is not installed";
+    giveDatabase();
+    HDC dc = printerDc();
+    ASSERT_NE(dc, nullptr);
+    // Plain text, so that the job's text can be read.
+    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
+    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    SIZE extent{};
+    TEXTMETRICW metrics{};
+    const std::u16string text = u"Hamburg";
+    // Above the page's first line, right of its middle.
+    const int wordX = 3300, wordY = 180;
+    const std::string postScript = print(dc, u"fixture.prn", 1, [&](HDC page, int) {
+        drawTextPage(page);
+        HFONT courier = fontOf(u"Courier", 200);
+        HGDIOBJ old = SelectObject(page, courier);
+        SetTextAlign(page, TA_TOP | TA_LEFT);
+        GetTextExtentPoint32W(page, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &extent);
+        GetTextMetricsW(page, &metrics);
+        TextOutW(page, wordX, wordY, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()));
+        SelectObject(page, old);
+        DeleteObject(courier);
+    });
+    EXPECT_NE(postScript.find("%%IncludeFont: Courier\n"), std::string::npos);
+    EXPECT_NE(postScript.find("/Courier MF\n"), std::string::npos);
+    if (std::getenv("TEXT_E2E_DUMP")) std::ofstream("/tmp/fixture.ps") << postScript;
+    EXPECT_NE(postScript.find("%%BeginFont: "), std::string::npos) << "TrueType faces are downloaded";
+    EXPECT_EQ(extent.cx, 7 * 120) << "Courier's 600 units a glyph at 200 pixels";
+    EXPECT_EQ(extent.cy, metrics.tmHeight) << metrics.tmAscent << " " << metrics.tmDescent;
+    std::string messages;
+    const GreyPage page = renderGreyPage(postScript, 1, root.path(), 100, &messages);
+    ASSERT_GT(page.width, 0) << messages;
+    EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+    // At 100 dpi, six device pixels a pixel: the word's ink lies between
+    // its capitals' height above GDI's baseline and its descenders below,
+    // along its advances.
+    const int em = 200, baseline = wordY + offsetY + metrics.tmAscent;
+    const int left = (wordX + offsetX) / 6 - 1, right = (wordX + offsetX + extent.cx) / 6 + 1;
+    const int top = (baseline - em * 7 / 10) / 6, bottom = (baseline + em / 4) / 6 + 1;
+    auto darkIn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, page.height); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, page.width); ++x) n += page.at(x, y) < 128;
+        }
+        return n;
+    };
+    const int inside = darkIn(left, top, right, bottom);
+    constexpr int kRing = 15;
+    const int around = darkIn(left - kRing, top - kRing, right + kRing, bottom + kRing) - inside;
+    EXPECT_GT(inside, 400) << "the word is printed";
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    for (int y = std::max(top - kRing, 0); y < std::min(bottom + kRing, page.height); ++y) {
+        for (int x = std::max(left - kRing, 0); x < std::min(right + kRing, page.width); ++x) {
+            if (page.at(x, y) >= 128) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    }
+    EXPECT_EQ(around, 0) << "nothing of it outside its box " << left << "," << top << "-" << right << "," << bottom << " ink "
+                         << x0 << "," << y0 << "-" << x1 << "," << y1;
+}
+
+TEST_F(TextThroughThePackage, ReencodedDeviceTextPagesRenderAloneAsInTheJob) {
+    if (!haveTools()) GTEST_SKIP() << "Ghostscript or psselect is not installed";
+    giveDatabase();
+    HDC dc = printerDc();
+    ASSERT_NE(dc, nullptr);
+    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fDSC"), 2);
+    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
+    const std::string postScript = print(dc, u"reencoded.prn", 3, [](HDC page, int n) {
+        textAt(page, u"Courier", 150, 600, 600 * n, u"Caf\u00e9 \u00dcber " + std::u16string(1, u'0' + n));
+    });
+    EXPECT_EQ(std::count(postScript.begin(), postScript.end(), '\n') > 0, true);
+    size_t reencodings = 0;
+    for (size_t at = postScript.find(" reencode\n"); at != std::string::npos; at = postScript.find(" reencode\n", at + 1)) ++reencodings;
+    EXPECT_EQ(reencodings, 3u) << "each page reencodes the font again";
+    expectPagesAlone(postScript, 3);
+}
+
+TEST_F(TextThroughThePackage, DownloadedFontPagesRenderAloneAsInTheJob) {
+    if (!haveTools()) GTEST_SKIP() << "Ghostscript or psselect is not installed";
+    HDC dc = printerDc();
+    ASSERT_NE(dc, nullptr);
+    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fDSC"), 2);
+    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
+    const std::string postScript = print(dc, u"downloaded.prn", 3, [](HDC page, int n) {
+        // The same font on every page, its glyphs partly new on each.
+        textAt(page, u"DejaVu Sans", 150, 600, 600 * n, u"Page " + std::u16string(1, u'0' + n) + u" quick brown fox");
+    });
+    size_t headers = 0;
+    for (size_t at = postScript.find("%%BeginFont: "); at != std::string::npos; at = postScript.find("%%BeginFont: ", at + 1)) ++headers;
+    EXPECT_GE(headers, 3u) << "the font is sent again on each page";
+    expectPagesAlone(postScript, 3);
+}
+
+TEST_F(TextThroughThePackage, AFaceTheApplicationDownloadsPrintsByItsName) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    HDC dc = printerDc();
+    ASSERT_NE(dc, nullptr);
+    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
+    HFONT font = fontOf(u"DejaVu Sans", 100);
+    HGDIOBJ old = SelectObject(dc, font);
+    // {1, 0} and the glyph handles of codes 0-255.
+    std::vector<BYTE> face(4 + 256 * sizeof(HGLYPH));
+    face[0] = 1;
+    // A TrueType glyph handle is its glyph index, the same in every realisation.
+    dxtest::EngineFont engine(dxtest::logFont(u"DejaVu Sans", -100));
+    ASSERT_NE(engine.fo(), nullptr);
+    for (int c = 0; c < 256; ++c) {
+        const HGLYPH g = engine.glyphOf(static_cast<char16_t>(c));
+        std::memcpy(face.data() + 4 + c * sizeof(HGLYPH), &g, sizeof g);
+    }
+    // Outside the document the face goes into the job's setup.
+    EXPECT_EQ(ExtEscape(dc, DOWNLOADFACE, static_cast<int>(face.size()), reinterpret_cast<LPCSTR>(face.data()), 0, nullptr), 1);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    const std::string postScript = print(dc, u"face.prn", 1, [](HDC page, int) {
+        const std::string show = "/DejaVu_Sans findfont [300 0 0 -300 0 0] makefont setfont 600 1200 moveto (Hamburg) show\n";
+        std::string data(2, '\0');
+        data[0] = static_cast<char>(show.size() & 0xFF);
+        data[1] = static_cast<char>(show.size() >> 8);
+        data += show;
+        ExtEscape(page, PASSTHROUGH, static_cast<int>(data.size()), data.data(), 0, nullptr);
+    });
+    EXPECT_NE(postScript.find("%%BeginFont: DejaVu_Sans\n"), std::string::npos) << postScript.substr(0, 4000);
+    EXPECT_LT(postScript.find("%%BeginFont: DejaVu_Sans\n"), postScript.find("%%Page: 1")) << "in the setup";
+    std::string messages;
+    const GreyPage page = renderGreyPage(postScript, 1, root.path(), 60, &messages);
+    ASSERT_GT(page.width, 0) << messages;
+    EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+    int dark = 0;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) dark += page.at(x, y) < 128;
+    }
+    EXPECT_GT(dark, 200) << "the word is shown in the downloaded face";
+}
+
+}  // namespace
+}  // namespace dorvax::e2e
