@@ -310,22 +310,31 @@ TEST_F(Type42Test, FontToolsReadsTheSentFontBackFromABigFont) {
     EXPECT_GE(sentGlyphs, 270u) << compared;
 }
 
-// The job of a downloaded font (simple, named name) showing each glyph in its cell, rendered.
-std::optional<testing::Raster> renderGlyphs(const std::string& name, const std::string& fonts, const std::vector<HGLYPH>& glyphs,
-                                            LONG em, std::string* log) {
+// The job of a downloaded font (simple, named name) showing each glyph in its cell.
+std::string glyphJob(const std::string& name, const std::string& fonts, const std::vector<HGLYPH>& glyphs, LONG em, LONG& width,
+                     LONG& height) {
     const LONG cell = em * 3 / 2, columns = 5;
     const LONG rows = static_cast<LONG>((glyphs.size() + columns - 1) / columns);
+    width = cell * columns;
+    height = cell * rows;
     std::string job = "%!PS-Adobe-3.0\n" + testing::procsetText("zel_ps_97") + "end\n%%EndResource\nZEL_PS_97 begin\nuserdict begin\n" +
-                      "<</PageSize [" + std::to_string(cell * columns) + " " + std::to_string(cell * rows) +
-                      "]>> setpagedevice\n0 " + std::to_string(cell * rows) + " translate 1 -1 scale\n" + fonts + "/" + name +
-                      " findfont [" + std::to_string(em) + " 0 0 " + std::to_string(-em) + " 0 0] makefont setfont\n";
+                      "<</PageSize [" + std::to_string(width) + " " + std::to_string(height) + "]>> setpagedevice\n0 " +
+                      std::to_string(height) + " translate 1 -1 scale\n" + fonts + "/" + name + " findfont [" + std::to_string(em) +
+                      " 0 0 " + std::to_string(-em) + " 0 0] makefont setfont\n";
     for (size_t i = 0; i < glyphs.size(); ++i) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(glyphs[i]));
         job += std::to_string(static_cast<LONG>(i % columns) * cell + em / 4) + " " +
                std::to_string(static_cast<LONG>(i / columns) * cell + em) + " moveto <" + hex + "> show\n";
     }
-    return testing::render(job + "showpage\n", cell * columns, cell * rows, log);
+    return job + "showpage\n";
+}
+
+std::optional<testing::Raster> renderGlyphs(const std::string& name, const std::string& fonts, const std::vector<HGLYPH>& glyphs,
+                                            LONG em, std::string* log) {
+    LONG width = 0, height = 0;
+    const std::string job = glyphJob(name, fonts, glyphs, em, width, height);
+    return testing::render(job, width, height, log);
 }
 
 TEST_F(Type42Test, GhostscriptDrawsType42AsItDrawsType1) {
@@ -372,6 +381,26 @@ TEST_F(Type42Test, GhostscriptDrawsType42AsItDrawsType1) {
         EXPECT_LE(std::abs(inked42 - inked), inked / 33) << em;
         EXPECT_LE(differing, inked / 12) << em << " " << log42;
     }
+}
+
+TEST_F(Type42Test, Ps2pdfEmbedsTheFontAsTrueType) {
+    if (!testing::ghostscriptInstalled()) GTEST_SKIP() << "Ghostscript is not installed";
+    testing::type1Oracle("font 200 'Dorvax Embedded' " + cFile("embedded.ttf"));
+    dxtest::EngineFont font(dxtest::logFont(addFont("embedded.ttf", "Dorvax Embedded"), -200));
+    const std::vector<HGLYPH> glyphs{36, 37, 38};
+    const std::string fonts = download(font, glyphs);
+    const DownloadedFontEntry* entry = pdlFindDownloadedFont(&t.pdev, font.fo(), TRUE);
+    ASSERT_NE(entry, nullptr);
+    LONG width = 0, height = 0;
+    const std::string job = testing::tempFile("embedded.ps", glyphJob(entry->szName, fonts, glyphs, 200, width, height));
+    const std::string pdf = job + ".pdf";
+    int status = -1;
+    const std::string log = testing::runCommand("ps2pdf -dSAFER -dCompressPages=false '" + job + "' '" + pdf + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << log;
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("/Subtype/TrueType"), std::string::npos);
+    EXPECT_NE(bytes.find("/FontFile2"), std::string::npos);
 }
 
 // ---- The format rows, fallbacks and page state -----------------------------------------
