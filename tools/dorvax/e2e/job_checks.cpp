@@ -310,6 +310,19 @@ bool readPnm(const std::string& bytes, const char* magic, int channels, int& wid
 
 }  // namespace
 
+std::vector<unsigned char> dibGreys(const unsigned char* bits, int width, int height) {
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = bits + stride * y;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = row + 3 * x;  // blue, green, red
+            grey[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>((77 * p[2] + 151 * p[1] + 28 * p[0]) >> 8);
+        }
+    }
+    return grey;
+}
+
 GreyPage renderGreyPage(const std::string& postScript, int page, const std::filesystem::path& scratch, int dpi,
                         std::string* messages) {
     const std::filesystem::path ps = scratch / "grey.ps", pgm = scratch / "grey.pgm";

@@ -70,6 +70,10 @@ struct GreyPage {
     int at(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
 };
 
+// A top-down 24-bit DIB section's pixels as the printer's greys (the
+// luminance weights 77, 151, 28 of 256), one byte a pixel.
+std::vector<unsigned char> dibGreys(const unsigned char* bits, int width, int height);
+
 // Page `page` (from 1) of the PostScript through Ghostscript at dpi; an
 // empty page (width 0), Ghostscript's messages in messages, when it fails.
 GreyPage renderGreyPage(const std::string& postScript, int page, const std::filesystem::path& scratch, int dpi,

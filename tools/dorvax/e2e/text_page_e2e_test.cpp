@@ -133,20 +133,6 @@ void textAt(HDC dc, const char16_t* face, int pixels, int x, int y, const std::u
     DeleteObject(font);
 }
 
-// The DIB section's pixels as greys.
-std::vector<unsigned char> greysOf(const unsigned char* bits, int width, int height) {
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> grey(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = bits + stride * y;
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = row + 3 * x;
-            grey[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>((77 * p[2] + 151 * p[1] + 28 * p[0]) >> 8);
-        }
-    }
-    return grey;
-}
-
 // Pixels within kEdgeRadius of a change of the engine's drawing.
 std::vector<unsigned char> nearEdges(const std::vector<unsigned char>& grey, int width, int height) {
     std::vector<unsigned char> edge(grey.size());
@@ -183,7 +169,7 @@ TEST_F(TextThroughThePackage, TheTextPageInADibSectionAndPrintedDifferOnlyOnEdge
     HGDIOBJ old = SelectObject(memory, section);
     ASSERT_TRUE(PatBlt(memory, 0, 0, width, height, WHITENESS));
     drawTextPage(memory);
-    const std::vector<unsigned char> drawn = greysOf(static_cast<const unsigned char*>(bits), width, height);
+    const std::vector<unsigned char> drawn = dibGreys(static_cast<const unsigned char*>(bits), width, height);
     SelectObject(memory, old);
     DeleteObject(section);
     DeleteDC(memory);

@@ -32,20 +32,6 @@ constexpr int kLevelTolerance = 12;
 // each rasteriser places an edge by its own rule.
 constexpr int kEdgeRadius = 2;
 
-// The DIB section's pixels as the printer's greys.
-std::vector<unsigned char> greysOf(const unsigned char* bits, int width, int height) {
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> grey(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = bits + stride * y;
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = row + 3 * x;  // blue, green, red
-            grey[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>((77 * p[2] + 151 * p[1] + 28 * p[0]) >> 8);
-        }
-    }
-    return grey;
-}
-
 // Where the image changes within kEdgeRadius pixels: the spread of its
 // levels around each pixel.
 std::vector<unsigned char> edgesOf(const std::vector<unsigned char>& grey, int width, int height) {
@@ -103,7 +89,7 @@ TEST(VectorScene, ADibSectionAndThePrintedPageDifferOnlyOnEdges) {
     HGDIOBJ old = SelectObject(memory, section);
     ASSERT_TRUE(PatBlt(memory, 0, 0, width, height, WHITENESS));
     drawVectorPage(memory);
-    const std::vector<unsigned char> drawn = greysOf(static_cast<const unsigned char*>(bits), width, height);
+    const std::vector<unsigned char> drawn = dibGreys(static_cast<const unsigned char*>(bits), width, height);
     SelectObject(memory, old);
     DeleteObject(section);
     DeleteDC(memory);
