@@ -187,15 +187,17 @@ std::string readHostFile(const std::string& path) {
 
 struct GdiJob {
     double seconds = 0;
-    std::string job;  // the job file's bytes
+    std::string job;  // the job file's bytes, when kept
     size_t postScriptBytes() const {
         const size_t start = job.find("%!PS-Adobe-3.0"), end = job.rfind("%%EOF");
         return start == std::string::npos || end == std::string::npos ? 0 : end + 6 - start;
     }
 };
 
-// From CreateDC to DeleteDC: the job through the spooler into its file.
-GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode) {
+// From CreateDC to DeleteDC: the job through the spooler into its file,
+// read back after the timing unless the caller only wants it printed (a
+// job read into memory would count in the printer's peak size).
+GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode, bool keepJob = true) {
     GdiJob out;
     const auto start = Clock::now();
     HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, e2e::asDevmode(devmode));
@@ -215,7 +217,7 @@ GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode) {
     EndDoc(dc);
     DeleteDC(dc);
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    out.job = readHostFile(*dx::hostPath(kOutput));
+    if (keepJob) out.job = readHostFile(*dx::hostPath(kOutput));
     return out;
 }
 
@@ -515,8 +517,9 @@ int runChild(int argc, char** argv) {
     if (pages < 0) return -1;
     dx::setMachineRoot(root);
     std::vector<BYTE> devmode = devmodeWith({});
-    const GdiJob job = printWithGdi(pages, devmode);
-    if (job.job.empty()) return 1;
+    const GdiJob job = printWithGdi(pages, devmode, false);
+    std::error_code error;
+    if (job.seconds == 0 || fs::file_size(*dx::hostPath(kOutput), error) == 0) return 1;
     std::printf("%ld\n", peakResidentKb());
     return 0;
 }
