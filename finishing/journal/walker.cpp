@@ -72,6 +72,19 @@ bool visitPage(std::span<const BYTE> journal, DWORD headerEnd, DWORD streamEnd, 
 
 }  // namespace
 
+bool tailOffsetsFit(const Trailer& t, std::uint64_t journalBytes) {
+    if (journalBytes < kTrailerBytes || journalBytes > 0xFFFFFFFFu) return false;
+    const std::uint64_t trailerAt = journalBytes - kTrailerBytes;
+    const DWORD streamEnd = t.sizeTableOffset != 0 ? t.sizeTableOffset : t.directoryOffset;
+    return t.settingsOffset < trailerAt && t.directoryOffset <= t.settingsOffset && streamEnd <= t.directoryOffset &&
+           streamEnd != 0;
+}
+
+bool pageCountFits(const Trailer& t) {
+    return t.directoryOffset <= t.settingsOffset &&
+           t.pageCount <= (t.settingsOffset - t.directoryOffset) / (1 + fixedSize<PageEntry>());
+}
+
 bool devmodeFits(std::span<const BYTE> devmode) {
     if (devmode.size() < kPublicDevmodeBytes) return false;
     ByteReader in(devmode.subspan(offsetof(DEVMODEW, dmSize)));
@@ -93,10 +106,7 @@ std::optional<JournalTail> readJournalTail(std::span<const BYTE> file, std::stri
     tail.base = file.size() - total;
     const std::span<const BYTE> journal = file.subspan(tail.base, total);
     const DWORD trailerAt = static_cast<DWORD>(total - kTrailerBytes);
-    const DWORD streamEnd = t.sizeTableOffset != 0 ? t.sizeTableOffset : t.directoryOffset;
-    if (t.settingsOffset >= trailerAt || t.directoryOffset > t.settingsOffset || streamEnd > t.directoryOffset ||
-        streamEnd == 0)
-        return failTail(why, "tail offsets");
+    if (!tailOffsetsFit(t, total)) return failTail(why, "tail offsets");
     if (!readExactly(journal, t.settingsOffset, trailerAt, [&](ByteReader& in) {
             return in.read<BYTE>() == kRecordDocumentSettings && readDocumentSettings(in, tail.settings);
         }))
@@ -106,8 +116,7 @@ std::optional<JournalTail> readJournalTail(std::span<const BYTE> file, std::stri
             return readSizeTable(in, tail.sizeTable);
         }))
         return failTail(why, "size table");
-    if (t.pageCount > (t.settingsOffset - t.directoryOffset) / (1 + fixedSize<PageEntry>()))
-        return failTail(why, "page count");
+    if (!pageCountFits(t)) return failTail(why, "page count");
     if (!readExactly(journal, t.directoryOffset, t.settingsOffset, [&](ByteReader& in) {
             return readDirectory(in, t.pageCount, tail.pages);
         }))

@@ -7,6 +7,7 @@
 
 #include <journal/records.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -41,6 +42,13 @@ using RecordVisitor = std::function<bool(DWORD page, DWORD offset, const Record&
 // The tail, then every record: false on the first malformed part, with the
 // reason in why.
 bool walkJournal(std::span<const BYTE> file, const RecordVisitor& visit, std::string* why = nullptr);
+
+// The trailer's offsets lie inside a journal of journalBytes bytes (trailer
+// included) in the order the tail is written: the record stream, the size
+// table, the page directory, the document settings, the trailer.
+bool tailOffsetsFit(const Trailer& trailer, std::uint64_t journalBytes);
+// The directory's extent holds the page count's entries (33 bytes at least each).
+bool pageCountFits(const Trailer& trailer);
 
 // The DEVMODE's own size (dmSize + dmDriverExtra) matches the bytes stored
 // and is at least a public DEVMODE.
