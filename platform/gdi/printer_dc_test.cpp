@@ -230,4 +230,19 @@ TEST_F(PrinterDcTest, UnknownPrintersAndBadDevmodesAreRefused) {
     EXPECT_EQ(StartPage(nullptr), SP_ERROR);
 }
 
+TEST_F(PrinterDcTest, ColourManagementCanOnlyBeSwitchedOffAndReachesNoDriver) {
+    HDC dc = CreateDCW(nullptr, kPrinterName.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    takeLog();
+    EXPECT_EQ(SetICMMode(dc, ICM_OFF), 1);
+    EXPECT_EQ(SetICMMode(dc, ICM_QUERY), ICM_OFF);
+    EXPECT_EQ(SetICMMode(dc, ICM_ON), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(SetICMMode(dc, 99), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(takeLog(), Log{});
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(SetICMMode(dc, ICM_OFF), 0);
+}
+
 }  // namespace

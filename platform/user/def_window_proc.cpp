@@ -123,6 +123,7 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return window ? static_cast<LRESULT>(window->text.size()) : 0;
     }
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_QUERYOPEN: return TRUE;  // a minimised window may be restored
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hWnd, WM_CLOSE, 0, 0);
         return 0;

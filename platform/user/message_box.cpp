@@ -2,6 +2,7 @@
 #include "dx/messagebox.h"
 #include "dx/text.h"
 #include "win/errors.h"
+#include "win/sync.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,7 +102,7 @@ DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
         INT answer = dx::answerFor(uType);
         // A box without a caption is captioned "Error", as Windows does.
         std::u16string caption = lpCaption ? std::u16string(dx::wideView(lpCaption)) : std::u16string(u"Error");
-        dx::shown.push_back({hWnd, std::u16string(dx::wideView(lpText)), caption, uType, answer});
+        dx::shown.push_back({hWnd, std::u16string(dx::wideView(lpText)), caption, uType, answer, GetCurrentThreadId()});
         return answer;
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -1,5 +1,6 @@
 // Where windows are: showing and hiding, positions and sizes (also deferred
 // for several windows), z-order, coordinate mapping, the window under a point.
+#include "window_minimize.h"
 #include "window_state.h"
 
 #include "win/errors.h"
@@ -161,6 +162,7 @@ DX_API BOOL ShowWindow(HWND hWnd, int nCmdShow) noexcept {
         wasVisible = (window->style & WS_VISIBLE) != 0;
         child = isChildWindow(*window);
     }
+    if (!applyIconicState(hWnd, nCmdShow)) return wasVisible ? TRUE : FALSE;
     bool show = nCmdShow != SW_HIDE;
     bool activate = !child && show && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA &&
                     nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;

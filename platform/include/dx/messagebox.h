@@ -19,6 +19,7 @@ struct MessageBoxRecord {
     std::u16string caption;
     UINT type;
     INT answer;
+    DWORD thread = 0;  // the thread that showed it (its owner may be another's window)
 };
 
 // Answers for the next boxes, in order (appended to those not yet used).

@@ -170,3 +170,11 @@ DX_API int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) noe
 DX_API int DrawEscape(HDC hdc, int iEscape, int cjIn, LPCSTR lpIn) noexcept;
 DX_API int GetDeviceCaps(HDC hdc, int index) noexcept;
 
+// Image colour management. This GDI manages no colours: ICM_OFF succeeds and
+// changes nothing, ICM_QUERY answers ICM_OFF, ICM_ON fails.
+#define ICM_OFF 1
+#define ICM_ON 2
+#define ICM_QUERY 3
+#define ICM_DONE_OUTSIDEDC 4
+DX_API int SetICMMode(HDC hdc, int mode) noexcept;
+

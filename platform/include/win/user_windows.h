@@ -253,6 +253,8 @@ DX_API int GetDlgCtrlID(HWND hWnd) noexcept;
 
 DX_API BOOL ShowWindow(HWND hWnd, int nCmdShow) noexcept;
 DX_API BOOL IsWindowVisible(HWND hWnd) noexcept;
+// A minimised window (WS_MINIMIZE).
+DX_API BOOL IsIconic(HWND hWnd) noexcept;
 DX_API BOOL EnableWindow(HWND hWnd, BOOL bEnable) noexcept;
 DX_API BOOL IsWindowEnabled(HWND hWnd) noexcept;
 DX_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) noexcept;
