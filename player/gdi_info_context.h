@@ -1,7 +1,9 @@
 // The imposition's printer through GDI: information contexts made with
-// CreateICW on the document's device, asked with GetDeviceCaps and ExtEscape.
+// CreateICW on the document's device, asked with GetDeviceCaps and ExtEscape,
+// all through the player's GDI table.
 #pragma once
 
+#include "gdi_table.h"
 #include "side_order.h"
 
 #include <win/gdi.h>
@@ -17,7 +19,7 @@ class GdiInfoContext : public InfoContextHost {
 public:
     // DEVMODEs are read from the journal by reader.
     using DevmodeReader = std::function<journal::Bytes(DWORD offset, WORD length)>;
-    GdiInfoContext(std::u16string deviceName, DevmodeReader reader);
+    GdiInfoContext(const PlayerGdi& gdi, std::u16string deviceName, DevmodeReader reader);
     ~GdiInfoContext() override;
     GdiInfoContext(const GdiInfoContext&) = delete;
     GdiInfoContext& operator=(const GdiInfoContext&) = delete;
@@ -32,6 +34,7 @@ public:
     HDC handle() const { return dc_; }
 
 private:
+    const PlayerGdi& gdi_;
     std::u16string deviceName_;
     DevmodeReader reader_;
     std::vector<std::uint64_t> devmode_;  // aligned for the DEVMODEW the context is made with

@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(InstalledPrinter, AnInformationContextMeasuresAsAPrinterDc) {
-    GdiInfoContext host(name_, nullptr);
+    GdiInfoContext host(systemGdi(), name_, nullptr);
     GeometryCache cache;
     std::vector<DeviceGeometry> seen;
     for (SHORT paper : {SHORT{9}, SHORT{8}})
@@ -87,7 +87,7 @@ TEST_F(InstalledPrinter, AnInformationContextMeasuresAsAPrinterDc) {
 }
 
 TEST_F(InstalledPrinter, AnUnknownDeviceMakesNoContext) {
-    GdiInfoContext host(u"No such printer", nullptr);
+    GdiInfoContext host(systemGdi(), u"No such printer", nullptr);
     GeometryCache cache;
     DeviceGeometry g;
     EXPECT_FALSE(cache.query(host, devmode(9, 1), kGeometrySide, g));

@@ -1,0 +1,107 @@
+// The record dispatcher: one record a call, by its type byte.
+#include "file_access.h"
+#include "journal_reader.h"
+#include "page_stepping.h"
+
+#include <journal/records.h>
+
+namespace player {
+namespace {
+
+using namespace journal;
+
+using RecordHandler = int (*)(PlayerContext&);
+
+int nothing(PlayerContext& ctx) { return ctx.error(); }
+
+int reserved(PlayerContext& ctx) {
+    DWORD ignored = 0;
+    jpReadValue(ctx, ignored);
+    return ctx.error();
+}
+
+// A document settings record in the stream is skipped by its own layout.
+int skipSettings(PlayerContext& ctx) {
+    const std::int64_t start = jpTell(ctx.journal, &ctx);
+    std::vector<BYTE> rest;
+    if (start < 0 || !jpReadBytes(ctx, jpBytesLeft(ctx), rest)) return ctx.fail();
+    ByteReader in(rest);
+    DocumentSettings settings;
+    if (!readDocumentSettings(in, settings)) return ctx.fail();
+    if (jpSeek(ctx.journal, &ctx, start + static_cast<std::int64_t>(in.position()), FILE_BEGIN) != 0) return ctx.fail();
+    return ctx.error();
+}
+
+int endPage(PlayerContext& ctx) { return jpEndPage(ctx); }
+
+int header(PlayerContext& ctx) {
+    // One document, one DC: a second header would lose the job already started.
+    if (ctx.printerDC) return ctx.fail();
+    return jpPlayDocumentHeader(ctx);
+}
+
+// A drawing record this player cannot play yet.
+int notPlayable(PlayerContext& ctx) { return ctx.fail(); }
+
+// A type the journal does not define: its body cannot be found.
+int unknown(PlayerContext& ctx) { return ctx.fail(); }
+
+struct TypeRow {
+    BYTE type;
+    RecordHandler handler;
+};
+
+constexpr TypeRow kTypeTable[] = {
+    {kRecordDebugText, jpSkipDebugText},
+    {kRecordDocumentHeader, header},
+    {kRecordPageDevmode, nothing},
+    {kRecordPageEntry, nothing},
+    {kRecordDocumentSettings, skipSettings},
+    {kRecordEndPage, endPage},
+    {kRecordDefaultFont, notPlayable},
+    {kRecordFont, notPlayable},
+    {kRecordReserved12, reserved},
+    {kRecordReserved13, reserved},
+    {kRecordReserved14, reserved},
+    {kRecordBrush, notPlayable},
+    {kRecordCosmeticPen, notPlayable},
+    {kRecordLineAttrs, notPlayable},
+    {kRecordText, notPlayable},
+    {kRecordBlit, notPlayable},
+    {kRecordColorTable, notPlayable},
+    {kRecordPath, notPlayable},
+    {kRecordTrueTypeFile, notPlayable},
+    {kRecordGradient, notPlayable},
+    {kRecordNop39, nothing},
+    {kRecordEscape, notPlayable},
+    {kRecordClip, notPlayable},
+    {kRecordNop42, nothing},
+};
+
+RecordHandler handlerOf(BYTE type) {
+    for (const TypeRow& row : kTypeTable)
+        if (row.type == type) return row.handler;
+    return unknown;
+}
+
+}  // namespace
+
+int jpSkipDebugText(PlayerContext& ctx) {
+    DebugTextHead head;
+    std::vector<BYTE> text;
+    if (jpReadPart(ctx, head)) jpReadBytes(ctx, std::uint64_t{head.first} + head.second, text);
+    return ctx.error();
+}
+
+int jpPlayNextRecord(PlayerContext& ctx) {
+    if (ctx.printerDC && ctx.pageOpen == 0 && !jpStepToNextPage(ctx)) {
+        ctx.stopFlag = 1;
+        return ctx.error();
+    }
+    if (ctx.error() != 0) return ctx.error();
+    BYTE type = 0;
+    if (!jpReadValue(ctx, type)) return ctx.fail();
+    return handlerOf(type)(ctx);
+}
+
+}  // namespace player

@@ -1,0 +1,91 @@
+// The shutdown: the job is ended, everything the playback held is freed and,
+// with -d, the journal is deleted when it is the driver's own.
+#include "file_access.h"
+#include "gdi_table.h"
+#include "side_order.h"
+#include "player_frame.h"
+
+#include <win/files.h>
+#include <win/modules.h>
+#include <win/strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace player {
+namespace {
+
+// "TQK", one to four hexadecimal digits, ".TMP": the names the driver's
+// temporary files are given.
+bool isJournalName(const char* name) {
+    if (lstrcmpiA(std::string(name, std::min<std::size_t>(std::strlen(name), 3)).c_str(), "TQK") != 0) return false;
+    const char* p = name + 3;
+    int digits = 0;
+    while (std::isxdigit(static_cast<unsigned char>(*p))) ++p, ++digits;
+    return digits >= 1 && digits <= 4 && lstrcmpiA(p, ".TMP") == 0;
+}
+
+void freeJournalTables(PlayerContext& ctx) {
+    ctx.header = HeaderStrings{};
+    jpFreePageTable(ctx.pages);
+    ctx.sizeTable.clear();
+    ctx.sizeTable.shrink_to_fit();
+}
+
+}  // namespace
+
+bool jpIsOwnJournalPath(LPCSTR path) {
+    if (!path) return false;
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, folder);
+    if (length == 0 || length > MAX_PATH || std::strlen(path) <= length) return false;
+    if (lstrcmpiA(std::string(path, length).c_str(), folder) != 0) return false;
+    const char* name = path + length;
+    return !std::strpbrk(name, "\\/:") && isJournalName(name);
+}
+
+void jpEndDocument(PlayerContext& ctx) {
+    if (!ctx.printerDC) return;
+    if (ctx.pageStarted) ctx.gdi->endPage(ctx.printerDC);
+    ctx.pageStarted = false;
+    ctx.gdi->endDoc(ctx.printerDC);
+    ctx.gdi->deleteDC(ctx.printerDC);
+    ctx.printerDC = nullptr;
+}
+
+void jpShutdownPlayer(PlayerContext& ctx, bool unload) {
+    jpEndDocument(ctx);
+    ctx.extras.covers.clear();
+    jpCloseFile(ctx.journal);
+    ctx.journal = INVALID_HANDLE_VALUE;
+    // Only a journal the driver made is deleted: never a file the command
+    // line names elsewhere.
+    if ((ctx.playFlags & kPlayDeleteJournal) && jpIsOwnJournalPath(ctx.journalPath)) jpDeleteFile(ctx.journalPath);
+    freeJournalTables(ctx);
+    ctx.abortProc = nullptr;
+    if (unload) {
+        jpLoadString(ctx, kMessageFreeStrings, 0);
+        if (reinterpret_cast<UINT_PTR>(ctx.language) >= 32) FreeLibrary(ctx.language);
+        ctx.language = nullptr;
+    }
+    ctx.extras = DocumentExtras{};
+    if (!unload) {
+        // Ready for another journal: only the program, its library, its
+        // window and the delete flag stay.
+        const HINSTANCE instance = ctx.instance;
+        const HMODULE language = ctx.language;
+        const HWND window = ctx.window;
+        const DWORD deleteFlag = ctx.playFlags & kPlayDeleteJournal;
+        const PlayerGdi* gdi = ctx.gdi;
+        ctx.reset();
+        ctx.instance = instance;
+        ctx.language = language;
+        ctx.window = window;
+        ctx.playFlags = deleteFlag;
+        ctx.gdi = gdi;
+    }
+}
+
+}  // namespace player

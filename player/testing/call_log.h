@@ -1,0 +1,39 @@
+// A GDI for the player's tests: every call is written to a log, one line a
+// call (GetDeviceCaps aside: it answers an A4 page at 600 dpi), and answered
+// as the test scripts it.
+#pragma once
+
+#include "gdi_table.h"
+
+#include <win/types.h>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace player_test {
+
+using Log = std::vector<std::string>;
+
+struct GdiScript {
+    bool createDcFails = false;
+    int startDocAnswer = 42;
+    DWORD startDocError = 0;  // the last error of a failing StartDocW
+    // Called inside StartDocW, on the thread that plays.
+    std::function<void()> duringStartDoc;
+    // Answers ExtEscape; without one, escapes answer 1 and leave the output alone.
+    std::function<int(int escape, std::span<const BYTE> in, std::span<BYTE> out)> escape;
+};
+
+// The recording table; calls go to the script and log given last.
+const player::PlayerGdi& recordingGdi();
+void useScript(GdiScript* script);
+// The calls since the last take, oldest first.
+Log takeCalls();
+// The DC the recording CreateDCW answers.
+HDC recordedDc();
+// The abort procedure the last SetAbortProc gave.
+ABORTPROC recordedAbortProc();
+
+}  // namespace player_test

@@ -1,0 +1,108 @@
+#include "player_fixture.h"
+
+#include "file_access.h"
+#include "journal_reader.h"
+#include "player_frame.h"
+
+#include <dx/paths.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace player_test {
+
+using namespace journal;
+
+Bytes utf16(std::u16string_view text) {
+    Bytes out;
+    for (char16_t c : text) {
+        out.push_back(static_cast<BYTE>(c & 0xFF));
+        out.push_back(static_cast<BYTE>(c >> 8));
+    }
+    return out;
+}
+
+DocumentHeader documentHeader(std::u16string_view document, std::u16string_view output, WORD devmodeBytes, WORD flags) {
+    DocumentHeader h;
+    h.flags = flags;
+    h.strings[kStringPrinter] = utf16(u"NORVA VX-T710 PS");
+    h.strings[kStringPort] = utf16(u"LPT1:");
+    h.strings[kStringOutput] = utf16(output);
+    h.strings[kStringDocument] = utf16(document);
+    h.devmode = journal_test::markedDevmode(devmodeBytes);
+    return h;
+}
+
+DocumentSettings playableSettings() {
+    DocumentSettings s;
+    s.config.setWord(cfg::kLayoutMode, kLayoutNup);
+    s.config.setFlag(kFlagNup, true);
+    s.config.setWord(cfg::kGridFirst, 1);
+    s.config.setWord(cfg::kGridSecond, 1);
+    return s;
+}
+
+Bytes onePageJournal(const DocumentHeader& header, const DocumentSettings& settings) {
+    journal_test::JournalBuilder builder(header);
+    builder.endPage();
+    return builder.finish(settings);
+}
+
+Log jobOf(const std::string& document, const std::string& output, const std::string& devmode) {
+    // The side's DEVMODE takes the orientation of its page entry (portrait),
+    // and the DC's DEVMODE is patched to the first side's.
+    const std::string ic = "CreateICW winspool NORVA VX-T710 PS output=null dm=" + devmode;
+    return {ic + " orientation=1 copies=0 paper=9", "DeleteDC ic", ic + " orientation=0 copies=0 paper=9", "DeleteDC ic",
+            "CreateDCW winspool NORVA VX-T710 PS output=null dm=" + devmode + " orientation=1 copies=0 paper=9",
+            "SetAbortProc",
+            "SetICMMode 1",
+            "StartDocW name=" + document + " output=" + output + " type=Raw size=" + std::to_string(sizeof(DOCINFOW)),
+            "ExtEscape 15200 in=4:1 out=4",
+            "ExtEscape 15201 in=4:1 out=4",
+            "EndDoc",
+            "DeleteDC"};
+}
+
+Bytes patched32(Bytes bytes, std::size_t offset, DWORD value) {
+    for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<BYTE>(value >> (8 * i));
+    return bytes;
+}
+
+PlayerTest::PlayerTest() { useScript(&script); takeCalls(); }
+
+PlayerTest::~PlayerTest() {
+    useScript(nullptr);
+    player::jpSetProcessPlayer(nullptr);
+}
+
+std::string PlayerTest::writeTemp(const Bytes& bytes, const std::string& name) {
+    const std::string path = "C:\\WINDOWS\\TEMP\\" + name;
+    const auto host = dx::hostPath(std::u16string(path.begin(), path.end()));
+    std::ofstream(*host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+bool PlayerTest::tempFileExists(const std::string& name) const {
+    const std::string path = "C:\\WINDOWS\\TEMP\\" + name;
+    const auto host = dx::hostPath(std::u16string(path.begin(), path.end()));
+    return host && std::filesystem::exists(*host);
+}
+
+std::unique_ptr<player::PlayerContext> PlayerTest::context(const std::string& path) {
+    auto ctx = std::make_unique<player::PlayerContext>();
+    ctx->gdi = &recordingGdi();
+    pathStore_ = path;
+    ctx->journalPath = pathStore_.data();
+    return ctx;
+}
+
+int PlayerTest::play(player::PlayerContext& ctx) {
+    if (!player::jpOpenJournal(ctx)) return -1;
+    player::jpSetProcessPlayer(&ctx);
+    int code = player::kPlayOk;
+    while (code == player::kPlayOk && ctx.stopFlag == 0) code = player::jpPlayNextRecord(ctx);
+    return code;
+}
+
+}  // namespace player_test
