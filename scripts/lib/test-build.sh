@@ -8,8 +8,13 @@
 test_build_dir=build-test
 
 # How the sanitizers end a run of a test or a fuzz target: at the first
-# fault, with its stack, and with leaks counted as faults.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# fault, with its stack, and with leaks counted as faults. The runtime's
+# __tls_get_addr interceptor (clang 14) can take a block of dynamic TLS
+# that malloc happened to place 16 bytes into a page for an old glibc
+# header and read a bogus range before it: the leak checker's tracer then
+# dies at exit after a passing test. Without the interceptor glibc's dynamic
+# TLS blocks are plain heap blocks, reached from each thread's static TLS.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 configure_test_build() {
