@@ -6,10 +6,8 @@
 // and a face an application downloads.
 #include "job_checks.h"
 #include "sample_document.h"
+#include "printer_devmode.h"
 #include "sample_pages.h"
-
-#include "escapes/gdi_job_test_support.h"
-#include "fonts/fonts_test_support.h"
 
 #include <dorvax/package_printers.h>
 #include <dxtest/engine_fonts.h>
@@ -57,11 +55,15 @@ protected:
         ASSERT_TRUE(installPrinters(changed, error)) << error;
     }
     // The printer's "FontDataBase" names the fixture database of three
-    // fonts named as Ghostscript's resident ones.
+    // fonts named as Ghostscript's resident ones, written by the generator's
+    // test program (its records are the generator's own).
     void giveDatabase() {
-        const pscore::testing::ByteVector bytes = pscore::testing::residentFontsDatabase().bytes;
-        std::ofstream(root.path() / "c/fonts/resident.db", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const char* bin = std::getenv("DORVAX_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        const fs::path file = root.path() / "c/fonts/resident.db";
+        int status = 0;
+        const std::string said = runCommand("'" + std::string(bin) + "/pscore_resident_font_database' '" + file.string() + "'", status);
+        ASSERT_EQ(status, 0) << said;
         HANDLE printer = nullptr;
         PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &administer));
@@ -71,8 +73,12 @@ protected:
                   static_cast<DWORD>(ERROR_SUCCESS));
         ClosePrinter(printer);
     }
-    HDC printerDc() {
-        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+    // A DC of the printer with these private settings.
+    HDC printerDc(const std::vector<PrivateSetting>& sets = {}) {
+        std::vector<BYTE> devmode = printerDevmode(kPrinter, sets);
+        EXPECT_FALSE(devmode.empty());
+        if (devmode.empty()) return nullptr;
+        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, asDevmode(devmode));
         EXPECT_NE(dc, nullptr) << GetLastError();
         return dc;
     }
@@ -80,7 +86,9 @@ protected:
     // the job's PostScript.
     template <class Draw>
     std::string print(HDC dc, const char16_t* file, int pages, Draw&& draw) {
-        pscore::testing::startDocInto(dc, file, u"Text");
+        const std::u16string path = std::u16string(u"C:\\OUTPUT\\") + file;
+        DOCINFOW doc{sizeof(DOCINFOW), u"Text", path.c_str(), nullptr, 0};
+        EXPECT_GT(StartDocW(dc, &doc), 0) << GetLastError();
         for (int page = 1; page <= pages; ++page) {
             EXPECT_GT(StartPage(dc), 0);
             draw(dc, page);
@@ -209,10 +217,9 @@ TEST_F(TextThroughThePackage, TheTextPageInADibSectionAndPrintedDifferOnlyOnEdge
 TEST_F(TextThroughThePackage, DeviceFontTextOfTheFixtureDatabasePrintsInPlace) {
     if (!haveTools()) GTEST_SKIP() << "Ghostscript or psselect is not installed";
     giveDatabase();
-    HDC dc = printerDc();
-    ASSERT_NE(dc, nullptr);
     // Plain text, so that the job's text can be read.
-    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
+    HDC dc = printerDc({{ds::devmodeField("fLZW").offset, 0}});
+    ASSERT_NE(dc, nullptr);
     const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
     SIZE extent{};
     TEXTMETRICW metrics{};
@@ -271,10 +278,8 @@ TEST_F(TextThroughThePackage, DeviceFontTextOfTheFixtureDatabasePrintsInPlace) {
 TEST_F(TextThroughThePackage, ReencodedDeviceTextPagesRenderAloneAsInTheJob) {
     if (!haveTools()) GTEST_SKIP() << "Ghostscript or psselect is not installed";
     giveDatabase();
-    HDC dc = printerDc();
+    HDC dc = printerDc({{ds::devmodeField("fDSC").offset, 2}, {ds::devmodeField("fLZW").offset, 0}});
     ASSERT_NE(dc, nullptr);
-    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fDSC"), 2);
-    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
     const std::string postScript = print(dc, u"reencoded.prn", 3, [](HDC page, int n) {
         textAt(page, u"Courier", 150, 600, 600 * n, u"Caf\u00e9 \u00dcber " + std::u16string(1, u'0' + n));
     });
@@ -287,10 +292,8 @@ TEST_F(TextThroughThePackage, ReencodedDeviceTextPagesRenderAloneAsInTheJob) {
 
 TEST_F(TextThroughThePackage, DownloadedFontPagesRenderAloneAsInTheJob) {
     if (!haveTools()) GTEST_SKIP() << "Ghostscript or psselect is not installed";
-    HDC dc = printerDc();
+    HDC dc = printerDc({{ds::devmodeField("fDSC").offset, 2}, {ds::devmodeField("fLZW").offset, 0}});
     ASSERT_NE(dc, nullptr);
-    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fDSC"), 2);
-    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
     const std::string postScript = print(dc, u"downloaded.prn", 3, [](HDC page, int n) {
         // The same font on every page, its glyphs partly new on each.
         textAt(page, u"DejaVu Sans", 150, 600, 600 * n, u"Page " + std::u16string(1, u'0' + n) + u" quick brown fox");
@@ -303,9 +306,8 @@ TEST_F(TextThroughThePackage, DownloadedFontPagesRenderAloneAsInTheJob) {
 
 TEST_F(TextThroughThePackage, AFaceTheApplicationDownloadsPrintsByItsName) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
-    HDC dc = printerDc();
+    HDC dc = printerDc({{ds::devmodeField("fLZW").offset, 0}});
     ASSERT_NE(dc, nullptr);
-    pscore::testing::setPrivateSetting(dc, ds::devmodeField("fLZW"), 0);
     HFONT font = fontOf(u"DejaVu Sans", 100);
     HGDIOBJ old = SelectObject(dc, font);
     // {1, 0} and the glyph handles of codes 0-255.
