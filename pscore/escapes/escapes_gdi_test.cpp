@@ -5,6 +5,7 @@
 
 #include "escapes/gdi_job_test_support.h"
 
+#include <dxtest/command.h>
 #include <dxtest/root.h>
 #include <settings/field_layout.h>
 #include <win/errors.h>
@@ -43,24 +44,8 @@ std::string readFile(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
-}
-
-bool haveTool(const char* name) {
-    int status = 0;
-    run(std::string("command -v ") + name + " >/dev/null", status);
-    return status == 0;
-}
+using dxtest::haveTool;
+using dxtest::runCommand;
 
 // From the PostScript header line to the end of the job, without the PJL around it.
 std::string postScriptOf(const std::string& job) {
@@ -83,7 +68,7 @@ std::vector<Page> render(const std::string& postScript, const fs::path& scratch,
     std::ofstream(in, std::ios::binary) << postScript;
     fs::remove(out);
     int status = 0;
-    std::string text = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(dpi) +
+    std::string text = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(dpi) +
                                " -sOutputFile='" + out.string() + "' '" + in.string() + "'",
                            status);
     if (messages) *messages = text;
@@ -332,7 +317,7 @@ TEST_F(EscapesThroughGdi, PagesWithAnOriginAndWatermarkModeRenderAloneAsInTheWho
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         int status = 0;
-        std::string said = run("psselect -q -p" + std::to_string(page) + " '" + job.string() + "' '" + one.string() + "'", status);
+        std::string said = runCommand("psselect -q -p" + std::to_string(page) + " '" + job.string() + "' '" + one.string() + "'", status);
         ASSERT_EQ(status, 0) << said;
         std::vector<Page> alone = render(readFile(one), root_.path(), 30, &messages);
         ASSERT_EQ(alone.size(), 1u) << messages;

@@ -1,5 +1,7 @@
 #include "job_checks.h"
 
+#include <dxtest/command.h>
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -88,13 +90,9 @@ struct RunState {
 }  // namespace
 
 std::string runCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return status = -1, output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    int raw = 0;
+    std::string output = dxtest::runCommand(command, raw);
+    status = raw >= 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return output;
 }
 
