@@ -54,6 +54,7 @@ TEST(TwoColourAllocation, APassWithoutItsTableOrStagesWritesNothingAndFallsBack)
                 // The clip's level could not be had after the stages: the
                 // blit fails with no header and no level open.
                 EXPECT_EQ(text.find(" bi\n"), std::string::npos) << text;
+                EXPECT_EQ(text.find("~>"), std::string::npos) << "no end of data without its data: " << text;
                 EXPECT_EQ(testing::count(text, "gs\n"), testing::count(text, "gr\n")) << text;
             }
         }

@@ -211,13 +211,14 @@ BOOL emitMask(PdlPdev* pdev, const TwoColourCall& call, const RECTL& d, const So
         return FALSE;
     }
     LONG level = 0;
-    bool ok;
+    bool headWritten;
     {
         UnderStages under(pdev, mark);
-        ok = writeHead(pdev, call, d, pixels, scan, keepColour, encoding, level);
+        headWritten = writeHead(pdev, call, d, pixels, scan, keepColour, encoding, level);
     }
-    ok = ok && writeMask(pdev, pixels);
-    ok = pdlPopFilters(pdev, mark) && ok;
+    bool ok = headWritten && writeMask(pdev, pixels);
+    // Without the head the stages took nothing: their end marks would stand alone.
+    ok = (headWritten ? pdlPopFilters(pdev, mark) : pdlDropFilters(pdev, mark)) && ok;
     ok = ok && pdlEndData(pdev) && pdlFormat(pdev, "\nei\n") >= 0;
     if (pdev->pGraphicsState) pdev->pGraphicsState->cache.fColourValid = 0;
     if (level == 1 && !pdlRestoreState(pdev, TRUE)) ok = false;

@@ -25,6 +25,9 @@ FilterConstructFn constructorOf(DWORD kind) {
     return nullptr;
 }
 
+BOOL discardWrite(PdlPdev*, FilterStage*, const BYTE*, DWORD) noexcept { return TRUE; }
+BOOL discardFlush(PdlPdev*, FilterStage*) noexcept { return TRUE; }
+
 BOOL closeAndFree(PdlPdev* pdev, FilterStage* stage) {
     BOOL ok = stage->close ? stage->close(pdev, stage) : TRUE;
     jfHeapFree(stage);
@@ -60,6 +63,20 @@ BOOL pdlPopFilters(PdlPdev* pdev, FilterStage* mark) noexcept {
 }
 
 BOOL pdlPopAllFilters(PdlPdev* pdev) noexcept { return pdlPopFilters(pdev, nullptr); }
+
+BOOL pdlDropFilters(PdlPdev* pdev, FilterStage* mark) noexcept {
+    if (!mark) return pdlPopFilters(pdev, mark);
+    // Each stage holds the one below it: while they close, the mark's stage
+    // takes their bytes and flushes and keeps none.
+    const FilterWriteFn write = mark->write;
+    const FilterOpFn flush = mark->flush;
+    mark->write = discardWrite;
+    mark->flush = discardFlush;
+    const BOOL ok = pdlPopFilters(pdev, mark);
+    mark->write = write;
+    mark->flush = flush;
+    return ok;
+}
 
 BOOL filterWriteNext(PdlPdev* pdev, FilterStage* stage, const BYTE* bytes, DWORD count) noexcept {
     FilterStage* next = stage->next;

@@ -51,6 +51,10 @@ inline bool pdlPushed(const PdlPdev* pdev, const FilterStage* mark) { return pde
 // Closes and frees stages from the top down to mark; false when a close failed.
 BOOL pdlPopFilters(PdlPdev* pdev, FilterStage* mark) noexcept;
 BOOL pdlPopAllFilters(PdlPdev* pdev) noexcept;
+// Frees stages from the top down to mark with what their closes write
+// thrown away: for stages that took no data because what was to come before
+// it failed, whose end-of-data marks would otherwise stand alone in the job.
+BOOL pdlDropFilters(PdlPdev* pdev, FilterStage* mark) noexcept;
 // Writes into the stage directly below the top (the DCT stage's output path).
 BOOL pdlFilterWrite(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept;
 // Writes into the top stage; an empty stack fails.

@@ -121,6 +121,24 @@ TEST(FilterStack, PushPopAndFailedPush) {
     EXPECT_EQ(asciiHexDecode(textOf(p.captured)), bytesOf("As8W-!~>"));
 }
 
+TEST(FilterStack, DroppedStagesWriteNothingAndLeaveTheStackAtTheMark) {
+    CapturePdev p;
+    FilterStage* sink = p.pdev.pFilterTop;
+    for (DWORD kind : {kFilterAscii85, kFilterRunLength, kFilterLzw, kFilterFlate}) {
+        SCOPED_TRACE(kind);
+        pdlPushFilter(&p.pdev, kFilterAsciiHex, nullptr);
+        FilterStage* mark = pdlPushFilter(&p.pdev, kind, nullptr);
+        ASSERT_TRUE(pdlPushed(&p.pdev, mark));
+        EXPECT_TRUE(pdlDropFilters(&p.pdev, mark));
+        EXPECT_EQ(p.pdev.pFilterTop, mark);
+        EXPECT_TRUE(p.captured.empty()) << textOf(p.captured);
+        // The stage kept goes on as before.
+        EXPECT_TRUE(pdlPopFilters(&p.pdev, sink));
+        EXPECT_EQ(textOf(p.captured), ">");
+        p.captured.clear();
+    }
+}
+
 TEST(FilterStack, GhostscriptReadsTheSimpleEncodings) {
     if (!haveGhostscript()) GTEST_SKIP() << "gs not installed";
     Bytes data = sampleData(30000, 9);

@@ -207,7 +207,8 @@ BOOL pdlEmitImageEncoded(PdlPdev* pdev, SURFOBJ* source, LONG width, LONG height
         headerWritten = pdlImageHeader(pdev, ImageGeometry{width, height, destination}, d, encoding) != FALSE;
     }
     bool ok = headerWritten && writeRows(pdev, plan, rows, height, buffer.bytes, xlate);
-    ok = pdlPopFilters(pdev, mark) && ok;
+    // Without the header the stages took nothing: their end marks would stand alone.
+    ok = (headerWritten ? pdlPopFilters(pdev, mark) : pdlDropFilters(pdev, mark)) && ok;
     ok = ok && pdlEndData(pdev) && pdlFormat(pdev, "\nei\n") >= 0;
     return ok ? TRUE : FALSE;
 }
