@@ -124,7 +124,7 @@ bool jpPlaceNupPage(PlacementJob& job, SheetNode& side, PageNode& page, DWORD k)
         if (!jpSetupCells(job, side, sg.printableWidth, sg.printableHeight, rows, columns, keepsOrientation(config)))
             return false;
     const CellGrid& cells = side.cells;
-    const POINT at = jpCellPosition(side, job.settings, k % static_cast<DWORD>(rows * columns), columns, rows);
+    const POINT at = jpCellPosition(side, job.settings, k % (static_cast<DWORD>(rows) * static_cast<DWORD>(columns)), columns, rows);
     SIZE cell{(sg.printableWidth - cells.borderTotalX) / columns, (sg.printableHeight - cells.borderTotalY) / rows};
     const POINT origin{at.x * cells.pitchX, at.y * cells.pitchY};
     const DeviceGeometry& pg = page.geometry;
