@@ -304,6 +304,25 @@ TEST_F(TextThroughThePackage, DownloadedFontPagesRenderAloneAsInTheJob) {
     expectPagesAlone(postScript, 3);
 }
 
+// The same pages with TrueType fonts sent as Type 42 (download format 2).
+TEST_F(TextThroughThePackage, Type42FontPagesRenderAloneAsInTheJob) {
+    if (!haveTools()) GTEST_SKIP() << "Ghostscript or psselect is not installed";
+    HDC dc = printerDc({{ds::devmodeField("fDSC").offset, 2},
+                        {ds::devmodeField("fLZW").offset, 0},
+                        {ds::devmodeField("iDSDownloadFontFmt").offset, 2}});
+    ASSERT_NE(dc, nullptr);
+    const std::string postScript = print(dc, u"type42.prn", 3, [](HDC page, int n) {
+        textAt(page, u"DejaVu Sans", 150, 600, 600 * n, u"Page " + std::u16string(1, u'0' + n) + u" quick brown fox");
+    });
+    EXPECT_NE(postScript.find("/FontType 42"), std::string::npos) << "the font goes as Type 42";
+    // Each page shows its line, so that pages alone equal to the job's are not merely blank.
+    for (const GreyPage& page : pagesOf(postScript, 3, 50)) {
+        auto dark = [](char level) { return static_cast<unsigned char>(level) < 128; };
+        EXPECT_GT(std::count_if(page.pixels.begin(), page.pixels.end(), dark), 100);
+    }
+    expectPagesAlone(postScript, 3);
+}
+
 TEST_F(TextThroughThePackage, AFaceTheApplicationDownloadsPrintsByItsName) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     HDC dc = printerDc({{ds::devmodeField("fLZW").offset, 0}});
