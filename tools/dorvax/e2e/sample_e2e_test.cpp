@@ -470,5 +470,25 @@ TEST_F(SampleDocument, TextInksWhereFreeTypePutsItsGlyphs) {
     }
 }
 
+// TrueType faces sent as Type 42 fonts (download format 2) print the sample
+// as the default's Type 1 and Type 3 fonts do, but for a small share of
+// pixels: Ghostscript fills the two font types' outlines by its own rules.
+TEST_F(SampleDocument, Type42FontsPrintTheSampleAsTheDefaultFontsDo) {
+    // Uncompressed, so that the fonts' types can be read.
+    constexpr DWORD lzw = ds::devmodeField("fLZW").offset;
+    const std::string defaultJob = print({{lzw, 0}});
+    const std::string type42Job = print({{lzw, 0}, {ds::devmodeField("iDSDownloadFontFmt").offset, 2}});
+    EXPECT_NE(type42Job.find("/FontType 42"), std::string::npos);
+    EXPECT_EQ(defaultJob.find("/FontType 42"), std::string::npos);
+    const std::vector<ColourPage> defaults = render(defaultJob), pages = render(type42Job);
+    ASSERT_EQ(pages.size(), defaults.size());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        // Measured: 0.9 % of the text page's samples, 0.4 % of the title's,
+        // under 0.06 % of a page whose only text is its caption.
+        const bool textPage = static_cast<int>(p) + 1 == kTextPage, titlePage = static_cast<int>(p) + 1 == kTitlePage;
+        EXPECT_LE(difference(pages[p], defaults[p]).share, textPage ? 0.02 : titlePage ? 0.008 : 0.002) << "page " << p + 1;
+    }
+}
+
 }  // namespace
 }  // namespace dorvax::e2e
