@@ -9,6 +9,7 @@
 #include "testing/text_fixture.h"
 #include "player_frame.h"
 
+#include <dx/handles.h>
 #include <journal/journal_test_data.h>
 #include <journal/record_parts.h>
 #include <win/gdi_drawing.h>
@@ -278,14 +279,13 @@ Bytes twoUpTurned() {
 }
 
 std::vector<Seed> seeds() {
-    // The call log's DC is no device and its page clip no region: what
-    // needs either (a clip path, a clip combined with the page's, BitBlt, a
-    // memory DC) ends the job with error 1, so those seeds draw it last.
+    // The call log's DC is no device: what needs one (a clip path, BitBlt,
+    // a memory DC) ends the job with error 1, so those seeds draw it last.
     return {
         {"paths", onePage(addPaths), {"ExtCreatePen"}},
-        {"clips", onePage(addClips), {"SelectClipRgn"}},
+        {"clips", onePage(addClips), {"CreateRectRgnIndirect", "CombineRgn", "SelectClipRgn"}},
         {"clip_path", onePage(addClipPath), {}, player::kPlayFailed},
-        {"clipped_fills", onePage(addClippedFills), {}, player::kPlayFailed},
+        {"clipped_fills", onePage(addClippedFills), {"CombineRgn", "SelectClipRgn"}},
         {"blits", onePage(addBlits), {}},
         {"bitblts", onePage(addBitBlts), {}, player::kPlayFailed},
         {"gradients", onePage(addGradients), {}},
@@ -321,12 +321,11 @@ void keepSeeds(const std::vector<Seed>& all) {
     }
 }
 
-class DrawingJournals : public PlayerTest {};
-
-TEST_F(DrawingJournals, EachPlaysToItsEndOnTheCallLog) {
-    const std::vector<Seed> all = seeds();
-    for (const Seed& seed : all) {
-        SCOPED_TRACE(seed.name);
+class DrawingJournals : public PlayerTest {
+protected:
+    // Plays a seed to its end or its error and shuts the player down;
+    // answers the calls.
+    Log playToShutdown(const Seed& seed) {
         resetObjects();
         auto ctx = context(writeTemp(seed.journal));
         ctx->gdi = &recordingGdiWithText();
@@ -334,7 +333,15 @@ TEST_F(DrawingJournals, EachPlaysToItsEndOnTheCallLog) {
         const bool toTheEnd = seed.code == player::kPlayOk;
         EXPECT_EQ(ctx->stopFlag != 0, toTheEnd);
         player::jpShutdownPlayer(*ctx, true);
-        const Log calls = takeCalls();
+        return takeCalls();
+    }
+};
+
+TEST_F(DrawingJournals, EachPlaysToItsEndOnTheCallLog) {
+    const std::vector<Seed> all = seeds();
+    for (const Seed& seed : all) {
+        SCOPED_TRACE(seed.name);
+        const Log calls = playToShutdown(seed);
         EXPECT_NE(std::find(calls.begin(), calls.end(), "EndDoc"), calls.end()) << "the shutdown ends the document";
         for (const std::string& prefix : seed.calls)
             EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.starts_with(prefix); }))
@@ -343,6 +350,21 @@ TEST_F(DrawingJournals, EachPlaysToItsEndOnTheCallLog) {
         EXPECT_LT(seed.journal.size(), 16384u) << "small enough for a seed";
     }
     keepSeeds(all);
+}
+
+// The call log's own objects aside, the table's system rows make real ones
+// (fonts, bitmaps): none may outlive the shutdown. The first round makes
+// what the process keeps (the font DC, the font table, stock objects).
+TEST_F(DrawingJournals, NoneLeavesAGdiObject) {
+    const std::vector<Seed> all = seeds();
+    for (const Seed& seed : all) playToShutdown(seed);
+    for (const Seed& seed : all) {
+        SCOPED_TRACE(seed.name);
+        const DWORD before = dx::handleCount();
+        playToShutdown(seed);
+        EXPECT_EQ(liveObjects(), 0u);
+        EXPECT_EQ(dx::handleCount(), before);
+    }
 }
 
 }  // namespace

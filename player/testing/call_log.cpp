@@ -5,6 +5,7 @@
 #include <win/bitmaps.h>
 #include <win/devmode.h>
 #include <win/errors.h>
+#include <win/gdi_drawing.h>
 
 #include <array>
 #include <cstddef>
@@ -227,6 +228,23 @@ BOOL restoreDC(HDC, int saved) noexcept { return record("RestoreDC " + std::to_s
 HRGN createRectRgn(int left, int top, int right, int bottom) noexcept {
     return madeObject<HRGN>(Kind::Region, "CreateRectRgn " + pair(left, top) + " " + pair(right, bottom));
 }
+HRGN createRectRgnIndirect(const RECT* r) noexcept {
+    return madeObject<HRGN>(Kind::Region, "CreateRectRgnIndirect " + pair(r->left, r->top) + " " +
+                                              pair(r->right, r->bottom));
+}
+// Regions keep no shape here: a combination of live regions answers
+// SIMPLEREGION, one naming anything else ERROR.
+int combineRgn(HRGN destination, HRGN first, HRGN second, int mode) noexcept {
+    std::lock_guard guard(logLock);
+    const auto isRegion = [](HRGN region) {
+        return kindOf(reinterpret_cast<UINT_PTR>(region)) == Kind::Region;
+    };
+    const bool regions = isRegion(destination) && isRegion(first) && (mode == RGN_COPY || isRegion(second));
+    calls.push_back("CombineRgn " + nameOf(reinterpret_cast<UINT_PTR>(destination)) + " " +
+                    nameOf(reinterpret_cast<UINT_PTR>(first)) + " " + nameOf(reinterpret_cast<UINT_PTR>(second)) +
+                    " mode=" + std::to_string(mode) + (regions ? "" : " refused"));
+    return regions ? SIMPLEREGION : ERROR;
+}
 int selectClipRgn(HDC, HRGN region) noexcept { return record("SelectClipRgn " + objectName(region)), SIMPLEREGION; }
 // Answers the object of the same kind the DC held before.
 HGDIOBJ selectObject(HDC, HGDIOBJ object) noexcept {
@@ -238,11 +256,17 @@ HGDIOBJ selectObject(HDC, HGDIOBJ object) noexcept {
     const UINT_PTR before = std::exchange(selected[static_cast<std::size_t>(*kind)], value);
     return reinterpret_cast<HGDIOBJ>(before ? before : kStockBase + static_cast<UINT_PTR>(*kind));
 }
-// Stock objects stay; a made object still selected is refused.
+// Stock objects stay; a made object still selected is refused. An object
+// the table's system rows made (a bitmap) goes back to the system.
 BOOL deleteObject(HGDIOBJ object) noexcept {
     std::lock_guard guard(logLock);
     const auto value = reinterpret_cast<UINT_PTR>(object);
     const std::optional<Kind> kind = kindOf(value);
+    if (!kind && !madeOf(value) && GetObjectType(object) != 0) {
+        const BOOL deleted = DeleteObject(object);
+        calls.push_back(deleted ? "DeleteObject system" : "DeleteObject system refused");
+        return deleted;
+    }
     const bool refused = !kind || (madeOf(value) && selected[static_cast<std::size_t>(*kind)] == value);
     calls.push_back("DeleteObject " + nameOf(value) + (refused ? " refused" : ""));
     if (!refused && madeOf(value)) made[value - kObjectBase - 1].alive = false;
@@ -323,6 +347,8 @@ constexpr player::PlayerGdi kTable{
     .setROP2 = setROP2,
     .moveToEx = moveToEx,
     .lineTo = lineTo,
+    .createRectRgnIndirect = createRectRgnIndirect,
+    .combineRgn = combineRgn,
     .getStockObject = getStockObject,
     .createPen = createPen,
     .setBkColor = setBkColor,

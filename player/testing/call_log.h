@@ -4,7 +4,9 @@
 // numbered from 1 after each take (oldN: made before it); what a DC holds
 // at first is "stock", GetStockObject(N) stockN. SelectObject answers what
 // the DC held before of the object's kind, and DeleteObject refuses (FALSE,
-// "refused" in the log) an object still selected.
+// "refused" in the log) an object still selected. Regions are its own too
+// (CombineRgn keeps no shape); what the table's system rows make (bitmaps)
+// DeleteObject hands back to the system, "system" in the log.
 #pragma once
 
 #include "gdi_table.h"
