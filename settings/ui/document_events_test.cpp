@@ -7,14 +7,21 @@
 #include <dx/paths.h>
 #include <dx/text.h>
 #include <journal/playback_marker.h>
+#include <journal/walker.h>
 #include <win/gdi.h>
 #include <win/winddi.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <thread>
+#include <utility>
+#include <variant>
 
 namespace ds {
 namespace {
@@ -108,6 +115,30 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The escapes of the given numbers a journal holds, with their data, in
+    // the order they were recorded: those before the first page in the
+    // document header, the others as records of their own.
+    using RecordedEscape = std::pair<WORD, std::vector<BYTE>>;
+    static std::optional<std::vector<RecordedEscape>> recordedEscapes(const std::string& file,
+                                                                      std::initializer_list<WORD> numbers,
+                                                                      std::string& why) {
+        std::vector<RecordedEscape> found;
+        auto keep = [&](WORD escape, const std::vector<BYTE>& data) {
+            if (std::find(numbers.begin(), numbers.end(), escape) != numbers.end()) found.emplace_back(escape, data);
+        };
+        auto visit = [&](DWORD, DWORD, const journal::Record& record) {
+            if (const auto* header = std::get_if<journal::DocumentHeader>(&record)) {
+                for (const journal::EscapeBlockEntry& entry : header->escapes)
+                    if (!entry.raw) keep(entry.escape, entry.data);
+            } else if (const auto* escape = std::get_if<journal::Escape>(&record)) {
+                keep(escape->escape, escape->data);
+            }
+            return true;
+        };
+        if (!journal::walkJournal(std::span(reinterpret_cast<const BYTE*>(file.data()), file.size()), visit, &why))
+            return std::nullopt;
+        return found;
+    }
 
     static constexpr INT kModel = 2;
     const std::u16string name{kModelTable.rows[kModel].name};
@@ -146,6 +177,90 @@ TEST_F(DocumentEvents, EscapeEventAnswers) {
     EXPECT_EQ(escapeEvent(nullptr, 4000, {}, nullptr), 1);
     EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0);
     EXPECT_EQ(documentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0) << "no printer";
+}
+
+// EPS printing asked for in DOCUMENTEVENT_ESCAPE goes on to the DC as
+// 32801. The event is sent here the way GDI sends it before it passes an
+// application's escape on, but without that escape: whatever the job shows
+// came through 32801 alone. With EPS printing on, the generator leaves the
+// job to the application: no job header and no page structure, just the
+// drawing. The application's own escape takes both roads; the event alone
+// then turns EPS printing off again.
+TEST_F(DocumentEvents, EpsPrintingEventReachesTheGeneratorAsItsPrivateTwin) {
+    enum class Road { Event, Application };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Road, BYTE>> steps;
+        bool eps;
+    } cases[] = {
+        {"nothing asked", {}, false},
+        {"the event alone", {{Road::Event, 1}}, true},
+        {"the application's escape", {{Road::Application, 1}}, true},
+        {"the event turns it off", {{Road::Application, 1}, {Road::Event, 0}}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC dc = createDc();
+        ASSERT_NE(dc, nullptr);
+        const std::u16string output = u"C:\\WINDOWS\\TEMP\\eps" + dx::utf8ToUtf16(std::to_string(n++)) + u".prn";
+        DOCINFOW doc{sizeof(DOCINFOW), u"EPS", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &doc), 0) << GetLastError();
+        for (const auto& [road, on] : c.steps) {
+            std::vector<BYTE> input{on, 0};
+            if (road == Road::Event) {
+                EXPECT_EQ(escapeEvent(dc, EPSPRINTING, input, nullptr), 1);
+            } else {
+                EXPECT_EQ(ExtEscape(dc, EPSPRINTING, 2, reinterpret_cast<LPCSTR>(input.data()), 0, nullptr), 1);
+            }
+        }
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_TRUE(PatBlt(dc, 100, 100, 200, 200, BLACKNESS));
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        deleteDc(dc);
+        const std::string job = bytesOf(*dx::hostPath(output));
+        ASSERT_FALSE(job.empty());
+        EXPECT_EQ(job.find("@PJL") == std::string::npos, c.eps);
+        EXPECT_EQ(job.find("%!PS-Adobe-3.0") == std::string::npos, c.eps);
+        EXPECT_EQ(job.find("%%Page:1 1") == std::string::npos, c.eps);
+        EXPECT_EQ(job.find("100 100 B\nf\n") != std::string::npos, c.eps) << "the square, uncompressed";
+    }
+}
+
+// The recorder keeps each escape it is given by its number, so a recorded
+// job tells the two apart: the application's EPS printing escape reaches
+// the driver as 32801 from the interface half, then as itself from GDI.
+// Pages printed back to front need no drawing work, so the job keeps the
+// pass-through these escapes depend on.
+TEST_F(DocumentEvents, EpsPrintingIsRecordedAsItsPrivateTwinThenItself) {
+    standInForPlayer();
+    std::vector<BYTE> devmode = test::printerDevmode(printer);
+    ASSERT_FALSE(devmode.empty());
+    test::setPrivateInt(devmode, devmodeField("iPrnOrder"), 1);
+    HDC dc = createDc(devmode);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"EPS", u"C:\\WINDOWS\\TEMP\\eps.prn", nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0) << GetLastError();
+    ASSERT_FALSE(recorderJournal(dc).empty()) << "the job is recorded";
+    const std::vector<BYTE> on{1, 0};
+    EXPECT_EQ(ExtEscape(dc, EPSPRINTING, 2, reinterpret_cast<LPCSTR>(on.data()), 0, nullptr), 1);
+    ASSERT_GT(StartPage(dc), 0);
+    const std::vector<BYTE> off{0, 0};
+    EXPECT_EQ(ExtEscape(dc, EPSPRINTING, 2, reinterpret_cast<LPCSTR>(off.data()), 0, nullptr), 1);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    standInLine();
+    deleteDc(dc);
+
+    const std::vector<fs::path> journals = journalsLeft();
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string file = bytesOf(journals.front());
+    fs::remove(journals.front());
+    std::string why;
+    const std::optional<std::vector<RecordedEscape>> eps = recordedEscapes(file, {EPSPRINTING, 32801}, why);
+    ASSERT_TRUE(eps) << why;
+    EXPECT_EQ(*eps, (std::vector<RecordedEscape>{{32801, on}, {EPSPRINTING, on}, {32801, off}, {EPSPRINTING, off}}));
 }
 
 // CREATEDCPRE hands the DEVMODE back and answers 1, unless the private
