@@ -3,6 +3,7 @@
 // and the files the process added itself, seen by no other process.
 #pragma once
 
+#include "dx/system_fonts.h"
 #include "font_face.h"
 
 #include <string>
@@ -27,8 +28,5 @@ bool fontTableRemove(std::u16string_view name);
 // The bytes of a font resource file written by CreateScalableFontResource:
 // a marker line, the hidden flag and the TrueType file's Windows path.
 std::string scalableResourceText(DWORD hidden, std::u16string_view fontFile);
-
-// The system's font files, by host path.
-const std::vector<std::string>& systemFontFiles();
 
 }  // namespace dx::gdi
