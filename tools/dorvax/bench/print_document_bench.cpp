@@ -3,17 +3,25 @@
 // file, and by cairo's PostScript surface restricted to Level 2. Beside
 // them the package's peak memory at 10, 100 and 1000 pages (each in a child
 // process), and the compression floor: the bytes the job compresses, taken
-// from a job without page compression, deflated by zlib alone.
+// from a job without page compression, deflated by zlib alone. Text is
+// drawn from the same TrueType files by both: the font engine's own, which
+// cairo opens through FreeType.
 #include "e2e/printer_devmode.h"
 
 #include <dx/paths.h>
+#include <dx/system_fonts.h>
+#include <dx/text.h>
 #include <settings/field_layout.h>
 #include <win/gdi.h>
 #include <win/gdi_blits.h>
+#include <win/gdi_text.h>
 
 #include <benchmark/benchmark.h>
+#include <cairo-ft.h>
 #include <cairo-ps.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -26,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +61,40 @@ struct Scene {
     COLORREF second;  // a gradient's end colour
     int penWidth;     // 0: no outline
     int hatch;
+};
+
+// The faces the text is set in, as the font engine names them; each style
+// is a face of its own file (no simulated bold or italic).
+struct FaceStyle {
+    const char16_t* name;
+    int weight;
+    bool italic;
+};
+
+constexpr FaceStyle kFaces[] = {
+    {u"DejaVu Sans", FW_NORMAL, false},      {u"DejaVu Sans", FW_BOLD, false},       {u"DejaVu Serif", FW_NORMAL, false},
+    {u"DejaVu Serif", FW_BOLD, false},       {u"DejaVu Sans Mono", FW_NORMAL, false}, {u"DejaVu Sans Mono", FW_BOLD, false},
+    {u"Liberation Sans", FW_NORMAL, false},  {u"Liberation Sans", FW_BOLD, false},   {u"Liberation Sans", FW_NORMAL, true},
+    {u"Liberation Sans", FW_BOLD, true},     {u"Liberation Serif", FW_NORMAL, false}, {u"Liberation Serif", FW_BOLD, false},
+    {u"Liberation Serif", FW_NORMAL, true},  {u"Liberation Serif", FW_BOLD, true},
+};
+constexpr int kFaceCount = static_cast<int>(std::size(kFaces));
+
+// A line of text from its baseline's left end, turned counterclockwise by
+// `escapement` tenths of a degree; `height` is the em in hundredths of an inch.
+struct TextLine {
+    int face;  // in kFaces
+    int height;
+    int escapement;
+    POINT at;
+    COLORREF colour;
+    std::u16string text;
+    std::string utf8;  // the same, for cairo
+};
+
+struct Page {
+    std::vector<Scene> scenes;
+    std::vector<TextLine> lines;
 };
 
 BYTE red(COLORREF c) { return static_cast<BYTE>(c); }
@@ -100,11 +143,85 @@ std::vector<POINT> star(int cx, int cy, int r) {
     return p;
 }
 
-// Page `page` of the document: the page kinds in turn, moved and recoloured by the page's number.
-std::vector<Scene> pageScenes(int page) {
-    std::vector<Scene> s;
+// Points in hundredths of an inch, as a font height.
+int points(int pt) { return static_cast<int>(std::lround(pt * 100.0 / 72)); }
+
+TextLine textLine(int face, int pt, int escapement, POINT at, COLORREF colour, std::u16string text) {
+    std::string utf8 = dx::utf16ToUtf8(text);
+    return {face % kFaceCount, points(pt), escapement, at, colour, std::move(text), std::move(utf8)};
+}
+
+std::u16string ascii(const std::string& s) { return {s.begin(), s.end()}; }
+
+// Printable ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic: every face
+// has them all, and the text pages walk through them so that each page adds
+// glyphs to the fonts the job has downloaded, past 255 of a face.
+const std::u16string& repertoire() {
+    static const std::u16string all = [] {
+        std::u16string r;
+        for (char16_t c = 0x21; c <= 0x7e; ++c) r += c;
+        for (char16_t c = 0xa1; c <= 0x17f; ++c) if (c != 0xad) r += c;
+        for (char16_t c = 0x391; c <= 0x3c9; ++c) if (c != 0x3a2 && (c <= 0x3a9 || c >= 0x3b1)) r += c;
+        for (char16_t c = 0x410; c <= 0x44f; ++c) r += c;
+        return r;
+    }();
+    return all;
+}
+
+constexpr const char* kKindNames[] = {"vectors", "hatches", "images", "gradients", "text"};
+constexpr int kKinds = static_cast<int>(std::size(kKindNames));
+
+constexpr const char* kSentences[] = {
+    "The quick brown fox jumps over the lazy dog", "Pack my box with five dozen liquor jugs",
+    "Sphinx of black quartz, judge my vow",        "How vexingly quick daft zebras jump",
+    "Jackdaws love my big sphinx of quartz",       "The five boxing wizards jump quickly",
+    "Bright vixens jump; dozy fowl quack",         "Waltz, bad nymph, for quick jigs vex",
+};
+
+// A text page: the faces from 6 to 36 points, runs of the repertoire, 72
+// and 100 points, and lines turned by 0, 30, 90 and 180 degrees.
+void addTextPage(std::vector<TextLine>& lines, int page) {
+    const int t = page / kKinds;
+    int y = 90;
+    int i = 0;
+    for (int pt : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36}) {
+        y += points(pt) * 13 / 10 + 4;
+        const std::string sentence = std::string(kSentences[(t + i) % std::size(kSentences)]) + ", " + std::to_string(pt) + " pt";
+        const size_t fits = static_cast<size_t>(1300 / points(pt));  // about 7 inches of it
+        lines.push_back(textLine(t + i, pt, 0, {60, y}, hue(page + i), ascii(sentence.substr(0, fits))));
+        ++i;
+    }
+    const std::u16string& all = repertoire();
+    constexpr size_t kRun = 48;
+    for (int k = 0; k < 4; ++k) {
+        const size_t from = (static_cast<size_t>(t) * 61 + k * kRun) % all.size();
+        std::u16string run = (all + all).substr(from, kRun);
+        lines.push_back(textLine(t * 3 + k, 13, 0, {60, 640 + k * 26}, hue(page + k + 2), std::move(run)));
+    }
+    const char16_t big[] = {u'A', static_cast<char16_t>(u'a' + t % 26), static_cast<char16_t>(u'Z' - t % 26), 0};
+    lines.push_back(textLine(t + 5, 72, 0, {60, 830}, hue(page + 3), std::u16string(big) + u"g"));
+    lines.push_back(textLine(t + 9, 100, 0, {60, 1000}, hue(page + 4), std::u16string(u"Wy") + big[1]));
+    struct Turn {
+        int tenths;
+        POINT at;
+    };
+    int k = 0;
+    for (const Turn& turn : {Turn{0, {560, 1010}}, Turn{300, {400, 960}}, Turn{900, {790, 1030}}, Turn{1800, {740, 790}}}) {
+        const std::string text = std::to_string(turn.tenths / 10) + " deg, page " + std::to_string(page + 1);
+        lines.push_back(textLine(t + k, 12 + 4 * k, turn.tenths, turn.at, hue(page + k), ascii(text)));
+        ++k;
+    }
+}
+
+// Page `page` of the document: the page kinds in turn, moved and recoloured
+// by the page's number, each under a caption saying which it is.
+Page pageContent(int page) {
+    Page out;
+    std::vector<Scene>& s = out.scenes;
     const int d = (page * 7) % 40;
-    switch (page % 4) {
+    const std::string caption = "Page " + std::to_string(page + 1) + ": " + kKindNames[page % kKinds];
+    out.lines.push_back(textLine(page, 10, 0, {60, 60}, hue(page + 5), ascii(caption)));
+    switch (page % kKinds) {
         case 0:  // vectors
             for (int i = 0; i < 12; ++i) {
                 const int x = 100 + (i % 4) * 180 + d, y = 120 + (i / 4) * 200;
@@ -129,13 +246,14 @@ std::vector<Scene> pageScenes(int page) {
                 s.push_back({Kind::Image, {{x, y}, {x + 300, y + 300}}, static_cast<COLORREF>((i + page) % 4), 0, 0, 0});
             }
             break;
-        default:  // gradients
+        case 3:  // gradients
             s.push_back({Kind::HorizontalGradient, {{100, 100 + d}, {750, 300 + d}}, hue(page), hue(page + 1), 0, 0});
             s.push_back({Kind::VerticalGradient, {{100, 350}, {750, 550}}, hue(page + 2), hue(page + 3), 0, 0});
             s.push_back({Kind::Triangle, {{100, 600}, {750, 650 + d}, {300, 1000}}, hue(page + 4), hue(page + 5), 0, 0});
             break;
+        default: addTextPage(out.lines, page); break;
     }
-    return s;
+    return out;
 }
 
 // ---- GDI on the package's printer DC.
@@ -180,6 +298,20 @@ void gdiScene(HDC dc, const Scene& s) {
     if (s.penWidth) DeleteObject(pen);
 }
 
+HFONT gdiFont(const FaceStyle& f, int height, int escapement) {
+    return CreateFontW(-height, 0, escapement, escapement, f.weight, f.italic, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, 0, 0,
+                       0, f.name);
+}
+
+void gdiText(HDC dc, const TextLine& l) {
+    HFONT font = gdiFont(kFaces[l.face], l.height, l.escapement);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, l.colour);
+    ExtTextOutW(dc, l.at.x, l.at.y, 0, nullptr, l.text.data(), static_cast<UINT>(l.text.size()), nullptr);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
 std::string readHostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -210,7 +342,11 @@ GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode, bool keepJob = true) 
         SetMapMode(dc, MM_ANISOTROPIC);
         SetWindowExtEx(dc, 100, 100, nullptr);
         SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
-        for (const Scene& s : pageScenes(page)) gdiScene(dc, s);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextAlign(dc, TA_BASELINE);
+        const Page content = pageContent(page);
+        for (const Scene& s : content.scenes) gdiScene(dc, s);
+        for (const TextLine& l : content.lines) gdiText(dc, l);
         RestoreDC(dc, -1);
         EndPage(dc);
     }
@@ -363,6 +499,111 @@ void cairoScene(cairo_t* cr, const Scene& s) {
     }
 }
 
+// ---- The faces' files: the file the font engine realises each face from,
+// opened by FreeType for cairo. A face the engine does not have from a file
+// of its own stops the benchmark: nothing is set in a substitute.
+
+std::vector<cairo_font_face_t*> g_cairoFaces;  // by kFaces index, for the process's life
+
+std::u16string otmString(const std::vector<BYTE>& metrics, ULONG_PTR offset) {
+    std::u16string out;
+    for (size_t at = offset; at + 1 < metrics.size(); at += 2) {
+        char16_t c;
+        std::memcpy(&c, &metrics[at], sizeof c);
+        if (!c) break;
+        out += c;
+    }
+    return out;
+}
+
+struct RealisedFace {
+    std::string family, style;
+};
+
+// What the engine matched a face to, or an error.
+std::optional<RealisedFace> realise(HDC dc, const FaceStyle& f, std::string& error) {
+    HFONT font = gdiFont(f, 100, 0);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<BYTE> metrics(GetOutlineTextMetricsW(dc, 0, nullptr));
+    OUTLINETEXTMETRICW otm{};
+    const bool outline = metrics.size() >= sizeof otm &&
+                         GetOutlineTextMetricsW(dc, static_cast<UINT>(metrics.size()),
+                                                reinterpret_cast<LPOUTLINETEXTMETRICW>(metrics.data())) != 0;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    if (!outline) {
+        error = "the font engine has no TrueType face for it";
+        return std::nullopt;
+    }
+    std::memcpy(&otm, metrics.data(), sizeof otm);
+    RealisedFace out{dx::utf16ToUtf8(otmString(metrics, otm.otmpFamilyName)), dx::utf16ToUtf8(otmString(metrics, otm.otmpStyleName))};
+    if (out.family != dx::utf16ToUtf8(f.name)) {
+        error = "the font engine set it in \"" + out.family + "\" instead";
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool styleMatches(FT_Face face, const FaceStyle& f, const RealisedFace& realised) {
+    const bool bold = face->style_flags & FT_STYLE_FLAG_BOLD, italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
+    return face->family_name && face->style_name && realised.family == face->family_name &&
+           realised.style == face->style_name && bold == (f.weight >= FW_BOLD) && italic == f.italic;
+}
+
+// Each face's file among the engine's own and its cairo face, or false
+// with the faces that have none written to stderr.
+bool openFaces() {
+    static FT_Library library = nullptr;
+    if (!library && FT_Init_FreeType(&library) != 0) {
+        std::fprintf(stderr, "print_document_bench: FreeType does not start\n");
+        return false;
+    }
+    std::vector<BYTE> devmode = e2e::printerDevmode(kPrinter, {});
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, e2e::asDevmode(devmode));
+    if (!dc) {
+        std::fprintf(stderr, "print_document_bench: no printer DC for the font engine\n");
+        return false;
+    }
+    bool all = true;
+    for (const FaceStyle& f : kFaces) {
+        const std::string name = dx::utf16ToUtf8(f.name) + (f.weight >= FW_BOLD ? " bold" : "") + (f.italic ? " italic" : "");
+        std::string error = "no file of the font engine's has this face";
+        FT_Face found = nullptr;
+        if (const auto realised = realise(dc, f, error)) {
+            for (const std::string& file : dx::gdi::systemFontFiles()) {
+                FT_Face face = nullptr;
+                if (FT_New_Face(library, file.c_str(), 0, &face) != 0) continue;
+                if (styleMatches(face, f, *realised)) {
+                    found = face;
+                    break;
+                }
+                FT_Done_Face(face);
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "print_document_bench: font %s: %s (are fonts-dejavu-core and fonts-liberation2 installed?)\n",
+                         name.c_str(), error.c_str());
+            all = false;
+            continue;
+        }
+        g_cairoFaces.push_back(cairo_ft_font_face_create_for_ft_face(found, 0));
+    }
+    DeleteDC(dc);
+    return all;
+}
+
+void cairoText(cairo_t* cr, const TextLine& l) {
+    cairo_save(cr);
+    cairo_set_font_face(cr, g_cairoFaces[static_cast<size_t>(l.face)]);
+    cairo_set_font_size(cr, l.height);
+    cairoColour(cr, l.colour);
+    cairo_translate(cr, l.at.x, l.at.y);
+    cairo_rotate(cr, -l.escapement * M_PI / 1800);
+    cairo_move_to(cr, 0, 0);
+    cairo_show_text(cr, l.utf8.c_str());
+    cairo_restore(cr);
+}
+
 cairo_status_t countBytes(void* closure, const unsigned char*, unsigned int length) {
     *static_cast<size_t*>(closure) += length;
     return CAIRO_STATUS_SUCCESS;
@@ -384,7 +625,9 @@ CairoJob printWithCairo(int pages) {
         cairo_save(cr);
         cairo_translate(cr, kMarginX, kMarginY);
         cairo_scale(cr, kPoint, kPoint);
-        for (const Scene& s : pageScenes(page)) cairoScene(cr, s);
+        const Page content = pageContent(page);
+        for (const Scene& s : content.scenes) cairoScene(cr, s);
+        for (const TextLine& l : content.lines) cairoText(cr, l);
         cairo_restore(cr);
         cairo_show_page(cr);
     }
@@ -526,16 +769,33 @@ int runChild(int argc, char** argv) {
 
 }  // namespace
 
+// --keep-job=FILE: the job file the last run printed is copied to FILE,
+// for Ghostscript or for comparing the bytes of two builds' jobs.
+std::string keptJobPath(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--keep-job=", 11) == 0) return argv[i] + 11;
+    return {};
+}
+
 int main(int argc, char** argv) {
     if (const int child = runChild(argc, argv); child >= 0) return child;
+    const std::string keep = keptJobPath(argc, argv);
     if (!installRoot()) {
         std::fprintf(stderr, "print_document_bench: could not install the package into a machine root\n");
+        return 1;
+    }
+    if (!openFaces()) {
+        std::error_code ignored;
+        fs::remove_all(g_root, ignored);
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::error_code error;
+    if (!keep.empty()) fs::copy_file(*dx::hostPath(kOutput), keep, fs::copy_options::overwrite_existing, error);
+    if (error) std::fprintf(stderr, "print_document_bench: the job could not be kept in %s: %s\n", keep.c_str(), error.message().c_str());
     std::error_code ignored;
     fs::remove_all(g_root, ignored);
-    return 0;
+    return error ? 1 : 0;
 }
