@@ -3,6 +3,7 @@
 
 #include "dib_reader.h"
 
+#include <bit>
 #include <cstring>
 
 namespace dx::gdi {
@@ -91,12 +92,17 @@ void writePixels(const BitmapView& v, LONG y, LONG x, LONG n, const ULONG* in) {
             row += static_cast<size_t>(x) * 2;
             for (LONG i = 0; i < n; ++i, row += 2) row[0] = static_cast<BYTE>(in[i]), row[1] = static_cast<BYTE>(in[i] >> 8);
             break;
-        case 24:
+        case 24: {
             row += static_cast<size_t>(x) * 3;
-            for (LONG i = 0; i < n; ++i, row += 3) {
-                row[0] = static_cast<BYTE>(in[i]), row[1] = static_cast<BYTE>(in[i] >> 8), row[2] = static_cast<BYTE>(in[i] >> 16);
-            }
+            // Each pixel but the last as one 4-byte store (the pixels are
+            // little-endian, as the machine is), its fourth byte the next
+            // pixel's first, written over in turn.
+            static_assert(std::endian::native == std::endian::little);
+            LONG i = 0;
+            for (; i + 1 < n; ++i, row += 3) std::memcpy(row, &in[i], 4);
+            if (i < n) row[0] = static_cast<BYTE>(in[i]), row[1] = static_cast<BYTE>(in[i] >> 8), row[2] = static_cast<BYTE>(in[i] >> 16);
             break;
+        }
         default:
             std::memcpy(row + static_cast<size_t>(x) * 4, in, static_cast<size_t>(n) * 4);
     }

@@ -93,6 +93,9 @@ bool rasterGradient(const GradientRequest& request, std::span<const RECTL> clips
 bool gradientMeshValid(const GradientRequest& request);
 // The rectangle bounding the vertices the mesh names.
 RECTL gradientBounds(const GradientRequest& request);
+// The pixels of `within` a triangle mesh colours, as rectangles (which may
+// overlap where triangles do); none for rectangle modes.
+std::vector<RECTL> gradientCoverage(const GradientRequest& request, const RECTL& within);
 
 // EngGradientFill with the vertices' Red and Blue as given (swapRedBlue
 // false: GDI's own fills) or exchanged (a driver's call).

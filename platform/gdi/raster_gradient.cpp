@@ -3,7 +3,7 @@
 #include "raster_blit.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <vector>
 
 namespace dx::gdi {
@@ -67,6 +67,7 @@ void fillRect(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& a, co
     bool vertical = r.mode == GRADIENT_FILL_RECT_V;
     Rgb ca = vertexColor(a, r.swapRedBlue), cb = vertexColor(b, r.swapRedBlue);
     double from = vertical ? a.y : a.x, span = vertical ? double(b.y) - a.y : double(b.x) - a.x;
+    auto colourAt = [&](LONG at) { return toColorRef(mix(ca, cb, std::clamp((at + 0.5 - from) / span, 0.0, 1.0))); };
     std::vector<ULONG> row;
     for (const RECTL& c : clips) {
         LONG left = std::max(c.left, box.left), right = std::min(c.right, box.right);
@@ -74,61 +75,167 @@ void fillRect(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& a, co
         if (left >= right) continue;
         row.resize(static_cast<size_t>(right - left));
         for (LONG y = top; y < bottom; ++y) {
-            // Undithered, a horizontal gradient's rows are all alike.
-            if (vertical || y == top || out.dithered()) {
-                for (LONG x = left; x < right; ++x) {
-                    double t = std::clamp(((vertical ? y : x) + 0.5 - from) / span, 0.0, 1.0);
-                    row[static_cast<size_t>(x - left)] = out.value(x, y, toColorRef(mix(ca, cb, t)));
-                }
+            if (out.dithered()) {
+                for (LONG x = left; x < right; ++x) row[static_cast<size_t>(x - left)] = out.value(x, y, colourAt(vertical ? y : x));
+            } else if (vertical) {
+                // Undithered, a vertical gradient's row is one colour...
+                std::fill(row.begin(), row.end(), out.value(left, y, colourAt(y)));
+            } else if (y == top) {
+                // ...and a horizontal gradient's rows are all alike.
+                for (LONG x = left; x < right; ++x) row[static_cast<size_t>(x - left)] = out.value(x, y, colourAt(x));
             }
             out.putRun(y, left, row, row.size());
         }
     }
 }
 
-// Twice the signed area of (a, b, p): which side of a -> b the point lies on.
-double edge(double ax, double ay, double bx, double by, double px, double py) { return (bx - ax) * (py - ay) - (by - ay) * (px - ax); }
+// Exact integer maths for triangles: with pixel centres at half units, twice
+// an edge function is an integer, and a channel at a centre is the exact
+// quotient N / D of such integers. Along a row N grows by a constant, so the
+// quotient is kept as a whole part and a remainder, stepped without division.
+using Wide = __int128;
+
+Wide floorDiv(Wide n, Wide d) {  // d > 0
+    Wide q = n / d;
+    return q * d > n ? q - 1 : q;
+}
+
+// Twice the edge function of a -> b at the centre of pixel (x, y): which
+// side of the edge the centre lies on, times twice the edge's length.
+struct Edge {
+    Wide atOrigin;  // at pixel (0, 0)
+    Wide stepX, stepY;
+    Wide at(LONG x, LONG y) const { return atOrigin + stepX * x + stepY * y; }
+};
+
+Edge edgeOf(const TRIVERTEX& a, const TRIVERTEX& b, int sign) {
+    // (bx - ax)(2y + 1 - 2ay) - (by - ay)(2x + 1 - 2ax)
+    const Wide dx = Wide{b.x} - a.x, dy = Wide{b.y} - a.y;
+    const Wide origin = dx * (1 - 2 * Wide{a.y}) - dy * (1 - 2 * Wide{a.x});
+    return {sign * origin, sign * -2 * dy, sign * 2 * dx};
+}
 
 // An edge owns the centres on it when it is a top edge or a left edge.
 bool ownsBoundary(const TRIVERTEX& a, const TRIVERTEX& b, bool clockwise) {
-    LONG dx = b.x - a.x, dy = b.y - a.y;
+    LONGLONG dx = LONGLONG{b.x} - a.x, dy = LONGLONG{b.y} - a.y;  // far-apart vertices overflow 32 bits
     if (!clockwise) dx = -dx, dy = -dy;
     return (dy == 0 && dx > 0) || dy < 0;
 }
 
+// The pixels [first, last) of [left, right) whose centres lie inside an edge
+// whose value at left is w and grows by step a pixel: w > 0, or w = 0 on an
+// owned edge.
+void cutToEdge(Wide w, Wide step, bool owns, LONG left, LONG& first, LONG& last) {
+    const Wide least = owns ? 0 : 1;  // the smallest value inside
+    if (step == 0) {
+        if (w < least) last = first;
+        return;
+    }
+    if (step > 0) {
+        const Wide from = left + floorDiv(least - w + step - 1, step);
+        if (from > first) first = static_cast<LONG>(std::min<Wide>(from, last));
+    } else {
+        const Wide to = left + floorDiv(w - least, -step) + 1;
+        if (to < last) last = static_cast<LONG>(std::max<Wide>(to, first));
+    }
+}
+
+// One channel along a row: value = N / D, kept as whole and remainder, the
+// remainder in Rest: 64 bits where D allows, which is all but absurd sizes.
+template <typename Rest>
+class ChannelStep {
+public:
+    ChannelStep(Wide n, Wide step, Wide d) : d_(static_cast<Rest>(d)) {
+        const Wide q = floorDiv(n, d), s = floorDiv(step, d);
+        whole_ = static_cast<LONGLONG>(q), rest_ = static_cast<Rest>(n - q * d);
+        stepWhole_ = static_cast<LONGLONG>(s), stepRest_ = static_cast<Rest>(step - s * d);
+    }
+    LONGLONG value() const { return whole_; }
+    void next() {
+        whole_ += stepWhole_, rest_ += stepRest_;
+        if (rest_ >= d_) rest_ -= d_, ++whole_;
+    }
+
+private:
+    Rest d_, rest_, stepRest_;
+    LONGLONG whole_, stepWhole_;
+};
+
+// Pixels [first, last) of row y, whose channels at first are n / d and grow
+// by step / d a pixel.
+template <typename Rest>
+void fillRun(ColorWriter& out, std::vector<ULONG>& run, LONG y, LONG first, LONG last, const std::array<Wide, 3>& n,
+             const std::array<Wide, 3>& step, Wide d) {
+    ChannelStep<Rest> red(n[0], step[0], d), green(n[1], step[1], d), blue(n[2], step[2], d);
+    auto level = [](LONGLONG v) { return static_cast<COLORREF>(std::clamp<LONGLONG>(v, 0, 65535)) >> 8; };
+    for (LONG x = first; x < last; ++x) {
+        run[static_cast<size_t>(x - first)] = out.value(x, y, level(red.value()) | level(green.value()) << 8 | level(blue.value()) << 16);
+        red.next(), green.next(), blue.next();
+    }
+    out.putRun(y, first, run, static_cast<size_t>(last - first));
+}
+
+// A vertex's 16-bit red, green and blue.
+std::array<LONG, 3> vertexChannels(const TRIVERTEX& v, bool swap) {
+    return swap ? std::array<LONG, 3>{v.Blue, v.Green, v.Red} : std::array<LONG, 3>{v.Red, v.Green, v.Blue};
+}
+
+// Where a triangle's pixel centres lie: its edges, oriented so that the
+// inside is positive, and which of them own the centres on them.
+struct TriangleShape {
+    TriangleShape(const TRIVERTEX& v1, const TRIVERTEX& v2, const TRIVERTEX& v3)
+        : area((Wide{v2.x} - v1.x) * (Wide{v3.y} - v1.y) - (Wide{v2.y} - v1.y) * (Wide{v3.x} - v1.x)) {
+        const bool clockwise = area > 0;  // in device space, y down
+        const int sign = clockwise ? 1 : -1;
+        edges = {edgeOf(v2, v3, sign), edgeOf(v3, v1, sign), edgeOf(v1, v2, sign)};
+        owns = {ownsBoundary(v2, v3, clockwise), ownsBoundary(v3, v1, clockwise), ownsBoundary(v1, v2, clockwise)};
+        box = {std::min({v1.x, v2.x, v3.x}), std::min({v1.y, v2.y, v3.y}), std::max({v1.x, v2.x, v3.x}), std::max({v1.y, v2.y, v3.y})};
+    }
+    // The pixels [first, last) of [left, right) on row y whose centres are
+    // inside: one run, as the triangle is convex; empty when first >= last.
+    void span(LONG y, LONG left, LONG right, LONG& first, LONG& last) const {
+        first = left, last = right;
+        for (size_t i = 0; i < 3; ++i) cutToEdge(edges[i].at(left, y), edges[i].stepX, owns[i], left, first, last);
+    }
+    Wide area;  // twice the signed area; 0 for a triangle without inside
+    std::array<Edge, 3> edges;
+    std::array<bool, 3> owns;
+    RECTL box;
+};
+
 void fillTriangle(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& v1, const TRIVERTEX& v2,
                   const TRIVERTEX& v3, std::span<const RECTL> clips) {
-    double area = edge(v1.x, v1.y, v2.x, v2.y, v3.x, v3.y);
-    if (area == 0) return;
-    bool clockwise = area > 0;  // in device space, y down
-    Rgb c1 = vertexColor(v1, r.swapRedBlue), c2 = vertexColor(v2, r.swapRedBlue), c3 = vertexColor(v3, r.swapRedBlue);
-    bool own23 = ownsBoundary(v2, v3, clockwise), own31 = ownsBoundary(v3, v1, clockwise), own12 = ownsBoundary(v1, v2, clockwise);
-    auto inside = [&](double w, bool owns) { return clockwise ? (w > 0 || (w == 0 && owns)) : (w < 0 || (w == 0 && owns)); };
-    RECTL box{std::min({v1.x, v2.x, v3.x}), std::min({v1.y, v2.y, v3.y}), std::max({v1.x, v2.x, v3.x}), std::max({v1.y, v2.y, v3.y})};
+    const TriangleShape shape(v1, v2, v3);
+    if (shape.area == 0) return;
+    // Each vertex weighs by the edge opposite it; the weights, none negative
+    // inside, sum to twice the area.
+    const Wide d = 2 * (shape.area > 0 ? shape.area : -shape.area);
+    const bool narrow = d < (Wide{1} << 62);  // a remainder plus its step stays within 64 bits
+    const std::array<std::array<LONG, 3>, 3> colours{vertexChannels(v1, r.swapRedBlue), vertexChannels(v2, r.swapRedBlue),
+                                                     vertexChannels(v3, r.swapRedBlue)};
+    auto weighted = [&](const std::array<Wide, 3>& w) {
+        std::array<Wide, 3> sum{};
+        for (size_t c = 0; c < 3; ++c) sum[c] = w[0] * colours[0][c] + w[1] * colours[1][c] + w[2] * colours[2][c];
+        return sum;
+    };
+    const std::array<Edge, 3>& e = shape.edges;
+    const std::array<Wide, 3> colourSteps = weighted({e[0].stepX, e[1].stepX, e[2].stepX});
     std::vector<ULONG> run;
     for (const RECTL& c : clips) {
-        LONG left = std::max(c.left, box.left), right = std::min(c.right, box.right);
-        LONG top = std::max(c.top, box.top), bottom = std::min(c.bottom, box.bottom);
+        LONG left = std::max(c.left, shape.box.left), right = std::min(c.right, shape.box.right);
+        LONG top = std::max(c.top, shape.box.top), bottom = std::min(c.bottom, shape.box.bottom);
         if (left >= right) continue;
         run.resize(static_cast<size_t>(right - left));
         for (LONG y = top; y < bottom; ++y) {
-            // The pixels inside on a row are one run: the triangle is convex.
-            LONG start = right;
-            size_t count = 0;
-            for (LONG x = left; x < right; ++x) {
-                double px = x + 0.5, py = y + 0.5;
-                double w1 = edge(v2.x, v2.y, v3.x, v3.y, px, py), w2 = edge(v3.x, v3.y, v1.x, v1.y, px, py),
-                       w3 = edge(v1.x, v1.y, v2.x, v2.y, px, py);
-                if (!inside(w1, own23) || !inside(w2, own31) || !inside(w3, own12)) {
-                    if (count) break;
-                    continue;
-                }
-                if (!count) start = x;
-                double a1 = w1 / area, a2 = w2 / area, a3 = w3 / area;
-                run[count++] = out.value(x, y, toColorRef({a1 * c1.r + a2 * c2.r + a3 * c3.r, a1 * c1.g + a2 * c2.g + a3 * c3.g,
-                                                         a1 * c1.b + a2 * c2.b + a3 * c3.b}));
+            LONG first, last;
+            shape.span(y, left, right, first, last);
+            if (first >= last) continue;
+            const std::array<Wide, 3> n = weighted({e[0].at(first, y), e[1].at(first, y), e[2].at(first, y)});
+            if (narrow) {
+                fillRun<LONGLONG>(out, run, y, first, last, n, colourSteps, d);
+            } else {
+                fillRun<Wide>(out, run, y, first, last, n, colourSteps, d);
             }
-            out.putRun(y, start, run, count);
         }
     }
 }
@@ -160,6 +267,31 @@ RECTL gradientBounds(const GradientRequest& r) {
     for (const GRADIENT_TRIANGLE& t : r.triangles) add(t.Vertex1), add(t.Vertex2), add(t.Vertex3);
     for (const GRADIENT_RECT& g : r.rects) add(g.UpperLeft), add(g.LowerRight);
     return box;
+}
+
+std::vector<RECTL> gradientCoverage(const GradientRequest& r, const RECTL& within) {
+    std::vector<RECTL> out;
+    if (r.mode != GRADIENT_FILL_TRIANGLE || !gradientMeshValid(r)) return out;
+    for (const GRADIENT_TRIANGLE& t : r.triangles) {
+        const TriangleShape shape(r.vertices[t.Vertex1], r.vertices[t.Vertex2], r.vertices[t.Vertex3]);
+        if (shape.area == 0) continue;
+        const LONG left = std::max(within.left, shape.box.left), right = std::min(within.right, shape.box.right);
+        const LONG top = std::max(within.top, shape.box.top), bottom = std::min(within.bottom, shape.box.bottom);
+        if (left >= right) continue;
+        const size_t start = out.size();  // this triangle's rectangles; the last one grows down while rows agree
+        for (LONG y = top; y < bottom; ++y) {
+            LONG first, last;
+            shape.span(y, left, right, first, last);
+            if (first >= last) continue;
+            RECTL* previous = out.size() > start ? &out.back() : nullptr;
+            if (previous && previous->bottom == y && previous->left == first && previous->right == last) {
+                previous->bottom = y + 1;
+            } else {
+                out.push_back({first, y, last, y + 1});
+            }
+        }
+    }
+    return out;
 }
 
 bool rasterGradient(const GradientRequest& r, std::span<const RECTL> clips) {

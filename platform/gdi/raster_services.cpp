@@ -10,11 +10,14 @@
 #include "graphics_driver.h"
 #include "raster_ops.h"
 #include "rectangles.h"
+#include "region.h"
 #include "win/errors.h"
 #include "win/sysinfo.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace dx::gdi {
 namespace {
@@ -24,6 +27,7 @@ BOOL fail(DWORD error) {
     return FALSE;
 }
 
+bool sameRect(const RECTL& a, const RECTL& b) { return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom; }
 RECTL shifted(RECTL r, POINTL by) { return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y}; }
 POINTL shifted(POINTL p, POINTL by) { return {p.x - by.x, p.y - by.y}; }
 
@@ -58,18 +62,29 @@ using CopyBitsFunction = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL
 // the clips are in the view's coordinates.
 using Draw = std::function<void(const BitmapView& view, POINTL shift, std::span<const RECTL> clips)>;
 
-// A device surface drawn in bands of its format: each band read from the
-// device by DrvCopyBits when the drawing reads the destination (else it
-// starts white), drawn, and returned by DrvCopyBits clipped to the pixels
-// the call may write. Only DrvCopyBits is called, so no driver hook can
-// lead back here.
-BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& area, bool readsDestination, const Draw& draw) {
+// How a band of a device surface starts before the drawing.
+enum class BandStart {
+    White,        // erased
+    Destination,  // read from the device: the drawing reads what is there
+    Overwritten,  // the drawing writes every pixel of its clips: a band they
+                  // cover whole is neither read nor erased, else it is erased
+};
+
+// A device surface drawn in bands of its format: each band started as
+// `start` says, drawn, and returned by DrvCopyBits clipped to the pixels the
+// call may write, and to `coverage` where the drawing colours only those of
+// its bounds. The bands share one buffer, never zeroed: each band is
+// read, erased or drawn whole before it goes out. Only DrvCopyBits is
+// called, so no driver hook can lead back here.
+BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& area, BandStart start, const Draw& draw,
+                 const Region* coverage) {
     EngineDevice* engine = deviceGet(device->hdev);
     CopyBitsFunction copyBits =
         engine && engine->driver ? engine->driver->function<CopyBitsFunction>(INDEX_DrvCopyBits) : nullptr;
     ULONG stride = scanBytes(device->iBitmapFormat, area.right - area.left);
     if (!copyBits || stride == 0) return fail(ERROR_NOT_SUPPORTED);
-    LONG rows = static_cast<LONG>(std::max<ULONGLONG>(1, kBandBytes / stride));
+    LONG rows = static_cast<LONG>(std::min<ULONGLONG>(std::max<ULONGLONG>(1, kBandBytes / stride), area.bottom - area.top));
+    auto buffer = std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(stride) * static_cast<size_t>(rows));
     for (LONG top = area.top; top < area.bottom; top += rows) {
         RECTL band{area.left, top, area.right, std::min<LONG>(top + rows, area.bottom)};
         std::vector<RECTL> written;
@@ -77,17 +92,24 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
             RECTL part = intersection(c, band);
             if (!isEmpty(part)) written.push_back(part);
         }
+        if (coverage && !written.empty()) {
+            Region covered;
+            if (!Region::fromRectangles(written, covered) || !covered.intersect(*coverage)) return fail(ERROR_NOT_ENOUGH_MEMORY);
+            written = covered.rectangles();
+        }
         if (written.empty()) continue;
         SIZEL size{band.right - band.left, band.bottom - band.top};
-        HSURF handle = reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, device->iBitmapFormat, BMF_TOPDOWN, nullptr));
+        HSURF handle = reinterpret_cast<HSURF>(
+            EngCreateBitmap(size, static_cast<LONG>(stride), device->iBitmapFormat, BMF_TOPDOWN, buffer.get()));
         if (!handle) return FALSE;
         SURFOBJ* so = EngLockSurface(handle);
         RECTL all{0, 0, size.cx, size.cy};
         POINTL corner{band.left, band.top}, zero{0, 0};
         BOOL ok = TRUE;
-        if (readsDestination) {
+        const bool covered = written.size() == 1 && sameRect(written.front(), band);
+        if (start == BandStart::Destination) {
             ok = copyBits(so, device, nullptr, nullptr, &all, &corner);
-        } else {
+        } else if (start == BandStart::White || !covered) {
             EngEraseSurface(so, &all, 0xffffffffu);
         }
         if (ok) {
@@ -106,7 +128,8 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
 
 // Draws on an engine bitmap, or on a device surface in bands. area is in
 // the target and already cut to what the call's sources allow.
-BOOL drawOnTarget(SURFOBJ* target, CLIPOBJ* clip, RECTL area, bool readsDestination, const Draw& draw) {
+BOOL drawOnTarget(SURFOBJ* target, CLIPOBJ* clip, RECTL area, BandStart start, const Draw& draw,
+                  const Region* coverage = nullptr) {
     area = intersection(area, surfaceBounds(*target));
     if (isEmpty(area)) return TRUE;
     std::vector<RECTL> clips = clipRectangles(clip, area);
@@ -119,7 +142,7 @@ BOOL drawOnTarget(SURFOBJ* target, CLIPOBJ* clip, RECTL area, bool readsDestinat
     for (const RECTL& c : clips) {
         bounds = {std::min(bounds.left, c.left), std::min(bounds.top, c.top), std::max(bounds.right, c.right), std::max(bounds.bottom, c.bottom)};
     }
-    return drawInBands(target, clips, bounds, readsDestination, draw);
+    return drawInBands(target, clips, bounds, start, draw, coverage);
 }
 
 // A surface the services draw on: an engine bitmap of a format they know,
@@ -158,7 +181,7 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
         if (mask) area = within(area, *mask, pptlMask->x - rect.left, pptlMask->y - rect.top);
 
         PixelTranslator xlate(pxlo, source ? source->bits : 32);
-        return drawOnTarget(psoTrg, pco, area, needD, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
+        return drawOnTarget(psoTrg, pco, area, needD ? BandStart::Destination : BandStart::White, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
             BlitPattern moved;
             if (pattern) {
                 moved = *pattern;
@@ -210,7 +233,7 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 
         PixelTranslator xlate(pxlo, source->bits);
         POINTL halftone = pptlHTOrg ? *pptlHTOrg : POINTL{0, 0};
-        return drawOnTarget(psoDest, pco, destRect, mask.has_value(), [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
+        return drawOnTarget(psoDest, pco, destRect, mask ? BandStart::Destination : BandStart::White, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
             StretchRequest request;
             request.dest = view;
             request.destRect = shifted(destRect, shift);
@@ -253,14 +276,24 @@ BOOL gradientFillSurface(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERT
         RECTL area = gradientBounds(request);
         if (prclExtents) area = intersection(area, *prclExtents);
         std::vector<TRIVERTEX> moved(pVertex, pVertex + nVertex);
-        return drawOnTarget(psoDest, pco, area, false, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
+        // One rectangle fills all it is cut to; triangles and several
+        // rectangles leave pixels of their bounds as they were.
+        const BandStart start = !triangles && nMesh == 1 ? BandStart::Overwritten : BandStart::White;
+        // On a device, the white a band keeps around triangles must not go
+        // out over what is already drawn there.
+        std::optional<Region> coverage;
+        if (triangles && psoDest->iType != STYPE_BITMAP) {
+            coverage.emplace();
+            if (!Region::fromRectangles(gradientCoverage(request, area), *coverage)) return fail(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        return drawOnTarget(psoDest, pco, area, start, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
             for (ULONG i = 0; i < nVertex; ++i) moved[i].x = pVertex[i].x - shift.x, moved[i].y = pVertex[i].y - shift.y;
             GradientRequest band = request;
             band.dest = view;
             band.vertices = moved;
             band.ditherOrigin = shifted(dither, shift);
             rasterGradient(band, clips);
-        });
+        }, coverage ? &*coverage : nullptr);
     } catch (const std::bad_alloc&) {
         return fail(ERROR_NOT_ENOUGH_MEMORY);
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 using namespace dx::gdi;
@@ -62,6 +64,22 @@ struct Format {
     int bits;
 };
 constexpr Format kRopFormats[] = {{BMF_1BPP, 1}, {BMF_8BPP, 8}, {BMF_24BPP, 24}, {BMF_32BPP, 32}};
+
+TEST(RasterPixels, ARunOfDeepPixelsLeavesItsNeighboursAsTheyWere) {
+    for (const Format& f : {Format{BMF_16BPP, 16}, Format{BMF_24BPP, 24}, Format{BMF_32BPP, 32}}) {
+        for (LONG n : {1, 2, 5}) {
+            TestBitmap dest(f.format, 9, 1, true, 7);
+            const std::vector<ULONG> before = dest.pixels();
+            const std::vector<ULONG> run = {0x01020304u, 0x05060708u, 0x090a0b0cu, 0x0d0e0f10u, 0x11121314u};
+            writePixels(dest.view(), 0, 2, n, run.data());
+            const std::vector<ULONG> after = dest.pixels();
+            for (LONG x = 0; x < 9; ++x) {
+                const bool written = x >= 2 && x < 2 + n;
+                EXPECT_EQ(after[x], written ? run[x - 2] & ((1ull << f.bits) - 1) : before[x]) << f.bits << " bits, " << n << " pixels, x " << x;
+            }
+        }
+    }
+}
 
 TEST(RasterOps, EveryRop3OnRandomPixelsMatchesItsTruthTable) {
     const RECTL rect{3, 1, 40, 6};  // odd edges: partial bytes of 1-bit rows
@@ -368,6 +386,73 @@ TEST(RasterGradient, TrianglesSharingAnEdgeCoverEachPixelOnce) {
     EXPECT_EQ(dest.at(0, 0) & 0xff, static_cast<ULONG>(0xff00 * (0.5 / 8)) >> 8);
 }
 
+// A triangle's colour at pixel (x, y) as an exact fraction: the vertices
+// weighted by twice their opposite edge function at the centre, over twice
+// the area; nullopt where the centre is on an edge or outside.
+std::optional<ULONG> exactTriangleColour(const TRIVERTEX (&v)[3], LONG x, LONG y) {
+    using Wide = __int128;  // vertices far apart overflow 64 bits
+    auto edge = [&](const TRIVERTEX& a, const TRIVERTEX& b) {
+        return (Wide{b.x} - a.x) * (2 * Wide{y} + 1 - 2 * Wide{a.y}) - (Wide{b.y} - a.y) * (2 * Wide{x} + 1 - 2 * Wide{a.x});
+    };
+    Wide w[3] = {edge(v[1], v[2]), edge(v[2], v[0]), edge(v[0], v[1])};
+    if (w[0] + w[1] + w[2] < 0) {
+        for (Wide& e : w) e = -e;
+    }
+    if (w[0] <= 0 || w[1] <= 0 || w[2] <= 0) return std::nullopt;
+    auto channel = [&](COLOR16 TRIVERTEX::*c) {
+        return static_cast<ULONG>((w[0] * (v[0].*c) + w[1] * (v[1].*c) + w[2] * (v[2].*c)) / (w[0] + w[1] + w[2])) >> 8;
+    };
+    // Drawn without a translation: blue, green, red.
+    return channel(&TRIVERTEX::Blue) | channel(&TRIVERTEX::Green) << 8 | channel(&TRIVERTEX::Red) << 16;
+}
+
+TEST(RasterGradient, EachCentreInsideATriangleTakesItsExactColour) {
+    struct Case {
+        TRIVERTEX v[3];
+    };
+    std::vector<Case> cases = {
+        // A centre whose colour is a whole level, 205: floating-point
+        // weights came out a hair below it.
+        {{{3, 14, 166 << 8, 0, 0, 0}, {5, 8, 170 << 8, 0, 0, 0}, {11, 2, 224 << 8, 0, 0, 0}}},
+        // Given the other way round, and with the low bytes of the colours set.
+        {{{11, 2, 0xe0ff, 0x1234, 0xffff, 0}, {5, 8, 0xaa01, 0x8000, 0, 0}, {3, 14, 0xa6a6, 0xfedc, 0x7f7f, 0}}},
+        // Long and thin, with a vertex outside the bitmap.
+        {{{-20, 1, 0xff00, 0, 0x4000, 0}, {63, 3, 0, 0xff00, 0x8000, 0}, {40, 30, 0x8000, 0x8000, 0xff00, 0}}},
+        // Vertices two thousand million pixels away: the sums pass 64 bits.
+        {{{-2000000000, -1900000000, 0xff00, 0, 0x4000, 0}, {2000000000, 0, 0, 0xff00, 0x8000, 0},
+          {1, 2000000000, 0x8000, 0x8000, 0xff00, 0}}},
+    };
+    std::mt19937 random(34);
+    for (int i = 0; i < 20; ++i) {
+        Case c;
+        for (TRIVERTEX& t : c.v) {
+            t = {static_cast<LONG>(random() % 80) - 8, static_cast<LONG>(random() % 48) - 8, static_cast<COLOR16>(random()),
+                 static_cast<COLOR16>(random()), static_cast<COLOR16>(random()), 0};
+        }
+        cases.push_back(c);
+    }
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        TestBitmap dest(BMF_32BPP, 64, 32, true, 0);
+        for (LONG y = 0; y < 32; ++y) {
+            for (LONG x = 0; x < 64; ++x) dest.set(x, y, 0xff000000u);
+        }
+        GRADIENT_TRIANGLE t{0, 1, 2};
+        GradientRequest request{dest.view(), c.v, {}, {&t, 1}, GRADIENT_FILL_TRIANGLE};
+        ASSERT_TRUE(rasterGradient(request, std::vector<RECTL>{{0, 0, 64, 32}}));
+        int inside = 0;
+        for (LONG y = 0; y < 32; ++y) {
+            for (LONG x = 0; x < 64; ++x) {
+                if (auto colour = exactTriangleColour(c.v, x, y)) {
+                    ASSERT_EQ(dest.at(x, y), *colour) << "case " << k << " at " << x << "," << y;
+                    ++inside;
+                }
+            }
+        }
+        EXPECT_TRUE(k >= 4 || inside > 0) << "case " << k << " has no centre inside the bitmap";
+    }
+}
+
 TEST(RasterGradient, DriversOfWindows2000GiveRedAndBlueExchanged) {
     TestBitmap dest(BMF_32BPP, 4, 1, false, 0);
     TRIVERTEX v[2] = {{0, 0, 0xff00, 0, 0, 0}, {4, 1, 0xff00, 0, 0, 0}};
@@ -475,6 +560,7 @@ struct BandDevice {
         bool toDevice;
         RECTL rect;
         ULONG bandBytes;
+        std::vector<ULONG> bandPixels;  // of a band returned, as the driver gets it
     };
     std::vector<Call> calls;
 
@@ -497,7 +583,12 @@ struct BandDevice {
         BandDevice& d = *current;
         bool toDevice = dest == d.so;
         SURFOBJ* band = toDevice ? source : dest;
-        d.calls.push_back({toDevice, *rect, band->cjBits});
+        std::vector<ULONG> bandPixels;
+        for (LONG y = 0; toDevice && y < band->sizlBitmap.cy; ++y) {
+            const ULONG* row = reinterpret_cast<const ULONG*>(static_cast<const BYTE*>(band->pvScan0) + y * band->lDelta);
+            bandPixels.insert(bandPixels.end(), row, row + band->sizlBitmap.cx);
+        }
+        d.calls.push_back({toDevice, *rect, band->cjBits, std::move(bandPixels)});
         return EngCopyBits(toDevice ? d.pixels.so() : dest, toDevice ? source : d.pixels.so(), clip, nullptr, rect, from);
     }
 };
@@ -541,6 +632,65 @@ TEST(RasterBands, ServicesOnADeviceSurfaceWorkInBandsThroughDrvCopyBits) {
     dx::resetWindowsVersion();
     EXPECT_EQ(device.pixels.at(1, 1), 0x0000ffu);
     EXPECT_EQ(device.calls.size(), 1u);
+}
+
+TEST(RasterBands, APixelOfABandOutsideTheClipIsWhiteWhereverItsBufferWasDrawnBefore) {
+    const LONG width = 2000, height = 1100;
+    BandDevice device(width, height);
+    // One rectangle over the whole device: three bands, drawn whole, neither read nor erased.
+    TRIVERTEX v[2] = {{0, 0, 0x1000, 0x2000, 0x3000, 0}, {width, height, 0x1000, 0x2000, 0x3000, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    ASSERT_TRUE(EngGradientFill(device.so, nullptr, nullptr, v, 2, &mesh, 1, nullptr, nullptr, GRADIENT_FILL_RECT_V));
+    ASSERT_EQ(device.calls.size(), 3u);
+    for (const BandDevice::Call& call : device.calls) {
+        EXPECT_EQ(std::count(call.bandPixels.begin(), call.bandPixels.end(), 0x102030u), static_cast<long>(call.bandPixels.size()));
+    }
+    // Under a clip of two rectangles the same fill leaves the rest of each band white.
+    device.calls.clear();
+    ClipRegion clip(std::vector<RECTL>{{0, 0, 1000, 600}, {1000, 600, 2000, 1100}});
+    v[0].Red = v[1].Red = 0xff00;
+    ASSERT_TRUE(EngGradientFill(device.so, &clip.co, nullptr, v, 2, &mesh, 1, nullptr, nullptr, GRADIENT_FILL_RECT_V));
+    ASSERT_EQ(device.calls.size(), 3u);
+    for (const BandDevice::Call& call : device.calls) {
+        const LONG top = call.rect.top;
+        auto at = [&](LONG x, LONG y) { return call.bandPixels[static_cast<size_t>((y - top) * width + x)]; };
+        const LONG inLeft = top < 600 ? 10 : 1990, inRight = top < 600 ? 1990 : 10;
+        EXPECT_EQ(at(inLeft, top), 0xff2030u) << "band from " << top;
+        EXPECT_EQ(at(inRight, top) & 0xffffffu, 0xffffffu) << "band from " << top;
+    }
+    // A triangle leaves the pixels of its bounds outside it white.
+    device.calls.clear();
+    TRIVERTEX t[3] = {{0, 0, 0, 0, 0, 0}, {width, 0, 0, 0, 0, 0}, {0, height, 0, 0, 0, 0}};
+    GRADIENT_TRIANGLE triangle{0, 1, 2};
+    ASSERT_TRUE(EngGradientFill(device.so, nullptr, nullptr, t, 3, &triangle, 1, nullptr, nullptr, GRADIENT_FILL_TRIANGLE));
+    ASSERT_EQ(device.calls.size(), 3u);
+    for (const BandDevice::Call& call : device.calls) {
+        EXPECT_EQ(call.bandPixels.front(), 0u);
+        EXPECT_EQ(call.bandPixels.back() & 0xffffffu, 0xffffffu);
+    }
+}
+
+TEST(RasterBands, TrianglesOnADeviceLeaveThePixelsOfTheirBoundsOutsideThemAsTheyWere) {
+    const LONG width = 2000, height = 1100;
+    // Two triangles of a mesh, then one alone under a clip of two rectangles:
+    // on the device in bands, as on a bitmap of the same pixels directly.
+    TRIVERTEX v[4] = {{0, 0, 0xff00, 0, 0, 0}, {width, 100, 0, 0xff00, 0, 0}, {300, height, 0, 0, 0xff00, 0}, {1900, 900, 0x8000, 0x8000, 0x8000, 0}};
+    GRADIENT_TRIANGLE mesh[2] = {{0, 1, 2}, {1, 2, 3}};
+    BandDevice device(width, height);
+    TestBitmap reference(BMF_32BPP, width, height, true, 77);
+    ASSERT_EQ(device.pixels.pixels(), reference.pixels());
+    ASSERT_TRUE(EngGradientFill(device.so, nullptr, nullptr, v, 4, mesh, 2, nullptr, nullptr, GRADIENT_FILL_TRIANGLE));
+    ASSERT_TRUE(EngGradientFill(reference.so(), nullptr, nullptr, v, 4, mesh, 2, nullptr, nullptr, GRADIENT_FILL_TRIANGLE));
+    EXPECT_EQ(device.pixels.at(width - 1, 0), reference.at(width - 1, 0));
+    EXPECT_EQ(device.pixels.pixels(), reference.pixels());
+
+    TRIVERTEX lone[3] = {{-50, 500, 0, 0xff00, 0xff00, 0}, {1500, -20, 0xff00, 0xff00, 0, 0}, {1800, 1050, 0xff00, 0, 0xff00, 0}};
+    GRADIENT_TRIANGLE one{0, 1, 2};
+    ClipRegion clip(std::vector<RECTL>{{0, 0, 1000, 600}, {1000, 600, 2000, 1100}});
+    ClipRegion sameClip(std::vector<RECTL>{{0, 0, 1000, 600}, {1000, 600, 2000, 1100}});
+    ASSERT_TRUE(EngGradientFill(device.so, &clip.co, nullptr, lone, 3, &one, 1, nullptr, nullptr, GRADIENT_FILL_TRIANGLE));
+    ASSERT_TRUE(EngGradientFill(reference.so(), &sameClip.co, nullptr, lone, 3, &one, 1, nullptr, nullptr, GRADIENT_FILL_TRIANGLE));
+    EXPECT_EQ(device.pixels.pixels(), reference.pixels());
 }
 
 }  // namespace

@@ -107,15 +107,14 @@ const BYTE* prepareRow(const PdlPdev* pdev, const RowPlan& plan, const SourceRow
         if (rows.bitOffset != 0) {
             pdlShiftBits(buffer, source, rows.bitOffset, plan.width * plan.bits);
             row = buffer;
-        } else if (plan.needsBuffer()) {
+        } else if (plan.adjust) {  // grey output alone reads the source as it is
             std::memcpy(buffer, source, static_cast<size_t>(plan.outBytes));
             row = buffer;
         }
         if (plan.adjust) pdlAdjustRow(pdev, buffer, plan.width, plan.bits, plan.tables);
     }
     if (plan.greyOutput) {
-        if (row != buffer) std::memcpy(buffer, row, static_cast<size_t>(plan.outBytes));
-        pdlRgbRowToGrey(pdev, buffer, plan.width);
+        pdlRgbRowToGrey(pdev, row, buffer, plan.width);
         row = buffer;
         length = static_cast<DWORD>(plan.width);
     }

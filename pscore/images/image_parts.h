@@ -96,8 +96,9 @@ void pdlShiftBits(BYTE* out, const BYTE* source, LONG offset, LONG bitLength) no
 // tables; 8- and 4-bit grey levels on a grey page through the tables and
 // the grey weights.
 void pdlAdjustRow(const PdlPdev* pdev, BYTE* row, LONG pixels, LONG bitsPerPixel, const RowAdjustment& adjust) noexcept;
-// RGB triples to grey bytes in place by the PDEV's weight tables.
-void pdlRgbRowToGrey(const PdlPdev* pdev, BYTE* row, LONG pixels) noexcept;
+// RGB triples to grey bytes by the PDEV's weight tables; grey may be rgb
+// itself (the row converted in place).
+void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept;
 // A colour's grey level by the weight tables; inline, as it runs per pixel.
 inline BYTE pdlGreyOf(const PdlPdev* pdev, BYTE red, BYTE green, BYTE blue) noexcept {
     const DWORD grey = (static_cast<DWORD>(pdev->greyTables[0][red]) + pdev->greyTables[1][green] +

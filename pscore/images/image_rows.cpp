@@ -125,8 +125,18 @@ void pdlAdjustRow(const PdlPdev* pdev, BYTE* row, LONG pixels, LONG bitsPerPixel
     }
 }
 
-void pdlRgbRowToGrey(const PdlPdev* pdev, BYTE* row, LONG pixels) noexcept {
-    for (LONG i = 0; i < pixels; ++i) row[i] = pdlGreyOf(pdev, row[3 * i], row[3 * i + 1], row[3 * i + 2]);
+void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept {
+    // Rows of drawn pixels repeat their neighbours: the last colour's grey is kept.
+    ULONG last = 0xFFFFFFFFu;
+    BYTE level = 0;
+    for (LONG i = 0; i < pixels; ++i, rgb += 3) {
+        const ULONG colour = rgb[0] | static_cast<ULONG>(rgb[1]) << 8 | static_cast<ULONG>(rgb[2]) << 16;
+        if (colour != last) {
+            last = colour;
+            level = pdlGreyOf(pdev, rgb[0], rgb[1], rgb[2]);
+        }
+        grey[i] = level;
+    }
 }
 
 }  // namespace pscore

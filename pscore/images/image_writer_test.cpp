@@ -114,6 +114,29 @@ TEST(ImageRows, BgrPixelsGoOutAsRedGreenBlueOrGrey) {
     }
 }
 
+TEST(ImageRows, GreyRowsTakeEachPixelsLevelThroughRunsOfOneColour) {
+    ImagePdev t(false);
+    const BYTE rgb[] = {0x10, 0x20, 0x30, 0x10, 0x20, 0x30, 0xFF, 0, 0, 0x10, 0x20, 0x30, 0, 0, 0, 0, 0, 0, 0x10, 0x20, 0x31};
+    const LONG pixels = sizeof rgb / 3;
+    std::vector<BYTE> expected;
+    for (LONG i = 0; i < pixels; ++i) expected.push_back(pdlGreyOf(&t.pdev, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
+    std::vector<BYTE> apart(pixels);
+    pdlRgbRowToGrey(&t.pdev, rgb, apart.data(), pixels);
+    EXPECT_EQ(apart, expected);
+    std::vector<BYTE> inPlace(rgb, rgb + sizeof rgb);
+    pdlRgbRowToGrey(&t.pdev, inPlace.data(), inPlace.data(), pixels);
+    inPlace.resize(pixels);
+    EXPECT_EQ(inPlace, expected);
+
+    // A deep bitmap without a translation goes out as grey straight from its rows.
+    TestBitmap bitmap(BMF_24BPP, 24, 3, 2);
+    bitmap.set(0, 0, 0x102030), bitmap.set(1, 0, 0x102030), bitmap.set(2, 0, 0x0000FF);
+    bitmap.set(0, 1, 0x0000FF), bitmap.set(1, 1, 0x102030), bitmap.set(2, 1, 0x0000FF);
+    ASSERT_TRUE(pdlEmitImageEncoded(&t.pdev, &bitmap.so, 3, 2, POINTL{0, 0}, RECTL{0, 0, 3, 2}, nullptr, 0));
+    const char a = static_cast<char>(pdlGreyOf(&t.pdev, 0x30, 0x20, 0x10)), b = static_cast<char>(pdlGreyOf(&t.pdev, 0xFF, 0, 0));
+    EXPECT_NE(t.text().find(std::string("di\n") + a + a + b + b + a + b + "\nei\n"), std::string::npos);
+}
+
 TEST(ImageRows, AOneBitSourceAtXThreeShiftsEveryRow) {
     ImagePdev t;
     TestBitmap bitmap(BMF_1BPP, 1, 16, 2);
