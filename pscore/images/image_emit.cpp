@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <finishing/private_heap.h>
 #include "access/compression_choice.h"
@@ -71,6 +72,7 @@ struct RowPlan {
     bool greyOutput;    // RGB rows become one grey byte a pixel
     bool adjust;        // the row goes through pdlAdjustRow
     RowAdjustment tables;
+    std::optional<GreyRows> grey;  // with grey output
     bool needsBuffer() const { return conversion != kConvertNone || greyOutput || adjust; }
 };
 
@@ -83,6 +85,7 @@ RowPlan planRows(const PdlPdev* pdev, const ImageDescription& d, LONG bits, LONG
     const bool deep = bits >= 16;
     plan.outBytes = pdlImageRowBytes(width, deep ? 24 : bits);
     plan.greyOutput = deep && d.greyPage;
+    if (plan.greyOutput) plan.grey.emplace(pdev);
     const PdlGraphicsState* gs = pdev->pGraphicsState;
     const bool adjusting = gs && gs->fColourAdjust;
     if (adjusting) plan.tables = {gs->colourAdjust.red.data(), gs->colourAdjust.green.data(), gs->colourAdjust.blue.data()};
@@ -114,7 +117,7 @@ const BYTE* prepareRow(const PdlPdev* pdev, const RowPlan& plan, const SourceRow
         if (plan.adjust) pdlAdjustRow(pdev, buffer, plan.width, plan.bits, plan.tables);
     }
     if (plan.greyOutput) {
-        pdlRgbRowToGrey(pdev, row, buffer, plan.width);
+        plan.grey->convert(row, buffer, plan.width);
         row = buffer;
         length = static_cast<DWORD>(plan.width);
     }
@@ -124,9 +127,15 @@ const BYTE* prepareRow(const PdlPdev* pdev, const RowPlan& plan, const SourceRow
 bool writeRows(PdlPdev* pdev, const RowPlan& plan, const SourceRows& rows, LONG height, BYTE* buffer,
                XLATEOBJ* xlate) {
     const BYTE* source = rows.first;
+    const BYTE* row = nullptr;
+    DWORD length = 0;
     for (LONG y = 0; y < height; ++y, source += rows.delta) {
-        DWORD length = 0;
-        const BYTE* row = prepareRow(pdev, plan, rows, source, buffer, length, xlate);
+        // The buffer still holds the row made from the source row before;
+        // a source row like it (all rows of a horizontal gradient band are)
+        // is not made again.
+        const bool again = row == buffer && buffer &&
+                           std::memcmp(source, source - rows.delta, static_cast<size_t>(rows.bytesRead)) == 0;
+        if (!again) row = prepareRow(pdev, plan, rows, source, buffer, length, xlate);
         if (!pdlWrite(pdev, row, length, kModeKeep)) return false;
     }
     return true;

@@ -96,8 +96,22 @@ void pdlShiftBits(BYTE* out, const BYTE* source, LONG offset, LONG bitLength) no
 // tables; 8- and 4-bit grey levels on a grey page through the tables and
 // the grey weights.
 void pdlAdjustRow(const PdlPdev* pdev, BYTE* row, LONG pixels, LONG bitsPerPixel, const RowAdjustment& adjust) noexcept;
-// RGB triples to grey bytes by the PDEV's weight tables; grey may be rgb
-// itself (the row converted in place).
+// RGB rows to grey bytes by the PDEV's weight tables, grey possibly being
+// rgb itself (the row converted in place). Set up once an image: where each
+// table holds its level times one weight, as the PDEV builds them, the sums
+// are worked out from the weights, many pixels a step, with the same result.
+class GreyRows {
+public:
+    explicit GreyRows(const PdlPdev* pdev) noexcept;
+    void convert(const BYTE* rgb, BYTE* grey, LONG pixels) const noexcept;
+    bool fromWeights() const noexcept { return fromWeights_; }
+
+private:
+    const PdlPdev* pdev_;
+    bool fromWeights_ = false;
+    DWORD weights_[3] = {};
+};
+// One row by a GreyRows of the PDEV.
 void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept;
 // A colour's grey level by the weight tables; inline, as it runs per pixel.
 inline BYTE pdlGreyOf(const PdlPdev* pdev, BYTE red, BYTE green, BYTE blue) noexcept {

@@ -1,5 +1,7 @@
 // Row preparation: deep pixels to red, green, blue; rows that start inside a
 // byte shifted to its start; the driver-side colour adjustment; grey output.
+#include <cstring>
+
 #include "images/image_parts.h"
 #include "gstate/graphics_state.h"
 
@@ -125,8 +127,44 @@ void pdlAdjustRow(const PdlPdev* pdev, BYTE* row, LONG pixels, LONG bitsPerPixel
     }
 }
 
-void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept {
-    // Rows of drawn pixels repeat their neighbours: the last colour's grey is kept.
+namespace {
+
+// Whether every pixel of an RGB row has its first pixel's colour, as the
+// rows of a vertical gradient band have.
+bool oneColour(const BYTE* rgb, LONG pixels) {
+    return pixels <= 1 || std::memcmp(rgb, rgb + 3, 3 * static_cast<size_t>(pixels - 1)) == 0;
+}
+
+// Where the processor has wider vectors, the weighted sums have a version
+// for them, chosen when the module loads.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DORVAX_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define DORVAX_WIDER_VECTORS
+#endif
+
+// The sums from the weights, a block of pixels at a time into a block of
+// its own, so that the compiler sees no overlap between what is read and
+// what is written, and a row converted in place is read before it is
+// overwritten.
+DORVAX_WIDER_VECTORS void weightedGrey(const BYTE* rgb, BYTE* grey, LONG pixels, DWORD red, DWORD green,
+                                       DWORD blue) noexcept {
+    constexpr LONG kBlock = 64;
+    BYTE block[kBlock];
+    for (LONG at = 0; at < pixels; at += kBlock) {
+        const LONG n = pixels - at < kBlock ? pixels - at : kBlock;
+        const BYTE* p = rgb + 3 * static_cast<LONGLONG>(at);
+        for (LONG i = 0; i < n; ++i) {
+            const DWORD level = (red * p[3 * i] + green * p[3 * i + 1] + blue * p[3 * i + 2]) >> 8;
+            block[i] = static_cast<BYTE>(level > 255 ? 255 : level);
+        }
+        std::memcpy(grey + at, block, static_cast<size_t>(n));
+    }
+}
+
+// Through the tables; drawn pixels repeat their neighbours, so the last
+// colour's level is kept.
+void tabledGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept {
     ULONG last = 0xFFFFFFFFu;
     BYTE level = 0;
     for (LONG i = 0; i < pixels; ++i, rgb += 3) {
@@ -137,6 +175,34 @@ void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixe
         }
         grey[i] = level;
     }
+}
+
+}  // namespace
+
+GreyRows::GreyRows(const PdlPdev* pdev) noexcept : pdev_(pdev) {
+    for (int c = 0; c < 3; ++c) {
+        const DWORD weight = pdev->greyTables[c][1];
+        for (DWORD level = 0; level < 256; ++level) {
+            if (pdev->greyTables[c][level] != level * weight) return;
+        }
+        weights_[c] = weight;
+    }
+    fromWeights_ = true;
+}
+
+void GreyRows::convert(const BYTE* rgb, BYTE* grey, LONG pixels) const noexcept {
+    if (pixels <= 0) return;
+    if (oneColour(rgb, pixels)) {
+        std::memset(grey, pdlGreyOf(pdev_, rgb[0], rgb[1], rgb[2]), static_cast<size_t>(pixels));
+    } else if (fromWeights_) {
+        weightedGrey(rgb, grey, pixels, weights_[0], weights_[1], weights_[2]);
+    } else {
+        tabledGrey(pdev_, rgb, grey, pixels);
+    }
+}
+
+void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept {
+    GreyRows(pdev).convert(rgb, grey, pixels);
 }
 
 }  // namespace pscore

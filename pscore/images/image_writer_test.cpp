@@ -137,6 +137,85 @@ TEST(ImageRows, GreyRowsTakeEachPixelsLevelThroughRunsOfOneColour) {
     EXPECT_NE(t.text().find(std::string("di\n") + a + a + b + b + a + b + "\nei\n"), std::string::npos);
 }
 
+// Rows of each kind a band holds: one colour, a gradient longer than the
+// converter's block, noise, and the shortest rows.
+std::vector<std::vector<BYTE>> greyTestRows() {
+    std::vector<std::vector<BYTE>> rows;
+    rows.push_back(std::vector<BYTE>(3 * 131, 0x7F));
+    std::vector<BYTE> gradient, noise;
+    unsigned seed = 12345;
+    for (int x = 0; x < 131; ++x) {
+        gradient.insert(gradient.end(), {static_cast<BYTE>(x), static_cast<BYTE>(255 - x), static_cast<BYTE>(2 * x)});
+        for (int c = 0; c < 3; ++c) noise.push_back(static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16));
+    }
+    rows.push_back(gradient);
+    rows.push_back(noise);
+    rows.push_back({0xFF, 0xFF, 0xFF});
+    rows.push_back({0x10, 0x20, 0x30, 0x10, 0x20, 0x31});
+    return rows;
+}
+
+TEST(ImageRows, GreyRowsGiveEachPixelItsTablesLevelWhicheverWayTheyAreWorkedOut) {
+    enum Tables { Built, HeavyWeights, NotProducts };
+    for (Tables kind : {Built, HeavyWeights, NotProducts}) {
+        ImagePdev t(false);
+        if (kind == HeavyWeights) {  // sums past 255 are clamped
+            for (DWORD v = 0; v < 256; ++v) t.pdev.greyTables[0][v] = t.pdev.greyTables[1][v] = static_cast<WORD>(v * 200);
+        }
+        if (kind == NotProducts) t.pdev.greyTables[1][7] += 1;
+        const GreyRows grey(&t.pdev);
+        EXPECT_EQ(grey.fromWeights(), kind != NotProducts) << kind;
+        for (const std::vector<BYTE>& rgb : greyTestRows()) {
+            const LONG pixels = static_cast<LONG>(rgb.size() / 3);
+            std::vector<BYTE> expected;
+            for (LONG i = 0; i < pixels; ++i) expected.push_back(pdlGreyOf(&t.pdev, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
+            std::vector<BYTE> apart(pixels);
+            grey.convert(rgb.data(), apart.data(), pixels);
+            EXPECT_EQ(apart, expected) << kind << " " << pixels;
+            std::vector<BYTE> inPlace = rgb;
+            grey.convert(inPlace.data(), inPlace.data(), pixels);
+            inPlace.resize(pixels);
+            EXPECT_EQ(inPlace, expected) << kind << " " << pixels;
+        }
+    }
+}
+
+TEST(ImageRows, ARowLikeTheOneBeforeItGoesOutAsItWouldAlone) {
+    // Rows A A B A A B: made from the source, swapped from BGR, or shifted.
+    for (bool colour : {true, false}) {
+        ImagePdev t(colour);
+        TestBitmap bitmap(BMF_24BPP, 24, 3, 6);
+        const ULONG a[3] = {0x102030, 0x102030, 0xFF0000}, b[3] = {0x102030, 0x0000FF, 0x0000FF};
+        std::string expected;
+        for (LONG y = 0; y < 6; ++y) {
+            const ULONG* row = y % 3 == 2 ? b : a;
+            for (LONG x = 0; x < 3; ++x) {
+                bitmap.set(x, y, row[x]);
+                const BYTE red = static_cast<BYTE>(row[x] >> 16), green = static_cast<BYTE>(row[x] >> 8),
+                           blue = static_cast<BYTE>(row[x]);
+                if (colour) {
+                    expected += {static_cast<char>(red), static_cast<char>(green), static_cast<char>(blue)};
+                } else {
+                    expected += static_cast<char>(pdlGreyOf(&t.pdev, red, green, blue));
+                }
+            }
+        }
+        TestXlate bgr(PAL_BGR, {});
+        ASSERT_TRUE(pdlEmitImageEncoded(&t.pdev, &bitmap.so, 3, 6, POINTL{0, 0}, RECTL{0, 0, 3, 6}, bgr.xo(), 0));
+        EXPECT_NE(t.text().find("di\n" + expected + "\nei\n"), std::string::npos) << colour;
+    }
+    ImagePdev t;
+    TestBitmap bitmap(BMF_1BPP, 1, 16, 4);
+    const BYTE rows[4] = {0xB5, 0xB5, 0x3C, 0x3C};
+    for (LONG y = 0; y < 4; ++y) bitmap.row(y)[0] = rows[y], bitmap.row(y)[1] = rows[y];
+    ULONG entries[] = {0x000000, 0xFFFFFF};
+    XLATEOBJ xlate = tableOf(entries, 2);
+    ASSERT_TRUE(pdlEmitImageEncoded(&t.pdev, &bitmap.so, 8, 4, POINTL{3, 0}, RECTL{0, 0, 8, 4}, &xlate, 0));
+    auto shifted = [](BYTE v) { return static_cast<char>(static_cast<BYTE>(v << 3 | v >> 5)); };
+    const std::string data = {shifted(0xB5), shifted(0xB5), shifted(0x3C), shifted(0x3C)};
+    EXPECT_NE(t.text().find("di\n" + data + "\nei\n"), std::string::npos);
+}
+
 TEST(ImageRows, AOneBitSourceAtXThreeShiftsEveryRow) {
     ImagePdev t;
     TestBitmap bitmap(BMF_1BPP, 1, 16, 2);
