@@ -2,6 +2,7 @@
 // generator's own destination and error managers.
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -11,6 +12,8 @@ namespace pscore {
 namespace {
 
 constexpr DWORD kDestinationSize = 4096;
+constexpr int kBlockRows = DCTSIZE;  // one row of blocks of a grey image
+constexpr DWORD kRowsACall = 16;     // rows handed to the library in one call
 constexpr int kFileWriteError = 37;  // JERR_FILE_WRITE
 
 class DctStage;
@@ -131,20 +134,62 @@ private:
         c.dct_method = p.fastDct ? JDCT_IFAST : JDCT_ISLOW;
         c.smoothing_factor = p.smoothing;
         c.write_Adobe_marker = TRUE;
+        // Grey samples need neither colour conversion nor downsampling,
+        // only the edge padding the library would add: the stage gives
+        // them as raw data, a row of blocks at a time. Smoothing is the
+        // library's own step, so a smoothed image goes row by row.
+        c.raw_data_in = !p.colour && p.smoothing == 0 ? TRUE : FALSE;
         jpeg_start_compress(&c, TRUE);
+        if (c.raw_data_in) {
+            paddedRow_ = c.comp_info[0].width_in_blocks * DCTSIZE;
+            block_ = c.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, paddedRow_, kBlockRows);
+        }
         return true;
     }
 
     bool writeRows(const BYTE*& bytes, DWORD& count) {
         if (setjmp(s_.unwind)) return false;
+        if (block_) {
+            writeBlockRows(bytes, count);
+        } else {
+            writeScanlines(bytes, count);
+        }
+        return true;
+    }
+
+    void writeScanlines(const BYTE*& bytes, DWORD& count) {
         while (count >= rowBytes_ && rowsWritten_ < rows_) {
-            JSAMPROW row = const_cast<JSAMPROW>(bytes);
-            jpeg_write_scanlines(&s_.jpeg, &row, 1);
+            JSAMPROW rows[kRowsACall];
+            DWORD n = 0;
+            for (; n < kRowsACall && (n + 1) * rowBytes_ <= count && rowsWritten_ + n < rows_; ++n)
+                rows[n] = const_cast<JSAMPROW>(bytes + n * rowBytes_);
+            const DWORD taken = jpeg_write_scanlines(&s_.jpeg, rows, n);
+            bytes += taken * rowBytes_;
+            count -= taken * rowBytes_;
+            rowsWritten_ += taken;
+        }
+    }
+
+    // Each row padded on the right with its last sample, and the last row
+    // of blocks padded below with the image's last row, as the library
+    // pads the samples it converts itself.
+    void writeBlockRows(const BYTE*& bytes, DWORD& count) {
+        while (count >= rowBytes_ && rowsWritten_ < rows_) {
+            JSAMPROW line = block_[filled_++];
+            std::memcpy(line, bytes, rowBytes_);
+            std::memset(line + rowBytes_, bytes[rowBytes_ - 1], paddedRow_ - rowBytes_);
             bytes += rowBytes_;
             count -= rowBytes_;
             ++rowsWritten_;
+            if (filled_ == kBlockRows || rowsWritten_ == rows_) writeBlock();
         }
-        return true;
+    }
+
+    void writeBlock() {
+        for (int row = filled_; row < kBlockRows; ++row) std::memcpy(block_[row], block_[filled_ - 1], paddedRow_);
+        JSAMPARRAY planes[1] = {block_};
+        jpeg_write_raw_data(&s_.jpeg, planes, kBlockRows);
+        filled_ = 0;
     }
 
     bool finishCompress() {
@@ -158,6 +203,9 @@ private:
     DWORD rowBytes_;
     DWORD rows_;
     DWORD rowsWritten_ = 0;
+    JSAMPARRAY block_ = nullptr;  // the rows of blocks of raw data, in the library's image pool
+    DWORD paddedRow_ = 0;
+    int filled_ = 0;
     BOOL overflow_ = FALSE;
     BOOL failed_ = FALSE;
     bool created_ = false;

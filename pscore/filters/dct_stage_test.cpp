@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>
 
@@ -95,6 +96,65 @@ TEST(DctStage, WholeRowsEncodeAJpegThatDecodesClose) {
         // The Adobe marker is written.
         EXPECT_NE(std::search(run.output.begin(), run.output.end(), std::begin("Adobe"), std::end("Adobe") - 1),
                   run.output.end());
+    }
+}
+
+// The library's own encoding of the rows, one scanline a call, with the
+// stage's settings: what the stage must write byte for byte.
+Bytes referenceJpeg(const DctParams& p, const Bytes& pixels) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = p.width;
+    c.image_height = p.height;
+    c.input_components = p.colour ? 3 : 1;
+    c.in_color_space = p.colour ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, p.quality, TRUE);
+    c.dct_method = p.fastDct ? JDCT_IFAST : JDCT_ISLOW;
+    c.smoothing_factor = p.smoothing;
+    c.write_Adobe_marker = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    const size_t rowBytes = static_cast<size_t>(p.width) * c.input_components;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + c.next_scanline * rowBytes);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes jpeg(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return jpeg;
+}
+
+TEST(DctStage, RowsInAnyWholePiecesEncodeAsTheLibraryDoesRowByRow) {
+    struct Size {
+        DWORD width, height;
+    } sizes[] = {{1, 1}, {7, 3}, {8, 8}, {13, 11}, {64, 9}, {100, 17}, {9, 16}};
+    for (const Size& size : sizes) {
+        for (DWORD colour : {0u, 1u}) {
+            for (const DctParams& settings : {DctParams{0, 0, 0, 100, 0, 0}, DctParams{0, 0, 0, 50, 1, 0},
+                                              DctParams{0, 0, 0, 80, 0, 20}}) {
+                DctParams params = settings;
+                params.width = size.width;
+                params.height = size.height;
+                params.colour = colour;
+                const DWORD components = colour ? 3 : 1;
+                Bytes pixels = image(size.width, size.height, components);
+                const Bytes expected = referenceJpeg(params, pixels);
+                for (DWORD rowsAWrite : {1u, 5u, 40u}) {
+                    DctRun run = encode(params, pixels, static_cast<size_t>(size.width) * components * rowsAWrite);
+                    ASSERT_TRUE(run.pushed && run.wrote && run.closed);
+                    EXPECT_TRUE(run.output == expected)
+                        << size.width << "x" << size.height << " colour " << colour << " quality " << params.quality
+                        << " smoothing " << params.smoothing << " rows a write " << rowsAWrite;
+                }
+            }
+        }
     }
 }
 
