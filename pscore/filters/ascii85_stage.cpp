@@ -12,17 +12,25 @@ class Ascii85Stage final : public Stage {
 public:
     using Stage::Stage;
 
+    // The bytes left over from the last write complete a group first;
+    // whole groups are then encoded where they lie.
     BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
-        while (count > 0) {
-            DWORD take = 4 - pendingCount_ < count ? 4 - pendingCount_ : count;
+        if (count == 0) return TRUE;
+        if (pendingCount_ > 0) {
+            const DWORD take = 4 - pendingCount_ < count ? 4 - pendingCount_ : count;
             std::memcpy(pending_ + pendingCount_, bytes, take);
             pendingCount_ += take;
             bytes += take;
             count -= take;
-            if (pendingCount_ < 4) break;
+            if (pendingCount_ < 4) return TRUE;
             pendingCount_ = 0;
             if (!putGroup(pdev, pending_)) return FALSE;
         }
+        for (; count >= 4; bytes += 4, count -= 4) {
+            if (!putGroup(pdev, bytes)) return FALSE;
+        }
+        std::memcpy(pending_, bytes, count);
+        pendingCount_ = count;
         return TRUE;
     }
 

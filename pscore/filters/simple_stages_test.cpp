@@ -35,8 +35,10 @@ TEST(Ascii85Stage, GroupsAndEndings) {
 
 TEST(Ascii85Stage, LinesStayShortAndDecodeBack) {
     Bytes data = sampleData(100000);
+    const std::string whole = textOf(encodeWith(kFilterAscii85, data, data.size()));
     for (size_t piece : {size_t{1}, size_t{3}, size_t{4093}, size_t{1} << 20}) {
         std::string text = textOf(encodeWith(kFilterAscii85, data, piece));
+        EXPECT_EQ(text, whole) << "piece " << piece;
         size_t line = 0;
         for (char c : text) {
             line = c == '\n' ? 0 : line + 1;
