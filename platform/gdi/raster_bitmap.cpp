@@ -3,6 +3,7 @@
 
 #include "dib_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -105,6 +106,32 @@ void writePixels(const BitmapView& v, LONG y, LONG x, LONG n, const ULONG* in) {
         }
         default:
             std::memcpy(row + static_cast<size_t>(x) * 4, in, static_cast<size_t>(n) * 4);
+    }
+}
+
+void fillPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG value) {
+    if (n <= 0) return;
+    BYTE* row = v.row(y);
+    switch (v.bits) {
+        case 8: std::memset(row + x, static_cast<BYTE>(value), static_cast<size_t>(n)); break;
+        case 24: {
+            // The first pixel, then the run doubled by copies of what is written.
+            BYTE* first = row + static_cast<size_t>(x) * 3;
+            first[0] = static_cast<BYTE>(value), first[1] = static_cast<BYTE>(value >> 8), first[2] = static_cast<BYTE>(value >> 16);
+            const size_t total = static_cast<size_t>(n) * 3;
+            for (size_t done = 3; done < total;) {
+                const size_t more = std::min(done, total - done);
+                std::memcpy(first + done, first, more);
+                done += more;
+            }
+            break;
+        }
+        case 32:
+            row += static_cast<size_t>(x) * 4;
+            for (LONG i = 0; i < n; ++i, row += 4) std::memcpy(row, &value, 4);
+            break;
+        default:
+            for (LONG i = 0; i < n; ++i) writePixels(v, y, x + i, 1, &value);
     }
 }
 

@@ -32,6 +32,8 @@ std::optional<BitmapView> readableView(const SURFOBJ* so, std::vector<BYTE>& scr
 // n pixels of row y from column x, unpacked; the caller keeps x .. x+n inside the row.
 void readPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG* out);
 void writePixels(const BitmapView& v, LONG y, LONG x, LONG n, const ULONG* in);
+// n pixels of row y from column x, all of one value.
+void fillPixels(const BitmapView& v, LONG y, LONG x, LONG n, ULONG value);
 ULONG readPixel(const BitmapView& v, LONG x, LONG y);
 
 // A zeroed top-down engine bitmap, made and locked for the length of one

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace dx::gdi {
@@ -22,20 +24,32 @@ COLORREF toColorRef(const Rgb& c) {
     return channel(c.r) | channel(c.g) << 8 | channel(c.b) << 16;
 }
 
+static_assert(std::endian::native == std::endian::little);  // pixel values are stored as their low bytes
+
+// A colour (0x00BBGGRR) with its red and blue bytes exchanged.
+constexpr ULONG exchangeRedBlue(COLORREF c) { return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff); }
+
 // Where the colours go: dithered to an indexed palette the engine knows,
-// else through the translation. Neighbouring pixels of a gradient mostly
-// share a colour, so the last translation is kept; pixels go out a row run
-// at a time.
+// else through the translation. Most translations only place a colour's
+// bytes, as they are or with red and blue exchanged, and are worked out at
+// each pixel; for the others neighbouring pixels of a gradient mostly share
+// a colour, so the last translation is kept.
 class ColorWriter {
 public:
-    explicit ColorWriter(const GradientRequest& r) : r_(r), palette_(targetPalette(r.xlate)) {}
+    explicit ColorWriter(const GradientRequest& r)
+        : r_(r), translation_(translationFromObject(r.xlate)), placement_(placementOf(r.xlate, translation_)) {
+        const Palette* target = translation_ ? translation_->target.get() : nullptr;
+        if (target && target->mode == PAL_INDEXED) palette_ = target;
+    }
     // Whether a pixel's value depends on its place as well as its colour.
-    bool dithered() const { return palette_ && palette_->mode == PAL_INDEXED; }
+    bool dithered() const { return palette_ != nullptr; }
     ULONG value(LONG x, LONG y, COLORREF rgb) {
         if (dithered()) return ditherToPalette(*palette_, rgb, x - r_.ditherOrigin.x, y - r_.ditherOrigin.y);
+        if (placement_ == Placement::AsIs) return rgb;
+        if (placement_ == Placement::Exchanged) return exchangeRedBlue(rgb);
         if (!haveLast_ || rgb != lastRgb_) {
             lastRgb_ = rgb;
-            lastValue_ = translated(rgb);
+            lastValue_ = translation_ ? translateColor(*translation_, rgb) : rgb;
             haveLast_ = true;
         }
         return lastValue_;
@@ -43,21 +57,57 @@ public:
     void putRun(LONG y, LONG x, const std::vector<ULONG>& values, size_t count) const {
         if (count) writePixels(r_.dest, y, x, static_cast<LONG>(count), values.data());
     }
+    // Pixels [x, x + n) of row y, their colours from next() left to right.
+    template <typename NextColour>
+    void putColours(LONG y, LONG x, LONG n, NextColour&& next) {
+        if (n <= 0) return;
+        if (placement_ == Placement::AsIs && !dithered()) {
+            store(y, x, n, next);
+        } else if (placement_ == Placement::Exchanged && !dithered()) {
+            store(y, x, n, [&] { return exchangeRedBlue(next()); });
+        } else {
+            store(y, x, n, [&, at = x]() mutable { return value(at++, y, next()); });
+        }
+    }
 
 private:
-    ULONG translated(COLORREF rgb) const {
-        if (r_.xlate) return XLATEOBJ_iXlate(r_.xlate, rgb);
-        return ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);  // no translation: blue, green, red
+    enum class Placement { AsIs, Exchanged, Translated };
+    static Placement placementOf(XLATEOBJ* xlate, const Translation* t) {
+        if (!xlate) return Placement::Exchanged;  // no translation: blue, green, red
+        if (!t || (t->xo.flXlate & XO_TRIVIAL)) return Placement::AsIs;
+        if ((t->xo.flXlate & XO_TABLE) || t->monoBackground || !t->source || !t->target) return Placement::Translated;
+        auto bytes = [](const Palette& p) { return p.mode == PAL_RGB || p.mode == PAL_BGR; };
+        if (!bytes(*t->source) || !bytes(*t->target)) return Placement::Translated;
+        return (t->source->mode == PAL_BGR) == (t->target->mode == PAL_BGR) ? Placement::AsIs : Placement::Exchanged;
     }
-    static const Palette* targetPalette(XLATEOBJ* xlate) {
-        Translation* t = translationFromObject(xlate);
-        return t ? t->target.get() : nullptr;
+    // Values straight into rows of 24 and 32 bits, a 4-byte store a pixel
+    // (a 24-bit pixel's fourth byte is the next one's first, written over in
+    // turn); through writePixels for the others.
+    template <typename NextValue>
+    void store(LONG y, LONG x, LONG n, NextValue&& next) {
+        if (r_.dest.bits == 24 || r_.dest.bits == 32) {
+            const size_t bytes = static_cast<size_t>(r_.dest.bits / 8);
+            BYTE* at = r_.dest.row(y) + static_cast<size_t>(x) * bytes;
+            for (LONG i = 1; i < n; ++i, at += bytes) {
+                const ULONG v = next();
+                std::memcpy(at, &v, 4);
+            }
+            const ULONG last = next();
+            std::memcpy(at, &last, bytes);
+            return;
+        }
+        run_.resize(static_cast<size_t>(n));
+        for (ULONG& v : run_) v = next();
+        writePixels(r_.dest, y, x, n, run_.data());
     }
     const GradientRequest& r_;
-    const Palette* palette_;
+    Translation* translation_;
+    Placement placement_;
+    const Palette* palette_ = nullptr;  // the indexed target dithered to
     bool haveLast_ = false;
     COLORREF lastRgb_ = 0;
     ULONG lastValue_ = 0;
+    std::vector<ULONG> run_;
 };
 
 Rgb mix(const Rgb& a, const Rgb& b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
@@ -74,17 +124,26 @@ void fillRect(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& a, co
         LONG top = std::max(c.top, box.top), bottom = std::min(c.bottom, box.bottom);
         if (left >= right) continue;
         row.resize(static_cast<size_t>(right - left));
+        const LONG n = right - left;
         for (LONG y = top; y < bottom; ++y) {
             if (out.dithered()) {
                 for (LONG x = left; x < right; ++x) row[static_cast<size_t>(x - left)] = out.value(x, y, colourAt(vertical ? y : x));
+                out.putRun(y, left, row, row.size());
             } else if (vertical) {
                 // Undithered, a vertical gradient's row is one colour...
-                std::fill(row.begin(), row.end(), out.value(left, y, colourAt(y)));
+                fillPixels(r.dest, y, left, n, out.value(left, y, colourAt(y)));
             } else if (y == top) {
-                // ...and a horizontal gradient's rows are all alike.
+                // ...and a horizontal gradient's rows are all alike: the
+                // first is worked out, the others are its copies.
                 for (LONG x = left; x < right; ++x) row[static_cast<size_t>(x - left)] = out.value(x, y, colourAt(x));
+                out.putRun(y, left, row, row.size());
+            } else if (r.dest.bits % 8 == 0) {
+                const size_t bytes = static_cast<size_t>(r.dest.bits / 8);
+                std::memcpy(r.dest.row(y) + static_cast<size_t>(left) * bytes, r.dest.row(top) + static_cast<size_t>(left) * bytes,
+                            static_cast<size_t>(n) * bytes);
+            } else {
+                out.putRun(y, left, row, row.size());
             }
-            out.putRun(y, left, row, row.size());
         }
     }
 }
@@ -140,39 +199,53 @@ void cutToEdge(Wide w, Wide step, bool owns, LONG left, LONG& first, LONG& last)
     }
 }
 
+// A quotient as its floor and the remainder left.
+struct Quotient {
+    Wide whole, rest;
+};
+
+Quotient quotient(Wide n, Wide d) {
+    const Wide q = floorDiv(n, d);
+    return {q, n - q * d};
+}
+
 // One channel along a row: value = N / D, kept as whole and remainder, the
 // remainder in Rest: 64 bits where D allows, which is all but absurd sizes.
 template <typename Rest>
 class ChannelStep {
 public:
-    ChannelStep(Wide n, Wide step, Wide d) : d_(static_cast<Rest>(d)) {
-        const Wide q = floorDiv(n, d), s = floorDiv(step, d);
-        whole_ = static_cast<LONGLONG>(q), rest_ = static_cast<Rest>(n - q * d);
-        stepWhole_ = static_cast<LONGLONG>(s), stepRest_ = static_cast<Rest>(step - s * d);
+    ChannelStep(Wide n, const Quotient& step, Wide d)
+        : d_(static_cast<Rest>(d)), stepRest_(static_cast<Rest>(step.rest)), stepWhole_(static_cast<LONGLONG>(step.whole)) {
+        const Quotient q = quotient(n, d);
+        whole_ = static_cast<LONGLONG>(q.whole), rest_ = static_cast<Rest>(q.rest);
     }
     LONGLONG value() const { return whole_; }
     void next() {
         whole_ += stepWhole_, rest_ += stepRest_;
-        if (rest_ >= d_) rest_ -= d_, ++whole_;
+        // The carry without a branch: along a row it comes about as often
+        // as not, in no pattern a branch could guess.
+        const Rest carry = rest_ >= d_;
+        whole_ += static_cast<LONGLONG>(carry), rest_ -= d_ & -carry;
     }
 
 private:
-    Rest d_, rest_, stepRest_;
-    LONGLONG whole_, stepWhole_;
+    Rest d_, stepRest_;
+    LONGLONG stepWhole_;
+    Rest rest_;
+    LONGLONG whole_;
 };
 
 // Pixels [first, last) of row y, whose channels at first are n / d and grow
-// by step / d a pixel.
+// by step a pixel.
 template <typename Rest>
-void fillRun(ColorWriter& out, std::vector<ULONG>& run, LONG y, LONG first, LONG last, const std::array<Wide, 3>& n,
-             const std::array<Wide, 3>& step, Wide d) {
+void fillRun(ColorWriter& out, LONG y, LONG first, LONG last, const std::array<Wide, 3>& n, const std::array<Quotient, 3>& step, Wide d) {
     ChannelStep<Rest> red(n[0], step[0], d), green(n[1], step[1], d), blue(n[2], step[2], d);
     auto level = [](LONGLONG v) { return static_cast<COLORREF>(std::clamp<LONGLONG>(v, 0, 65535)) >> 8; };
-    for (LONG x = first; x < last; ++x) {
-        run[static_cast<size_t>(x - first)] = out.value(x, y, level(red.value()) | level(green.value()) << 8 | level(blue.value()) << 16);
+    out.putColours(y, first, last - first, [&] {
+        const COLORREF c = level(red.value()) | level(green.value()) << 8 | level(blue.value()) << 16;
         red.next(), green.next(), blue.next();
-    }
-    out.putRun(y, first, run, static_cast<size_t>(last - first));
+        return c;
+    });
 }
 
 // A vertex's 16-bit red, green and blue.
@@ -220,21 +293,20 @@ void fillTriangle(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& v
     };
     const std::array<Edge, 3>& e = shape.edges;
     const std::array<Wide, 3> colourSteps = weighted({e[0].stepX, e[1].stepX, e[2].stepX});
-    std::vector<ULONG> run;
+    const std::array<Quotient, 3> steps{quotient(colourSteps[0], d), quotient(colourSteps[1], d), quotient(colourSteps[2], d)};
     for (const RECTL& c : clips) {
         LONG left = std::max(c.left, shape.box.left), right = std::min(c.right, shape.box.right);
         LONG top = std::max(c.top, shape.box.top), bottom = std::min(c.bottom, shape.box.bottom);
         if (left >= right) continue;
-        run.resize(static_cast<size_t>(right - left));
         for (LONG y = top; y < bottom; ++y) {
             LONG first, last;
             shape.span(y, left, right, first, last);
             if (first >= last) continue;
             const std::array<Wide, 3> n = weighted({e[0].at(first, y), e[1].at(first, y), e[2].at(first, y)});
             if (narrow) {
-                fillRun<LONGLONG>(out, run, y, first, last, n, colourSteps, d);
+                fillRun<LONGLONG>(out, y, first, last, n, steps, d);
             } else {
-                fillRun<Wide>(out, run, y, first, last, n, colourSteps, d);
+                fillRun<Wide>(out, y, first, last, n, steps, d);
             }
         }
     }

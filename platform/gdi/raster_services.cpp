@@ -15,6 +15,7 @@
 #include "win/sysinfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,9 +67,27 @@ using Draw = std::function<void(const BitmapView& view, POINTL shift, std::span<
 enum class BandStart {
     White,        // erased
     Destination,  // read from the device: the drawing reads what is there
-    Overwritten,  // the drawing writes every pixel of its clips: a band they
-                  // cover whole is neither read nor erased, else it is erased
+    Overwritten,  // the drawing writes every pixel of its clips: only the
+                  // pixels of a band outside them are erased
 };
+
+// White over the pixels of a band outside `drawn` (in the band's own
+// coordinates, not overlapping), which the drawing writes itself.
+void eraseOutside(SURFOBJ* band, std::span<const RECTL> drawn) {
+    RECTL all{0, 0, band->sizlBitmap.cx, band->sizlBitmap.cy};
+    const std::optional<BitmapView> view = bitmapView(band);
+    Region rest(all), inside;
+    if (!view || view->bits % 8 != 0 || !Region::fromRectangles(drawn, inside) || !rest.subtract(inside)) {
+        EngEraseSurface(band, &all, 0xffffffffu);
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(view->bits / 8);
+    for (const RECTL& r : rest.rectangles()) {
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            std::memset(view->row(y) + static_cast<size_t>(r.left) * bytes, 0xff, static_cast<size_t>(r.right - r.left) * bytes);
+        }
+    }
+}
 
 // A device surface drawn in bands of its format: each band started as
 // `start` says, drawn, and returned by DrvCopyBits clipped to the pixels the
@@ -106,15 +125,16 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
         RECTL all{0, 0, size.cx, size.cy};
         POINTL corner{band.left, band.top}, zero{0, 0};
         BOOL ok = TRUE;
-        const bool covered = written.size() == 1 && sameRect(written.front(), band);
+        std::vector<RECTL> local;
+        for (const RECTL& w : written) local.push_back(shifted(w, corner));
         if (start == BandStart::Destination) {
             ok = copyBits(so, device, nullptr, nullptr, &all, &corner);
-        } else if (start == BandStart::White || !covered) {
+        } else if (start == BandStart::White) {
             EngEraseSurface(so, &all, 0xffffffffu);
+        } else if (written.size() != 1 || !sameRect(written.front(), band)) {
+            eraseOutside(so, local);
         }
         if (ok) {
-            std::vector<RECTL> local;
-            for (const RECTL& w : written) local.push_back(shifted(w, corner));
             draw(*bitmapView(so), corner, local);
             ClipRegion clip(written);
             ok = copyBits(device, so, &clip.co, nullptr, &band, &zero);
@@ -277,15 +297,16 @@ BOOL gradientFillSurface(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERT
         if (prclExtents) area = intersection(area, *prclExtents);
         std::vector<TRIVERTEX> moved(pVertex, pVertex + nVertex);
         // One rectangle fills all it is cut to; triangles and several
-        // rectangles leave pixels of their bounds as they were.
-        const BandStart start = !triangles && nMesh == 1 ? BandStart::Overwritten : BandStart::White;
-        // On a device, the white a band keeps around triangles must not go
-        // out over what is already drawn there.
+        // rectangles leave pixels of their bounds as they were. On a device,
+        // the white a band keeps around triangles must not go out over what
+        // is already drawn there: the bands go back cut to the pixels the
+        // triangles colour, which they then fill whole too.
         std::optional<Region> coverage;
         if (triangles && psoDest->iType != STYPE_BITMAP) {
             coverage.emplace();
             if (!Region::fromRectangles(gradientCoverage(request, area), *coverage)) return fail(ERROR_NOT_ENOUGH_MEMORY);
         }
+        const BandStart start = (!triangles && nMesh == 1) || coverage ? BandStart::Overwritten : BandStart::White;
         return drawOnTarget(psoDest, pco, area, start, [&](const BitmapView& view, POINTL shift, std::span<const RECTL> clips) {
             for (ULONG i = 0; i < nVertex; ++i) moved[i].x = pVertex[i].x - shift.x, moved[i].y = pVertex[i].y - shift.y;
             GradientRequest band = request;

@@ -453,6 +453,81 @@ TEST(RasterGradient, EachCentreInsideATriangleTakesItsExactColour) {
     }
 }
 
+// A translation for the gradient tests: its palettes, or none at all.
+struct GradientTarget {
+    const char* name;
+    ULONG format;
+    int bits;
+    ULONG sourceMode, targetMode;  // 0 and 0: no translation
+};
+
+TEST(RasterGradient, EveryFormatAndTranslationTakesEachPixelsOwnValue) {
+    // Each fill drawn under a clip of two rectangles on random pixels; what a
+    // pixel must hold comes from the same fill drawn untranslated on 32 bits,
+    // its colour put through XLATEOBJ_iXlate, or dithered, one pixel at a time.
+    constexpr GradientTarget kTargets[] = {
+        {"32 bits, none", BMF_32BPP, 32, 0, 0},          {"24 bits, none", BMF_24BPP, 24, 0, 0},
+        {"16 bits, none", BMF_16BPP, 16, 0, 0},          {"4 bits, none", BMF_4BPP, 4, 0, 0},
+        {"1 bit, none", BMF_1BPP, 1, 0, 0},              {"24 bits, RGB to BGR", BMF_24BPP, 24, PAL_RGB, PAL_BGR},
+        {"32 bits, RGB to RGB", BMF_32BPP, 32, PAL_RGB, PAL_RGB}, {"24 bits, BGR to BGR", BMF_24BPP, 24, PAL_BGR, PAL_BGR},
+        {"16 bits, RGB to 5-6-5", BMF_16BPP, 16, PAL_RGB, PAL_BITFIELDS}, {"8 bits, dithered", BMF_8BPP, 8, PAL_RGB, PAL_INDEXED},
+        {"4 bits, dithered", BMF_4BPP, 4, PAL_RGB, PAL_INDEXED},
+    };
+    TRIVERTEX v[3] = {{-7, 3, 0xff00, 0x1234, 0x0100, 0}, {90, 11, 0x0000, 0xfedc, 0x8080, 0}, {30, 47, 0x7f00, 0x0000, 0xff00, 0}};
+    GRADIENT_RECT rect{0, 1};
+    GRADIENT_TRIANGLE triangle{0, 1, 2};
+    const std::vector<RECTL> clips{{0, 0, 41, 30}, {41, 5, 83, 45}};
+    const ULONG colors[4] = {0x000000, 0x0000ff, 0x00ff00, 0xffffff};
+    for (ULONG mode : {GRADIENT_FILL_RECT_H, GRADIENT_FILL_RECT_V, GRADIENT_FILL_TRIANGLE}) {
+        GradientRequest request;
+        request.vertices = v;
+        request.mode = mode;
+        if (mode == GRADIENT_FILL_TRIANGLE) {
+            request.triangles = {&triangle, 1};
+        } else {
+            request.rects = {&rect, 1};
+        }
+        // Untranslated on 32 bits: blue, green and red bytes; the top byte marks what is left alone.
+        TestBitmap plain(BMF_32BPP, 83, 45, true, 0);
+        for (LONG y = 0; y < 45; ++y) {
+            for (LONG x = 0; x < 83; ++x) plain.set(x, y, 0xff000000u);
+        }
+        request.dest = plain.view();
+        ASSERT_TRUE(rasterGradient(request, clips));
+        for (const GradientTarget& t : kTargets) {
+            HPALETTE source = t.sourceMode ? EngCreatePalette(t.sourceMode, 0, nullptr, 0, 0, 0) : nullptr;
+            HPALETTE target = t.targetMode == PAL_INDEXED     ? EngCreatePalette(PAL_INDEXED, 4, const_cast<ULONG*>(colors), 0, 0, 0)
+                              : t.targetMode == PAL_BITFIELDS ? EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xf800, 0x07e0, 0x001f)
+                              : t.targetMode                  ? EngCreatePalette(t.targetMode, 0, nullptr, 0, 0, 0)
+                                                              : nullptr;
+            auto xlate = source ? translationCreate(source, target) : nullptr;
+            TestBitmap dest(t.format, 83, 45, false, 34);
+            const std::vector<ULONG> before = dest.pixels();
+            request.dest = dest.view();
+            request.xlate = xlate ? &xlate->xo : nullptr;
+            request.ditherOrigin = {3, 1};
+            ASSERT_TRUE(rasterGradient(request, clips));
+            const Palette* indexed = t.targetMode == PAL_INDEXED ? xlate->target.get() : nullptr;
+            for (LONG y = 0; y < 45; ++y) {
+                for (LONG x = 0; x < 83; ++x) {
+                    const ULONG drawn = plain.at(x, y);
+                    const COLORREF rgb = (drawn & 0xff) << 16 | (drawn & 0xff00) | (drawn >> 16 & 0xff);
+                    ULONG want = before[static_cast<size_t>(y) * 83 + x];
+                    if (!(drawn >> 24)) {
+                        want = indexed ? ditherToPalette(*indexed, rgb, x - 3, y - 1)
+                               : xlate ? XLATEOBJ_iXlate(&xlate->xo, rgb)
+                                       : drawn;
+                        want &= formatMask(t.bits);
+                    }
+                    ASSERT_EQ(dest.at(x, y), want) << t.name << ", mode " << mode << ", at " << x << "," << y;
+                }
+            }
+            if (source) EngDeletePalette(source);
+            if (target) EngDeletePalette(target);
+        }
+    }
+}
+
 TEST(RasterGradient, DriversOfWindows2000GiveRedAndBlueExchanged) {
     TestBitmap dest(BMF_32BPP, 4, 1, false, 0);
     TRIVERTEX v[2] = {{0, 0, 0xff00, 0, 0, 0}, {4, 1, 0xff00, 0, 0, 0}};
@@ -658,15 +733,27 @@ TEST(RasterBands, APixelOfABandOutsideTheClipIsWhiteWhereverItsBufferWasDrawnBef
         EXPECT_EQ(at(inLeft, top), 0xff2030u) << "band from " << top;
         EXPECT_EQ(at(inRight, top) & 0xffffffu, 0xffffffu) << "band from " << top;
     }
-    // A triangle leaves the pixels of its bounds outside it white.
+    // A triangle leaves the pixels of its bounds outside it white, the
+    // buffer's columns it took in the band above included.
     device.calls.clear();
     TRIVERTEX t[3] = {{0, 0, 0, 0, 0, 0}, {width, 0, 0, 0, 0, 0}, {0, height, 0, 0, 0, 0}};
     GRADIENT_TRIANGLE triangle{0, 1, 2};
     ASSERT_TRUE(EngGradientFill(device.so, nullptr, nullptr, t, 3, &triangle, 1, nullptr, nullptr, GRADIENT_FILL_TRIANGLE));
     ASSERT_EQ(device.calls.size(), 3u);
+    TestBitmap alone(BMF_32BPP, width, height, true, 0);
+    RECTL all{0, 0, width, height};
+    ASSERT_TRUE(EngEraseSurface(alone.so(), &all, 0xffffffffu));
+    ASSERT_TRUE(EngGradientFill(alone.so(), nullptr, nullptr, t, 3, &triangle, 1, nullptr, nullptr, GRADIENT_FILL_TRIANGLE));
     for (const BandDevice::Call& call : device.calls) {
         EXPECT_EQ(call.bandPixels.front(), 0u);
         EXPECT_EQ(call.bandPixels.back() & 0xffffffu, 0xffffffu);
+        const LONG rows = static_cast<LONG>(call.bandPixels.size()) / width;
+        for (LONG y = 0; y < rows; ++y) {
+            for (LONG x = 0; x < width; ++x) {
+                const ULONG pixel = call.bandPixels[static_cast<size_t>(y) * width + x] & 0xffffffu;
+                ASSERT_EQ(pixel, alone.at(x, call.rect.top + y) & 0xffffffu) << "band from " << call.rect.top << " at " << x << "," << y;
+            }
+        }
     }
 }
 

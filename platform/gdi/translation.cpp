@@ -134,16 +134,20 @@ Translation* translationFromObject(XLATEOBJ* pxlo) {
     return liveIs(pxlo, kXlateTag) ? reinterpret_cast<Translation*>(pxlo) : nullptr;
 }
 
+ULONG translateColor(const Translation& t, ULONG color) {
+    if (t.xo.flXlate & XO_TRIVIAL) return color;
+    if (t.xo.flXlate & XO_TABLE) return color < t.xo.cEntries ? t.xo.pulXlate[color] : 0xffffffffu;
+    if (t.monoBackground) return colorFromPalette(*t.source, color) == *t.monoBackground ? 1 : 0;
+    return colorToPalette(*t.target, colorFromPalette(*t.source, color));
+}
+
 }  // namespace dx::gdi
 
 using namespace dx::gdi;
 
 ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) noexcept {
     Translation* t = translationFromObject(pxlo);
-    if (!t || (t->xo.flXlate & XO_TRIVIAL)) return iColor;
-    if (t->xo.flXlate & XO_TABLE) return iColor < t->xo.cEntries ? t->xo.pulXlate[iColor] : 0xffffffffu;
-    if (t->monoBackground) return colorFromPalette(*t->source, iColor) == *t->monoBackground ? 1 : 0;
-    return colorToPalette(*t->target, colorFromPalette(*t->source, iColor));
+    return t ? translateColor(*t, iColor) : iColor;
 }
 
 ULONG XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal) noexcept {

@@ -32,6 +32,9 @@ std::unique_ptr<Translation> translationToMono(HPALETTE source, HPALETTE target,
 
 // The engine's translation behind an XLATEOBJ, or null for one it did not make.
 Translation* translationFromObject(XLATEOBJ* pxlo);
+// A source value translated as XLATEOBJ_iXlate does, for a translation
+// already looked up (a caller translating many values asks once).
+ULONG translateColor(const Translation& translation, ULONG color);
 
 // A colour (0x00BBGGRR) in a palette's layout, and back.
 ULONG colorToPalette(const Palette& palette, COLORREF rgb);
