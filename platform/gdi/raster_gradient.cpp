@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace dx::gdi {
@@ -56,6 +60,14 @@ public:
     }
     void putRun(LONG y, LONG x, const std::vector<ULONG>& values, size_t count) const {
         if (count) writePixels(r_.dest, y, x, static_cast<LONG>(count), values.data());
+    }
+    // Where pixel (x, y) starts when colours go into the row as their bytes,
+    // blue first when `exchanged`, 3 or 4 bytes a pixel; else null.
+    BYTE* placedBytes(LONG y, LONG x, size_t& bytes, bool& exchanged) const {
+        if (dithered() || placement_ == Placement::Translated || (r_.dest.bits != 24 && r_.dest.bits != 32)) return nullptr;
+        bytes = static_cast<size_t>(r_.dest.bits / 8);
+        exchanged = placement_ == Placement::Exchanged;
+        return r_.dest.row(y) + static_cast<size_t>(x) * bytes;
     }
     // Pixels [x, x + n) of row y, their colours from next() left to right.
     template <typename NextColour>
@@ -220,6 +232,7 @@ public:
         whole_ = static_cast<LONGLONG>(q.whole), rest_ = static_cast<Rest>(q.rest);
     }
     LONGLONG value() const { return whole_; }
+    Rest rest() const { return rest_; }
     void next() {
         whole_ += stepWhole_, rest_ += stepRest_;
         // The carry without a branch: along a row it comes about as often
@@ -235,15 +248,71 @@ private:
     LONGLONG whole_;
 };
 
+// Four pixels at a time, for rows whose remainders and values fit 32 bits:
+// each lane a pixel, each step four pixels on. Inside a triangle a value is
+// a weighted mean of the vertices' 16-bit channels, so no clamp is needed;
+// lanes past the run's end are never stored.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
+void fillFourAtATime(BYTE* at, size_t bytes, LONG n, std::array<ChannelStep<LONGLONG>, 3>& channels,
+                     const std::array<Quotient, 3>& fourSteps, LONGLONG d) {
+    Lanes whole[3], rest[3], stepWhole[3], stepRest[3];
+    for (size_t c = 0; c < 3; ++c) {
+        std::int32_t wholes[4], rests[4];
+        for (int i = 0; i < 4; ++i) {
+            wholes[i] = static_cast<std::int32_t>(channels[c].value()), rests[i] = static_cast<std::int32_t>(channels[c].rest());
+            channels[c].next();
+        }
+        whole[c] = Lanes{wholes[0], wholes[1], wholes[2], wholes[3]};
+        rest[c] = Lanes{rests[0], rests[1], rests[2], rests[3]};
+        stepWhole[c] = Lanes{} + static_cast<std::int32_t>(fourSteps[c].whole);
+        stepRest[c] = Lanes{} + static_cast<std::int32_t>(fourSteps[c].rest);
+    }
+    const Lanes divisor = Lanes{} + static_cast<std::int32_t>(d), largest = divisor - 1;
+    for (LONG i = 0; i < n; i += 4) {
+        const Lanes pixels = (whole[0] >> 8) | (whole[1] & 0xff00) | ((whole[2] & 0xff00) << 8);
+        if (bytes == 4) {
+            std::memcpy(at, &pixels, static_cast<size_t>(std::min<LONG>(4, n - i)) * 4);
+            at += 16;
+        } else {
+            // A 4-byte store a pixel, its fourth byte the next one's first;
+            // the row's last pixel takes three.
+            for (LONG j = 0; j < 4 && i + j < n; ++j, at += 3) {
+                const std::int32_t pixel = pixels[j];
+                std::memcpy(at, &pixel, i + j + 1 < n ? 4 : 3);
+            }
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            rest[c] += stepRest[c], whole[c] += stepWhole[c];
+            const Lanes carry = rest[c] > largest;  // all ones or zero
+            rest[c] -= divisor & carry, whole[c] -= carry;
+        }
+    }
+}
+
 // Pixels [first, last) of row y, whose channels at first are n / d and grow
-// by step a pixel.
+// by step a pixel; fourSteps, when set, is four pixels' step of a triangle
+// whose sums fit the lanes of fillFourAtATime.
 template <typename Rest>
-void fillRun(ColorWriter& out, LONG y, LONG first, LONG last, const std::array<Wide, 3>& n, const std::array<Quotient, 3>& step, Wide d) {
-    ChannelStep<Rest> red(n[0], step[0], d), green(n[1], step[1], d), blue(n[2], step[2], d);
+void fillRun(ColorWriter& out, LONG y, LONG first, LONG last, const std::array<Wide, 3>& n, const std::array<Quotient, 3>& step, Wide d,
+             const std::optional<std::array<Quotient, 3>>& fourSteps) {
+    std::array<ChannelStep<Rest>, 3> channels{ChannelStep<Rest>(n[0], step[0], d), ChannelStep<Rest>(n[1], step[1], d),
+                                              ChannelStep<Rest>(n[2], step[2], d)};
+    if constexpr (std::is_same_v<Rest, LONGLONG>) {
+        size_t bytes = 0;
+        bool exchanged = false;
+        if (BYTE* at = fourSteps ? out.placedBytes(y, first, bytes, exchanged) : nullptr) {
+            if (exchanged) std::swap(channels[0], channels[2]);
+            std::array<Quotient, 3> steps = *fourSteps;
+            if (exchanged) std::swap(steps[0], steps[2]);
+            fillFourAtATime(at, bytes, last - first, channels, steps, static_cast<LONGLONG>(d));
+            return;
+        }
+    }
     auto level = [](LONGLONG v) { return static_cast<COLORREF>(std::clamp<LONGLONG>(v, 0, 65535)) >> 8; };
     out.putColours(y, first, last - first, [&] {
-        const COLORREF c = level(red.value()) | level(green.value()) << 8 | level(blue.value()) << 16;
-        red.next(), green.next(), blue.next();
+        const COLORREF c = level(channels[0].value()) | level(channels[1].value()) << 8 | level(channels[2].value()) << 16;
+        for (ChannelStep<Rest>& channel : channels) channel.next();
         return c;
     });
 }
@@ -294,6 +363,13 @@ void fillTriangle(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& v
     const std::array<Edge, 3>& e = shape.edges;
     const std::array<Wide, 3> colourSteps = weighted({e[0].stepX, e[1].stepX, e[2].stepX});
     const std::array<Quotient, 3> steps{quotient(colourSteps[0], d), quotient(colourSteps[1], d), quotient(colourSteps[2], d)};
+    // Four pixels at a time where the remainders and the values' steps fit
+    // 32-bit lanes: any triangle a page holds but the thinnest slivers.
+    std::optional<std::array<Quotient, 3>> fourSteps;
+    const bool lanesHold = d < (Wide{1} << 30) && std::all_of(steps.begin(), steps.end(), [](const Quotient& q) {
+        return q.whole > -(Wide{1} << 20) && q.whole < (Wide{1} << 20);
+    });
+    if (lanesHold) fourSteps = {quotient(4 * colourSteps[0], d), quotient(4 * colourSteps[1], d), quotient(4 * colourSteps[2], d)};
     for (const RECTL& c : clips) {
         LONG left = std::max(c.left, shape.box.left), right = std::min(c.right, shape.box.right);
         LONG top = std::max(c.top, shape.box.top), bottom = std::min(c.bottom, shape.box.bottom);
@@ -304,9 +380,9 @@ void fillTriangle(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& v
             if (first >= last) continue;
             const std::array<Wide, 3> n = weighted({e[0].at(first, y), e[1].at(first, y), e[2].at(first, y)});
             if (narrow) {
-                fillRun<LONGLONG>(out, y, first, last, n, steps, d);
+                fillRun<LONGLONG>(out, y, first, last, n, steps, d, fourSteps);
             } else {
-                fillRun<Wide>(out, y, first, last, n, steps, d);
+                fillRun<Wide>(out, y, first, last, n, steps, d, std::nullopt);
             }
         }
     }

@@ -418,6 +418,8 @@ TEST(RasterGradient, EachCentreInsideATriangleTakesItsExactColour) {
         {{{11, 2, 0xe0ff, 0x1234, 0xffff, 0}, {5, 8, 0xaa01, 0x8000, 0, 0}, {3, 14, 0xa6a6, 0xfedc, 0x7f7f, 0}}},
         // Long and thin, with a vertex outside the bitmap.
         {{{-20, 1, 0xff00, 0, 0x4000, 0}, {63, 3, 0, 0xff00, 0x8000, 0}, {40, 30, 0x8000, 0x8000, 0xff00, 0}}},
+        // Vertices forty thousand pixels away: the sums pass 32 bits, not 64.
+        {{{-40000, -3000, 0xff00, 0x0100, 0x4000, 0}, {40000, 20, 0, 0xff00, 0x8000, 0}, {5, 40000, 0x8000, 0x8000, 0xff00, 0}}},
         // Vertices two thousand million pixels away: the sums pass 64 bits.
         {{{-2000000000, -1900000000, 0xff00, 0, 0x4000, 0}, {2000000000, 0, 0, 0xff00, 0x8000, 0},
           {1, 2000000000, 0x8000, 0x8000, 0xff00, 0}}},
@@ -449,7 +451,7 @@ TEST(RasterGradient, EachCentreInsideATriangleTakesItsExactColour) {
                 }
             }
         }
-        EXPECT_TRUE(k >= 4 || inside > 0) << "case " << k << " has no centre inside the bitmap";
+        EXPECT_TRUE(k >= 5 || inside > 0) << "case " << k << " has no centre inside the bitmap";
     }
 }
 
