@@ -1,5 +1,6 @@
 // Row preparation: deep pixels to red, green, blue; rows that start inside a
 // byte shifted to its start; the driver-side colour adjustment; grey output.
+#include <cstdint>
 #include <cstring>
 
 #include "images/image_parts.h"
@@ -146,19 +147,30 @@ bool oneColour(const BYTE* rgb, LONG pixels) {
 // The sums from the weights, a block of pixels at a time into a block of
 // its own, so that the compiler sees no overlap between what is read and
 // what is written, and a row converted in place is read before it is
-// overwritten.
-DORVAX_WIDER_VECTORS void weightedGrey(const BYTE* rgb, BYTE* grey, LONG pixels, DWORD red, DWORD green,
-                                       DWORD blue) noexcept {
+// overwritten. Sum is the lane type: weights that add up to at most 256
+// keep every sum within 16 bits and every level within 255, twice as many
+// pixels a step; others need 32 bits and the clamp.
+template <class Sum>
+inline void weightedGreyBlocks(const BYTE* rgb, BYTE* grey, LONG pixels, Sum red, Sum green, Sum blue) noexcept {
     constexpr LONG kBlock = 64;
     BYTE block[kBlock];
     for (LONG at = 0; at < pixels; at += kBlock) {
         const LONG n = pixels - at < kBlock ? pixels - at : kBlock;
         const BYTE* p = rgb + 3 * static_cast<LONGLONG>(at);
         for (LONG i = 0; i < n; ++i) {
-            const DWORD level = (red * p[3 * i] + green * p[3 * i + 1] + blue * p[3 * i + 2]) >> 8;
+            const Sum level = static_cast<Sum>(red * p[3 * i] + green * p[3 * i + 1] + blue * p[3 * i + 2]) >> 8;
             block[i] = static_cast<BYTE>(level > 255 ? 255 : level);
         }
         std::memcpy(grey + at, block, static_cast<size_t>(n));
+    }
+}
+
+DORVAX_WIDER_VECTORS void weightedGrey(const BYTE* rgb, BYTE* grey, LONG pixels, const DWORD (&weights)[3]) noexcept {
+    if (weights[0] + weights[1] + weights[2] <= 256) {
+        weightedGreyBlocks<uint16_t>(rgb, grey, pixels, static_cast<uint16_t>(weights[0]),
+                                     static_cast<uint16_t>(weights[1]), static_cast<uint16_t>(weights[2]));
+    } else {
+        weightedGreyBlocks<DWORD>(rgb, grey, pixels, weights[0], weights[1], weights[2]);
     }
 }
 
@@ -195,7 +207,7 @@ void GreyRows::convert(const BYTE* rgb, BYTE* grey, LONG pixels) const noexcept 
     if (oneColour(rgb, pixels)) {
         std::memset(grey, pdlGreyOf(pdev_, rgb[0], rgb[1], rgb[2]), static_cast<size_t>(pixels));
     } else if (fromWeights_) {
-        weightedGrey(rgb, grey, pixels, weights_[0], weights_[1], weights_[2]);
+        weightedGrey(rgb, grey, pixels, weights_);
     } else {
         tabledGrey(pdev_, rgb, grey, pixels);
     }
