@@ -275,6 +275,26 @@ TEST(MappingTest, TrayFallbackIsAnOfferedTray) {
     EXPECT_EQ(b.read16(devmodeCode("dmDefaultSource")), 1);
 }
 
+// The private colour mirrors dmColor through the colour list, a value the
+// list lacks taken as the defaults' colour (2). The defaults store 1 until
+// the first mapping; the way back reads the colour model, never iColour.
+TEST(MappingTest, PrivateColourFollowsThePublicColour) {
+    test::DefaultsHost h(0);
+    EXPECT_EQ(h.view().read32(devmodeCode("iColour")), 1);
+    EXPECT_EQ(h.view().read16(devmodeCode("dmColor")), 2);
+    struct Case { WORD dmColor; LONG colour; };
+    for (const Case& c : {Case{1, 1}, {2, 2}, {0, 2}, {3, 2}}) {
+        auto buffer = h.copy();
+        const SettingsView b = h.viewOf(buffer);
+        b.write16(devmodeCode("dmColor"), c.dmColor);
+        publicToPrivate(h.host(), b);
+        EXPECT_EQ(b.read32(devmodeCode("iColour")), c.colour) << c.dmColor;
+        privateToPublic(h.host(), b);
+        EXPECT_EQ(b.read32(devmodeCode("iColour")), c.colour) << c.dmColor;
+        EXPECT_EQ(b.read16(devmodeCode("dmColor")), b.read32(devmodeCode("iColourModel")) != 0 ? 2 : 1) << c.dmColor;
+    }
+}
+
 TEST(MappingTest, EveryModelRoundTripsItsDefaults) {
     for (INT model = 0; model < static_cast<INT>(kModelCount); ++model) {
         test::DefaultsHost h(model);
