@@ -8,6 +8,7 @@
 #include "player_context.h"
 #include "turning.h"
 
+#include <journal/bitmap_code.h>
 #include <journal/record_parts.h>
 
 #include <cstdint>
@@ -49,29 +50,16 @@ int readHatch(PlayerContext& ctx, BrushDef* def, bool existed) {
     return ctx.error();
 }
 
-// The pattern depths a packed DIB can hold with the colour entries the
-// player builds for it.
-bool patternDepth(WORD bitsPerPixel) {
-    switch (bitsPerPixel) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32: return true;
-    default: return false;
-    }
-}
-
 // The bitmap of a pattern record lies inside its byte length: its header
-// and the coded data the size table gives it. Looked at before the bitmap
-// is read, so that no read leaves the record; the position is kept.
+// and the coded data the size table gives it, of a depth the journal codes.
+// Looked at before the bitmap is read, so that no read leaves the record;
+// the position is kept.
 bool patternFits(PlayerContext& ctx, DWORD length) {
     constexpr DWORD kHeaderBytes = fixedSize<BitmapHeader>();
     BitmapHeader header;
     if (length < kHeaderBytes || !jpReadPart(ctx, header)) return false;
     if (jpSeek(ctx.journal, nullptr, -std::int64_t{kHeaderBytes}, FILE_CURRENT) != 0) return false;
-    return patternDepth(header.bitsPerPixel) && header.sizeIndex < ctx.sizeTable.size() &&
+    return journal::isTiledDepth(header.bitsPerPixel) && header.sizeIndex < ctx.sizeTable.size() &&
            ctx.sizeTable[header.sizeIndex] <= length - kHeaderBytes;
 }
 
