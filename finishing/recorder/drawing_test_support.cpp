@@ -4,6 +4,7 @@
 #include "colour_tables.h"
 #include "job_state_life.h"
 #include "journal_output.h"
+#include "keeping_sink.h"
 #include "object_caches.h"
 
 #include <journal/bitmap_code.h>
@@ -19,18 +20,6 @@
 
 namespace jf_test {
 namespace {
-
-Bytes* sinkBytes = nullptr;
-
-BOOL keep(const void* bytes, DWORD length, DWORD* written) {
-    const auto* b = static_cast<const BYTE*>(bytes);
-    sinkBytes->insert(sinkBytes->end(), b, b + length);
-    *written = length;
-    return TRUE;
-}
-BOOL keepFile(HANDLE, const void* bytes, DWORD length, DWORD* written) noexcept { return keep(bytes, length, written); }
-BOOL keepPrinter(HANDLE, void* bytes, DWORD length, DWORD* written) noexcept { return keep(bytes, length, written); }
-constexpr jf::OutputSink kKeepingSink{keepFile, keepPrinter};
 
 Bytes sunk;
 
@@ -120,8 +109,7 @@ RecordedPdev::~RecordedPdev() {
 
 void DrawingTest::SetUp() {
     sunk.clear();
-    sinkBytes = &sunk;
-    recorded_ = std::make_unique<RecordedPdev>(&kKeepingSink, kWidth, kHeight);
+    recorded_ = std::make_unique<RecordedPdev>(&keepingSink(&sunk), kWidth, kHeight);
     state_ = recorded_->state;
     ASSERT_NE(state_, nullptr);
 
@@ -135,7 +123,7 @@ void DrawingTest::SetUp() {
 
 void DrawingTest::TearDown() {
     recorded_.reset();
-    sinkBytes = nullptr;
+    keepingSink(nullptr);
 }
 
 jf::Recording DrawingTest::recording() {

@@ -5,6 +5,7 @@
 #include "bitmap_writer.h"
 #include "job_state_life.h"
 #include "journal_output.h"
+#include "keeping_sink.h"
 
 #include <finishing/private_heap.h>
 #include <journal/bitmap_code.h>
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BYTE>* written = nullptr;
-BOOL keep(const void* bytes, DWORD length, DWORD* done) {
-    const auto* b = static_cast<const BYTE*>(bytes);
-    written->insert(written->end(), b, b + length);
-    *done = length;
-    return TRUE;
-}
-BOOL keepFile(HANDLE, const void* bytes, DWORD length, DWORD* done) noexcept { return keep(bytes, length, done); }
-BOOL keepPrinter(HANDLE, void* bytes, DWORD length, DWORD* done) noexcept { return keep(bytes, length, done); }
-constexpr jf::OutputSink kSink{keepFile, keepPrinter};
 
 constexpr ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP, BMF_JPEG};
 
@@ -69,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jf::JfJobState* state = jf::newJobState();
     if (state == nullptr) return 0;
     std::vector<BYTE> out;
-    written = &out;
-    state->outputSink = &kSink;
+    state->outputSink = &jf_test::keepingSink(&out);
     pscore::PdlPdevPrefix pdev{};
     pdev.dwMagic = pscore::kPdlPdevMagic;
     pdev.pJfJobState = state;
@@ -103,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     jf::freeJobState(state);
-    written = nullptr;
+    jf_test::keepingSink(nullptr);
     return 0;
 }

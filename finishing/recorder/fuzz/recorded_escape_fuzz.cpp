@@ -4,6 +4,7 @@
 // every record the escapes write reads back through the journal library.
 #include "job_state_life.h"
 #include "journal_output.h"
+#include "keeping_sink.h"
 #include "recorder_entries.h"
 #include "recorder_escapes.h"
 
@@ -19,17 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BYTE>* written = nullptr;
-BOOL keep(const void* bytes, DWORD length, DWORD* done) {
-    const auto* b = static_cast<const BYTE*>(bytes);
-    written->insert(written->end(), b, b + length);
-    *done = length;
-    return TRUE;
-}
-BOOL keepFile(HANDLE, const void* bytes, DWORD length, DWORD* done) noexcept { return keep(bytes, length, done); }
-BOOL keepPrinter(HANDLE, void* bytes, DWORD length, DWORD* done) noexcept { return keep(bytes, length, done); }
-constexpr jf::OutputSink kSink{keepFile, keepPrinter};
 
 // A generator that offers every escape and answers the others with 1.
 ULONG generatorEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) noexcept { return 1; }
@@ -68,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jf::JfJobState* state = jf::newJobState();
     if (state == nullptr) return 0;
     std::vector<BYTE> out;
-    written = &out;
-    state->outputSink = &kSink;
+    state->outputSink = &jf_test::keepingSink(&out);
     state->flags = running ? jf::kDocumentRunning : 0;
     state->pageOpen = running ? 1 : 0;
     state->substitutionAllowed = 1;
@@ -102,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jf::jfFlush(&pdev);
     if (running) readBack(out);
     jf::freeJobState(state);
-    written = nullptr;
+    jf_test::keepingSink(nullptr);
     return 0;
 }
