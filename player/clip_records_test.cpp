@@ -84,35 +84,36 @@ TEST_F(Clips, AnEmptyListDrawsNothing) {
     EXPECT_EQ(countInside({0, 0, kWidth, kHeight}, kRed), 0);
 }
 
+// The region a clip rectangle builds turns with the page; on a page turned
+// half round it shrinks by one device unit on every side.
 TEST_F(Clips, ClipRectanglesTurnWithThePage) {
-    ctx->playFlags = kPlayQuarterTurn | kPlayTurn90;
-    ctx->rotationPivot = 99;
-    journal::Bytes bytes = {journal::kRecordNop39};
-    const journal::Bytes clip = journal_test::serialise(rectClip(1, {{10, 20, 30, 60}}, journal::kClipRect));
-    bytes.insert(bytes.end(), clip.begin(), clip.end());
-    openBytes(bytes);
-    ASSERT_EQ(playAll(), kPlayOk);
-    RECT box{};
-    ASSERT_NE(GetRgnBox(ctx->drawing.builtRegion, &box), ERROR);
-    EXPECT_EQ(box.left, 20);
-    EXPECT_EQ(box.top, 69);
-    EXPECT_EQ(box.right, 60);
-    EXPECT_EQ(box.bottom, 89);
-}
-
-TEST_F(Clips, OnAPageTurnedHalfRoundARectangleShrinksByOneDeviceUnit) {
-    ctx->playFlags = kPlayHalfTurn;
-    journal::Bytes bytes = {journal::kRecordNop39};
-    const journal::Bytes clip = journal_test::serialise(rectClip(1, {{10, 20, 30, 60}}, journal::kClipRect));
-    bytes.insert(bytes.end(), clip.begin(), clip.end());
-    openBytes(bytes);
-    ASSERT_EQ(playAll(), kPlayOk);
-    RECT box{};
-    ASSERT_NE(GetRgnBox(ctx->drawing.builtRegion, &box), ERROR);
-    EXPECT_EQ(box.left, 11);
-    EXPECT_EQ(box.top, 21);
-    EXPECT_EQ(box.right, 29);
-    EXPECT_EQ(box.bottom, 59);
+    struct Case {
+        const char* name;
+        DWORD flags;
+        LONG pivot;
+        RECT box;
+    };
+    const Case cases[] = {
+        {"quarter turn", kPlayQuarterTurn | kPlayTurn90, 99, {20, 69, 60, 89}},
+        {"half turn", kPlayHalfTurn, 0, {11, 21, 29, 59}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jpResetRecordClip(*ctx);  // the clip is built anew, not read past
+        ctx->playFlags = c.flags;
+        ctx->rotationPivot = c.pivot;
+        journal::Bytes bytes = {journal::kRecordNop39};
+        const journal::Bytes clip = journal_test::serialise(rectClip(1, {{10, 20, 30, 60}}, journal::kClipRect));
+        bytes.insert(bytes.end(), clip.begin(), clip.end());
+        openBytes(bytes);
+        ASSERT_EQ(playAll(), kPlayOk);
+        RECT box{};
+        ASSERT_NE(GetRgnBox(ctx->drawing.builtRegion, &box), ERROR);
+        EXPECT_EQ(box.left, c.box.left);
+        EXPECT_EQ(box.top, c.box.top);
+        EXPECT_EQ(box.right, c.box.right);
+        EXPECT_EQ(box.bottom, c.box.bottom);
+    }
 }
 
 TEST_F(Clips, AClipPathIsSelectedAsItIsRead) {
