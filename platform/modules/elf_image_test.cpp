@@ -69,7 +69,8 @@ std::size_t loadableEnd(const std::string& image) {
 
 TEST_F(DamagedModules, FailWithBadFormatAndStayAsTheyWere) {
     std::string sound = fileBytes(root_.driverDirectory() / "dxtestmod.dll");
-    ASSERT_GT(sound.size(), 8192u);
+    // Every cut below must fall inside what loading reads, with or without debug sections.
+    ASSERT_GT(loadableEnd(sound), 4096u);
     struct Case {
         const char* what;
         std::string bytes;
