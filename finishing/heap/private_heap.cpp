@@ -168,20 +168,29 @@ bool PrivateHeap::takeFromFreeList(DWORD need, BYTE*& taken) {
     if (best == kSentinel) return false;
 
     BYTE* block = blockAt(best);
-    if (bestSize - need > kMinSplitRemainder) {
-        BYTE* rest = block + need;
-        setTags(rest, bestSize - need, false);
-        Link restLink;
-        linkFor(rest, restLink);
-        replaceInList(best, restLink);
-        rover_ = restLink;
-        setTags(block, need, true);
-    } else {
-        unlink(best);
-        setTags(block, bestSize, true);
-    }
+    const Link rest = useFreeArea(block, bestSize, need, best, kMinSplitRemainder);
+    if (rest != kSentinel) rover_ = rest;
     taken = block;
     return true;
+}
+
+// The first need bytes of an area of total bytes, whose free block is listed
+// as entry, become one used block. A rest of more than keptRest bytes stays
+// free in the entry's place (its link answered); a smaller one is used too
+// (kSentinel).
+PrivateHeap::Link PrivateHeap::useFreeArea(BYTE* block, DWORD total, DWORD need, Link entry, DWORD keptRest) {
+    if (total - need <= keptRest) {
+        unlink(entry);
+        setTags(block, total, true);
+        return kSentinel;
+    }
+    BYTE* rest = block + need;
+    setTags(rest, total - need, false);
+    Link restLink;
+    linkFor(rest, restLink);
+    replaceInList(entry, restLink);
+    setTags(block, need, true);
+    return restLink;
 }
 
 void PrivateHeap::free(void* pointer) {
@@ -342,18 +351,7 @@ void* PrivateHeap::resizeInPlace(void* pointer, SIZE_T bytes) {
     }
     Link followingLink;
     linkFor(following, followingLink);
-    DWORD total = size + followingSize;
-    if (total - need > kMinShrinkTail) {
-        BYTE* rest = block + need;
-        setTags(rest, total - need, false);
-        Link restLink;
-        linkFor(rest, restLink);
-        replaceInList(followingLink, restLink);
-        setTags(block, need, true);
-    } else {
-        unlink(followingLink);
-        setTags(block, total, true);
-    }
+    useFreeArea(block, size + followingSize, need, followingLink, kMinShrinkTail);
     return pointer;
 }
 

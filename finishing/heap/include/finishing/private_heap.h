@@ -77,6 +77,7 @@ private:
 
     void* allocLocked(DWORD need);
     bool takeFromFreeList(DWORD need, BYTE*& block);
+    Link useFreeArea(BYTE* block, DWORD total, DWORD need, Link entry, DWORD keptRest);
     void freeLocked(BYTE* block);
     bool grow(SIZE_T bytes);
     bool commitPages(BYTE* start, SIZE_T bytes);
