@@ -138,13 +138,10 @@ bool turnBrush(BrushDef& def, int wanted) {
     if (def.realisedAngle == wanted) return true;
     if (def.kind == kBrushDefHatch) def.hatchStyle = jpTurnHatchStyle(def.hatchStyle, def.realisedAngle, wanted);
     if (def.kind == kBrushDefPattern && wanted != 0) {
-        BYTE* turned = jpTurnPackedDib({def.pattern, def.patternBytes}, def.patternHeaderBytes, wanted);
+        DWORD bytes = 0;
+        BYTE* turned = jpTurnPackedDib({def.pattern, def.patternBytes}, def.patternHeaderBytes, wanted, &bytes);
         if (!turned) return false;
-        // Turned bits are bottom-up rows of the turned width.
-        BITMAPINFOHEADER header;
-        std::memcpy(&header, turned, sizeof header);
-        const DWORD bits = jpDibStride(header.biWidth, header.biBitCount) * static_cast<DWORD>(header.biHeight);
-        def.setPattern(turned, def.patternHeaderBytes, def.patternHeaderBytes + bits);
+        def.setPattern(turned, def.patternHeaderBytes, bytes);
     }
     def.realisedAngle = wanted;
     return true;

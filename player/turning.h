@@ -79,8 +79,9 @@ int jpTurnHatchStyle(int style, int realisedAngle, int wantedAngle);
 // A packed DIB (headerBytes of header and colour table, then the bits)
 // turned by 90, 180 or 270 degrees into a new locked moveable global
 // block with the same header length: the turned header, the old colour
-// table and the turned bits. Null when the DIB is unusable or memory runs
-// out; the old block is the caller's.
-BYTE* jpTurnPackedDib(std::span<const BYTE> packed, DWORD headerBytes, int angle);
+// table and the turned bits, its whole length in packedBytes when given.
+// Null when the DIB is unusable or memory runs out; the old block is the
+// caller's.
+BYTE* jpTurnPackedDib(std::span<const BYTE> packed, DWORD headerBytes, int angle, DWORD* packedBytes = nullptr);
 
 }  // namespace player

@@ -151,7 +151,7 @@ void jpGlobalFree(const void* block) {
     GlobalFree(handle);
 }
 
-BYTE* jpTurnPackedDib(std::span<const BYTE> packed, DWORD headerBytes, int angle) {
+BYTE* jpTurnPackedDib(std::span<const BYTE> packed, DWORD headerBytes, int angle, DWORD* packedBytes) {
     if (headerBytes < sizeof(BITMAPINFOHEADER) || packed.size() < headerBytes) return nullptr;
     BITMAPINFOHEADER header;
     std::memcpy(&header, packed.data(), sizeof header);
@@ -164,6 +164,7 @@ BYTE* jpTurnPackedDib(std::span<const BYTE> packed, DWORD headerBytes, int angle
         std::memcpy(out, &turned, sizeof turned);
         std::memcpy(out + sizeof turned, packed.data() + sizeof turned, headerBytes - sizeof turned);
         std::memcpy(out + headerBytes, bits, turnedBytes);
+        if (packedBytes) *packedBytes = headerBytes + turnedBytes;
     }
     jpGlobalFree(bits);
     return out;
