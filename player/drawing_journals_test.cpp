@@ -8,6 +8,7 @@
 #include "testing/object_fixture.h"
 #include "testing/text_fixture.h"
 #include "player_frame.h"
+#include "turning.h"
 
 #include <dx/handles.h>
 #include <journal/journal_test_data.h>
@@ -102,7 +103,7 @@ Blit blitOf(WORD rop4, BYTE flags, std::array<LONG, 4> destination, std::array<L
 
 // Rows of a bitmap in memory order, each of stride bytes, of a byte pattern.
 std::vector<BYTE> rowsOf(LONG width, LONG height, WORD bitsPerPixel) {
-    const std::size_t stride = ((static_cast<std::size_t>(width) * bitsPerPixel + 31) / 32) * 4;
+    const std::size_t stride = player::jpDibStride(width, bitsPerPixel);
     std::vector<BYTE> rows(stride * static_cast<std::size_t>(height < 0 ? -height : height));
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<BYTE>(i * 37 + 11);
     return rows;

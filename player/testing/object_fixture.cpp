@@ -5,6 +5,7 @@
 #include "file_access.h"
 #include "journal_reader.h"
 #include "player_frame.h"
+#include "turning.h"
 
 #include <dx/handles.h>
 #include <journal/bitmap_code.h>
@@ -42,7 +43,7 @@ Brush nullBrush() {
 
 Brush patternBrush(ObjectJournal& journal, WORD bitsPerPixel, LONG width, LONG height, std::vector<BYTE> rows,
                    DWORD colorTable) {
-    const std::size_t stride = ((std::size_t{static_cast<DWORD>(width)} * bitsPerPixel + 7) / 8 + 3) & ~std::size_t{3};
+    const std::size_t stride = player::jpDibStride(width, bitsPerPixel);
     if (rows.empty()) rows.assign(stride * static_cast<DWORD>(height < 0 ? -height : height), 0x55);
     Brush b;
     b.head.kind = kBrushPattern;

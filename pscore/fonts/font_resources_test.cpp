@@ -62,11 +62,12 @@ protected:
         pdlFreeGlyphSets(nullptr);
         if (module_) FreeLibrary(module_);
     }
-    std::vector<std::string> listedNames() const {
+    static std::vector<std::string> listedNames(const PdlPdev& pdev) {
         std::vector<std::string> names;
-        for (ULONG i = 1; i <= pdlDeviceFontCount(&pdev_); ++i) names.emplace_back(pdlRecordPsName(pdlDeviceFont(&pdev_, i)));
+        for (ULONG i = 1; i <= pdlDeviceFontCount(&pdev); ++i) names.emplace_back(pdlRecordPsName(pdlDeviceFont(&pdev, i)));
         return names;
     }
+    std::vector<std::string> listedNames() const { return listedNames(pdev_); }
     DHPDEV dhpdev() { return reinterpret_cast<DHPDEV>(&pdev_); }
 
     dxtest::MachineRoot root_;
@@ -101,9 +102,7 @@ TEST_F(AuxiliaryModuleFonts, TheModelMaskChoosesTheResources) {
         pdev.pFontState = nullptr;
         ASSERT_TRUE(pdlFontStateCreate(&pdev));
         EXPECT_EQ(pdlEnumDeviceFonts(&pdev, c.mask), static_cast<LONG>(c.names.size())) << c.mask;
-        std::vector<std::string> names;
-        for (ULONG i = 1; i <= pdlDeviceFontCount(&pdev); ++i) names.emplace_back(pdlRecordPsName(pdlDeviceFont(&pdev, i)));
-        EXPECT_EQ(names, c.names) << c.mask;
+        EXPECT_EQ(listedNames(pdev), c.names) << c.mask;
         pdlFontStateFree(&pdev);
     }
 }

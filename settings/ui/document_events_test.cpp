@@ -105,8 +105,7 @@ protected:
         std::string text;
         while (text.find("\n-d\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            std::ifstream in(note, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), {});
+            text = bytesOf(note);
         }
         fs::remove(note);
         return text.substr(0, text.find('\n'));
