@@ -179,6 +179,13 @@ std::vector<PrinterSetup> packagePrinters() {
     return printers;
 }
 
+int packageModelIndex(const std::u16string& printer) {
+    const std::vector<PrinterSetup> printers = packagePrinters();
+    for (std::size_t i = 0; i < printers.size(); ++i)
+        if (printers[i].name == printer) return static_cast<int>(i);
+    return -1;
+}
+
 std::vector<std::u16string> packageDependentFiles() {
     std::vector<std::u16string> files;
     for (const auto& entry : ds::kDependentFiles)

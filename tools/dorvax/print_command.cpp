@@ -61,14 +61,6 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
     return true;
 }
 
-// The printer's model: the package names each printer after its model.
-INT modelIndexOf(const std::u16string& printer) {
-    std::vector<PrinterSetup> printers = packagePrinters();
-    for (std::size_t i = 0; i < printers.size(); ++i)
-        if (printers[i].name == printer) return static_cast<INT>(i);
-    return -1;
-}
-
 std::u16string text(const WCHAR* value) { return value ? std::u16string(dx::wideView(value)) : std::u16string(); }
 
 // The driver's files as the printer's driver names them.
@@ -142,7 +134,7 @@ int print(const std::vector<std::string>& args, const Options& options) {
     parsed.options = options;
     std::string error;
     if (!parsePrintArguments(args, parsed, error)) return fail(error);
-    INT model = modelIndexOf(parsed.printer);
+    INT model = packageModelIndex(parsed.printer);
     if (model < 0) return fail("'" + dx::utf16ToUtf8(parsed.printer) + "' is not a printer of the package");
     CheckedSettings checked;
     if (!checkFieldSettings(model, parsed.printer, parsed.settings, checked, error)) return fail(error);

@@ -11,10 +11,9 @@
 namespace dorvax::e2e {
 
 std::vector<BYTE> printerDevmode(const std::u16string& printer, const std::vector<PrivateSetting>& sets) {
-    std::vector<PrinterSetup> printers = packagePrinters();
-    auto found = std::find_if(printers.begin(), printers.end(), [&](const PrinterSetup& p) { return p.name == printer; });
-    if (found == printers.end()) return {};
-    ModelHost host(static_cast<INT>(found - printers.begin()));
+    const int model = packageModelIndex(printer);
+    if (model < 0) return {};
+    ModelHost host(model);
     std::vector<BYTE> devmode = host.defaults();
     if (devmode.size() < sizeof(DEVMODEW)) return {};
     const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());

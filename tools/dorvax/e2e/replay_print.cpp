@@ -32,12 +32,11 @@ bool waitForFile(const fs::path& path) {
 
 // A job finishing field of the printer's model, as `dorvax print --set` takes it.
 FinishingSetting finishing(const std::string& name, LONG value) {
-    const std::vector<PrinterSetup> printers = packagePrinters();
-    const auto printer = std::find_if(printers.begin(), printers.end(),
-                                      [](const PrinterSetup& p) { return p.name == kReplayPrinter; });
+    const int model = packageModelIndex(kReplayPrinter);
+    EXPECT_GE(model, 0);
     FinishingSetting checked{};
     std::string error;
-    EXPECT_TRUE(checkPrivateSetting(static_cast<INT>(printer - printers.begin()), name, value, checked, error)) << error;
+    EXPECT_TRUE(model >= 0 && checkPrivateSetting(model, name, value, checked, error)) << error;
     return checked;
 }
 

@@ -14,6 +14,8 @@ struct PrinterSetup {
 
 // Every model's printer, in the model table's order.
 std::vector<PrinterSetup> packagePrinters();
+// The model table's index of the printer named so; -1 when no model is.
+int packageModelIndex(const std::u16string& printer);
 
 // The driver directory's dependent files in the order the device
 // capabilities give them (every name of the dependent-file table).
