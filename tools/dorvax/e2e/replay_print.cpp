@@ -2,6 +2,7 @@
 
 #include <dorvax/package_printers.h>
 #include <dx/paths.h>
+#include <dxtest/command.h>
 #include <win/errors.h>
 
 #include <algorithm>
@@ -47,8 +48,7 @@ std::vector<FinishingSetting> twoUpReplay() { return {finishing("iJFOption", 1),
 std::vector<FinishingSetting> fourUpReplay() { return {finishing("iJFOption", 1), finishing("iMultiImage", 2)}; }
 
 bool haveReplayTools() {
-    return std::system("gs --version > /dev/null 2>&1") == 0 &&
-           std::system("command -v ps2pdf pdffonts > /dev/null 2>&1") == 0;
+    return dxtest::haveTool("gs") && dxtest::haveTool("ps2pdf") && dxtest::haveTool("pdffonts");
 }
 
 void ReplayTest::SetUp() {

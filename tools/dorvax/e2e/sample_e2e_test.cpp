@@ -10,6 +10,7 @@
 #include <dorvax/package_printers.h>
 #include <dx/paths.h>
 #include <dx/text.h>
+#include <dxtest/command.h>
 #include <dxtest/root.h>
 #include <settings/field_layout.h>
 #include <win/gdi.h>
@@ -497,7 +498,7 @@ TEST_F(SampleDocument, Type42FontsPrintTheSampleAsTheDefaultFontsDo) {
 // fontTools against the installed face for Type 42, each glyph entry of a
 // Type 3 font, and each composite's sub-fonts (font_programs.py).
 TEST_F(SampleDocument, EveryFontProgramOfTheJobReadsBack) {
-    if (std::system("command -v t1disasm > /dev/null 2>&1") != 0) GTEST_SKIP() << "t1utils is not installed";
+    if (!dxtest::haveTool("t1disasm")) GTEST_SKIP() << "t1utils is not installed";
     // Uncompressed, so that the font programs can be read.
     constexpr DWORD lzw = ds::devmodeField("fLZW").offset, format = ds::devmodeField("iDSDownloadFontFmt").offset;
     const struct {

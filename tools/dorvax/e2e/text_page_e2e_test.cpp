@@ -10,6 +10,7 @@
 #include "sample_pages.h"
 
 #include <dorvax/package_printers.h>
+#include <dxtest/command.h>
 #include <dxtest/engine_fonts.h>
 #include <dxtest/root.h>
 #include <settings/field_layout.h>
@@ -41,7 +42,7 @@ constexpr int kEdgeRadius = 2;
 constexpr int kLevelTolerance = 12;
 
 bool haveTools() {
-    return std::system("gs --version > /dev/null 2>&1") == 0 && std::system("command -v psselect > /dev/null 2>&1") == 0;
+    return dxtest::haveTool("gs") && dxtest::haveTool("psselect");
 }
 
 class TextThroughThePackage : public ::testing::Test {
@@ -225,7 +226,7 @@ TEST_F(TextThroughThePackage, TheTextPageInADibSectionAndPrintedDifferOnlyOnEdge
     ASSERT_FALSE(postScript.empty());
     std::string messages;
     const GreyPage page = renderGreyPage(postScript, 1, root.path(), kDpi, &messages);
-    if (page.width == 0 && std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (page.width == 0 && !dxtest::haveTool("gs")) GTEST_SKIP() << "no Ghostscript";
     ASSERT_GT(page.width, 0) << messages;
 
     const std::vector<unsigned char> edges = nearEdges(drawn, width, height);
@@ -334,7 +335,7 @@ TEST_F(TextThroughThePackage, Type42FontPagesRenderAloneAsInTheJob) {
 }
 
 TEST_F(TextThroughThePackage, AFaceTheApplicationDownloadsPrintsByItsName) {
-    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (!dxtest::haveTool("gs")) GTEST_SKIP() << "no Ghostscript";
     HDC dc = printerDc({{ds::devmodeField("fLZW").offset, 0}});
     ASSERT_NE(dc, nullptr);
     HFONT font = fontOf(u"DejaVu Sans", 100);
@@ -378,7 +379,7 @@ TEST_F(TextThroughThePackage, AFaceTheApplicationDownloadsPrintsByItsName) {
 // gives the printer resident fonts of its own: text in them names the font
 // and downloads nothing.
 TEST_F(TextThroughThePackage, TheAuxiliaryModulesDeviceFontsPrintByName) {
-    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (!dxtest::haveTool("gs")) GTEST_SKIP() << "no Ghostscript";
     fs::copy_file(root.driverDirectory() / "dxauxfnt.dll", root.driverDirectory() / "dorvaxx.dll");
     HDC dc = printerDc({{ds::devmodeField("fLZW").offset, 0}});
     ASSERT_NE(dc, nullptr);
