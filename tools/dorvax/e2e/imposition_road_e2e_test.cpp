@@ -54,16 +54,6 @@ bool haveTools() { return dxtest::haveTool("gs") && dxtest::haveTool("psnup") &&
 
 std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
 
-// Polls until done() holds; false when it still does not after kPlayerWait.
-bool waitUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + kPlayerWait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 // The journal of a recording: the line the interface half started the
 // player with, the journal it named and the journal's bytes.
 struct Recorded {
@@ -114,8 +104,8 @@ protected:
     // done: the job is there and the journal deleted.
     std::string playedJob(const std::u16string& name) {
         const fs::path file = host(outputPath(name));
-        EXPECT_TRUE(waitUntil([&] { return fs::exists(file); })) << "the player printed no job";
-        EXPECT_TRUE(waitUntil([&] { return journalsLeft().empty(); })) << "the journal is left";
+        EXPECT_TRUE(waitUntil([&] { return fs::exists(file); }, kPlayerWait)) << "the player printed no job";
+        EXPECT_TRUE(waitUntil([&] { return journalsLeft().empty(); }, kPlayerWait)) << "the journal is left";
         return readFile(file);
     }
 
@@ -148,7 +138,7 @@ protected:
         const bool noted = waitUntil([&] {
             text = readFile(note);
             return text.find("\n-d\n") != std::string::npos;
-        });
+        }, kPlayerWait);
         EXPECT_TRUE(noted) << "the player was not started: " << text;
         fs::remove(note);
         return dx::utf8ToUtf16(text.substr(0, text.find('\n')));
@@ -324,9 +314,9 @@ TEST_F(ImpositionRoad, TheJournalIsDeletedAfterPlay) {
     ASSERT_TRUE(journalsLeft().empty());
     print(kFourUp, u"deleted.prn");
     const fs::path job = host(outputPath(u"deleted.prn"));
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(job); })) << "the player printed no job";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(job); }, kPlayerWait)) << "the player printed no job";
     EXPECT_EQ(pagesComment(postScriptPart(readFile(job))), 2) << "printed imposed, from the journal";
-    EXPECT_TRUE(waitUntil([&] { return journalsLeft().empty(); })) << "the journal is left";
+    EXPECT_TRUE(waitUntil([&] { return journalsLeft().empty(); }, kPlayerWait)) << "the journal is left";
 }
 
 // A journal whose trailer was cut short prints nothing, and being the

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 namespace dorvax::e2e {
@@ -88,6 +89,15 @@ struct RunState {
 };
 
 }  // namespace
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 std::string runCommand(const std::string& command, int& status) {
     int raw = 0;

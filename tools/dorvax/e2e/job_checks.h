@@ -2,7 +2,9 @@
 // PJL lines, its DSC comments, and what Ghostscript makes of it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,10 @@ namespace dorvax::e2e {
 std::string runCommand(const std::string& command, int& status);
 
 std::string readFile(const std::filesystem::path& path);
+
+// Polls until done() holds; false when it still does not after `limit`.
+// Jobs the player prints arrive after EndDoc, in their own time.
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit);
 
 // From "%!PS-Adobe-3.0" to the end of the "%%EOF" line; empty when the job has none.
 std::string postScriptPart(const std::string& job);

@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 // machine for the few pages these documents have.
 constexpr auto kJobWait = std::chrono::seconds(90);
 
-bool waitForFile(const fs::path& path) {
-    const auto until = std::chrono::steady_clock::now() + kJobWait;
-    std::error_code ec;
-    while (!fs::exists(path, ec)) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 // A job finishing field of the printer's model, as `dorvax print --set` takes it.
 FinishingSetting finishing(const std::string& name, LONG value) {
@@ -88,7 +79,8 @@ std::string ReplayTest::print(const std::vector<FinishingSetting>& sets, const s
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
     const fs::path job = root.path() / "c/output" / file;
-    if (!waitForFile(job)) {
+    std::error_code ec;
+    if (!waitUntil([&] { return fs::exists(job, ec); }, kJobWait)) {
         ADD_FAILURE() << "no job arrived in " << job;
         return {};
     }
