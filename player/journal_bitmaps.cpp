@@ -62,7 +62,11 @@ void fillHeader(const journal::BitmapHeader& h, const ColorTableNode* table, con
     out.biHeight = h.height;
     out.biPlanes = 1;
     out.biBitCount = h.bitsPerPixel;
-    out.biCompression = table && table->bitfields ? BI_BITFIELDS : h.runLength;
+    // Masks belong to 16- and 32-bit bitmaps only: a paletted bitmap whose
+    // table says bitfields reads it as its palette, or GDI would look for
+    // masks ahead of a palette the header does not hold room for.
+    const bool masks = table && table->bitfields && (h.bitsPerPixel == 16 || h.bitsPerPixel == 32);
+    out.biCompression = masks ? BI_BITFIELDS : h.runLength;
     out.biSizeImage = s.imageBytes;
     out.biClrUsed = out.biClrImportant = colors;
 }

@@ -117,6 +117,25 @@ TEST_F(BitmapReading, MasksOfATableMakeABitfieldsBitmapAndTablesAreReadOnceAndOn
     EXPECT_EQ(std::distance(ctx->drawing.colorTables.begin(), ctx->drawing.colorTables.end()), 1);
 }
 
+// A damaged journal may flag a paletted bitmap's table as masks: the header
+// must not say BI_BITFIELDS, or GDI reads three masks and then a palette
+// past the end of the colours this bitmap holds.
+TEST_F(BitmapReading, MasksOnAPalettedBitmapAreReadAsItsPalette) {
+    const Dib source = randomDib(4, 2, 1, 5);
+    const journal::Bitmap coded = codedBitmap(4, 2, 1, rowsOf(source), 0);
+    const Bytes bitmap = bitmapBytes(coded.header, coded.data);
+    journal::ColorTable masks{{0, 2, 1}, {0x0000FF, 0x00FF00}};
+    const DWORD tableAt = static_cast<DWORD>(bitmap.size());
+    masks.head.ownOffset = tableAt;
+    const Bytes withTable = concat({patched32(bitmap, 4, tableAt), journal_test::serialise(masks)});
+    JournalBitmap read1;
+    ASSERT_EQ(read(withTable, {static_cast<DWORD>(coded.data.size())}, read1), 0);
+    EXPECT_EQ(read1.header().biCompression, BI_RGB);
+    ASSERT_EQ(read1.colorCount(), 2u);
+    EXPECT_EQ(read1.info.size(), sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+    EXPECT_EQ(jpEntryColor(read1.colors()[1]), RGB(0, 255, 0));
+}
+
 TEST_F(BitmapReading, MonochromeEntriesBecomeColorrefs) {
     const RGBQUAD red{0x00, 0x00, 0xFF, 0};  // stored 0x00FF0000
     EXPECT_EQ(jpEntryColor(red), RGB(255, 0, 0));

@@ -49,7 +49,12 @@ fuzz_one() {
       $(grep -E '^stat::(number_of_executed_units|new_units_added)' "$scratch/$t.log") >"$scratch/$t.result"
   else
     echo "fuzz: $t failed" >"$scratch/$t.result"
-    tail -n 60 "$scratch/$t.log" >>"$scratch/$t.result"
+    # The sanitizer's report from its first line (what was read or written
+    # where, and by whom), then libFuzzer's last words: the input it kept.
+    local report
+    report=$(grep -n -m1 -E 'ERROR: |runtime error: |deadly signal' "$scratch/$t.log" | cut -d: -f1 || true)
+    [ -z "$report" ] || tail -n +"$report" "$scratch/$t.log" | head -n 50 >>"$scratch/$t.result"
+    tail -n 8 "$scratch/$t.log" >>"$scratch/$t.result"
     return 1
   fi
 }
