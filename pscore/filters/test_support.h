@@ -27,7 +27,10 @@ struct CapturePdev {
                                   this};
         pdlPushFilter(&pdev, kFilterCallbackSink, &sink);
     }
-    ~CapturePdev() { pdlPopAllFilters(&pdev); }
+    ~CapturePdev() {
+        pdlPopAllFilters(&pdev);
+        jfHeapTerm();
+    }
     CapturePdev(const CapturePdev&) = delete;
     CapturePdev& operator=(const CapturePdev&) = delete;
 

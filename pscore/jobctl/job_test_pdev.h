@@ -94,6 +94,7 @@ public:
         pdlSpoolFree(pdev);
         Wire::current() = nullptr;
         JobEvents::current() = nullptr;
+        jfHeapTerm();
     }
     JobPdev(const JobPdev&) = delete;
     JobPdev& operator=(const JobPdev&) = delete;

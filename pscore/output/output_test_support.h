@@ -135,6 +135,7 @@ struct OutputPdev {
         pdlPopAllFilters(&pdev);
         pdlSpoolFree(&pdev);
         Wire::current() = nullptr;
+        jfHeapTerm();
     }
     OutputPdev(const OutputPdev&) = delete;
     OutputPdev& operator=(const OutputPdev&) = delete;

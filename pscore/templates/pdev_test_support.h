@@ -63,6 +63,7 @@ public:
         pdlSpoolFree(pdev);
         pdev->~PdlPdev();
         Wire::current() = nullptr;
+        jfHeapTerm();
     }
     TemplatePdev(const TemplatePdev&) = delete;
     TemplatePdev& operator=(const TemplatePdev&) = delete;
