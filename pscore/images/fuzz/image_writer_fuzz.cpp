@@ -1,8 +1,8 @@
 // The image writer over any bitmap an engine could hand it: format, size,
 // stride, bits size, direction, palette and rectangles from the input, in
 // every encoding. It paints the bitmap or answers FALSE, reads nothing
-// outside the bits (ASan), and never writes an image header without the
-// image's end.
+// outside the bits (ASan), and in an ASCII job never writes an image header
+// without the image's end.
 #include "images/fuzz/fuzz_bitmap.h"
 
 #include <cstdint>
@@ -41,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pscore::pdlEmitImageEncoded(&t.pdev, &bitmap.so, width, height, origin, destination, xo, encoding);
     }
     if (!t.out.flushAll()) return 0;
+    // Binary image data may hold any bytes, the words below among them: the
+    // count tells only of an ASCII job.
+    if (!ascii85) return 0;
     const std::string text = pscore::testing::textOf(t.out.printed());
     // Every header " bi " is followed by its image's end.
     size_t headers = 0, ends = 0;
