@@ -28,31 +28,6 @@ constexpr DWORD kSolidRed = 0x800000FFu, kSolidBlue = 0x80FF0000u;  // solid bru
 constexpr WORD kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
 constexpr BYTE kColourOnColour = COLORONCOLOR << kBlitStretchModeShift;
 
-// A journal whose definitions name themselves by their own offset, written
-// in once the bytes are laid out.
-class SeedJournal {
-public:
-    SeedJournal() : builder_(documentHeader(u"Drawing")) {}
-    DWORD add(const Record& record) { return builder_.add(record); }
-    // A definition whose own offset is the u32 `ownAt` bytes into it.
-    DWORD define(const Record& record, DWORD ownAt = 1) {
-        const DWORD at = builder_.add(record);
-        own_.push_back({at + ownAt, at});
-        return at;
-    }
-    DWORD bitmapSize(const Bitmap& bitmap) { return builder_.addBitmapSize(static_cast<DWORD>(bitmap.data.size())); }
-    void endPage() { builder_.endPage(); }
-    Bytes finish(const DocumentSettings& settings = playableSettings()) {
-        Bytes bytes = builder_.finish(settings);
-        for (const auto& [field, offset] : own_) bytes = patched32(bytes, field, offset);
-        return bytes;
-    }
-
-private:
-    journal_test::JournalBuilder builder_;
-    std::vector<std::pair<DWORD, DWORD>> own_;
-};
-
 Path pathRecord(std::vector<PathRecord> groups, BYTE flags, DWORD brush, DWORD lineAttrs = 0, DWORD clip = 0,
                 WORD fillMode = ALTERNATE) {
     Path p;
@@ -110,14 +85,14 @@ std::vector<BYTE> rowsOf(LONG width, LONG height, WORD bitsPerPixel) {
 }
 
 // A band-coded bitmap whose coded size goes into the journal's size table.
-Bitmap bitmapOf(SeedJournal& j, LONG width, LONG height, WORD bitsPerPixel, DWORD colorTable = 0) {
+Bitmap bitmapOf(ObjectJournal& j, LONG width, LONG height, WORD bitsPerPixel, DWORD colorTable = 0) {
     Bitmap b = codedBitmap(width, height, bitsPerPixel, rowsOf(width, height, bitsPerPixel), 0, colorTable);
-    b.header.sizeIndex = j.bitmapSize(b);
+    b.header.sizeIndex = j.addBitmapSize(static_cast<DWORD>(b.data.size()));
     return b;
 }
 
 // Fills, strokes with cosmetic and geometric pens, Beziers past one batch.
-void addPaths(SeedJournal& j) {
+void addPaths(ObjectJournal& j) {
     const DWORD cosmetic = j.define(cosmeticPen(PS_DOT, 0, 1, 0x00FF00));
     const DWORD dashed = j.define(lineAttrs(kSolidBlue, PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 5, {6, 3, 2, 3}));
     j.add(pathRecord({rectangleGroup(10, 20, 60, 50)}, kPathFill, kSolidRed));
@@ -128,20 +103,20 @@ void addPaths(SeedJournal& j) {
 }
 
 // Clips of rectangles, each built as it is read.
-void addClips(SeedJournal& j) {
+void addClips(ObjectJournal& j) {
     j.define(clipOf(kClipRect, {{10, 10, 90, 70}}), 2);
     j.define(clipOf(kClipRects, {{0, 0, 40, 40}, {60, 0, 100, 40}, {20, 50, 80, 90}}), 2);
     j.define(clipOf(kClipRects, {}), 2);
 }
 
 // A clip path of a rectangle and Beziers.
-void addClipPath(SeedJournal& j) {
+void addClipPath(ObjectJournal& j) {
     j.define(clipOf(kClipPath, {}, {rectangleGroup(30, 30, 150, 120), bezierGroup(40, 60, 4)}), 2);
 }
 
 // Fills under clips, one of them again after another was built, which
 // reads it anew.
-void addClippedFills(SeedJournal& j) {
+void addClippedFills(ObjectJournal& j) {
     const DWORD one = j.define(clipOf(kClipRect, {{10, 10, 90, 70}}), 2);
     const DWORD list = j.define(clipOf(kClipRects, {{0, 0, 40, 40}, {60, 0, 100, 40}}), 2);
     for (DWORD clip : {list, one})
@@ -151,7 +126,7 @@ void addClippedFills(SeedJournal& j) {
 // Bitmaps drawn through StretchDIBits: a same-size monochrome one with its
 // colours, a stretched 24-bit one with a colour adjustment, 4-bit and
 // run-length 8-bit ones.
-void addBlits(SeedJournal& j) {
+void addBlits(ObjectJournal& j) {
     const DWORD pair = j.define(ColorTable{{0, 2, 0}, {0xFF0000, 0x0000FF}});
     std::vector<DWORD> entries(16);
     for (DWORD i = 0; i < entries.size(); ++i) entries[i] = i * 0x111111;
@@ -170,12 +145,12 @@ void addBlits(SeedJournal& j) {
     Blit runs = blitOf(0x6666, kBlitSource, {80, 10, 4, 2}, {0, 0, 4, 2});
     runs.source.header = {0, sixteen, 4, 2, 8, kBitmapRle8};
     runs.source.data = {0x04, 0x01, 0x00, 0x00, 0x02, 0x03, 0x02, 0x04, 0x00, 0x01};
-    runs.source.header.sizeIndex = j.bitmapSize(runs.source);
+    runs.source.header.sizeIndex = j.addBitmapSize(static_cast<DWORD>(runs.source.data.size()));
     j.add(runs);
 }
 
 // A brush alone, then a blit through a mask.
-void addBitBlts(SeedJournal& j) {
+void addBitBlts(ObjectJournal& j) {
     j.add(blitOf(0xF0F0, 0, {10, 100, 50, 20}, {}, kSolidRed));
     Blit masked = blitOf(0xAACC, kBlitSource | kBlitMask, {90, 30, 8, 4}, {0, 0, 8, 4});
     masked.source = bitmapOf(j, 8, 4, 24);
@@ -184,7 +159,7 @@ void addBitBlts(SeedJournal& j) {
 }
 
 // Horizontal and vertical rectangles, one from an origin, and triangles.
-void addGradients(SeedJournal& j) {
+void addGradients(ObjectJournal& j) {
     const std::vector<GradientVertex> corners = {{10, 10, 0xFF00, 0, 0, 0}, {110, 60, 0, 0, 0xFF00, 0}};
     j.add(gradientOf(kGradientHorizontal, corners, {0, 1}));
     j.add(gradientOf(kGradientVertical, corners, {0, 1}, 0, true));
@@ -195,7 +170,7 @@ void addGradients(SeedJournal& j) {
 }
 
 // A pattern brush of an 8 x 8 bitmap.
-Brush patternOf(SeedJournal& j, WORD bitsPerPixel) {
+Brush patternOf(ObjectJournal& j, WORD bitsPerPixel) {
     Brush b;
     b.head.kind = kBrushPattern;
     b.pattern = bitmapOf(j, 8, 8, bitsPerPixel);
@@ -203,7 +178,7 @@ Brush patternOf(SeedJournal& j, WORD bitsPerPixel) {
 }
 
 // Brushes of each kind and pens of each sort, each drawn with.
-void addBrushesAndPens(SeedJournal& j) {
+void addBrushesAndPens(ObjectJournal& j) {
     const DWORD brushes[] = {j.define(hatchBrush(0xFF0000FF, 0x0100FF00, HS_DIAGCROSS)), j.define(nullBrush()),
                              j.define(patternOf(j, 1)), j.define(patternOf(j, 8)), kSolidRed};
     LineAttrs turned = lineAttrs(brushes[0], PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER, 3);
@@ -225,7 +200,7 @@ void addBrushesAndPens(SeedJournal& j) {
 
 // Fonts plain, bold and turned, text with advances, an opaque box, fixed
 // pitch and extra rectangles.
-void addText(SeedJournal& j) {
+void addText(ObjectJournal& j) {
     const DWORD plain = j.define(fontRecord(0, u"DejaVu Sans", 100));
     const DWORD bold = j.define(fontRecord(0, u"DejaVu Sans", 80, 700));
     Font turnedFont = fontRecord(0, u"DejaVu Serif", 60);
@@ -252,8 +227,8 @@ struct Seed {
     int code = player::kPlayOk;
 };
 
-Bytes onePage(void (*draw)(SeedJournal&)) {
-    SeedJournal j;
+Bytes onePage(void (*draw)(ObjectJournal&)) {
+    ObjectJournal j(u"Drawing");
     draw(j);
     j.endPage();
     return j.finish();
@@ -261,7 +236,7 @@ Bytes onePage(void (*draw)(SeedJournal&)) {
 
 // Two pages of everything on one sheet, turned a quarter to fit its cells.
 Bytes twoUpTurned() {
-    SeedJournal j;
+    ObjectJournal j(u"Drawing");
     for (int page = 0; page < 2; ++page) {
         addClips(j);
         addPaths(j);

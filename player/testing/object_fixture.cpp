@@ -14,15 +14,15 @@ namespace player_test {
 
 using namespace journal;
 
-DWORD ObjectJournal::define(const Record& record) {
+DWORD ObjectJournal::define(const Record& record, DWORD ownAt) {
     const DWORD at = builder_.add(record);
-    own_.push_back(at);
+    own_.push_back({at + ownAt, at});
     return at;
 }
 
 Bytes ObjectJournal::finish(const DocumentSettings& settings) {
     Bytes bytes = builder_.finish(settings);
-    for (DWORD at : own_) bytes = patched32(bytes, at + 1, at);
+    for (const auto& [field, offset] : own_) bytes = patched32(bytes, field, offset);
     return bytes;
 }
 

@@ -8,16 +8,19 @@
 #include <journal/journal_test_data.h>
 
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace player_test {
 
 // A journal of pages; define() appends a record that names itself by its
-// own offset (the u32 after its type byte) and answers that offset.
+// own offset (the u32 `ownAt` bytes into it, by default the one after its
+// type byte) and answers that offset.
 class ObjectJournal {
 public:
-    ObjectJournal() : builder_(documentHeader()) {}
-    DWORD define(const journal::Record& record);
+    explicit ObjectJournal(std::u16string_view document = u"Report") : builder_(documentHeader(document)) {}
+    DWORD define(const journal::Record& record, DWORD ownAt = 1);
     DWORD add(const journal::Record& record) { return builder_.add(record); }
     // A bitmap's coded size into the size table; answers its index.
     DWORD addBitmapSize(DWORD bytes) { return builder_.addBitmapSize(bytes); }
@@ -26,7 +29,7 @@ public:
 
 private:
     journal_test::JournalBuilder builder_;
-    std::vector<DWORD> own_;
+    std::vector<std::pair<DWORD, DWORD>> own_;  // where each own offset goes, and its value
 };
 
 journal::Brush hatchBrush(DWORD foreground, DWORD background, WORD style);
