@@ -161,14 +161,9 @@ constexpr int kTextPixels = 180;  // about 22 points at 600 dpi
 // DejaVu Sans turned 0, 30, 90 and 180 degrees about one point.
 void drawTurnsInHundredths(HDC dc) {
     SaveDC(dc);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, 100, 100, nullptr);
-    SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
-    for (int turn : {0, 300, 900, 1800}) {
-        HFONT font = CreateFontW(-20, 0, turn, turn, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, 0, 0,
-                                 0, reinterpret_cast<LPCWSTR>(u"DejaVu Sans"));
-        withObject(dc, font, [&] { TextOutW(dc, 450, 600, reinterpret_cast<LPCWSTR>(u"turned here"), 11); });
-    }
+    hundredthsOfAnInch(dc);
+    for (int turn : {0, 300, 900, 1800})
+        withObject(dc, sampleFont(u"DejaVu Sans", 20, FW_NORMAL, false, turn), [&] { line(dc, 450, 600, u"turned here"); });
     RestoreDC(dc, -1);
 }
 
@@ -180,10 +175,7 @@ void drawReplayTextPage(HDC dc, int width, int height, int page, const char16_t*
     SetTextAlign(dc, TA_LEFT | TA_BASELINE);
     auto draw = [&](const TextLine& l) {
         const char16_t* face = l.face ? l.face : privateFace;
-        HFONT font = CreateFontW(-kTextPixels, 0, l.escapement, l.escapement, l.weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                                 OUT_DEFAULT_PRECIS, 0, 0, 0, reinterpret_cast<LPCWSTR>(face));
-        const std::u16string text(l.text);
-        withObject(dc, font, [&] { TextOutW(dc, l.x, l.y, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size())); });
+        withObject(dc, sampleFont(face, kTextPixels, l.weight, false, l.escapement), [&] { line(dc, l.x, l.y, l.text); });
     };
     for (const TextLine& l : page == 1 ? std::span<const TextLine>(kPageOneLines) : std::span<const TextLine>(kPageTwoLines))
         draw(l);
