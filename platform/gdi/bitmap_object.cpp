@@ -124,6 +124,10 @@ std::optional<ULONG> dibInfoBytes(const void* info, UINT usage) {
     DWORD compression = 0, clrUsed = 0;
     std::memcpy(&bitCount, p + (size == 12 ? 10 : 14), 2);
     if (size != 12) std::memcpy(&compression, p + 16, 4), std::memcpy(&clrUsed, p + 32, 4);
+    // Masks belong to 16- and 32-bit DIBs: a paletted one that says bit
+    // fields is refused here, before its length is counted with masks its
+    // caller made no room for.
+    if (compression == BI_BITFIELDS && bitCount != 16 && bitCount != 32) return std::nullopt;
     ULONGLONG bytes = size + (size == 40 && compression == BI_BITFIELDS ? 12 : 0);
     if (bitCount > 8) return static_cast<ULONG>(bytes);  // a table there goes unread
     ULONGLONG count = clrUsed ? clrUsed : 1ull << bitCount;

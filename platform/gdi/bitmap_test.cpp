@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace dxtest;
@@ -159,6 +161,16 @@ TEST(Bitmaps, BadHeadersAndArgumentsFailAndReadNothing) {
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.what;
         EXPECT_EQ(SetDIBits(nullptr, target, 0, 4, bits.data(), reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS), 0) << c.what;
     }
+    // A paletted header that says bit fields, exactly as long as its palette:
+    // refused before masks are looked for past its end (ASan).
+    DibSpec paletted;
+    paletted.bitCount = 1, paletted.width = 4, paletted.height = 4, paletted.colors = randomColors(2, 2);
+    const std::vector<BYTE> built = dibInfo(paletted);
+    std::vector<BYTE> exact(built.begin(), built.end());  // no spare capacity past the palette
+    const DWORD fields = BI_BITFIELDS;
+    std::memcpy(exact.data() + 16, &fields, 4);
+    EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(exact.data()), DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(SetDIBits(nullptr, target, 0, 4, bits.data(), reinterpret_cast<BITMAPINFO*>(exact.data()), DIB_RGB_COLORS), 0);
     EXPECT_EQ(CreateBitmap(4, 4, 2, 8, nullptr), nullptr);
     EXPECT_EQ(CreateBitmap(0, 4, 1, 8, nullptr), nullptr);
     EXPECT_EQ(CreateBitmap(4, 4, 1, 5, nullptr), nullptr);
