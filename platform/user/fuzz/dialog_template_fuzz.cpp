@@ -12,6 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> bytes(data, data + size);  // exactly the resource's bytes
     auto parsed = dx::user::readDialogTemplate(bytes);
     if (!parsed || parsed->items.size() > 64) return 0;
+    // The window system keeps every top-level window's pixels at its full
+    // size, and a template's 16-bit size in the units of a large font asks
+    // for gigabytes: only what a screen can hold is made.
+    if (parsed->cx > 1024 || parsed->cy > 1024 || parsed->pointSize > 24) return 0;
     // Only the window system's own classes are made: no module procedure runs.
     if (!parsed->windowClass.empty()) return 0;
     for (const auto& item : parsed->items)
