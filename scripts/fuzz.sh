@@ -53,7 +53,7 @@ fuzz_one() {
     # where, and by whom), then libFuzzer's last words: the input it kept.
     local report
     report=$(grep -n -m1 -E 'ERROR: |runtime error: |deadly signal' "$scratch/$t.log" | cut -d: -f1 || true)
-    [ -z "$report" ] || tail -n +"$report" "$scratch/$t.log" | head -n 50 >>"$scratch/$t.result"
+    [ -z "$report" ] || sed -n "${report},$((report + 49))p" "$scratch/$t.log" >>"$scratch/$t.result"
     tail -n 8 "$scratch/$t.log" >>"$scratch/$t.result"
     return 1
   fi
