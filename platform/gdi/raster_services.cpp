@@ -15,7 +15,6 @@
 #include "win/sysinfo.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +27,6 @@ BOOL fail(DWORD error) {
     return FALSE;
 }
 
-bool sameRect(const RECTL& a, const RECTL& b) { return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom; }
 RECTL shifted(RECTL r, POINTL by) { return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y}; }
 POINTL shifted(POINTL p, POINTL by) { return {p.x - by.x, p.y - by.y}; }
 
@@ -74,19 +72,13 @@ enum class BandStart {
 // White over the pixels of a band outside `drawn` (in the band's own
 // coordinates, not overlapping), which the drawing writes itself.
 void eraseOutside(SURFOBJ* band, std::span<const RECTL> drawn) {
-    RECTL all{0, 0, band->sizlBitmap.cx, band->sizlBitmap.cy};
-    const std::optional<BitmapView> view = bitmapView(band);
+    RECTL all = surfaceBounds(*band);
     Region rest(all), inside;
-    if (!view || view->bits % 8 != 0 || !Region::fromRectangles(drawn, inside) || !rest.subtract(inside)) {
+    if (!Region::fromRectangles(drawn, inside) || !rest.subtract(inside)) {
         EngEraseSurface(band, &all, 0xffffffffu);
         return;
     }
-    const size_t bytes = static_cast<size_t>(view->bits / 8);
-    for (const RECTL& r : rest.rectangles()) {
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            std::memset(view->row(y) + static_cast<size_t>(r.left) * bytes, 0xff, static_cast<size_t>(r.right - r.left) * bytes);
-        }
-    }
+    for (RECTL r : rest.rectangles()) EngEraseSurface(band, &r, 0xffffffffu);
 }
 
 // A device surface drawn in bands of its format: each band started as
@@ -131,7 +123,7 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
             ok = copyBits(so, device, nullptr, nullptr, &all, &corner);
         } else if (start == BandStart::White) {
             EngEraseSurface(so, &all, 0xffffffffu);
-        } else if (written.size() != 1 || !sameRect(written.front(), band)) {
+        } else if (written.size() != 1 || !sameRectangle(written.front(), band)) {
             eraseOutside(so, local);
         }
         if (ok) {

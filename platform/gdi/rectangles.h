@@ -11,6 +11,10 @@ namespace dx::gdi {
 // The whole of a surface.
 inline RECTL surfaceBounds(const SURFOBJ& so) { return RECTL{0, 0, so.sizlBitmap.cx, so.sizlBitmap.cy}; }
 
+inline bool sameRectangle(const RECTL& a, const RECTL& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Whether a rectangle holds no pixel.
 inline bool isEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 

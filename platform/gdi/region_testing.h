@@ -2,6 +2,7 @@
 #pragma once
 
 #include "path_object.h"
+#include "rectangles.h"
 #include "region.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,6 @@
 #include <vector>
 
 namespace dx::gdi {
-
-inline bool sameRectangle(const RECTL& a, const RECTL& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // The union of rectangles, which the test expects to be made.
 inline Region regionOf(std::vector<RECTL> rectangles) {
