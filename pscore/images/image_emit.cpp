@@ -69,11 +69,10 @@ struct RowPlan {
     LONG bits;
     LONG width;
     LONG outBytes;      // of the row before grey output
-    bool greyOutput;    // RGB rows become one grey byte a pixel
     bool adjust;        // the row goes through pdlAdjustRow
     RowAdjustment tables;
-    std::optional<GreyRows> grey;  // with grey output
-    bool needsBuffer() const { return conversion != kConvertNone || greyOutput || adjust; }
+    std::optional<GreyRows> grey;  // with grey output: RGB rows become one grey byte a pixel
+    bool needsBuffer() const { return conversion != kConvertNone || grey || adjust; }
 };
 
 RowPlan planRows(const PdlPdev* pdev, const ImageDescription& d, LONG bits, LONG width, XLATEOBJ* xlate,
@@ -84,8 +83,7 @@ RowPlan planRows(const PdlPdev* pdev, const ImageDescription& d, LONG bits, LONG
     plan.width = width;
     const bool deep = bits >= 16;
     plan.outBytes = pdlImageRowBytes(width, deep ? 24 : bits);
-    plan.greyOutput = deep && d.greyPage;
-    if (plan.greyOutput) plan.grey.emplace(pdev);
+    if (deep && d.greyPage) plan.grey.emplace(pdev);
     const PdlGraphicsState* gs = pdev->pGraphicsState;
     const bool adjusting = gs && gs->fColourAdjust;
     if (adjusting) plan.tables = {gs->colourAdjust.red.data(), gs->colourAdjust.green.data(), gs->colourAdjust.blue.data()};
@@ -116,7 +114,7 @@ const BYTE* prepareRow(const PdlPdev* pdev, const RowPlan& plan, const SourceRow
         }
         if (plan.adjust) pdlAdjustRow(pdev, buffer, plan.width, plan.bits, plan.tables);
     }
-    if (plan.greyOutput) {
+    if (plan.grey) {
         plan.grey->convert(row, buffer, plan.width);
         row = buffer;
         length = static_cast<DWORD>(plan.width);

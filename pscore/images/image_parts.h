@@ -111,8 +111,6 @@ private:
     bool fromWeights_ = false;
     DWORD weights_[3] = {};
 };
-// One row by a GreyRows of the PDEV.
-void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept;
 // A colour's grey level by the weight tables; inline, as it runs per pixel.
 inline BYTE pdlGreyOf(const PdlPdev* pdev, BYTE red, BYTE green, BYTE blue) noexcept {
     const DWORD grey = (static_cast<DWORD>(pdev->greyTables[0][red]) + pdev->greyTables[1][green] +

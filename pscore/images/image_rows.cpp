@@ -213,8 +213,4 @@ void GreyRows::convert(const BYTE* rgb, BYTE* grey, LONG pixels) const noexcept 
     }
 }
 
-void pdlRgbRowToGrey(const PdlPdev* pdev, const BYTE* rgb, BYTE* grey, LONG pixels) noexcept {
-    GreyRows(pdev).convert(rgb, grey, pixels);
-}
-
 }  // namespace pscore

@@ -121,10 +121,11 @@ TEST(ImageRows, GreyRowsTakeEachPixelsLevelThroughRunsOfOneColour) {
     std::vector<BYTE> expected;
     for (LONG i = 0; i < pixels; ++i) expected.push_back(pdlGreyOf(&t.pdev, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
     std::vector<BYTE> apart(pixels);
-    pdlRgbRowToGrey(&t.pdev, rgb, apart.data(), pixels);
+    const GreyRows grey(&t.pdev);
+    grey.convert(rgb, apart.data(), pixels);
     EXPECT_EQ(apart, expected);
     std::vector<BYTE> inPlace(rgb, rgb + sizeof rgb);
-    pdlRgbRowToGrey(&t.pdev, inPlace.data(), inPlace.data(), pixels);
+    grey.convert(inPlace.data(), inPlace.data(), pixels);
     inPlace.resize(pixels);
     EXPECT_EQ(inPlace, expected);
 
