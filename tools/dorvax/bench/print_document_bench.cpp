@@ -7,6 +7,7 @@
 // drawn from the same TrueType files by both: the font engine's own, which
 // cairo opens through FreeType.
 #include "e2e/printer_devmode.h"
+#include "sample_pages.h"
 
 #include <dx/paths.h>
 #include <dx/system_fonts.h>
@@ -298,10 +299,7 @@ void gdiScene(HDC dc, const Scene& s) {
     if (s.penWidth) DeleteObject(pen);
 }
 
-HFONT gdiFont(const FaceStyle& f, int height, int escapement) {
-    return CreateFontW(-height, 0, escapement, escapement, f.weight, f.italic, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, 0, 0,
-                       0, f.name);
-}
+HFONT gdiFont(const FaceStyle& f, int height, int escapement) { return dorvax::sampleFont(f.name, height, f.weight, f.italic, escapement); }
 
 void gdiText(HDC dc, const TextLine& l) {
     HFONT font = gdiFont(kFaces[l.face], l.height, l.escapement);
@@ -339,9 +337,7 @@ GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode, bool keepJob = true) 
     for (int page = 0; page < pages; ++page) {
         StartPage(dc);
         SaveDC(dc);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, 100, 100, nullptr);
-        SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+        dorvax::hundredthsOfAnInch(dc);
         SetBkMode(dc, TRANSPARENT);
         SetTextAlign(dc, TA_BASELINE);
         const Page content = pageContent(page);

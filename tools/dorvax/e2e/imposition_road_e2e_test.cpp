@@ -26,9 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <optional>
-#include <thread>
 
 namespace dorvax::e2e {
 namespace {

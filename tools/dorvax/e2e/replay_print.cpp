@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace dorvax::e2e {
 namespace {
@@ -20,7 +19,6 @@ namespace fs = std::filesystem;
 // The player starts after EndDoc and prints on its own: ample on a loaded
 // machine for the few pages these documents have.
 constexpr auto kJobWait = std::chrono::seconds(90);
-
 
 // A job finishing field of the printer's model, as `dorvax print --set` takes it.
 FinishingSetting finishing(const std::string& name, LONG value) {
