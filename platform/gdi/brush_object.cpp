@@ -7,6 +7,17 @@ BrushObject* brushFromObject(BRUSHOBJ* pbo) {
     return liveIs(pbo, kBrushTag) ? reinterpret_cast<BrushObject*>(pbo) : nullptr;
 }
 
+const EnginePattern* enginePatternOf(BRUSHOBJ* pbo) {
+    BrushObject* brush = brushFromObject(pbo);
+    if (!brush) return nullptr;
+    if (!brush->pattern && brush->makePattern) {
+        auto made = std::make_shared<EnginePattern>();
+        if (!brush->makePattern(*made)) return nullptr;
+        brush->pattern = std::move(made);
+    }
+    return brush->pattern.get();
+}
+
 }  // namespace dx::gdi
 
 using namespace dx::gdi;

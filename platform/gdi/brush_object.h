@@ -44,6 +44,10 @@ struct BrushObject {
 
 BrushObject* brushFromObject(BRUSHOBJ* pbo);
 
+// The brush's engine pattern, made on first ask and kept; null for a
+// brush that has none (a solid one, or one made by a driver).
+const EnginePattern* enginePatternOf(BRUSHOBJ* pbo);
+
 // The largest realization a driver may ask for.
 inline constexpr ULONG kMaxRealization = 16u << 20;
 

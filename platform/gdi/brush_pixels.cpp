@@ -44,15 +44,4 @@ bool enginePattern(const LogicalBrush& brush, COLORREF background, HPALETTE pale
     return true;
 }
 
-const EnginePattern* enginePatternOf(BRUSHOBJ* pbo) {
-    BrushObject* brush = brushFromObject(pbo);
-    if (!brush) return nullptr;
-    if (!brush->pattern && brush->makePattern) {
-        auto made = std::make_shared<EnginePattern>();
-        if (!brush->makePattern(*made)) return nullptr;
-        brush->pattern = std::move(made);
-    }
-    return brush->pattern.get();
-}
-
 }  // namespace dx::gdi

@@ -10,8 +10,4 @@ namespace dx::gdi {
 // is), or a pattern brush's DIB translated; in the palette's values.
 bool enginePattern(const LogicalBrush& brush, COLORREF background, HPALETTE palette, EnginePattern& out);
 
-// The brush's engine pattern, made on first ask and kept; null for a
-// brush that has none (a solid one, or one made by a driver).
-const EnginePattern* enginePatternOf(BRUSHOBJ* pbo);
-
 }  // namespace dx::gdi

@@ -2,7 +2,7 @@
 // EngStrokeAndFillPath on any surface the raster services draw, each
 // turned into a region painted through EngBitBlt.
 #include "breakdown.h"
-#include "brush_pixels.h"
+#include "brush_object.h"
 #include "clip_region.h"
 #include "cosmetic_lines.h"
 #include "path_geometry.h"

@@ -5,7 +5,6 @@
 #include "raster_blit.h"
 
 #include "brush_object.h"
-#include "brush_pixels.h"
 #include "clip_region.h"
 #include "graphics_driver.h"
 #include "raster_ops.h"
