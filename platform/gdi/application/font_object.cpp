@@ -1,0 +1,154 @@
+// Creating logical fonts and realising them for a DC.
+#include "font_object.h"
+
+#include "engine/graphics_driver.h"
+#include "fonts/font_table.h"
+#include "printer_dc.h"
+#include "win/errors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dx::gdi {
+namespace {
+
+constexpr size_t kKeptRealizations = 8;
+constexpr ULONG kMaxDeviceFonts = 65535;
+
+// A driver's glyph set as a character map; empty for one whose runs are
+// not inside its stated size.
+std::map<WCHAR, HGLYPH> glyphsOf(const FD_GLYPHSET* set) {
+    std::map<WCHAR, HGLYPH> out;
+    if (!set || set->cjThis < sizeof(FD_GLYPHSET) || set->cRuns > 0x10000 ||
+        offsetof(FD_GLYPHSET, awcrun) + static_cast<size_t>(set->cRuns) * sizeof(WCRUN) > set->cjThis) {
+        return out;
+    }
+    for (ULONG r = 0; r < set->cRuns; ++r) {
+        const WCRUN& run = set->awcrun[r];
+        for (USHORT i = 0; i < run.cGlyphs && run.wcLow + i <= 0xffff; ++i) {
+            WCHAR c = static_cast<WCHAR>(run.wcLow + i);
+            out[c] = run.phg ? run.phg[i] : c;
+        }
+    }
+    return out;
+}
+
+FaceList queryDeviceFonts(PrinterDc& dc) {
+    FaceList fonts;
+    auto query = dc.function<PFN_DrvQueryFont>(INDEX_DrvQueryFont);
+    if (!query || !dc.pdev.dhpdev) return fonts;
+    auto tree = dc.function<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
+    ULONG count = std::min(dc.pdev.devInfo.cFonts, kMaxDeviceFonts);
+    for (ULONG i = 1; i <= count; ++i) {
+        ULONG_PTR id = 0;
+        auto face = deviceFace(query(dc.pdev.dhpdev, 0, i, &id), i);
+        if (!face) continue;  // a record GDI cannot read is no font
+        auto own = std::make_shared<FontFace>(*face);
+        if (tree) own->deviceGlyphs = glyphsOf(static_cast<const FD_GLYPHSET*>(tree(dc.pdev.dhpdev, 0, i, QFT_GLYPHSET, &id)));
+        if (own->deviceGlyphs.empty()) {
+            for (WCHAR c = 0x20; c < 0x100; ++c) own->deviceGlyphs[c] = c;
+        }
+        fonts.push_back(std::move(own));
+    }
+    return fonts;
+}
+
+RealizationKey keyOf(DeviceContext& dc) {
+    RealizationKey key;
+    Matrix m = dc.state.toDevice();
+    key.toDevice = Matrix{m.m11, m.m12, m.m21, m.m22, 0, 0};
+    key.graphicsMode = dc.state.graphicsMode;
+    key.pageFlipsY = pageTransform(dc.state.page).m22 < 0;
+    key.logPixels = dc.logPixels();
+    if (auto* printer = dynamic_cast<PrinterDc*>(&dc)) key.dhpdev = printer->pdev.dhpdev;
+    return key;
+}
+
+}  // namespace
+
+std::shared_ptr<LogicalFont> fontCreate(const LOGFONTW& lf) {
+    LOGFONTW copy = lf;
+    copy.lfFaceName[LF_FACESIZE - 1] = 0;
+    return std::make_shared<LogicalFont>(copy);
+}
+
+FaceList deviceFontsOf(DeviceContext& dc) {
+    auto* printer = dynamic_cast<PrinterDc*>(&dc);
+    if (!printer) return {};
+    if (!printer->deviceFonts) printer->deviceFonts = std::make_shared<const FaceList>(queryDeviceFonts(*printer));
+    return *printer->deviceFonts;
+}
+
+std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
+    auto font = std::dynamic_pointer_cast<LogicalFont>(dc.state.font.object());
+    if (!font) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    RealizationKey key = keyOf(dc);
+    unsigned generation = fontTableGeneration();
+    std::lock_guard guard(font->lock);
+    auto& kept = font->realizations;
+    // Realisations whose PDEV has ended are never matched again: dropped here.
+    std::erase_if(kept, [](const LogicalFont::Kept& k) { return !k.realization->valid(); });
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->generation == generation && it->realization->valid() && it->realization->key == key) {
+            std::rotate(it, it + 1, kept.end());
+            return kept.back().realization;
+        }
+    }
+    auto choice = matchFont(font->logical, deviceFontsOf(dc), fontTableFaces(false));
+    if (!choice) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    DeviceFontDriver device;
+    if (auto* printer = dynamic_cast<PrinterDc*>(&dc)) device = DeviceFontDriver{printer->driver.get(), printer->pdev.dhpdev};
+    auto made = std::make_shared<FontRealization>(font->logical, *choice, key, device);
+    if (!made->valid()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (kept.size() >= kKeptRealizations) kept.erase(kept.begin());
+    kept.push_back(LogicalFont::Kept{made, generation});
+    return made;
+}
+
+}  // namespace dx::gdi
+
+using namespace dx::gdi;
+
+HFONT CreateFontIndirectW(const LOGFONTW* lplf) noexcept {
+    if (!lplf || lplf->lfHeight < -kMaxFontHeight || lplf->lfHeight > kMaxFontHeight || lplf->lfWidth < -kMaxFontHeight ||
+        lplf->lfWidth > kMaxFontHeight) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    try {
+        return static_cast<HFONT>(gdiObjectInsert(fontCreate(*lplf)));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic, DWORD bUnderline,
+                  DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
+                  DWORD iPitchAndFamily, LPCWSTR pszFaceName) noexcept {
+    LOGFONTW lf{};
+    lf.lfHeight = cHeight;
+    lf.lfWidth = cWidth;
+    lf.lfEscapement = cEscapement;
+    lf.lfOrientation = cOrientation;
+    lf.lfWeight = cWeight;
+    lf.lfItalic = static_cast<BYTE>(bItalic != 0);
+    lf.lfUnderline = static_cast<BYTE>(bUnderline != 0);
+    lf.lfStrikeOut = static_cast<BYTE>(bStrikeOut != 0);
+    lf.lfCharSet = static_cast<BYTE>(iCharSet);
+    lf.lfOutPrecision = static_cast<BYTE>(iOutPrecision);
+    lf.lfClipPrecision = static_cast<BYTE>(iClipPrecision);
+    lf.lfQuality = static_cast<BYTE>(iQuality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(iPitchAndFamily);
+    for (int i = 0; pszFaceName && pszFaceName[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = pszFaceName[i];
+    return CreateFontIndirectW(&lf);
+}

@@ -1,0 +1,334 @@
+// ExtTextOutW and TextOutW: the run laid out in device space, handed to
+// the driver's DrvTextOut with its opaque box and its underline and
+// strike-out rectangles.
+#include "text_out.h"
+
+#include "brush_realization.h"
+#include "clip_state.h"
+#include "engine/breakdown.h"
+#include "engine/graphics_driver.h"
+#include "engine/text_object.h"
+#include "font_object.h"
+#include "text_layout.h"
+#include "win/errors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dx::gdi {
+namespace {
+
+// The text's ink and background are drawn with R2_COPYPEN.
+constexpr MIX kTextMix = 0x0D0D;
+
+LONG roundL(double v) { return static_cast<LONG>(std::floor(v + 0.5)); }
+
+RECTL boundsOf(std::initializer_list<PointD> points) {
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (PointD p : points) {
+        l = std::min(l, p.x);
+        t = std::min(t, p.y);
+        r = std::max(r, p.x);
+        b = std::max(b, p.y);
+    }
+    return RECTL{roundL(l), roundL(t), roundL(r), roundL(b)};
+}
+
+RECTL unite(const RECTL& a, const RECTL& b) {
+    return RECTL{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+RECTL grow(const RECTL& r, LONG by) { return RECTL{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+bool inDeviceRange(PointD p) { return std::abs(p.x) < kDeviceLimit / 16 && std::abs(p.y) < kDeviceLimit / 16; }
+
+// A band along the baseline (an underline or a strike-out): from the run's
+// start to its end, `offset` logical units below the baseline, `thickness` thick.
+struct Band {
+    PointD corner[4];
+};
+
+class TextCall {
+public:
+    TextCall(DeviceContext& dc, FontRealization& font, const DrawingTarget& target) : dc_(dc), font_(font), target_(target) {}
+
+    bool run(int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx);
+
+private:
+    PointD down(double logical) const {
+        const Matrix& b = font_.baselineToDevice;
+        return PointD{b.m21 * logical, b.m22 * logical};
+    }
+    PointD along(double logical) const {
+        const Matrix& b = font_.baselineToDevice;
+        return PointD{b.m11 * logical, b.m12 * logical};
+    }
+    bool layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, bool glyphIndices);
+    bool attachGlyphs();
+    void bands();
+    bool draw(const RECTL* opaque, const DcClip& clip);
+    bool fillBand(const Band& band, ClipRegion& region, BrushObject& brush);
+
+    DeviceContext& dc_;
+    FontRealization& font_;
+    const DrawingTarget& target_;
+    TextObject text_;
+    PointD start_{}, end_{};  // the baseline's ends in device pixels
+    std::vector<Band> bands_;
+    bool horizontal_ = false;
+    RECTL extra_[3] = {};
+    bool haveExtra_ = false;
+};
+
+bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, bool glyphIndices) {
+    std::vector<HGLYPH> glyphs = glyphsOf(font_, text, count, glyphIndices);
+    std::vector<LONG> advances;
+    if (dx) {
+        for (UINT i = 0; i < count; ++i) advances.push_back(dx[i] * 16);
+    } else {
+        advances = logicalAdvances(dc_, font_, text, count, glyphIndices);
+    }
+    const Matrix& b = font_.baselineToDevice;
+    horizontal_ = std::abs(b.m12) < 1e-9 && std::abs(b.m21) < 1e-9;
+    bool vertical = std::abs(b.m11) < 1e-9 && std::abs(b.m22) < 1e-9;
+    FLONG accel = horizontal_ ? SO_HORIZONTAL | (b.m11 < 0 ? SO_REVERSED : 0u) : 0u;
+    if (vertical) accel = SO_VERTICAL | (b.m12 < 0 ? SO_REVERSED : 0u);
+    const DcState& state = dc_.state;
+    bool defaultPlacement = !dx && state.charExtra == 0 && state.breakExtra == 0;
+    if (defaultPlacement) accel |= SO_FLAG_DEFAULT_PLACEMENT;
+    if (glyphIndices) accel |= SO_GLYPHINDEX_TEXTOUT;
+    // Fixed pitch upright text steps by whole pixels, so that the step is ulCharInc.
+    bool equalSteps = !advances.empty() && std::all_of(advances.begin(), advances.end(), [&](LONG a) { return a == advances[0]; });
+    ULONG charInc = 0;
+    if (font_.face().fixedPitch && defaultPlacement && horizontal_ && !(accel & SO_REVERSED) && equalSteps) {
+        charInc = static_cast<ULONG>(std::max<LONG>(0, roundL(along(advances[0] / 16.0).x)));
+    }
+    // The whole run's advance, then where its first glyph's origin goes.
+    std::vector<POINTFIX> steps(count);
+    double totalX = 0, totalY = 0;
+    for (UINT i = 0; i < count; ++i) {
+        PointD v = charInc ? PointD{static_cast<double>(charInc), 0} : along(advances[i] / 16.0);
+        steps[i] = POINTFIX{roundL(v.x * 16), roundL(v.y * 16)};
+        totalX += steps[i].x / 16.0;
+        totalY += steps[i].y / 16.0;
+    }
+    UINT align = state.textAlign;
+    PointD origin = reference;
+    if ((align & TA_CENTER) == TA_CENTER) {
+        origin = PointD{origin.x - totalX / 2, origin.y - totalY / 2};
+    } else if (align & TA_RIGHT) {
+        origin = PointD{origin.x - totalX, origin.y - totalY};
+    }
+    UINT vertical2 = align & TA_BASELINE;
+    if (vertical2 == TA_TOP) {
+        PointD d = down(font_.metrics.tmAscent);
+        origin = PointD{origin.x + d.x, origin.y + d.y};
+    } else if (vertical2 == TA_BOTTOM) {
+        PointD d = down(font_.metrics.tmDescent);
+        origin = PointD{origin.x - d.x, origin.y - d.y};
+    }
+    if (!inDeviceRange(origin) || std::abs(totalX) > kDeviceLimit / 16 || std::abs(totalY) > kDeviceLimit / 16) return false;
+    start_ = origin;
+    end_ = PointD{origin.x + totalX, origin.y + totalY};
+    long long penX = roundL(origin.x * 16), penY = roundL(origin.y * 16);
+    text_.positions.resize(count);
+    for (UINT i = 0; i < count; ++i) {
+        GLYPHPOS& p = text_.positions[i];
+        p.hg = glyphs[i];
+        p.ptl = POINTL{static_cast<LONG>((penX + 8) >> 4), static_cast<LONG>((penY + 8) >> 4)};
+        penX += steps[i].x;
+        penY += steps[i].y;
+    }
+    if (!glyphIndices) text_.text.assign(text, text + count);
+    STROBJ& so = text_.so;
+    so.flAccel = accel;
+    so.ulCharInc = charInc;
+    PointD up = down(-font_.metrics.tmAscent), low = down(font_.metrics.tmDescent);
+    so.rclBkGround = boundsOf({{start_.x + up.x, start_.y + up.y}, {end_.x + up.x, end_.y + up.y},
+                               {start_.x + low.x, start_.y + low.y}, {end_.x + low.x, end_.y + low.y}});
+    return true;
+}
+
+// Each GLYPHPOS's definition in the mode the driver asked for.
+bool TextCall::attachGlyphs() {
+    ULONG mode = font_.glyphMode();
+    if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return true;
+    text_.definitions.resize(text_.positions.size());
+    std::lock_guard guard(font_.lock);
+    for (size_t i = 0; i < text_.positions.size(); ++i) {
+        HGLYPH g = text_.positions[i].hg;
+        CachedGlyph* glyph = font_.face().device() ? font_.deviceGlyph(g, mode) : font_.glyph(g, mode);
+        if (!glyph) {
+            if (font_.face().device()) continue;  // the driver draws its own glyphs
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
+        text_.definitions[i] = glyph->def;
+    }
+    return true;
+}
+
+// The underline and strike-out the font asks for.
+void TextCall::bands() {
+    const FaceMetrics& m = font_.face().metrics;
+    double perUnit = font_.emHeight / m.unitsPerEm;
+    auto band = [&](double offset, double thickness) {
+        thickness = std::max(thickness, 1.0 / std::max(std::hypot(font_.baselineToDevice.m21, font_.baselineToDevice.m22), 1e-9));
+        PointD top = down(offset), bottom = down(offset + thickness);
+        bands_.push_back(Band{{{start_.x + top.x, start_.y + top.y},
+                               {end_.x + top.x, end_.y + top.y},
+                               {end_.x + bottom.x, end_.y + bottom.y},
+                               {start_.x + bottom.x, start_.y + bottom.y}}});
+    };
+    if (font_.logical.lfUnderline) band(-m.underlinePosition * perUnit, m.underlineSize * perUnit);
+    if (font_.logical.lfStrikeOut) band(-m.strikeoutPosition * perUnit, m.strikeoutSize * perUnit);
+    if (!horizontal_) return;
+    // Upright (or upside-down) text hands its bands over as rectangles.
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        const Band& b = bands_[i];
+        extra_[i] = boundsOf({b.corner[0], b.corner[1], b.corner[2], b.corner[3]});
+        if (extra_[i].bottom == extra_[i].top) ++extra_[i].bottom;
+    }
+    haveExtra_ = !bands_.empty();
+    bands_.clear();
+}
+
+bool TextCall::fillBand(const Band& band, ClipRegion& region, BrushObject& brush) {
+    PathObject path;
+    for (size_t i = 0; i < 4; ++i) {
+        POINTFIX p{};
+        if (!fixOf(band.corner[i], p)) return false;
+        if (i == 0) {
+            path.moveTo(p);
+        } else {
+            path.lineTo(p);
+        }
+    }
+    path.closeFigure();
+    path.finish();
+    FallbackCall call{target_.surface, target_.driver, target_.hooks, &region, &brush.bo,
+                      POINTL{dc_.state.brushOrigin.x, dc_.state.brushOrigin.y}, kTextMix};
+    return fillPath(call, path, FP_WINDINGMODE);
+}
+
+bool TextCall::draw(const RECTL* opaque, const DcClip& clip) {
+    RECTL surface = dc_.surfaceBounds();
+    RECTL reach = grow(text_.so.rclBkGround, static_cast<LONG>(std::min<ULONG>(font_.fo.cxMax, 1u << 20)) + 1);
+    if (opaque) reach = unite(reach, *opaque);
+    for (const RECTL& r : extra_) reach = unite(reach, r);
+    ClipRegion region = clipForCall(clip, surface, &reach);
+    if (region.drawsNothing()) return true;
+    BrushObject fore, back;
+    brushForCall(fore, brushCreate(LOGBRUSH{BS_SOLID, dc_.state.textColor, 0}), dc_.state.bkColor, target_);
+    brushForCall(back, brushCreate(LOGBRUSH{BS_SOLID, dc_.state.bkColor, 0}), dc_.state.bkColor, target_);
+    POINTL origin{dc_.state.brushOrigin.x, dc_.state.brushOrigin.y};
+    RECTL opaqueCopy = opaque ? *opaque : RECTL{};
+    text_.publish();
+    bool drawn = false;
+    PFN_DrvTextOut fn = (target_.hooks & HOOK_TEXTOUT) && target_.driver ? target_.driver->function<PFN_DrvTextOut>(INDEX_DrvTextOut)
+                                                                          : nullptr;
+    if (fn) {
+        drawn = fn(target_.surface, &text_.so, &font_.fo, &region.co, haveExtra_ ? extra_ : nullptr, opaque ? &opaqueCopy : nullptr,
+                   &fore.bo, &back.bo, &origin, kTextMix);
+    }
+    if (!drawn && target_.surface->iType == STYPE_BITMAP && target_.surface->pvBits) {
+        text_.publish();
+        drawn = EngTextOut(target_.surface, &text_.so, &font_.fo, &region.co, haveExtra_ ? extra_ : nullptr,
+                           opaque ? &opaqueCopy : nullptr, &fore.bo, &back.bo, &origin, kTextMix);
+    }
+    if (!drawn) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    for (const Band& band : bands_) {
+        if (!fillBand(band, region, fore)) return false;
+    }
+    return true;
+}
+
+bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx) {
+    DcState& state = dc_.state;
+    Matrix toDevice = state.toDevice();
+    bool updateCp = state.textAlign & TA_UPDATECP;
+    POINT ref = updateCp ? state.currentPosition : POINT{x, y};
+    PointD reference = apply(toDevice, PointD{static_cast<double>(ref.x), static_cast<double>(ref.y)});
+    if (!layout(reference, text, count, dx, options & ETO_GLYPH_INDEX) || !attachGlyphs()) {
+        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    bands();
+    RECTL box{};
+    bool haveBox = false;
+    if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+        auto corner = [&](LONG cx, LONG cy) { return apply(toDevice, PointD{static_cast<double>(cx), static_cast<double>(cy)}); };
+        box = boundsOf({corner(rect->left, rect->top), corner(rect->right, rect->top), corner(rect->left, rect->bottom),
+                        corner(rect->right, rect->bottom)});
+        haveBox = true;
+    }
+    DcClip clip = state.clip;
+    if (haveBox && (options & ETO_CLIPPED) && clip.intersectRectangle(box, dc_.surfaceBounds()) == RegionShape::Error) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const RECTL* opaque = nullptr;
+    if (haveBox && (options & ETO_OPAQUE)) {
+        opaque = &box;
+    } else if (state.bkMode == OPAQUE && count > 0) {
+        opaque = &text_.so.rclBkGround;
+    }
+    if (count == 0 && !opaque) return true;
+    if (count == 0) text_.so.rclBkGround = *opaque;
+    if (!draw(opaque, clip)) return false;
+    if (updateCp) {
+        Matrix back;
+        if (invert(toDevice, back)) {
+            PointD at = (state.textAlign & TA_CENTER) == TA_CENTER ? reference : (state.textAlign & TA_RIGHT) ? start_ : end_;
+            PointD logical = apply(back, at);
+            state.currentPosition = POINT{roundL(logical.x), roundL(logical.y)};
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool textOut(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx) {
+    DrawingTarget target = dc.drawingTarget();
+    if (!target.surface) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    auto font = realizeSelectedFont(dc);
+    if (!font) return false;
+    SetLastError(ERROR_SUCCESS);
+    TextCall call(dc, *font, target);
+    return call.run(x, y, options, rect, text, count, dx);
+}
+
+}  // namespace dx::gdi
+
+using namespace dx::gdi;
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) noexcept {
+    if ((c > 0 && !lpString) || (options & ETO_PDY)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto dc = dcGet(hdc);
+    if (!dc) return FALSE;
+    std::lock_guard guard(dc->lock);
+    try {
+        return textOut(*dc, x, y, options, lprect, lpString, c, lpDx) ? TRUE : FALSE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+}
+
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) noexcept {
+    if (c < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return ExtTextOutW(hdc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
+}
