@@ -108,6 +108,19 @@ TEST(ByteReader, AFailedReaderGivesFailedOnes) {
     EXPECT_TRUE(in.bytes(0).empty());
 }
 
+TEST(ByteReader, ReadsTextUpToItsNul) {
+    constexpr std::array<BYTE, 8> bytes = {'h', 0, 'i', 0, 0, 0, 'x', 0};
+    dx::ByteReader in(bytes);
+    EXPECT_EQ(in.readText16(), u"hi");
+    EXPECT_EQ(in.position(), 6u);
+    EXPECT_TRUE(in.ok());
+    EXPECT_EQ(in.readText16(), u"x");  // runs to the end without a NUL
+    EXPECT_FALSE(in.ok());
+    dx::ByteReader odd(std::span<const BYTE>(bytes).first(3));
+    EXPECT_EQ(odd.readText16(), u"h");  // the odd byte is no unit
+    EXPECT_FALSE(odd.ok());
+}
+
 static_assert([] {
     constexpr std::array<BYTE, 2> two = {0x34, 0x12};
     dx::ByteReader in(two);

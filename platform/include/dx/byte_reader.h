@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <type_traits>
 
 namespace dx {
@@ -55,6 +56,13 @@ public:
     template <std::integral T>
     constexpr T readBigEndian() {
         return load<T>(true);
+    }
+    // UTF-16 text up to its NUL, which is read too. Text that runs to the
+    // end without one fails the reader; what was read is returned.
+    std::u16string readText16() {
+        std::u16string text;
+        for (char16_t unit = read<char16_t>(); ok() && unit != 0; unit = read<char16_t>()) text.push_back(unit);
+        return text;
     }
     // The next count bytes, or an empty span and the failure state.
     constexpr std::span<const BYTE> bytes(std::size_t count) {
