@@ -54,7 +54,7 @@ std::vector<std::u16string> overlayPaths(const BYTE* data, DWORD size) {
         const DWORD recordSize = head.read<DWORD>();
         head.skip(8);
         const DWORD pathOffset = head.read<DWORD>();
-        if (recordSize == 0) break;
+        if (!head.ok() || recordSize == 0) break;
         if (recordSize < kRecordHead || recordSize > size - at) break;
         if (pathOffset < kRecordHead || pathOffset >= recordSize) break;
         dx::ByteReader path = list.window(at, recordSize).at(pathOffset);
