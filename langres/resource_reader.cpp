@@ -1,24 +1,23 @@
 #include "resource_reader.h"
 
-#include <cstring>
+#include <dx/byte_reader.h>
+
 #include <stdexcept>
 
 namespace langres::reader {
 namespace {
 
-WORD readWord(std::span<const BYTE> bytes, std::size_t offset) {
-    if (offset + 2 > bytes.size()) throw std::runtime_error("read past the end of a resource");
-    WORD value;
-    std::memcpy(&value, bytes.data() + offset, 2);
+// A field of a resource; one past its end makes the resource unreadable.
+template <class T>
+T readAt(std::span<const BYTE> bytes, std::size_t offset) {
+    dx::ByteReader in = dx::ByteReader(bytes).at(offset);
+    const T value = in.read<T>();
+    if (!in.ok()) throw std::runtime_error("read past the end of a resource");
     return value;
 }
 
-DWORD readDword(std::span<const BYTE> bytes, std::size_t offset) {
-    if (offset + 4 > bytes.size()) throw std::runtime_error("read past the end of a resource");
-    DWORD value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
+WORD readWord(std::span<const BYTE> bytes, std::size_t offset) { return readAt<WORD>(bytes, offset); }
+DWORD readDword(std::span<const BYTE> bytes, std::size_t offset) { return readAt<DWORD>(bytes, offset); }
 
 std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
 

@@ -1,5 +1,5 @@
-// Little-endian DWORDs inside byte buffers, read and written whatever their
-// alignment.
+// Little-endian DWORDs written into byte buffers whatever their alignment;
+// reading goes through dx::ByteReader.
 #pragma once
 
 #include <win/types.h>
@@ -7,12 +7,6 @@
 #include <cstring>
 
 namespace outhooks {
-
-inline DWORD readU32(const BYTE* p) {
-    DWORD v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 inline void writeU32(BYTE* p, DWORD v) { std::memcpy(p, &v, sizeof v); }
 

@@ -1,7 +1,6 @@
 #include "known_files.h"
 
-#include "dwords.h"
-
+#include <dx/byte_reader.h>
 #include <dx/paths.h>
 #include <dx/text.h>
 
@@ -47,26 +46,21 @@ bool KnownFiles::knows(std::u16string_view path) const {
 
 std::vector<std::u16string> overlayPaths(const BYTE* data, DWORD size) {
     constexpr DWORD kRecordHead = 20;
+    const dx::ByteReader list({data, size});
     std::vector<std::u16string> paths;
     DWORD at = 0;
     while (size - at > kRecordHead) {
-        const DWORD recordSize = readU32(data + at);
-        const DWORD pathOffset = readU32(data + at + 12);
-        if (recordSize == 0) break;
+        dx::ByteReader head = list.at(at);
+        const DWORD recordSize = head.read<DWORD>();
+        head.skip(8);
+        const DWORD pathOffset = head.read<DWORD>();
+        if (!head.ok() || recordSize == 0) break;
         if (recordSize < kRecordHead || recordSize > size - at) break;
         if (pathOffset < kRecordHead || pathOffset >= recordSize) break;
-        std::u16string path;
-        bool terminated = false;
-        for (DWORD p = pathOffset; p + 1 < recordSize; p += 2) {
-            const WCHAR c = static_cast<WCHAR>(data[at + p] | (data[at + p + 1] << 8));
-            if (c == 0) {
-                terminated = true;
-                break;
-            }
-            path.push_back(c);
-        }
-        if (!terminated) break;
-        if (!path.empty()) paths.push_back(std::move(path));
+        dx::ByteReader path = list.window(at, recordSize).at(pathOffset);
+        std::u16string text = path.readText16();
+        if (!path.ok()) break;  // no NUL inside the record
+        if (!text.empty()) paths.push_back(std::move(text));
         at += recordSize;
     }
     return paths;

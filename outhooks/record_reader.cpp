@@ -5,6 +5,8 @@
 #include "dwords.h"
 #include "spool_session.h"
 
+#include <dx/byte_reader.h>
+
 #include <pscore/spool_record.h>
 
 #include <win/errors.h>
@@ -24,24 +26,12 @@ struct Record {
     DWORD argument;
     const BYTE* payload;
     DWORD available;  // bytes of the buffer behind the header
+
+    // The payload the argument gives the length of, once payloadFits said it is there.
+    dx::ByteReader payloadBytes() const { return dx::ByteReader({payload, argument}); }
 };
 
 using Consumed = std::optional<DWORD>;  // nothing: a bad record
-
-// UTF-16 text up to its NUL, within bytes; terminated tells whether a NUL was found.
-std::u16string textOf(const BYTE* p, DWORD bytes, bool* terminated = nullptr) {
-    std::u16string text;
-    if (terminated) *terminated = false;
-    for (DWORD i = 0; i + 1 < bytes; i += 2) {
-        const auto c = static_cast<WCHAR>(p[i] | (p[i + 1] << 8));
-        if (c == 0) {
-            if (terminated) *terminated = true;
-            break;
-        }
-        text.push_back(c);
-    }
-    return text;
-}
 
 // A payload the record's length says is there, and that is.
 bool payloadFits(const Record& r) { return static_cast<LONG>(r.argument) >= 0 && r.argument <= r.available; }
@@ -72,7 +62,7 @@ Consumed setNameRecord(SpoolSession* s, const Record& r) {
         return 0;
     }
     if (!payloadFits(r)) return std::nullopt;
-    if (!setName(s, textOf(r.payload, r.argument))) {
+    if (!setName(s, r.payloadBytes().readText16())) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         s->lastResult = FALSE;
     }
@@ -108,15 +98,16 @@ Consumed streamSizeRecord(SpoolSession* s, const Record& r) {
 // The records that name a file: replay, insert and the three sizes.
 Consumed fileRecord(SpoolSession* s, const Record& r) {
     if (!payloadFits(r)) return std::nullopt;
-    DWORD nameBytes = r.argument;
+    dx::ByteReader name = r.payloadBytes();
     LONG adjustment = 0;
     if (r.type == pscore::kSpoolFileSizeTextAdjusted) {
         // The name is followed by a signed 32-bit adjustment; read, not patched.
         if (r.argument < 6) return std::nullopt;
-        nameBytes = r.argument - 4;
-        adjustment = static_cast<LONG>(readU32(r.payload + nameBytes));
+        const DWORD nameBytes = r.argument - 4;
+        name = name.window(0, nameBytes);
+        adjustment = r.payloadBytes().at(nameBytes).read<LONG>();
     }
-    HANDLE file = openNamedFile(s, textOf(r.payload, nameBytes));
+    HANDLE file = openNamedFile(s, name.readText16());
     if (file == INVALID_HANDLE_VALUE) return r.argument;
     switch (r.type) {
         case pscore::kSpoolFileReplay:
@@ -161,14 +152,12 @@ Consumed dataRecord(SpoolSession* s, const Record& r) {
 // come out negative.
 Consumed printerDataRecord(SpoolSession* s, const Record& r) {
     if (!payloadFits(r)) return std::nullopt;
-    bool terminated = false;
-    const std::u16string value = textOf(r.payload, r.argument, &terminated);
-    if (!terminated) return std::nullopt;
-    const DWORD printerAt = static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR));
-    const std::u16string printer = textOf(r.payload + printerAt, r.argument - printerAt, &terminated);
-    if (!terminated) return std::nullopt;
-    const DWORD dataAt = printerAt + static_cast<DWORD>((printer.size() + 1) * sizeof(WCHAR));
-    s->services.setPrinterData(printer.c_str(), value.c_str(), r.payload + dataAt, r.argument - dataAt);
+    dx::ByteReader in = r.payloadBytes();
+    const std::u16string value = in.readText16();
+    const std::u16string printer = in.readText16();
+    if (!in.ok()) return std::nullopt;
+    const std::span<const BYTE> data = in.rest();
+    s->services.setPrinterData(printer.c_str(), value.c_str(), data.data(), static_cast<DWORD>(data.size()));
     return r.argument;
 }
 
@@ -228,9 +217,11 @@ BOOL writeSpoolBuffer(SpoolSession* s, const BYTE* buffer, DWORD count, DWORD* w
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const std::span<const BYTE> bytes(buffer, count);
     if (!s->firstBufferSeen) {
         s->firstBufferSeen = TRUE;
-        s->passThrough = count < pscore::kSpoolHeaderSize || readU32(buffer + 8) != pscore::kSpoolTag;
+        dx::ByteReader first(bytes);
+        s->passThrough = pscore::readSpoolHeader(first).tag != pscore::kSpoolTag || !first.ok();
     }
     if (s->passThrough) {
         const BOOL ok = s->services.writePrinter(s->output, const_cast<BYTE*>(buffer), count, written);
@@ -239,17 +230,14 @@ BOOL writeSpoolBuffer(SpoolSession* s, const BYTE* buffer, DWORD count, DWORD* w
     }
     DWORD at = s->pendingCount > 0 ? writePending(s, buffer, count) : 0;
     while (at < count && s->lastResult) {
-        if (count - at < pscore::kSpoolHeaderSize) {
+        dx::ByteReader in = dx::ByteReader(bytes).at(at);
+        const pscore::SpoolHeader header = pscore::readSpoolHeader(in);
+        if (!in.ok() || header.tag != pscore::kSpoolTag) {
             failBadRecord(s);
             break;
         }
-        const pscore::SpoolHeader header = pscore::getSpoolHeader(buffer + at);
-        if (header.tag != pscore::kSpoolTag) {
-            failBadRecord(s);
-            break;
-        }
-        const Record record{header.type, static_cast<DWORD>(header.length), buffer + at + pscore::kSpoolHeaderSize,
-                            count - at - pscore::kSpoolHeaderSize};
+        const std::span<const BYTE> rest = in.rest();
+        const Record record{header.type, static_cast<DWORD>(header.length), rest.data(), static_cast<DWORD>(rest.size())};
         const Consumed used = act(s, record);
         if (!used) {
             failBadRecord(s);

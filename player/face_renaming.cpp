@@ -4,6 +4,8 @@
 // of the file's 'name' table; what counts as taken is the caller's.
 #include "fonts.h"
 
+#include <dx/byte_reader.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -11,15 +13,9 @@
 namespace player {
 namespace {
 
-constexpr std::size_t kDirectoryBytes = 12, kTableEntryBytes = 16, kNameHeadBytes = 6, kNameRecordBytes = 12;
+constexpr std::size_t kDirectoryBytes = 12, kTableEntryBytes = 16, kNameRecordBytes = 12;
 constexpr WORD kPlatformMac = 1, kPlatformWindows = 3;
 constexpr WORD kNameFamily = 1, kNameUnique = 3, kNameFull = 4;
-
-WORD be16(std::span<const BYTE> d, std::size_t at) { return static_cast<WORD>(d[at] << 8 | d[at + 1]); }
-DWORD be32(std::span<const BYTE> d, std::size_t at) {
-    return static_cast<DWORD>(d[at]) << 24 | static_cast<DWORD>(d[at + 1]) << 16 | static_cast<DWORD>(d[at + 2]) << 8 |
-           d[at + 3];
-}
 
 struct NameRecord {
     WORD platform, encoding, language, id, length, offset;
@@ -29,21 +25,29 @@ struct NameRecord {
 // The 'name' table's records, every one inside the data; none when the
 // directory or the table is malformed.
 std::optional<std::vector<NameRecord>> nameRecords(std::span<const BYTE> d) {
-    if (d.size() < kDirectoryBytes) return std::nullopt;
-    const std::size_t tables = be16(d, 4);
-    if (tables == 0 || kDirectoryBytes + kTableEntryBytes * tables > d.size()) return std::nullopt;
+    const dx::ByteReader file(d);
+    dx::ByteReader directory = file.at(4);  // after the version
+    const WORD tables = directory.readBigEndian<WORD>();
+    directory.skip(kDirectoryBytes - 6);
+    if (!directory.ok() || tables == 0 || !file.holds(kDirectoryBytes, kTableEntryBytes * tables)) return std::nullopt;
     for (std::size_t i = 0; i < tables; ++i) {
-        const std::size_t entry = kDirectoryBytes + kTableEntryBytes * i;
-        if (std::memcmp(&d[entry], "name", 4) != 0) continue;
-        const std::size_t table = be32(d, entry + 8);
-        if (table > d.size() || d.size() - table < kNameHeadBytes) return std::nullopt;
-        const std::size_t count = be16(d, table + 2), strings = be16(d, table + 4);
-        if ((d.size() - table - kNameHeadBytes) / kNameRecordBytes < count) return std::nullopt;
+        const std::span<const BYTE> tag = directory.bytes(4);
+        directory.skip(4);  // the checksum
+        const DWORD table = directory.readBigEndian<DWORD>();
+        directory.skip(4);  // the length
+        if (std::memcmp(tag.data(), "name", 4) != 0) continue;
+        dx::ByteReader head = file.at(table);
+        head.skip(2);  // the format; the count and the strings' offset follow
+        const WORD count = head.readBigEndian<WORD>(), strings = head.readBigEndian<WORD>();
+        dx::ByteReader in(head.array(count, kNameRecordBytes));
+        if (!head.ok()) return std::nullopt;
         std::vector<NameRecord> out;
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t r = table + kNameHeadBytes + kNameRecordBytes * k;
-            out.push_back({be16(d, r), be16(d, r + 2), be16(d, r + 4), be16(d, r + 6), be16(d, r + 8),
-                           be16(d, r + 10), table + strings + be16(d, r + 10)});
+            NameRecord r{};
+            for (WORD* field : {&r.platform, &r.encoding, &r.language, &r.id, &r.length, &r.offset})
+                *field = in.readBigEndian<WORD>();
+            r.at = std::size_t{table} + strings + r.offset;
+            out.push_back(r);
         }
         return out;
     }
@@ -72,8 +76,8 @@ bool advance(std::u16string& candidate, std::size_t& position) {
 // A Windows Unicode record's text.
 std::u16string windowsText(std::span<const BYTE> d, const NameRecord& r) {
     std::u16string s;
-    if (r.at > d.size() || d.size() - r.at < r.length) return s;
-    for (std::size_t k = 0; k + 1 < r.length; k += 2) s.push_back(static_cast<char16_t>(be16(d, r.at + k)));
+    dx::ByteReader text = dx::ByteReader(d).window(r.at, r.length);
+    while (text.remaining() >= 2) s.push_back(static_cast<char16_t>(text.readBigEndian<WORD>()));
     return s;
 }
 

@@ -7,8 +7,9 @@
 #include "journal_reader.h"
 #include "turning.h"
 
+#include <dx/byte_reader.h>
+
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace player {
@@ -37,13 +38,8 @@ bool outlineFullName(PlayerContext& ctx, std::u16string& name) {
     std::vector<BYTE> buffer(size);
     auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
     if (ctx.gdi->getOutlineTextMetrics(ctx.printerDC, size, otm) == 0) return false;
-    name.clear();
-    for (std::size_t at = otm->otmpFullName; at + 1 < size; at += 2) {
-        char16_t c;
-        std::memcpy(&c, &buffer[at], sizeof c);
-        if (c == 0) break;
-        name.push_back(c);
-    }
+    // Up to its NUL, or to the end of the metrics when it has none there.
+    name = dx::ByteReader(buffer).at(otm->otmpFullName).readText16();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "ansi.h"
 #include "resource_lookup.h"
 
+#include "dx/byte_reader.h"
 #include "win/errors.h"
 #include "win/resources.h"
 
@@ -23,22 +24,16 @@ std::optional<std::u16string_view> storedString(HINSTANCE instance, UINT id) {
     if (!m || id > 0xffff) return std::nullopt;
     const dx::ResourceEntry* block = findResourceEntry(*m, resourceKey(kStringType), resourceKey(static_cast<WORD>(id / kStringsPerBlock + 1)), 0);
     if (!block) return std::nullopt;
-    const BYTE* p = block->data;
-    size_t remaining = block->size;
+    dx::ByteReader in({block->data, block->size});
     for (UINT slot = 0;; ++slot) {
-        if (remaining < 2) return std::nullopt;
-        WORD length;
-        std::memcpy(&length, p, 2);
-        p += 2;
-        remaining -= 2;
-        if (remaining / 2 < length) return std::nullopt;  // a malformed block
+        const WORD length = in.read<WORD>();
+        const std::span<const BYTE> text = in.array(length, sizeof(char16_t));
+        if (!in.ok()) return std::nullopt;  // a malformed block, or no such slot
         if (slot == id % kStringsPerBlock) {
             if (length == 0) return std::nullopt;
             // RT_STRING data is 2-aligned (the compiler aligns each resource).
-            return std::u16string_view(reinterpret_cast<const char16_t*>(p), length);
+            return std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), length);
         }
-        p += 2 * static_cast<size_t>(length);
-        remaining -= 2 * static_cast<size_t>(length);
     }
 }
 

@@ -1,6 +1,7 @@
 // GetFileVersionInfoSizeW, GetFileVersionInfoW and VerQueryValueW.
 #include "resource_lookup.h"
 
+#include "dx/byte_reader.h"
 #include "dx/text.h"
 #include "win/errors.h"
 #include "win/modules.h"
@@ -33,12 +34,6 @@ std::optional<std::vector<BYTE>> versionResource(LPCWSTR fileName) {
     return out;
 }
 
-WORD wordAt(const BYTE* p) {
-    WORD v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
 size_t align4(size_t offset) { return (offset + 3) & ~size_t(3); }
 
 // One node of the block, checked against the bytes of its parent.
@@ -53,22 +48,19 @@ struct Node {
 };
 
 std::optional<Node> readNode(const BYTE* block, size_t offset, size_t limit) {
-    if (offset + kNodeHeader > limit) return std::nullopt;
+    const dx::ByteReader parent({block, limit});
+    dx::ByteReader header = parent.at(offset);
     Node n;
     n.offset = offset;
-    n.length = wordAt(block + offset);
-    n.valueLength = wordAt(block + offset + 2);
-    n.type = wordAt(block + offset + 4);
-    if (n.length < kNodeHeader || offset + n.length > limit) return std::nullopt;
+    n.length = header.read<WORD>();
+    n.valueLength = header.read<WORD>();
+    n.type = header.read<WORD>();
+    if (!header.ok() || n.length < kNodeHeader || !parent.holds(offset, n.length)) return std::nullopt;
     size_t end = offset + n.length;
-    size_t p = offset + kNodeHeader;
-    for (;; p += 2) {
-        if (p + 2 > end) return std::nullopt;
-        WORD c = wordAt(block + p);
-        if (c == 0) break;
-        n.key += static_cast<char16_t>(c);
-    }
-    n.valueOffset = align4(p + 2);
+    dx::ByteReader key = parent.window(offset, n.length).at(kNodeHeader);
+    n.key = key.readText16();
+    if (!key.ok()) return std::nullopt;  // no NUL inside the node
+    n.valueOffset = align4(offset + key.position());
     size_t valueBytes = n.type == 1 ? size_t(n.valueLength) * 2 : n.valueLength;
     if (n.valueOffset + valueBytes > end) {
         if (valueBytes != 0) return std::nullopt;
@@ -136,7 +128,9 @@ DX_API BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffe
     }
     try {
         const BYTE* block = static_cast<const BYTE*>(pBlock);
-        std::optional<Node> node = readNode(block, 0, wordAt(block));
+        // The block claims its own length in its first WORD.
+        const WORD length = dx::ByteReader({block, sizeof(WORD)}).read<WORD>();
+        std::optional<Node> node = readNode(block, 0, length);
         if (!node || node->key != u"VS_VERSION_INFO") {
             SetLastError(ERROR_INVALID_DATA);
             return FALSE;

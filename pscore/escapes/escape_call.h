@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pdev/pdl_pdev.h"
+#include <dx/byte_reader.h>
 #include <win/errors.h>
 #include <win/winddi.h>
 
@@ -51,17 +52,19 @@ public:
     ULONG size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // A value at offset, nothing when it does not lie inside the input.
-    template <class T>
+    template <dx::ByteScalar T>
     std::optional<T> read(ULONG offset) const {
-        if (offset > size_ || size_ - offset < sizeof(T)) return std::nullopt;
-        T value;
-        std::memcpy(&value, data_ + offset, sizeof value);
+        dx::ByteReader at = dx::ByteReader(all()).at(offset);
+        const T value = at.read<T>();
+        if (!at.ok()) return std::nullopt;
         return value;
     }
     // count bytes at offset, nothing when they do not lie inside the input.
     std::optional<std::span<const BYTE>> bytes(ULONG offset, ULONG count) const {
-        if (offset > size_ || size_ - offset < count) return std::nullopt;
-        return std::span<const BYTE>(data_ + offset, count);
+        dx::ByteReader at = dx::ByteReader(all()).at(offset);
+        const std::span<const BYTE> found = at.bytes(count);
+        if (!at.ok()) return std::nullopt;
+        return found;
     }
     std::span<const BYTE> all() const { return {data_, size_}; }
 

@@ -1,11 +1,15 @@
-// Bounded reads over bytes that came from outside, little-endian (the
-// driver's own records) and big-endian (font files): every read is checked
-// against the span, with no wrap-around in the offset arithmetic.
+// Bytes that came from outside, addressed by offset: the driver's own
+// records (little-endian) and font files (big-endian), whose directories
+// point into them. Every read goes through the platform's bounded reader
+// (dx::ByteReader): it is checked against the span, with no wrap-around in
+// the offset arithmetic, and a read that does not fit answers false and
+// leaves its output as it was.
 #pragma once
 
-#include <cstring>
-
+#include <dx/byte_reader.h>
 #include <win/types.h>
+
+#include <cstring>
 
 namespace pscore {
 
@@ -13,56 +17,43 @@ struct ByteSpan {
     const BYTE* data = nullptr;
     DWORD size = 0;
 
+    dx::ByteReader reader() const { return dx::ByteReader({data, size}); }
+
     // offset + length lies inside the span.
-    bool fits(DWORD offset, DWORD length) const {
-        return offset <= size && length <= size - offset;
-    }
-    bool fits64(ULONGLONG offset, ULONGLONG length) const {
-        return offset <= size && length <= size - offset;
-    }
-    bool u32(DWORD offset, DWORD& out) const {
-        if (!fits(offset, 4)) return false;
-        std::memcpy(&out, data + offset, 4);
-        return true;
-    }
-    bool u16(DWORD offset, WORD& out) const {
-        if (!fits(offset, 2)) return false;
-        std::memcpy(&out, data + offset, 2);
-        return true;
-    }
-    bool be16(DWORD offset, WORD& out) const {
-        if (!fits(offset, 2)) return false;
-        out = static_cast<WORD>(data[offset] << 8 | data[offset + 1]);
-        return true;
-    }
-    bool be16s(DWORD offset, SHORT& out) const {
-        WORD v;
-        if (!be16(offset, v)) return false;
-        out = static_cast<SHORT>(v);
-        return true;
-    }
-    bool be32(DWORD offset, DWORD& out) const {
-        if (!fits(offset, 4)) return false;
-        out = static_cast<DWORD>(data[offset]) << 24 | static_cast<DWORD>(data[offset + 1]) << 16 |
-              static_cast<DWORD>(data[offset + 2]) << 8 | data[offset + 3];
-        return true;
-    }
+    bool fits(DWORD offset, DWORD length) const { return reader().holds(offset, length); }
+    bool fits64(ULONGLONG offset, ULONGLONG length) const { return reader().holds(offset, length); }
+    bool u32(DWORD offset, DWORD& out) const { return readAt(offset, out, false); }
+    bool u16(DWORD offset, WORD& out) const { return readAt(offset, out, false); }
+    bool be16(DWORD offset, WORD& out) const { return readAt(offset, out, true); }
+    bool be16s(DWORD offset, SHORT& out) const { return readAt(offset, out, true); }
+    bool be32(DWORD offset, DWORD& out) const { return readAt(offset, out, true); }
     ByteSpan sub(DWORD offset, DWORD length) const {
-        return fits(offset, length) ? ByteSpan{data + offset, length} : ByteSpan{};
+        const dx::ByteReader window = reader().window(offset, length);
+        return window.ok() ? ByteSpan{window.rest().data(), length} : ByteSpan{};
     }
     // An 8-bit string starting at offset ends inside the span.
     bool terminated8(DWORD offset) const {
-        return offset < size && std::memchr(data + offset, 0, size - offset) != nullptr;
+        const std::span<const BYTE> rest = reader().at(offset).rest();
+        return !rest.empty() && std::memchr(rest.data(), 0, rest.size()) != nullptr;
     }
     // A UTF-16 string starting at an even offset ends inside the span.
     bool terminated16(DWORD offset) const {
         if (offset % 2 != 0) return false;
-        for (DWORD at = offset; fits(at, 2); at += 2) {
-            WORD unit;
-            u16(at, unit);
+        for (dx::ByteReader in = reader().at(offset);;) {
+            const WORD unit = in.read<WORD>();
+            if (!in.ok()) return false;
             if (unit == 0) return true;
         }
-        return false;
+    }
+
+private:
+    template <class T>
+    bool readAt(DWORD offset, T& out, bool bigEndian) const {
+        dx::ByteReader in = reader().at(offset);
+        const T value = bigEndian ? in.readBigEndian<T>() : in.read<T>();
+        if (!in.ok()) return false;
+        out = value;
+        return true;
     }
 };
 

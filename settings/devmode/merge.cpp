@@ -5,6 +5,7 @@
 #include "settings/bytes.h"
 #include "settings/mapping.h"
 #include "settings/setting_codes.h"
+#include <dx/byte_reader.h>
 #include <win/devmode.h>
 
 #include <algorithm>
@@ -78,13 +79,22 @@ struct Input {
 
 WORD word(const BYTE* p, DWORD offset) { return loadAt<WORD>(p, offset); }
 
-TakeOver takeOverKind(const HostObject& host, const SettingsView& defaults, const BYTE* in, DWORD total) {
-    if (total < kPrinterIndexOffset + 4) return TakeOver::None;
-    const bool sameModel = loadAt<LONG>(in, kVersionOffset) == defaults.read32(devmodeCode("iVersion")) &&
-                           loadAt<LONG>(in, kPrinterIndexOffset) == defaults.read32(devmodeCode("iPrinterIndex"));
-    const WORD size = word(in, kSizeOffset), extra = word(in, kExtraOffset);
-    if (!sameModel || word(in, kDriverVersion & kCodeOffsetMask) != defaults.read16(kDriverVersion)) return TakeOver::None;
-    const WORD spec = word(in, kSpec & kCodeOffsetMask);
+// The value at offset of the input's bytes, which the caller has seen hold it.
+template <class T>
+T field(const dx::ByteReader& in, DWORD offset) { return in.at(offset).read<T>(); }
+static_assert(kVersionOffset < kPrinterIndexOffset && kExtraOffset < kPrinterIndexOffset &&
+              (kSpec & kCodeOffsetMask) < kPrinterIndexOffset && (kDriverVersion & kCodeOffsetMask) < kPrinterIndexOffset);
+
+TakeOver takeOverKind(const HostObject& host, const SettingsView& defaults, const BYTE* bytes, DWORD total) {
+    const dx::ByteReader in({bytes, total});
+    dx::ByteReader last = in.at(kPrinterIndexOffset);  // the furthest of the fields read here
+    const LONG printerIndex = last.read<LONG>();
+    if (!last.ok()) return TakeOver::None;
+    const bool sameModel = field<LONG>(in, kVersionOffset) == defaults.read32(devmodeCode("iVersion")) &&
+                           printerIndex == defaults.read32(devmodeCode("iPrinterIndex"));
+    const WORD size = field<WORD>(in, kSizeOffset), extra = field<WORD>(in, kExtraOffset);
+    if (!sameModel || field<WORD>(in, kDriverVersion & kCodeOffsetMask) != defaults.read16(kDriverVersion)) return TakeOver::None;
+    const WORD spec = field<WORD>(in, kSpec & kCodeOffsetMask);
     if (spec == defaults.read16(kSpec) && size == defaults.read16(kSize)) {
         if (extra == defaults.read16(kExtra)) return TakeOver::Whole;
         if (size == kPublicDevmodeSize && extra >= kPrivateDevmodeSize - kPublicDevmodeSize) return TakeOver::Base;

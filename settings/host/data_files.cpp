@@ -1,5 +1,6 @@
 #include "host/data_files.h"
 
+#include <dx/byte_reader.h>
 #include <dx/handles.h>
 #include <dx/text.h>
 #include "settings/bytes.h"
@@ -10,6 +11,7 @@
 #include <win/files.h>
 #include <win/registry.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ds {
@@ -34,12 +36,8 @@ bool readEntry(const PrinterDataStore& store, HANDLE printer, DWORD index, std::
     DWORD type = 0, needed = 0;
     error = store.getData(printer, entryName(index).c_str(), &type, bytes, kPathBytes, &needed);
     if (error != ERROR_SUCCESS) return false;
-    path.clear();
-    for (DWORD i = 0; i + 2 <= needed && i + 2 <= kPathBytes; i += 2) {
-        const char16_t c = loadAt<char16_t>(bytes, i);
-        if (c == 0) break;
-        path.push_back(c);
-    }
+    // The value may be longer than the bytes read, or end without its NUL.
+    path = dx::ByteReader({bytes, std::min(needed, kPathBytes)}).readText16();
     return true;
 }
 

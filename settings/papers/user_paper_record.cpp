@@ -2,6 +2,8 @@
 
 #include "settings/bytes.h"
 
+#include <dx/byte_reader.h>
+
 #include <cstring>
 
 namespace ds {
@@ -34,13 +36,11 @@ StoredPaperBlock UserPaper::block(bool landscape) const {
 std::optional<UserPaper> parseUserPaper(std::span<const BYTE, kUserPaperRecordSize> bytes, DWORD paperCount) {
     UserPaper paper;
     std::memcpy(paper.bytes.data(), bytes.data(), kUserPaperRecordSize);
-    paper.basePaper = loadAt<DWORD>(paper.bytes.data(), upm_layout::kBasePaper);
+    const dx::ByteReader record(bytes);
+    paper.basePaper = record.at(upm_layout::kBasePaper).read<DWORD>();
     if (paper.basePaper >= paperCount) return std::nullopt;
-    for (DWORD i = 0; i + 1 < kUserPaperNameUnits; ++i) {
-        const char16_t unit = loadAt<char16_t>(paper.bytes.data(), upm_layout::kName + 2 * i);
-        if (unit == 0) break;
-        paper.name += unit;
-    }
+    // Up to its NUL, or its last unit but one when the stored name fills the field.
+    paper.name = record.window(upm_layout::kName, (kUserPaperNameUnits - 1) * 2).readText16();
     // The copy handed out always holds the terminated name.
     std::memset(paper.bytes.data() + upm_layout::kName, 0, kUserPaperNameUnits * 2);
     std::memcpy(paper.bytes.data() + upm_layout::kName, paper.name.data(), paper.name.size() * 2);

@@ -1,8 +1,8 @@
 #include "ui/rendering_settings.h"
 
-#include "settings/bytes.h"
 #include "settings/field_layout.h"
 #include "settings/setting_codes.h"
+#include <dx/byte_reader.h>
 #include <win/modules.h>
 #include <win/version.h>
 
@@ -49,8 +49,9 @@ std::optional<BufferLayout> blobLayout(const std::vector<BYTE>& blob) {
     const PlacedField ps = devmodeField("iOffsetPS");
     const PlacedField ss = devmodeField("iOffsetSS");
     if (blob.size() < kPrivateDevmodeSize) return std::nullopt;
-    const DWORD printer = loadAt<DWORD>(blob.data(), ps.offset);
-    const DWORD system = loadAt<DWORD>(blob.data(), ss.offset);
+    const dx::ByteReader in(blob);
+    const DWORD printer = in.at(ps.offset).read<DWORD>();
+    const DWORD system = in.at(ss.offset).read<DWORD>();
     const DWORD size = static_cast<DWORD>(blob.size());
     if (printer < kPrivateDevmodeSize || system < printer || system - printer < kPrinterBlockSize || system > size ||
         size - system < kSystemBlockSize)

@@ -2,6 +2,8 @@
 // here so that the raster code can trust the record it gets.
 #include "dib_reader.h"
 
+#include "dx/byte_reader.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -9,19 +11,6 @@
 
 namespace dx::gdi {
 namespace {
-
-// Little-endian fields of a byte span; every read is checked by the caller
-// against size() first.
-struct Bytes {
-    std::span<const BYTE> s;
-    size_t size() const { return s.size(); }
-    WORD u16(size_t at) const { return static_cast<WORD>(s[at] | s[at + 1] << 8); }
-    DWORD u32(size_t at) const {
-        return static_cast<DWORD>(s[at]) | static_cast<DWORD>(s[at + 1]) << 8 | static_cast<DWORD>(s[at + 2]) << 16 |
-               static_cast<DWORD>(s[at + 3]) << 24;
-    }
-    LONG s32(size_t at) const { return static_cast<LONG>(u32(at)); }
-};
 
 constexpr ULONG kCoreHeader = 12;
 constexpr ULONG kInfoHeader = 40;
@@ -75,31 +64,41 @@ bool compressionFits(ULONG compression, ULONG bitCount, bool topDown) {
     }
 }
 
+// The fields of a core header (BITMAPCOREHEADER) after its size.
+bool readCoreFields(ByteReader& in, DibHeader& h, WORD& planes) {
+    h.width = in.read<WORD>();
+    h.height = in.read<WORD>();
+    planes = in.read<WORD>();
+    h.bitCount = in.read<WORD>();
+    return h.bitCount != 16 && h.bitCount != 32;
+}
+
+// The fields of an info header (BITMAPINFOHEADER and its longer kin) after its size.
+bool readInfoFields(ByteReader& in, DibHeader& h, WORD& planes, DWORD& sizeImage, DWORD& clrUsed) {
+    h.width = in.read<LONG>();
+    const LONG height = in.read<LONG>();
+    if (height == std::numeric_limits<LONG>::min()) return false;
+    h.topDown = height < 0;
+    h.height = height < 0 ? -height : height;
+    planes = in.read<WORD>();
+    h.bitCount = in.read<WORD>();
+    h.compression = in.read<DWORD>();
+    sizeImage = in.read<DWORD>();
+    in.skip(8);  // the resolution
+    clrUsed = in.read<DWORD>();
+    return true;
+}
+
 // The fixed fields of a core or info header; false when they cannot be a DIB.
-bool readFields(const Bytes& in, DibHeader& h, DWORD& sizeImage, DWORD& clrUsed) {
-    if (in.size() < 4) return false;
-    h.headerSize = in.u32(0);
-    if (!knownHeaderSize(h.headerSize) || in.size() < h.headerSize) return false;
+bool readFields(const ByteReader& info, DibHeader& h, DWORD& sizeImage, DWORD& clrUsed) {
+    ByteReader in = info;
+    h.headerSize = in.read<DWORD>();
+    if (!in.ok() || !knownHeaderSize(h.headerSize) || !info.holds(0, h.headerSize)) return false;
     WORD planes = 0;
-    if (h.headerSize == kCoreHeader) {
-        h.width = in.u16(4);
-        h.height = in.u16(6);
-        planes = in.u16(8);
-        h.bitCount = in.u16(10);
-        if (h.bitCount == 16 || h.bitCount == 32) return false;
-        sizeImage = clrUsed = 0;
-    } else {
-        h.width = in.s32(4);
-        LONG height = in.s32(8);
-        if (height == std::numeric_limits<LONG>::min()) return false;
-        h.topDown = height < 0;
-        h.height = height < 0 ? -height : height;
-        planes = in.u16(12);
-        h.bitCount = in.u16(14);
-        h.compression = in.u32(16);
-        sizeImage = in.u32(20);
-        clrUsed = in.u32(32);
-    }
+    sizeImage = clrUsed = 0;
+    const bool read = h.headerSize == kCoreHeader ? readCoreFields(in, h, planes)
+                                                  : readInfoFields(in, h, planes, sizeImage, clrUsed);
+    if (!read || !in.ok()) return false;
     h.format = formatForBits(h.bitCount);
     if (planes != 1 || h.format == 0 || h.width <= 0 || h.height <= 0) return false;
     if (!compressionFits(h.compression, h.bitCount, h.topDown)) return false;
@@ -118,6 +117,15 @@ bool readFields(const Bytes& in, DibHeader& h, DWORD& sizeImage, DWORD& clrUsed)
     return true;
 }
 
+// One entry of a colour table: a palette index, or blue, green and red
+// (and, but for a core header, a byte unused) in memory.
+ULONG readColour(ByteReader& table, bool paletteIndex, ULONGLONG entry) {
+    if (paletteIndex) return table.read<WORD>();
+    const BYTE blue = table.read<BYTE>(), green = table.read<BYTE>(), red = table.read<BYTE>();
+    table.skip(static_cast<size_t>(entry) - 3);
+    return static_cast<ULONG>(red) | static_cast<ULONG>(green) << 8 | static_cast<ULONG>(blue) << 16;
+}
+
 }  // namespace
 
 int formatBits(ULONG format) {
@@ -134,7 +142,7 @@ int formatBits(ULONG format) {
 
 std::optional<DibHeader> dibReadHeader(std::span<const BYTE> info, UINT usage) {
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return std::nullopt;
-    Bytes in{info};
+    const ByteReader in(info);
     DibHeader h;
     DWORD sizeImage = 0, clrUsed = 0;
     if (!readFields(in, h, sizeImage, clrUsed)) return std::nullopt;
@@ -144,9 +152,9 @@ std::optional<DibHeader> dibReadHeader(std::span<const BYTE> info, UINT usage) {
         if (h.compression == BI_BITFIELDS) {
             // A 40-byte header is followed by the three masks; longer ones hold them.
             if (h.headerSize == kInfoHeader) at += 12;
-            if (in.size() < kInfoHeader + 12) return std::nullopt;
-            h.red = in.u32(kInfoHeader), h.green = in.u32(kInfoHeader + 4), h.blue = in.u32(kInfoHeader + 8);
-            if (!masksValid(h)) return std::nullopt;
+            ByteReader masks = in.at(kInfoHeader);
+            h.red = masks.read<DWORD>(), h.green = masks.read<DWORD>(), h.blue = masks.read<DWORD>();
+            if (!masks.ok() || !masksValid(h)) return std::nullopt;
         } else {
             defaultMasks(h);
         }
@@ -161,20 +169,13 @@ std::optional<DibHeader> dibReadHeader(std::span<const BYTE> info, UINT usage) {
         if (count == 0) count = most;
     }
     ULONGLONG entry = usage == DIB_PAL_COLORS ? 2 : h.headerSize == kCoreHeader ? 3 : 4;
-    ULONGLONG table = count * entry;
-    if (at + table > in.size()) return std::nullopt;
-    h.infoBytes = static_cast<ULONG>(at + table);
+    ByteReader table = in.window(at, count * entry);
+    if (!table.ok()) return std::nullopt;
+    h.infoBytes = static_cast<ULONG>(at + table.size());
     h.paletteIndices = usage == DIB_PAL_COLORS;
     if (h.bitCount <= 8) {
         h.colors.resize(static_cast<size_t>(count));
-        for (size_t i = 0; i < h.colors.size(); ++i) {
-            size_t p = static_cast<size_t>(at + i * entry);
-            if (h.paletteIndices) {
-                h.colors[i] = in.u16(p);
-            } else {  // blue, green, red in memory
-                h.colors[i] = static_cast<ULONG>(info[p + 2]) | static_cast<ULONG>(info[p + 1]) << 8 | static_cast<ULONG>(info[p]) << 16;
-            }
-        }
+        for (ULONG& colour : h.colors) colour = readColour(table, h.paletteIndices, entry);
     }
     return h;
 }
@@ -202,10 +203,11 @@ std::optional<DibImage> dibReadPacked(std::span<const BYTE> dib, UINT usage) {
 }
 
 std::optional<DibImage> bmpRead(std::span<const BYTE> file) {
-    if (file.size() < sizeof(BITMAPFILEHEADER)) return std::nullopt;
-    Bytes in{file};
-    if (in.u16(0) != 0x4d42) return std::nullopt;  // "BM"
-    DWORD offBits = in.u32(10);
+    ByteReader in(file);
+    const WORD type = in.read<WORD>();
+    in.skip(8);  // the file's size and two reserved words
+    const DWORD offBits = in.read<DWORD>();
+    if (!in.ok() || type != 0x4d42) return std::nullopt;  // "BM"
     auto info = file.subspan(sizeof(BITMAPFILEHEADER));
     auto header = dibReadHeader(info, DIB_RGB_COLORS);
     if (!header || offBits < sizeof(BITMAPFILEHEADER) + header->infoBytes || offBits > file.size()) return std::nullopt;
@@ -267,10 +269,9 @@ struct RleTarget {
 
 void rleDecode(std::span<const BYTE> s, bool fourBit, LONG width, LONG height, ULONG stride, BYTE* out) {
     RleTarget t{fourBit, width, height, stride, out};
-    size_t i = 0;
-    while (i + 2 <= s.size() && t.y < height) {
-        BYTE count = s[i], value = s[i + 1];
-        i += 2;
+    ByteReader in(s);
+    while (in.remaining() >= 2 && t.y < height) {
+        const BYTE count = in.read<BYTE>(), value = in.read<BYTE>();
         if (count) {
             t.run(count, value);
             continue;
@@ -282,18 +283,19 @@ void rleDecode(std::span<const BYTE> s, bool fourBit, LONG width, LONG height, U
                 break;
             case 1:  // end of bitmap
                 return;
-            case 2:  // delta
-                if (i + 2 > s.size()) return;
-                t.move(s[i], s[i + 1]);
-                i += 2;
+            case 2: {  // delta
+                const BYTE right = in.read<BYTE>(), up = in.read<BYTE>();
+                if (!in.ok()) return;
+                t.move(right, up);
                 break;
+            }
             default: {  // an absolute run, padded to a word
-                size_t bytes = fourBit ? (value + 1u) / 2 : value;
-                size_t have = std::min(bytes, s.size() - i);
-                ULONG n = static_cast<ULONG>(have == bytes ? value : (fourBit ? have * 2 : have));
-                t.literal(s.subspan(i, have), n);
+                const size_t bytes = fourBit ? (value + 1u) / 2 : value;
+                const size_t have = std::min(bytes, in.remaining());
+                const ULONG n = static_cast<ULONG>(have == bytes ? value : (fourBit ? have * 2 : have));
+                t.literal(in.bytes(have), n);
                 if (have < bytes) return;
-                i += (bytes + 1) & ~size_t{1};
+                in.skip(bytes % 2);  // the pad; a stream ending without it ends here
             }
         }
     }

@@ -1,6 +1,7 @@
 // Loading TrueType files into faces, and device fonts from their IFIMETRICS.
 #include "font_face.h"
 
+#include "dx/byte_reader.h"
 #include "dx/text.h"
 
 #include <ft2build.h>
@@ -34,40 +35,43 @@ FT_Library library() {
 std::atomic<ULONG> g_nextFileId{1};
 std::atomic<ULONG> g_nextTtUniq{1};
 
-uint32_t be32(const BYTE* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t be16(const BYTE* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
 constexpr uint32_t tag(const char (&t)[5]) { return uint32_t(BYTE(t[0])) << 24 | uint32_t(BYTE(t[1])) << 16 | uint32_t(BYTE(t[2])) << 8 | BYTE(t[3]); }
 
 // The file offsets of its faces: one for a plain file, each member of a
 // collection; none when the header or an offset is outside the file.
 std::vector<uint32_t> faceOffsets(const std::vector<BYTE>& b) {
-    if (b.size() < 12) return {};
-    uint32_t version = be32(b.data());
+    ByteReader in(b);
+    const uint32_t version = in.readBigEndian<uint32_t>();
+    in.skip(4);  // the collection's version
+    const uint32_t count = in.readBigEndian<uint32_t>();
+    if (!in.ok()) return {};
     if (version != tag("ttcf")) return {0};
-    uint32_t count = be32(b.data() + 8);
-    if (count == 0 || count > 256 || 12 + 4ull * count > b.size()) return {};
+    if (count == 0 || count > 256) return {};
     std::vector<uint32_t> offsets;
-    for (uint32_t i = 0; i < count; ++i) offsets.push_back(be32(b.data() + 12 + 4 * i));
+    for (uint32_t i = 0; i < count; ++i) offsets.push_back(in.readBigEndian<uint32_t>());
+    if (!in.ok()) return {};
     return offsets;
 }
 
 // A face's table directory lies in the file, every table inside it, and
 // the tables of TrueType outlines are there.
 bool directorySound(const std::vector<BYTE>& b, uint32_t offset) {
-    if (offset > b.size() || b.size() - offset < 12) return false;
-    const BYTE* d = b.data() + offset;
-    uint32_t version = be32(d);
+    const ByteReader file(b);
+    ByteReader d = file.at(offset);
+    const uint32_t version = d.readBigEndian<uint32_t>();
+    const uint16_t tables = d.readBigEndian<uint16_t>();
+    d.skip(6);  // the binary search fields
+    if (!d.ok()) return false;
     if (version != 0x00010000u && version != tag("true")) return false;
-    uint16_t tables = be16(d + 4);
-    if (tables == 0 || offset + 12ull + 16ull * tables > b.size()) return false;
+    if (tables == 0) return false;
     const uint32_t required[] = {tag("head"), tag("hhea"), tag("hmtx"), tag("maxp"), tag("cmap"), tag("loca"), tag("glyf")};
     size_t found = 0;
     for (uint16_t i = 0; i < tables; ++i) {
-        const BYTE* r = d + 12 + 16 * i;
-        uint64_t start = be32(r + 8), length = be32(r + 12);
-        if (start + length > b.size()) return false;
-        if (std::find(std::begin(required), std::end(required), be32(r)) != std::end(required)) ++found;
+        const uint32_t name = d.readBigEndian<uint32_t>();
+        d.skip(4);  // the checksum
+        const uint32_t start = d.readBigEndian<uint32_t>(), length = d.readBigEndian<uint32_t>();
+        if (!d.ok() || !file.holds(start, length)) return false;
+        if (std::find(std::begin(required), std::end(required), name) != std::end(required)) ++found;
     }
     return found >= std::size(required);
 }

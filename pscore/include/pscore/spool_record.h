@@ -5,6 +5,7 @@
 // that carry one.
 #pragma once
 
+#include <dx/byte_reader.h>
 #include <win/types.h>
 
 #include <cstring>
@@ -55,6 +56,15 @@ inline SpoolHeader getSpoolHeader(const BYTE* at) {
     std::memcpy(&h.type, at + 0, 4);
     std::memcpy(&h.length, at + 4, 4);
     std::memcpy(&h.tag, at + 8, 4);
+    return h;
+}
+// A header read from outside bytes (the output hooks' buffer): a header
+// that ends early fails the reader.
+inline SpoolHeader readSpoolHeader(dx::ByteReader& in) {
+    SpoolHeader h;
+    in(h.type);
+    in(h.length);
+    in(h.tag);
     return h;
 }
 

@@ -1,5 +1,8 @@
-// Little-endian reads and writes at explicit byte offsets of stored layouts,
-// through memcpy, never through a cast at an arbitrary offset.
+// Little-endian reads and writes at explicit byte offsets of the driver's
+// own layouts (a settings buffer, a DEVMODE whose size its layout has
+// checked), through memcpy, never through a cast at an arbitrary offset.
+// Bytes from outside whose length is not yet known to hold the field are
+// read through dx::ByteReader (<dx/byte_reader.h>), which checks each read.
 #pragma once
 
 #include <win/types.h>

@@ -6,6 +6,7 @@
 // field list produces.
 #pragma once
 
+#include <dx/byte_reader.h>
 #include <win/types.h>
 
 #include <bit>
@@ -18,7 +19,7 @@
 namespace journal {
 
 template <class T>
-concept JournalScalar = std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, float>;
+concept JournalScalar = dx::ByteScalar<T>;
 
 // Writes into a span; a write that does not fit sets the overflow state,
 // writes nothing and stops all later writes. A writer made without a span
@@ -86,82 +87,9 @@ private:
     bool overflow_ = false;
 };
 
-// Reads from a span; a read past its end sets the failure state, yields
-// zeros and fails every later read, so a parser checks once at its end.
-class ByteReader {
-public:
-    constexpr ByteReader() = default;
-    constexpr explicit ByteReader(std::span<const BYTE> in) : in_(in) {}
-
-    template <JournalScalar T>
-    constexpr void operator()(T& value) {
-        if constexpr (std::is_same_v<T, float>) {
-            DWORD bits = 0;
-            (*this)(bits);
-            value = std::bit_cast<float>(bits);
-        } else if constexpr (std::is_enum_v<T>) {
-            std::underlying_type_t<T> raw{};
-            (*this)(raw);
-            value = static_cast<T>(raw);
-        } else {
-            using U = std::make_unsigned_t<T>;
-            U bits = 0;
-            if (take(sizeof(T))) {
-                for (std::size_t i = sizeof(T); i-- > 0;) {
-                    if constexpr (sizeof(T) > 1) bits = static_cast<U>(bits << 8);
-                    bits = static_cast<U>(bits | in_[position_ - sizeof(T) + i]);
-                }
-            }
-            value = static_cast<T>(bits);
-        }
-    }
-    template <JournalScalar T, std::size_t N>
-    constexpr void operator()(T (&values)[N]) {
-        for (T& v : values) (*this)(v);
-    }
-    template <JournalScalar T>
-    constexpr T read() {
-        T value{};
-        (*this)(value);
-        return value;
-    }
-    // The next count bytes, or an empty span and the failure state.
-    constexpr std::span<const BYTE> bytes(std::size_t count) {
-        if (!take(count)) return {};
-        return in_.subspan(position_ - count, count);
-    }
-    // The bytes of count items of itemSize each: the product is checked for
-    // overflow and against the bytes left.
-    constexpr std::span<const BYTE> array(std::uint64_t count, std::size_t itemSize) {
-        if (itemSize != 0 && count > remaining() / itemSize) {
-            failed_ = true;
-            return {};
-        }
-        return bytes(static_cast<std::size_t>(count) * itemSize);
-    }
-    constexpr void skip(std::size_t count) { (void)take(count); }
-    constexpr void fail() { failed_ = true; }
-
-    constexpr std::size_t position() const { return position_; }
-    constexpr std::size_t remaining() const { return failed_ ? 0 : in_.size() - position_; }
-    constexpr bool ok() const { return !failed_; }
-    constexpr bool atEnd() const { return failed_ || position_ == in_.size(); }
-    constexpr std::span<const BYTE> rest() const { return failed_ ? std::span<const BYTE>{} : in_.subspan(position_); }
-
-private:
-    constexpr bool take(std::size_t count) {
-        if (failed_ || count > in_.size() - position_) {
-            failed_ = true;
-            return false;
-        }
-        position_ += count;
-        return true;
-    }
-
-    std::span<const BYTE> in_;
-    std::size_t position_ = 0;
-    bool failed_ = false;
-};
+// Reads from a span: the platform's bounded reader, whose failure state a
+// parser checks once at its end.
+using ByteReader = dx::ByteReader;
 
 // A fixed record part declares its fields once, in order, as
 //   template <class Self, class IO> static constexpr void fields(Self& s, IO& io) { io(s.a); io(s.b); }
