@@ -54,15 +54,6 @@ enum JfEntry : int {
     kJfEntryCount = 37,
 };
 
-// Generator slots the recorder names besides those of pdl_slots.h.
-enum GeneratorSlot : int {
-    kSlotAlphaBlend = 51,
-    kSlotPlgBlt = 56,
-    kSlotDeviceSupport = 57,
-    kSlotStretchBltROP = 59,
-    kSlotTransparentBlt = 60,
-};
-
 // For each JfFuncTable entry, the generator slot it replaces in the merged
 // table, or -1 when the entry is called directly or not at all.
 extern const int kMergedSlotOf[kJfEntryCount];
