@@ -5,7 +5,8 @@
 - another module is reached only through its public folder, written with
   angle brackets (<pscore/...>, <settings/...>, the platform's <win/...>,
   <dx/...> and <dxtest/...>);
-- the modules' dependencies through those headers have no cycle.
+- the modules' dependencies through those headers have no cycle;
+- each private escape number is declared once, in its owner's public header.
 Usage: check_includes.py SOURCE_DIR"""
 import os
 import re
@@ -23,13 +24,15 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SPLIT = ('finishing',)
 
 
-# The private escapes: each is declared by its family's name in the public
-# header of the module that answers it ("PDLESC_SETPAGETRANSFORM = 15232,").
-# Those headers are contracts of bytes between processes: they
+# The private escapes: each is declared once, by its family's name, in the
+# public header of the module that answers it ("PDLESC_SETPAGETRANSFORM =
+# 15232,"). Those headers are contracts of bytes between processes: they
 # include only leaves (the platform's headers, the journal's byte coding, the
 # standard library), so a sender below the answering module may name them
 # without a dependency on it, and including one adds no edge to the graph.
 ESCAPE = re.compile(r'\b((?:PDLESC|JFESC|HOSTESC)_\w+)\s*=\s*(\d+)\b')
+# Any other constant of a public header that is named as an escape.
+ESCAPE_LIKE = re.compile(r'\b(\w*(?:ESC|Esc)\w*)\s*=\s*(\d+)\b|#\s*define\s+(\w*(?:ESC|Esc)\w*)\s+(\d+)\b')
 CONTRACT_INCLUDES = ('win/', 'journal/byte_io.h')
 
 
@@ -93,6 +96,28 @@ def declarations(path, pattern):
 def contracts(roots):
     """The public headers that declare private escapes."""
     return {h for h in public_headers(roots) if any(declarations(h, ESCAPE))}
+
+
+def escape_faults(roots):
+    """A private escape number declared twice in the public headers (under
+    any name that reads as an escape), or a private escape declared outside
+    them."""
+    faults, first = [], {}
+    headers = sorted(public_headers(roots))
+    for h in headers:
+        for number, name, value in declarations(h, ESCAPE):
+            first.setdefault(value, f'{h}:{number} ({name})')
+    for h in headers:
+        for number, name, value in declarations(h, ESCAPE_LIKE):
+            here = f'{h}:{number} ({name})'
+            if value in first and first[value] != here:
+                faults.append(f'escape {value} is declared twice: {first[value]} and {here}')
+    public = set(headers)
+    for f in sorted(sources()):
+        if f not in public:
+            for number, name, value in declarations(f, ESCAPE):
+                faults.append(f'{f}:{number}: {name} = {value} is declared outside its module\'s public header')
+    return faults
 
 
 def contract_faults(found):
@@ -169,7 +194,7 @@ def cycle(edges):
 
 
 faults, edges = check()
-faults += contract_faults(contracts(public_roots()))
+faults += escape_faults(public_roots()) + contract_faults(contracts(public_roots()))
 loop = cycle(edges)
 if loop:
     faults.append('modules depend on each other in a cycle: ' + ' -> '.join(loop))
