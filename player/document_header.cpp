@@ -9,6 +9,7 @@
 #include "player_frame.h"
 
 #include <journal/records.h>
+#include <pscore/private_escapes.h>
 #include <win/errors.h>
 
 #include <cstddef>
@@ -154,8 +155,8 @@ int jpStartJob(PlayerContext& ctx) {
         ctx.gdi->extEscape(ctx.printerDC, escape, sizeof count, reinterpret_cast<LPCSTR>(&count), sizeof out,
                            reinterpret_cast<LPSTR>(&out));
     };
-    announce(PDLESC_SETTOTALPHYSICALPAGES, ctx.pages.totalPhysicalSides);
-    announce(PDLESC_SETTOTALJOBPAGES, ctx.pages.totalJobSides);
+    announce(pscore::PDLESC_SETTOTALPHYSICALPAGES, ctx.pages.totalPhysicalSides);
+    announce(pscore::PDLESC_SETTOTALJOBPAGES, ctx.pages.totalJobSides);
     return ctx.error();
 }
 

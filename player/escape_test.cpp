@@ -179,9 +179,9 @@ TEST_F(EscapeTest, MalformedEscapesAreErrors) {
 
 TEST_F(EscapeTest, PathBracketsAreCountedAndSent) {
     TextJournal j;
-    j.add(escapeRecord(player::BEGIN_PATH, {}));
-    j.add(escapeRecord(player::BEGIN_PATH, {}));
-    j.add(escapeRecord(player::END_PATH, {}));
+    j.add(escapeRecord(BEGIN_PATH, {}));
+    j.add(escapeRecord(BEGIN_PATH, {}));
+    j.add(escapeRecord(END_PATH, {}));
     int played = -1;
     auto ctx = playJournal(j, played);
     EXPECT_EQ(played, 0);

@@ -6,10 +6,6 @@
 
 namespace player {
 
-// The path brackets the path drawing looks at (pathNesting).
-inline constexpr WORD BEGIN_PATH = 4096;
-inline constexpr WORD END_PATH = 4098;
-
 // One escape: a record 40's body or one entry of the header's block.
 int jpPlayEscape(PlayerContext& ctx);
 // The header's block, before StartDocW; the file position is kept.

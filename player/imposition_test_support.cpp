@@ -4,6 +4,7 @@
 
 #include <journal/byte_io.h>
 
+#include <render/private_escapes.h>
 #include <win/devmode.h>
 #include <win/gdi.h>
 
@@ -189,7 +190,7 @@ int FakeHost::deviceCaps(int index) {
 }
 
 int FakeHost::escape(int code, std::span<const BYTE> in, std::span<BYTE> out) {
-    if (code != player::kHostEscapeQuery || in.size() != out.size() || in.size() < 10) return 0;
+    if (code != rk::HOSTESC_QUERY || in.size() != out.size() || in.size() < 10) return 0;
     escapeSizes.push_back(in.size());
     if (!answerSelection) return 0;
     ByteWriter w(out);

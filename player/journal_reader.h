@@ -16,10 +16,6 @@
 
 namespace player {
 
-// Escapes announcing the job's totals to the driver.
-inline constexpr int PDLESC_SETTOTALPHYSICALPAGES = 15200;
-inline constexpr int PDLESC_SETTOTALJOBPAGES = 15201;
-
 // The bytes left from the file position to the journal's end; 0 when the
 // position is unknown.
 std::uint64_t jpBytesLeft(PlayerContext& ctx);

@@ -5,6 +5,7 @@
 #include "player_frame.h"
 #include "sheet_output.h"
 
+#include <pscore/private_escapes.h>
 #include <win/user.h>
 
 #include <string>
@@ -46,7 +47,7 @@ int jpPromptManualDuplex(PlayerContext& ctx, DWORD count) {
     const std::u16string text = jpFormatDuplexPrompt(promptTemplate(ctx, loaded), count);
     if (!loaded) return ctx.fail();
     const std::u16string caption = ctx.header.document;
-    ctx.gdi->extEscape(ctx.printerDC, PDLESC_PADFLUSH, 0, nullptr, 0, nullptr);
+    ctx.gdi->extEscape(ctx.printerDC, pscore::PDLESC_PADFLUSH, 0, nullptr, 0, nullptr);
     MessageBoxW(ctx.window, text.c_str(), caption.c_str(), MB_OK);
     return ctx.error();
 }

@@ -5,6 +5,7 @@
 #include "turning.h"
 
 #include <journal/records.h>
+#include <render/private_escapes.h>
 
 #include <algorithm>
 #include <cstring>
@@ -134,7 +135,7 @@ class MarkAnswers : public SheetTest {};
 TEST_F(MarkAnswers, TheDriverAnswersInTheOutputCopyOfTheBlock) {
     int offered = 0;
     script.escape = [&](int escape, std::span<const BYTE> in, std::span<BYTE> out) {
-        if (escape != player::HOSTESC_QUERYEX) return 1;
+        if (escape != rk::HOSTESC_QUERYEX) return 1;
         ++offered;
         EXPECT_EQ(in.size(), 67u);
         EXPECT_EQ(out.size(), 67u);

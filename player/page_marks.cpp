@@ -7,6 +7,9 @@
 #include "sheet_output.h"
 #include "turning.h"
 
+#include <journal/byte_io.h>
+#include <render/private_escapes.h>
+
 #include <cstring>
 
 namespace player {
@@ -31,13 +34,18 @@ void putRect(MarkBlock& block, std::size_t offset, LONG left, LONG top, LONG rig
 
 MarkBlock head(const SheetNode& side, WORD code, WORD rotation) {
     MarkBlock block{};
-    put(block, 0, static_cast<DWORD>(kMarkBlockBytes));
-    put(block, 4, kMarkQueryKind);
-    put(block, kMarkAnswerOffset, DWORD{0});
-    put(block, 12, code);
-    put(block, 14, rotation);
-    block[16] = (side.flags & kSideBack) ? kBackSide : 0;
+    journal::ByteWriter out(block);
+    journal::writeFixed(out, rk::PageMarkHead{{kMarkBlockBytes, rk::kQueryExPageMarks}});
+    out(code), out(rotation), out((side.flags & kSideBack) ? kBackSide : BYTE{0});
     return block;
+}
+
+// The answer cell of a block.
+DWORD answerOf(const MarkBlock& block) {
+    journal::ByteReader in(block);
+    rk::PageMarkHead head;
+    journal::readFixed(in, head);
+    return head.answer;
 }
 
 WORD halfTurn(const PlayerContext& ctx) { return (ctx.playFlags & kPlayHalfTurn) ? kHalfTurnDegrees : 0; }
@@ -55,12 +63,10 @@ WORD pageTurn(const PageNode& page) {
 bool offer(PlayerContext& ctx, const MarkBlock& block) {
     MarkBlock answer = block;
     put(answer, kMarkAnswerOffset, DWORD{0});
-    ctx.gdi->extEscape(ctx.printerDC, HOSTESC_QUERYEX, static_cast<int>(block.size()),
+    ctx.gdi->extEscape(ctx.printerDC, rk::HOSTESC_QUERYEX, static_cast<int>(block.size()),
                        reinterpret_cast<LPCSTR>(block.data()), static_cast<int>(answer.size()),
                        reinterpret_cast<LPSTR>(answer.data()));
-    DWORD more = 0;
-    std::memcpy(&more, answer.data() + kMarkAnswerOffset, sizeof more);
-    return more != 0;
+    return answerOf(answer) != 0;
 }
 
 void send(PlayerContext& ctx, const MarkBlock& block) {

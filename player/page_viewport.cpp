@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace player {
@@ -36,15 +35,11 @@ std::int64_t fixedRatio(LONG numerator, LONG denominator) {
     return shifted / denominator;
 }
 
-template <class T>
-void put(BYTE* at, T value) {
-    std::memcpy(at, &value, sizeof value);
-}
-
 // The escape is sent until the driver refuses it once.
-void sendOnceRefused(PlayerContext& ctx, int escape, int& support, const void* data, int bytes) {
+void sendOnceRefused(PlayerContext& ctx, int escape, int& support, const void* data, std::size_t bytes) {
     if (support == kEscapeUnsupported) return;
-    const int answer = ctx.gdi->extEscape(ctx.printerDC, escape, bytes, static_cast<LPCSTR>(data), 0, nullptr);
+    const int answer =
+        ctx.gdi->extEscape(ctx.printerDC, escape, static_cast<int>(bytes), static_cast<LPCSTR>(data), 0, nullptr);
     support = answer > 0 ? kEscapeSupported : kEscapeUnsupported;
 }
 
@@ -101,16 +96,7 @@ bool jpPageTransform(const Placement& placement, DWORD playFlags, POINT gutter, 
     return true;
 }
 
-std::array<BYTE, kPageTransformBytes> jpPageTransformBytes(const PageTransform& t) {
-    std::array<BYTE, kPageTransformBytes> bytes{};
-    put(bytes.data(), t.m11);
-    put(bytes.data() + 8, t.m12);
-    put(bytes.data() + 16, t.m21);
-    put(bytes.data() + 24, t.m22);
-    put(bytes.data() + 32, t.dx);
-    put(bytes.data() + 36, t.dy);
-    return bytes;
-}
+std::array<BYTE, kPageTransformBytes> jpPageTransformBytes(const PageTransform& t) { return journal::fixedBytes(t); }
 
 int jpSetPageViewport(PlayerContext& ctx) {
     const SheetNode* side = jpCurrentSide(ctx);
@@ -157,19 +143,15 @@ void jpResetViewport(PlayerContext& ctx) {
 }
 
 void jpSendPageTransform(PlayerContext& ctx, const PageTransform* transform) {
-    if (!transform) return sendOnceRefused(ctx, PDLESC_SETPAGETRANSFORM, ctx.transformSupport, nullptr, 0);
+    if (!transform) return sendOnceRefused(ctx, pscore::PDLESC_SETPAGETRANSFORM, ctx.transformSupport, nullptr, 0);
     const auto bytes = jpPageTransformBytes(*transform);
-    sendOnceRefused(ctx, PDLESC_SETPAGETRANSFORM, ctx.transformSupport, bytes.data(), kPageTransformBytes);
+    sendOnceRefused(ctx, pscore::PDLESC_SETPAGETRANSFORM, ctx.transformSupport, bytes.data(), bytes.size());
 }
 
 void jpSendPageRect(PlayerContext& ctx, const RECT* rect) {
-    if (!rect) return sendOnceRefused(ctx, PDLESC_SETPAGERECT, ctx.rectSupport, nullptr, 0);
-    std::array<BYTE, kPageRectBytes> bytes{};
-    put(bytes.data(), std::int32_t{rect->left});
-    put(bytes.data() + 4, std::int32_t{rect->top});
-    put(bytes.data() + 8, std::int32_t{rect->right});
-    put(bytes.data() + 12, std::int32_t{rect->bottom});
-    sendOnceRefused(ctx, PDLESC_SETPAGERECT, ctx.rectSupport, bytes.data(), kPageRectBytes);
+    if (!rect) return sendOnceRefused(ctx, pscore::PDLESC_SETPAGERECT, ctx.rectSupport, nullptr, 0);
+    const auto bytes = journal::fixedBytes(pscore::PageRectData{rect->left, rect->top, rect->right, rect->bottom});
+    sendOnceRefused(ctx, pscore::PDLESC_SETPAGERECT, ctx.rectSupport, bytes.data(), bytes.size());
 }
 
 BOOL jpSetWorldTransform(PlayerContext& ctx, const XFORM* transform) {

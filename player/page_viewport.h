@@ -5,6 +5,8 @@
 
 #include "player_context.h"
 
+#include <journal/byte_io.h>
+#include <pscore/private_escapes.h>
 #include <win/gdi_drawing.h>
 
 #include <array>
@@ -12,18 +14,9 @@
 
 namespace player {
 
-inline constexpr int PDLESC_SETPAGERECT = 15209;
-inline constexpr int PDLESC_SETPAGETRANSFORM = 15232;
-
-// The page transform the driver is sent: 32.32 fixed-point factors, then
-// the offset in device units.
-struct PageTransform {
-    std::int64_t m11 = 0, m12 = 0, m21 = 0, m22 = 0;
-    std::int32_t dx = 0, dy = 0;
-    bool operator==(const PageTransform&) const = default;
-};
-inline constexpr std::size_t kPageTransformBytes = 40;
-inline constexpr std::size_t kPageRectBytes = 16;
+// The page transform the driver is sent (PDLESC_SETPAGETRANSFORM).
+using PageTransform = pscore::PageTransformData;
+inline constexpr std::size_t kPageTransformBytes = journal::fixedSize<PageTransform>();
 
 // The booklet gutter and creep of a page on its side, in device units.
 POINT jpGutterOffset(const PlayerContext& ctx, const SheetNode& side, std::size_t pageIndex);
@@ -37,10 +30,10 @@ std::array<BYTE, kPageTransformBytes> jpPageTransformBytes(const PageTransform& 
 int jpSetPageViewport(PlayerContext& ctx);
 // The side's own device units again, without a page clip.
 void jpResetViewport(PlayerContext& ctx);
-// Escape 15232 with the transform, or without data to reset it; never
+// PDLESC_SETPAGETRANSFORM with the transform, or without data to reset it; never
 // again once the driver refused it.
 void jpSendPageTransform(PlayerContext& ctx, const PageTransform* transform);
-// Escape 15209 with the rectangle, or without data; the same rule.
+// PDLESC_SETPAGERECT with the rectangle, or without data; the same rule.
 void jpSendPageRect(PlayerContext& ctx, const RECT* rect);
 
 // With a transform: the DC in the advanced graphics mode with that world

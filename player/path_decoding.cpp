@@ -8,6 +8,7 @@
 #include "turning.h"
 
 #include <journal/path_code.h>
+#include <pscore/private_escapes.h>
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,7 @@ void patBltBounds(PlayerContext& ctx, std::span<const POINT> p) {
 int pathSplitAnswer(PlayerContext& ctx) {
     int& answer = ctx.drawing.pathSplitAnswer;
     if (answer == 0)
-        answer = ctx.gdi->extEscape(ctx.printerDC, PDLESC_QUERYPATHSPLIT, 0, nullptr, 0, nullptr) == 1 ? 1 : -1;
+        answer = ctx.gdi->extEscape(ctx.printerDC, pscore::PDLESC_QUERYPATHSPLIT, 0, nullptr, 0, nullptr) == 1 ? 1 : -1;
     return answer;
 }
 

@@ -39,7 +39,4 @@ bool jpDrawPathPoints(std::span<const POINT> points, std::span<const BYTE> types
 // Record 32.
 int jpPlayGradient(PlayerContext& ctx);
 
-// Escape 15210: asks whether paths go to the driver as runs of lines and Beziers.
-inline constexpr int PDLESC_QUERYPATHSPLIT = 15210;
-
 }  // namespace player

@@ -10,10 +10,15 @@
 #include "page_viewport.h"
 #include "player_frame.h"
 
+#include <journal/byte_io.h>
+#include <pscore/private_escapes.h>
 #include <win/devmode.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace player {
@@ -29,14 +34,16 @@ void put(std::vector<std::uint64_t>& storage, std::size_t offset, T value) {
     std::memcpy(reinterpret_cast<BYTE*>(storage.data()) + offset, &value, sizeof value);
 }
 
-// Side escapes carry their values as u32s; their answers are not needed.
-void sendValues(PlayerContext& ctx, int escape, std::initializer_list<DWORD> values) {
-    DWORD in[2] = {};
-    DWORD out[2] = {};
-    std::size_t n = 0;
-    for (DWORD v : values) in[n++] = v;
-    const int bytes = static_cast<int>(n * sizeof(DWORD));
-    ctx.gdi->extEscape(ctx.printerDC, escape, bytes, reinterpret_cast<LPCSTR>(in), bytes, reinterpret_cast<LPSTR>(out));
+// A side escape with an output as large as its input; the answers are not needed.
+void sendSideEscape(PlayerContext& ctx, int escape, std::span<const BYTE> in) {
+    std::array<BYTE, 8> out{};
+    const int bytes = static_cast<int>(std::min(in.size(), out.size()));
+    ctx.gdi->extEscape(ctx.printerDC, escape, bytes, reinterpret_cast<LPCSTR>(in.data()), bytes,
+                       reinterpret_cast<LPSTR>(out.data()));
+}
+template <journal::FixedPart T>
+void sendSideEscape(PlayerContext& ctx, int escape, const T& payload) {
+    sendSideEscape(ctx, escape, journal::fixedBytes(payload));
 }
 
 // StartPage and the side in its own device units.
@@ -90,14 +97,19 @@ void jpStartSheet(PlayerContext& ctx) {
     const SheetNode* side = jpCurrentSide(ctx);
     if (!side) return;
     const SheetNode* before = jpPreviousSide(ctx);
-    if (!before || before->copyNumber != side->copyNumber) sendValues(ctx, PDLESC_SETSHEETVALUE, {0, side->copyNumber + 1u});
+    using pscore::SheetValueData;
+    if (!before || before->copyNumber != side->copyNumber)
+        sendSideEscape(ctx, pscore::PDLESC_SETSHEETVALUE,
+                       SheetValueData{pscore::kSheetCopyNumber, side->copyNumber + 1u});
     if (!before || before->blank() != side->blank())
-        sendValues(ctx, PDLESC_SETSHEETVALUE, {1, side->blank() ? 1u : 0u});
-    sendValues(ctx, PDLESC_SETREPEAT, {side->setNumber + 1, side->sideNumber});
+        sendSideEscape(ctx, pscore::PDLESC_SETSHEETVALUE,
+                       SheetValueData{pscore::kSheetInsertedBlank, side->blank() ? 1u : 0u});
+    sendSideEscape(ctx, pscore::PDLESC_SETREPEAT, pscore::RepeatData{side->setNumber + 1, side->sideNumber});
     const bool instruction = (side->flags & kSideInstruction) != 0;
     if (instruction != ((ctx.outputState & kOutputInstructionMode) != 0)) {
         ctx.outputState ^= kOutputInstructionMode;
-        sendValues(ctx, PDLESC_SETINSTRUCTIONPAGE, {instruction ? 1u : 0u});
+        const DWORD on = instruction ? 1u : 0u;
+        sendSideEscape(ctx, pscore::PDLESC_SETINSTRUCTIONPAGE, {reinterpret_cast<const BYTE*>(&on), sizeof on});
     }
     if (side->flags & kSideDuplexPrompt) jpPromptManualDuplex(ctx, ctx.physicalPagesPrinted);
 }

@@ -6,17 +6,13 @@
 
 #include "player_context.h"
 
+#include <render/private_escapes.h>
+
 #include <array>
 #include <string>
 #include <string_view>
 
 namespace player {
-
-inline constexpr int PDLESC_PADFLUSH = 15202;
-inline constexpr int PDLESC_SETINSTRUCTIONPAGE = 15203;
-inline constexpr int PDLESC_SETREPEAT = 15204;
-inline constexpr int PDLESC_SETSHEETVALUE = 15208;
-inline constexpr int HOSTESC_QUERYEX = 15212;
 
 // The side and page being played; null before the first side, and the page
 // also on a side without pages.
@@ -37,8 +33,9 @@ int jpStartPageCell(PlayerContext& ctx);
 // A side without pages to play: started and ended at once.
 void jpPlayBlankSide(PlayerContext& ctx);
 
-// Marks: the driver is offered a 67-byte block at each step and answers in
-// the block's answer field whether it wants more.
+// Marks: the driver is offered a 67-byte block (HOSTESC_QUERYEX, its head a
+// PageMarkHead) at each step and answers in the block's answer field
+// whether it wants more.
 enum MarkCode : WORD {
     kMarkSideStart = 272,
     kMarkSideEnd = 288,
@@ -54,8 +51,7 @@ enum PageMarkStep : int {
     kPageMarkReset = 3,     // after it is reset
 };
 inline constexpr std::size_t kMarkBlockBytes = 67;
-inline constexpr std::size_t kMarkAnswerOffset = 8;
-inline constexpr WORD kMarkQueryKind = 21;
+inline constexpr std::size_t kMarkAnswerOffset = rk::kPageMarkAnswerAt;
 using MarkBlock = std::array<BYTE, kMarkBlockBytes>;
 
 MarkBlock jpPageMarkBlock(const PlayerContext& ctx, const SheetNode& side, const PageNode& page, PageMarkStep step);

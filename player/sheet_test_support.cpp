@@ -5,6 +5,7 @@
 #include "sheet_output.h"
 
 #include <journal/journal_test_data.h>
+#include <render/private_escapes.h>
 #include <win/devmode.h>
 
 #include <cstring>
@@ -69,7 +70,7 @@ std::string lines(const Log& calls) {
 }
 
 int answerMarks(int escape, std::span<BYTE> out, DWORD more) {
-    if (escape == player::HOSTESC_QUERYEX && out.size() >= player::kMarkAnswerOffset + 4)
+    if (escape == rk::HOSTESC_QUERYEX && out.size() >= player::kMarkAnswerOffset + 4)
         std::memcpy(out.data() + player::kMarkAnswerOffset, &more, sizeof more);
     return 1;
 }

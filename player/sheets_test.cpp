@@ -6,6 +6,7 @@
 #include "turning.h"
 
 #include <journal/records.h>
+#include <pscore/private_escapes.h>
 #include <win/errors.h>
 
 #include <cmath>
@@ -169,7 +170,7 @@ TEST_F(Sheets, TransformAndRectangleAreNotSentAgainOnceRefused) {
     for (const int refusal : {0, -1}) {
         SCOPED_TRACE(refusal);
         script.escape = [refusal](int escape, std::span<const BYTE>, std::span<BYTE>) {
-            return escape == player::PDLESC_SETPAGETRANSFORM || escape == player::PDLESC_SETPAGERECT ? refusal : 1;
+            return escape == pscore::PDLESC_SETPAGETRANSFORM || escape == pscore::PDLESC_SETPAGERECT ? refusal : 1;
         };
         const Played played = playJournal(emptyPages(3));
         EXPECT_EQ(played.code, 0);
@@ -240,8 +241,8 @@ TEST_F(Sheets, ThePageTransformBlockIsFortyBytesOfFixedPointAndTheOffset) {
 TEST_F(Sheets, APlayedPageSendsItsTransformAndClipRectangle) {
     std::vector<Bytes> sent[2];
     script.escape = [&](int escape, std::span<const BYTE> in, std::span<BYTE>) {
-        if (escape == player::PDLESC_SETPAGETRANSFORM) sent[0].emplace_back(in.begin(), in.end());
-        if (escape == player::PDLESC_SETPAGERECT) sent[1].emplace_back(in.begin(), in.end());
+        if (escape == pscore::PDLESC_SETPAGETRANSFORM) sent[0].emplace_back(in.begin(), in.end());
+        if (escape == pscore::PDLESC_SETPAGERECT) sent[1].emplace_back(in.begin(), in.end());
         return 1;
     };
     ASSERT_EQ(playJournal(emptyPages(1)).code, 0);

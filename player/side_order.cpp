@@ -3,6 +3,7 @@
 #include "side_order.h"
 
 #include <journal/byte_io.h>
+#include <render/private_escapes.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -101,7 +102,7 @@ bool jpApplyPageSelection(PageTable& table, const ImpositionSettings& settings, 
         out(kQueryPageSelection);
         out(held);
         out(count);
-        return host.escape(kHostEscapeQuery, block, block);
+        return host.escape(rk::HOSTESC_QUERY, block, block);
     };
     journal::Bytes block;
     if (request(0, block) <= 0) return true;

@@ -56,8 +56,7 @@ void jpFreePageTable(PageTable& table);
 // Steps 8 to 18 over sides already placed: false on an error.
 bool jpOrderSides(PageTable& table, const ImpositionSettings& settings, InfoContextHost& host);
 
-// The escape through which the driver answers host queries.
-inline constexpr int kHostEscapeQuery = 15206;
+// The kind of HOSTESC_QUERY that selects pages.
 inline constexpr WORD kQueryPageSelection = 8;
 
 }  // namespace player

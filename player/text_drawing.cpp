@@ -7,6 +7,7 @@
 #include "text_output.h"
 #include "turning.h"
 
+#include <render/private_escapes.h>
 #include <win/strings.h>
 
 #include <algorithm>
@@ -222,7 +223,7 @@ bool jpQuerySubstDetail(PlayerContext& ctx, FontDef& def) {
     std::vector<BYTE> buffer = substQuery(def);
     const int size = static_cast<int>(buffer.size());
     auto* bytes = reinterpret_cast<LPSTR>(buffer.data());
-    if (ctx.gdi->extEscape(ctx.printerDC, kHostEscapeQuery, size, bytes, size, bytes) <= 0) return false;
+    if (ctx.gdi->extEscape(ctx.printerDC, rk::HOSTESC_QUERY, size, bytes, size, bytes) <= 0) return false;
     for (std::size_t k = 0; k < def.substitutions.size(); ++k)
         def.details.push_back(detailAt(buffer, kSubstQueryHeadBytes + kSubstDetailBytes * k));
     sortByCharacter(def.details);

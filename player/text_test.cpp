@@ -7,6 +7,7 @@
 #include "text_output.h"
 #include "turning.h"
 
+#include <render/private_escapes.h>
 #include <win/strings.h>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
     // order, or refuses with answer 0.
     void hostAnswers(std::vector<Substitute> entries, int answer = 1) {
         script.escape = [this, entries, answer](int escape, std::span<const BYTE> in, std::span<BYTE> out) {
-            if (escape != player::kHostEscapeQuery) return 1;
+            if (escape != rk::HOSTESC_QUERY) return 1;
             ++queries;
             query.assign(in.begin(), in.end());
             for (std::size_t k = 0; k < entries.size(); ++k) {

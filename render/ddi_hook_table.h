@@ -1,7 +1,9 @@
 // The DdiHookTable: which generator slot stands behind which GDI function,
-// and the hook GDI calls for it. Row order is the order of the DRVFN table.
+// and the hook GDI calls for it, made from the generator's slot list. Row
+// order is the order of the DRVFN table.
 #pragma once
 
+#include <pscore/pdl_slots.h>
 #include <win/winddi.h>
 
 #include <array>
@@ -14,7 +16,7 @@ struct DdiHookRow {
     PFN hook;
 };
 
-inline constexpr std::size_t kDdiHookRows = 42;
+inline constexpr std::size_t kDdiHookRows = pscore::kDdiSlotRows;
 extern const std::array<DdiHookRow, kDdiHookRows> kDdiHookTable;
 
 // Fills `out` with {index, hook} for each row whose slot of `table` is

@@ -136,34 +136,37 @@ extern "C" ULONG hostFontEscSupport(const DWORD* escape) noexcept {
 }
 
 extern "C" void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) noexcept {
-    rk::plainHook<2, kNoCancelTest, void>(dhpdev, dhpdev, hdev);
+    rk::plainHook<rk::kSlotCompletePDEV, kNoCancelTest, void>(dhpdev, dhpdev, hdev);
 }
 extern "C" HSURF DrvEnableSurface(DHPDEV dhpdev) noexcept {
-    return rk::plainHook<4, kCancelTest, HSURF>(dhpdev, dhpdev);
+    return rk::plainHook<rk::kSlotEnableSurface, kCancelTest, HSURF>(dhpdev, dhpdev);
 }
 extern "C" void DrvDisableSurface(DHPDEV dhpdev) noexcept {
-    rk::plainHook<5, kNoCancelTest, void>(dhpdev, dhpdev);
+    rk::plainHook<rk::kSlotDisableSurface, kNoCancelTest, void>(dhpdev, dhpdev);
 }
 extern "C" BOOL DrvTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                            BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin, MIX mix) noexcept {
-    return rk::drawingHook<6, 21>(rk::pdevOf(so), so, str, font, clip, extra, opaque, fore, back, origin, mix);
+    return rk::drawingHook<rk::kSlotTextOut, 21>(rk::pdevOf(so), so, str, font, clip, extra, opaque, fore, back, origin,
+                                                 mix);
 }
 extern "C" PIFIMETRICS DrvQueryFont(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) noexcept {
-    return rk::plainHook<7, kCancelTest, PIFIMETRICS>(dhpdev, dhpdev, file, face, id);
+    return rk::plainHook<rk::kSlotQueryFont, kCancelTest, PIFIMETRICS>(dhpdev, dhpdev, file, face, id);
 }
 extern "C" PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) noexcept {
-    return rk::plainHook<8, kNoCancelTest, PVOID>(dhpdev, dhpdev, file, face, mode, id);
+    return rk::plainHook<rk::kSlotQueryFontTree, kNoCancelTest, PVOID>(dhpdev, dhpdev, file, face, mode, id);
 }
 extern "C" LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
                                  PVOID buffer, ULONG size) noexcept {
-    return rk::plainHook<9, kCancelTest, LONG>(dhpdev, dhpdev, font, mode, glyph, data, buffer, size);
+    return rk::plainHook<rk::kSlotQueryFontData, kCancelTest, LONG>(dhpdev, dhpdev, font, mode, glyph, data, buffer,
+                                                                    size);
 }
 extern "C" ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* font) noexcept {
-    return rk::plainHook<10, kCancelTest, ULONG>(dhpdev, dhpdev, font);
+    return rk::plainHook<rk::kSlotGetGlyphMode, kCancelTest, ULONG>(dhpdev, dhpdev, font);
 }
 extern "C" BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths,
                                       ULONG count) noexcept {
-    return rk::plainHook<11, kCancelTest, BOOL>(dhpdev, dhpdev, font, mode, glyphs, widths, count);
+    return rk::plainHook<rk::kSlotQueryAdvanceWidths, kCancelTest, BOOL>(dhpdev, dhpdev, font, mode, glyphs, widths,
+                                                                         count);
 }
 extern "C" BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) noexcept {
     // The job's procsets come from the language library: without it the job would
@@ -172,22 +175,27 @@ extern "C" BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) noexcept {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    const BOOL result = rk::surfaceHook<12, kCancelTest>(so, docName, jobId);
-    if (pscore::PdlPdevPrefix* p = rk::validPdev(rk::pdevOf(so)); p && rk::macroStateAtStartDoc(p)) p->fInMacroState = 1;
+    const BOOL result = rk::surfaceHook<rk::kSlotStartDoc, kCancelTest>(so, docName, jobId);
+    if (pscore::PdlPdevPrefix* p = rk::validPdev(rk::pdevOf(so)); p && rk::macroStateAtStartDoc(p))
+        p->fInMacroState = 1;
     return result;
 }
 extern "C" BOOL DrvStartPage(SURFOBJ* so) noexcept {
     pscore::PdlPdevPrefix* p = rk::checkPdev(rk::pdevOf(so), kCancelTest);
     if (p == nullptr) return FALSE;
     p->fInMacroState = 1;
-    return rk::surfaceHook<13, kCancelTest>(so);
+    return rk::surfaceHook<rk::kSlotStartPage, kCancelTest>(so);
 }
-extern "C" BOOL DrvSendPage(SURFOBJ* so) noexcept { return rk::surfaceHook<14, kCancelTest>(so); }
-extern "C" BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) noexcept { return rk::surfaceHook<15, kNoCancelTest>(so, flags); }
+extern "C" BOOL DrvSendPage(SURFOBJ* so) noexcept { return rk::surfaceHook<rk::kSlotSendPage, kCancelTest>(so); }
+extern "C" BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) noexcept {
+    return rk::surfaceHook<rk::kSlotEndDoc, kNoCancelTest>(so, flags);
+}
 extern "C" BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) noexcept {
-    return rk::surfaceHook<16, kCancelTest>(so, origin);
+    return rk::surfaceHook<rk::kSlotStartBanding, kCancelTest>(so, origin);
 }
-extern "C" BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) noexcept { return rk::surfaceHook<17, kCancelTest>(so, origin); }
+extern "C" BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) noexcept {
+    return rk::surfaceHook<rk::kSlotNextBand, kCancelTest>(so, origin);
+}
 extern "C" ULONG DrvEscape(SURFOBJ* so, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out) noexcept {
     pscore::PdlPdevPrefix* p = rk::checkPdev(rk::pdevOf(so), kCancelTest);
     if (p == nullptr) return 0;
@@ -195,54 +203,58 @@ extern "C" ULONG DrvEscape(SURFOBJ* so, ULONG escape, ULONG inSize, PVOID in, UL
     return hostEscape(p, so, escape, inSize, in, outSize, out);
 }
 extern "C" ULONG DrvDrawEscape(SURFOBJ* so, ULONG escape, CLIPOBJ* clip, RECTL* rect, ULONG inSize, PVOID in) noexcept {
-    return rk::plainHook<19, kCancelTest, ULONG>(rk::pdevOf(so), so, escape, clip, rect, inSize, in);
+    return rk::plainHook<rk::kSlotDrawEscape, kCancelTest, ULONG>(rk::pdevOf(so), so, escape, clip, rect, inSize, in);
 }
 extern "C" BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
                                 ULONG hatch) noexcept {
-    return rk::plainHook<20, kCancelTest, BOOL>(rk::pdevOf(target), brush, target, pattern, mask, xlate, hatch);
+    return rk::plainHook<rk::kSlotRealizeBrush, kCancelTest, BOOL>(rk::pdevOf(target), brush, target, pattern, mask,
+                                                                   xlate, hatch);
 }
 extern "C" ULONG DrvDitherColor(DHPDEV dhpdev, ULONG mode, ULONG rgb, ULONG* dither) noexcept {
-    return rk::plainHook<21, kCancelTest, ULONG>(dhpdev, dhpdev, mode, rgb, dither);
+    return rk::plainHook<rk::kSlotDitherColor, kCancelTest, ULONG>(dhpdev, dhpdev, mode, rgb, dither);
 }
 extern "C" BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                           RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
                           POINTL* brushOrigin, ROP4 rop) noexcept {
-    return rk::drawingHook<22, 7>(rk::pdevOf(target), target, source, mask, clip, xlate, targetRect, sourcePoint,
-                                  maskPoint, brush, brushOrigin, rop);
+    return rk::drawingHook<rk::kSlotBitBlt, 7>(rk::pdevOf(target), target, source, mask, clip, xlate, targetRect,
+                                               sourcePoint, maskPoint, brush, brushOrigin, rop);
 }
 extern "C" BOOL DrvStretchBlt(SURFOBJ* dest, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                               COLORADJUSTMENT* colour, POINTL* halftoneOrigin, RECTL* destRect, RECTL* sourceRect,
                               POINTL* maskPoint, ULONG mode) noexcept {
-    return rk::drawingHook<23, 15>(rk::pdevOf(dest), dest, source, mask, clip, xlate, colour, halftoneOrigin, destRect,
-                                   sourceRect, maskPoint, mode);
+    return rk::drawingHook<rk::kSlotStretchBlt, 15>(rk::pdevOf(dest), dest, source, mask, clip, xlate, colour,
+                                                    halftoneOrigin, destRect, sourceRect, maskPoint, mode);
 }
 extern "C" BOOL DrvCopyBits(SURFOBJ* dest, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
                             POINTL* sourcePoint) noexcept {
     // A copy from a device surface cannot be read back: the destination is erased to white.
     if (source != nullptr && source->iType != STYPE_BITMAP) return EngEraseSurface(dest, destRect, 0xFFFFFFFF);
     const void* pdev = dest && dest->dhpdev ? dest->dhpdev : rk::pdevOf(source);
-    return rk::drawingHook<24, 9>(pdev, dest, source, clip, xlate, destRect, sourcePoint);
+    return rk::drawingHook<rk::kSlotCopyBits, 9>(pdev, dest, source, clip, xlate, destRect, sourcePoint);
 }
 extern "C" BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) noexcept {
-    return rk::drawingHook<25, 13>(rk::pdevOf(so), so, clip, brush, brushOrigin, mix);
+    return rk::drawingHook<rk::kSlotPaint, 13>(rk::pdevOf(so), so, clip, brush, brushOrigin, mix);
 }
 extern "C" BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
                               POINTL* brushOrigin, LINEATTRS* line, MIX mix) noexcept {
-    return rk::drawingHook<26, 17>(rk::pdevOf(so), so, path, clip, xform, brush, brushOrigin, line, mix);
+    return rk::drawingHook<rk::kSlotStrokePath, 17>(rk::pdevOf(so), so, path, clip, xform, brush, brushOrigin, line,
+                                                    mix);
 }
 extern "C" BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                             FLONG options) noexcept {
-    return rk::drawingHook<27, 11>(rk::pdevOf(so), so, path, clip, brush, brushOrigin, mix, options);
+    return rk::drawingHook<rk::kSlotFillPath, 11>(rk::pdevOf(so), so, path, clip, brush, brushOrigin, mix, options);
 }
 extern "C" BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
                                      LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix,
                                      FLONG options) noexcept {
-    return rk::drawingHook<28, 19>(rk::pdevOf(so), so, path, clip, xform, stroke, line, fill, brushOrigin, mix, options);
+    return rk::drawingHook<rk::kSlotStrokeAndFillPath, 19>(rk::pdevOf(so), so, path, clip, xform, stroke, line, fill,
+                                                           brushOrigin, mix, options);
 }
 extern "C" ULONG DrvFontManagement(SURFOBJ* so, FONTOBJ* font, ULONG mode, ULONG inSize, PVOID in, ULONG outSize,
                                    PVOID out) noexcept {
     if (mode == QUERYESCSUPPORT) return rk::fontEscapeSupported(inSize, in) ? 1 : 0;
-    return rk::plainHook<30, kCancelTest, ULONG>(rk::pdevOf(so), so, font, mode, inSize, in, outSize, out);
+    return rk::plainHook<rk::kSlotFontManagement, kCancelTest, ULONG>(rk::pdevOf(so), so, font, mode, inSize, in,
+                                                                      outSize, out);
 }
 extern "C" BOOL DrvQuerySpoolType(DHPDEV dhpdev, LPWSTR spoolType) noexcept {
     pscore::PdlPdevPrefix* p = rk::checkPdev(dhpdev, kNoCancelTest);
@@ -253,46 +265,49 @@ extern "C" BOOL DrvQuerySpoolType(DHPDEV dhpdev, LPWSTR spoolType) noexcept {
 }
 extern "C" BOOL DrvAlphaBlend(SURFOBJ* dest, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
                               RECTL* sourceRect, BLENDOBJ* blend) noexcept {
-    return rk::drawingHook<51, 26>(rk::pdevOf(dest), dest, source, clip, xlate, destRect, sourceRect, blend);
+    return rk::drawingHook<rk::kSlotAlphaBlend, 26>(rk::pdevOf(dest), dest, source, clip, xlate, destRect, sourceRect,
+                                                    blend);
 }
 extern "C" BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices, ULONG vertexCount,
                                 PVOID mesh, ULONG meshCount, RECTL* bounds, POINTL* ditherOrigin, ULONG mode) noexcept {
-    return rk::drawingHook<52, 28>(rk::pdevOf(so), so, clip, xlate, vertices, vertexCount, mesh, meshCount, bounds,
-                                   ditherOrigin, mode);
+    return rk::drawingHook<rk::kSlotGradientFill, 28>(rk::pdevOf(so), so, clip, xlate, vertices, vertexCount, mesh,
+                                                      meshCount, bounds, ditherOrigin, mode);
 }
 extern "C" BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE transform, SURFOBJ* so, PBYTE result) noexcept {
-    return rk::plainHook<53, kCancelTest, BOOL>(dhpdev, dhpdev, transform, so, result);
+    return rk::plainHook<rk::kSlotIcmCheckBitmapBits, kCancelTest, BOOL>(dhpdev, dhpdev, transform, so, result);
 }
 extern "C" HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LOGCOLORSPACEW* space, PVOID sourceProfile,
                                              ULONG sourceSize, PVOID destProfile, ULONG destSize, PVOID targetProfile,
                                              ULONG targetSize, DWORD reserved) noexcept {
-    return rk::plainHook<54, kCancelTest, HANDLE>(dhpdev, dhpdev, space, sourceProfile, sourceSize, destProfile,
-                                                  destSize, targetProfile, targetSize, reserved);
+    return rk::plainHook<rk::kSlotIcmCreateColorTransform, kCancelTest, HANDLE>(
+        dhpdev, dhpdev, space, sourceProfile, sourceSize, destProfile, destSize, targetProfile, targetSize, reserved);
 }
 extern "C" BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE transform) noexcept {
-    return rk::plainHook<55, kCancelTest, BOOL>(dhpdev, dhpdev, transform);
+    return rk::plainHook<rk::kSlotIcmDeleteColorTransform, kCancelTest, BOOL>(dhpdev, dhpdev, transform);
 }
 extern "C" BOOL DrvPlgBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                           COLORADJUSTMENT* colour, POINTL* brushOrigin, POINTFIX* points, RECTL* sourceRect,
                           POINTL* maskPoint, ULONG mode) noexcept {
-    return rk::drawingHook<56, 30>(rk::pdevOf(target), target, source, mask, clip, xlate, colour, brushOrigin, points,
-                                   sourceRect, maskPoint, mode);
+    return rk::drawingHook<rk::kSlotPlgBlt, 30>(rk::pdevOf(target), target, source, mask, clip, xlate, colour,
+                                                brushOrigin, points, sourceRect, maskPoint, mode);
 }
 extern "C" BOOL DrvQueryDeviceSupport(SURFOBJ* so, XLATEOBJ* xlate, XFORMOBJ* xform, ULONG type, ULONG inSize,
                                       PVOID in, ULONG outSize, PVOID out) noexcept {
-    return rk::plainHook<57, kCancelTest, BOOL>(rk::pdevOf(so), so, xlate, xform, type, inSize, in, outSize, out);
+    return rk::plainHook<rk::kSlotQueryDeviceSupport, kCancelTest, BOOL>(rk::pdevOf(so), so, xlate, xform, type, inSize,
+                                                                         in, outSize, out);
 }
 extern "C" ULONG DrvQueryPerBandInfo(SURFOBJ* so, PERBANDINFO* info) noexcept {
-    return rk::plainHook<58, kCancelTest, ULONG>(rk::pdevOf(so), so, info);
+    return rk::plainHook<rk::kSlotQueryPerBandInfo, kCancelTest, ULONG>(rk::pdevOf(so), so, info);
 }
 extern "C" BOOL DrvStretchBltROP(SURFOBJ* dest, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                                  COLORADJUSTMENT* colour, POINTL* halftoneOrigin, RECTL* destRect, RECTL* sourceRect,
                                  POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop) noexcept {
-    return rk::drawingHook<59, 32>(rk::pdevOf(dest), dest, source, mask, clip, xlate, colour, halftoneOrigin, destRect,
-                                   sourceRect, maskPoint, mode, brush, rop);
+    return rk::drawingHook<rk::kSlotStretchBltROP, 32>(rk::pdevOf(dest), dest, source, mask, clip, xlate, colour,
+                                                       halftoneOrigin, destRect, sourceRect, maskPoint, mode, brush,
+                                                       rop);
 }
 extern "C" BOOL DrvTransparentBlt(SURFOBJ* dest, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* destRect,
                                   RECTL* sourceRect, ULONG transparentColour, ULONG reserved) noexcept {
-    return rk::drawingHook<60, 34>(rk::pdevOf(dest), dest, source, clip, xlate, destRect, sourceRect, transparentColour,
-                                   reserved);
+    return rk::drawingHook<rk::kSlotTransparentBlt, 34>(rk::pdevOf(dest), dest, source, clip, xlate, destRect,
+                                                        sourceRect, transparentColour, reserved);
 }

@@ -8,6 +8,7 @@
 #include "pdl_table.h"
 
 #include <dx/module_info.h>
+#include <recorder/jf_slots.h>
 #include <settings/driver_module.h>
 #include <settings/model.h>
 #include <win/engmodule.h>
@@ -89,7 +90,7 @@ extern "C" void DrvDisableDriver() noexcept {
     rk::DriverState& s = rk::driverState();
     if (!s.enabled) return;
     if (ds::HostObject* first = hostFirstHostObject()) {
-        if (auto jf = rk::slotAs<rk::PdlDisableDriverFn>(first->pJfFuncTable, rk::kJfSlotDisableDriver)) jf();
+        if (auto jf = rk::slotAs<rk::PdlDisableDriverFn>(first->pJfFuncTable, jf::kJfDisableDriver)) jf();
         if (auto pdl = rk::slotAs<rk::PdlDisableDriverFn>(first->pPdlFuncTable, rk::kSlotDisableDriver)) pdl();
     }
     hostFreeAllHostObjects();

@@ -35,9 +35,4 @@ namespace rk {
 // render queries, model action, blit hook).
 void installRenderingSlots(ds::HostObject& host) noexcept;
 
-// The recorder's table slots the host calls by number.
-inline constexpr int kJfSlotEnablePdev = 0;
-inline constexpr int kJfSlotResetPdev = 1;
-inline constexpr int kJfSlotDisableDriver = 30;
-
 }  // namespace rk

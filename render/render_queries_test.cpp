@@ -177,7 +177,7 @@ TEST_F(RenderQueries, SubstitutionDetailThroughTheQueryEscape) {
         block[76] = count;
         in.insert(in.end(), block.begin(), block.end());
         std::vector<BYTE> out(outSize, 0);
-        const ULONG answer = DrvEscape(&so, rk::kEscQuery, static_cast<ULONG>(in.size()), in.data(),
+        const ULONG answer = DrvEscape(&so, rk::HOSTESC_QUERY, static_cast<ULONG>(in.size()), in.data(),
                                        static_cast<ULONG>(out.size()), out.data());
         return std::pair{answer, out};
     };
@@ -201,7 +201,7 @@ TEST_F(RenderQueries, SubstitutionDetailThroughTheQueryEscape) {
 
     // A page-selection query of 10 bytes in and 12 out is refused.
     BYTE in[10] = {8}, outTwelve[12] = {};
-    EXPECT_EQ(DrvEscape(&so, rk::kEscQuery, 10, in, 12, outTwelve), 0u);
+    EXPECT_EQ(DrvEscape(&so, rk::HOSTESC_QUERY, 10, in, 12, outTwelve), 0u);
     // A count byte larger than the block holds is refused.
     auto [over, overOut] = escapeFor(u"Times", 3, 79 + 82 * 3);
     (void)overOut;
@@ -211,7 +211,7 @@ TEST_F(RenderQueries, SubstitutionDetailThroughTheQueryEscape) {
     std::memcpy(lying.data() + 2, u"Times", 10);
     lying[2 + 76] = 3;
     std::vector<BYTE> lyingOut(lying.size(), 0);
-    EXPECT_EQ(DrvEscape(&so, rk::kEscQuery, static_cast<ULONG>(lying.size()), lying.data(),
+    EXPECT_EQ(DrvEscape(&so, rk::HOSTESC_QUERY, static_cast<ULONG>(lying.size()), lying.data(),
                         static_cast<ULONG>(lyingOut.size()), lyingOut.data()),
               0u);
 }
@@ -225,13 +225,13 @@ TEST_F(RenderQueries, TheQueryExEscapeAnswersOnlyPageSelection) {
     block[4] = 8;  // kind in the third u16, which is n's low half: n = 8 asks for the list
     BYTE out[12];
     std::memcpy(out, block, 12);
-    EXPECT_EQ(DrvEscape(&so, rk::kEscQueryEx, 12, block, 12, out), 1u);
+    EXPECT_EQ(DrvEscape(&so, rk::HOSTESC_QUERYEX, 12, block, 12, out), 1u);
     DWORD first = 0;
     std::memcpy(&first, out + 8, 4);
     EXPECT_EQ(first, 1u);
     BYTE kind21[12] = {};
     kind21[4] = 21;
-    EXPECT_EQ(DrvEscape(&so, rk::kEscQueryEx, 12, kind21, 12, kind21), 0u);
+    EXPECT_EQ(DrvEscape(&so, rk::HOSTESC_QUERYEX, 12, kind21, 12, kind21), 0u);
 }
 
 TEST_F(RenderQueries, FilePortOnAWorkstation) {

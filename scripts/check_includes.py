@@ -5,7 +5,8 @@
 - another module is reached only through its public folder, written with
   angle brackets (<pscore/...>, <settings/...>, the platform's <win/...>,
   <dx/...> and <dxtest/...>);
-- the modules' dependencies through those headers have no cycle.
+- the modules' dependencies through those headers have no cycle;
+- each private escape number is declared once, in its owner's public header.
 Usage: check_includes.py SOURCE_DIR"""
 import os
 import re
@@ -21,6 +22,18 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 # with its own public folder: the generator uses finishing's private heap and
 # journal formats, and finishing's recorder uses the generator's slots.
 SPLIT = ('finishing',)
+
+
+# The private escapes: each is declared once, by its family's name, in the
+# public header of the module that answers it ("PDLESC_SETPAGETRANSFORM =
+# 15232,"). Those headers are contracts of bytes between processes: they
+# include only leaves (the platform's headers, the journal's byte coding, the
+# standard library), so a sender below the answering module may name them
+# without a dependency on it, and including one adds no edge to the graph.
+ESCAPE = re.compile(r'\b((?:PDLESC|JFESC|HOSTESC)_\w+)\s*=\s*(\d+)\b')
+# Any other constant of a public header that is named as an escape.
+ESCAPE_LIKE = re.compile(r'\b(\w*(?:ESC|Esc)\w*)\s*=\s*(\d+)\b|#\s*define\s+(\w*(?:ESC|Esc)\w*)\s+(\d+)\b')
+CONTRACT_INCLUDES = ('win/', 'journal/byte_io.h')
 
 
 def unit(path):
@@ -63,8 +76,65 @@ def exists(*parts):
     return os.path.isfile(os.path.join(root, *parts))
 
 
+def public_headers(roots):
+    for r in roots:
+        for dirpath, _, files in os.walk(os.path.join(root, r)):
+            for f in sorted(files):
+                if f.endswith('.h'):
+                    yield os.path.relpath(os.path.join(dirpath, f), root)
+
+
+def declarations(path, pattern):
+    """(line number, name, number) of each match of pattern in a file."""
+    with open(os.path.join(root, path), encoding='utf-8', errors='replace') as text:
+        for number, line in enumerate(text, 1):
+            for m in pattern.finditer(line.split('//')[0]):
+                name, value = [g for g in m.groups() if g is not None][:2]
+                yield number, name, int(value)
+
+
+def contracts(roots):
+    """The public headers that declare private escapes."""
+    return {h for h in public_headers(roots) if any(declarations(h, ESCAPE))}
+
+
+def escape_faults(roots):
+    """A private escape number declared twice in the public headers (under
+    any name that reads as an escape), or a private escape declared outside
+    them."""
+    faults, first = [], {}
+    headers = sorted(public_headers(roots))
+    for h in headers:
+        for number, name, value in declarations(h, ESCAPE):
+            first.setdefault(value, f'{h}:{number} ({name})')
+    for h in headers:
+        for number, name, value in declarations(h, ESCAPE_LIKE):
+            here = f'{h}:{number} ({name})'
+            if value in first and first[value] != here:
+                faults.append(f'escape {value} is declared twice: {first[value]} and {here}')
+    public = set(headers)
+    for f in sorted(sources()):
+        if f not in public:
+            for number, name, value in declarations(f, ESCAPE):
+                faults.append(f'{f}:{number}: {name} = {value} is declared outside its module\'s public header')
+    return faults
+
+
+def contract_faults(found):
+    """An escape header that includes anything but leaves."""
+    faults = []
+    for h in sorted(found):
+        with open(os.path.join(root, h), encoding='utf-8', errors='replace') as text:
+            for number, line in enumerate(text, 1):
+                m = INCLUDE.match(line)
+                if m and ('/' in m.group(2) or m.group(1) == '"') and not m.group(2).startswith(CONTRACT_INCLUDES):
+                    faults.append(f'{h}:{number}: "{m.group(2)}": an escape header includes only leaves')
+    return faults
+
+
 def check():
     roots = public_roots()
+    escapes = contracts(roots)
     folders = {d for r in roots for d in os.listdir(os.path.join(root, r))}
     faults, edges = [], {}
     for f in sorted(sources()):
@@ -92,7 +162,7 @@ def check():
                         faults.append(f'{where} is neither its module\'s own header nor a public one')
                 elif public:
                     for r in public:
-                        if roots[r] != own:
+                        if roots[r] != own and os.path.join(r, name) not in escapes:
                             edges.setdefault(own, set()).add(roots[r])
                 elif name.split('/')[0] in folders:
                     faults.append(f'{where} names no public header')
@@ -124,6 +194,7 @@ def cycle(edges):
 
 
 faults, edges = check()
+faults += escape_faults(public_roots()) + contract_faults(contracts(public_roots()))
 loop = cycle(edges)
 if loop:
     faults.append('modules depend on each other in a cycle: ' + ' -> '.join(loop))

@@ -19,7 +19,8 @@
 namespace jf {
 namespace {
 
-constexpr ULONG kWatermarkModeBytes = 12;
+// Recorded as the generator reads it.
+constexpr ULONG kWatermarkModeBytes = journal::fixedSize<pscore::WatermarkModeData>();
 constexpr ULONG kEpsFlagBytes = 2;
 constexpr ULONG kClipModeBytes = 4;
 constexpr ULONG kPassThroughCountBytes = 2;
@@ -46,7 +47,7 @@ ULONG setSettings(const EscapeCall& call) {
 
 ULONG watermarkMode(const EscapeCall& call) {
     if (call.in == nullptr || call.inSize < kWatermarkModeBytes) return refused(kEscapeNotHandled);
-    recordEscape(call.pdev, *call.state, kEscWatermarkMode, call.in, kWatermarkModeBytes);
+    recordEscape(call.pdev, *call.state, pscore::PDLESC_WATERMARKMODE, call.in, kWatermarkModeBytes);
     return 1;
 }
 
@@ -107,25 +108,27 @@ ULONG setFileMode(const EscapeCall& call) {
 bool privateEscape(const EscapeCall& call, ULONG& answer) {
     pscore::PdlPdevPrefix& p = *call.pdev;
     switch (call.escape) {
-    case kEscGetSettings: answer = getSettings(call); return true;
-    case kEscSetSettings: answer = setSettings(call); return true;
-    case kEscGetSettingsSize: answer = p.pHostObject != nullptr ? p.pHostObject->iSettingsSize : 0; return true;
-    case kEscCancel: p.fCancelled = 1, answer = 1; return true;
-    case kEscPhysicalPage: answer = call.state->physicalPage; return true;
-    case kEscWatermarkMode: answer = watermarkMode(call); return true;
-    case kEscDeviceFonts: answer = setDeviceFonts(call); return true;
-    case kEscGetJournalPath: answer = getJobDatumEscape(call, kDatumJournalPath); return true;
-    case kEscSetJournalPath: answer = setJobDatumEscape(call, kDatumJournalPath); return true;
-    case kEscGetOutputPort: answer = getJobDatumEscape(call, kDatumOutputName); return true;
-    case kEscSetOutputPort: answer = setJobDatumEscape(call, kDatumOutputName); return true;
-    case kEscGetDocName: answer = getJobDatumEscape(call, kDatumDocumentName); return true;
-    case kEscSetDocName: answer = setJobDatumEscape(call, kDatumDocumentName); return true;
-    case kEscGetDeviceName: answer = getJobDatumEscape(call, kDatumPrinterName); return true;
-    case kEscSetDeviceName: answer = setJobDatumEscape(call, kDatumPrinterName); return true;
-    case kEscStartPage: jfStartPage(call.surface), answer = 0; return true;
-    case kEscSendPage: answer = sendInstructionPage(call); return true;
-    case kEscSetFileMode: answer = setFileMode(call); return true;
-    case kEscDriverQuery: answer = generatorEscape(call); return true;
+    case pscore::PDLESC_GETSETTINGS: answer = getSettings(call); return true;
+    case pscore::PDLESC_SETSETTINGS: answer = setSettings(call); return true;
+    case pscore::PDLESC_GETSETTINGSSIZE:
+        answer = p.pHostObject != nullptr ? p.pHostObject->iSettingsSize : 0;
+        return true;
+    case JFESC_CANCEL: p.fCancelled = 1, answer = 1; return true;
+    case pscore::PDLESC_GETPAGECOUNT: answer = call.state->physicalPage; return true;
+    case pscore::PDLESC_WATERMARKMODE: answer = watermarkMode(call); return true;
+    case JFESC_DEVICEFONTS: answer = setDeviceFonts(call); return true;
+    case JFESC_GETJOURNALPATH: answer = getJobDatumEscape(call, kDatumJournalPath); return true;
+    case JFESC_SETJOURNALPATH: answer = setJobDatumEscape(call, kDatumJournalPath); return true;
+    case JFESC_GETOUTPUTPORT: answer = getJobDatumEscape(call, kDatumOutputName); return true;
+    case JFESC_SETOUTPUTPORT: answer = setJobDatumEscape(call, kDatumOutputName); return true;
+    case JFESC_GETDOCNAME: answer = getJobDatumEscape(call, kDatumDocumentName); return true;
+    case JFESC_SETDOCNAME: answer = setJobDatumEscape(call, kDatumDocumentName); return true;
+    case JFESC_GETDEVICENAME: answer = getJobDatumEscape(call, kDatumPrinterName); return true;
+    case JFESC_SETDEVICENAME: answer = setJobDatumEscape(call, kDatumPrinterName); return true;
+    case JFESC_STARTPAGE: jfStartPage(call.surface), answer = 0; return true;
+    case JFESC_SENDPAGE: answer = sendInstructionPage(call); return true;
+    case JFESC_SETFILEMODE: answer = setFileMode(call); return true;
+    case pscore::PDLESC_DRIVERQUERY: answer = generatorEscape(call); return true;
     default: return false;
     }
 }
@@ -165,17 +168,17 @@ ULONG standardEscape(const EscapeCall& call) {
     case POSTSCRIPT_PASSTHROUGH: return passThrough(call);
     case EPSPRINTING:
     case POSTSCRIPT_IGNORE:
-    case kEscEpsPrinting2: return recordInput(call, kEpsFlagBytes, 1);
-    case kEscBeginPath:
-    case kEscEndPath: return recordInput(call, 0, 1);
-    case kEscClipToPath: return recordInput(call, kClipModeBytes, 1);
-    case kEscDownloadHeader:
+    case pscore::PDLESC_EPSPRINTING: return recordInput(call, kEpsFlagBytes, 1);
+    case BEGIN_PATH:
+    case END_PATH: return recordInput(call, 0, 1);
+    case CLIP_TO_PATH: return recordInput(call, kClipModeBytes, 1);
+    case DOWNLOADHEADER:
         recordInput(call, 0, 0);
         return generatorEscape(call);
     case POSTSCRIPT_IDENTIFY:
         recordInput(call, call.inSize, 0);
         return generatorEscape(call);
-    case kEscSpecialPassThrough: return specialPassThrough(call);
+    case SPCLPASSTHROUGH2: return specialPassThrough(call);
     default: return generatorEscape(call);  // GETTECHNOLOGY, GET_PS_FEATURESETTING
     }
 }

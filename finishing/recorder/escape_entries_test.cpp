@@ -110,19 +110,19 @@ protected:
 // ---- job data --------------------------------------------------------------
 
 TEST_F(RecordedEscapes, JobDataAreSetAndGot) {
-    EXPECT_EQ(escape(jf::kEscSetDocName, bytesOf(u"Minutes", true)), 16u);
-    EXPECT_EQ(escape(jf::kEscGetDocName, {}), 14u);  // no output: the size
+    EXPECT_EQ(escape(jf::JFESC_SETDOCNAME, bytesOf(u"Minutes", true)), 16u);
+    EXPECT_EQ(escape(jf::JFESC_GETDOCNAME, {}), 14u);  // no output: the size
     Bytes out;
-    EXPECT_EQ(escape(jf::kEscGetDocName, {}, 6, &out), 6u);  // a short output: what fits
+    EXPECT_EQ(escape(jf::JFESC_GETDOCNAME, {}, 6, &out), 6u);  // a short output: what fits
     EXPECT_EQ(out, bytesOf(u"Min"));
-    EXPECT_EQ(datum(jf::kEscGetDocName), u"Minutes");
-    EXPECT_EQ(escape(jf::kEscSetOutputPort, bytesOf(u"C:\\out.prn")), 20u);
-    EXPECT_EQ(datum(jf::kEscGetOutputPort), u"C:\\out.prn");
-    EXPECT_EQ(escape(jf::kEscSetDeviceName, bytesOf(u"Desk")), 8u);
-    EXPECT_EQ(datum(jf::kEscGetDeviceName), u"Desk");
+    EXPECT_EQ(datum(jf::JFESC_GETDOCNAME), u"Minutes");
+    EXPECT_EQ(escape(jf::JFESC_SETOUTPUTPORT, bytesOf(u"C:\\out.prn")), 20u);
+    EXPECT_EQ(datum(jf::JFESC_GETOUTPUTPORT), u"C:\\out.prn");
+    EXPECT_EQ(escape(jf::JFESC_SETDEVICENAME, bytesOf(u"Desk")), 8u);
+    EXPECT_EQ(datum(jf::JFESC_GETDEVICENAME), u"Desk");
     // An empty input clears the datum.
-    EXPECT_EQ(escape(jf::kEscSetOutputPort, {}), 0u);
-    EXPECT_EQ(escape(jf::kEscGetOutputPort, {}, 8, &out), 0u);
+    EXPECT_EQ(escape(jf::JFESC_SETOUTPUTPORT, {}), 0u);
+    EXPECT_EQ(escape(jf::JFESC_GETOUTPUTPORT, {}, 8, &out), 0u);
     EXPECT_EQ(job_.state()->data[jf::kDatumOutputName].text, nullptr);
 }
 
@@ -150,22 +150,22 @@ TEST_F(RecordedEscapes, OnlyTheInterfaceHalfsTemporaryFileBecomesTheJournalPath)
     };
     for (const Case& c : refusedPaths) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(escape(jf::kEscSetJournalPath, bytesOf(c.path, true)), 0u);
+        EXPECT_EQ(escape(jf::JFESC_SETJOURNALPATH, bytesOf(c.path, true)), 0u);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        EXPECT_EQ(datum(jf::kEscGetJournalPath), kJournalPath);  // the datum stays
+        EXPECT_EQ(datum(jf::JFESC_GETJOURNALPATH), kJournalPath);  // the datum stays
     }
-    EXPECT_EQ(escape(jf::kEscSetJournalPath, bytesOf(own, true)), (own.size() + 1) * 2);
-    EXPECT_EQ(datum(jf::kEscGetJournalPath), own);
+    EXPECT_EQ(escape(jf::JFESC_SETJOURNALPATH, bytesOf(own, true)), (own.size() + 1) * 2);
+    EXPECT_EQ(datum(jf::JFESC_GETJOURNALPATH), own);
     // The journal goes to that file, and nothing else is made.
-    ASSERT_EQ(escape(jf::kEscSetFileMode, dword(1)), 1u);
+    ASSERT_EQ(escape(jf::JFESC_SETFILEMODE, dword(1)), 1u);
     ASSERT_TRUE(startDoc(job_));
     // From the engine's StartDoc on the path is fixed: an application
     // naming another job's journal before the first page is refused too.
-    EXPECT_EQ(escape(jf::kEscSetJournalPath, bytesOf(anotherJobs, true)), 0u);
-    EXPECT_EQ(datum(jf::kEscGetJournalPath), own);
+    EXPECT_EQ(escape(jf::JFESC_SETJOURNALPATH, bytesOf(anotherJobs, true)), 0u);
+    EXPECT_EQ(datum(jf::JFESC_GETJOURNALPATH), own);
     ASSERT_TRUE(startPage(job_));
-    EXPECT_EQ(escape(jf::kEscSetJournalPath, bytesOf(own, true)), 0u);  // refused once running
-    EXPECT_EQ(escape(jf::kEscSetFileMode, dword(0)), 0u);
+    EXPECT_EQ(escape(jf::JFESC_SETJOURNALPATH, bytesOf(own, true)), 0u);  // refused once running
+    EXPECT_EQ(escape(jf::JFESC_SETFILEMODE, dword(0)), 0u);
     EXPECT_EQ(job_.state()->fileMode, 1u);
     ASSERT_TRUE(sendPage(job_));
     ASSERT_TRUE(endDoc(job_));
@@ -177,9 +177,9 @@ TEST_F(RecordedEscapes, OnlyTheInterfaceHalfsTemporaryFileBecomesTheJournalPath)
 }
 
 TEST_F(RecordedEscapes, FileModeTakesOnlyFourBytes) {
-    EXPECT_EQ(escape(jf::kEscSetFileMode, Bytes{1, 0}), 1u);
+    EXPECT_EQ(escape(jf::JFESC_SETFILEMODE, Bytes{1, 0}), 1u);
     EXPECT_EQ(job_.state()->fileMode, 0u);
-    EXPECT_EQ(escape(jf::kEscSetFileMode, dword(1)), 1u);
+    EXPECT_EQ(escape(jf::JFESC_SETFILEMODE, dword(1)), 1u);
     EXPECT_EQ(job_.state()->fileMode, 1u);
 }
 
@@ -187,52 +187,52 @@ TEST_F(RecordedEscapes, FileModeTakesOnlyFourBytes) {
 
 TEST_F(RecordedEscapes, SettingsAreGotAndSetWithinTheSettingsSize) {
     pscore::PdlPdevPrefix& p = *job_.pdev();
-    const ULONG size = escape(jf::kEscGetSettingsSize, {});
+    const ULONG size = escape(pscore::PDLESC_GETSETTINGSSIZE, {});
     ASSERT_EQ(size, host_->iSettingsSize);
     Bytes settings;
-    EXPECT_EQ(escape(jf::kEscGetSettings, {}, size + 40, &settings), 1u);
+    EXPECT_EQ(escape(pscore::PDLESC_GETSETTINGS, {}, size + 40, &settings), 1u);
     EXPECT_TRUE(std::equal(p.pDevmode, p.pDevmode + p.iSettingsSize, settings.begin()));
     EXPECT_EQ(settings[size + 39], 0);  // limited to the settings' size
-    EXPECT_EQ(escape(jf::kEscGetSettings, {}), 1u);
+    EXPECT_EQ(escape(pscore::PDLESC_GETSETTINGS, {}), 1u);
 
     const DWORD copiesAt = offsetof(DEVMODEW, dmCopies);
     Bytes changed(settings.begin(), settings.begin() + size);
     ds::storeAt<SHORT>(changed.data(), copiesAt, 3);
     Bytes longer = changed;
     longer.resize(size + 40, 0xEE);
-    EXPECT_EQ(escape(jf::kEscSetSettings, longer), 1u);
+    EXPECT_EQ(escape(pscore::PDLESC_SETSETTINGS, longer), 1u);
     EXPECT_EQ(ds::loadAt<SHORT>(p.pDevmode, copiesAt), 3);
 
     // A blob of another model, or a short one, changes nothing.
     Bytes otherModel = changed;
     ds::storeAt<SHORT>(otherModel.data(), copiesAt, 5);
     otherModel[ds::devmodeField("iPrinterIndex").offset] ^= 1;
-    EXPECT_EQ(escape(jf::kEscSetSettings, otherModel), 0u);
+    EXPECT_EQ(escape(pscore::PDLESC_SETSETTINGS, otherModel), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(escape(jf::kEscSetSettings, Bytes(changed.begin(), changed.end() - 1)), 0u);
+    EXPECT_EQ(escape(pscore::PDLESC_SETSETTINGS, Bytes(changed.begin(), changed.end() - 1)), 0u);
     EXPECT_EQ(ds::loadAt<SHORT>(p.pDevmode, copiesAt), 3);
 }
 
 TEST_F(RecordedEscapes, CancelAndThePhysicalPage) {
-    EXPECT_EQ(escape(jf::kEscPhysicalPage, {}), job_.state()->physicalPage);
-    EXPECT_EQ(escape(jf::kEscCancel, {}), 1u);
+    EXPECT_EQ(escape(pscore::PDLESC_GETPAGECOUNT, {}), job_.state()->physicalPage);
+    EXPECT_EQ(escape(jf::JFESC_CANCEL, {}), 1u);
     EXPECT_EQ(job_.pdev()->fCancelled, 1);
     job_.pdev()->fCancelled = 0;
 }
 
 TEST_F(RecordedEscapes, DeviceFontsAreCountedInWholeEntries) {
-    EXPECT_EQ(escape(jf::kEscDeviceFonts, Bytes(150, 1)), 1u);
+    EXPECT_EQ(escape(jf::JFESC_DEVICEFONTS, Bytes(150, 1)), 1u);
     EXPECT_EQ(job_.state()->deviceFontCount, 2u);
-    EXPECT_EQ(escape(jf::kEscDeviceFonts, {}), 1u);
+    EXPECT_EQ(escape(jf::JFESC_DEVICEFONTS, {}), 1u);
     EXPECT_EQ(job_.state()->deviceFontCount, 0u);
 }
 
 TEST_F(RecordedEscapes, AnInstructionPageHoldsPagesBack) {
     ASSERT_TRUE(startDoc(job_));
-    EXPECT_EQ(escape(jf::kEscStartPage, {}), 0u);
-    EXPECT_EQ(escape(jf::kEscSendPage, Bytes{1, 0}), jf::kEscapeNotHandled);  // short: refused before anything
+    EXPECT_EQ(escape(jf::JFESC_STARTPAGE, {}), 0u);
+    EXPECT_EQ(escape(jf::JFESC_SENDPAGE, Bytes{1, 0}), jf::kEscapeNotHandled);  // short: refused before anything
     EXPECT_EQ(job_.state()->pagesEnded, 0u);
-    EXPECT_EQ(escape(jf::kEscSendPage, dword(5)), 0u);
+    EXPECT_EQ(escape(jf::JFESC_SENDPAGE, dword(5)), 0u);
     EXPECT_EQ(job_.state()->pagesEnded, 1u);
     EXPECT_EQ(job_.state()->jobPage, 0u);  // stops at 0
     EXPECT_EQ(job_.state()->instructionPage, 5u);
@@ -243,14 +243,14 @@ TEST_F(RecordedEscapes, AnInstructionPageHoldsPagesBack) {
 // ---- support and QUERYESCSUPPORT ------------------------------------------
 
 TEST_F(RecordedEscapes, QueryEscapeSupportAnswersForTheRecorder) {
-    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::kEscQueryJournal)), 1u);
-    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::kEscSetJournalPath)), 1u);
-    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::kEscSetFileMode)), 1u);
-    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::kEscGetSettings)), 0u);  // handled, not reported
-    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::kEscStartPage)), 0u);
+    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::JFESC_QUERYJOURNAL)), 1u);
+    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::JFESC_SETJOURNALPATH)), 1u);
+    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::JFESC_SETFILEMODE)), 1u);
+    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(pscore::PDLESC_GETSETTINGS)), 0u);  // handled, not reported
+    EXPECT_EQ(escape(QUERYESCSUPPORT, dword(jf::JFESC_STARTPAGE)), 0u);
     EXPECT_EQ(escape(QUERYESCSUPPORT, dword(12345)), 0u);
-    EXPECT_EQ(escape(QUERYESCSUPPORT, word(jf::kEscQueryJournal)), 0u);  // short
-    EXPECT_EQ(escape(jf::kEscQueryJournal, {}), jf::kEscapeNotHandled);
+    EXPECT_EQ(escape(QUERYESCSUPPORT, word(jf::JFESC_QUERYJOURNAL)), 0u);  // short
+    EXPECT_EQ(escape(jf::JFESC_QUERYJOURNAL, {}), jf::kEscapeNotHandled);
     EXPECT_EQ(escape(QUERYESCSUPPORT, dword(PASSTHROUGH)), 1u);
     EXPECT_GT(escape(QUERYESCSUPPORT, dword(SETCOPYCOUNT)), 1u);  // the copy limit
     // The rendering host does not answer the support query: it is asked once.
@@ -283,10 +283,10 @@ TEST_F(RecordedEscapes, TheSpecialPassThroughRecordsItsHeadAndBytes) {
     Bytes big(65541, 0x42);
     big[4] = 0xFF, big[5] = 0xFF;
     const std::vector<Visited> records = onePage([&] {
-        EXPECT_EQ(escape(jf::kEscSpecialPassThrough, big), 65541u);
-        EXPECT_EQ(escape(jf::kEscSpecialPassThrough, Bytes(big.begin(), big.end() - 1)), jf::kEscapeNotHandled);
+        EXPECT_EQ(escape(SPCLPASSTHROUGH2, big), 65541u);
+        EXPECT_EQ(escape(SPCLPASSTHROUGH2, Bytes(big.begin(), big.end() - 1)), jf::kEscapeNotHandled);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        EXPECT_EQ(escape(jf::kEscSpecialPassThrough, Bytes(5, 0)), jf::kEscapeNotHandled);
+        EXPECT_EQ(escape(SPCLPASSTHROUGH2, Bytes(5, 0)), jf::kEscapeNotHandled);
     });
     const std::vector<journal::Escape> escapes = escapesIn(records);
     ASSERT_EQ(escapes.size(), 1u);
@@ -300,8 +300,8 @@ TEST_F(RecordedEscapes, FixedSizeInputsAreCheckedBeforeTheyAreRead) {
         ULONG answer;
     };
     const Case cases[] = {
-        {EPSPRINTING, 2, 1},           {POSTSCRIPT_IGNORE, 2, 1}, {jf::kEscEpsPrinting2, 2, 1},
-        {jf::kEscClipToPath, 4, 1},    {jf::kEscWatermarkMode, 12, 1},
+        {EPSPRINTING, 2, 1},           {POSTSCRIPT_IGNORE, 2, 1}, {pscore::PDLESC_EPSPRINTING, 2, 1},
+        {CLIP_TO_PATH, 4, 1},    {pscore::PDLESC_WATERMARKMODE, 12, 1},
     };
     const std::vector<Visited> records = onePage([&] {
         for (const Case& c : cases) {
@@ -310,20 +310,20 @@ TEST_F(RecordedEscapes, FixedSizeInputsAreCheckedBeforeTheyAreRead) {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
             EXPECT_EQ(escape(c.escape, Bytes(c.bytes + 3, 7)), c.answer);
         }
-        EXPECT_EQ(escape(jf::kEscBeginPath, {}), 1u);
-        EXPECT_EQ(escape(jf::kEscEndPath, {}), 1u);
+        EXPECT_EQ(escape(BEGIN_PATH, {}), 1u);
+        EXPECT_EQ(escape(END_PATH, {}), 1u);
     });
     const std::vector<journal::Escape> escapes = escapesIn(records);
     ASSERT_EQ(escapes.size(), std::size(cases) + 2);
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(escapes[i], (journal::Escape{static_cast<WORD>(cases[i].escape), Bytes(cases[i].bytes, 7)}));
-    EXPECT_EQ(escapes[5], (journal::Escape{static_cast<WORD>(jf::kEscBeginPath), {}}));
+    EXPECT_EQ(escapes[5], (journal::Escape{static_cast<WORD>(BEGIN_PATH), {}}));
 }
 
 TEST_F(RecordedEscapes, BeforeThFirstPageAnEscapeGoesIntoTheHeadersBlock) {
     ASSERT_TRUE(startDoc(job_));
-    EXPECT_EQ(escape(jf::kEscBeginPath, {}), 1u);
-    EXPECT_EQ(escape(jf::kEscClipToPath, dword(2)), 1u);
+    EXPECT_EQ(escape(BEGIN_PATH, {}), 1u);
+    EXPECT_EQ(escape(CLIP_TO_PATH, dword(2)), 1u);
     ASSERT_TRUE(startPage(job_));
     ASSERT_TRUE(sendPage(job_));
     ASSERT_TRUE(endDoc(job_));
@@ -331,14 +331,14 @@ TEST_F(RecordedEscapes, BeforeThFirstPageAnEscapeGoesIntoTheHeadersBlock) {
     const journal::DocumentHeader header = headerOf(bytes);
     EXPECT_EQ(header.flags & journal::kHeaderOpenedByPassThrough, 0);
     ASSERT_EQ(header.escapes.size(), 2u);
-    EXPECT_EQ(header.escapes[0], (journal::EscapeBlockEntry{false, static_cast<WORD>(jf::kEscBeginPath), {}}));
-    EXPECT_EQ(header.escapes[1], (journal::EscapeBlockEntry{false, static_cast<WORD>(jf::kEscClipToPath), dword(2)}));
+    EXPECT_EQ(header.escapes[0], (journal::EscapeBlockEntry{false, static_cast<WORD>(BEGIN_PATH), {}}));
+    EXPECT_EQ(header.escapes[1], (journal::EscapeBlockEntry{false, static_cast<WORD>(CLIP_TO_PATH), dword(2)}));
     EXPECT_TRUE(escapesIn(walk(bytes)).empty());
 }
 
 TEST_F(RecordedEscapes, APassThroughBeforeTheFirstPageStartsTheJournal) {
     ASSERT_TRUE(startDoc(job_));
-    EXPECT_EQ(escape(jf::kEscBeginPath, {}), 1u);
+    EXPECT_EQ(escape(BEGIN_PATH, {}), 1u);
     EXPECT_EQ(escape(PASSTHROUGH, Bytes{1, 0, 'x'}), 1u);
     EXPECT_TRUE(job_.state()->flags & jf::kDocumentRunning);
     ASSERT_TRUE(startPage(job_));

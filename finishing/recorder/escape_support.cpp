@@ -21,9 +21,9 @@ constexpr LONG kQueryEscapeSupport = 2;
 bool supportCheckedEscape(ULONG escape) noexcept {
     switch (escape) {
     case SETCOPYCOUNT: case PASSTHROUGH: case GETTECHNOLOGY: case EPSPRINTING: case POSTSCRIPT_DATA:
-    case POSTSCRIPT_IGNORE: case DOWNLOADFACE: case kEscBeginPath: case kEscClipToPath: case kEscEndPath:
-    case kEscDownloadHeader: case POSTSCRIPT_PASSTHROUGH: case POSTSCRIPT_IDENTIFY: case GET_PS_FEATURESETTING:
-    case kEscSpecialPassThrough: case kEscEpsPrinting2:
+    case POSTSCRIPT_IGNORE: case DOWNLOADFACE: case BEGIN_PATH: case CLIP_TO_PATH: case END_PATH:
+    case DOWNLOADHEADER: case POSTSCRIPT_PASSTHROUGH: case POSTSCRIPT_IDENTIFY: case GET_PS_FEATURESETTING:
+    case SPCLPASSTHROUGH2: case pscore::PDLESC_EPSPRINTING:
         return true;
     default: return false;
     }
@@ -33,8 +33,8 @@ namespace {
 
 // The private escapes the recorder reports while it records a job.
 bool reportedPrivateEscape(ULONG escape) {
-    return escape == kEscDeviceFonts || (escape >= kEscGetJournalPath && escape <= kEscSetDeviceName) ||
-           escape == kEscSetFileMode;
+    return escape == JFESC_DEVICEFONTS || (escape >= JFESC_GETJOURNALPATH && escape <= JFESC_SETDEVICENAME) ||
+           escape == JFESC_SETFILEMODE;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "drawing_output.h"
 
+#include <recorder/private_escapes.h>
 #include <win/winddi.h>
 
 #include <cstddef>
@@ -12,9 +13,8 @@
 
 namespace jf {
 
-// The entries of the device-font list (escape 15010) and of the
-// embedded-font list.
-inline constexpr std::size_t kDeviceFontEntryBytes = 70;
+// The entries of the embedded-font list; those of the device-font list are
+// the escape's (kDeviceFontEntryBytes).
 inline constexpr std::size_t kEmbeddedFontEntryBytes = 80;
 
 // The transform part of a font record: from the font's matrix (font units,

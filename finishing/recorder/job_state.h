@@ -75,10 +75,10 @@ struct JobDatum {
 };
 
 enum JobDatumIndex : int {
-    kDatumJournalPath = 0,  // job datum 15221
+    kDatumJournalPath = 0,  // job datum JFESC_SETJOURNALPATH
     kDatumOutputName = 1,
     kDatumDocumentName = 2,
-    kDatumPrinterName = 3,  // job datum 15228
+    kDatumPrinterName = 3,  // job datum JFESC_SETDEVICENAME
     kDatumCount = 4,
 };
 

@@ -56,7 +56,7 @@ bool recordSpoolerName(JfJobState& state, HANDLE printer) {
     return recorded;
 }
 
-// Job datum 15228: the spooler's name, else the logical address when the
+// Job datum JFESC_SETDEVICENAME: the spooler's name, else the logical address when the
 // DEVMODE's name begins it, else the DEVMODE's name.
 void recordPrinterName(JfJobState& state, const DEVMODEW* devmode, const BYTE* liveSettings, LPCWSTR logAddress,
                        HANDLE printer) {

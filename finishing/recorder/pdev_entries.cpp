@@ -41,7 +41,7 @@ extern "C" HSURF jfEnableSurface(DHPDEV pdev) noexcept {
     HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, state->surfaceFormat);
     if (surface == nullptr) return nullptr;
     FLONG hooks = jf::kRecordedHooks;
-    if (jf::generatorSlot(p->pHostObject, jf::kSlotStretchBltROP) != nullptr) hooks |= HOOK_STRETCHBLTROP;
+    if (jf::generatorSlot(p->pHostObject, pscore::kSlotStretchBltROP) != nullptr) hooks |= HOOK_STRETCHBLTROP;
     if (!EngAssociateSurface(surface, state->hdev, hooks)) {
         EngDeleteSurface(surface);
         return nullptr;

@@ -5,63 +5,13 @@
 #pragma once
 
 #include <pscore/pdev_prefix.h>
+#include <recorder/jf_slots.h>
 #include <settings/host_object.h>
 #include <win/devmode.h>
 #include <win/types.h>
 #include <win/winddi.h>
 
 namespace jf {
-
-// JfFuncTable indices.
-enum JfEntry : int {
-    kJfEnablePDEV = 0,
-    kJfResetPDEV = 1,
-    kJfCompletePDEV = 2,
-    kJfDisablePDEV = 3,
-    kJfEnableSurface = 4,
-    kJfDisableSurface = 5,
-    kJfTextOut = 6,
-    kJfQueryFont = 7,
-    kJfQueryFontTree = 8,
-    kJfQueryFontData = 9,
-    kJfGetGlyphMode = 10,
-    kJfQueryAdvanceWidths = 11,
-    kJfStartDoc = 12,
-    kJfStartPage = 13,
-    kJfSendPage = 14,
-    kJfEndDoc = 15,
-    kJfStartBanding = 16,
-    kJfNextBand = 17,
-    kJfEscape = 18,
-    kJfDrawEscape = 19,
-    kJfRealizeBrush = 20,
-    kJfDitherColor = 21,
-    kJfBitBlt = 22,
-    kJfStretchBlt = 23,
-    kJfCopyBits = 24,
-    kJfPaint = 25,
-    kJfStrokePath = 26,
-    kJfFillPath = 27,
-    kJfStrokeAndFillPath = 28,
-    kJfFontManagement = 29,
-    kJfDisableDriver = 30,
-    kJfAlphaBlend = 31,
-    kJfGradientFill = 32,
-    kJfPlgBlt = 33,
-    kJfDeviceSupport = 34,
-    kJfStretchBltROP = 35,
-    kJfTransparentBlt = 36,
-    kJfEntryCount = 37,
-};
-
-// Generator slots the recorder names besides those of pdl_slots.h.
-enum GeneratorSlot : int {
-    kSlotAlphaBlend = 51,
-    kSlotPlgBlt = 56,
-    kSlotDeviceSupport = 57,
-    kSlotStretchBltROP = 59,
-    kSlotTransparentBlt = 60,
-};
 
 // For each JfFuncTable entry, the generator slot it replaces in the merged
 // table, or -1 when the entry is called directly or not at all.

@@ -6,6 +6,8 @@
 #include "job_state.h"
 
 #include <pscore/pdev_prefix.h>
+#include <pscore/private_escapes.h>
+#include <recorder/private_escapes.h>
 #include <win/gdi.h>
 #include <win/types.h>
 #include <win/winddi.h>
@@ -18,36 +20,6 @@ namespace jf {
 
 // The answer -1 of an escape.
 inline constexpr ULONG kEscapeNotHandled = 0xFFFFFFFFu;
-
-// Escapes the platform header does not name, and the package's own.
-enum RecorderEscape : ULONG {
-    kEscBeginPath = 4096,
-    kEscClipToPath = 4097,
-    kEscEndPath = 4098,
-    kEscDownloadHeader = 4111,
-    kEscSpecialPassThrough = 4568,
-    kEscEpsPrinting2 = 32801,
-    kEscGetSettings = 15000,
-    kEscSetSettings = 15001,
-    kEscGetSettingsSize = 15002,
-    kEscCancel = 15003,
-    kEscPhysicalPage = 15004,
-    kEscWatermarkMode = 15005,
-    kEscDeviceFonts = 15010,
-    kEscGetJournalPath = 15220,
-    kEscSetJournalPath = 15221,
-    kEscGetOutputPort = 15222,
-    kEscSetOutputPort = 15223,
-    kEscGetDocName = 15224,
-    kEscSetDocName = 15225,
-    kEscQueryJournal = 15226,
-    kEscGetDeviceName = 15227,
-    kEscSetDeviceName = 15228,
-    kEscStartPage = 15230,
-    kEscSendPage = 15231,
-    kEscSetFileMode = 15233,
-    kEscDriverQuery = 30001,
-};
 
 struct EscapeCall {
     SURFOBJ* surface;

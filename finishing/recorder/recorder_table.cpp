@@ -71,7 +71,7 @@ const int kMergedSlotOf[kJfEntryCount] = {
     kSlotRealizeBrush,   kSlotDitherColor,   kSlotBitBlt,        kSlotStretchBlt,
     kSlotCopyBits,       kSlotPaint,         kSlotStrokePath,    kSlotFillPath,
     kSlotStrokeAndFillPath, kSlotFontManagement, -1,              kSlotAlphaBlend,
-    kSlotGradientFill,   kSlotPlgBlt,        kSlotDeviceSupport, kSlotStretchBltROP,
+    kSlotGradientFill,   kSlotPlgBlt,        kSlotQueryDeviceSupport, kSlotStretchBltROP,
     kSlotTransparentBlt,
 };
 // clang-format on

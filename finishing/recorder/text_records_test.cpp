@@ -392,7 +392,8 @@ TEST_F(TextRecordTest, AFaceThePrinterHasIsNotEmbedded) {
         return e;
     }();
     list.insert(list.begin(), other.begin(), other.end());
-    ASSERT_EQ(jfEscape(device(), jf::kEscDeviceFonts, static_cast<ULONG>(list.size() + 3), list.data(), 0, nullptr), 1u);
+    ASSERT_EQ(jfEscape(device(), jf::JFESC_DEVICEFONTS, static_cast<ULONG>(list.size() + 3), list.data(), 0, nullptr),
+              1u);
     EXPECT_EQ(state_->deviceFontCount, 2u);
     ASSERT_TRUE(text(font.fo(), {{0, 0}, {20, 0}}));
     const std::vector<Drawn> drawn = records();
@@ -405,7 +406,8 @@ TEST_F(TextRecordTest, AFaceThePrinterHasIsNotEmbedded) {
 TEST_F(TextRecordTest, AnOtherwiseEqualDeviceFontWithOtherTechnologyDoesNotStandIn) {
     dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -40));
     Bytes entry = deviceFontEntry(font.fo(), 0x02);
-    ASSERT_EQ(jfEscape(device(), jf::kEscDeviceFonts, static_cast<ULONG>(entry.size()), entry.data(), 0, nullptr), 1u);
+    ASSERT_EQ(jfEscape(device(), jf::JFESC_DEVICEFONTS, static_cast<ULONG>(entry.size()), entry.data(), 0, nullptr),
+              1u);
     ASSERT_TRUE(text(font.fo(), {{0, 0}, {20, 0}}));
     EXPECT_EQ(count(records(), journal::kRecordTrueTypeFile), 1);
 }
@@ -413,7 +415,8 @@ TEST_F(TextRecordTest, AnOtherwiseEqualDeviceFontWithOtherTechnologyDoesNotStand
 TEST_F(TextRecordTest, AnEmbeddingOverrideEmbedsFacesThePrinterHas) {
     dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -40));
     Bytes entry = deviceFontEntry(font.fo());
-    ASSERT_EQ(jfEscape(device(), jf::kEscDeviceFonts, static_cast<ULONG>(entry.size()), entry.data(), 0, nullptr), 1u);
+    ASSERT_EQ(jfEscape(device(), jf::JFESC_DEVICEFONTS, static_cast<ULONG>(entry.size()), entry.data(), 0, nullptr),
+              1u);
     state_->embeddingOverride = 1;
     ASSERT_TRUE(text(font.fo(), {{0, 0}, {20, 0}}));
     EXPECT_EQ(count(records(), journal::kRecordTrueTypeFile), 1);

@@ -6,21 +6,19 @@
 #include "journal_output.h"
 
 #include <finishing/private_heap.h>
+#include <journal/byte_io.h>
 #include <journal/record_parts.h>
+#include <recorder/private_escapes.h>
 #include <win/errors.h>
 
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace jf {
 namespace {
 
-// A device-font list entry: {WCHAR face[32], u16 weight, byte character
-// set, byte pitch and family, byte flags, byte}.
-constexpr std::size_t kDeviceFontFaceChars = 32;
-constexpr std::size_t kDeviceFontWeightAt = 64;
-constexpr std::size_t kDeviceFontCharSetAt = 66;
-constexpr std::size_t kDeviceFontPitchAt = 67;
-constexpr std::size_t kDeviceFontFlagsAt = 68;
+// The flag bits of a device-font list entry (DeviceFontEntry).
 constexpr BYTE kDeviceFontTechnology = 0x03;  // bit 0 TrueType, bit 1 bitmap
 constexpr BYTE kDeviceFontArbitraryTransforms = 0x04;
 
@@ -51,6 +49,13 @@ bool sameName(const BYTE* field, std::size_t chars, std::u16string_view name) {
     return true;
 }
 
+// A device font's face name up to its terminator.
+bool sameFace(const DeviceFontEntry& entry, std::u16string_view name) {
+    std::size_t n = 0;
+    while (n < std::size(entry.face) && entry.face[n] != 0) ++n;
+    return std::u16string_view(entry.face, n) == name;
+}
+
 // The face's identity as both lists hold it.
 struct Face {
     WORD weight;
@@ -75,11 +80,12 @@ bool printerHasFace(const JfJobState& state, const Face& face) {
     const BYTE wantedFlags = static_cast<BYTE>((face.info & kDeviceFontTechnology) |
                                                ((face.info & FM_INFO_ARB_XFORMS) ? kDeviceFontArbitraryTransforms : 0));
     for (DWORD i = 0; i < state.deviceFontCount; ++i) {
-        const BYTE* entry = state.deviceFonts + std::size_t{i} * kDeviceFontEntryBytes;
-        const BYTE flags = entry[kDeviceFontFlagsAt] & (kDeviceFontTechnology | kDeviceFontArbitraryTransforms);
-        if (wordAt(entry + kDeviceFontWeightAt) == face.weight && entry[kDeviceFontCharSetAt] == face.charSet &&
-            entry[kDeviceFontPitchAt] == face.pitchAndFamily && flags == wantedFlags &&
-            sameName(entry, kDeviceFontFaceChars, face.family))
+        journal::ByteReader in({state.deviceFonts + std::size_t{i} * kDeviceFontEntryBytes, kDeviceFontEntryBytes});
+        DeviceFontEntry entry;
+        journal::readFixed(in, entry);
+        const BYTE flags = entry.flags & (kDeviceFontTechnology | kDeviceFontArbitraryTransforms);
+        if (entry.weight == face.weight && entry.charSet == face.charSet &&
+            entry.pitchAndFamily == face.pitchAndFamily && flags == wantedFlags && sameFace(entry, face.family))
             return true;
     }
     return false;

@@ -5,6 +5,8 @@
 
 #include "pdev/pdl_pdev.h"
 #include <dx/byte_reader.h>
+#include <journal/byte_io.h>
+#include <pscore/private_escapes.h>
 #include <win/errors.h>
 #include <win/winddi.h>
 
@@ -13,35 +15,6 @@
 #include <span>
 
 namespace pscore::escapes {
-
-// Escapes the platform header does not name, and the package's own.
-enum EscapeNumber : ULONG {
-    kEscBeginPath = 4096,
-    kEscClipToPath = 4097,
-    kEscEndPath = 4098,
-    kEscDownloadHeader = 4111,
-    kEscSpecialPassThrough2 = 4568,
-    kEscEpsPrinting2 = 32801,
-    kEscGetSettings = 15000,
-    kEscSetSettings = 15001,
-    kEscGetSettingsSize = 15002,
-    kEscGetPageCount = 15004,
-    kEscWatermarkMode = 15005,
-    kEscSetPageOrigin = 15020,
-    kEscStartPage = 15021,
-    kEscSendPage = 15022,
-    kEscComment = 15023,
-    kEscSetTotalPhysicalPages = 15200,
-    kEscSetTotalJobPages = 15201,
-    kEscPadFlush = 15202,
-    kEscSetInstructionPage = 15203,
-    kEscSetRepeat = 15204,
-    kEscSetSheetValue = 15208,
-    kEscSetPageRect = 15209,
-    kEscSetPageTransform = 15232,
-    kEscPageDeviceQuery = 25089,
-    kEscDriverQuery = 30001,
-};
 
 // The answer -1 of an escape.
 inline constexpr ULONG kEscapeFailed = 0xFFFFFFFFu;
@@ -67,6 +40,16 @@ public:
         return found;
     }
     std::span<const BYTE> all() const { return {data_, size_}; }
+    // An escape's input layout at the start of the input, nothing when the
+    // input is shorter; bytes after it are left alone.
+    template <journal::FixedPart T>
+    std::optional<T> payload() const {
+        journal::ByteReader reader(all());
+        T value{};
+        journal::readFixed(reader, value);
+        if (!reader.ok()) return std::nullopt;
+        return value;
+    }
 
 private:
     const BYTE* data_;
@@ -106,23 +89,23 @@ inline ULONG invalidEscape(ULONG answer) {
 }
 
 // Whether the escape is offered: the table of QUERYESCSUPPORT without its
-// two exceptions (17 answers the copy limit; 15020-15023 work but are not
-// reported).
+// two exceptions (17 answers the copy limit; PDLESC_SETPAGEORIGIN to
+// PDLESC_COMMENT work but are not reported).
 bool escapeSupported(PdlPdev* pdev, ULONG escape) noexcept;
 // The answer of QUERYESCSUPPORT for escape.
 ULONG queryEscapeSupport(PdlPdev* pdev, ULONG escape) noexcept;
 
 // The handlers, one file each group.
 ULONG passThrough(EscapeCall& call);           // 19, 37, 4115
-ULONG specialPassThrough(EscapeCall& call);    // 4568
+ULONG specialPassThrough(EscapeCall& call);    // SPCLPASSTHROUGH2
 ULONG postScriptInjection(EscapeCall& call);   // 4118
-ULONG watermarkMode(EscapeCall& call);         // 15005
-ULONG setPageOrigin(EscapeCall& call);         // 15020
-ULONG setPageRectangle(EscapeCall& call);      // 15209
-ULONG setPageTransform(EscapeCall& call);      // 15232
+ULONG watermarkMode(EscapeCall& call);         // PDLESC_WATERMARKMODE
+ULONG setPageOrigin(EscapeCall& call);         // PDLESC_SETPAGEORIGIN
+ULONG setPageRectangle(EscapeCall& call);      // PDLESC_SETPAGERECT
+ULONG setPageTransform(EscapeCall& call);      // PDLESC_SETPAGETRANSFORM
 ULONG featureSetting(EscapeCall& call);        // 4121
-ULONG getSettings(EscapeCall& call);           // 15000
-ULONG setSettings(EscapeCall& call);           // 15001
+ULONG getSettings(EscapeCall& call);           // PDLESC_GETSETTINGS
+ULONG setSettings(EscapeCall& call);           // PDLESC_SETSETTINGS
 
 // Writes application bytes in output mode 1, inside the BCP/TBCP quoting
 // stage when the protocol needs one and no compression stage is open.

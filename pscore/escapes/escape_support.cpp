@@ -11,23 +11,24 @@ bool inRange(ULONG escape, ULONG first, ULONG last) { return escape >= first && 
 
 bool alwaysOffered(ULONG escape) {
     switch (escape) {
-        case QUERYESCSUPPORT: case SETCOPYCOUNT: case GETDEVICEUNITS: case kEscGetPageCount: case kEscWatermarkMode:
-        case kEscSetSheetValue: case kEscSetPageRect: case kEscSetPageTransform: case kEscPageDeviceQuery:
-        case kEscDriverQuery:
+        case QUERYESCSUPPORT: case SETCOPYCOUNT: case GETDEVICEUNITS: case PDLESC_GETPAGECOUNT:
+        case PDLESC_WATERMARKMODE: case PDLESC_SETSHEETVALUE: case PDLESC_SETPAGERECT: case PDLESC_SETPAGETRANSFORM:
+        case PDLESC_PAGEDEVICEQUERY: case PDLESC_DRIVERQUERY:
             return true;
         default:
-            return inRange(escape, kEscBeginPath, kEscEndPath) || inRange(escape, kEscGetSettings, kEscGetSettingsSize) ||
-                   inRange(escape, kEscSetTotalPhysicalPages, kEscSetRepeat);
+            return inRange(escape, BEGIN_PATH, END_PATH) ||
+                   inRange(escape, PDLESC_GETSETTINGS, PDLESC_GETSETTINGSSIZE) ||
+                   inRange(escape, PDLESC_SETTOTALPHYSICALPAGES, PDLESC_SETREPEAT);
     }
 }
 
 bool offeredWhenPermitted(ULONG escape) {
     switch (escape) {
         case GETTECHNOLOGY: case EPSPRINTING: case POSTSCRIPT_DATA: case POSTSCRIPT_IGNORE: case 520:
-        case kEscDownloadHeader: case POSTSCRIPT_INJECTION: case GET_PS_FEATURESETTING: case kEscEpsPrinting2:
+        case DOWNLOADHEADER: case POSTSCRIPT_INJECTION: case GET_PS_FEATURESETTING: case PDLESC_EPSPRINTING:
             return true;
         default:
-            return inRange(escape, 4565, 4568);
+            return inRange(escape, 4565, SPCLPASSTHROUGH2);
     }
 }
 
@@ -51,7 +52,7 @@ bool escapeSupported(PdlPdev* pdev, ULONG escape) noexcept {
 
 ULONG queryEscapeSupport(PdlPdev* pdev, ULONG escape) noexcept {
     if (escape == SETCOPYCOUNT) return static_cast<ULONG>(pdev->iCopyLimit);
-    if (inRange(escape, kEscSetPageOrigin, kEscComment)) return 0;
+    if (inRange(escape, PDLESC_SETPAGEORIGIN, PDLESC_COMMENT)) return 0;
     return escapeSupported(pdev, escape) ? 1 : 0;
 }
 

@@ -29,16 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum : int {
-    kEscBeginPath = 4096,
-    kEscClipToPath = 4097,
-    kEscEndPath = 4098,
-    kEscDownloadHeader = 4111,
-    kEscWatermarkMode = 15005,
-    kEscSetPageOrigin = 15020,
-    kEscComment = 15023,
-};
-
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -284,15 +274,18 @@ TEST_F(EscapesThroughGdi, PagesWithAnOriginAndWatermarkModeRenderAloneAsInTheWho
     const LONG watermarkOn[3] = {1, 10, 7}, watermarkOff[3] = {0, 0, 0};
     const std::string square = "0 setgray 0 0 600 600 rectfill\n";
     auto originEscape = [&] {
-        return ExtEscape(dc, kEscSetPageOrigin, sizeof origin, reinterpret_cast<LPCSTR>(origin), 0, nullptr);
+        return ExtEscape(dc, PDLESC_SETPAGEORIGIN, sizeof origin, reinterpret_cast<LPCSTR>(origin), 0, nullptr);
     };
     ASSERT_GT(StartPage(dc), 0);
     EXPECT_EQ(originEscape(), 1);
     EXPECT_EQ(originEscape(), 0) << "unchanged";
     passThrough(dc, PASSTHROUGH, square);
-    EXPECT_EQ(ExtEscape(dc, kEscWatermarkMode, sizeof watermarkOn, reinterpret_cast<LPCSTR>(watermarkOn), 0, nullptr), 1);
+    EXPECT_EQ(
+        ExtEscape(dc, PDLESC_WATERMARKMODE, sizeof watermarkOn, reinterpret_cast<LPCSTR>(watermarkOn), 0, nullptr), 1);
     passThrough(dc, PASSTHROUGH, "0 mypattern setcolor 0 1200 600 600 rectfill\n");
-    EXPECT_EQ(ExtEscape(dc, kEscWatermarkMode, sizeof watermarkOff, reinterpret_cast<LPCSTR>(watermarkOff), 0, nullptr), 1);
+    EXPECT_EQ(
+        ExtEscape(dc, PDLESC_WATERMARKMODE, sizeof watermarkOff, reinterpret_cast<LPCSTR>(watermarkOff), 0, nullptr),
+        1);
     EXPECT_GT(EndPage(dc), 0);
     ASSERT_GT(StartPage(dc), 0);
     passThrough(dc, PASSTHROUGH, square);
@@ -336,12 +329,12 @@ TEST_F(EscapesThroughGdi, ACollectedPathClipsUntilTheClipIsRestored) {
     ASSERT_GT(StartPage(dc), 0);
     auto clip = [&](WORD mode) {
         const WORD in[2] = {mode, 2};
-        return ExtEscape(dc, kEscClipToPath, sizeof in, reinterpret_cast<LPCSTR>(in), 0, nullptr);
+        return ExtEscape(dc, CLIP_TO_PATH, sizeof in, reinterpret_cast<LPCSTR>(in), 0, nullptr);
     };
     EXPECT_EQ(clip(kClipSave), 1);
-    EXPECT_EQ(ExtEscape(dc, kEscBeginPath, 0, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(ExtEscape(dc, BEGIN_PATH, 0, nullptr, 0, nullptr), 1);
     Rectangle(dc, 600, 600, 1800, 1200);
-    EXPECT_EQ(ExtEscape(dc, kEscEndPath, 0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(ExtEscape(dc, END_PATH, 0, nullptr, 0, nullptr), 0);
     EXPECT_EQ(clip(kClipInclusive), 1);
     passThrough(dc, PASSTHROUGH, "0 setgray 0 0 5000 2400 rectfill\n");
     EXPECT_EQ(clip(kClipRestore), 1);
@@ -371,7 +364,7 @@ TEST_F(EscapesThroughGdi, ACommentGoesOutWithoutItsControlBytes) {
     startDoc(dc, u"comment.prn");
     ASSERT_GT(StartPage(dc), 0);
     const char text[] = "Note: a\x01" "b\r\n%c\x7F";
-    EXPECT_EQ(ExtEscape(dc, kEscComment, sizeof text - 1, text, 0, nullptr), 1);
+    EXPECT_EQ(ExtEscape(dc, PDLESC_COMMENT, sizeof text - 1, text, 0, nullptr), 1);
     EXPECT_GT(EndPage(dc), 0);
     const std::string job = finish(dc, "comment.prn");
     EXPECT_NE(job.find("\n%Note: ab%c\n"), std::string::npos);
@@ -380,7 +373,7 @@ TEST_F(EscapesThroughGdi, ACommentGoesOutWithoutItsControlBytes) {
 TEST_F(EscapesThroughGdi, TheDownloadedHeaderIsNamed) {
     HDC dc = createDc();
     char name[16] = {};
-    EXPECT_EQ(ExtEscape(dc, kEscDownloadHeader, 0, nullptr, 10, name), 1);
+    EXPECT_EQ(ExtEscape(dc, DOWNLOADHEADER, 0, nullptr, 10, name), 1);
     EXPECT_STREQ(name, "ZEL_PS_97");
     EXPECT_TRUE(DeleteDC(dc));
 }

@@ -78,24 +78,24 @@ constexpr SupportRow kSupport[] = {
     {PASSTHROUGH, Offer::UnlessIdentify1}, {GETTECHNOLOGY, Offer::Permitted},
     {EPSPRINTING, Offer::Permitted},       {POSTSCRIPT_DATA, Offer::Permitted},
     {POSTSCRIPT_IGNORE, Offer::Permitted}, {GETDEVICEUNITS, Offer::Always},
-    {520, Offer::Permitted},               {kEscBeginPath, Offer::Always},
-    {kEscClipToPath, Offer::Always},       {kEscEndPath, Offer::Always},
-    {kEscDownloadHeader, Offer::Permitted}, {POSTSCRIPT_PASSTHROUGH, Offer::PostScriptPassThrough},
+    {520, Offer::Permitted},               {BEGIN_PATH, Offer::Always},
+    {CLIP_TO_PATH, Offer::Always},       {END_PATH, Offer::Always},
+    {DOWNLOADHEADER, Offer::Permitted}, {POSTSCRIPT_PASSTHROUGH, Offer::PostScriptPassThrough},
     {ENCAPSULATED_POSTSCRIPT, Offer::Never}, {POSTSCRIPT_IDENTIFY, Offer::Never},
     {POSTSCRIPT_INJECTION, Offer::Permitted}, {GET_PS_FEATURESETTING, Offer::Permitted},
     {4565, Offer::Permitted},              {4567, Offer::Permitted},
-    {kEscSpecialPassThrough2, Offer::Permitted}, {kEscGetSettings, Offer::Always},
-    {kEscSetSettings, Offer::Always},      {kEscGetSettingsSize, Offer::Always},
-    {15003, Offer::Never},                 {kEscGetPageCount, Offer::Always},
-    {kEscWatermarkMode, Offer::Always},    {kEscSetPageOrigin, Offer::Unreported},
-    {kEscStartPage, Offer::Unreported},    {kEscSendPage, Offer::Unreported},
-    {kEscComment, Offer::Unreported},      {kEscSetTotalPhysicalPages, Offer::Always},
-    {kEscSetTotalJobPages, Offer::Always}, {kEscPadFlush, Offer::Always},
-    {kEscSetInstructionPage, Offer::Always}, {kEscSetRepeat, Offer::Always},
-    {15205, Offer::Never},                 {kEscSetSheetValue, Offer::Always},
-    {kEscSetPageRect, Offer::Always},      {kEscSetPageTransform, Offer::Always},
-    {kEscPageDeviceQuery, Offer::Always},  {kEscDriverQuery, Offer::Always},
-    {kEscEpsPrinting2, Offer::Permitted},  {12345, Offer::Never},
+    {SPCLPASSTHROUGH2, Offer::Permitted}, {PDLESC_GETSETTINGS, Offer::Always},
+    {PDLESC_SETSETTINGS, Offer::Always},      {PDLESC_GETSETTINGSSIZE, Offer::Always},
+    {15003, Offer::Never},                 {PDLESC_GETPAGECOUNT, Offer::Always},
+    {PDLESC_WATERMARKMODE, Offer::Always},    {PDLESC_SETPAGEORIGIN, Offer::Unreported},
+    {PDLESC_STARTPAGE, Offer::Unreported},    {PDLESC_SENDPAGE, Offer::Unreported},
+    {PDLESC_COMMENT, Offer::Unreported},      {PDLESC_SETTOTALPHYSICALPAGES, Offer::Always},
+    {PDLESC_SETTOTALJOBPAGES, Offer::Always}, {PDLESC_PADFLUSH, Offer::Always},
+    {PDLESC_SETINSTRUCTIONPAGE, Offer::Always}, {PDLESC_SETREPEAT, Offer::Always},
+    {15205, Offer::Never},                 {PDLESC_SETSHEETVALUE, Offer::Always},
+    {PDLESC_SETPAGERECT, Offer::Always},      {PDLESC_SETPAGETRANSFORM, Offer::Always},
+    {PDLESC_PAGEDEVICEQUERY, Offer::Always},  {PDLESC_DRIVERQUERY, Offer::Always},
+    {PDLESC_EPSPRINTING, Offer::Permitted},  {12345, Offer::Never},
 };
 
 ULONG expectedSupport(Offer offer, LONG identify, bool permitted, LONG copyLimit) {
@@ -138,10 +138,10 @@ TEST_F(GeneratorEscapes, QueryEscSupportFollowsTheIdentifyModeAndThePassThroughS
 
 TEST_F(GeneratorEscapes, TheUnreportedEscapesWorkAllTheSame) {
     const LONG origin[2] = {0, 0};
-    EXPECT_EQ(query(kEscSetPageOrigin), 0u);
-    EXPECT_EQ(escape(kEscSetPageOrigin, origin, sizeof origin), 0u) << "an unchanged origin";
+    EXPECT_EQ(query(PDLESC_SETPAGEORIGIN), 0u);
+    EXPECT_EQ(escape(PDLESC_SETPAGEORIGIN, origin, sizeof origin), 0u) << "an unchanged origin";
     EXPECT_EQ(GetLastError(), 0u + ERROR_SUCCESS);
-    EXPECT_EQ(escape(kEscComment, "x", 1), 0u) << "no document to comment on";
+    EXPECT_EQ(escape(PDLESC_COMMENT, "x", 1), 0u) << "no document to comment on";
 }
 
 // The bytes an escape is handed, and the output it needs.
@@ -183,22 +183,22 @@ TEST_F(GeneratorEscapes, EveryInputAndOutputOneByteShortFailsAndChangesNothing) 
         {EPSPRINTING, {1, 0}, 0, 0},
         {POSTSCRIPT_IGNORE, {1, 0}, 0, 0},
         {GETDEVICEUNITS, {}, 16, 0},
-        {kEscClipToPath, {0, 0, 1, 0}, 0, 0},
-        {kEscDownloadHeader, {}, 10, 0},
+        {CLIP_TO_PATH, {0, 0, 1, 0}, 0, 0},
+        {DOWNLOADHEADER, {}, 10, 0},
         {POSTSCRIPT_INJECTION, injection, 0, 0},
         {GET_PS_FEATURESETTING, bytesOf({1}), 8, kEscapeFailed, 0, 0},
         {GET_PS_FEATURESETTING, bytesOf({3}), 20, kEscapeFailed, 1, 0},
-        {kEscSpecialPassThrough2, counted("1 pop", 4), 0, 0},
-        {kEscWatermarkMode, bytesOf({1, 10, 7}), 0, 0},
-        {kEscSetPageOrigin, bytesOf({10, 20}), 0, 0},
-        {kEscSetTotalPhysicalPages, bytesOf({4}), 0, 0},
-        {kEscSetTotalJobPages, bytesOf({4}), 0, 0},
-        {kEscSetInstructionPage, bytesOf({2}), 0, 0},
-        {kEscSetRepeat, bytesOf({2, 3}), 0, 0},
-        {kEscSetSheetValue, bytesOf({0, 3}), 0, 0},
-        {kEscSetPageRect, bytesOf({0, 0, 100, 100}), 0, 0},
-        {kEscSetPageTransform, std::vector<BYTE>(40, 0), 0, 0},
-        {kEscSetSettings, liveCopy(), 0, 0},
+        {SPCLPASSTHROUGH2, counted("1 pop", 4), 0, 0},
+        {PDLESC_WATERMARKMODE, bytesOf({1, 10, 7}), 0, 0},
+        {PDLESC_SETPAGEORIGIN, bytesOf({10, 20}), 0, 0},
+        {PDLESC_SETTOTALPHYSICALPAGES, bytesOf({4}), 0, 0},
+        {PDLESC_SETTOTALJOBPAGES, bytesOf({4}), 0, 0},
+        {PDLESC_SETINSTRUCTIONPAGE, bytesOf({2}), 0, 0},
+        {PDLESC_SETREPEAT, bytesOf({2, 3}), 0, 0},
+        {PDLESC_SETSHEETVALUE, bytesOf({0, 3}), 0, 0},
+        {PDLESC_SETPAGERECT, bytesOf({0, 0, 100, 100}), 0, 0},
+        {PDLESC_SETPAGETRANSFORM, std::vector<BYTE>(40, 0), 0, 0},
+        {PDLESC_SETSETTINGS, liveCopy(), 0, 0},
     };
     permit(true);
     postScriptEscapesAllowed(pdev);  // the setting's first read is kept in the record
@@ -293,34 +293,34 @@ TEST_F(GeneratorEscapes, ABadSettingsBufferChangesNothing) {
         std::vector<BYTE> blob = live;
         blob[f.offset] ^= 0x01;
         SetLastError(0);
-        EXPECT_EQ(escape(kEscSetSettings, blob.data(), static_cast<ULONG>(blob.size())), 0u);
+        EXPECT_EQ(escape(PDLESC_SETSETTINGS, blob.data(), static_cast<ULONG>(blob.size())), 0u);
         EXPECT_EQ(GetLastError(), 0u + ERROR_INVALID_PARAMETER);
         EXPECT_EQ(liveCopy(), live);
     }
     for (ULONG size : {0u, 1u, static_cast<ULONG>(live.size()) - 1, static_cast<ULONG>(live.size()) + 1}) {
         std::vector<BYTE> blob = live;
         blob.resize(std::max<ULONG>(size, 1));
-        EXPECT_EQ(escape(kEscSetSettings, blob.data(), size), 0u) << size;
+        EXPECT_EQ(escape(PDLESC_SETSETTINGS, blob.data(), size), 0u) << size;
         EXPECT_EQ(liveCopy(), live);
     }
     std::vector<BYTE> blob = live;
     const ds::PlacedField dsc = ds::devmodeField("fDSC");
     const LONG two = 2;
     std::memcpy(blob.data() + dsc.offset, &two, sizeof two);
-    EXPECT_EQ(escape(kEscSetSettings, blob.data(), static_cast<ULONG>(blob.size())), 1u);
+    EXPECT_EQ(escape(PDLESC_SETSETTINGS, blob.data(), static_cast<ULONG>(blob.size())), 1u);
     EXPECT_EQ(liveCopy(), blob);
     EXPECT_EQ(settings::fDSC(pdev), 2);
 }
 
 TEST_F(GeneratorEscapes, TheSettingsCopyFillsAtMostTheBuffer) {
-    const ULONG size = escape(kEscGetSettingsSize);
+    const ULONG size = escape(PDLESC_GETSETTINGSSIZE);
     ASSERT_EQ(size, pdev->prefix.iSettingsSize);
     std::vector<BYTE> out(size + 16, 0xAB);
-    EXPECT_EQ(escape(kEscGetSettings, nullptr, 0, out.data(), static_cast<ULONG>(out.size())), 1u);
+    EXPECT_EQ(escape(PDLESC_GETSETTINGS, nullptr, 0, out.data(), static_cast<ULONG>(out.size())), 1u);
     EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + size), liveCopy());
     EXPECT_EQ(std::vector<BYTE>(out.begin() + size, out.end()), std::vector<BYTE>(16, 0xAB));
     std::vector<BYTE> small(10, 0xAB);
-    EXPECT_EQ(escape(kEscGetSettings, nullptr, 0, small.data(), 10), 1u);
+    EXPECT_EQ(escape(PDLESC_GETSETTINGS, nullptr, 0, small.data(), 10), 1u);
     EXPECT_EQ(small, std::vector<BYTE>(pdev->prefix.pDevmode, pdev->prefix.pDevmode + 10));
 }
 
@@ -340,18 +340,18 @@ TEST_F(GeneratorEscapes, TheCopyCountIsClampedToTheCopyLimit) {
 
 TEST_F(GeneratorEscapes, PathEscapesNestAndTheOutermostOpensCollection) {
     EXPECT_FALSE(pdlCollectingPath(pdev));
-    EXPECT_EQ(escape(kEscBeginPath), 1u);
+    EXPECT_EQ(escape(BEGIN_PATH), 1u);
     EXPECT_TRUE(pdlCollectingPath(pdev));
-    EXPECT_EQ(escape(kEscBeginPath), 2u);
-    EXPECT_EQ(escape(kEscEndPath), 1u);
+    EXPECT_EQ(escape(BEGIN_PATH), 2u);
+    EXPECT_EQ(escape(END_PATH), 1u);
     EXPECT_TRUE(pdlCollectingPath(pdev));
-    EXPECT_EQ(escape(kEscEndPath), 0u);
+    EXPECT_EQ(escape(END_PATH), 0u);
     EXPECT_FALSE(pdlCollectingPath(pdev));
-    EXPECT_EQ(escape(kEscEndPath), 0u) << "an end without a begin";
-    EXPECT_EQ(escape(kEscBeginPath), 1u);
+    EXPECT_EQ(escape(END_PATH), 0u) << "an end without a begin";
+    EXPECT_EQ(escape(BEGIN_PATH), 1u);
     EXPECT_TRUE(pdlCollectingPath(pdev));
     const WORD clip[2] = {7, 1};
-    EXPECT_EQ(escape(kEscClipToPath, clip, sizeof clip), 0u) << "an unknown mode";
+    EXPECT_EQ(escape(CLIP_TO_PATH, clip, sizeof clip), 0u) << "an unknown mode";
 }
 
 TEST_F(GeneratorEscapes, FeatureSettingsAnswerOnlyOnceAnIdentifyModeIsSet) {
@@ -384,10 +384,10 @@ TEST_F(GeneratorEscapes, FeatureSettingsAnswerOnlyOnceAnIdentifyModeIsSet) {
 TEST_F(GeneratorEscapes, APageRectangleOfTheWholePageWithoutTransformIsForgotten) {
     const LONG page[4] = {0, 0, pdev->prefix.pageRect.imageableWidth, pdev->prefix.pageRect.imageableHeight};
     const LONG part[4] = {0, 0, 100, 200};
-    EXPECT_EQ(escape(kEscSetPageRect, part, sizeof part), 1u);
+    EXPECT_EQ(escape(PDLESC_SETPAGERECT, part, sizeof part), 1u);
     EXPECT_EQ(pdev->escapeRectFlags, DWORD{kEscapeRectSet});
     pdev->fBracketProcsSent = 1;
-    EXPECT_EQ(escape(kEscSetPageRect, page, sizeof page), 1u);
+    EXPECT_EQ(escape(PDLESC_SETPAGERECT, page, sizeof page), 1u);
     EXPECT_EQ(pdev->escapeRectFlags, 0u);
     EXPECT_EQ(pdev->fBracketProcsSent, 0);
 
@@ -395,16 +395,16 @@ TEST_F(GeneratorEscapes, APageRectangleOfTheWholePageWithoutTransformIsForgotten
     const LONG one = 1;
     std::memcpy(transform + 4, &one, 4);   // a = 1.0
     std::memcpy(transform + 28, &one, 4);  // d = 1.0
-    EXPECT_EQ(escape(kEscSetPageTransform, transform, sizeof transform), 1u);
+    EXPECT_EQ(escape(PDLESC_SETPAGETRANSFORM, transform, sizeof transform), 1u);
     EXPECT_EQ(pdev->fIdentityTransform, 1);
     const LONG shift = 5;
     std::memcpy(transform + 32, &shift, 4);
-    EXPECT_EQ(escape(kEscSetPageTransform, transform, sizeof transform), 1u);
+    EXPECT_EQ(escape(PDLESC_SETPAGETRANSFORM, transform, sizeof transform), 1u);
     EXPECT_EQ(pdev->fIdentityTransform, 0);
-    EXPECT_EQ(escape(kEscSetPageRect, page, sizeof page), 1u);
+    EXPECT_EQ(escape(PDLESC_SETPAGERECT, page, sizeof page), 1u);
     EXPECT_EQ(pdev->escapeRectFlags, DWORD{kEscapeTransformSet | kEscapeRectSet | kEscapeRectIsPage})
         << "kept under a transform";
-    EXPECT_EQ(escape(kEscSetPageRect), 1u);
+    EXPECT_EQ(escape(PDLESC_SETPAGERECT), 1u);
     EXPECT_EQ(pdev->escapeRectFlags, 0u) << "no rectangle forgets both";
 }
 
@@ -456,23 +456,23 @@ TEST_F(GeneratorEscapes, TheDriverQueryGetsTheEscapeAsItCame) {
         return 1;
     };
     const char in[3] = {1, 2, 3};
-    EXPECT_EQ(escape(kEscDriverQuery, in, sizeof in), 7u);
+    EXPECT_EQ(escape(PDLESC_DRIVERQUERY, in, sizeof in), 7u);
     EXPECT_EQ(seen.kind, 3);
     EXPECT_EQ(seen.escape, 30001u);
     EXPECT_EQ(seen.inSize, 3u);
     host_.host().pfnDriverQuery = nullptr;
-    EXPECT_EQ(escape(kEscDriverQuery, in, sizeof in), 1u) << "nobody answers";
+    EXPECT_EQ(escape(PDLESC_DRIVERQUERY, in, sizeof in), 1u) << "nobody answers";
 }
 
 TEST_F(GeneratorEscapes, ThePageOriginEndsWithTheLevelsThatHeldIt) {
     const LONG origin[2] = {300, 400};
-    EXPECT_EQ(escape(kEscSetPageOrigin, origin, sizeof origin), 1u);
+    EXPECT_EQ(escape(PDLESC_SETPAGEORIGIN, origin, sizeof origin), 1u);
     EXPECT_EQ(pdev->pageOrigin.fActive, 1);
-    EXPECT_EQ(escape(kEscSetPageOrigin, origin, sizeof origin), 0u);
+    EXPECT_EQ(escape(PDLESC_SETPAGEORIGIN, origin, sizeof origin), 0u);
     pdlFlushFonts(pdev);
     EXPECT_EQ(pdev->pageOrigin.fActive, 0);
     EXPECT_EQ(pdev->pageOrigin.x, 0);
-    EXPECT_EQ(escape(kEscSetPageOrigin, origin, sizeof origin), 1u) << "translated again";
+    EXPECT_EQ(escape(PDLESC_SETPAGEORIGIN, origin, sizeof origin), 1u) << "translated again";
 }
 
 // Everything the record writes while the capture is pushed.
@@ -512,7 +512,7 @@ TEST_F(GeneratorEscapes, TransparentWatermarksPaintWithThePatternOverThePagesCol
         std::memcpy(pdev->prefix.pDevmode + dmColor.offset, &c.colour, sizeof c.colour);
         writeSetting(liveSettings(pdev), settings::k_iColourModel, c.model);
         const LONG on[3] = {1, 30, 7}, off[3] = {0, 0, 0};
-        ASSERT_EQ(escape(kEscWatermarkMode, on, sizeof on), 1u);
+        ASSERT_EQ(escape(PDLESC_WATERMARKMODE, on, sizeof on), 1u);
         const std::string text = out.take();
         // The pattern resource itself lives in the module's resources (seen through GDI).
         EXPECT_EQ(text.rfind("gs\n", 0), 0u) << text;
@@ -522,19 +522,19 @@ TEST_F(GeneratorEscapes, TransparentWatermarksPaintWithThePatternOverThePagesCol
         const COLORREF grey = RGB(128, 128, 128);
         EXPECT_TRUE(pdlSetColor(pdev, &grey));
         EXPECT_NE(out.take().find(" mypattern setcolor\n"), std::string::npos) << "the name the resource defines";
-        ASSERT_EQ(escape(kEscWatermarkMode, off, sizeof off), 1u);
+        ASSERT_EQ(escape(PDLESC_WATERMARKMODE, off, sizeof off), 1u);
         EXPECT_EQ(out.take(), "gr\n");
         EXPECT_EQ(pdev->pGraphicsState->fWatermarkTransparent, 0);
     }
     const LONG opaque[3] = {1, 0, 13};
-    ASSERT_EQ(escape(kEscWatermarkMode, opaque, sizeof opaque), 1u);
+    ASSERT_EQ(escape(PDLESC_WATERMARKMODE, opaque, sizeof opaque), 1u);
     EXPECT_EQ(out.take(), "gs\n") << "R2_COPYPEN draws as it is";
     pdev->flags |= kJobAppPostScript;
     const LONG off[3] = {0, 0, 0};
-    ASSERT_EQ(escape(kEscWatermarkMode, off, sizeof off), 1u);
+    ASSERT_EQ(escape(PDLESC_WATERMARKMODE, off, sizeof off), 1u);
     EXPECT_EQ(out.take(), "") << "the application's job is its own";
     EXPECT_EQ(pdev->flags & kJobPageOutputClosed, 0u);
-    ASSERT_EQ(escape(kEscWatermarkMode, opaque, sizeof opaque), 1u);
+    ASSERT_EQ(escape(PDLESC_WATERMARKMODE, opaque, sizeof opaque), 1u);
     EXPECT_NE(pdev->flags & kJobPageOutputClosed, 0u);
 }
 
@@ -550,8 +550,8 @@ TEST_F(GeneratorEscapes, APlayedPagesPassThroughRunsInItsPlaceOnTheSheet) {
     std::memcpy(transform + 32, &dx, 4);
     std::memcpy(transform + 36, &dy, 4);
     const LONG rect[4] = {10, 20, 110, 220};
-    ASSERT_EQ(escape(kEscSetPageTransform, transform, sizeof transform), 1u);
-    ASSERT_EQ(escape(kEscSetPageRect, rect, sizeof rect), 1u);
+    ASSERT_EQ(escape(PDLESC_SETPAGETRANSFORM, transform, sizeof transform), 1u);
+    ASSERT_EQ(escape(PDLESC_SETPAGERECT, rect, sizeof rect), 1u);
     ASSERT_TRUE(pdlSendDocumentSetup(pdev));
     Capture out(pdev);
     const std::vector<BYTE> data = counted("1 pop");
@@ -572,7 +572,7 @@ TEST_F(GeneratorEscapes, APlayedPagesPassThroughRunsInItsPlaceOnTheSheet) {
     EXPECT_LT(text.find("1 pop", first), end);
     EXPECT_EQ(pdev->fBracketProcsSent, 1);
 
-    ASSERT_EQ(escape(kEscSetPageRect, rect, sizeof rect), 1u);
+    ASSERT_EQ(escape(PDLESC_SETPAGERECT, rect, sizeof rect), 1u);
     EXPECT_EQ(pdev->fBracketProcsSent, 0) << "a new rectangle sends them again";
     pdev->prefix.iPdevJfMode = kJfPlain;
     ASSERT_EQ(escape(PASSTHROUGH, data.data(), static_cast<ULONG>(data.size())), 5u);
@@ -590,39 +590,39 @@ TEST_F(GeneratorEscapes, APlayedPagesPassThroughRunsInItsPlaceOnTheSheet) {
 TEST_F(GeneratorEscapes, ThePlayersCountersReachTheSystemSettings) {
     auto stored = [&](INT id) { return readStoredSetting(liveSettings(pdev), id); };
     const LONG total = 12;
-    EXPECT_EQ(escape(kEscSetTotalPhysicalPages, &total, 4), 1u);
+    EXPECT_EQ(escape(PDLESC_SETTOTALPHYSICALPAGES, &total, 4), 1u);
     EXPECT_EQ(pdev->iTotalPhysicalPages, 12);
     EXPECT_EQ(stored(3110), 12);
     pdev->iJobPage = 5;
     const LONG instruction = 2, none = 0;
-    EXPECT_EQ(escape(kEscSetInstructionPage, &instruction, 4), 1u);
+    EXPECT_EQ(escape(PDLESC_SETINSTRUCTIONPAGE, &instruction, 4), 1u);
     EXPECT_EQ(pdev->iJobPage, 0);
     EXPECT_EQ(stored(3107), 2);
-    EXPECT_EQ(escape(kEscSetInstructionPage, &none, 4), 1u);
+    EXPECT_EQ(escape(PDLESC_SETINSTRUCTIONPAGE, &none, 4), 1u);
     EXPECT_EQ(pdev->iJobPage, 5) << "the job page comes back";
     EXPECT_EQ(pdev->iSavedJobPage, -1);
     EXPECT_EQ(stored(3111), 5);
-    EXPECT_EQ(escape(kEscGetPageCount), 5u);
+    EXPECT_EQ(escape(PDLESC_GETPAGECOUNT), 5u);
     const LONG repeat[2] = {3, 9};
-    EXPECT_EQ(escape(kEscSetRepeat, repeat, sizeof repeat), 1u);
+    EXPECT_EQ(escape(PDLESC_SETREPEAT, repeat, sizeof repeat), 1u);
     EXPECT_EQ(stored(3108), 3);
     EXPECT_EQ(stored(3111), 9);
     const LONG copy[2] = {0, 4}, blank[2] = {1, 1}, other[2] = {2, 1};
-    EXPECT_EQ(escape(kEscSetSheetValue, copy, sizeof copy), 1u);
+    EXPECT_EQ(escape(PDLESC_SETSHEETVALUE, copy, sizeof copy), 1u);
     EXPECT_EQ(stored(3114), 4);
-    EXPECT_EQ(escape(kEscSetSheetValue, blank, sizeof blank), 1u);
+    EXPECT_EQ(escape(PDLESC_SETSHEETVALUE, blank, sizeof blank), 1u);
     EXPECT_EQ(stored(3115), 1);
-    EXPECT_EQ(escape(kEscSetSheetValue, other, sizeof other), 0u);
+    EXPECT_EQ(escape(PDLESC_SETSHEETVALUE, other, sizeof other), 0u);
 }
 
 TEST_F(GeneratorEscapes, ThePadFlushWritesItsBytesAndThePageDeviceQueryArmsFirst) {
     {
         Capture out(pdev);
-        escape(kEscPadFlush);
+        escape(PDLESC_PADFLUSH);
         EXPECT_EQ(out.take(), "\r\n%" + std::string(123, ' ') + "\n\n");
     }
     EXPECT_EQ(pdev->flags2 & kPagePageDeviceQueryArmed, 0u);
-    EXPECT_EQ(escape(kEscPageDeviceQuery), 1u);
+    EXPECT_EQ(escape(PDLESC_PAGEDEVICEQUERY), 1u);
     EXPECT_NE(pdev->flags2 & kPagePageDeviceQueryArmed, 0u);
 }
 

@@ -10,21 +10,20 @@
 #include <string>
 #include <vector>
 
+#include <pscore/private_escapes.h>
 #include <settings/field_layout.h>
 #include <win/errors.h>
 #include <win/gdi.h>
 
 namespace pscore::testing {
 
-enum : int { kEscGetSettings = 15000, kEscSetSettings = 15001, kEscGetSettingsSize = 15002 };
-
 inline void setPrivateSetting(HDC dc, const ds::PlacedField& field, LONG value) {
-    const int size = ExtEscape(dc, kEscGetSettingsSize, 0, nullptr, 0, nullptr);
+    const int size = ExtEscape(dc, PDLESC_GETSETTINGSSIZE, 0, nullptr, 0, nullptr);
     ASSERT_GT(size, 0);
     std::vector<char> settings(static_cast<std::size_t>(size));
-    ASSERT_EQ(ExtEscape(dc, kEscGetSettings, 0, nullptr, size, settings.data()), 1);
+    ASSERT_EQ(ExtEscape(dc, PDLESC_GETSETTINGS, 0, nullptr, size, settings.data()), 1);
     std::memcpy(settings.data() + field.offset, &value, std::min<std::size_t>(field.size, sizeof value));
-    ASSERT_EQ(ExtEscape(dc, kEscSetSettings, size, settings.data(), 0, nullptr), 1);
+    ASSERT_EQ(ExtEscape(dc, PDLESC_SETSETTINGS, size, settings.data(), 0, nullptr), 1);
 }
 
 // A document titled title into C:\OUTPUT\file.

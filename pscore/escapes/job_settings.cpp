@@ -1,5 +1,5 @@
 // What the escapes tell of the job and its settings: the live settings
-// buffer (15000, 15001) and the feature settings of GET_PS_FEATURESETTING.
+// buffer (PDLESC_GETSETTINGS, PDLESC_SETSETTINGS) and the feature settings of GET_PS_FEATURESETTING.
 #include "access/derived_values.h"
 #include "access/ps_model_data.h"
 #include "access/settings_by_id.h"

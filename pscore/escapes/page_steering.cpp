@@ -1,6 +1,7 @@
 // The escapes that steer how a page is drawn: the watermark module's mode
-// (15005) and the journal player's page origin (15020), page rectangle
-// (15209) and page transform (15232).
+// (PDLESC_WATERMARKMODE) and the journal player's page origin, page
+// rectangle and page transform (PDLESC_SETPAGEORIGIN, PDLESC_SETPAGERECT,
+// PDLESC_SETPAGETRANSFORM).
 #include "access/settings_by_id.h"
 #include "escapes/escape_call.h"
 #include "escapes/pass_through_bracket.h"
@@ -15,7 +16,10 @@
 #include "templates/pdev_templates.h"
 #include <win/strings.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace pscore::escapes {
 namespace {
@@ -80,20 +84,11 @@ void watermarkOff(PdlPdev* pdev, PdlGraphicsState& gs) {
     gs.cache.fColourValid = 0;
 }
 
-// 32.32 fixed point: a u32 fraction, then an i32 integer part.
-bool fixedIs(const BYTE* at, LONG integer) {
-    DWORD fraction;
-    LONG whole;
-    std::memcpy(&fraction, at, sizeof fraction);
-    std::memcpy(&whole, at + 4, sizeof whole);
-    return fraction == 0 && whole == integer;
-}
+// 32.32 fixed point.
+constexpr std::int64_t fixed(LONG integer) { return std::int64_t{integer} * (std::int64_t{1} << 32); }
 
-bool identityTransform(const BYTE (&t)[40]) {
-    LONG tx, ty;
-    std::memcpy(&tx, t + 32, sizeof tx);
-    std::memcpy(&ty, t + 36, sizeof ty);
-    return fixedIs(t, 1) && fixedIs(t + 8, 0) && fixedIs(t + 16, 0) && fixedIs(t + 24, 1) && tx == 0 && ty == 0;
+bool identityTransform(const PageTransformData& t) {
+    return t == PageTransformData{fixed(1), 0, 0, fixed(1), 0, 0};
 }
 
 void forgetRectangleAndTransform(PdlPdev* pdev) { pdev->escapeRectFlags = 0; }
@@ -112,17 +107,14 @@ bool rectangleIsPage(const PdlPdev* pdev, const LONG (&r)[4]) {
 
 // The transform's four 32.32 entries as 64-bit values, then its offsets.
 bool writeTransformMatrix(PdlPdev* pdev) {
-    const BYTE* t = pdev->pageTransform;
-    for (int i = 0; i < 4; ++i) {
-        DWORD low, high;
-        std::memcpy(&low, t + 8 * i, sizeof low);
-        std::memcpy(&high, t + 8 * i + 4, sizeof high);
+    const PageTransformData& t = pdev->pageTransform;
+    const std::int64_t factors[] = {t.m11, t.m12, t.m21, t.m22};
+    for (std::size_t i = 0; i < std::size(factors); ++i) {
+        const auto bits = static_cast<std::uint64_t>(factors[i]);
+        const auto low = static_cast<DWORD>(bits), high = static_cast<DWORD>(bits >> 32);
         if ((i > 0 && !pdlWriteString(pdev, " ", kModeGenerator)) || !pdlWrite64(pdev, low, high)) return false;
     }
-    LONG dx, dy;
-    std::memcpy(&dx, t + 32, sizeof dx);
-    std::memcpy(&dy, t + 36, sizeof dy);
-    return pdlFormat(pdev, " %l %l", dx, dy) >= 0;
+    return pdlFormat(pdev, " %l %l", LONG{t.dx}, LONG{t.dy}) >= 0;
 }
 
 // Data of EPS printing, injections or the special pass-through counts in
@@ -162,8 +154,9 @@ BOOL pdlWriteBracketProcs(PdlPdev* pdev) noexcept {
 
 ULONG watermarkMode(EscapeCall& call) {
     PdlPdev* pdev = call.pdev;
-    if (call.in.size() != 3 * sizeof(DWORD)) return invalidEscape(0);
-    const DWORD on = *call.in.read<DWORD>(0);
+    const std::optional<WatermarkModeData> mode = call.in.payload<WatermarkModeData>();
+    if (!mode || call.in.size() != journal::fixedSize<WatermarkModeData>()) return invalidEscape(0);
+    const DWORD on = mode->on;
     if (pdev->flags & kJobAppPostScript) {
         if (on) pdev->flags |= kJobPageOutputClosed;
         else pdev->flags &= ~kJobPageOutputClosed;
@@ -175,13 +168,14 @@ ULONG watermarkMode(EscapeCall& call) {
         watermarkOff(pdev, *gs);
         return 1;
     }
-    return watermarkOn(pdev, *gs, *call.in.read<LONG>(4), *call.in.read<LONG>(8)) ? 1 : 0;
+    return watermarkOn(pdev, *gs, mode->penWidth, mode->rop2) ? 1 : 0;
 }
 
 ULONG setPageOrigin(EscapeCall& call) {
     PdlPdev* pdev = call.pdev;
-    if (call.in.size() != 2 * sizeof(LONG)) return invalidEscape(0);
-    const LONG x = *call.in.read<LONG>(0), y = *call.in.read<LONG>(4);
+    const std::optional<PageOriginData> given = call.in.payload<PageOriginData>();
+    if (!given || call.in.size() != journal::fixedSize<PageOriginData>()) return invalidEscape(0);
+    const LONG x = given->x, y = given->y;
     PdlPageOrigin& origin = pdev->pageOrigin;
     if (x == origin.x && y == origin.y) return 0;
     asPlainPage(pdev, [&] {
@@ -208,15 +202,15 @@ ULONG setPageOrigin(EscapeCall& call) {
 
 ULONG setPageRectangle(EscapeCall& call) {
     PdlPdev* pdev = call.pdev;
-    if (!call.in.empty() && call.in.size() < sizeof pdev->escapeRect) return invalidEscape(0);
+    const std::optional<PageRectData> given = call.in.payload<PageRectData>();
+    if (!call.in.empty() && !given) return invalidEscape(0);
     // The bracket procedures are sent again whatever the rectangle.
     pdev->fBracketProcsSent = 0;
     if (call.in.empty()) {
         forgetRectangleAndTransform(pdev);
         return 1;
     }
-    LONG r[4];
-    for (int i = 0; i < 4; ++i) r[i] = *call.in.read<LONG>(static_cast<ULONG>(i * sizeof(LONG)));
+    const LONG r[4] = {given->left, given->top, given->right, given->bottom};
     const bool isPage = rectangleIsPage(pdev, r);
     const bool identity = !(pdev->escapeRectFlags & kEscapeTransformSet) || pdev->fIdentityTransform;
     if (isPage && identity) {
@@ -237,9 +231,9 @@ ULONG setPageTransform(EscapeCall& call) {
         forgetRectangleAndTransform(pdev);
         return 1;
     }
-    const auto given = call.in.bytes(0, sizeof pdev->pageTransform);
+    const std::optional<PageTransformData> given = call.in.payload<PageTransformData>();
     if (!given) return invalidEscape(0);
-    std::memcpy(pdev->pageTransform, given->data(), sizeof pdev->pageTransform);
+    pdev->pageTransform = *given;
     pdev->escapeRectFlags = kEscapeTransformSet;
     pdev->fBracketProcsSent = 0;
     pdev->fIdentityTransform = identityTransform(pdev->pageTransform) ? 1 : 0;

@@ -1,5 +1,5 @@
 // Application data in the job: PostScript passed through (19, 37, 4115),
-// injections kept for their points (4118, 4568) and the write sink that
+// injections kept for their points (POSTSCRIPT_INJECTION, SPCLPASSTHROUGH2) and the write sink that
 // collects text as an injection.
 #include "access/settings_by_id.h"
 #include "escapes/escape_call.h"

@@ -5,9 +5,10 @@
 
 namespace pscore::escapes {
 
-// Defines _tlvxPT_START and _tlvxPT_END for the page rectangle of escape
-// 15209 and the transform of escape 15232, in mode 0 whatever mode the
-// output is switching to; marks them sent. FALSE when a write failed.
+// Defines _tlvxPT_START and _tlvxPT_END for the page rectangle of
+// PDLESC_SETPAGERECT and the transform of PDLESC_SETPAGETRANSFORM, in mode 0
+// whatever mode the output is switching to; marks them sent. FALSE when a
+// write failed.
 BOOL pdlWriteBracketProcs(PdlPdev* pdev) noexcept;
 
 }  // namespace pscore::escapes

@@ -181,26 +181,27 @@ ULONG instructionPage(EscapeCall& call) {
 
 ULONG repeat(EscapeCall& call) {
     PdlPdev* pdev = call.pdev;
-    const std::optional<LONG> times = call.in.read<LONG>(0), counter = call.in.read<LONG>(4);
-    if (!times || !counter) return invalidEscape(0);
-    pdev->iJobPage = *counter;
-    settings::set_iRepeatNumber(pdev->prefix.pHostObject, pdev->prefix.pDevmode, *times);
+    const std::optional<RepeatData> given = call.in.payload<RepeatData>();
+    if (!given) return invalidEscape(0);
+    pdev->iJobPage = static_cast<LONG>(given->counter);
+    settings::set_iRepeatNumber(pdev->prefix.pHostObject, pdev->prefix.pDevmode, static_cast<LONG>(given->repeat));
     writeJobPage(pdev);
     return 1;
 }
 
 ULONG sheetValue(EscapeCall& call) {
     PdlPdev* pdev = call.pdev;
-    const std::optional<DWORD> kind = call.in.read<DWORD>(0);
-    const std::optional<LONG> value = call.in.read<LONG>(4);
-    if (!kind || !value) return invalidEscape(0);
+    const std::optional<SheetValueData> given = call.in.payload<SheetValueData>();
+    if (!given) return invalidEscape(0);
+    const DWORD kind = given->kind;
+    const LONG value = static_cast<LONG>(given->value);
     const ds::HostObject* host = pdev->prefix.pHostObject;
-    if (*kind == 0) {
-        pdev->iCopyNumber = *value;
-        settings::set_iCopyNumber(host, pdev->prefix.pDevmode, *value);
-    } else if (*kind == 1) {
-        pdev->fInsertedBlankPage = *value;
-        settings::set_iInsertedBlankPage(host, pdev->prefix.pDevmode, *value);
+    if (kind == kSheetCopyNumber) {
+        pdev->iCopyNumber = value;
+        settings::set_iCopyNumber(host, pdev->prefix.pDevmode, value);
+    } else if (kind == kSheetInsertedBlank) {
+        pdev->fInsertedBlankPage = value;
+        settings::set_iInsertedBlankPage(host, pdev->prefix.pDevmode, value);
     } else {
         return 0;
     }
@@ -252,36 +253,37 @@ constexpr EscapeRow kEscapeTable[] = {
     {POSTSCRIPT_IGNORE, POSTSCRIPT_IGNORE, postScriptIgnore},
     {GETDEVICEUNITS, GETDEVICEUNITS, deviceUnits},
     {520, 520, noAction},
-    {kEscBeginPath, kEscBeginPath, beginPath},
-    {kEscClipToPath, kEscClipToPath, clipToPath},
-    {kEscEndPath, kEscEndPath, endPath},
-    {kEscDownloadHeader, kEscDownloadHeader, downloadHeader},
+    {BEGIN_PATH, BEGIN_PATH, beginPath},
+    {CLIP_TO_PATH, CLIP_TO_PATH, clipToPath},
+    {END_PATH, END_PATH, endPath},
+    {DOWNLOADHEADER, DOWNLOADHEADER, downloadHeader},
     {POSTSCRIPT_PASSTHROUGH, POSTSCRIPT_PASSTHROUGH, passThrough},
     {POSTSCRIPT_IDENTIFY, POSTSCRIPT_IDENTIFY, identify},
     {POSTSCRIPT_INJECTION, POSTSCRIPT_INJECTION, postScriptInjection},
     {GET_PS_FEATURESETTING, GET_PS_FEATURESETTING, featureSetting},
     {4565, 4567, noAction},
-    {kEscSpecialPassThrough2, kEscSpecialPassThrough2, specialPassThrough},
-    {kEscGetSettings, kEscGetSettings, getSettings},
-    {kEscSetSettings, kEscSetSettings, setSettings},
-    {kEscGetSettingsSize, kEscGetSettingsSize, settingsSize},
-    {kEscGetPageCount, kEscGetPageCount, pageCount},
-    {kEscWatermarkMode, kEscWatermarkMode, watermarkMode},
-    {kEscSetPageOrigin, kEscSetPageOrigin, setPageOrigin},
-    {kEscStartPage, kEscStartPage, startPage},
-    {kEscSendPage, kEscSendPage, sendPage},
-    {kEscComment, kEscComment, comment},
-    {kEscSetTotalPhysicalPages, kEscSetTotalPhysicalPages,
+    {SPCLPASSTHROUGH2, SPCLPASSTHROUGH2, specialPassThrough},
+    {PDLESC_GETSETTINGS, PDLESC_GETSETTINGS, getSettings},
+    {PDLESC_SETSETTINGS, PDLESC_SETSETTINGS, setSettings},
+    {PDLESC_GETSETTINGSSIZE, PDLESC_GETSETTINGSSIZE, settingsSize},
+    {PDLESC_GETPAGECOUNT, PDLESC_GETPAGECOUNT, pageCount},
+    {PDLESC_WATERMARKMODE, PDLESC_WATERMARKMODE, watermarkMode},
+    {PDLESC_SETPAGEORIGIN, PDLESC_SETPAGEORIGIN, setPageOrigin},
+    {PDLESC_STARTPAGE, PDLESC_STARTPAGE, startPage},
+    {PDLESC_SENDPAGE, PDLESC_SENDPAGE, sendPage},
+    {PDLESC_COMMENT, PDLESC_COMMENT, comment},
+    {PDLESC_SETTOTALPHYSICALPAGES, PDLESC_SETTOTALPHYSICALPAGES,
      setCounter<&PdlPdev::iTotalPhysicalPages, settings::set_iTotalPhysicalPages>},
-    {kEscSetTotalJobPages, kEscSetTotalJobPages, setCounter<&PdlPdev::iTotalJobPages, settings::set_iTotalJobPages>},
-    {kEscPadFlush, kEscPadFlush, padFlush},
-    {kEscSetInstructionPage, kEscSetInstructionPage, instructionPage},
-    {kEscSetRepeat, kEscSetRepeat, repeat},
-    {kEscSetSheetValue, kEscSetSheetValue, sheetValue},
-    {kEscSetPageRect, kEscSetPageRect, setPageRectangle},
-    {kEscSetPageTransform, kEscSetPageTransform, setPageTransform},
-    {kEscPageDeviceQuery, kEscPageDeviceQuery, pageDeviceQuery},
-    {kEscEpsPrinting2, kEscEpsPrinting2, epsPrinting},
+    {PDLESC_SETTOTALJOBPAGES, PDLESC_SETTOTALJOBPAGES,
+     setCounter<&PdlPdev::iTotalJobPages, settings::set_iTotalJobPages>},
+    {PDLESC_PADFLUSH, PDLESC_PADFLUSH, padFlush},
+    {PDLESC_SETINSTRUCTIONPAGE, PDLESC_SETINSTRUCTIONPAGE, instructionPage},
+    {PDLESC_SETREPEAT, PDLESC_SETREPEAT, repeat},
+    {PDLESC_SETSHEETVALUE, PDLESC_SETSHEETVALUE, sheetValue},
+    {PDLESC_SETPAGERECT, PDLESC_SETPAGERECT, setPageRectangle},
+    {PDLESC_SETPAGETRANSFORM, PDLESC_SETPAGETRANSFORM, setPageTransform},
+    {PDLESC_PAGEDEVICEQUERY, PDLESC_PAGEDEVICEQUERY, pageDeviceQuery},
+    {PDLESC_EPSPRINTING, PDLESC_EPSPRINTING, epsPrinting},
 };
 
 const EscapeRow* rowOf(ULONG escape) {
@@ -304,9 +306,9 @@ extern "C" ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID i
         const std::optional<WORD> asked = call.in.read<WORD>(0);
         return asked ? queryEscapeSupport(pdev, *asked) : invalidEscape(0);
     }
-    const bool runsUnreported = escape >= kEscSetPageOrigin && escape <= kEscComment;
+    const bool runsUnreported = escape >= PDLESC_SETPAGEORIGIN && escape <= PDLESC_COMMENT;
     if (!runsUnreported && !escapeSupported(pdev, escape)) return kEscapeFailed;
-    if (escape == kEscDriverQuery) return forwardDriverQuery(call, in, out);
+    if (escape == PDLESC_DRIVERQUERY) return forwardDriverQuery(call, in, out);
     const EscapeRow* row = rowOf(escape);
     return row ? row->handler(call) : kEscapeFailed;
 }

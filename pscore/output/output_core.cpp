@@ -13,7 +13,7 @@ BOOL emit(PdlPdev* pdev, const char* text) {
 }
 
 // The pass-through bracket exists only for journalled or played jobs whose
-// page rectangle was set by escape 15209: there the application's data runs
+// page rectangle was set by PDLESC_SETPAGERECT: there the application's data runs
 // in its page's place on the sheet, clipped to the page.
 BOOL openBracket(PdlPdev* pdev) {
     if (pdev->prefix.iPdevJfMode == kJfPlain || !(pdev->escapeRectFlags & kEscapeRectSet)) return TRUE;

@@ -7,6 +7,7 @@
 
 #include "placement/placement_state.h"
 #include "pscore/pdev_prefix.h"
+#include "pscore/private_escapes.h"
 #include <win/types.h>
 
 namespace pscore {
@@ -82,14 +83,15 @@ struct SpoolBuffer {
     LONG recordSwitches[3];
 };
 
-// The page origin of escape 15020.
+// The page origin of PDLESC_SETPAGEORIGIN.
 struct PdlPageOrigin {
     LONG x;
     LONG y;
     LONG fActive;  // an origin translation is in force
 };
 
-// PdlPdev::escapeRectFlags: the rectangle of escape 15209 and the transform of 15232.
+// PdlPdev::escapeRectFlags: the rectangle of PDLESC_SETPAGERECT and the
+// transform of PDLESC_SETPAGETRANSFORM.
 enum PdlEscapeRectFlag : DWORD {
     kEscapeRectSet = 0x1,        // a rectangle is kept: the pass-through bracket is wanted
     kEscapeRectIsPage = 0x2,     // it is the whole imageable page
@@ -132,9 +134,9 @@ struct PdlPdev {
     LONG fPassThroughBracketOpen;
     LONG fBracketingOn;  // the output bracketing switch, set at enable
     LONG fBracketProcsSent;
-    BYTE pageTransform[40];
+    PageTransformData pageTransform;  // of PDLESC_SETPAGETRANSFORM
     LONG fIdentityTransform;
-    LONG escapeRect[4];  // rectangle of escape 15209
+    LONG escapeRect[4];  // rectangle of PDLESC_SETPAGERECT
     DWORD escapeRectFlags;  // PdlEscapeRectFlag
 
     LONG fBinaryTokens;  // iTokenisedPS, taken at StartDoc

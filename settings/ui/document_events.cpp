@@ -12,6 +12,7 @@
 #include "ui/rendering_settings.h"
 #include <dx/text.h>
 #include <journal/playback_marker.h>
+#include <pscore/private_escapes.h>
 #include <win/errors.h>
 #include <win/files.h>
 #include <win/spooler.h>
@@ -23,8 +24,6 @@
 namespace ds {
 namespace {
 
-constexpr int kEscEpsPrinting = 33;
-constexpr int kEscEpsPrintingPrivate = 32801;
 constexpr int kFirstPrivateEscape = 5000;
 constexpr int kDownloadingFontId = 1033;
 constexpr int kOutputDestinationId = 1036;
@@ -98,8 +97,8 @@ std::u16string printerNameOf(HANDLE printer) {
 bool escapeAnsweredAtOnce(HDC dc, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out) {
     const auto* escape = inputAs<DOCEVENT_ESCAPE>(cbIn, in);
     if (escape == nullptr) return false;
-    if (escape->iEscape == kEscEpsPrinting)
-        ExtEscape(dc, kEscEpsPrintingPrivate, escape->cjInput, static_cast<LPCSTR>(escape->pvInData),
+    if (escape->iEscape == EPSPRINTING)
+        ExtEscape(dc, pscore::PDLESC_EPSPRINTING, escape->cjInput, static_cast<LPCSTR>(escape->pvInData),
                   static_cast<int>(cbOut), static_cast<LPSTR>(out));
     return (escape->iEscape & ~0x8000) < kFirstPrivateEscape;
 }
@@ -127,7 +126,8 @@ extern "C" int dsDocumentEventSwitch(const ds::HostObject* host, LPCWSTR, HANDLE
                 return 0;
             case DOCUMENTEVENT_STARTDOC: return ds::startDoc(*host, printer, dc, cbIn, in);
             case DOCUMENTEVENT_STARTPAGE:
-                if (ExtEscape(dc, ds::kEscGetPageCount, 0, nullptr, 0, nullptr) == 1) dsInstructionPage(dc, host);
+                if (ExtEscape(dc, pscore::PDLESC_GETPAGECOUNT, 0, nullptr, 0, nullptr) == 1)
+                    dsInstructionPage(dc, host);
                 return 0;
             case DOCUMENTEVENT_ABORTDOC: return dsJournalEndDoc(dc, host, TRUE);
             case DOCUMENTEVENT_ESCAPE: return dsPlaybackEscape(dc, host, cbIn, in, cbOut, out);

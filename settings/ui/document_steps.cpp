@@ -7,6 +7,9 @@
 #include "ui/printer_facts.h"
 #include "ui/rendering_settings.h"
 #include <dx/text.h>
+#include <journal/byte_io.h>
+#include <recorder/private_escapes.h>
+#include <render/private_escapes.h>
 #include <win/gdi_text.h>
 #include <win/resources.h>
 #include <win/spooler.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace ds {
@@ -25,19 +29,17 @@ constexpr UINT kFontExclusionString = 850;
 constexpr INT kFontExclusionMax = 260;
 constexpr BYTE kTrueTypePitch = 0x04;
 constexpr LONG kQueryInstructionPage = 1;
-constexpr LONG kQueryPageMarks = 21;
-constexpr std::size_t kMarkAnswerOffset = 8;
 constexpr int kJobFinishTypeId = 3106;
 constexpr DWORD kJournalled = 1;
 constexpr char16_t kAutorunValue[] = u"Autorun Lumvisor";
 
-using DeviceFontEntry = std::array<BYTE, kDeviceFontEntryBytes>;
+using DeviceFontBytes = std::array<BYTE, jf::kDeviceFontEntryBytes>;
 
 struct FontWalk {
     HDC dc = nullptr;
     std::vector<std::u16string> excluded;
     std::vector<std::u16string> families;
-    std::vector<DeviceFontEntry> entries;
+    std::vector<DeviceFontBytes> entries;
 };
 
 std::vector<std::u16string> words(std::u16string_view text) {
@@ -65,15 +67,15 @@ int familyProc(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD, LPARAM co
 int fontProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM context) {
     auto& walk = *reinterpret_cast<FontWalk*>(context);
     if (font == nullptr) return 1;
-    DeviceFontEntry entry{};
-    std::memcpy(entry.data(), font->lfFaceName, sizeof font->lfFaceName);
-    entry[62] = entry[63] = 0;  // the 32nd character ends the name
-    const WORD weight = static_cast<WORD>(font->lfWeight & 0xffff);
-    std::memcpy(entry.data() + 64, &weight, sizeof weight);
-    entry[66] = font->lfCharSet;
-    entry[67] = font->lfPitchAndFamily;
-    entry[68] = static_cast<BYTE>((font->lfItalic ? 1 : 0) | (font->lfUnderline ? 2 : 0) | (font->lfStrikeOut ? 4 : 0));
-    walk.entries.push_back(entry);
+    jf::DeviceFontEntry entry;
+    static_assert(std::size(entry.face) == LF_FACESIZE);
+    std::copy(std::begin(font->lfFaceName), std::end(font->lfFaceName) - 1, entry.face);  // the 32nd ends the name
+    entry.weight = static_cast<WORD>(font->lfWeight & 0xffff);
+    entry.charSet = font->lfCharSet;
+    entry.pitchAndFamily = font->lfPitchAndFamily;
+    entry.flags =
+        static_cast<BYTE>((font->lfItalic ? 1 : 0) | (font->lfUnderline ? 2 : 0) | (font->lfStrikeOut ? 4 : 0));
+    walk.entries.push_back(journal::fixedBytes(entry));
     return 1;
 }
 
@@ -107,7 +109,7 @@ std::u16string driverVersionDirectory() {
 }  // namespace ds
 
 extern "C" void dsSendDeviceFonts(HDC dc, const ds::HostObject*) noexcept {
-    if (ds::escapeSupport(dc, ds::kEscDeviceFonts) <= 0) return;
+    if (ds::escapeSupport(dc, jf::JFESC_DEVICEFONTS) <= 0) return;
     try {
         ds::FontWalk walk;
         walk.dc = dc;
@@ -124,9 +126,9 @@ extern "C" void dsSendDeviceFonts(HDC dc, const ds::HostObject*) noexcept {
             EnumFontFamiliesExW(dc, &one, ds::fontProc, reinterpret_cast<LPARAM>(&walk), 0);
         }
         std::vector<BYTE> list;
-        list.reserve(walk.entries.size() * kDeviceFontEntryBytes);
-        for (const ds::DeviceFontEntry& e : walk.entries) list.insert(list.end(), e.begin(), e.end());
-        ExtEscape(dc, ds::kEscDeviceFonts, static_cast<int>(list.size()), reinterpret_cast<LPCSTR>(list.data()), 0,
+        list.reserve(walk.entries.size() * jf::kDeviceFontEntryBytes);
+        for (const ds::DeviceFontBytes& e : walk.entries) list.insert(list.end(), e.begin(), e.end());
+        ExtEscape(dc, jf::JFESC_DEVICEFONTS, static_cast<int>(list.size()), reinterpret_cast<LPCSTR>(list.data()), 0,
                   nullptr);
     } catch (...) {
         // Out of memory: the rendering side keeps its list.
@@ -142,11 +144,11 @@ extern "C" void dsInstructionPage(HDC dc, const ds::HostObject* host) noexcept {
         if (!blob) return;
         const ds::SettingsView settings = ds::blobView(*blob);
         if (static_cast<DWORD>(settings.read32(dsGetSettingCode(ds::kJobFinishTypeId))) != ds::kJournalled) return;
-        ExtEscape(dc, ds::kEscStartInstructionPage, 0, nullptr, 0, nullptr);
+        ExtEscape(dc, jf::JFESC_STARTPAGE, 0, nullptr, 0, nullptr);
         DWORD pages = 0;
         query(host, nullptr, blob->data(), dc, ds::kQueryInstructionPage, &pages);
         if (pages != 0)
-            ExtEscape(dc, ds::kEscSendInstructionPage, sizeof pages, reinterpret_cast<LPCSTR>(&pages), 0, nullptr);
+            ExtEscape(dc, jf::JFESC_SENDPAGE, sizeof pages, reinterpret_cast<LPCSTR>(&pages), 0, nullptr);
     } catch (...) {
     }
 }
@@ -155,19 +157,21 @@ extern "C" int dsPlaybackEscape(HDC dc, const ds::HostObject* host, ULONG cbIn, 
     if (host == nullptr || in == nullptr || cbIn < sizeof(DOCEVENT_ESCAPE)) return 0;
     DOCEVENT_ESCAPE escape;
     std::memcpy(&escape, in, sizeof escape);
-    if (escape.iEscape != ds::kEscQueryEx || out == nullptr || escape.pvInData == nullptr || escape.cjInput < 0 ||
-        static_cast<ULONG>(escape.cjInput) != cbOut || cbOut < ds::kMarkAnswerOffset + sizeof(DWORD))
+    if (escape.iEscape != rk::HOSTESC_QUERYEX || out == nullptr || escape.pvInData == nullptr || escape.cjInput < 0 ||
+        static_cast<ULONG>(escape.cjInput) != cbOut || cbOut < journal::fixedSize<rk::PageMarkHead>())
         return 0;
-    WORD kind = 0;
-    std::memcpy(&kind, static_cast<const BYTE*>(escape.pvInData) + 4, sizeof kind);
+    journal::ByteReader block({static_cast<const BYTE*>(escape.pvInData), cbOut});
+    rk::PageMarkHead head;
+    journal::readFixed(block, head);
     const ds::RenderQueryFn query = ds::renderQuery(*host);
-    if (kind != ds::kQueryPageMarks || query == nullptr) return 0;
+    if (head.head.kind != rk::kQueryExPageMarks || query == nullptr) return 0;
     try {
         std::optional<std::vector<BYTE>> blob = ds::readRenderingSettings(dc);
         if (!blob) return 0;
-        const DWORD answer = static_cast<DWORD>(query(host, nullptr, blob->data(), dc, ds::kQueryPageMarks, escape.pvInData));
+        const DWORD answer =
+            static_cast<DWORD>(query(host, nullptr, blob->data(), dc, rk::kQueryExPageMarks, escape.pvInData));
         // The answer travels back in the escape's own output.
-        std::memcpy(static_cast<BYTE*>(out) + ds::kMarkAnswerOffset, &answer, sizeof answer);
+        std::memcpy(static_cast<BYTE*>(out) + rk::kPageMarkAnswerAt, &answer, sizeof answer);
         return answer == 1 ? 1 : 0;
     } catch (...) {
         return 0;

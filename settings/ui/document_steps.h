@@ -7,15 +7,12 @@
 #include <win/gdi.h>
 #include <win/types.h>
 
-// One entry of the device-font list (escape 15010).
-inline constexpr ULONG kDeviceFontEntryBytes = 70;
-
 // STARTDOCPOST: the system's TrueType fonts, one entry per font, when the
 // rendering side takes the list.
 extern "C" void dsSendDeviceFonts(HDC dc, const ds::HostObject* host) noexcept;
 // STARTPAGE of a journalled job's first page: the instruction page.
 extern "C" void dsInstructionPage(HDC dc, const ds::HostObject* host) noexcept;
-// DOCUMENTEVENT_ESCAPE: the page-mark query of escape 15212; 1 when the
+// DOCUMENTEVENT_ESCAPE: the page-mark query of HOSTESC_QUERYEX; 1 when the
 // render query asked for further marks, else 0.
 extern "C" int dsPlaybackEscape(HDC dc, const ds::HostObject* host, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out) noexcept;
 // The event to each add-on module with a document-event entry, while its

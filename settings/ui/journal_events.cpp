@@ -5,6 +5,7 @@
 #include "ui/printer_facts.h"
 #include "ui/rendering_settings.h"
 #include <dx/text.h>
+#include <recorder/private_escapes.h>
 #include <win/files.h>
 #include <win/spooler.h>
 
@@ -25,12 +26,12 @@ void sendName(HDC dc, int escape, LPCWSTR name) {
 }
 
 
-// The journal path the recorder holds (escape 15220), or none.
+// The journal path the recorder holds (JFESC_GETJOURNALPATH), or none.
 std::optional<std::u16string> recordedJournalPath(HDC dc) {
-    const int size = ExtEscape(dc, kEscGetJournalPath, 0, nullptr, 0, nullptr);
+    const int size = ExtEscape(dc, jf::JFESC_GETJOURNALPATH, 0, nullptr, 0, nullptr);
     if (size <= 0) return std::nullopt;
     std::vector<char16_t> path(static_cast<std::size_t>(size) / sizeof(char16_t) + 1, u'\0');
-    const int read = ExtEscape(dc, kEscGetJournalPath, 0, nullptr, size, reinterpret_cast<LPSTR>(path.data()));
+    const int read = ExtEscape(dc, jf::JFESC_GETJOURNALPATH, 0, nullptr, size, reinterpret_cast<LPSTR>(path.data()));
     if (read <= 0) return std::nullopt;
     return std::u16string(dx::wideView(path.data()));
 }
@@ -97,16 +98,16 @@ extern "C" DWORD dsJournalToFile(HANDLE printer) noexcept {
 }
 
 extern "C" int dsJournalStartDoc(DOCINFOW* doc, HANDLE printer, HDC dc, const ds::HostObject*) noexcept {
-    if (ds::escapeSupport(dc, ds::kEscQueryJournal) <= 0 || doc == nullptr) return 1;
+    if (ds::escapeSupport(dc, jf::JFESC_QUERYJOURNAL) <= 0 || doc == nullptr) return 1;
     try {
-        ds::sendName(dc, ds::kEscSetOutputPort, doc->lpszOutput);
-        ds::sendName(dc, ds::kEscSetDocName, doc->lpszDocName);
+        ds::sendName(dc, jf::JFESC_SETOUTPUTPORT, doc->lpszOutput);
+        ds::sendName(dc, jf::JFESC_SETDOCNAME, doc->lpszDocName);
         WCHAR path[MAX_PATH] = {};
         if (!dsJournalTempName(path)) return 1;
         const std::u16string* kept = ds::keepJournalPath(dc, std::u16string(dx::wideView(path)));
-        ExtEscape(dc, ds::kEscSetJournalPath, ds::kJournalPathBytes, reinterpret_cast<LPCSTR>(path), 0, nullptr);
+        ExtEscape(dc, jf::JFESC_SETJOURNALPATH, ds::kJournalPathBytes, reinterpret_cast<LPCSTR>(path), 0, nullptr);
         const DWORD fileMode = dsJournalToFile(printer);
-        ExtEscape(dc, ds::kEscSetFileMode, sizeof fileMode, reinterpret_cast<LPCSTR>(&fileMode), 0, nullptr);
+        ExtEscape(dc, jf::JFESC_SETFILEMODE, sizeof fileMode, reinterpret_cast<LPCSTR>(&fileMode), 0, nullptr);
         // Spooled, the job itself is the journal: it goes into the file.
         if (fileMode == 0) doc->lpszOutput = kept->c_str();
     } catch (...) {
@@ -116,7 +117,7 @@ extern "C" int dsJournalStartDoc(DOCINFOW* doc, HANDLE printer, HDC dc, const ds
 }
 
 extern "C" int dsJournalEndDoc(HDC dc, const ds::HostObject* host, BOOL abort) noexcept {
-    if (host == nullptr || ds::escapeSupport(dc, ds::kEscQueryJournal) < 1) return 1;
+    if (host == nullptr || ds::escapeSupport(dc, jf::JFESC_QUERYJOURNAL) < 1) return 1;
     try {
         // Only the file made for this DC is ever deleted or handed over,
         // whatever path the recorder was told since.

@@ -3,6 +3,7 @@
 #include "settings/field_layout.h"
 #include "settings/setting_codes.h"
 #include <dx/byte_reader.h>
+#include <pscore/private_escapes.h>
 #include <win/modules.h>
 #include <win/version.h>
 
@@ -38,10 +39,12 @@ int escapeSupport(HDC dc, DWORD escape) {
 
 std::optional<std::vector<BYTE>> readRenderingSettings(HDC dc) {
     DWORD answer = 0;
-    const int size = ExtEscape(dc, kEscGetSettingsSize, 0, nullptr, sizeof answer, reinterpret_cast<LPSTR>(&answer));
+    const int size =
+        ExtEscape(dc, pscore::PDLESC_GETSETTINGSSIZE, 0, nullptr, sizeof answer, reinterpret_cast<LPSTR>(&answer));
     if (size <= 0) return std::nullopt;
     std::vector<BYTE> blob(static_cast<std::size_t>(size), 0);
-    if (ExtEscape(dc, kEscGetSettings, 0, nullptr, size, reinterpret_cast<LPSTR>(blob.data())) <= 0) return std::nullopt;
+    if (ExtEscape(dc, pscore::PDLESC_GETSETTINGS, 0, nullptr, size, reinterpret_cast<LPSTR>(blob.data())) <= 0)
+        return std::nullopt;
     return blob;
 }
 
@@ -109,8 +112,8 @@ extern "C" void dsPushAppInfo(HDC dc) noexcept {
         const ds::SettingsView settings = ds::blobView(*blob);
         if (!settings.present()) return;
         ds::fillAppInfo(settings);
-        ExtEscape(dc, ds::kEscSetSettings, static_cast<int>(blob->size()), reinterpret_cast<LPCSTR>(blob->data()), 0,
-                  nullptr);
+        ExtEscape(dc, pscore::PDLESC_SETSETTINGS, static_cast<int>(blob->size()),
+                  reinterpret_cast<LPCSTR>(blob->data()), 0, nullptr);
     } catch (...) {
         // Out of memory: the rendering side keeps what it has.
     }

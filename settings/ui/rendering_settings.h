@@ -1,5 +1,6 @@
 // The rendering side's settings of a DC, read and written back by escape:
-// 15002 answers the size, 15000 the SettingsBuffer, 15001 replaces it. A
+// PDLESC_GETSETTINGSSIZE answers the size, PDLESC_GETSETTINGS the
+// SettingsBuffer, PDLESC_SETSETTINGS replaces it. A
 // blob is read at the block offsets its own header gives, once they are
 // checked against its size and the base layout.
 #pragma once
@@ -13,23 +14,6 @@
 #include <vector>
 
 namespace ds {
-
-enum RenderingEscape : int {
-    kEscGetSettings = 15000,
-    kEscSetSettings = 15001,
-    kEscGetSettingsSize = 15002,
-    kEscGetPageCount = 15004,
-    kEscDeviceFonts = 15010,
-    kEscQueryEx = 15212,
-    kEscGetJournalPath = 15220,
-    kEscSetJournalPath = 15221,
-    kEscSetOutputPort = 15223,
-    kEscSetDocName = 15225,
-    kEscQueryJournal = 15226,
-    kEscStartInstructionPage = 15230,
-    kEscSendInstructionPage = 15231,
-    kEscSetFileMode = 15233,
-};
 
 // The DC's current SettingsBuffer, or none when it cannot be read.
 std::optional<std::vector<BYTE>> readRenderingSettings(HDC dc);

@@ -26,12 +26,13 @@ ULONG generatorEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) noexcept { re
 
 constexpr ULONG kEscapes[] = {
     QUERYESCSUPPORT, SETCOPYCOUNT, PASSTHROUGH, GETTECHNOLOGY, EPSPRINTING, POSTSCRIPT_DATA, POSTSCRIPT_IGNORE,
-    DOWNLOADFACE, jf::kEscBeginPath, jf::kEscClipToPath, jf::kEscEndPath, jf::kEscDownloadHeader,
-    POSTSCRIPT_PASSTHROUGH, POSTSCRIPT_IDENTIFY, GET_PS_FEATURESETTING, jf::kEscSpecialPassThrough,
-    jf::kEscEpsPrinting2, jf::kEscGetSettings, jf::kEscSetSettings, jf::kEscGetSettingsSize, jf::kEscCancel,
-    jf::kEscPhysicalPage, jf::kEscWatermarkMode, jf::kEscDeviceFonts, jf::kEscGetJournalPath,
-    jf::kEscSetJournalPath, jf::kEscGetOutputPort, jf::kEscSetOutputPort, jf::kEscGetDocName, jf::kEscSetDocName,
-    jf::kEscQueryJournal, jf::kEscGetDeviceName, jf::kEscSetDeviceName, jf::kEscSetFileMode, jf::kEscDriverQuery,
+    DOWNLOADFACE, BEGIN_PATH, CLIP_TO_PATH, END_PATH, DOWNLOADHEADER, POSTSCRIPT_PASSTHROUGH, POSTSCRIPT_IDENTIFY,
+    GET_PS_FEATURESETTING, SPCLPASSTHROUGH2, pscore::PDLESC_EPSPRINTING, pscore::PDLESC_GETSETTINGS,
+    pscore::PDLESC_SETSETTINGS, pscore::PDLESC_GETSETTINGSSIZE, jf::JFESC_CANCEL, pscore::PDLESC_GETPAGECOUNT,
+    pscore::PDLESC_WATERMARKMODE, jf::JFESC_DEVICEFONTS, jf::JFESC_GETJOURNALPATH, jf::JFESC_SETJOURNALPATH,
+    jf::JFESC_GETOUTPUTPORT, jf::JFESC_SETOUTPUTPORT, jf::JFESC_GETDOCNAME, jf::JFESC_SETDOCNAME,
+    jf::JFESC_QUERYJOURNAL, jf::JFESC_GETDEVICENAME, jf::JFESC_SETDEVICENAME, jf::JFESC_SETFILEMODE,
+    pscore::PDLESC_DRIVERQUERY,
 };
 constexpr DWORD kSettingsBytes = 1024;
 

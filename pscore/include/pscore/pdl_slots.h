@@ -17,44 +17,52 @@ namespace pscore {
 
 inline constexpr int kPdlSlotCount = 62;
 
-enum PdlSlot : int {
-    kSlotEnablePDEV = 0,
-    kSlotResetPDEV = 1,
-    kSlotCompletePDEV = 2,
-    kSlotDisablePDEV = 3,
-    kSlotEnableSurface = 4,
-    kSlotDisableSurface = 5,
-    kSlotTextOut = 6,
-    kSlotQueryFont = 7,
-    kSlotQueryFontTree = 8,
-    kSlotQueryFontData = 9,
-    kSlotGetGlyphMode = 10,
-    kSlotQueryAdvanceWidths = 11,
-    kSlotStartDoc = 12,
-    kSlotStartPage = 13,
-    kSlotSendPage = 14,
-    kSlotEndDoc = 15,
-    kSlotStartBanding = 16,
-    kSlotNextBand = 17,
-    kSlotEscape = 18,
-    kSlotDrawEscape = 19,
-    kSlotRealizeBrush = 20,
-    kSlotDitherColor = 21,
-    kSlotBitBlt = 22,
-    kSlotStretchBlt = 23,
-    kSlotCopyBits = 24,
-    kSlotPaint = 25,
-    kSlotStrokePath = 26,
-    kSlotFillPath = 27,
-    kSlotStrokeAndFillPath = 28,
-    kSlotEvalRule = 29,
-    kSlotFontManagement = 30,
-    kSlotQuerySpoolType = 31,  // not offered by this generator
-    kSlotCheckFinishingConfig = 49,
-    kSlotDisableDriver = 50,
-    kSlotGradientFill = 52,
-    kSlotExtra = 61,
-};
+// The slots behind GDI's driver functions, one row each: X(Name, slot) for
+// GDI's DrvName, whose index is INDEX_DrvName. The rows are in the order of
+// the DRVFN table the rendering host hands GDI, which is made from this list.
+// This generator leaves slot 31 (QuerySpoolType) empty.
+// clang-format off
+#define PSCORE_DDI_SLOTS(X)                                                                                            \
+    X(EnablePDEV, 0)            X(ResetPDEV, 1)                X(CompletePDEV, 2)                                    \
+    X(DisablePDEV, 3)           X(EnableSurface, 4)            X(DisableSurface, 5)                                  \
+    X(TextOut, 6)               X(QueryFont, 7)                X(QueryFontTree, 8)                                   \
+    X(QueryFontData, 9)         X(GetGlyphMode, 10)            X(QueryAdvanceWidths, 11)                             \
+    X(StartPage, 13)            X(StartDoc, 12)                X(EndDoc, 15)                                         \
+    X(SendPage, 14)             X(StartBanding, 16)            X(NextBand, 17)                                       \
+    X(RealizeBrush, 20)         X(DitherColor, 21)             X(Escape, 18)                                         \
+    X(DrawEscape, 19)           X(BitBlt, 22)                  X(StretchBlt, 23)                                     \
+    X(CopyBits, 24)             X(Paint, 25)                   X(StrokePath, 26)                                     \
+    X(FillPath, 27)             X(StrokeAndFillPath, 28)       X(FontManagement, 30)                                 \
+    X(QuerySpoolType, 31)       X(DisableDriver, 50)           X(AlphaBlend, 51)                                     \
+    X(GradientFill, 52)         X(IcmCheckBitmapBits, 53)      X(IcmCreateColorTransform, 54)                        \
+    X(IcmDeleteColorTransform, 55) X(PlgBlt, 56)               X(QueryDeviceSupport, 57)                             \
+    X(QueryPerBandInfo, 58)     X(StretchBltROP, 59)           X(TransparentBlt, 60)
+// The generator's own slots, which no driver function of GDI stands for.
+#define PSCORE_OWN_SLOTS(X) X(EvalRule, 29) X(CheckFinishingConfig, 49) X(Extra, 61)
+// clang-format on
+
+#define PSCORE_SLOT_ENUMERATOR(name, slot) kSlot##name = slot,
+enum PdlSlot : int { PSCORE_DDI_SLOTS(PSCORE_SLOT_ENUMERATOR) PSCORE_OWN_SLOTS(PSCORE_SLOT_ENUMERATOR) };
+#undef PSCORE_SLOT_ENUMERATOR
+
+#define PSCORE_SLOT_ONE(name, slot) +1
+// The number of rows of PSCORE_DDI_SLOTS.
+inline constexpr int kDdiSlotRows = 0 PSCORE_DDI_SLOTS(PSCORE_SLOT_ONE);
+#undef PSCORE_SLOT_ONE
+
+// Each slot stands for one function only.
+#define PSCORE_SLOT_NUMBER(name, slot) slot,
+inline constexpr int kNamedSlots[] = {PSCORE_DDI_SLOTS(PSCORE_SLOT_NUMBER) PSCORE_OWN_SLOTS(PSCORE_SLOT_NUMBER)};
+#undef PSCORE_SLOT_NUMBER
+constexpr bool namedSlotsDistinct() {
+    for (int slot : kNamedSlots) {
+        int seen = 0;
+        for (int other : kNamedSlots) seen += other == slot ? 1 : 0;
+        if (seen != 1 || slot < 0 || slot >= kPdlSlotCount) return false;
+    }
+    return true;
+}
+static_assert(namedSlotsDistinct());
 
 // Slot 0 of the generator and of the recorder: the host object, then GDI's
 // eleven DrvEnablePDEV arguments.

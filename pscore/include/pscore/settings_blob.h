@@ -1,4 +1,4 @@
-// A settings blob an application hands back (escape 15001): it may replace
+// A settings blob an application hands back (PDLESC_SETSETTINGS): it may replace
 // a PDEV's live settings only when it is that PDEV's own kind of buffer, of
 // its size, made by this driver for the same model, with its blocks where
 // the live settings have them. The generator and the recorder check it alike.

@@ -9,6 +9,7 @@
 #include <dx/byte_reader.h>
 #include <win/types.h>
 
+#include <array>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -114,6 +115,14 @@ constexpr std::size_t fixedSize() {
     ByteWriter counter;
     writeFixed(counter, T{});
     return counter.position();
+}
+// A fixed part as the bytes it serialises to (an escape's input, say).
+template <FixedPart T>
+constexpr std::array<BYTE, fixedSize<T>()> fixedBytes(const T& part) {
+    std::array<BYTE, fixedSize<T>()> bytes{};
+    ByteWriter writer(bytes);
+    writeFixed(writer, part);
+    return bytes;
 }
 
 }  // namespace journal

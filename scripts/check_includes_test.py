@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""scripts/check_includes.py on small trees with a fault planted in them: the
+check must fail on each, and pass on the same tree without it.
+Usage: check_includes_test.py SOURCE_DIR"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
+SCRIPT = os.path.join(SOURCE, 'scripts', 'check_includes.py')
+
+
+def run_check(tree):
+    """(exit status, output) of the check over tree."""
+    done = subprocess.run([sys.executable, SCRIPT, tree], capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+class PlantedEscapeNumber(unittest.TestCase):
+    """The escape headers of the tree, copied alone, then one number declared again."""
+
+    HEADERS = ['pscore/include/pscore/private_escapes.h', 'finishing/recorder/include/recorder/private_escapes.h',
+               'render/include/render/private_escapes.h']
+    SENDER = 'render/include/render/private_escapes.h'
+
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix='escape-tree-')
+        self.addCleanup(shutil.rmtree, self.tree)
+        for header in self.HEADERS:
+            os.makedirs(os.path.dirname(os.path.join(self.tree, header)), exist_ok=True)
+            shutil.copyfile(os.path.join(SOURCE, header), os.path.join(self.tree, header))
+
+    def plant(self, path, text):
+        with open(os.path.join(self.tree, path), 'a', encoding='utf-8') as header:
+            header.write(text)
+
+    def line_of(self, path, needle):
+        with open(os.path.join(self.tree, path), encoding='utf-8') as header:
+            return next(n for n, line in enumerate(header, 1) if needle in line)
+
+    def test_the_copied_headers_pass(self):
+        status, output = run_check(self.tree)
+        self.assertEqual(status, 0, output)
+
+    def test_a_number_declared_under_a_second_family_name_fails_naming_both(self):
+        self.plant(self.SENDER, '\nenum Planted : ULONG { HOSTESC_PAGETRANSFORM = 15232 };\n')
+        status, output = run_check(self.tree)
+        self.assertEqual(status, 1, output)
+        first = f'pscore/include/pscore/private_escapes.h:{self.line_of(self.HEADERS[0], "= 15232")}'
+        second = f'{self.SENDER}:{self.line_of(self.SENDER, "HOSTESC_PAGETRANSFORM")}'
+        lines = [line for line in output.splitlines() if first in line and second in line]
+        self.assertEqual(len(lines), 1, output)
+        self.assertIn('15232', lines[0])
+
+    def test_a_number_declared_again_under_another_name_fails(self):
+        self.plant(self.SENDER, '\ninline constexpr int kEscSetPageTransform = 15232;\n')
+        status, output = run_check(self.tree)
+        self.assertEqual(status, 1, output)
+        self.assertIn(f'{self.SENDER}:{self.line_of(self.SENDER, "kEscSetPageTransform")}', output)
+
+    def test_a_private_copy_outside_the_public_headers_fails(self):
+        os.makedirs(os.path.join(self.tree, 'player'))
+        with open(os.path.join(self.tree, 'player', 'sheet_output.h'), 'w', encoding='utf-8') as header:
+            header.write('#pragma once\ninline constexpr int PDLESC_SETPAGETRANSFORM = 15232;\n')
+        status, output = run_check(self.tree)
+        self.assertEqual(status, 1, output)
+        self.assertIn('player/sheet_output.h:2', output)
+
+
+if __name__ == '__main__':
+    unittest.main()
