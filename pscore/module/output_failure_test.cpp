@@ -12,6 +12,8 @@
 #include "jobctl/job_test_pdev.h"
 #include "paths/path_drawing.h"
 #include "paths/path_test_support.h"
+#include "text/text_test_support.h"
+#include <dxtest/root.h>
 #include <win/engraster.h>
 #include <win/errors.h>
 
@@ -89,6 +91,19 @@ EntryRun strokePath(DWORD failAt) {
                  [&] { return pdlStrokePath(t.surface(), p.po(), nullptr, nullptr, &red, nullptr, &a, kCopyPen); });
 }
 
+EntryRun textOut(DWORD failAt) {
+    dxtest::MachineRoot root;
+    testing::TextPdev t;
+    t.deviceFonts({testing::deviceFont("Courier")});
+    testing::DeviceFontObject font(100, 1);
+    testing::Glyphs g = testing::Glyphs::along(u"Hi", 100, 200, 60, SO_FLAG_DEFAULT_PLACEMENT);
+    BRUSHOBJ black{};
+    return runOn(t.pdev, failAt, [&] {
+        return pdlTextOut(t.surface(), g.str(), font.fo(), nullptr, nullptr, nullptr, &black, nullptr, nullptr,
+                          kCopyPen);
+    });
+}
+
 // A 24-bit engine bitmap, painted as an image.
 EntryRun copyBits(DWORD failAt) {
     testing::BlitPdev t;
@@ -120,6 +135,7 @@ struct EntryCase {
 
 const EntryCase kEntryPoints[] = {
     {"DrvStrokePath", strokePath},
+    {"DrvTextOut", textOut},
     {"DrvCopyBits", copyBits},
     {"DrvSendPage", sendPage},
 };
