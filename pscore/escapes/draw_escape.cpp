@@ -6,6 +6,7 @@
 #include "escapes/escapes.h"
 #include "escapes/eps_bounding_box.h"
 #include "gstate/graphics_state.h"
+#include "output/output_core.h"
 #include "output/ps_formatter.h"
 
 #include <cmath>
@@ -81,6 +82,7 @@ extern "C" ULONG pdlDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RE
         return *asked == QUERYESCSUPPORT || *asked == ENCAPSULATED_POSTSCRIPT ? 1 : 0;
     }
     if (escape != ENCAPSULATED_POSTSCRIPT || !postScriptEscapesAllowed(pdev)) return kEscapeFailed;
+    const OutputScope output(pdev);
     return encapsulatedPostScript(pdev, clip, bounds, input);
 }
 

@@ -308,7 +308,10 @@ extern "C" ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID i
     if (!runsUnreported && !escapeSupported(pdev, escape)) return kEscapeFailed;
     if (escape == kEscDriverQuery) return forwardDriverQuery(call, in, out);
     const EscapeRow* row = rowOf(escape);
-    return row ? row->handler(call) : kEscapeFailed;
+    if (!row) return kEscapeFailed;
+    // Each escape answers its own failures: the scope keeps none past it.
+    const OutputScope output(pdev);
+    return row->handler(call);
 }
 
 }  // namespace pscore
