@@ -40,10 +40,11 @@ BOOL fillRect(PdlPdev* pdev, const BlitCall& call, COLORREF colour) {
     ClipLevel level(pdev, call.clip, *call.targetRect);
     if (level.failed()) return FALSE;
     const RECTL r = lastPixels(*call.targetRect);
-    if (!pdlSetColor(pdev, &colour) || pdlFormat(pdev, "n\n") < 0 || !pdlRectPath(pdev, &r, FALSE) ||
-        pdlFormat(pdev, "f\n") < 0) {
-        return FALSE;
-    }
+    if (!pdlSetColor(pdev, &colour)) return FALSE;
+    // A failed write is kept and refuses the rest: the last one answers for all.
+    pdlFormat(pdev, "n\n");
+    pdlRectPath(pdev, &r, FALSE);
+    if (pdlFormat(pdev, "f\n") < 0) return FALSE;
     return level.close();
 }
 
