@@ -110,14 +110,16 @@ bool rectangleIsPage(const PdlPdev* pdev, const LONG (&r)[4]) {
     return (w == pw && h == ph) || (w == ph && h == pw);
 }
 
-// The transform's four 32.32 entries as 64-bit values, then its offsets.
+// The transform's four 32.32 entries as 64-bit values, then its offsets. A
+// failed write is kept and refuses the rest: the last one answers for all.
 bool writeTransformMatrix(PdlPdev* pdev) {
     const BYTE* t = pdev->pageTransform;
     for (int i = 0; i < 4; ++i) {
         DWORD low, high;
         std::memcpy(&low, t + 8 * i, sizeof low);
         std::memcpy(&high, t + 8 * i + 4, sizeof high);
-        if ((i > 0 && !pdlWriteString(pdev, " ", kModeGenerator)) || !pdlWrite64(pdev, low, high)) return false;
+        if (i > 0) pdlWriteString(pdev, " ", kModeGenerator);
+        pdlWrite64(pdev, low, high);
     }
     LONG dx, dy;
     std::memcpy(&dx, t + 32, sizeof dx);
