@@ -75,6 +75,7 @@ extern "C" ULONG pdlDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RE
     using namespace escapes;
     PdlPdev* pdev = surface ? reinterpret_cast<PdlPdev*>(surface->dhpdev) : nullptr;
     if (!pdev) return invalidEscape(0);
+    const OutputScope output(pdev);  // the escape answers its own failures
     const EscapeInput input(in, inSize);
     if (escape == QUERYESCSUPPORT) {
         const std::optional<WORD> asked = input.read<WORD>(0);
@@ -82,7 +83,6 @@ extern "C" ULONG pdlDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RE
         return *asked == QUERYESCSUPPORT || *asked == ENCAPSULATED_POSTSCRIPT ? 1 : 0;
     }
     if (escape != ENCAPSULATED_POSTSCRIPT || !postScriptEscapesAllowed(pdev)) return kEscapeFailed;
-    const OutputScope output(pdev);
     return encapsulatedPostScript(pdev, clip, bounds, input);
 }
 

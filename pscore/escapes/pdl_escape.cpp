@@ -299,6 +299,8 @@ extern "C" ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID i
     using namespace escapes;
     PdlPdev* pdev = pdevOf(surface);
     if (!pdev) return invalidEscape(0);
+    // Each escape answers its own failures: the scope keeps none past it.
+    const OutputScope output(pdev);
     EscapeCall call{pdev, surface, escape, EscapeInput(in, inSize), EscapeOutput(out, outSize)};
     if (escape == QUERYESCSUPPORT) {
         const std::optional<WORD> asked = call.in.read<WORD>(0);
@@ -308,10 +310,7 @@ extern "C" ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID i
     if (!runsUnreported && !escapeSupported(pdev, escape)) return kEscapeFailed;
     if (escape == kEscDriverQuery) return forwardDriverQuery(call, in, out);
     const EscapeRow* row = rowOf(escape);
-    if (!row) return kEscapeFailed;
-    // Each escape answers its own failures: the scope keeps none past it.
-    const OutputScope output(pdev);
-    return row->handler(call);
+    return row ? row->handler(call) : kEscapeFailed;
 }
 
 }  // namespace pscore

@@ -23,8 +23,8 @@ inline constexpr DWORD kWriteDevSkipInEpsOrMacro = 0x400;
 // OutputScope. The writes still answer false when they fail or are refused.
 BOOL pdlWrite(PdlPdev* pdev, const void* bytes, DWORD count, LONG mode) noexcept;
 BOOL pdlWriteString(PdlPdev* pdev, const char* text, LONG mode) noexcept;
-// Keeps a failure of a write made outside pdlWrite (the formatter's buffer,
-// a direct write into the filter stack) as pdlWrite keeps its own.
+// Keeps a failure that comes before pdlWrite (the formatter's buffer that
+// cannot be had) as pdlWrite keeps its own.
 inline void pdlKeepOutputFailure(PdlPdev* pdev) { pdev->fOutputFailed = 1; }
 // No write of the entry point in progress has failed.
 inline bool pdlOutputOk(const PdlPdev* pdev) { return pdev->fOutputFailed == 0; }
