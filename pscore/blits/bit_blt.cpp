@@ -11,6 +11,7 @@
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"
 #include "images/image_writer.h"
+#include "output/output_core.h"
 #include "output/ps_formatter.h"
 
 namespace pscore {
@@ -39,10 +40,11 @@ BOOL fillRect(PdlPdev* pdev, const BlitCall& call, COLORREF colour) {
     ClipLevel level(pdev, call.clip, *call.targetRect);
     if (level.failed()) return FALSE;
     const RECTL r = lastPixels(*call.targetRect);
-    if (!pdlSetColor(pdev, &colour) || pdlFormat(pdev, "n\n") < 0 || !pdlRectPath(pdev, &r, FALSE) ||
-        pdlFormat(pdev, "f\n") < 0) {
-        return FALSE;
-    }
+    if (!pdlSetColor(pdev, &colour)) return FALSE;
+    // A failed write is kept and refuses the rest: the last one answers for all.
+    pdlFormat(pdev, "n\n");
+    pdlRectPath(pdev, &r, FALSE);
+    if (pdlFormat(pdev, "f\n") < 0) return FALSE;
     return level.close();
 }
 
@@ -116,6 +118,7 @@ extern "C" BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPO
     BOOL answer = FALSE;
     if (pdlBlitEntryAnswer(pdev, answer)) return answer;
     if (!targetRect) return FALSE;
+    const OutputScope output(pdev);
     pdev->flags &= ~kBlitRopFlags;
     const BlitCall call{target, source, mask, clip, xlate, targetRect, sourcePoint, maskPoint, brush, brushOrigin};
 
@@ -136,12 +139,12 @@ extern "C" BOOL pdlBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPO
     if (isMaskingRop(rop) && !pdlIsOneBitBitmap(source)) {
         BOOL declined = FALSE;
         const BOOL drawn = pdlTwoColourBlit(pdev, call, keepColour, declined);
-        return declined ? pdlBlitEngineFallback(pdev, call, callerRop) : drawn;
+        return output.answer(declined ? pdlBlitEngineFallback(pdev, call, callerRop) : drawn);
     }
     BOOL handled = FALSE;
     const BOOL drawn = pdlSourceRopBlit(pdev, rop, call, handled);
-    if (handled) return drawn;
-    return remainingRop(pdev, call, rop);
+    if (handled) return output.answer(drawn);
+    return output.answer(remainingRop(pdev, call, rop));
 }
 
 }  // namespace pscore

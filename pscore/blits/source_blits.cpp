@@ -6,6 +6,7 @@
 #include "blits/blits.h"
 
 #include "images/image_writer.h"
+#include "output/output_core.h"
 #include <settings/host_object.h>
 #include <win/errors.h>
 
@@ -75,8 +76,9 @@ extern "C" BOOL pdlCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLA
         return pdlEngineStretch(pdev, EngineStretchCall{target, source, nullptr, clip, xlate, nullptr, nullptr,
                                                         targetRect, &sourceRect, nullptr});
     }
-    return pdlClipAndEmitImage(pdev, clip, source, targetRect->right - targetRect->left,
-                               targetRect->bottom - targetRect->top, sourcePoint, targetRect, xlate);
+    const OutputScope output(pdev);
+    return output.answer(pdlClipAndEmitImage(pdev, clip, source, targetRect->right - targetRect->left,
+                                             targetRect->bottom - targetRect->top, sourcePoint, targetRect, xlate));
 }
 
 extern "C" BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
@@ -99,8 +101,9 @@ extern "C" BOOL pdlStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, C
                                                         halftoneOrigin, targetRect, sourceRect, maskPoint});
     }
     const POINTL origin{sourceRect->left, sourceRect->top};
-    return pdlClipAndEmitImage(pdev, clip, source, sourceRect->right - sourceRect->left,
-                               sourceRect->bottom - sourceRect->top, &origin, targetRect, xlate);
+    const OutputScope output(pdev);
+    return output.answer(pdlClipAndEmitImage(pdev, clip, source, sourceRect->right - sourceRect->left,
+                                             sourceRect->bottom - sourceRect->top, &origin, targetRect, xlate));
 }
 
 }  // namespace pscore

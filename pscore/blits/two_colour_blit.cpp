@@ -166,15 +166,16 @@ bool writeHead(PdlPdev* pdev, const TwoColourCall& call, const RECTL& d, const S
            pdlFormat(pdev, "imsk\n") >= 0;
 }
 
-// The rows as bits, 1 for white, each row's unused low bits set.
+// The rows as bits, 1 for white, each row's unused low bits set. A failed
+// chunk is kept and refuses the rest: the output answers once, at the end.
 bool writeMask(PdlPdev* pdev, const SourcePixels& pixels) {
     BYTE chunk[kMaskChunk];
     DWORD used = 0;
     auto put = [&](BYTE b) {
         chunk[used++] = b;
-        if (used < kMaskChunk) return true;
+        if (used < kMaskChunk) return;
         used = 0;
-        return pdlWrite(pdev, chunk, kMaskChunk, kModeKeep) != FALSE;
+        pdlWrite(pdev, chunk, kMaskChunk, kModeKeep);
     };
     for (LONG y = 0; y < pixels.height; ++y) {
         BYTE bits = 0;
@@ -182,16 +183,17 @@ bool writeMask(PdlPdev* pdev, const SourcePixels& pixels) {
         for (; x < pixels.width; ++x) {
             bits = static_cast<BYTE>(bits << 1 | (pixels.at(x, y).white() ? 1 : 0));
             if (x % 8 == 7) {
-                if (!put(bits)) return false;
+                put(bits);
                 bits = 0;
             }
         }
         if (x % 8 != 0) {
             const int unused = 8 - x % 8;
-            if (!put(static_cast<BYTE>(bits << unused | ((1 << unused) - 1)))) return false;
+            put(static_cast<BYTE>(bits << unused | ((1 << unused) - 1)));
         }
     }
-    return used == 0 || pdlWrite(pdev, chunk, used, kModeKeep) != FALSE;
+    if (used != 0) pdlWrite(pdev, chunk, used, kModeKeep);
+    return pdlOutputOk(pdev);
 }
 
 // The emit pass once the table and the source are had: nothing is written

@@ -42,15 +42,14 @@ bool lines(PdlPdev* pdev, ULONG style, const RECTL& bounds, const POINTL& origin
     const LONG w = u * ((bounds.right + u - left - 1) / u);
     const LONG h = u * ((bounds.bottom + u - top - 1) / u);
     const LONG bottom = top + h;
-    bool ok = true;
     if (style == kHorizontal || style == kVertical || style == kCross) {
-        if (style != kVertical) ok = pdlFormat(pdev, "%d %d %d %d %d htxh ", u, w, left, top, h / u) >= 0;
-        if (ok && style != kHorizontal) ok = pdlFormat(pdev, "%d %d %d %d %d htxv ", u, h, left, top, w / u) >= 0;
+        if (style != kVertical) pdlFormat(pdev, "%d %d %d %d %d htxh ", u, w, left, top, h / u);
+        if (style != kHorizontal) pdlFormat(pdev, "%d %d %d %d %d htxv ", u, h, left, top, w / u);
     } else {
-        if (style != kForward) ok = pdlFormat(pdev, "%d %d %d %d htxbd ", u, left, top, (h + w) / u) >= 0;
-        if (ok && style != kBackward) ok = pdlFormat(pdev, "%d %d %d %d htxfd ", u, left, bottom, (h + w) / u) >= 0;
+        if (style != kForward) pdlFormat(pdev, "%d %d %d %d htxbd ", u, left, top, (h + w) / u);
+        if (style != kBackward) pdlFormat(pdev, "%d %d %d %d htxfd ", u, left, bottom, (h + w) / u);
     }
-    return ok;
+    return pdlOutputOk(pdev);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ PatternWrite pdlPatternImage(PdlPdev* pdev, const RealizedBrush& b, LONG xPhase,
     const SIZE_T width = colourPage ? 3 : 1;
     const SIZE_T size = width * static_cast<SIZE_T>(b.width) * static_cast<SIZE_T>(b.height);
     const BYTE flip = invert ? 0xFF : 0x00;
-    const bool ok =
+    const bool tiled =
         pdlFormat(pdev, "<") >= 0 && writeTile(pdev, size, [&](BYTE* tile) {
             for (LONG y = 0; y < b.height; ++y) {
                 for (LONG x = 0; x < b.width; ++x, tile += width) {
@@ -62,12 +62,14 @@ PatternWrite pdlPatternImage(PdlPdev* pdev, const RealizedBrush& b, LONG xPhase,
                     }
                 }
             }
-        }) &&
-        pdlFormat(pdev, colourPage ? ">{colspABC setcolorspace\n" : ">{colspA setcolorspace\n") >= 0 &&
-        pdlFormat(pdev, "<</ImageType 1 /Width %d /Height %d /BitsPerComponent 8\n", b.width, b.height) >= 0 &&
-        pdlFormat(pdev, settings::fBitmapSmoothing(pdev) ? "/Interpolate true " : "/Interpolate false ") >= 0 &&
-        pdlFormat(pdev, colourPage ? "/ImageMatrix _i /DataSource _s /Decode [0 1 0 1 0 1]>> image}bind\n"
-                                   : "/ImageMatrix _i /DataSource _s /Decode [0 1]>> image}bind\n") >= 0;
+        });
+    if (!tiled) return PatternWrite::Failed;
+    // A failed write is kept and refuses the rest: the last one answers for all.
+    pdlFormat(pdev, colourPage ? ">{colspABC setcolorspace\n" : ">{colspA setcolorspace\n");
+    pdlFormat(pdev, "<</ImageType 1 /Width %d /Height %d /BitsPerComponent 8\n", b.width, b.height);
+    pdlFormat(pdev, settings::fBitmapSmoothing(pdev) ? "/Interpolate true " : "/Interpolate false ");
+    const bool ok = pdlFormat(pdev, colourPage ? "/ImageMatrix _i /DataSource _s /Decode [0 1 0 1 0 1]>> image}bind\n"
+                                               : "/ImageMatrix _i /DataSource _s /Decode [0 1]>> image}bind\n") >= 0;
     return ok ? PatternWrite::Written : PatternWrite::Failed;
 }
 

@@ -62,8 +62,9 @@ bool endType1(PdlPdev* pdev, bool define) {
         !pdlWriteEexecFormat(pdev, "mark currentfile closefile\n")) {
         return false;
     }
+    // A failed line is kept and refuses the rest: the last one answers for all.
     for (DWORD i = 0; i < kZeroLines; ++i) {
-        if (pdlFormat(pdev, "\n0000000000000000000000000000000000000000000000000000000000000000") < 0) return false;
+        pdlFormat(pdev, "\n0000000000000000000000000000000000000000000000000000000000000000");
     }
     if (pdlFormat(pdev, "\ncleartomark\n") < 0) return false;
     if (!pdev->pFontState->fEexecAscii85) return true;
@@ -78,8 +79,8 @@ bool redefineType42(DownloadRun& run, const char* name) {
     if (pdlFormat(pdev, " /%s %s RedefineFont\n", name, name) < 0) return false;
     if (!pdlIsBigFont(entry) || !entry.fComposite) return true;
     const DWORD subfont = (entry.iNextCode ? entry.iNextCode - 1u : 0u) / kSubfontGlyphs;
-    return pdlFormat(pdev, "/%s $origff begin FDepVector %d /%s $origff put end\n", entry.szName, static_cast<LONG>(subfont), name) >= 0 &&
-           pdlFormat(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", entry.szName, entry.szName) >= 0;
+    pdlFormat(pdev, "/%s $origff begin FDepVector %d /%s $origff put end\n", entry.szName, static_cast<LONG>(subfont), name);
+    return pdlFormat(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", entry.szName, entry.szName) >= 0;
 }
 
 }  // namespace

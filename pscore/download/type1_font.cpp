@@ -75,12 +75,13 @@ bool writeInfo(const FontProgram& font, const char* name, DWORD subfont) {
             break;
         }
     }
-    return pdlFormat(pdev, "%%!FontType1-1.0: %s\n%% Made from the TrueType font %s\n", name, fullName) >= 0 &&
-           pdlFormat(pdev, "11 dict begin\n/FontInfo 8 dict dup begin\n/FullName (%s) def\n", fullName) >= 0 &&
-           pdlFormat(pdev, "/FamilyName (%s) def\n/Weight (%s) def\n", familyName, weight->name) >= 0 &&
-           pdlFormat(pdev, "/ItalicAngle %f def\n/isFixedPitch %b def\n", ifi.lItalicAngle * 256 / 10,
-                     static_cast<BOOL>(ifi.jWinPitchAndFamily & 1)) >= 0 &&
-           pdlFormat(pdev, "/UnderlinePosition %d def\n/UnderlineThickness %d def\nend def\n",
+    // A failed write is kept and refuses the rest: the last one answers for all.
+    pdlFormat(pdev, "%%!FontType1-1.0: %s\n%% Made from the TrueType font %s\n", name, fullName);
+    pdlFormat(pdev, "11 dict begin\n/FontInfo 8 dict dup begin\n/FullName (%s) def\n", fullName);
+    pdlFormat(pdev, "/FamilyName (%s) def\n/Weight (%s) def\n", familyName, weight->name);
+    pdlFormat(pdev, "/ItalicAngle %f def\n/isFixedPitch %b def\n", ifi.lItalicAngle * 256 / 10,
+              static_cast<BOOL>(ifi.jWinPitchAndFamily & 1));
+    return pdlFormat(pdev, "/UnderlinePosition %d def\n/UnderlineThickness %d def\nend def\n",
                      static_cast<LONG>(ifi.fwdUnderscorePosition), static_cast<LONG>(ifi.fwdUnderscoreSize)) >= 0;
 }
 
@@ -88,11 +89,9 @@ bool writeDictionary(const FontProgram& font, DWORD count, const char* name) {
     PdlPdev* pdev = font.pdev;
     const LONG em = font.ifi->fwdUnitsPerEm;
     const LONG matrixEm = dividedNumbers(font) ? em : 16 * em;
-    if (pdlFormat(pdev, "/FontName /%s def\n/PaintType 0 def\n/FontType 1 def\n", name) < 0 ||
-        pdlFormat(pdev, "/FontMatrix [1 %d div 0 0 1 %d div 0 0] def\n/FontBBox [0 0 0 0]def\n/Encoding 256 array ",
-                  matrixEm, matrixEm) < 0) {
-        return false;
-    }
+    pdlFormat(pdev, "/FontName /%s def\n/PaintType 0 def\n/FontType 1 def\n", name);
+    pdlFormat(pdev, "/FontMatrix [1 %d div 0 0 1 %d div 0 0] def\n/FontBBox [0 0 0 0]def\n/Encoding 256 array ",
+              matrixEm, matrixEm);
     if (pdlNamedAnsiGlyphs(font)) return pdlFormat(pdev, kNamedEncoding) >= 0;
     const LONG named = count < 255 ? static_cast<LONG>(count) : 255;
     return pdlFormat(pdev, "%d EA\n%d 1 255 {1 index exch /.notdef put} for def\n", named - 1, named) >= 0;

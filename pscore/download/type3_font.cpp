@@ -34,8 +34,8 @@ LONG fixToReal(FIX value) {
 // nothing from an empty string, so that every entry has its data.
 bool writeImage(PdlPdev* pdev, const GLYPHBITS* bits) {
     if (bits->sizlBitmap.cx == 0 || bits->sizlBitmap.cy == 0) return pdlFormat(pdev, " 1 1 0 0\n{<>}") >= 0;
-    return pdlFormat(pdev, " %d %d ", bits->sizlBitmap.cx, bits->sizlBitmap.cy) >= 0 &&
-           pdlFormat(pdev, "%d %d\n", -bits->ptlOrigin.x, -bits->ptlOrigin.y) >= 0 && pdlWriteGlyphBitmap(pdev, bits);
+    pdlFormat(pdev, " %d %d ", bits->sizlBitmap.cx, bits->sizlBitmap.cy);
+    return pdlFormat(pdev, "%d %d\n", -bits->ptlOrigin.x, -bits->ptlOrigin.y) >= 0 && pdlWriteGlyphBitmap(pdev, bits);
 }
 
 }  // namespace
@@ -53,10 +53,8 @@ BOOL pdlWriteType3Header(const FontProgram& font, const HGLYPH* glyphs, DWORD co
     font.entry->iKind = kKindType3;
     const LONG c = pdlEmPixels(font);
     const DWORD entries = (count < 255 ? count : 255) + (glyphs ? 0 : 1);
-    if (pdlFormat(pdev, "10 dict dup begin\n/FontType 3 def\n/FontMatrix [1 %d div 0 0 1 %d div 0 0] def\n", c, c) < 0 ||
-        pdlFormat(pdev, "%s/CD %d dict def\n", kType3Body, static_cast<LONG>(entries)) < 0) {
-        return FALSE;
-    }
+    pdlFormat(pdev, "10 dict dup begin\n/FontType 3 def\n/FontMatrix [1 %d div 0 0 1 %d div 0 0] def\n", c, c);
+    if (pdlFormat(pdev, "%s/CD %d dict def\n", kType3Body, static_cast<LONG>(entries)) < 0) return FALSE;
     if (glyphs) return pdlWriteGivenGlyphs(font, glyphs, count, pdlWriteType3Glyph);
     return pdlFormat(pdev, "CD /.notdef[.24 0 0 0 0 1 1 0 0 {<>}]put\n") >= 0;
 }
@@ -69,16 +67,15 @@ BOOL pdlWriteType3Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL
     const auto* data = static_cast<const GLYPHDATA*>(fetched);
     const GLYPHBITS* bits = data->gdf.pgb;
     if (!bits || bits->sizlBitmap.cx < 0 || bits->sizlBitmap.cy < 0) return TRUE;
-    LONG written;
     if (notdef) {
-        written = pdlFormat(pdev, "CD /.notdef");
+        pdlFormat(pdev, "CD /.notdef");
     } else {
         const LONG code = static_cast<LONG>(pdlGlyphCode(*font.entry, index));
-        written = pdlFormat(pdev, "Encoding %d /c%d put CD /c%d", code, code, code);
+        pdlFormat(pdev, "Encoding %d /c%d put CD /c%d", code, code, code);
     }
     const RECTL& ink = data->rclInk;
-    if (written < 0 ||
-        pdlFormat(pdev, " [%f %d %d %d %d", fixToReal(data->fxD), ink.left, -ink.top, ink.right, -ink.bottom) < 0 ||
+    // The glyph's image goes out only after what precedes it did.
+    if (pdlFormat(pdev, " [%f %d %d %d %d", fixToReal(data->fxD), ink.left, -ink.top, ink.right, -ink.bottom) < 0 ||
         !writeImage(pdev, bits) || pdlFormat(pdev, "]put\n") < 0) {
         return FALSE;
     }

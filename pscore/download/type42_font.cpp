@@ -38,23 +38,25 @@ void glyfOwner(const DownloadedFontEntry& entry, const PdlType42State& s, char (
     if (pdlIsBigFont(entry)) pdlAppendSubfontSuffix(out, 0);
 }
 
-bool writeEncoding(const FontProgram& font) {
+// The writers below check nothing: a failed write is kept on the output,
+// refuses the writes after it, and the next write that is checked fails.
+void writeEncoding(const FontProgram& font) {
     const PdlType42State& s = *font.entry->pT42;
     const bool named = font.entry->fNamedGlyphs && settings::fDownloadingFont(font.pdev) == 0 && s.bCharset == 0;
-    return pdlFormat(font.pdev, named ? "/Encoding 256 array def 0 1 255 { Encoding exch dup LATENC exch 1 add get dup 0 eq "
-                                        "{ pop /.notdef } if put }for\n"
-                                      : "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for def\n") >= 0;
+    pdlFormat(font.pdev, named ? "/Encoding 256 array def 0 1 255 { Encoding exch dup LATENC exch 1 add get dup 0 eq "
+                                 "{ pop /.notdef } if put }for\n"
+                               : "/Encoding 256 array 0 1 255 {1 index exch /.notdef put} for def\n");
 }
 
-bool writeMetrics(PdlPdev* pdev, const PdlType42State& s) {
+void writeMetrics(PdlPdev* pdev, const PdlType42State& s) {
     const LONG u = s.upem;
     const bool post = !s.apTable[kT42Post].empty();
     const LONG position = post ? signedAt(s, kT42Post, 8) : 0, thickness = post ? signedAt(s, kT42Post, 10) : 0;
-    return pdlFormat(pdev, "/FontBBox [%d %d div %d %d div %d %d div %d %d div] def\n", signedAt(s, kT42Head, 36), u,
-                     signedAt(s, kT42Head, 38), u, signedAt(s, kT42Head, 40), u, signedAt(s, kT42Head, 42), u) >= 0 &&
-           pdlFormat(pdev, "/FontInfo 2 dict def\nFontInfo /UnderlinePosition %d %d div put\n", position, u) >= 0 &&
-           pdlFormat(pdev, "FontInfo /UnderlineThickness %d %d div put\n", thickness, u) >= 0 &&
-           pdlFormat(pdev, "/UnderlinePosition %d %d div def\n/UnderlineThickness %d %d div def\n", position, u, thickness, u) >= 0;
+    pdlFormat(pdev, "/FontBBox [%d %d div %d %d div %d %d div %d %d div] def\n", signedAt(s, kT42Head, 36), u,
+              signedAt(s, kT42Head, 38), u, signedAt(s, kT42Head, 40), u, signedAt(s, kT42Head, 42), u);
+    pdlFormat(pdev, "/FontInfo 2 dict def\nFontInfo /UnderlinePosition %d %d div put\n", position, u);
+    pdlFormat(pdev, "FontInfo /UnderlineThickness %d %d div put\n", thickness, u);
+    pdlFormat(pdev, "/UnderlinePosition %d %d div def\n/UnderlineThickness %d %d div def\n", position, u, thickness, u);
 }
 
 // A table's data padded to four bytes, in strings of at most 0xFFF8 bytes,
@@ -84,10 +86,8 @@ bool writeSfnts(PdlPdev* pdev, PdlType42State& s) {
             continue;
         }
         s.iFirstGlyfString = strings;
-        if (pdlFormat(pdev, "[\n") < 0) return false;
-        for (WORD length : s.pieceLen) {
-            if (pdlFormat(pdev, "%u\n", static_cast<DWORD>(length) + 1) < 0) return false;
-        }
+        pdlFormat(pdev, "[\n");
+        for (WORD length : s.pieceLen) pdlFormat(pdev, "%u\n", static_cast<DWORD>(length) + 1);
         if (pdlFormat(pdev, "] {string} forall\n") < 0) return false;
         strings += static_cast<DWORD>(s.pieceLen.size());
     }
@@ -158,11 +158,11 @@ BOOL pdlWriteType42Font(const FontProgram& font, const HGLYPH* glyphs, DWORD cou
     if (check && pdlFormat(pdev, "Check42\n") < 0) return FALSE;
     pdev->pFontState->fCheck42Sent = TRUE;
     const LONG shear = (font.fo && (font.fo->flFontType & FO_SIM_ITALIC)) ? kItalicShear : 0;
-    if (pdlFormat(pdev, "/%s dup 13 dict dup begin\n/FontName (%s) def\n/FontType 42 def\n", name, name) < 0 ||
-        pdlFormat(pdev, "/FontMatrix [1 0 0.%d 1 0 0] def\n/PaintType 0 def\n", shear) < 0 || !writeMetrics(pdev, s) ||
-        !writeEncoding(font) || pdlFormat(pdev, "/CharStrings 256 dict dup begin /.notdef 0 def\nend def\n") < 0) {
-        return FALSE;
-    }
+    pdlFormat(pdev, "/%s dup 13 dict dup begin\n/FontName (%s) def\n/FontType 42 def\n", name, name);
+    pdlFormat(pdev, "/FontMatrix [1 0 0.%d 1 0 0] def\n/PaintType 0 def\n", shear);
+    writeMetrics(pdev, s);
+    writeEncoding(font);
+    if (pdlFormat(pdev, "/CharStrings 256 dict dup begin /.notdef 0 def\nend def\n") < 0) return FALSE;
     if (subfont > 0) {
         char first[kFontNameSize];
         glyfOwner(entry, s, first);

@@ -6,6 +6,7 @@
 #include "escapes/escapes.h"
 #include "escapes/eps_bounding_box.h"
 #include "gstate/graphics_state.h"
+#include "output/output_core.h"
 #include "output/ps_formatter.h"
 
 #include <cmath>
@@ -74,6 +75,7 @@ extern "C" ULONG pdlDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RE
     using namespace escapes;
     PdlPdev* pdev = surface ? reinterpret_cast<PdlPdev*>(surface->dhpdev) : nullptr;
     if (!pdev) return invalidEscape(0);
+    const OutputScope output(pdev);  // the escape answers its own failures
     const EscapeInput input(in, inSize);
     if (escape == QUERYESCSUPPORT) {
         const std::optional<WORD> asked = input.read<WORD>(0);

@@ -105,14 +105,16 @@ bool rectangleIsPage(const PdlPdev* pdev, const LONG (&r)[4]) {
     return (w == pw && h == ph) || (w == ph && h == pw);
 }
 
-// The transform's four 32.32 entries as 64-bit values, then its offsets.
+// The transform's four 32.32 entries as 64-bit values, then its offsets. A
+// failed write is kept and refuses the rest: the last one answers for all.
 bool writeTransformMatrix(PdlPdev* pdev) {
     const PageTransformData& t = pdev->pageTransform;
     const std::int64_t factors[] = {t.m11, t.m12, t.m21, t.m22};
     for (std::size_t i = 0; i < std::size(factors); ++i) {
         const auto bits = static_cast<std::uint64_t>(factors[i]);
         const auto low = static_cast<DWORD>(bits), high = static_cast<DWORD>(bits >> 32);
-        if ((i > 0 && !pdlWriteString(pdev, " ", kModeGenerator)) || !pdlWrite64(pdev, low, high)) return false;
+        if (i > 0) pdlWriteString(pdev, " ", kModeGenerator);
+        pdlWrite64(pdev, low, high);
     }
     return pdlFormat(pdev, " %l %l", LONG{t.dx}, LONG{t.dy}) >= 0;
 }

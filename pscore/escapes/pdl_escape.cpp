@@ -301,6 +301,8 @@ extern "C" ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID i
     using namespace escapes;
     PdlPdev* pdev = pdevOf(surface);
     if (!pdev) return invalidEscape(0);
+    // Each escape answers its own failures: the scope keeps none past it.
+    const OutputScope output(pdev);
     EscapeCall call{pdev, surface, escape, EscapeInput(in, inSize), EscapeOutput(out, outSize)};
     if (escape == QUERYESCSUPPORT) {
         const std::optional<WORD> asked = call.in.read<WORD>(0);

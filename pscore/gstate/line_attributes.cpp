@@ -32,14 +32,15 @@ bool sameDash(const LINEATTRS& cached, const LINEATTRS& attrs) {
     return count == 0 || std::memcmp(cached.pstyle, attrs.pstyle, sizeof(FLOAT_LONG) * count) == 0;
 }
 
-// "[e1 e2 ... ]phase sd\n", each value already in 24.8.
+// "[e1 e2 ... ]phase sd\n", each value already in 24.8. The output keeps a
+// failed write and refuses the rest: the last write answers for all.
 template <class ToFixed>
 bool writeDash(PdlPdev* pdev, const LINEATTRS& attrs, ToFixed toFixed) {
     DWORD count = styleCount(attrs);
     if (count == 0) return pdlFormat(pdev, "[]0 sd\n") >= 0;
-    bool ok = pdlFormat(pdev, "[") >= 0;
-    for (DWORD i = 0; ok && i < count; ++i) ok = pdlFormat(pdev, "%f ", toFixed(attrs.pstyle[i])) >= 0;
-    return ok && pdlFormat(pdev, "]%f sd\n", toFixed(attrs.elStyleState)) >= 0;
+    pdlFormat(pdev, "[");
+    for (DWORD i = 0; i < count; ++i) pdlFormat(pdev, "%f ", toFixed(attrs.pstyle[i]));
+    return pdlFormat(pdev, "]%f sd\n", toFixed(attrs.elStyleState)) >= 0;
 }
 
 // The cache takes the record's style: a private copy of at least one element.

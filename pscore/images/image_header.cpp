@@ -14,8 +14,9 @@ namespace {
 bool put(PdlPdev* pdev, const char* text) { return pdlFormat(pdev, "%s", text) >= 0; }
 
 // Hexadecimal palette entries, width bytes each, a line end after every
-// perLine entries and a blank otherwise.
-bool writePalette(PdlPdev* pdev, const BYTE* palette, DWORD entries, DWORD width, DWORD perLine) {
+// perLine entries and a blank otherwise. Unchecked: a failed line is kept on
+// the output and fails the next write that is checked.
+void writePalette(PdlPdev* pdev, const BYTE* palette, DWORD entries, DWORD width, DWORD perLine) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     char line[64 * 3 + 64];
     DWORD n = 0;
@@ -27,11 +28,10 @@ bool writePalette(PdlPdev* pdev, const BYTE* palette, DWORD entries, DWORD width
         }
         line[n++] = (i + 1) % perLine == 0 ? '\n' : ' ';
         if (line[n - 1] == '\n' || i + 1 == entries) {
-            if (!pdlWrite(pdev, line, n, kModeGenerator)) return false;
+            pdlWrite(pdev, line, n, kModeGenerator);
             n = 0;
         }
     }
-    return true;
 }
 
 LONG rowBytes(LONG width, LONG components, LONG bits) {
@@ -63,10 +63,9 @@ BOOL pdlWriteColorSpace(PdlPdev* pdev, LONG colourSpace, bool greyPage, LONG bit
             if (!palette) return FALSE;
             const DWORD entries = 1u << bits;
             const LONG highest = static_cast<LONG>(entries) - 1;
-            const bool ok = pdlFormat(pdev, greyPage ? "\n[/Indexed colspA %l <\n" : "\n[/Indexed colspABC %l <\n",
-                                      highest) >= 0 &&
-                            writePalette(pdev, palette, entries, greyPage ? 1 : 3, greyPage ? 64 : 32);
-            return ok && put(pdev, ">\n] setcolorspace\n");
+            pdlFormat(pdev, greyPage ? "\n[/Indexed colspA %l <\n" : "\n[/Indexed colspABC %l <\n", highest);
+            writePalette(pdev, palette, entries, greyPage ? 1 : 3, greyPage ? 64 : 32);
+            return put(pdev, ">\n] setcolorspace\n");
         }
         default: return TRUE;
     }
@@ -85,10 +84,12 @@ BOOL pdlImageHeader(PdlPdev* pdev, const ImageGeometry& g, const ImageDescriptio
     const RECTL& r = g.destination;
     const BOOL smooth = settings::fBitmapSmoothing(pdev) != 0;
     bool rgbDct = false;
-    return pdlFormat(pdev, "%l %l %d %l %l %l %l %b ", g.width, g.height, d.bitsPerComponent, r.right - r.left,
-                     r.bottom - r.top, r.left, r.top, smooth) >= 0 &&
-           pdlWriteDecode(pdev, d.decode, d.bitsPerComponent) &&
-           pdlFormat(pdev, "%d bi ", pdlImageProcIndex(encoding)) >= 0 &&
+    pdlFormat(pdev, "%l %l %d %l %l %l %l %b ", g.width, g.height, d.bitsPerComponent, r.right - r.left,
+              r.bottom - r.top, r.left, r.top, smooth);
+    pdlWriteDecode(pdev, d.decode, d.bitsPerComponent);
+    // The last write answers for the ones before it (a failed one is kept
+    // and refuses the rest); the data's filters are pushed only after it.
+    return pdlFormat(pdev, "%d bi ", pdlImageProcIndex(encoding)) >= 0 &&
            pdlWriteColorSpace(pdev, d.colourSpace, d.greyPage, d.bitsPerComponent, d.palette, d.greyLevel, encoding,
                               rgbDct) &&
            pdlWriteImageOperator(pdev, d.kind, g.width, g.height, d.components, d.bitsPerComponent, encoding);

@@ -55,6 +55,7 @@ void endDocumentState(PdlPdev* pdev) {
 
 BOOL pdlEndDocument(PdlPdev* pdev, FLONG flags) noexcept {
     using namespace jobctl;
+    const OutputScope output(pdev);
     const JobControlServices& services = pdlJobControlServices();
     bool refused = pdev->fDocumentRefused != 0;
     pdev->flags2 |= kPageDocumentEnding;

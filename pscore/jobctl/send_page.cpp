@@ -48,6 +48,7 @@ BOOL endPageOnSheet(PdlPdev* pdev) {
 BOOL pdlSendPageOf(PdlPdev* pdev) noexcept {
     using namespace jobctl;
     const JobControlServices& services = pdlJobControlServices();
+    const OutputScope output(pdev);
     pdev->fPageOpen = 0;
     if (pdev->fDocumentRefused) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -77,6 +78,7 @@ extern "C" BOOL pdlSendPage(SURFOBJ* surface) noexcept {
 }
 
 BOOL pdlStartPageOf(PdlPdev* pdev) noexcept {
+    const OutputScope output(pdev);
     pdlSpoolerStartPage(pdev);
     pdev->flags &= ~kJobPostScriptIgnore;
     pdev->flags |= kJobPageStarted;

@@ -2,6 +2,7 @@
 #include "jobctl/document_title.h"
 #include "jobctl/job_control.h"
 #include "jobctl/job_state.h"
+#include "output/output_core.h"
 #include "output/output_hooks.h"
 #include <win/errors.h>
 
@@ -51,6 +52,9 @@ bool tokenisedOutput(PdlPdev* pdev) {
 
 BOOL pdlStartDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) noexcept {
     using namespace jobctl;
+    // A document setup that fails here is sent again at the first page: the
+    // document starts all the same, and the failure is not kept past it.
+    const OutputScope output(pdev);
     const JobControlServices& services = pdlJobControlServices();
     bool reset = (pdev->flags & kJobResetInDocument) != 0;
     pdev->flags |= kJobInDocument;

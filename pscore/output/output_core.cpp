@@ -73,11 +73,22 @@ BOOL pdlSetOutputMode(PdlPdev* pdev, LONG mode) noexcept {
     return emitSwitch(pdev, old, mode);
 }
 
-BOOL pdlWrite(PdlPdev* pdev, const void* bytes, DWORD count, LONG mode) noexcept {
+namespace {
+
+BOOL writeThrough(PdlPdev* pdev, const void* bytes, DWORD count, LONG mode) {
     if (pdev->flags & kJobNoOutput) return FALSE;
     if (!pdlEnsurePageBegun(pdev)) return FALSE;
     if (!pdlSetOutputMode(pdev, mode)) return FALSE;
     return pdlTopWrite(pdev, static_cast<const BYTE*>(bytes), count);
+}
+
+}  // namespace
+
+BOOL pdlWrite(PdlPdev* pdev, const void* bytes, DWORD count, LONG mode) noexcept {
+    if (!pdlOutputOk(pdev)) return FALSE;
+    if (writeThrough(pdev, bytes, count, mode)) return TRUE;
+    pdlKeepOutputFailure(pdev);
+    return FALSE;
 }
 
 BOOL pdlWriteString(PdlPdev* pdev, const char* text, LONG mode) noexcept {
@@ -86,6 +97,8 @@ BOOL pdlWriteString(PdlPdev* pdev, const char* text, LONG mode) noexcept {
 
 extern "C" BOOL pdlWriteDev(PdlPdev* pdev, DWORD flags, const void* buffer, DWORD count) noexcept {
     if ((flags & kWriteDevSkipInEpsOrMacro) && pdev->fEpsOrMacroRun) return TRUE;
+    // Called from outside as well: a failure it keeps ends with the call.
+    const OutputScope output(pdev);
     return pdlWrite(pdev, buffer, count, kModeGenerator);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "output/output_test_support.h"
+#include "output/ps_formatter.h"
 
 namespace pscore {
 namespace {
@@ -27,6 +28,31 @@ TEST(OutputCore, HexInLinesOf128) {
         }
         EXPECT_EQ(text, expected) << count;
     }
+}
+
+TEST(OutputCore, AFailedWriteIsKeptAndRefusesTheLaterWritesOfItsEntryPoint) {
+    OutputPdev out(false);
+    {
+        const OutputScope call(&out.pdev);
+        out.pdev.flags |= kJobNoOutput;
+        EXPECT_FALSE(pdlWriteString(&out.pdev, "lost", kModeGenerator));
+        out.pdev.flags &= ~kJobNoOutput;
+        EXPECT_FALSE(pdlWriteString(&out.pdev, "refused", kModeGenerator));
+        EXPECT_LT(pdlFormat(&out.pdev, "%d", 1), 0);
+        {
+            const OutputScope nested(&out.pdev);
+            EXPECT_FALSE(pdlWriteString(&out.pdev, "nested", kModeGenerator)) << "a nested call shares the failure";
+            EXPECT_FALSE(nested.answer(TRUE));
+        }
+        EXPECT_FALSE(call.answer(TRUE));
+        EXPECT_EQ(call.answer<ULONG>(1, 0), 0u);
+    }
+    EXPECT_TRUE(pdlOutputOk(&out.pdev)) << "no failure outlives its entry point";
+    EXPECT_EQ(out.pdev.iOutputScopes, 0);
+    const OutputScope next(&out.pdev);
+    EXPECT_TRUE(pdlWriteString(&out.pdev, "next", kModeGenerator));
+    EXPECT_TRUE(next.answer(TRUE));
+    EXPECT_EQ(printedText(out), "next");
 }
 
 TEST(OutputCore, NothingIsWrittenWithoutOutputOrBeforeAPageCanBegin) {

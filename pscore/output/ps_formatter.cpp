@@ -204,6 +204,7 @@ DWORD pdlBinaryInteger(LONG value, BYTE* out) noexcept {
 }
 
 LONG pdlFormatV(PdlPdev* pdev, const char* format, std::va_list args) noexcept {
+    if (!pdlOutputOk(pdev)) return -1;
     const FormStyle style = styleFor(pdev, format);
     char stackBuffer[kStackBuffer];
     std::va_list again;
@@ -215,6 +216,7 @@ LONG pdlFormatV(PdlPdev* pdev, const char* format, std::va_list args) noexcept {
         text = static_cast<char*>(jfHeapAlloc(sink.length()));
         if (!text) {
             va_end(again);
+            pdlKeepOutputFailure(pdev);
             return -1;
         }
         Sink exact(text, sink.length());

@@ -177,7 +177,8 @@ extern "C" BOOL pdlStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XF
     PdlPdev* pdev = pdevOf(surface);
     BOOL answer = FALSE;
     if (entryAnswer(pdev, path, answer)) return answer;
-    return strokePath(pdev, path, clip, xform, brush, attrs, mix);
+    const OutputScope output(pdev);
+    return output.answer(strokePath(pdev, path, clip, xform, brush, attrs, mix));
 }
 
 extern "C" BOOL pdlFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
@@ -185,7 +186,8 @@ extern "C" BOOL pdlFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUS
     PdlPdev* pdev = pdevOf(surface);
     BOOL answer = FALSE;
     if (entryAnswer(pdev, path, answer)) return answer;
-    return fillPath(pdev, surface, path, clip, brush, brushOrigin, mix, options);
+    const OutputScope output(pdev);
+    return output.answer(fillPath(pdev, surface, path, clip, brush, brushOrigin, mix, options));
 }
 
 extern "C" BOOL pdlStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
@@ -194,9 +196,10 @@ extern "C" BOOL pdlStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* c
     PdlPdev* pdev = pdevOf(surface);
     BOOL answer = FALSE;
     if (entryAnswer(pdev, path, answer)) return answer;
-    if (fillMix == kMixNop) return strokePath(pdev, path, clip, xform, strokeBrush, attrs, kMixNop);
-    return strokeAndFillPath(pdev, surface, path, clip, xform, strokeBrush, attrs, fillBrush, brushOrigin, fillMix,
-                             options);
+    const OutputScope output(pdev);
+    if (fillMix == kMixNop) return output.answer(strokePath(pdev, path, clip, xform, strokeBrush, attrs, kMixNop));
+    return output.answer(strokeAndFillPath(pdev, surface, path, clip, xform, strokeBrush, attrs, fillBrush,
+                                           brushOrigin, fillMix, options));
 }
 
 extern "C" BOOL pdlPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) noexcept {
@@ -205,9 +208,10 @@ extern "C" BOOL pdlPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINT
     if (entryAnswer(pdev, clip, answer)) return answer;
     PATHOBJ* region = CLIPOBJ_ppoGetPath(clip);
     if (!region) return FALSE;
+    const OutputScope output(pdev);
     answer = fillPath(pdev, surface, region, nullptr, brush, brushOrigin, mix, FP_ALTERNATEMODE);
     EngDeletePath(region);
-    return answer;
+    return output.answer(answer);
 }
 
 }  // namespace pscore

@@ -124,6 +124,10 @@ struct PdlPdev {
     LONG iIdentifyMode;  // -1 unset, 0, 1
     LONG iOutputMode;    // current output mode
     LONG iDefaultOutputMode;  // the mode the formatter's writes ask for
+    // The output's kept error: set by the first write of an entry point that
+    // fails, it refuses the writes after it until the entry point answers.
+    LONG fOutputFailed;
+    LONG iOutputScopes;  // entry points in progress on this record
 
     // Compressed stretches.
     LONG fCompressionAllowed;

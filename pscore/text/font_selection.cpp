@@ -74,15 +74,16 @@ LONG scaled(LONG value, LONG numerator, LONG denominator) {
 }
 
 // Step 2 of the selection for a device font: the announcement, the needed
-// set and the reencoding rule.
-void selectDeviceFont(PdlPdev* pdev, FONTOBJ* pfo, TextRunState& run, bool changed) {
+// set and the reencoding rule. False when the announcement or the vertical
+// font's definition did not go out.
+bool selectDeviceFont(PdlPdev* pdev, FONTOBJ* pfo, TextRunState& run, bool changed) {
     PdlTextState& text = textOf(pdev);
     PdlFontState* fonts = pdev->pFontState;
     const BYTE* record = pdlDeviceFont(pdev, run.iFontIndex);
     const DWORD n = run.iFontIndex - 1;
     if (changed) {
         if (!pdlBitsTest(fonts->pIncludedFonts, n)) {
-            pdlIncludeFont(pdev, pdlRecordPsName(record));
+            if (!pdlIncludeFont(pdev, pdlRecordPsName(record))) return false;
             pdlBitsSet(fonts->pIncludedFonts, n);
         }
         pdlBitsSet(fonts->pNeededFonts, n);
@@ -92,12 +93,13 @@ void selectDeviceFont(PdlPdev* pdev, FONTOBJ* pfo, TextRunState& run, bool chang
     const IFIMETRICS* ifi = deviceIfi(record);
     const BYTE charset = ifi ? ifi->jWinCharSet : 0;
     run.fReencode = (ifi && (ifi->jWinPitchAndFamily & 0xF0) == kDecorativeFamily) || charset == kSymbolCharset ? 0 : 1;
-    if (!pdlCjkCharset(charset)) return;
+    if (!pdlCjkCharset(charset)) return true;
     run.fReencode = 0;
-    if (!verticalFormsFont(record) || text.iLastReencodedFont == static_cast<LONG>(pfo->iUniq)) return;
+    if (!verticalFormsFont(record) || text.iLastReencodedFont == static_cast<LONG>(pfo->iUniq)) return true;
     const char* name = safeFontName(pdev);
-    pdlFormat(pdev, "/_%s%s /%s VF\n", name, verticalFont(record) ? "-V" : "", name);
+    if (pdlFormat(pdev, "/_%s%s /%s VF\n", name, verticalFont(record) ? "-V" : "", name) < 0) return false;
     text.iLastReencodedFont = static_cast<LONG>(pfo->iUniq);
+    return true;
 }
 
 // Every character of the run printable ASCII: the code page 1252 bytes of a
@@ -210,7 +212,7 @@ BOOL pdlSelectTextFont(PdlPdev* pdev, FONTOBJ* pfo, STROBJ* pstro, TextRunState&
     const bool changed =
         static_cast<LONG>(pfo->iUniq) != text.iCurrentFontId || static_cast<LONG>(run.fSubstituted) != text.iCurrentFontMode;
     if (!run.fDeviceFont) return selectDownloadedFont(pdev, pfo, pstro, run, changed);
-    selectDeviceFont(pdev, pfo, run, changed);
+    if (!selectDeviceFont(pdev, pfo, run, changed)) return FALSE;
     if (!changed) return TRUE;
     const BYTE* record = pdlDeviceFont(pdev, run.iFontIndex);
     const BOOL underscore = text.iLastReencodedFont == static_cast<LONG>(pfo->iUniq) || verticalFormsFont(record);

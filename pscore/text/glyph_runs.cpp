@@ -185,23 +185,25 @@ bool showEachGlyph(const ShowContext& c, const GLYPHPOS* glyphs, ULONG first, UL
 }
 
 // The advances of a positioned string, from each glyph to the next, then
-// zeros for the last: pairs when any glyph leaves the first one's line.
+// zeros for the last: pairs when any glyph leaves the first one's line. A
+// failed group is kept and refuses the rest: the last group answers for all.
 bool writeAdvances(PdlPdev* pdev, const GLYPHPOS* glyphs, ULONG first, ULONG count, bool pairs) {
     LONG group[kAdvanceGroup];
     DWORD used = 0;
     auto put = [&](LONG value) {
         if (used == kAdvanceGroup) {
-            if (!pdlWriteIntArray(pdev, group, used) || pdlFormat(pdev, "\n") < 0) return false;
+            pdlWriteIntArray(pdev, group, used);
+            pdlFormat(pdev, "\n");
             used = 0;
         }
         group[used++] = value;
-        return true;
     };
     for (ULONG i = first + 1; i < first + count; ++i) {
-        if (!put(glyphs[i].ptl.x - glyphs[i - 1].ptl.x)) return false;
-        if (pairs && !put(glyphs[i].ptl.y - glyphs[i - 1].ptl.y)) return false;
+        put(glyphs[i].ptl.x - glyphs[i - 1].ptl.x);
+        if (pairs) put(glyphs[i].ptl.y - glyphs[i - 1].ptl.y);
     }
-    if (!put(0) || (pairs && !put(0))) return false;
+    put(0);
+    if (pairs) put(0);
     return pdlWriteIntArray(pdev, group, used) != FALSE;
 }
 
@@ -209,7 +211,8 @@ bool showPositioned(const ShowContext& c, const GLYPHPOS* glyphs, ULONG first, U
     bool pairs = false;
     for (ULONG i = first + 1; i < first + count && !pairs; ++i) pairs = glyphs[i].ptl.y != glyphs[i - 1].ptl.y;
     if (!writeString(c, first, count, count > 1 && ascii85Output(c.pdev))) return false;
-    if (pdlFormat(c.pdev, "[") < 0 || !writeAdvances(c.pdev, glyphs, first, count, pairs)) return false;
+    pdlFormat(c.pdev, "[");
+    writeAdvances(c.pdev, glyphs, first, count, pairs);
     return pdlFormat(c.pdev, "]%d %d M %s\n", glyphs[first].ptl.x, glyphs[first].ptl.y, pairs ? "Txy" : "Tx") >= 0;
 }
 
@@ -218,8 +221,8 @@ bool showPositioned(const ShowContext& c, const GLYPHPOS* glyphs, ULONG first, U
 bool showOpenString(PdlPdev* pdev) {
     const PdlGraphicsState& gs = *pdev->pGraphicsState;
     if (gs.iWatermarkOutlineWidth) {
-        return pdlFormat(pdev, "%b charpath [] 0 setdash ", FALSE) >= 0 &&
-               pdlFormat(pdev, "%d slwmark s\n", gs.iWatermarkOutlineWidth) >= 0;
+        pdlFormat(pdev, "%b charpath [] 0 setdash ", FALSE);
+        return pdlFormat(pdev, "%d slwmark s\n", gs.iWatermarkOutlineWidth) >= 0;
     }
     return pdlFormat(pdev, gs.fWatermarkTransparent ? "SBWMark\n" : "t\n") >= 0;
 }
@@ -243,11 +246,12 @@ BOOL pdlDrawGlyphImage(PdlPdev* pdev, const GLYPHPOS& glyph) noexcept {
     const GLYPHBITS* bits = glyph.pgdf ? glyph.pgdf->pgb : nullptr;
     if (!bits || bits->sizlBitmap.cx <= 0 || bits->sizlBitmap.cy <= 0) return TRUE;
     const LONG w = bits->sizlBitmap.cx, h = bits->sizlBitmap.cy;
-    return pdlFormat(pdev, "gsave %d %d rm a translate\n", bits->ptlOrigin.x, bits->ptlOrigin.y) >= 0 &&
-           pdlFormat(pdev, "%d %d scale\n", w, h) >= 0 &&
-           pdlFormat(pdev, "<</ImageType 1 /Width %d /Height %d /Decode [1 0] /ImageMatrix [%d 0 0 %d 0 0] /BitsPerComponent 1\n",
-                     w, h, w, h) >= 0 &&
-           pdlFormat(pdev, "/Interpolate %b /DataSource ", settings::fBitmapSmoothing(pdev) ? TRUE : FALSE) >= 0 &&
+    // The bitmap goes out only after its image dictionary did.
+    pdlFormat(pdev, "gsave %d %d rm a translate\n", bits->ptlOrigin.x, bits->ptlOrigin.y);
+    pdlFormat(pdev, "%d %d scale\n", w, h);
+    pdlFormat(pdev, "<</ImageType 1 /Width %d /Height %d /Decode [1 0] /ImageMatrix [%d 0 0 %d 0 0] /BitsPerComponent 1\n",
+              w, h, w, h);
+    return pdlFormat(pdev, "/Interpolate %b /DataSource ", settings::fBitmapSmoothing(pdev) ? TRUE : FALSE) >= 0 &&
            pdlWriteGlyphBitmap(pdev, bits) && pdlFormat(pdev, ">> im grestore\n") >= 0;
 }
 

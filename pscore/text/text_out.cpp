@@ -7,6 +7,7 @@
 #include "gstate/clip_level.h"
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"
+#include "output/output_core.h"
 #include "output/ps_formatter.h"
 #include "paths/path_drawing.h"
 #include "text/text_output.h"
@@ -129,6 +130,7 @@ extern "C" BOOL pdlTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
         case DrawingEntry::Suppressed: return TRUE;
         case DrawingEntry::Draw: break;
     }
+    const OutputScope output(pdev);
     if ((pfo->flFontType & FO_TYPE_DEVICE) && (pfo->iFace == 0 || pfo->iFace > pdlDeviceFontCount(pdev))) {
         return invalid();
     }
@@ -140,7 +142,7 @@ extern "C" BOOL pdlTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
     if (!textColour(pdev, pboFore) || !textLineAttributes(pdev)) return FALSE;
     if (!showGlyphs(pdev, pstro, pfo, run)) return FALSE;
     if (prclExtra && !extraRectangles(pdev, pso, prclExtra, pboFore, pptlOrg, mix)) return FALSE;
-    return clip.close() ? TRUE : FALSE;
+    return output.answer(clip.close() ? TRUE : FALSE);
 }
 
 }  // namespace pscore
