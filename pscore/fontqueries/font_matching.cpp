@@ -1,5 +1,5 @@
 // TrueType-to-device font matching and substitution.
-#include "fonts/font_matching.h"
+#include "fontqueries/font_matching.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "fonts/font_matching.h"
+#include "fontqueries/font_matching.h"
 #include "gstate/graphics_state.h"
 
 #include <gtest/gtest.h>

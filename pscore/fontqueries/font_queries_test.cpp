@@ -1,4 +1,4 @@
-#include "fonts/font_queries.h"
+#include "fontqueries/font_queries.h"
 
 #include <gtest/gtest.h>
 

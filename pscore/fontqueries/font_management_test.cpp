@@ -1,4 +1,4 @@
-#include "fonts/font_management.h"
+#include "fontqueries/font_management.h"
 
 #include <gtest/gtest.h>
 

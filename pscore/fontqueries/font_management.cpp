@@ -1,7 +1,7 @@
 // The font escapes and soft-font modes of DrvFontManagement. A face to
 // download outside a document is captured into the document setup, as
 // pass-through data is, so that it reaches the printer before any page.
-#include "fonts/font_management.h"
+#include "fontqueries/font_management.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The device-font queries: the IFIMETRICS, kerning pairs and glyph sets of
 // a face, and the glyph and font metrics of a realisation. Device fonts
 // have no glyph bitmaps here: the printer draws them, GDI only measures.
-#include "fonts/font_queries.h"
+#include "fontqueries/font_queries.h"
 
 #include <cmath>
 #include <cstdlib>

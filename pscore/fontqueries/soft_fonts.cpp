@@ -10,7 +10,7 @@
 #include "download/font_names.h"
 #include "download/type42_font.h"
 #include "fonts/device_font_record.h"
-#include "fonts/font_management.h"
+#include "fontqueries/font_management.h"
 #include "fonts/font_state.h"
 #include <finishing/private_heap.h>
 #include <win/errors.h>
