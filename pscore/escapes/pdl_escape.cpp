@@ -8,7 +8,7 @@
 #include "jobctl/job_control.h"
 #include "output/output_core.h"
 #include "output/spool_stream.h"
-#include "pdev/host_calls.h"
+#include "lifecycle/host_calls.h"
 #include "templates/pdev_templates.h"
 
 #include <string>

@@ -14,7 +14,7 @@
 #include "gstate/graphics_state.h"
 #include "fonts/subst_table.h"
 #include <finishing/private_heap.h>
-#include "pdev/host_calls.h"
+#include "lifecycle/host_calls.h"
 #include <win/gdi_text.h>
 #include <win/strings.h>
 

@@ -8,7 +8,7 @@
 #include "jobctl/job_control.h"
 #include "module/module_state.h"
 #include "module/part_bindings.h"
-#include "pdev/pdl_lifecycle.h"
+#include "lifecycle/pdl_lifecycle.h"
 #include "module/pdl_func_table.h"
 #include "paths/path_drawing.h"
 #include "text/text_output.h"

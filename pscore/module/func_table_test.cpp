@@ -10,7 +10,7 @@
 #include "fontqueries/font_queries.h"
 #include "jobctl/job_control.h"
 #include "paths/path_drawing.h"
-#include "pdev/pdl_lifecycle.h"
+#include "lifecycle/pdl_lifecycle.h"
 #include "text/text_output.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "jobctl/generator/generator_job_services.h"
 #include "jobctl/job_control.h"
 #include "jobctl/page_counters.h"
-#include "pdev/pdev_services.h"
+#include "lifecycle/pdev_services.h"
 #include "placement/page_fragments.h"
 #include "templates/pdev_templates.h"
 

@@ -5,7 +5,7 @@
 #include "gstate/graphics_state.h"
 #include "output/output_core.h"
 #include "output/output_hooks.h"
-#include "pdev/page_metrics.h"
+#include "lifecycle/page_metrics.h"
 #include "placement/page_placement.h"
 #include <settings/model.h>
 #include "templates/injection_list.h"

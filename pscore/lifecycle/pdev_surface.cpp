@@ -1,8 +1,8 @@
 // Slots 4 and 5: the device surface of a PdlPdev.
 #include "access/settings_by_id.h"
-#include "pdev/device_info.h"
-#include "pdev/halftone_state.h"
-#include "pdev/pdl_lifecycle.h"
+#include "lifecycle/device_info.h"
+#include "lifecycle/halftone_state.h"
+#include "lifecycle/pdl_lifecycle.h"
 
 namespace {
 

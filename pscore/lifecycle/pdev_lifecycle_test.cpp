@@ -1,11 +1,11 @@
 // The PDEV life cycle on every model: enable, complete, reset, surfaces, disable.
-#include "pdev/device_info.h"
+#include "lifecycle/device_info.h"
 #include "filters/filter_stage.h"
 #include "output/output_core.h"
-#include "pdev/halftone_state.h"
-#include "pdev/lifecycle_test_support.h"
-#include "pdev/page_metrics.h"
-#include "pdev/pdev_services.h"
+#include "lifecycle/halftone_state.h"
+#include "lifecycle/lifecycle_test_support.h"
+#include "lifecycle/page_metrics.h"
+#include "lifecycle/pdev_services.h"
 #include "access/settings_by_id.h"
 
 #include <dxtest/engine_objects.h>

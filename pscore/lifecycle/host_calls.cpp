@@ -1,4 +1,4 @@
-#include "pdev/host_calls.h"
+#include "lifecycle/host_calls.h"
 
 #include <finishing/private_heap.h>
 

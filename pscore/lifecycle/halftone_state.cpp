@@ -1,4 +1,4 @@
-#include "pdev/halftone_state.h"
+#include "lifecycle/halftone_state.h"
 
 #include <finishing/private_heap.h>
 

@@ -1,4 +1,4 @@
-#include "pdev/page_metrics.h"
+#include "lifecycle/page_metrics.h"
 
 #include "access/derived_values.h"
 #include "output/output_core.h"

@@ -1,4 +1,4 @@
-#include "pdev/device_info.h"
+#include "lifecycle/device_info.h"
 
 #include "access/settings_by_id.h"
 #include "output/output_core.h"

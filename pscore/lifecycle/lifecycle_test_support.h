@@ -3,8 +3,8 @@
 #pragma once
 
 #include <finishing/private_heap.h>
-#include "pdev/pdl_lifecycle.h"
-#include "pdev/pdev_services.h"
+#include "lifecycle/pdl_lifecycle.h"
+#include "lifecycle/pdev_services.h"
 
 #include <settings/devmode_test_support.h>
 #include <settings/mapping.h>

@@ -3,8 +3,8 @@
 #include "access/settings_by_id.h"
 #include "filters/filter_stage.h"
 #include "output/spool_stream.h"
-#include "pdev/pdev_services.h"
-#include "pdev/pdl_lifecycle.h"
+#include "lifecycle/pdev_services.h"
+#include "lifecycle/pdl_lifecycle.h"
 
 #include <win/errors.h>
 

@@ -1,4 +1,4 @@
-#include "pdev/pdev_services.h"
+#include "lifecycle/pdev_services.h"
 
 #include <dx/function_table.h>
 
