@@ -7,7 +7,7 @@
 #include "gstate/graphics_state.h"
 #include "jobctl/job_control.h"
 #include "output/output_core.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 #include "lifecycle/host_calls.h"
 #include "templates/pdev_templates.h"
 

@@ -2,7 +2,7 @@
 #include "jobctl/document_title.h"
 #include "jobctl/job_control.h"
 #include "jobctl/job_state.h"
-#include "output/output_hooks.h"
+#include "spool/output_hooks.h"
 #include <win/errors.h>
 
 namespace pscore {

@@ -7,7 +7,7 @@
 #include <finishing/private_heap.h>
 #include "module/module_state.h"
 #include "output/output_core.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 #include "lifecycle/device_info.h"
 #include "lifecycle/halftone_state.h"
 #include "lifecycle/host_calls.h"

@@ -2,7 +2,7 @@
 #include "access/derived_values.h"
 #include "access/settings_by_id.h"
 #include "filters/filter_stage.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 #include "lifecycle/pdev_services.h"
 #include "lifecycle/pdl_lifecycle.h"
 

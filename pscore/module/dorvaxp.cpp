@@ -4,7 +4,7 @@
 #include "module/module_state.h"
 #include "module/pdl_func_table.h"
 #include "output/output_core.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 #include <dx/module.h>
 #include <win/modules.h>

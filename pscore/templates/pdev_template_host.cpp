@@ -11,7 +11,7 @@
 #include "access/ps_model_data.h"
 #include "templates/settings_reader.h"
 #include "templates/shipped_programs.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 #include "templates/template_dsl.h"
 #include "templates/document_resources.h"
 #include "templates/pjl_text.h"

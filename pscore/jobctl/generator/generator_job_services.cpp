@@ -4,7 +4,7 @@
 #include "fonts/font_state.h"
 #include "gstate/graphics_state.h"
 #include "output/output_core.h"
-#include "output/output_hooks.h"
+#include "spool/output_hooks.h"
 #include "lifecycle/page_metrics.h"
 #include "placement/page_placement.h"
 #include <settings/model.h>

@@ -1,7 +1,7 @@
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 #include <finishing/private_heap.h>
-#include "output/output_hooks.h"
+#include "spool/output_hooks.h"
 #include <dx/function_table.h>
 #include <win/errors.h>
 

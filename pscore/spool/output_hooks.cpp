@@ -1,8 +1,8 @@
-#include "output/output_hooks.h"
+#include "spool/output_hooks.h"
 
 #include <initializer_list>
 
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 namespace pscore {
 namespace {

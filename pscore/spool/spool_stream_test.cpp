@@ -1,4 +1,4 @@
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/output_hooks.h"
+#include "spool/output_hooks.h"
 
 #include <gtest/gtest.h>
 

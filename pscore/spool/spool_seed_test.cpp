@@ -3,7 +3,7 @@
 // to the corpus folder (tests/fuzz/corpus) the stream is also kept there as
 // a seed of outhooks_reader_fuzz, whose first byte says where the reader's
 // input is cut in two.
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 #include <gtest/gtest.h>
 
