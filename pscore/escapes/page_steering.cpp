@@ -12,7 +12,7 @@
 #include "lifecycle/device_info.h"
 #include "placement/page_placement.h"
 #include "templates/injection_list.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 #include <win/strings.h>
 
 #include <cstring>

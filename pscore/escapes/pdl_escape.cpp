@@ -9,7 +9,7 @@
 #include "output/output_core.h"
 #include "spool/spool_stream.h"
 #include "lifecycle/host_calls.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 
 #include <string>
 

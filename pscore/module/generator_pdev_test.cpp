@@ -5,7 +5,7 @@
 #include "module/part_bindings.h"
 #include "module/pdl_func_table.h"
 #include "lifecycle/lifecycle_test_support.h"
-#include "templates/pdev_template_hooks.h"
+#include "pdevtemplates/pdev_template_hooks.h"
 
 #include <win/strings.h>
 

@@ -10,7 +10,7 @@
 #include "jobctl/page_counters.h"
 #include "lifecycle/pdev_services.h"
 #include "placement/page_fragments.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 
 #include <new>
 

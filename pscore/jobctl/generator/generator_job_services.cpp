@@ -9,7 +9,7 @@
 #include "placement/page_placement.h"
 #include <settings/model.h>
 #include "templates/injection_list.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 #include <win/modules.h>
 
 namespace pscore {

@@ -1,8 +1,8 @@
-#include "templates/pdev_template_host.h"
-#include "templates/pdev_test_support.h"
+#include "pdevtemplates/pdev_template_host.h"
+#include "pdevtemplates/pdev_test_support.h"
 #include <settings/host_object.h>
 #include "templates/injection_list.h"
-#include "templates/pdev_template_state.h"
+#include "pdevtemplates/pdev_template_state.h"
 #include "output/output_core.h"
 #include "templates/shipped_programs.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "procsets/computed_fragments.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "output/output_test_support.h"
 #include <settings/field_layout.h>
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 #include "templates/settings_reader.h"
 #include "templates/template_dsl.h"
 

@@ -1,7 +1,7 @@
 #include <settings/host_object.h>
-#include "templates/pdev_template_hooks.h"
-#include "templates/pdev_template_host.h"
-#include "templates/pdev_template_state.h"
+#include "pdevtemplates/pdev_template_hooks.h"
+#include "pdevtemplates/pdev_template_host.h"
+#include "pdevtemplates/pdev_template_state.h"
 #include "output/output_core.h"
 #include "templates/settings_reader.h"
 #include "templates/shipped_programs.h"

@@ -7,8 +7,8 @@
 #include "fonts/font_names.h"
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
-#include "templates/pdev_template_hooks.h"
-#include "templates/pdev_template_state.h"
+#include "pdevtemplates/pdev_template_hooks.h"
+#include "pdevtemplates/pdev_template_state.h"
 #include "templates/settings_reader.h"
 #include "templates/template_dsl.h"
 

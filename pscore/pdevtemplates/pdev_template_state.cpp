@@ -1,6 +1,6 @@
-#include "templates/pdev_template_state.h"
+#include "pdevtemplates/pdev_template_state.h"
 
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 // The hooks bound by pdlSetTemplateHooks, for this folder's code.
 #pragma once
 
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 
 namespace pscore {
 

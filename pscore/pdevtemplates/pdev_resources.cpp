@@ -2,8 +2,8 @@
 // the procset or a pattern.
 #include "access/settings_by_id.h"
 #include "output/ps_formatter.h"
-#include "templates/pdev_template_host.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_template_host.h"
+#include "pdevtemplates/pdev_templates.h"
 
 #include <new>
 
