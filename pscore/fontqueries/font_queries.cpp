@@ -11,7 +11,7 @@
 #include "fonts/device_font_record.h"
 #include "fonts/font_transform.h"
 #include "fonts/glyph_sets.h"
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include <win/errors.h>
 
 namespace pscore {

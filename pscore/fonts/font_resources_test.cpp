@@ -26,7 +26,7 @@
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
 #include "fonts/glyph_sets.h"
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include <settings/test_host.h>
 #include <win/errors.h>
 #include <win/modules.h>

@@ -5,7 +5,7 @@
 #include "access/settings_by_id.h"
 #include "filters/filter_stage.h"
 #include <finishing/private_heap.h>
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include "output/output_core.h"
 #include "spool/spool_stream.h"
 #include "lifecycle/device_info.h"

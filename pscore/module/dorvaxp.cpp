@@ -1,7 +1,7 @@
 // DORVAXP.DLL, the PostScript generator: three exports, everything else
 // through the function table.
 #include "module/module_info.h"
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include "module/pdl_func_table.h"
 #include "output/output_core.h"
 #include "spool/spool_stream.h"

@@ -6,7 +6,7 @@
 #include "fontqueries/font_queries.h"
 #include "fonts/glyph_sets.h"
 #include "jobctl/job_control.h"
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include "module/part_bindings.h"
 #include "lifecycle/pdl_lifecycle.h"
 #include "module/pdl_func_table.h"

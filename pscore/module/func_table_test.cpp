@@ -2,7 +2,7 @@
 #include "access/settings_by_id.h"
 #include "brushes/realized_brush.h"
 #include "module/module_info.h"
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include "module/pdl_func_table.h"
 #include "blits/blits.h"
 #include "escapes/escapes.h"
