@@ -9,7 +9,7 @@
 #include "jobctl/job_control.h"
 #include "jobctl/page_counters.h"
 #include "lifecycle/pdev_services.h"
-#include "placement/page_fragments.h"
+#include "pagefragments/page_fragments.h"
 #include "pdevtemplates/pdev_templates.h"
 
 #include <new>

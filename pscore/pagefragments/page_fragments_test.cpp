@@ -1,4 +1,4 @@
-#include "placement/page_fragments.h"
+#include "pagefragments/page_fragments.h"
 
 #include <gtest/gtest.h>
 

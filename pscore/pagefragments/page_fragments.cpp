@@ -1,4 +1,4 @@
-#include "placement/page_fragments.h"
+#include "pagefragments/page_fragments.h"
 
 #include "access/derived_values.h"
 #include "access/settings_by_id.h"
