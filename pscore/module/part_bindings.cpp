@@ -5,7 +5,7 @@
 #include "fonts/font_bits.h"
 #include "fonts/font_state.h"
 #include "gstate/graphics_state.h"
-#include "jobctl/generator/generator_job_services.h"
+#include "jobbinding/generator_job_services.h"
 #include "jobctl/job_control.h"
 #include "jobctl/page_counters.h"
 #include "lifecycle/pdev_services.h"

@@ -1,4 +1,4 @@
-#include "jobctl/generator/generator_job_services.h"
+#include "jobbinding/generator_job_services.h"
 
 #include "access/derived_values.h"
 #include "fonts/font_state.h"
