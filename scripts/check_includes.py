@@ -6,7 +6,12 @@
   angle brackets (<pscore/...>, <settings/...>, the platform's <win/...>,
   <dx/...> and <dxtest/...>);
 - the modules' dependencies through those headers have no cycle;
-- each private escape number is declared once, in its owner's public header.
+- each private escape number is declared once, in its owner's public header;
+- a module's folders (its first-level subfolders; a platform library, a tool
+  or a library of a split module is a module of its own here) include each
+  other without a cycle: they have an order, the order of their libraries.
+  Tests, test support, fuzz targets and benchmarks are left out of it: they
+  sit beside the code they exercise and may reach the folders above it.
 Usage: check_includes.py SOURCE_DIR"""
 import os
 import re
@@ -130,13 +135,40 @@ def contract_faults(found):
                 if m and ('/' in m.group(2) or m.group(1) == '"') and not m.group(2).startswith(CONTRACT_INCLUDES):
                     faults.append(f'{h}:{number}: "{m.group(2)}": an escape header includes only leaves')
     return faults
+def folder(path):
+    """The folder a file belongs to in its module's order: the first-level
+    subfolder below the module's node (pscore/text, platform/gdi,
+    finishing/recorder/...), or the node itself for a file at its top."""
+    base = owner(path)
+    below = path[len(base) + 1:].split('/')
+    return f'{base}/{below[0]}' if len(below) > 1 else base
+
+
+def test_code(path):
+    """Tests, their support and data, fuzz targets and benchmarks."""
+    parts = path.split('/')
+    name = parts[-1]
+    return '_test' in name or name.startswith('test_') or any(
+        d in ('bench', 'fuzz', 'testdata', 'testing') for d in parts[:-1])
+
+
+def own_target(f, quote, name, roots):
+    """The file of f's own module that an include names, or None."""
+    if quote == '"':
+        for candidate in (os.path.join(os.path.dirname(f), name), os.path.join(unit(f), name)):
+            if exists(candidate):
+                return os.path.normpath(candidate)
+    for r in roots:
+        if roots[r] == owner(f) and exists(r, name):
+            return os.path.join(r, name)
+    return None
 
 
 def check():
     roots = public_roots()
     escapes = contracts(roots)
     folders = {d for r in roots for d in os.listdir(os.path.join(root, r))}
-    faults, edges = [], {}
+    faults, edges, folder_edges = [], {}, {}
     for f in sorted(sources()):
         own = owner(f)
         with open(os.path.join(root, f), encoding='utf-8', errors='replace') as text:
@@ -149,6 +181,10 @@ def check():
                 if '..' in name.split('/'):
                     faults.append(f'{where} climbs out of its folder')
                     continue
+                target = own_target(f, quote, name, roots)
+                if target and folder(target) != folder(f) and not test_code(f) and not test_code(target):
+                    between = folder_edges.setdefault(own, {}).setdefault(folder(f), {})
+                    between.setdefault(folder(target), where)
                 public = [r for r in roots if exists(r, name)]
                 if quote == '"':
                     if exists(os.path.dirname(f), name) or exists(unit(f), name):
@@ -166,7 +202,7 @@ def check():
                             edges.setdefault(own, set()).add(roots[r])
                 elif name.split('/')[0] in folders:
                     faults.append(f'{where} names no public header')
-    return faults, edges
+    return faults, edges, folder_edges
 
 
 def cycle(edges):
@@ -193,11 +229,17 @@ def cycle(edges):
     return None
 
 
-faults, edges = check()
+faults, edges, folder_edges = check()
 faults += escape_faults(public_roots()) + contract_faults(contracts(public_roots()))
 loop = cycle(edges)
 if loop:
     faults.append('modules depend on each other in a cycle: ' + ' -> '.join(loop))
+for module in sorted(folder_edges):
+    between = folder_edges[module]
+    folder_loop = cycle(between)
+    if folder_loop:
+        faults.append(f'folders of {module} include each other in a cycle: ' + ' -> '.join(folder_loop))
+        faults.extend(f'  {a} -> {b}: {between[a][b]}' for a, b in zip(folder_loop, folder_loop[1:]))
 for fault in faults:
     print(fault)
 if faults:

@@ -6,7 +6,7 @@
 #include "access/settings_by_id.h"
 #include "gstate/graphics_state.h"
 #include "paths/path_drawing.h"
-#include "pdev/device_info.h"
+#include "lifecycle/device_info.h"
 #include <win/errors.h>
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "gstate/graphics_state.h"
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
-#include "templates/pdev_template_host.h"
+#include "pdevtemplates/pdev_template_host.h"
 
 namespace pscore {
 namespace {

@@ -15,7 +15,7 @@
 #include "output/output_core.h"
 #include "procsets/procset_resource.h"
 #include "output/ps_formatter.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 
 namespace pscore {
 namespace {

@@ -8,7 +8,7 @@
 #include "filters/filter_stage.h"
 #include "fonts/font_bits.h"
 #include "output/ps_formatter.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 
 namespace pscore {
 namespace {

@@ -13,7 +13,7 @@
 #include "download/type42_font.h"
 #include "fonts/device_font_record.h"
 #include "fonts/font_database.h"
-#include "fonts/font_management.h"
+#include "fontqueries/font_management.h"
 #include <settings/setting_codes.h>
 #include "gstate/graphics_state.h"
 #include "images/image_test_support.h"

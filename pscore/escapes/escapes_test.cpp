@@ -9,7 +9,7 @@
 #include "gstate/graphics_state.h"
 #include "jobctl/job_control.h"
 #include "module/pdl_func_table.h"
-#include "pdev/lifecycle_test_support.h"
+#include "lifecycle/lifecycle_test_support.h"
 #include "templates/injection_list.h"
 #include <settings/field_layout.h>
 

@@ -10,10 +10,10 @@
 #include "gstate/graphics_state.h"
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
-#include "pdev/device_info.h"
+#include "lifecycle/device_info.h"
 #include "placement/page_placement.h"
 #include "templates/injection_list.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 #include <win/strings.h>
 
 #include <cstdint>

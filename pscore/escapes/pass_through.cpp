@@ -8,7 +8,7 @@
 #include "jobctl/job_control.h"
 #include "output/output_core.h"
 #include "templates/injection_list.h"
-#include "templates/pdev_template_hooks.h"
+#include "pdevtemplates/pdev_template_hooks.h"
 
 #include <new>
 

@@ -7,9 +7,9 @@
 #include "gstate/graphics_state.h"
 #include "jobctl/job_control.h"
 #include "output/output_core.h"
-#include "output/spool_stream.h"
-#include "pdev/host_calls.h"
-#include "templates/pdev_templates.h"
+#include "spool/spool_stream.h"
+#include "lifecycle/host_calls.h"
+#include "pdevtemplates/pdev_templates.h"
 
 #include <string>
 

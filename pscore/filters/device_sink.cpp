@@ -1,6 +1,6 @@
 // The bottom of the stack: 4096-byte blocks to the spool writer.
 #include "filters/stage_buffer.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 namespace pscore {
 namespace {

@@ -8,7 +8,7 @@
 #include <dxtest/root.h>
 #include <finishing/private_heap.h>
 #include "fonts/font_bits.h"
-#include "fonts/font_queries.h"
+#include "fontqueries/font_queries.h"
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
 #include <settings/test_host.h>

@@ -21,12 +21,12 @@
 #include <finishing/private_heap.h>
 #include "fonts/device_font_record.h"
 #include "fonts/font_bits.h"
-#include "fonts/font_management.h"
-#include "fonts/font_queries.h"
+#include "fontqueries/font_management.h"
+#include "fontqueries/font_queries.h"
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
 #include "fonts/glyph_sets.h"
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include <settings/test_host.h>
 #include <win/errors.h>
 #include <win/modules.h>

@@ -3,7 +3,7 @@
 #include "access/settings_by_id.h"
 #include "gstate/graphics_state.h"
 #include "images/image_writer.h"
-#include "templates/pdev_template_host.h"
+#include "pdevtemplates/pdev_template_host.h"
 
 namespace pscore {
 namespace {

@@ -3,8 +3,8 @@
 #include "jobctl/job_control.h"
 #include "jobctl/job_state.h"
 #include "output/output_core.h"
-#include "output/output_hooks.h"
-#include "output/spool_stream.h"
+#include "spool/output_hooks.h"
+#include "spool/spool_stream.h"
 #include "templates/template_run.h"
 #include <win/errors.h>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "pdev/pdl_pdev.h"
-#include "placement/placement_state.h"
+#include "pdev/placement_state.h"
 
 namespace pscore {
 

@@ -3,7 +3,7 @@
 #include "jobctl/job_state.h"
 #include "jobctl/page_counters.h"
 #include "output/output_core.h"
-#include "output/output_hooks.h"
+#include "spool/output_hooks.h"
 #include "output/ps_formatter.h"
 #include <win/errors.h>
 

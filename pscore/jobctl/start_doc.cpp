@@ -3,7 +3,7 @@
 #include "jobctl/job_control.h"
 #include "jobctl/job_state.h"
 #include "output/output_core.h"
-#include "output/output_hooks.h"
+#include "spool/output_hooks.h"
 #include <win/errors.h>
 
 namespace pscore {

@@ -1,10 +1,10 @@
 // DORVAXP.DLL, the PostScript generator: three exports, everything else
 // through the function table.
 #include "module/module_info.h"
-#include "module/module_state.h"
+#include "modulestate/module_state.h"
 #include "module/pdl_func_table.h"
 #include "output/output_core.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 #include <dx/module.h>
 #include <win/modules.h>

@@ -4,8 +4,8 @@
 #include "fonts/font_state.h"
 #include "module/part_bindings.h"
 #include "module/pdl_func_table.h"
-#include "pdev/lifecycle_test_support.h"
-#include "templates/pdev_template_hooks.h"
+#include "lifecycle/lifecycle_test_support.h"
+#include "pdevtemplates/pdev_template_hooks.h"
 
 #include <win/strings.h>
 

@@ -5,12 +5,12 @@
 #include "fonts/font_bits.h"
 #include "fonts/font_state.h"
 #include "gstate/graphics_state.h"
-#include "jobctl/generator/generator_job_services.h"
+#include "jobbinding/generator_job_services.h"
 #include "jobctl/job_control.h"
 #include "jobctl/page_counters.h"
-#include "pdev/pdev_services.h"
-#include "placement/page_fragments.h"
-#include "templates/pdev_templates.h"
+#include "lifecycle/pdev_services.h"
+#include "pagefragments/page_fragments.h"
+#include "pdevtemplates/pdev_templates.h"
 
 #include <new>
 

@@ -9,8 +9,8 @@
 #include "filters/filter_stage.h"
 #include "filters/test_decoders.h"
 #include <finishing/private_heap.h>
-#include "output/output_hooks.h"
-#include "output/spool_stream.h"
+#include "spool/output_hooks.h"
+#include "spool/spool_stream.h"
 #include <win/errors.h>
 
 namespace pscore::testing {

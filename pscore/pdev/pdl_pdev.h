@@ -5,7 +5,7 @@
 // their natural types: nothing of this record crosses a process.
 #pragma once
 
-#include "placement/placement_state.h"
+#include "pdev/placement_state.h"
 #include "pscore/pdev_prefix.h"
 #include "pscore/private_escapes.h"
 #include <win/types.h>

@@ -5,7 +5,7 @@
 #include "access/settings_by_id.h"
 #include "pdev/pdl_pdev.h"
 #include "placement/page_transform_plan.h"
-#include "placement/placement_state.h"
+#include "pdev/placement_state.h"
 
 namespace pscore {
 

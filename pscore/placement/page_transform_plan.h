@@ -3,7 +3,7 @@
 #pragma once
 
 #include "access/nup_grid.h"
-#include "placement/placement_state.h"
+#include "pdev/placement_state.h"
 
 #include <string>
 

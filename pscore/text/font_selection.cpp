@@ -12,7 +12,7 @@
 #include "images/image_writer.h"
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
-#include "templates/pdev_templates.h"
+#include "pdevtemplates/pdev_templates.h"
 #include "text/text_output.h"
 #include <win/errors.h>
 #include <win/strings.h>

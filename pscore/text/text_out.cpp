@@ -3,7 +3,7 @@
 #include "access/settings_by_id.h"
 #include "brushes/brush_fill.h"
 #include "fonts/device_font_record.h"
-#include "fonts/font_matching.h"
+#include "fontqueries/font_matching.h"
 #include "gstate/clip_level.h"
 #include "gstate/graphics_state.h"
 #include "gstate/path_text.h"

@@ -11,7 +11,7 @@
 #include <finishing/private_heap.h>
 #include "fonts/device_font_record.h"
 #include "fonts/font_database.h"
-#include "fonts/font_queries.h"
+#include "fontqueries/font_queries.h"
 #include "fonts/font_resources.h"
 #include "fonts/font_state.h"
 #include "fonts/glyph_sets.h"

@@ -9,7 +9,7 @@
 #include <finishing/private_heap.h>
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
-#include "output/spool_stream.h"
+#include "spool/spool_stream.h"
 
 namespace {
 

@@ -1,0 +1,106 @@
+// The DSC comments of fonts: the brackets around a downloaded font program,
+// the announcement of a device font the job uses, and the trailer's lists
+// of the fonts the job needs and supplies. Every name goes out in its safe
+// form: device-font names come from the font database, downloaded names
+// from font files, and a name must not end its comment line or add an
+// operator.
+#include "fonts/font_names.h"
+#include "output/output_core.h"
+#include "output/ps_formatter.h"
+#include "pdevtemplates/pdev_template_hooks.h"
+#include "pdevtemplates/pdev_template_state.h"
+#include "templates/settings_reader.h"
+#include "templates/template_dsl.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace pscore {
+namespace {
+
+struct SafeName {
+    explicit SafeName(const char* name) {
+        pdlBoundedCopy(text, name ? name : "", sizeof text);
+        pdlSanitizeFontName(text);
+    }
+    char text[kMaxPsFontName + 1];
+};
+
+bool write(PdlPdev* pdev, const std::string& text) {
+    return pdlWrite(pdev, text.data(), static_cast<DWORD>(text.size()), kModeGenerator) != FALSE;
+}
+
+// A font-download document makes the fonts resident: they are not
+// remembered for "flushfonts" and not defined in global VM.
+bool fontDownloadDocument(const PdlPdev* pdev) {
+    const TemplateSettings live{pdev->prefix.pDevmode, pdev->prefix.iSettingsSize};
+    return live.buffer && tplReadSetting(live, tpl::at("fDownloadingFont")) != 0;
+}
+
+// "%%+ " lines of the names' safe forms, each once, in the names' order.
+void appendList(std::string& out, const std::vector<std::string>& names) {
+    std::vector<std::string> listed;
+    for (const std::string& name : names) {
+        SafeName safe(name.c_str());
+        if (!safe.text[0] || std::find(listed.begin(), listed.end(), safe.text) != listed.end()) continue;
+        listed.emplace_back(safe.text);
+        out.append("%%+ ").append(safe.text).append("\n");
+    }
+}
+
+}  // namespace
+
+void pdlAddSuppliedFont(PdlPdev* pdev, const char* name) noexcept {
+    PdevTemplateState* state = pdevTemplateState(pdev);
+    if (!state || !name) return;
+    try {
+        state->supplied.add(name);
+    } catch (const std::bad_alloc&) {
+        // The name is left out of the trailer list; nothing else depends on it.
+    }
+}
+
+// The document's lists of what it supplied: fonts and resources.
+void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept {
+    if (PdevTemplateState* state = pdevTemplateState(pdev)) {
+        state->supplied.clear();
+        state->suppliedResources.clear();
+    }
+}
+
+BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept {
+    if (!pdev) return FALSE;
+    try {
+        std::vector<std::string> needed;
+        pdlTemplateHooks().neededDeviceFonts(pdev, needed);
+        std::string text = "%%DocumentNeededFonts:\n";
+        appendList(text, needed);
+        text += "%%DocumentSuppliedFonts:\n";
+        if (PdevTemplateState* state = pdevTemplateState(pdev)) appendList(text, state->supplied.newestFirst());
+        return write(pdev, text) ? TRUE : FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+BOOL pdlBeginFontBracket(PdlPdev* pdev, const char* name) noexcept {
+    if (!pdev) return FALSE;
+    SafeName safe(name);
+    if (!fontDownloadDocument(pdev) && pdlFormat(pdev, "/%s addfontnm tsg", safe.text) < 0) return FALSE;
+    return pdlFormat(pdev, "\n%%%%BeginFont: %s\n", safe.text) >= 0;
+}
+
+BOOL pdlEndFontBracket(PdlPdev* pdev) noexcept {
+    if (!pdev || pdlFormat(pdev, "%%%%EndFont\n") < 0) return FALSE;
+    return fontDownloadDocument(pdev) || pdlFormat(pdev, "fsg\n") >= 0;
+}
+
+BOOL pdlIncludeFont(PdlPdev* pdev, const char* name) noexcept {
+    if (!pdev) return FALSE;
+    SafeName safe(name);
+    return pdlFormat(pdev, "%%%%IncludeFont: %s\n", safe.text) >= 0;
+}
+
+}  // namespace pscore
