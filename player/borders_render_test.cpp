@@ -5,7 +5,7 @@
 #include "testing/printer_play.h"
 
 #include <dxtest/command.h>
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 #include <journal/records.h>
 
 namespace player_test {

@@ -7,7 +7,7 @@
 #include "testing/drawing_fixture.h"
 #include "turning.h"
 
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 #include <win/gdi_drawing.h>
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "turning.h"
 
 #include <dx/handles.h>
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 #include <journal/record_parts.h>
 #include <win/gdi_drawing.h>
 

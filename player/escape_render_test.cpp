@@ -6,7 +6,7 @@
 #include "testing/text_fixture.h"
 
 #include <dxtest/command.h>
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 #include <journal/records.h>
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "player_frame.h"
 #include "testing/text_fixture.h"
 
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <gtest/gtest.h>
 

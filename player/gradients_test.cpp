@@ -6,7 +6,7 @@
 #include "testing/drawing_fixture.h"
 #include "turning.h"
 
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <gtest/gtest.h>
 

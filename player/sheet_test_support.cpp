@@ -4,7 +4,7 @@
 #include "player_frame.h"
 #include "sheet_output.h"
 
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 #include <render/private_escapes.h>
 #include <win/devmode.h>
 

@@ -6,7 +6,7 @@
 #include "propsheets/sheet_session.h"
 
 #include <dx/window_system.h>
-#include <settings/ui_core_test_record.h>
+#include <settingstest/ui_core_test_record.h>
 #include <win/prsht.h>
 #include <win/registry.h>
 #include <win/user.h>

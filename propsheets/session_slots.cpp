@@ -2,6 +2,8 @@
 // add-on modules read and set the session's fields through them, raise item
 // events, call the common property sheet host and close the sheet. Callers
 // outside this DLL hold the session as an untyped pointer: so do the slots.
+#include "session_slots.h"
+
 #include "propsheets/property_sheets.h"
 
 using ps::SheetSession;

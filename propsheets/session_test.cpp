@@ -5,7 +5,7 @@
 
 #include <dxtest/root.h>
 #include <settings/capabilities.h>
-#include <settings/devmode_test_support.h>
+#include <settingstest/devmode_test_support.h>
 #include <settings/services_slots.h>
 #include <settings/settings_callbacks.h>
 #include <settings/ui_func_table.h>

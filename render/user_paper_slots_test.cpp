@@ -4,13 +4,13 @@
 
 #include <dx/handles.h>
 #include <settings/bytes.h>
-#include <settings/fake_store.h>
+#include <settingstest/fake_store.h>
 #include <settings/field_layout.h>
 #include <settings/model_services.h>
 #include <settings/paper_readers.h>
 #include <settings/settings_callbacks.h>
-#include <settings/test_host.h>
-#include <settings/test_records.h>
+#include <settingstest/test_host.h>
+#include <settingstest/test_records.h>
 #include <settings/user_paper_reader.h>
 #include <win/devmode.h>
 

@@ -24,8 +24,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
 # Modules made of libraries that stand apart in the dependency graph, each
-# with its own public folder: the generator uses finishing's private heap and
-# journal formats, and finishing's recorder uses the generator's slots.
+# with its own public folder.
+# finishing stays split: the generator links its heap and finishing table, its recorder reads the generator's slots.
 SPLIT = ('finishing',)
 
 
@@ -58,7 +58,7 @@ def owner(path):
 
 
 def public_roots():
-    """{include folder: owning module}: every <module>/include and the platform's testing one."""
+    """{include folder: owning module}: every <module>/include and each testing library's."""
     roots = {}
     for dirpath, dirnames, _ in os.walk(root):
         dirnames[:] = [d for d in dirnames if not d.startswith('.') and not d.startswith('build')]

@@ -1,6 +1,6 @@
 // Every record type written and read back equal, the fixed sizes, and the
 // rules both sides keep.
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <journal/records.h>
 

@@ -1,6 +1,6 @@
 // Whole journals: the hand-written one-page file, built journals with pages,
 // objects and bitmaps, and tails that do not hold together.
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <journal/playback_marker.h>
 #include <journal/walker.h>

@@ -2,7 +2,7 @@
 
 #include "finishing_settings.h"
 
-#include <pscore/pdl_slots.h>
+#include <pscore/pdl_func_table.h>
 #include <settings/bytes.h>
 #include <win/devmode.h>
 
@@ -134,9 +134,7 @@ void fillConfig(const FinishingSettings& s, JobFinishingConfig& c) {
 
 // Step 15: the generator may take the layout work back.
 bool generatorAgrees(ds::HostObject* host, BYTE* settings, JobFinishingConfig& c, bool substitution) {
-    const PFN* slots = static_cast<const PFN*>(host->pPdlFuncTable);
-    auto check = slots ? reinterpret_cast<pscore::PdlCheckFinishingConfigFn>(slots[pscore::kSlotCheckFinishingConfig])
-                       : nullptr;
+    auto check = pscore::slotAs<pscore::PdlCheckFinishingConfigFn>(host->pPdlFuncTable, pscore::kSlotCheckFinishingConfig);
     if (check == nullptr) return true;
     INT fontDownload = 0;
     if (check(host, settings, c.data(), &fontDownload) != 0) return true;

@@ -10,7 +10,7 @@
 #include "object_caches.h"
 
 #include <dxtest/engine_objects.h>
-#include <finishing/failing_heap.h>
+#include <finishingtest/failing_heap.h>
 #include <win/errors.h>
 
 namespace {

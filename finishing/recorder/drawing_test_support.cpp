@@ -9,7 +9,7 @@
 
 #include <journal/bitmap_code.h>
 #include <journal/walker.h>
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <finishing/private_heap.h>
 

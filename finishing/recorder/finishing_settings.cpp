@@ -1,6 +1,6 @@
 #include "finishing_settings.h"
 
-#include <pscore/pdl_slots.h>
+#include <pscore/pdl_func_table.h>
 #include <settings/setting_access.h>
 
 namespace jf {
@@ -66,9 +66,7 @@ const ds::NupGridRow* FinishingSettings::gridRow() const {
 
 bool FinishingSettings::holds(const ds::RuleProgram* program) const {
     if (program == nullptr) return false;
-    auto eval = host_.pPdlFuncTable == nullptr
-                    ? nullptr
-                    : reinterpret_cast<pscore::PdlEvalRuleFn>(static_cast<const PFN*>(host_.pPdlFuncTable)[pscore::kSlotEvalRule]);
+    auto eval = pscore::slotAs<pscore::PdlEvalRuleFn>(host_.pPdlFuncTable, pscore::kSlotEvalRule);
     return eval != nullptr && eval(&host_, program, settings_, nullptr, 0) != 0;
 }
 

@@ -5,7 +5,7 @@
 #include "job_state.h"
 
 #include <pscore/pdev_prefix.h>
-#include <pscore/pdl_slots.h>
+#include <pscore/pdl_func_table.h>
 #include <settings/bytes.h>
 #include <settings/host_object.h>
 #include <win/devmode.h>
@@ -43,8 +43,7 @@ inline DWORD journalDevmodeBytes(const pscore::PdlPdevPrefix& p) noexcept {
 }
 
 inline PFN generatorSlot(const ds::HostObject* host, int slot) {
-    if (host == nullptr || host->pPdlFuncTable == nullptr || slot < 0 || slot >= pscore::kPdlSlotCount) return nullptr;
-    return static_cast<const PFN*>(host->pPdlFuncTable)[slot];
+    return host != nullptr ? pscore::slotOf(host->pPdlFuncTable, slot) : nullptr;
 }
 
 template <class F>

@@ -6,7 +6,7 @@
 #include "journal_output.h"
 #include "object_caches.h"
 
-#include <finishing/failing_heap.h>
+#include <finishingtest/failing_heap.h>
 #include <finishing/private_heap.h>
 #include <journal/walker.h>
 

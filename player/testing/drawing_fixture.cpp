@@ -5,7 +5,7 @@
 #include "journal_reader.h"
 
 #include <journal/bitmap_code.h>
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 #include <win/bitmaps.h>
 #include <win/gdi_blits.h>
 

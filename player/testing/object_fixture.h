@@ -5,7 +5,7 @@
 
 #include "player_fixture.h"
 
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <memory>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "player_context.h"
 
 #include <dxtest/root.h>
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <gtest/gtest.h>
 

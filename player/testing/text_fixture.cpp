@@ -3,7 +3,7 @@
 #include "file_access.h"
 #include "journal_reader.h"
 
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <fstream>
 #include <iterator>

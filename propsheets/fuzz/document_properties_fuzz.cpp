@@ -4,7 +4,7 @@
 // DEVMODE; the output must hold exactly the DEVMODE part.
 #include "propsheets/property_sheets.h"
 
-#include <settings/devmode_test_support.h>
+#include <settingstest/devmode_test_support.h>
 #include <settings/mapping.h>
 #include <settings/merge.h>
 #include <settings/settings_callbacks.h>

@@ -4,7 +4,7 @@
 #include <settings/driver_query_blocks.h>
 #include <settings/field_layout.h>
 #include <settings/setting_codes.h>
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 #include <win/devmode.h>
 
 #include <gtest/gtest.h>

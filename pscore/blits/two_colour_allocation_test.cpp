@@ -3,7 +3,7 @@
 // clip open, and the blit goes to the engine.
 #include <gtest/gtest.h>
 
-#include <finishing/failing_heap.h>
+#include <finishingtest/failing_heap.h>
 
 #include "blits/blit_parts.h"
 #include "blits/blit_test_support.h"

@@ -1,7 +1,7 @@
 #include "filters/image_filters.h"
 
 #include <settings/setting_codes.h>
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <dxtest/engine_fonts.h>
 #include "fonts/fonts_test_support.h"
 #include <settings/setting_codes.h>
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 #include "templates/injection_list.h"
 #include <win/errors.h>
 

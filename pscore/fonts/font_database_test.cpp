@@ -11,7 +11,7 @@
 #include "fontqueries/font_queries.h"
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 
 namespace pscore {
 namespace {

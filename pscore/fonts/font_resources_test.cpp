@@ -27,7 +27,7 @@
 #include "fonts/fonts_test_support.h"
 #include "fonts/glyph_sets.h"
 #include "modulestate/module_state.h"
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 #include <win/errors.h>
 #include <win/modules.h>
 

@@ -7,7 +7,7 @@
 #include "fonts/font_bits.h"
 #include "fonts/fonts_test_support.h"
 #include "fonts/glyph_sets.h"
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 
 namespace pscore {
 namespace {

@@ -14,7 +14,7 @@
 #include "fonts/font_database.h"
 #include "fonts/font_state.h"
 #include <finishing/private_heap.h>
-#include <settings/fake_store.h>
+#include <settingstest/fake_store.h>
 #include <settings/printer_data_store.h>
 #include <win/errors.h>
 #include <win/registry.h>

@@ -6,7 +6,7 @@
 #include <finishing/private_heap.h>
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 
 namespace pscore {
 namespace {

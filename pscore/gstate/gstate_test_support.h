@@ -11,7 +11,7 @@
 #include "gstate/graphics_state.h"
 #include "output/output_test_support.h"
 #include <settings/field_layout.h>
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 
 namespace pscore::testing {
 

@@ -2,7 +2,7 @@
 // printer never gets an image header without its data.
 #include <gtest/gtest.h>
 
-#include <finishing/failing_heap.h>
+#include <finishingtest/failing_heap.h>
 
 #include "filters/image_filters.h"
 #include "images/image_parts.h"

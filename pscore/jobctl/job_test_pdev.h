@@ -15,7 +15,7 @@
 #include "jobctl/page_counters.h"
 #include "output/output_core.h"
 #include "output/output_test_support.h"
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 
 namespace pscore::testing {
 

@@ -6,7 +6,7 @@
 #include "lifecycle/pdl_lifecycle.h"
 #include "lifecycle/pdev_services.h"
 
-#include <settings/devmode_test_support.h>
+#include <settingstest/devmode_test_support.h>
 #include <settings/mapping.h>
 #include <settings/merge.h>
 #include <settings/model.h>

@@ -18,7 +18,7 @@
 #include <dxtest/root.h>
 #include <settings/rule_interpreter.h>
 #include <settings/setting_codes.h>
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 #include <win/modules.h>
 
 #include <gtest/gtest.h>

@@ -1,9 +1,11 @@
-// The generator's function table: 62 slots whose indices and types are the
-// interface between the generator, the rendering host and the recorder. A
-// null slot is a function the generator does not implement. Each slot is
-// cast to its own type before the call.
+// The generator's function table as the generator builds it: 62 slots whose
+// indices and types are the interface between the generator, the rendering
+// host and the recorder (pscore/pdl_func_table.h). A null slot is a function
+// the generator does not implement. Each slot is cast to its own type before
+// the call.
 #pragma once
 
+#include "pscore/pdl_func_table.h"
 #include "pscore/pdl_slots.h"
 #include <settings/host_object.h>
 #include <win/types.h>
@@ -15,7 +17,7 @@
 namespace pscore {
 
 using PdlFuncTableSlots = std::array<PFN, kPdlSlotCount>;
-static_assert(sizeof(PdlFuncTableSlots) == kPdlSlotCount * sizeof(PFN));
+static_assert(sizeof(PdlFuncTableSlots) == sizeof(PdlFuncTable));
 
 }  // namespace pscore
 
@@ -31,6 +33,7 @@ extern "C" LONG pdlCheckFinishingConfig(ds::HostObject* host, BYTE* settings, BY
 extern "C" void pdlDisableDriver() noexcept;
 
 // The table's entries have the types the host casts their slots to.
+static_assert(std::is_same_v<decltype(&GetFuncTable), pscore::PdlGetFuncTableFn>);
 static_assert(std::is_same_v<decltype(&pdlReturnOne), pscore::PdlReturnOneFn>);
 static_assert(std::is_same_v<decltype(&pdlReturnTrue), pscore::PdlReturnTrueFn>);
 static_assert(std::is_same_v<decltype(&pdlEvalRule), pscore::PdlEvalRuleFn>);

@@ -1,6 +1,6 @@
 #include "placement/page_placement.h"
 
-#include <settings/test_host.h>
+#include <settingstest/test_host.h>
 
 #include <gtest/gtest.h>
 

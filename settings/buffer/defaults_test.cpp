@@ -3,7 +3,7 @@
 #include <dx/text.h>
 #include "settings/bytes.h"
 #include "settings/defaults.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 #include <win/devmode.h>
 
 #include <gtest/gtest.h>

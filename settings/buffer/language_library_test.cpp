@@ -5,7 +5,7 @@
 #include <dxtest/root.h>
 #include "settings/defaults.h"
 #include "settings/driver_module.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 #include <win/devmode.h>
 #include <win/modules.h>
 #include <win/sysinfo.h>

@@ -1,6 +1,6 @@
 #include "settings/capabilities.h"
 
-#include "settings/devmode_test_support.h"
+#include "settingstest/devmode_test_support.h"
 #include "devmode/value_lists.h"
 #include "settings/bytes.h"
 

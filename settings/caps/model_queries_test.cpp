@@ -1,7 +1,7 @@
 #include "settings/model_queries.h"
 
 #include "settings/capabilities.h"
-#include "settings/devmode_test_support.h"
+#include "settingstest/devmode_test_support.h"
 #include <win/spooler.h>
 
 #include <gtest/gtest.h>

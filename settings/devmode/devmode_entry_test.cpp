@@ -1,6 +1,6 @@
 #include "devmode/devmode_entry.h"
 
-#include "settings/devmode_test_support.h"
+#include "settingstest/devmode_test_support.h"
 #include <win/errors.h>
 
 #include <gtest/gtest.h>

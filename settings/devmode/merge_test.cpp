@@ -1,7 +1,7 @@
 #include "settings/merge.h"
 
 #include "normalise/watermark_block.h"
-#include "settings/devmode_test_support.h"
+#include "settingstest/devmode_test_support.h"
 #include "settings/mapping.h"
 #include <win/devmode.h>
 

@@ -4,8 +4,8 @@
 // data. With DORVAX_FUZZ_SEEDS set to the corpus folder
 // (tests/fuzz/corpus) the test also writes them there, as the seeds of
 // settings_devmode_fuzz and settings_chunks_fuzz.
-#include "settings/devmode_test_support.h"
-#include "settings/fake_store.h"
+#include "settingstest/devmode_test_support.h"
+#include "settingstest/fake_store.h"
 #include "settings/merge.h"
 #include "settings/printer_data_store.h"
 #include "settings/printer_settings.h"

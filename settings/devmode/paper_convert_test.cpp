@@ -1,7 +1,7 @@
 #include "devmode/paper_convert.h"
 
 #include "devmode/value_lists.h"
-#include "settings/devmode_test_support.h"
+#include "settingstest/devmode_test_support.h"
 #include <win/devmode.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "host/job_ticket_library.h"
 #include "settings/ui_func_table.h"
 #include "settings/bytes.h"
-#include "settings/fake_store.h"
+#include "settingstest/fake_store.h"
 #include "settings/field_layout.h"
 #include "settings/host_services.h"
 #include "settings/printer_settings.h"

@@ -1,6 +1,7 @@
-// The HostObject hooks of the property sheets that need no window: the
-// reload of a sheet's settings from its printer, and the add-pages and
-// close-pages hooks, which carry no work in this driver.
+// The HostObject hook of the property sheets that needs no window: the
+// reload of a sheet's settings from its printer. The interface half alone
+// installs it; the add-pages and close-pages hooks, which both halves
+// install, are in page_hooks.cpp.
 #include <dx/handles.h>
 #include "host/slot_support.h"
 #include "settings/bytes.h"
@@ -36,7 +37,3 @@ extern "C" void piReloadFromPrinter(const ds::HostObject* host, BYTE* settings, 
         // no memory: the settings stay as they were
     }
 }
-
-extern "C" LONG piAddPagesHook(const ds::HostObject*, void*, BYTE*) noexcept { return 1; }
-
-extern "C" void piClosePagesHook(const ds::HostObject*, void*, BYTE*, LONG) noexcept {}

@@ -10,14 +10,14 @@
 #include "papers/user_papers.h"
 #include "settings/bytes.h"
 #include "settings/defaults.h"
-#include "settings/fake_store.h"
+#include "settingstest/fake_store.h"
 #include "settings/mapping.h"
 #include "settings/model_services.h"
 #include "settings/paper_readers.h"
 #include "settings/printer_settings.h"
 #include "settings/setting_codes.h"
-#include "settings/test_host.h"
-#include "settings/test_records.h"
+#include "settingstest/test_host.h"
+#include "settingstest/test_records.h"
 #include "settings/user_paper_reader.h"
 #include <win/devmode.h>
 

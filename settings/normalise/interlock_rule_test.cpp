@@ -2,7 +2,7 @@
 
 #include "normalise/interlock_programs.h"
 #include "settings/setting_codes.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "normalise/watermark_block.h"
 #include "settings/bytes.h"
 #include "settings/setting_codes.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "settings/user_paper_record.h"
 
 #include "settings/bytes.h"
-#include "settings/fake_store.h"
+#include "settingstest/fake_store.h"
 #include "settings/field_layout.h"
 #include "settings/paper_readers.h"
-#include "settings/test_host.h"
-#include "settings/test_records.h"
+#include "settingstest/test_host.h"
+#include "settingstest/test_records.h"
 #include <win/files.h>
 #include <win/handleapi.h>
 

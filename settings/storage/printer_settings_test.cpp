@@ -3,9 +3,9 @@
 #include <dx/handles.h>
 #include "settings/bytes.h"
 #include "settings/defaults.h"
-#include "settings/fake_store.h"
+#include "settingstest/fake_store.h"
 #include "settings/field_layout.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 #include "storage/chunked_value.h"
 #include "settings/devmode_identity.h"
 

@@ -5,7 +5,7 @@
 
 #include "settings/dependent_files.h"
 #include "settings/dialog_triggers.h"
-#include "settings/fake_store.h"
+#include "settingstest/fake_store.h"
 #include "settings/printer_settings.h"
 #include "ui/interface_test_host.h"
 #include "storage/chunked_value.h"

@@ -4,7 +4,7 @@
 // the journal's file.
 #include "settings/dependent_files.h"
 #include "settings/driver_module.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 #include "ui/interface_events.h"
 #include "ui/journal_events.h"
 #include "ui/package_programs.h"

@@ -10,7 +10,7 @@
 #include "settings/host_services.h"
 #include "settings/ui_func_table.h"
 #include "papers/user_papers.h"
-#include "settings/fake_store.h"
+#include "settingstest/fake_store.h"
 #include "settings/printer_settings.h"
 #include "ui/entry_checks.h"
 

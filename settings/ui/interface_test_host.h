@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/defaults.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // through the spooler when a driver is replaced.
 #include "ui/upgrade.h"
 
-#include "settings/fake_store.h"
+#include "settingstest/fake_store.h"
 #include "settings/printer_settings.h"
 #include "ui/interface_test_host.h"
 #include "storage/chunked_value.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "settings/services_table.h"
-#include "settings/ui_core_test_record.h"
+#include "settingstest/ui_core_test_record.h"
 
 namespace uicore {
 

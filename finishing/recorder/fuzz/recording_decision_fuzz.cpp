@@ -7,7 +7,7 @@
 
 #include <model/finishing_model.h>
 #include <pscore/pdl_slots.h>
-#include <settings/devmode_test_support.h>
+#include <settingstest/devmode_test_support.h>
 #include <settings/model.h>
 #include <settings/rule_interpreter.h>
 

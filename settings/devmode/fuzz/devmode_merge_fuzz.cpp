@@ -2,7 +2,7 @@
 // block to the merge and the validation that follows, on a model's defaults:
 // the first byte chooses the model and whether the interface half's add-on
 // block is there, the rest is the DEVMODE.
-#include "settings/devmode_test_support.h"
+#include "settingstest/devmode_test_support.h"
 #include "settings/merge.h"
 #include "settings/model.h"
 

@@ -156,11 +156,10 @@ using ServicesEvalRuleFn = EvalRuleFn;
 
 }  // namespace ds
 
-// Fills the sheet-session slots (8, 56-96, 111-114). The property sheets
-// define it; every module that links the services table links them too.
-void dsInstallSessionSlots(ds::DriverServicesTable& table);
-
-// The address of the process's DriverServicesTable.
+// The address of the process's DriverServicesTable. The property sheets
+// assemble it from the settings core's slot groups (services_slots.h) and
+// their own session slots; DORVAXU links them, the rendering half neither
+// links nor asks for it.
 extern "C" const ds::DriverServicesTable* piGetServicesTable() noexcept;
 
 // Evaluates a rule through slot 1 of the HostObject's services table, with

@@ -2,7 +2,7 @@
 // is a list of values, each a name byte (the size value or chunk 0..7 of
 // "PrinterData"), a type byte, a 16-bit length and that many bytes; the
 // size and every chunk are read back as the printer settings are.
-#include <settings/fake_store.h>
+#include <settingstest/fake_store.h>
 #include "storage/chunked_value.h"
 
 #include <win/errors.h>

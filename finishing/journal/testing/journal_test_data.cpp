@@ -1,4 +1,4 @@
-#include <journal/journal_test_data.h>
+#include <journaltest/journal_test_data.h>
 
 #include <gtest/gtest.h>
 

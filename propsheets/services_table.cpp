@@ -1,7 +1,12 @@
-#include "settings/services_table.h"
+// The DriverServicesTable, assembled: the settings core's slot groups and
+// the sheet-session slots of the property sheets. It lives with the property
+// sheets so that the settings core, which the rendering half links too,
+// carries no sheet code.
+#include "session_slots.h"
 
-#include "settings/printer_settings.h"
-#include "settings/services_slots.h"
+#include <settings/printer_settings.h>
+#include <settings/services_slots.h>
+#include <settings/services_table.h>
 
 namespace ds {
 namespace {
@@ -31,11 +36,3 @@ const DriverServicesTable kTable = makeTable();
 }  // namespace ds
 
 extern "C" const ds::DriverServicesTable* piGetServicesTable() noexcept { return &ds::kTable; }
-
-extern "C" LONG dsRuleThunk(const ds::HostObject* host, const ds::RuleProgram* program, BYTE* first, BYTE* second,
-                            LONG callerValue) noexcept {
-    const auto* table = host ? static_cast<const ds::DriverServicesTable*>(host->pServicesTable) : nullptr;
-    void* slot = table ? table->at(ds::ServicesSlot::dsEvalRule) : nullptr;
-    if (slot == nullptr) return dsEvalRule(host, program, first, second, callerValue);
-    return reinterpret_cast<ds::EvalRuleFn>(slot)(host, program, first, second, callerValue);
-}

@@ -5,7 +5,7 @@
 #include "settings/defaults.h"
 #include "settings/model_services.h"
 #include "settings/setting_codes.h"
-#include "settings/test_host.h"
+#include "settingstest/test_host.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include <finishing/failing_heap.h>
+#include <finishingtest/failing_heap.h>
 
 #include <win/types.h>
 
