@@ -1,0 +1,106 @@
+// The escapes of a recorded job: one call as the handlers see it, the
+// support check the standard escapes pass first, and the escape record
+// (type 40, or an entry of the header's escape block before the journal runs).
+#pragma once
+
+#include "job/job_state.h"
+
+#include <pscore/pdev_prefix.h>
+#include <win/gdi.h>
+#include <win/types.h>
+#include <win/winddi.h>
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace jf {
+
+// The answer -1 of an escape.
+inline constexpr ULONG kEscapeNotHandled = 0xFFFFFFFFu;
+
+// Escapes the platform header does not name, and the package's own.
+enum RecorderEscape : ULONG {
+    kEscBeginPath = 4096,
+    kEscClipToPath = 4097,
+    kEscEndPath = 4098,
+    kEscDownloadHeader = 4111,
+    kEscSpecialPassThrough = 4568,
+    kEscEpsPrinting2 = 32801,
+    kEscGetSettings = 15000,
+    kEscSetSettings = 15001,
+    kEscGetSettingsSize = 15002,
+    kEscCancel = 15003,
+    kEscPhysicalPage = 15004,
+    kEscWatermarkMode = 15005,
+    kEscDeviceFonts = 15010,
+    kEscGetJournalPath = 15220,
+    kEscSetJournalPath = 15221,
+    kEscGetOutputPort = 15222,
+    kEscSetOutputPort = 15223,
+    kEscGetDocName = 15224,
+    kEscSetDocName = 15225,
+    kEscQueryJournal = 15226,
+    kEscGetDeviceName = 15227,
+    kEscSetDeviceName = 15228,
+    kEscStartPage = 15230,
+    kEscSendPage = 15231,
+    kEscSetFileMode = 15233,
+    kEscDriverQuery = 30001,
+};
+
+struct EscapeCall {
+    SURFOBJ* surface;
+    pscore::PdlPdevPrefix* pdev;
+    JfJobState* state;
+    ULONG escape;
+    ULONG inSize;  // 0 without an input
+    const BYTE* in;
+    ULONG outSize;  // 0 without an output
+    BYTE* out;
+
+    // A value at offset of the input, nothing when it does not lie inside.
+    template <class T>
+    std::optional<T> read(ULONG offset) const {
+        if (offset > inSize || inSize - offset < sizeof(T)) return std::nullopt;
+        T value;
+        std::memcpy(&value, in + offset, sizeof value);
+        return value;
+    }
+};
+
+// ERROR_INVALID_PARAMETER and the answer.
+ULONG refused(ULONG answer) noexcept;
+
+// The generator's escape slot with the call's arguments, or with another
+// escape and input (the support query).
+ULONG generatorEscape(const EscapeCall& call) noexcept;
+ULONG generatorEscape(const EscapeCall& call, ULONG escape, ULONG inSize, const void* in) noexcept;
+
+// The standard escapes whose support the generator and the rendering host
+// decide (QUERYESCSUPPORT's first list).
+bool supportCheckedEscape(ULONG escape) noexcept;
+// Whether the escape is to be recorded or passed on: the generator's
+// QUERYESCSUPPORT answer, refined once per escape by the rendering host.
+ULONG supportCheck(const EscapeCall& call, ULONG escape) noexcept;
+// QUERYESCSUPPORT as the recorder answers it.
+ULONG queryEscapeSupport(const EscapeCall& call) noexcept;
+
+// Records an escape with its data: type 40 while the journal runs, else an
+// entry of the header's escape block (raw: the data alone). Errors become
+// the sticky error.
+void recordEscape(pscore::PdlPdevPrefix* pdev, JfJobState& state, WORD escape, const void* data, DWORD length,
+                  bool raw = false) noexcept;
+
+// The job data escapes: a datum set (the input's characters up to a
+// terminator) and get.
+ULONG setJobDatumEscape(const EscapeCall& call, JobDatumIndex index) noexcept;
+ULONG getJobDatumEscape(const EscapeCall& call, JobDatumIndex index) noexcept;
+// A journal path the interface half made: an existing file directly in the
+// temporary folder, named as GetTempFileNameW names it with the prefix "TQK".
+bool isOwnJournalPath(std::u16string_view path) noexcept;
+
+// SETCOPYCOUNT: the count kept to the model's limits becomes the DEVMODE's.
+ULONG setCopyCount(const EscapeCall& call) noexcept;
+
+}  // namespace jf

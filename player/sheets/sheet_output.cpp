@@ -1,0 +1,134 @@
+// The start of every side: the printer DC reset when the side's settings
+// change, the values the driver stamps on the sheet, then StartPage, the
+// side's border and its first mark; and the start of every page cell.
+#include "sheets/sheet_output.h"
+
+#include "sheets/borders.h"
+#include "imposition/gdi_table.h"
+#include "reader/journal_reader.h"
+#include "sheets/page_stepping.h"
+#include "sheets/page_viewport.h"
+#include "frame/player_frame.h"
+
+#include <win/devmode.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace player {
+namespace {
+
+bool sameSettings(const SheetNode& a, const SheetNode& b) {
+    return a.devmode.offset == b.devmode.offset && a.devmode.paperSize == b.devmode.paperSize &&
+           a.devmode.orientation == b.devmode.orientation && a.devmode.copies == b.devmode.copies;
+}
+
+template <class T>
+void put(std::vector<std::uint64_t>& storage, std::size_t offset, T value) {
+    std::memcpy(reinterpret_cast<BYTE*>(storage.data()) + offset, &value, sizeof value);
+}
+
+// Side escapes carry their values as u32s; their answers are not needed.
+void sendValues(PlayerContext& ctx, int escape, std::initializer_list<DWORD> values) {
+    DWORD in[2] = {};
+    DWORD out[2] = {};
+    std::size_t n = 0;
+    for (DWORD v : values) in[n++] = v;
+    const int bytes = static_cast<int>(n * sizeof(DWORD));
+    ctx.gdi->extEscape(ctx.printerDC, escape, bytes, reinterpret_cast<LPCSTR>(in), bytes, reinterpret_cast<LPSTR>(out));
+}
+
+// StartPage and the side in its own device units.
+void openSide(PlayerContext& ctx) {
+    if (!(ctx.headerFlags & journal::kHeaderOpenedByPassThrough)) {
+        ctx.gdi->startPage(ctx.printerDC);
+        ctx.pageStarted = true;
+    }
+    ctx.gdi->setICMMode(ctx.printerDC, ICM_OFF);
+    jpResetViewport(ctx);
+}
+
+}  // namespace
+
+const SheetNode* jpCurrentSide(const PlayerContext& ctx) {
+    return ctx.currentSide < ctx.pages.sides.size() ? &ctx.pages.sides[ctx.currentSide] : nullptr;
+}
+
+const SheetNode* jpPreviousSide(const PlayerContext& ctx) {
+    if (ctx.currentSide == 0 || ctx.currentSide > ctx.pages.sides.size()) return nullptr;
+    return &ctx.pages.sides[ctx.currentSide - 1];
+}
+
+const PageNode* jpCurrentPage(const PlayerContext& ctx) {
+    const SheetNode* side = jpCurrentSide(ctx);
+    if (!side || !side->pages || ctx.currentPage >= side->pages->size()) return nullptr;
+    return &(*side->pages)[ctx.currentPage];
+}
+
+bool jpApplyDeviceChange(PlayerContext& ctx) {
+    const SheetNode* side = jpCurrentSide(ctx);
+    if (!side) return ctx.fail(), false;
+    const SheetNode* before = jpPreviousSide(ctx);
+    if (before && sameSettings(*before, *side)) return true;
+    const std::vector<BYTE> bytes = jpReadJournalDevmode(ctx, side->devmode.offset, side->devmode.length);
+    // ResetDCW reads the DEVMODE by its own sizes: they must lie within it.
+    if (!jpDevmodeHolds(bytes)) return ctx.fail(), false;
+    std::vector<std::uint64_t> devmode((bytes.size() + 7) / 8);
+    std::memcpy(devmode.data(), bytes.data(), bytes.size());
+    put(devmode, offsetof(DEVMODEW, dmOrientation), side->devmode.orientation);
+    put(devmode, offsetof(DEVMODEW, dmPaperSize), side->devmode.paperSize);
+    put(devmode, offsetof(DEVMODEW, dmCopies), side->devmode.copies);
+    HDC dc = ctx.gdi->resetDC(ctx.printerDC, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    if (!dc) return ctx.fail(), false;
+    ctx.printerDC = dc;
+    jpSetAbortProc(ctx);
+    return true;
+}
+
+void jpStartSheet(PlayerContext& ctx) {
+    const SheetNode* side = jpCurrentSide(ctx);
+    if (!side) return;
+    const SheetNode* before = jpPreviousSide(ctx);
+    if (!before || before->copyNumber != side->copyNumber) sendValues(ctx, PDLESC_SETSHEETVALUE, {0, side->copyNumber + 1u});
+    if (!before || before->blank() != side->blank())
+        sendValues(ctx, PDLESC_SETSHEETVALUE, {1, side->blank() ? 1u : 0u});
+    sendValues(ctx, PDLESC_SETREPEAT, {side->setNumber + 1, side->sideNumber});
+    const bool instruction = (side->flags & kSideInstruction) != 0;
+    if (instruction != ((ctx.outputState & kOutputInstructionMode) != 0)) {
+        ctx.outputState ^= kOutputInstructionMode;
+        sendValues(ctx, PDLESC_SETINSTRUCTIONPAGE, {instruction ? 1u : 0u});
+    }
+    if (side->flags & kSideDuplexPrompt) jpPromptManualDuplex(ctx, ctx.physicalPagesPrinted);
+}
+
+void jpStartSide(PlayerContext& ctx) {
+    const SheetNode* side = jpCurrentSide(ctx);
+    if (!side) return;
+    openSide(ctx);
+    jpDrawSheetBorder(ctx, *side);
+    jpSendSheetMark(ctx, *side, true);
+}
+
+int jpStartPageCell(PlayerContext& ctx) {
+    const PageNode* page = jpCurrentPage(ctx);
+    if (!page) return ctx.fail();
+    jpResetViewport(ctx);
+    jpDrawCellBorder(ctx, *page);
+    jpSendPageMark(ctx, *page, kPageMarkStart);
+    if (jpSetPageViewport(ctx) != kPlayOk) return ctx.error();
+    jpSendPageMark(ctx, *page, kPageMarkViewport);
+    return ctx.error();
+}
+
+void jpPlayBlankSide(PlayerContext& ctx) {
+    const SheetNode* side = jpCurrentSide(ctx);
+    if (!side) return;
+    openSide(ctx);
+    jpSendSheetMark(ctx, *side, true);
+    ++ctx.pageCounter;
+    ctx.pageOpen = 1;
+    jpEndPage(ctx);
+}
+
+}  // namespace player
