@@ -20,6 +20,7 @@ enum BrushDefKind : int { kBrushDefSolid = 0, kBrushDefNull = 1, kBrushDefHatch 
 
 struct BrushDef : ObjectDef {
     ~BrushDef() override;
+    bool evictedWhole() const override { return kind == kBrushDefPattern; }
     int kind = kBrushDefSolid;
     COLORREF colour = 0;     // solid colour, or the hatch lines' colour
     int hatchStyle = 0;      // HS_ value

@@ -4,7 +4,6 @@
 #include "imposition/gdi_table.h"
 #include "reader/journal_reader.h"
 #include "drawing/path_drawing.h"
-#include "frame/player_frame.h"
 #include "drawing/turning.h"
 
 #include <journal/path_code.h>

@@ -11,17 +11,12 @@
 #include <journal/records.h>
 #include <win/errors.h>
 
-#include <cstddef>
-#include <cstring>
 #include <numeric>
 
 namespace player {
 namespace {
 
 using namespace journal;
-
-constexpr std::size_t kPublicDevmodeBytes = 220;
-
 
 // The five strings and the DEVMODE, in stored order, each from its own length.
 bool readStrings(PlayerContext& ctx, const DocumentHeaderHead& head) {
@@ -61,17 +56,6 @@ bool readTailAndReturn(PlayerContext& ctx) {
     return true;
 }
 
-template <class T>
-void put(std::vector<BYTE>& devmode, std::size_t offset, T value) {
-    std::memcpy(devmode.data() + offset, &value, sizeof value);
-}
-template <class T>
-T get(const std::vector<BYTE>& devmode, std::size_t offset) {
-    T value;
-    std::memcpy(&value, devmode.data() + offset, sizeof value);
-    return value;
-}
-
 // Every side's geometry and every page's place, asked of the printer
 // through information contexts of its own.
 bool placeAllPages(PlayerContext& ctx) {
@@ -92,37 +76,6 @@ int createPrinterDc(PlayerContext& ctx) {
 }
 
 }  // namespace
-
-bool jpDevmodeHolds(std::span<const BYTE> devmode) {
-    if (devmode.size() < kPublicDevmodeBytes) return false;
-    ByteReader in(devmode.subspan(offsetof(DEVMODEW, dmSize)));
-    const WORD size = in.read<WORD>();
-    const WORD extra = in.read<WORD>();
-    const std::size_t own = std::size_t{size} + extra;
-    return size >= kPublicDevmodeBytes && own <= devmode.size();
-}
-
-void jpPatchStartDevmode(PlayerContext& ctx, std::vector<BYTE>& devmode) {
-    if (ctx.pages.sides.empty() || devmode.size() < kPublicDevmodeBytes) return;
-    const DevmodeRef& sheet = ctx.pages.sides.front().devmode;
-    if (get<SHORT>(devmode, offsetof(DEVMODEW, dmOrientation)) == sheet.orientation &&
-        get<SHORT>(devmode, offsetof(DEVMODEW, dmCopies)) == sheet.copies &&
-        get<SHORT>(devmode, offsetof(DEVMODEW, dmPaperSize)) == sheet.paperSize)
-        return;
-    put(devmode, offsetof(DEVMODEW, dmOrientation), sheet.orientation);
-    put(devmode, offsetof(DEVMODEW, dmCopies), sheet.copies);
-    put(devmode, offsetof(DEVMODEW, dmPaperSize), sheet.paperSize);
-}
-
-Bytes jpReadJournalDevmode(PlayerContext& ctx, DWORD offset, WORD length) {
-    const std::int64_t at = jpTell(ctx.journal, &ctx);
-    std::vector<BYTE> devmode;
-    bool read = at >= 0 && jpSeek(ctx.journal, &ctx, offset, FILE_BEGIN) == 0;
-    if (read && length == 0) read = jpReadValue(ctx, length);
-    read = read && jpReadBytes(ctx, length, devmode);
-    if (at >= 0) jpSeek(ctx.journal, &ctx, at, FILE_BEGIN);
-    return read ? devmode : Bytes{};
-}
 
 int jpPlayDocumentHeader(PlayerContext& ctx) {
     DocumentHeaderHead head;

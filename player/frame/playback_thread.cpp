@@ -1,20 +1,8 @@
-// The worker thread that plays the journal, the abort procedure the
-// spooler asks between bands and pages, and the error reporting hook.
-#include "imposition/gdi_table.h"
+// The worker thread that plays the journal.
 #include "reader/journal_reader.h"
 #include "frame/player_frame.h"
 
-#include <atomic>
-
 namespace player {
-namespace {
-
-std::atomic<PlayerContext*> processPlayer{nullptr};
-
-}  // namespace
-
-PlayerContext* jpProcessPlayer() { return processPlayer.load(); }
-void jpSetProcessPlayer(PlayerContext* ctx) { processPlayer.store(ctx); }
 
 DWORD jpPlaybackThread(LPVOID slot) {
     PlayerContext& ctx = **static_cast<PlayerContext**>(slot);
@@ -24,22 +12,5 @@ DWORD jpPlaybackThread(LPVOID slot) {
     PostMessageW(ctx.window, WM_CLOSE, 0, 0);
     return static_cast<DWORD>(code);
 }
-
-void jpSetAbortProc(PlayerContext& ctx) {
-    ctx.abortProc = jpAbortProc;
-    ctx.gdi->setAbortProc(ctx.printerDC, jpAbortProc);
-}
-
-BOOL jpAbortProc(HDC, int spoolerError) {
-    PlayerContext* ctx = jpProcessPlayer();
-    if (!ctx) return FALSE;
-    if (spoolerError != 0) {
-        ctx->fail(kPlayFailed);
-        return FALSE;
-    }
-    return ctx->error() == kPlayOk ? TRUE : FALSE;
-}
-
-int jpReportError(PlayerContext&, int) { return 1; }
 
 }  // namespace player

@@ -2,7 +2,9 @@
 // abort procedure, the messages of the language library and the shutdown.
 #pragma once
 
+#include "reader/abort_procedure.h"
 #include "reader/player_context.h"
+#include "reader/player_strings.h"
 
 namespace player {
 
@@ -18,17 +20,6 @@ bool jpRegisterWindowClass(PlayerContext& ctx);
 LRESULT jpWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The worker: its argument points to a slot holding the PlayerContext pointer.
 DWORD jpPlaybackThread(LPVOID slot);
-// Gives the printer DC the player's abort procedure.
-void jpSetAbortProc(PlayerContext& ctx);
-BOOL jpAbortProc(HDC dc, int spoolerError);
-
-// Loaded strings live in two slots of 512 characters; -1 frees them.
-LPCWSTR jpLoadString(PlayerContext& ctx, int message, int slot);
-LPCWSTR jpLoadClassName(PlayerContext& ctx);
-LPCWSTR jpLoadJournalString(PlayerContext& ctx, int message, UINT stringId);
-
-// Every failure path reports its code here; nothing is shown. Answers 1.
-int jpReportError(PlayerContext& ctx, int code);
 // Ends the document, frees everything and, with -d, deletes the journal
 // when it is one of the driver's own in the temporary folder.
 void jpShutdownPlayer(PlayerContext& ctx, bool unload);
@@ -38,11 +29,6 @@ void jpEndDocument(PlayerContext& ctx);
 void jpDeletePrinterDc(PlayerContext& ctx);
 // The journal is a TQK*.TMP file directly in the temporary folder.
 bool jpIsOwnJournalPath(LPCSTR path);
-
-// The process's player: the one the window procedure and the abort
-// procedure act on.
-PlayerContext* jpProcessPlayer();
-void jpSetProcessPlayer(PlayerContext* ctx);
 
 }  // namespace player
 

@@ -2,7 +2,6 @@
 // starts (it may end a larger file) and where its tail lies.
 #include "reader/file_access.h"
 #include "reader/journal_reader.h"
-#include "frame/player_frame.h"
 
 #include <journal/walker.h>
 

@@ -1,7 +1,6 @@
 // The realised-object caches: five brushes, five pens and five fonts keep
 // their GDI objects; the least recently used one loses its object when a
 // sixth is realised.
-#include "drawing/brushes_pens.h"
 #include "imposition/gdi_table.h"
 #include "reader/object_tables.h"
 #include "reader/player_context.h"
@@ -76,10 +75,10 @@ void jpCacheEvict(PlayerContext& ctx, ObjectKind kind) {
     ObjectCache& cache = cacheOf(ctx, kind);
     if (cache.count < cache.capacity) return;
     const DWORD key = cache.keys[cache.count - 1];
-    const auto* brush = kind == kObjectBrush ? jpObjectFindAs<BrushDef>(ctx, kind, key) : nullptr;
+    const ObjectDef* def = kind == kObjectBrush ? jpObjectFind(ctx, kind, key) : nullptr;
     // A pattern's data goes with its brush: it is read again on its next use.
-    if (brush && brush->kind == kBrushDefPattern)
-        jpBrushDelete(ctx, key);
+    if (def && def->evictedWhole())
+        jpDeleteDefinition(ctx, kind, key);
     else
         jpDropRealised(ctx, kind, key);
     --cache.count;

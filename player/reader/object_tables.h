@@ -35,6 +35,10 @@ inline constexpr int kCacheCapacity = 5;
 // the cache before the definition goes.
 struct ObjectDef {
     virtual ~ObjectDef() = default;
+    // True when the cache, evicting the definition's GDI object, deletes the
+    // definition with it (a pattern brush, whose data is read again on its
+    // next use).
+    virtual bool evictedWhole() const { return false; }
     DWORD key = 0;
     HGDIOBJ realised = nullptr;
     HGDIOBJ previous = nullptr;

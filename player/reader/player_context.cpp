@@ -69,4 +69,6 @@ int PlayerContext::fail(int code) {
     return errorCode.load();
 }
 
+int jpReportError(PlayerContext&, int) { return 1; }
+
 }  // namespace player

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "reader/drawing_state.h"
-#include "text/fonts.h"
 #include "reader/object_tables.h"
 #include "imposition/page_table.h"
 
@@ -85,6 +84,15 @@ struct MessageEntry {
     UINT stringId;
 };
 
+// What the text of one journal needs besides the fonts and font files of
+// the object tables. Everything here is played on the worker thread.
+struct PlayerFonts {
+    // Slots for one string's substitute fonts: slot 0 the font itself, one
+    // for each substitution character after it.
+    std::vector<HFONT> substitutionFonts = std::vector<HFONT>(3);
+    std::string privateFolder;  // made on the first install
+};
+
 struct PlayerContext {
     PlayerContext();
     ~PlayerContext();
@@ -160,5 +168,8 @@ struct PlayerContext {
     int fail(int code = kPlayFailed);
     int error() const { return errorCode.load(); }
 };
+
+// Every failure path reports its code here; nothing is shown. Answers 1.
+int jpReportError(PlayerContext& ctx, int code);
 
 }  // namespace player

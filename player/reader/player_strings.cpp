@@ -1,6 +1,6 @@
 // The player's messages: a message number maps to a string id of the
 // language library; loaded texts live in two slots of one buffer.
-#include "frame/player_frame.h"
+#include "reader/player_strings.h"
 
 #include <win/resources.h>
 #include <win/strings.h>

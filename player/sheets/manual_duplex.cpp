@@ -2,7 +2,7 @@
 // the user is asked, in a box owned by the player window, to put the printed
 // sheets back. The worker waits in the box; the window keeps its loop.
 #include "imposition/gdi_table.h"
-#include "frame/player_frame.h"
+#include "reader/player_strings.h"
 #include "sheets/sheet_output.h"
 
 #include <win/user.h>

@@ -8,7 +8,7 @@
 #include "reader/journal_reader.h"
 #include "sheets/page_stepping.h"
 #include "sheets/page_viewport.h"
-#include "frame/player_frame.h"
+#include "reader/abort_procedure.h"
 
 #include <win/devmode.h>
 

@@ -4,6 +4,7 @@
 
 #include "testing/player_fixture.h"
 #include "testing/text_calls.h"
+#include "text/fonts.h"
 
 #include <initializer_list>
 #include <memory>

@@ -67,15 +67,6 @@ struct InstalledFontFile : ObjectDef {
     bool installed = false;
 };
 
-// What the text of one journal needs besides the fonts and font files of
-// the object tables. Everything here is played on the worker thread.
-struct PlayerFonts {
-    // Slots for one string's substitute fonts: slot 0 the font itself, one
-    // for each substitution character after it.
-    std::vector<HFONT> substitutionFonts = std::vector<HFONT>(3);
-    std::string privateFolder;  // made on the first install
-};
-
 // The character sets a TrueType request is retried in.
 inline constexpr BYTE kRetryCharSets[20] = {238, 161, 186, 204, 162, 177, 178, 222, 136, 128,
                                             129, 130, 134, 0,   1,   2,   129, 255, 163, 77};
