@@ -3,6 +3,7 @@
 #include "drawing/bitmap_writer.h"
 #include "drawing/brush_records.h"
 #include "drawing/colour_tables.h"
+#include "job/job_state_life.h"
 #include "drawing/drawing_entries.h"
 #include "drawing/drawing_test_support.h"
 

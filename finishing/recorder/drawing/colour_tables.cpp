@@ -163,12 +163,4 @@ DWORD colourTableReference(const Recording& r, XLATEOBJ* translation, ULONG form
     return writeColourTable(r, table, reference);
 }
 
-void dropColourTables(JfJobState& state) noexcept {
-    while (state.colourTables != nullptr) {
-        ListNode* next = state.colourTables->next;
-        jfHeapFree(state.colourTables);
-        state.colourTables = next;
-    }
-}
-
 }  // namespace jf

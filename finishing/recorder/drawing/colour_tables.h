@@ -36,7 +36,4 @@ DWORD writeColourTable(const Recording& r, const ColourTable& table, DWORD& refe
 // Both steps, for a bitmap about to be written.
 DWORD colourTableReference(const Recording& r, XLATEOBJ* translation, ULONG format, DWORD& reference) noexcept;
 
-// Forgets the page's tables: the next page writes its tables again.
-void dropColourTables(JfJobState& state) noexcept;
-
 }  // namespace jf

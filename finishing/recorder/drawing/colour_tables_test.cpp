@@ -1,6 +1,7 @@
 // Colour tables: the page's cache, mask tables, the bit-field probe and
 // the one-bit device's palette.
 #include "drawing/colour_tables.h"
+#include "job/job_state_life.h"
 #include "drawing/drawing_entries.h"
 #include "drawing/drawing_test_support.h"
 

@@ -78,6 +78,14 @@ void freeEarlyEscapes(JfJobState& state) noexcept {
 
 void freeCovers(JfJobState& state) noexcept { freeList(state.covers); }
 
+void dropColourTables(JfJobState& state) noexcept {
+    while (state.colourTables != nullptr) {
+        ListNode* next = state.colourTables->next;
+        jfHeapFree(state.colourTables);
+        state.colourTables = next;
+    }
+}
+
 bool appendEarlyEscape(JfJobState& state, WORD escape, const void* data, DWORD length, bool raw) noexcept {
     const DWORD entryBytes = raw ? length : length + DWORD{journal::fixedSize<journal::EscapeHead>()};
     if (entryBytes < length || entryBytes > 0xFFFFFFFFu - state.escapeBlockLength ||

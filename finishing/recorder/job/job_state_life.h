@@ -17,6 +17,8 @@ void freePageList(JfJobState& state) noexcept;
 // Frees the escapes recorded before the header; the escape block length becomes 0.
 void freeEarlyEscapes(JfJobState& state) noexcept;
 void freeCovers(JfJobState& state) noexcept;
+// Forgets the page's colour tables: the next page writes its tables again.
+void dropColourTables(JfJobState& state) noexcept;
 // Appends an escape, with a copy of its data, to the escapes the journal
 // header will carry; false when memory runs out or the block would pass 4 GiB.
 bool appendEarlyEscape(JfJobState& state, WORD escape, const void* data, DWORD length, bool raw) noexcept;

@@ -1,7 +1,7 @@
 // Pages of the journal: the lazy opening at a page's first record and the
 // page end with its directory entry.
 #include "job/build_config.h"
-#include "drawing/colour_tables.h"
+#include "job/job_state_life.h"
 #include "job/document_recording.h"
 #include "job/finishing_settings.h"
 #include "job/journal_output.h"

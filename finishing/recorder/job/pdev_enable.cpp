@@ -132,3 +132,8 @@ extern "C" DHPDEV jfEnablePDEV(ds::HostObject* host, DEVMODEW* devmode, LPWSTR l
     jf::startOutput(*state, devInfoSize, devInfo);
     return pdev;
 }
+
+// The WriteDev a recorded PDEV is given: every count is answered as written.
+extern "C" BOOL jfWriteDev(pscore::PdlPdev*, DWORD, const void*, DWORD count) noexcept {
+    return static_cast<BOOL>(count);
+}

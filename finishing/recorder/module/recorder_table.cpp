@@ -99,7 +99,3 @@ extern "C" void jfDisableDriver() noexcept {
     // A later GetFuncTable in a load that was not unloaded sets up a new heap.
     jf::recorderModuleState().fFirstCall = 1;
 }
-
-extern "C" BOOL jfWriteDev(pscore::PdlPdev*, DWORD, const void*, DWORD count) noexcept {
-    return static_cast<BOOL>(count);
-}
