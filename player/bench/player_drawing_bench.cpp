@@ -2,7 +2,7 @@
 // quarter round against the plain pixel-by-pixel turn (time_ratio below 1:
 // the kernels are faster).
 #include "testing/dib_reference.h"
-#include "turning.h"
+#include "drawing/turning.h"
 
 #include <benchmark/benchmark.h>
 

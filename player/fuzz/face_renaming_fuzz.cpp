@@ -1,6 +1,6 @@
 // Any bytes as an embedded TrueType file whose face is renamed: the first
 // byte says how many candidates are taken before one is free.
-#include "fonts.h"
+#include "text/fonts.h"
 
 #include <cstdint>
 #include <vector>

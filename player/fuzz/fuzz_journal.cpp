@@ -1,6 +1,6 @@
-#include "fuzz_journal.h"
+#include "fuzz/fuzz_journal.h"
 
-#include "player_frame.h"
+#include "frame/player_frame.h"
 #include "testing/text_calls.h"
 
 #include <dx/paths.h>

@@ -3,7 +3,7 @@
 // journal file, on the call log's GDI with its text rows.
 #pragma once
 
-#include "player_context.h"
+#include "reader/player_context.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // driver's page selection answer from the input, through the page table, the
 // placement of every layout and the covers on a fixed A4 device, and the
 // print order.
-#include "page_table.h"
-#include "placement.h"
-#include "side_order.h"
+#include "imposition/page_table.h"
+#include "imposition/placement.h"
+#include "imposition/side_order.h"
 
 #include <journal/byte_io.h>
 

@@ -2,8 +2,8 @@
 // read, its records dispatched until the playback ends, then shut down,
 // every GDI call going to the call log. After the shutdown no GDI object
 // of the call log may be left.
-#include "fuzz_journal.h"
-#include "journal_reader.h"
+#include "fuzz/fuzz_journal.h"
+#include "reader/journal_reader.h"
 #include "testing/call_log.h"
 
 #include <cstdint>

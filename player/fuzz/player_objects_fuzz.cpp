@@ -3,9 +3,9 @@
 // brush and as a pen reference, and so is its offset, each selected and put
 // back, so that definitions are read on demand from anywhere. After the
 // shutdown no GDI object may be left.
-#include "brushes_pens.h"
-#include "fuzz_journal.h"
-#include "journal_reader.h"
+#include "drawing/brushes_pens.h"
+#include "fuzz/fuzz_journal.h"
+#include "reader/journal_reader.h"
 #include "testing/call_log.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "call_log.h"
+#include "testing/call_log.h"
 
-#include "text_calls.h"
+#include "testing/text_calls.h"
 
 #include <win/bitmaps.h>
 #include <win/devmode.h>

@@ -9,7 +9,7 @@
 // DeleteObject hands back to the system, "system" in the log.
 #pragma once
 
-#include "gdi_table.h"
+#include "imposition/gdi_table.h"
 
 #include <win/types.h>
 

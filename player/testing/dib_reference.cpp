@@ -1,4 +1,4 @@
-#include "dib_reference.h"
+#include "testing/dib_reference.h"
 
 #include <cstring>
 

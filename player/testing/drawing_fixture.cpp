@@ -1,8 +1,8 @@
-#include "drawing_fixture.h"
+#include "testing/drawing_fixture.h"
 
-#include "file_access.h"
-#include "gdi_table.h"
-#include "journal_reader.h"
+#include "reader/file_access.h"
+#include "imposition/gdi_table.h"
+#include "reader/journal_reader.h"
 
 #include <journal/bitmap_code.h>
 #include <journaltest/journal_test_data.h>

@@ -4,7 +4,7 @@
 // script asks), so that a test can check both the calls and the pixels.
 #pragma once
 
-#include "player_fixture.h"
+#include "testing/player_fixture.h"
 
 #include <journal/records.h>
 

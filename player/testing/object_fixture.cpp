@@ -1,11 +1,11 @@
-#include "object_fixture.h"
+#include "testing/object_fixture.h"
 
-#include "drawing_fixture.h"
+#include "testing/drawing_fixture.h"
 
-#include "file_access.h"
-#include "journal_reader.h"
-#include "player_frame.h"
-#include "turning.h"
+#include "reader/file_access.h"
+#include "reader/journal_reader.h"
+#include "frame/player_frame.h"
+#include "drawing/turning.h"
 
 #include <dx/handles.h>
 #include <journal/bitmap_code.h>

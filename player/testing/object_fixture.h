@@ -3,7 +3,7 @@
 // the tests play and whose brushes and pens they select.
 #pragma once
 
-#include "player_fixture.h"
+#include "testing/player_fixture.h"
 
 #include <journaltest/journal_test_data.h>
 

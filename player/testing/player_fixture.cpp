@@ -1,8 +1,8 @@
-#include "player_fixture.h"
+#include "testing/player_fixture.h"
 
-#include "file_access.h"
-#include "journal_reader.h"
-#include "player_frame.h"
+#include "reader/file_access.h"
+#include "reader/journal_reader.h"
+#include "frame/player_frame.h"
 
 #include <dx/paths.h>
 #include <win/modules.h>

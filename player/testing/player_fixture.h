@@ -3,8 +3,8 @@
 // on the recording GDI.
 #pragma once
 
-#include "call_log.h"
-#include "player_context.h"
+#include "testing/call_log.h"
+#include "reader/player_context.h"
 
 #include <dxtest/root.h>
 #include <journaltest/journal_test_data.h>

@@ -1,8 +1,8 @@
-#include "printer_play.h"
+#include "testing/printer_play.h"
 
-#include "gdi_table.h"
-#include "journal_reader.h"
-#include "player_frame.h"
+#include "imposition/gdi_table.h"
+#include "reader/journal_reader.h"
+#include "frame/player_frame.h"
 
 #include <dorvax/package_printers.h>
 #include <dx/paths.h>

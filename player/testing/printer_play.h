@@ -3,7 +3,7 @@
 // printer's own output is the judge.
 #pragma once
 
-#include "player_fixture.h"
+#include "testing/player_fixture.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "text_calls.h"
+#include "testing/text_calls.h"
 
 #include <win/bitmaps.h>
 #include <win/gdi_drawing.h>

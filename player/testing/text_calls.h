@@ -5,7 +5,7 @@
 // a name by creation order (F1, F2, ...) for the log.
 #pragma once
 
-#include "call_log.h"
+#include "testing/call_log.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "text_fixture.h"
+#include "testing/text_fixture.h"
 
-#include "file_access.h"
-#include "journal_reader.h"
+#include "reader/file_access.h"
+#include "reader/journal_reader.h"
 
 #include <journaltest/journal_test_data.h>
 

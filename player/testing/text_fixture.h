@@ -2,8 +2,9 @@
 // their own offsets, played on the recording GDI with real fonts.
 #pragma once
 
-#include "player_fixture.h"
-#include "text_calls.h"
+#include "testing/player_fixture.h"
+#include "testing/text_calls.h"
+#include "text/fonts.h"
 
 #include <initializer_list>
 #include <memory>

@@ -2,9 +2,9 @@
 // 300 dpi blitted, against zlib's fastest level on the same pixels (time and
 // size ratios, journal / zlib), with the private heap's peak while it is
 // coded; and a path of 100 000 segments filled.
-#include "drawing_entries.h"
-#include "drawing_test_support.h"
-#include "journal_output.h"
+#include "drawing/drawing_entries.h"
+#include "drawing/drawing_test_support.h"
+#include "job/journal_output.h"
 
 #include <finishing/private_heap.h>
 

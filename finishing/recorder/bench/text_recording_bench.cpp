@@ -2,8 +2,8 @@
 // journal of a recorded job, against the generator writing the same calls
 // as PostScript on a job of the same printer that is not recorded (time
 // ratio, recorded / generator). Both PDEVs come from the installed package.
-#include "document_test_support.h"
-#include "recorder_entries.h"
+#include "job/document_test_support.h"
+#include "job/recorder_entries.h"
 
 #include <dxtest/engine_fonts.h>
 #include <pscore/pdl_slots.h>

@@ -2,10 +2,10 @@
 // rectangle, with bits sizes that may lie: a surface whose sizes do not hold
 // together is refused before anything is written, and any other is coded so
 // that the journal library decodes the part exactly.
-#include "bitmap_writer.h"
-#include "job_state_life.h"
-#include "journal_output.h"
-#include "keeping_sink.h"
+#include "drawing/bitmap_writer.h"
+#include "job/job_state_life.h"
+#include "job/journal_output.h"
+#include "job/keeping_sink.h"
 
 #include <finishing/private_heap.h>
 #include <journal/bitmap_code.h>

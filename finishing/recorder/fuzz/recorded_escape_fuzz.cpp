@@ -2,11 +2,11 @@
 // content: nothing is read past an escape's input or written past its
 // output (the inputs and outputs are exactly as long as the call says), and
 // every record the escapes write reads back through the journal library.
-#include "job_state_life.h"
-#include "journal_output.h"
-#include "keeping_sink.h"
-#include "recorder_entries.h"
-#include "recorder_escapes.h"
+#include "job/job_state_life.h"
+#include "job/journal_output.h"
+#include "job/keeping_sink.h"
+#include "job/recorder_entries.h"
+#include "text/recorder_escapes.h"
 
 #include <finishing/private_heap.h>
 #include <journal/records.h>

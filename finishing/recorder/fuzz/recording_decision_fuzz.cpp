@@ -3,7 +3,7 @@
 // the first byte chooses the model, then each record of six bytes {u16
 // offset, u32 value} writes the value into the settings buffer (records
 // that would reach past it are skipped).
-#include "build_config.h"
+#include "job/build_config.h"
 
 #include <model/finishing_model.h>
 #include <pscore/pdl_slots.h>
