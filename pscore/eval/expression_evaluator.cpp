@@ -1,26 +1,32 @@
 #include "eval/expression_evaluator.h"
 
-#include <climits>
+#include <settings/rule_core.h>
+#include <settings/setting_codes.h>
+
 #include <cstring>
 
 namespace pscore {
 namespace {
 
-constexpr int kStackDepth = 50;
-constexpr LONG kEnd = -10;
+namespace rule = ds::rule;
 
-// The evaluation stack: a push on a full stack is dropped, a pop from an
-// empty one gives 0.
-class Stack {
-public:
-    void push(LONG v) {
-        if (count_ < kStackDepth) values_[count_++] = v;
-    }
-    LONG pop() { return count_ > 0 ? values_[--count_] : 0; }
-
-private:
-    LONG values_[kStackDepth];
-    int count_ = 0;
+// The generator's own opcodes: raw byte access, each with a byte offset k as
+// its operand.
+enum RawOpcode : LONG {
+    kSecondByte = -24,
+    kSecondWord = -25,
+    kSecondLong = -26,
+    kFirstByte = -28,
+    kFirstWord = -29,
+    kFirstLong = -30,
+    kFirstStringLength = -32,
+    kSecondStringLength = -33,
+    kStoreByte = -34,
+    kStoreWord = -35,
+    kStoreLong = -36,
+    kDefaultByte = -38,
+    kDefaultWord = -39,
+    kDefaultLong = -40,
 };
 
 // A bounded view of one buffer.
@@ -61,102 +67,91 @@ struct Buffer {
     }
 };
 
-// The byte offset of a setting reference: tag 1 is the printer-settings
-// block, tag 3 the system-settings block, tags 0 and 2 the DEVMODE part.
-DWORD settingOffset(const RuleLayout& layout, LONG code) {
-    DWORD raw = static_cast<DWORD>(code);
-    DWORD tag = (raw >> 14) & 3;
-    DWORD offset = raw & 0x3fff;
-    if (tag == 1) offset += layout.printerBlockOffset;
-    else if (tag == 3) offset += layout.systemBlockOffset;
-    return offset;
-}
-
-LONG divide(LONG left, LONG right, bool remainder) {
-    if (right == 0 || (left == INT_MIN && right == -1)) return 0;
-    return remainder ? left % right : left / right;
-}
-
-LONG compare(LONG op, LONG left, LONG right) {
-    switch (op) {
-    case -1: return left == right;
-    case -2: return left != right;
-    case -3: return left != 0 && right != 0;
-    case -4: return left != 0 || right != 0;
-    case -6: return left > right;
-    case -7: return left < right;
-    case -8: return left >= right;
-    case -9: return left <= right;
-    case -14: return left & right;
-    case -15: return left | right;
-    case -16: return left ^ right;
-    // Wrapping 32-bit arithmetic, done unsigned so that overflow is defined.
-    case -17: return static_cast<LONG>(static_cast<DWORD>(left) + static_cast<DWORD>(right));
-    case -18: return static_cast<LONG>(static_cast<DWORD>(left) - static_cast<DWORD>(right));
-    case -19: return static_cast<LONG>(static_cast<DWORD>(left) * static_cast<DWORD>(right));
-    case -20: return divide(left, right, false);
-    case -21: return divide(left, right, true);
+// The byte offset of a setting reference in a buffer of the given layout.
+DWORD settingOffset(const RuleLayout& layout, LONG word) {
+    const DWORD code = rule::referenceCode(word);
+    switch (ds::codeBlock(code)) {
+    case ds::SettingsBlock::Printer: return layout.printerBlockOffset + ds::codeOffset(code);
+    case ds::SettingsBlock::System: return layout.systemBlockOffset + ds::codeOffset(code);
+    default: return ds::codeOffset(code);
     }
-    return 0;
 }
 
-bool isBinary(LONG w) { return (w >= -9 && w <= -1 && w != -5) || (w >= -21 && w <= -14); }
+class Evaluation {
+public:
+    Evaluation(const RuleLayout& layout, const LONG* program, BYTE* first, BYTE* second, LONG callerValue)
+        : layout_(layout), pc_(program), first_{first, layout.bufferSize}, second_{second, layout.bufferSize},
+          defaults_{const_cast<BYTE*>(layout.defaults), layout.defaults ? layout.defaultsSize : 0},
+          callerValue_(callerValue) {}
+
+    // The program has no length: it runs to its end word.
+    LONG run() {
+        for (;; ++pc_) {
+            const LONG w = *pc_;
+            if (w == rule::kEnd) return stack_.pop();
+            if (rule::runShared(stack_, w) || step(w) || raw(w)) continue;
+            // Any other word with bit 14 or 15 set is a setting reference.
+            stack_.push(selected_->readLong(settingOffset(layout_, w)));
+        }
+    }
+
+private:
+    DWORD operand() { return static_cast<DWORD>(*++pc_); }
+
+    // The shared opcodes that reach the evaluator's state.
+    bool step(LONG w) {
+        switch (w) {
+        case rule::kSelectSecond: selected_ = &second_; return true;
+        case rule::kSelectFirst: selected_ = &first_; return true;
+        case rule::kCallerValue: stack_.push(callerValue_); return true;
+        case rule::kFeatureSwitch: stack_.push(0); return true;  // nothing sets it here
+        case rule::kLiteral: stack_.push(static_cast<LONG>(operand())); return true;
+        default: return false;
+        }
+    }
+
+    // Offsets k are raw byte offsets into the buffer, not SettingCodes.
+    bool raw(LONG w) {
+        switch (w) {
+        case kSecondByte: stack_.push(second_.readUnsigned(operand(), 1)); return true;
+        case kSecondWord: stack_.push(second_.readUnsigned(operand(), 2)); return true;
+        case kSecondLong: stack_.push(second_.readLong(operand())); return true;
+        case kFirstByte: stack_.push(first_.readUnsigned(operand(), 1)); return true;
+        case kFirstWord: stack_.push(first_.readUnsigned(operand(), 2)); return true;
+        case kFirstLong: stack_.push(first_.readLong(operand())); return true;
+        case kFirstStringLength: stack_.push(static_cast<LONG>(first_.stringLength(operand()))); return true;
+        case kSecondStringLength: stack_.push(static_cast<LONG>(second_.stringLength(operand()))); return true;
+        case kStoreByte: return store(1);
+        case kStoreWord: return store(2);
+        case kStoreLong: return store(4);
+        case kDefaultByte: stack_.push(defaults_.readUnsigned(operand(), 1)); return true;
+        case kDefaultWord: stack_.push(defaults_.readUnsigned(operand(), 2)); return true;
+        case kDefaultLong: stack_.push(defaults_.readLong(operand())); return true;
+        default: return false;
+        }
+    }
+
+    bool store(DWORD width) {
+        const DWORD k = operand();
+        first_.write(k, width, stack_.pop());
+        return true;
+    }
+
+    const RuleLayout& layout_;
+    const LONG* pc_;
+    const Buffer first_;
+    const Buffer second_;
+    const Buffer defaults_;
+    const Buffer* selected_ = &first_;
+    LONG callerValue_;
+    rule::Stack stack_;
+};
 
 }  // namespace
 
 LONG evalRule(const RuleLayout& layout, const LONG* program, BYTE* first, BYTE* second, LONG callerValue) {
     if (!program) return 1;
-    Stack stack;
-    const Buffer firstBuffer{first, layout.bufferSize};
-    const Buffer secondBuffer{second, layout.bufferSize};
-    const Buffer defaults{const_cast<BYTE*>(layout.defaults), layout.defaults ? layout.defaultsSize : 0};
-    const Buffer* selected = &firstBuffer;
-
-    for (const LONG* pc = program;; ++pc) {
-        LONG w = *pc;
-        if ((static_cast<DWORD>(w) & 0xc000) == 0) {
-            stack.push(w);
-            continue;
-        }
-        if (w == kEnd) return stack.pop();
-        if (isBinary(w)) {
-            LONG right = stack.pop();
-            LONG left = stack.pop();
-            stack.push(compare(w, left, right));
-            continue;
-        }
-        switch (w) {
-        case -5: stack.push(stack.pop() == 0); continue;
-        case -11: selected = &secondBuffer; continue;
-        case -12: selected = &firstBuffer; continue;
-        case -31: stack.push(callerValue); continue;
-        case -42: stack.push(0); continue;  // the feature switch nothing sets here
-        case -41: stack.push(*++pc); continue;
-        default: break;
-        }
-        if (w <= -24 && w >= -40 && w != -27 && w != -37) {
-            DWORD k = static_cast<DWORD>(*++pc);
-            switch (w) {
-            case -24: stack.push(secondBuffer.readUnsigned(k, 1)); break;
-            case -25: stack.push(secondBuffer.readUnsigned(k, 2)); break;
-            case -26: stack.push(secondBuffer.readLong(k)); break;
-            case -28: stack.push(firstBuffer.readUnsigned(k, 1)); break;
-            case -29: stack.push(firstBuffer.readUnsigned(k, 2)); break;
-            case -30: stack.push(firstBuffer.readLong(k)); break;
-            case -32: stack.push(static_cast<LONG>(firstBuffer.stringLength(k))); break;
-            case -33: stack.push(static_cast<LONG>(secondBuffer.stringLength(k))); break;
-            case -34: firstBuffer.write(k, 1, stack.pop()); break;
-            case -35: firstBuffer.write(k, 2, stack.pop()); break;
-            case -36: firstBuffer.write(k, 4, stack.pop()); break;
-            case -38: stack.push(defaults.readUnsigned(k, 1)); break;
-            case -39: stack.push(defaults.readUnsigned(k, 2)); break;
-            case -40: stack.push(defaults.readLong(k)); break;
-            }
-            continue;
-        }
-        // Any other word with bit 14 or 15 set is a setting reference.
-        stack.push(selected->readLong(settingOffset(layout, w)));
-    }
+    return Evaluation(layout, program, first, second, callerValue).run();
 }
 
 }  // namespace pscore

@@ -22,28 +22,16 @@ namespace {
 using namespace interlock;
 
 std::optional<LONG> readReference(LONG word, const InterlockBlocks& blocks) {
-    const DWORD offset = static_cast<DWORD>(word) & kCodeOffsetMask;
+    const DWORD code = rule::referenceCode(word);
     std::span<BYTE> block;
-    switch ((static_cast<DWORD>(word) >> 14) & 3) {
-    case 1: block = blocks.printer; break;
-    case 2: block = blocks.devmode; break;
+    switch (codeBlock(code)) {
+    case SettingsBlock::Printer: block = blocks.printer; break;
+    case SettingsBlock::Devmode: block = blocks.devmode; break;
     default: block = blocks.system; break;
     }
+    const DWORD offset = codeOffset(code);
     if (block.size() < 4 || offset > block.size() - 4) return std::nullopt;
     return loadAt<LONG>(block.data(), offset);
-}
-
-LONG apply(LONG op, LONG left, LONG right) {
-    switch (op) {
-    case kEqual: return left == right;
-    case kNotEqual: return left != right;
-    case kAnd: return left != 0 && right != 0;
-    case kOr: return left != 0 || right != 0;
-    case kGreater: return left > right;
-    case kLess: return left < right;
-    case kGreaterEqual: return left >= right;
-    default: return left <= right;  // kLessEqual
-    }
 }
 
 }  // namespace
@@ -55,16 +43,16 @@ LONG evalInterlockRule(std::span<const LONG> program, const InterlockBlocks& blo
         if (word == kEnd) return depth == 0 ? 0 : stack[0];
         if (word == kNot) {
             if (depth < 1) return 0;
-            stack[depth - 1] = stack[depth - 1] == 0;
-        } else if (word <= kEqual && word >= kLessEqual) {
+            stack[depth - 1] = rule::logicalNot(stack[depth - 1]);
+        } else if (rule::isComparison(word)) {
             if (depth < 2) return 0;
             const LONG right = stack[--depth];
-            stack[depth - 1] = apply(word, stack[depth - 1], right);
+            stack[depth - 1] = rule::binary(word, stack[depth - 1], right);
         } else if (word < 0) {
             return 0;  // -11 and below: no operator of this evaluator
         } else {
             LONG value = word;
-            if ((static_cast<DWORD>(word) & kCodeTagMask) != 0) {
+            if (!rule::isLiteral(word)) {
                 const std::optional<LONG> read = readReference(word, blocks);
                 if (!read) return 0;
                 value = *read;

@@ -1,8 +1,10 @@
 // The interlock rule evaluator of the model layer: a postfix program of
 // signed 32-bit words ended by -10, over the three settings blocks. It is
-// not the settings core's rule interpreter: its tag coding differs (a word
-// with bits 14-15 set reads a setting) and it answers the bottom word of the
-// stack, as the model's interlock programs are written for.
+// not the settings core's rule interpreter: of the shared opcodes
+// (rule_core.h) it knows only the comparisons, -5 and the end word, a
+// reference reads inside its own block, a bad stack stops the program, and it
+// answers the bottom word of the stack, as the model's interlock programs are
+// written for.
 //
 // Bounds: the program is read only up to its length; a reference whose four
 // bytes do not lie inside its block, a stack overflow or underflow, an
@@ -10,6 +12,7 @@
 // answer 0 (the option counts as unavailable).
 #pragma once
 
+#include "settings/rule_core.h"
 #include "settings/setting_access.h"
 #include <win/types.h>
 
@@ -28,17 +31,19 @@ struct InterlockBlocks {
     static InterlockBlocks of(const SettingsView& buffer);
 };
 
+// The interlock programs use the comparisons of the shared core and its end
+// word; the stack is their own.
 namespace interlock {
-inline constexpr LONG kEqual = -1;
-inline constexpr LONG kNotEqual = -2;
-inline constexpr LONG kAnd = -3;
-inline constexpr LONG kOr = -4;
-inline constexpr LONG kNot = -5;
-inline constexpr LONG kGreater = -6;
-inline constexpr LONG kLess = -7;
-inline constexpr LONG kGreaterEqual = -8;
-inline constexpr LONG kLessEqual = -9;
-inline constexpr LONG kEnd = -10;
+using rule::kEqual;
+using rule::kNotEqual;
+using rule::kAnd;
+using rule::kOr;
+using rule::kNot;
+using rule::kGreater;
+using rule::kLess;
+using rule::kGreaterEqual;
+using rule::kLessEqual;
+using rule::kEnd;
 inline constexpr std::size_t kStackDepth = 100;
 }  // namespace interlock
 

@@ -7,7 +7,9 @@
 // missing buffer, a read gives 0 and a write does nothing), a string length
 // stops at the end of its field, the words that are no opcode of this
 // interpreter push 0, and a zero divisor or INT_MIN / -1 pushes 0. There is no
-// error result: such an operation yields 0 and the program goes on.
+// error result: such an operation yields 0 and the program goes on. The
+// answer is the word popped at the end (the top of the stack); the feature
+// switch -42 pushes 1.
 #pragma once
 
 #include "settings/model.h"
@@ -15,35 +17,12 @@
 
 namespace ds {
 
+// The opcodes of this interpreter beyond the shared ones of rule_core.h; the
+// generator's evaluator reads these words as setting references.
 enum RuleOpcode : RuleWord {
-    kOpEqual = -1,
-    kOpNotEqual = -2,
-    kOpAnd = -3,
-    kOpOr = -4,
-    kOpNot = -5,
-    kOpGreater = -6,
-    kOpLess = -7,
-    kOpGreaterEqual = -8,
-    kOpLessEqual = -9,
-    kOpEnd = -10,
-    kOpSelectSecond = -11,
-    kOpSelectFirst = -12,
-    kOpStringLength = -13,  // operand: SettingCode
-    kOpBitAnd = -14,
-    kOpBitOr = -15,
-    kOpBitXor = -16,
-    kOpAdd = -17,
-    kOpSubtract = -18,
-    kOpMultiply = -19,
-    kOpDivide = -20,
-    kOpRemainder = -21,
-    kOpStore = -22,  // operand: SettingCode
-    kOpCallerValue = -31,
-    kOpLiteral = -41,  // operand: any word
-    kOpFeatureSwitch = -42,
+    kOpStringLength = -13,  // operand: SettingCode of a UTF-16 string
+    kOpStore = -22,         // operand: SettingCode; pops the value stored
 };
-
-inline constexpr std::size_t kRuleStackDepth = 50;
 
 // The value of `program` over the two buffers (either may be missing); a
 // null program answers 1 (always available).
