@@ -3,6 +3,7 @@
 #include "model_host.h"
 #include "private_settings.h"
 #include <settings/capabilities.h>
+#include <settings/finishing_choices.h>
 #include <settings/mapping.h>
 #include <settings/merge.h>
 #include <settings/printer_settings.h>
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace dorvax {
 namespace {
@@ -126,25 +128,37 @@ std::string refusal(ModelLists& lists, const std::string& field, LONG v, const s
     return "is not a field print sets";
 }
 
-// The public fields as the driver takes the application's DEVMODE on this
-// printer: the printer's own stored settings over the model's defaults, the
-// DEVMODE merged in, then the same mapping and normalisation.
-bool printerPublic(INT modelIndex, const std::u16string& printer, const DEVMODEW& asked, DEVMODEW& result) {
-    ModelHost model(modelIndex);
-    if (!model.valid()) return false;
+// The settings as the driver takes the job's DEVMODE (public part, and the
+// private part when it has one) on this printer: the printer's own stored
+// settings over the model's defaults, the DEVMODE merged in, then the same
+// mapping and normalisation. Empty when the printer's settings cannot be read.
+std::vector<BYTE> printerSettings(const ModelHost& model, const std::u16string& printer, const std::vector<BYTE>& asked) {
     std::vector<BYTE> buffer = model.defaults();
     std::u16string name = printer;
     HANDLE handle = nullptr;
-    if (!OpenPrinterW(name.data(), &handle, nullptr)) return false;
+    if (!OpenPrinterW(name.data(), &handle, nullptr)) return {};
     BOOL loaded = dsLoadPrinterSettings(&model.host(), handle, buffer.data());
     ClosePrinter(handle);
-    if (!loaded) return false;
+    if (!loaded) return {};
     ds::SettingsView view = ds::hostView(model.host(), buffer.data());
-    ds::mergeDevmode(model.host(), view, reinterpret_cast<const BYTE*>(&asked));
+    ds::mergeDevmode(model.host(), view, asked.data());
     ds::publicToPrivate(model.host(), view);
     ds::privateToPublic(model.host(), view);
-    std::memcpy(&result, buffer.data(), sizeof result);
-    return true;
+    return buffer;
+}
+
+// The value the normalised settings keep for a --set field; none for a
+// dmScale the settings do not carry (warned of already).
+std::optional<LONG> keptValue(INT modelIndex, const std::string& field, const ds::SettingsView& view) {
+    if (const Field* f = findField(field)) {
+        DEVMODEW merged;
+        std::memcpy(&merged, view.data(), sizeof merged);
+        if (f->bit == DM_SCALE && !(merged.dmFields & DM_SCALE)) return std::nullopt;
+        return merged.*(f->member);
+    }
+    for (const ds::FinishingChoice& c : ds::finishingChoices(modelIndex))
+        if (c.name == field) return view.read32(c.code);
+    return std::nullopt;
 }
 
 void copyName(WCHAR (&to)[CCHDEVICENAME], const std::u16string& name) {
@@ -243,20 +257,21 @@ bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const 
 }
 
 bool printerChanges(INT modelIndex, const std::u16string& printer, const std::vector<FieldSetting>& settings,
-                    CheckedSettings& checked, std::string& error) {
-    DEVMODEW merged;
-    if (!printerPublic(modelIndex, printer, checked.devmode, merged)) {
+                    const std::vector<BYTE>& devmode, CheckedSettings& checked, std::string& error) {
+    ModelHost model(modelIndex);
+    std::vector<BYTE> buffer = model.valid() ? printerSettings(model, printer, devmode) : std::vector<BYTE>();
+    if (buffer.empty()) {
         error = "the printer's settings cannot be read (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    for (const FieldSetting& s : settings) {
-        const Field* f = findField(s.field);
-        // Private fields are checked against the model's maps only; dmScale
-        // without the model's support is already warned of.
-        if (!f || (f->bit == DM_SCALE && !(merged.dmFields & DM_SCALE))) continue;
-        LONG now = merged.*(f->member);
-        if (now != s.value) {
-            checked.warnings.push_back(s.field + "=" + std::to_string(s.value) + " becomes " + std::to_string(now) +
+    ds::SettingsView view = ds::hostView(model.host(), buffer.data());
+    // A field given twice is asked once: the last value counts.
+    std::map<std::string, LONG> asked;
+    for (const FieldSetting& s : settings) asked[s.field] = s.value;
+    for (const auto& [field, value] : asked) {
+        std::optional<LONG> now = keptValue(modelIndex, field, view);
+        if (now && *now != value) {
+            checked.warnings.push_back(field + "=" + std::to_string(value) + " becomes " + std::to_string(*now) +
                                        ": the printer's settings change it");
         }
     }

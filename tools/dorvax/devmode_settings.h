@@ -37,11 +37,13 @@ struct CheckedSettings {
 bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const std::vector<FieldSetting>& settings,
                         CheckedSettings& checked, std::string& error);
 
-// The values the installed printer changes when the driver takes the
-// DEVMODE (the printer's stored settings, then the driver's merge and
-// normalisation, as a job on it gets them) become warnings in checked.
-// False with a one-line error when the printer's settings cannot be read.
+// The values the installed printer changes when the driver takes the job's
+// DEVMODE `devmode` (the printer's stored settings, then the driver's merge
+// and normalisation, as a job on it gets them) become warnings in checked,
+// one for each field given, public or private, naming the value asked and
+// the value kept. False with a one-line error when the printer's settings
+// cannot be read.
 bool printerChanges(INT modelIndex, const std::u16string& printer, const std::vector<FieldSetting>& settings,
-                    CheckedSettings& checked, std::string& error);
+                    const std::vector<BYTE>& devmode, CheckedSettings& checked, std::string& error);
 
 }  // namespace dorvax

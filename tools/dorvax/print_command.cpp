@@ -140,9 +140,6 @@ int print(const std::vector<std::string>& args, const Options& options) {
     if (!checkFieldSettings(model, parsed.printer, parsed.settings, checked, error)) return fail(error);
     if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
     if (!storeTakesWrites(error)) return fail(error);
-    // Warned as the installed printer changes the values, not as the model's defaults would.
-    if (!printerChanges(model, parsed.printer, parsed.settings, checked, error)) return fail(error);
-    for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
     if (!checkOutputPath(parsed.output, error)) return fail(error);
     std::vector<BYTE> devmode(reinterpret_cast<const BYTE*>(&checked.devmode),
                               reinterpret_cast<const BYTE*>(&checked.devmode) + sizeof checked.devmode);
@@ -150,6 +147,9 @@ int print(const std::vector<std::string>& args, const Options& options) {
         devmode = privateDevmode(parsed.printer, checked.devmode, checked.privateSettings, error);
         if (devmode.empty()) return fail(error);
     }
+    // Warned as the installed printer changes the values, not as the model's defaults would.
+    if (!printerChanges(model, parsed.printer, parsed.settings, devmode, checked, error)) return fail(error);
+    for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
     TemporaryJobFile job;
     if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error)) {
         std::string problem = packageFileProblem(parsed.printer);

@@ -311,6 +311,12 @@ TEST_F(InstalledPackage, PjlFollowsTheMergedAndNormalisedSettings) {
     }
 }
 
+int countOf(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++count;
+    return count;
+}
+
 // Warnings come from the printer the job is printed on: a value is warned
 // of exactly when the job carries another one.
 TEST_F(InstalledPackage, WarningsFollowThePrinterTheJobIsPrintedOn) {
@@ -324,6 +330,13 @@ TEST_F(InstalledPackage, WarningsFollowThePrinterTheJobIsPrintedOn) {
          "@PJL SET DUPLEX=OFF"},
         {"--set dmOrientation=2", "", "@PJL SET ORIENTATION=LANDSCAPE"},
         {"--set dmDuplex=1", "", "@PJL SET DUPLEX=OFF"},
+        // Booklets need the duplex unit: the layout choice falls back to none, and so does the field asked twice.
+        {"--set iJFOption=2", "dorvax: warning: iJFOption=2 becomes 0: the printer's settings change it",
+         "@PJL SET DUPLEX=OFF"},
+        {"--set iJFOption=7", "dorvax: warning: iJFOption=7 becomes 0: the printer's settings change it",
+         "@PJL SET DUPLEX=OFF"},
+        {"--set iJFOption=2 --set iJFOption=7", "dorvax: warning: iJFOption=7 becomes 0: the printer's settings change it",
+         "@PJL SET DUPLEX=OFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sets);
@@ -332,6 +345,7 @@ TEST_F(InstalledPackage, WarningsFollowThePrinterTheJobIsPrintedOn) {
         EXPECT_NE(std::find(pjl.begin(), pjl.end(), c.pjl), pjl.end());
         if (*c.warning) {
             EXPECT_NE(messages.find(c.warning), std::string::npos) << messages;
+            EXPECT_EQ(countOf(messages, "warning"), 1) << "each value changed is warned of once: " << messages;
         } else {
             EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
         }
