@@ -228,6 +228,33 @@ TEST_F(DamagedRoot, AMissingOrCutPackageFileIsNamedAndNothingIsPrinted) {
     }
 }
 
+// Four pages a side need the recorder and the player: without either the
+// layout cannot be made, which the user hears with the file's name, and no
+// journal is left. The repair puts the file back.
+TEST_F(DamagedRoot, ALayoutWithoutItsRecorderOrPlayerNamesTheFileAndLeavesNoJournal) {
+    const std::pair<const char*, const char*> removed[] = {
+        {"dorvaxj.dll", "DORVAXJ.DLL is missing"},
+        {"dorvaxq.exe", "DORVAXQ.EXE is missing"},
+    };
+    const std::string fourUp = " --set iJFOption=1 --set iMultiImage=2";
+    for (const auto& [file, named] : removed) {
+        const std::string sound = fileBytes(driverFile(file));
+        ASSERT_FALSE(sound.empty()) << file;
+        fs::remove(driverFile(file));
+        int status = 0;
+        std::string said = run(rootArgument() + " print --output '" + output.string() + "'" + fourUp, status);
+        EXPECT_EQ(status, 1) << said;
+        expectOneLine(said, {"cannot print the layout asked for: the package file ", named, "dorvax install"});
+        expectNothingChanged();
+        said = run("install --repair " + rootArgument(), status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(fileBytes(driverFile(file)), sound) << "the repair puts " << file << " back";
+        said = run(rootArgument() + " print --output '" + output.string() + "'" + fourUp, status);
+        EXPECT_EQ(status, 0) << said;
+        writeFile(output, "the good old job");
+    }
+}
+
 TEST_F(DamagedRoot, ABusyStoreSaysTheRootIsBusy) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((root->path() / "registry.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);

@@ -275,6 +275,8 @@ bool printerChanges(INT modelIndex, const std::u16string& printer, const std::ve
                                        ": the printer's settings change it");
         }
     }
+    for (const ds::FinishingChoice& c : ds::finishingChoices(modelIndex))
+        if (c.name == "iJFOption") checked.layoutAsked = view.read32(c.code) != 0;
     return true;
 }
 

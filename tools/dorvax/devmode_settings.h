@@ -27,6 +27,7 @@ struct CheckedSettings {
     DEVMODEW devmode;                   // the application's DEVMODE: public part only
     std::vector<PrivateSetting> privateSettings;  // job finishing fields, checked against the model's maps
     std::vector<std::string> warnings;  // fields without effect; with printerChanges, values the printer changes
+    bool layoutAsked = false;           // with printerChanges: the settings kept ask for page layout work
 };
 
 // Checks each value against the model's lists (papers, trays, orientations,
@@ -41,8 +42,9 @@ bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const 
 // DEVMODE `devmode` (the printer's stored settings, then the driver's merge
 // and normalisation, as a job on it gets them) become warnings in checked,
 // one for each field given, public or private, naming the value asked and
-// the value kept. False with a one-line error when the printer's settings
-// cannot be read.
+// the value kept; checked.layoutAsked says whether the settings kept ask
+// for page layout work. False with a one-line error when the printer's
+// settings cannot be read.
 bool printerChanges(INT modelIndex, const std::u16string& printer, const std::vector<FieldSetting>& settings,
                     const std::vector<BYTE>& devmode, CheckedSettings& checked, std::string& error);
 

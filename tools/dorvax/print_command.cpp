@@ -96,6 +96,10 @@ bool waitForJobFile(const std::string& hostPath) {
     return true;
 }
 
+std::string missingFileText(const std::string& name) {
+    return "the package file " + name + " is missing ('dorvax install' puts it back)";
+}
+
 bool isModuleName(const std::u16string& file) {
     return file.size() > 4 && dx::equalsNoCase(std::u16string_view(file).substr(file.size() - 4), u".DLL");
 }
@@ -111,7 +115,7 @@ std::string packageFileProblem(const std::u16string& printer) {
         bool shipped = packageShips(name.substr(name.find_last_of('\\') + 1));
         if (!host || !fs::is_regular_file(*host, ec)) {
             if (!shipped) continue;
-            return "the package file " + name + " is missing ('dorvax install' puts it back)";
+            return missingFileText(name);
         }
         if (!isModuleName(file)) continue;
         HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -123,6 +127,24 @@ std::string packageFileProblem(const std::u16string& printer) {
         if (code == ERROR_BAD_EXE_FORMAT)
             return "the package file " + name + " is damaged: " + systemErrorText(code, name) +
                    " ('dorvax install' puts it back)";
+    }
+    return {};
+}
+
+// Page layout work needs the recorder, which the driver skips when it is
+// missing (the job prints plain sheets), and the player, which fails to
+// start without its program (the journal would wait for it): before such a
+// job, the first of the two the driver directory lacks, named for the user.
+std::string missingLayoutFile(const std::u16string& printer) {
+    for (const std::u16string& file : driverFilesOf(printer)) {
+        std::string name = dx::utf16ToUtf8(file);
+        std::string base = name.substr(name.find_last_of('\\') + 1);
+        if (!dx::equalsNoCase(dx::utf8ToUtf16(base), u"DORVAXJ.DLL") &&
+            !dx::equalsNoCase(dx::utf8ToUtf16(base), u"DORVAXQ.EXE"))
+            continue;
+        std::optional<std::string> host = dx::hostPath(file);
+        std::error_code ec;
+        if (!host || !fs::is_regular_file(*host, ec)) return missingFileText(name);
     }
     return {};
 }
@@ -150,12 +172,19 @@ int print(const std::vector<std::string>& args, const Options& options) {
     // Warned as the installed printer changes the values, not as the model's defaults would.
     if (!printerChanges(model, parsed.printer, parsed.settings, devmode, checked, error)) return fail(error);
     for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
+    if (checked.layoutAsked) {
+        std::string missing = missingLayoutFile(parsed.printer);
+        if (!missing.empty()) return fail("cannot print the layout asked for: " + missing);
+    }
     TemporaryJobFile job;
     if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error)) {
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? error : problem));
     }
-    if (!waitForJobFile(job.hostPath())) return fail("printing failed: the journal player printed no job within 60 seconds");
+    if (!waitForJobFile(job.hostPath())) {
+        std::string problem = packageFileProblem(parsed.printer);
+        return fail("printing failed: " + (problem.empty() ? "the journal player printed no job within 60 seconds" : problem));
+    }
     if (!deliverJobFile(job.hostPath(), parsed.output, error)) return fail(error);
     std::printf("printed %d pages on %s into %s\n", kSamplePages, dx::utf16ToUtf8(parsed.printer).c_str(),
                 parsed.output.c_str());
