@@ -251,6 +251,7 @@ TEST_F(DamagedRoot, ALayoutWithoutItsRecorderOrPlayerNamesTheFileAndLeavesNoJour
         EXPECT_EQ(fileBytes(driverFile(file)), sound) << "the repair puts " << file << " back";
         said = run(rootArgument() + " print --output '" + output.string() + "'" + fourUp, status);
         EXPECT_EQ(status, 0) << said;
+        EXPECT_NE(said.find("by the journal player"), std::string::npos) << said;
         writeFile(output, "the good old job");
     }
 }

@@ -12,8 +12,9 @@
 #include <win/modules.h>
 #include <win/spooler.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -85,15 +86,62 @@ std::vector<std::u16string> driverFilesOf(const std::u16string& printer) {
 // A job recorded for layout work is printed by the player after EndDoc,
 // in a process of its own; its job file appears whole once it is done.
 constexpr auto kPlayerWait = std::chrono::seconds(60);
+// The player's job leaves the queue once printed: its sheets are read
+// while it is there, often enough to see the last one started.
+constexpr auto kQueuePoll = std::chrono::milliseconds(10);
 
-bool waitForJobFile(const std::string& hostPath) {
+// The sheets the player's job of the sample has started so far (the
+// queue's TotalPages), noted while the job is in the printer's queue; the
+// tool's own job was printed within EndDoc, so only the player's is there.
+void notePlayerSheets(HANDLE printer, DWORD& sheets) {
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 64, 1, nullptr, 0, &needed, &count);
+    if (needed == 0) return;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumJobsW(printer, 0, 64, 1, buffer.data(), needed, &needed, &count)) return;
+    for (DWORD i = 0; i < count; ++i) {
+        JOB_INFO_1W job;
+        std::memcpy(&job, buffer.data() + i * sizeof job, sizeof job);
+        if (job.pDocument && dx::wideView(job.pDocument) == std::u16string_view(kSampleTitle))
+            sheets = std::max(sheets, job.TotalPages);
+    }
+}
+
+// Waits for the job file; with a printer handle, notes the player's sheets meanwhile.
+bool waitForJobFile(const std::string& hostPath, HANDLE printer, DWORD& sheets) {
     const auto until = std::chrono::steady_clock::now() + kPlayerWait;
     std::error_code ec;
     while (!fs::exists(hostPath, ec)) {
         if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (printer) notePlayerSheets(printer, sheets);
+        std::this_thread::sleep_for(printer ? kQueuePoll : std::chrono::milliseconds(100));
     }
     return true;
+}
+
+// A handle on the printer for reading its queue; closed on every way out.
+class QueueWatch {
+public:
+    explicit QueueWatch(const std::u16string& printer) {
+        std::u16string name = printer;
+        if (!OpenPrinterW(name.data(), &handle_, nullptr)) handle_ = nullptr;
+    }
+    ~QueueWatch() {
+        if (handle_) ClosePrinter(handle_);
+    }
+    QueueWatch(const QueueWatch&) = delete;
+    QueueWatch& operator=(const QueueWatch&) = delete;
+    HANDLE handle() const { return handle_; }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// "printed 8 pages[ on 2 sheets by the journal player] on PRINTER into FILE".
+std::string countLine(bool played, DWORD sheets, const std::u16string& printer, const std::string& output) {
+    std::string line = "printed " + std::to_string(kSamplePages) + " pages";
+    if (played) line += " on " + std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets") + " by the journal player";
+    return line + " on " + dx::utf16ToUtf8(printer) + " into " + output;
 }
 
 std::string missingFileText(const std::string& name) {
@@ -177,17 +225,18 @@ int print(const std::vector<std::string>& args, const Options& options) {
         if (!missing.empty()) return fail("cannot print the layout asked for: " + missing);
     }
     TemporaryJobFile job;
+    QueueWatch queue(parsed.printer);
     if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error)) {
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? error : problem));
     }
-    if (!waitForJobFile(job.hostPath())) {
+    DWORD sheets = 0;
+    if (!waitForJobFile(job.hostPath(), checked.layoutAsked ? queue.handle() : nullptr, sheets)) {
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? "the journal player printed no job within 60 seconds" : problem));
     }
     if (!deliverJobFile(job.hostPath(), parsed.output, error)) return fail(error);
-    std::printf("printed %d pages on %s into %s\n", kSamplePages, dx::utf16ToUtf8(parsed.printer).c_str(),
-                parsed.output.c_str());
+    std::printf("%s\n", countLine(checked.layoutAsked && sheets > 0, sheets, parsed.printer, parsed.output).c_str());
     return 0;
 }
 

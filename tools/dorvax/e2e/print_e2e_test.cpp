@@ -317,6 +317,22 @@ int countOf(const std::string& text, const std::string& word) {
     return count;
 }
 
+// The line a job ends with: the pages drawn, and for a layout the sheets
+// the journal player printed.
+TEST_F(InstalledPackage, TheCountLineSaysThePagesDrawnAndTheSheetsPlayed) {
+    const std::string into = " on NORVA VX-T710 PS into " + (scratch / "job.prn").string() + "\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"", "printed 8 pages" + into},
+        {"--set iJFOption=1 --set iMultiImage=2", "printed 8 pages on 2 sheets by the journal player" + into},
+    };
+    for (const auto& [sets, line] : cases) {
+        SCOPED_TRACE(sets);
+        std::string messages;
+        print("NORVA VX-T710 PS", sets, &messages);
+        EXPECT_EQ(messages, line);
+    }
+}
+
 // Warnings come from the printer the job is printed on: a value is warned
 // of exactly when the job carries another one.
 TEST_F(InstalledPackage, WarningsFollowThePrinterTheJobIsPrintedOn) {
