@@ -197,6 +197,28 @@ std::string missingLayoutFile(const std::u16string& printer) {
     return {};
 }
 
+// The DEVMODE the job is printed with, its changed values warned of; empty
+// with a one-line error, also when the layout asked for cannot be made.
+std::vector<BYTE> jobDevmode(INT model, const PrintArguments& parsed, CheckedSettings& checked, std::string& error) {
+    std::vector<BYTE> devmode(reinterpret_cast<const BYTE*>(&checked.devmode),
+                              reinterpret_cast<const BYTE*>(&checked.devmode) + sizeof checked.devmode);
+    if (!checked.privateSettings.empty()) {
+        devmode = privateDevmode(parsed.printer, checked.devmode, checked.privateSettings, error);
+        if (devmode.empty()) return {};
+    }
+    // Warned as the installed printer changes the values, not as the model's defaults would.
+    if (!printerChanges(model, parsed.printer, parsed.settings, devmode, checked, error)) return {};
+    for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
+    if (checked.layoutAsked) {
+        std::string missing = missingLayoutFile(parsed.printer);
+        if (!missing.empty()) {
+            error = "cannot print the layout asked for: " + missing;
+            return {};
+        }
+    }
+    return devmode;
+}
+
 }  // namespace
 
 int print(const std::vector<std::string>& args, const Options& options) {
@@ -211,19 +233,8 @@ int print(const std::vector<std::string>& args, const Options& options) {
     if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
     if (!storeTakesWrites(error)) return fail(error);
     if (!checkOutputPath(parsed.output, error)) return fail(error);
-    std::vector<BYTE> devmode(reinterpret_cast<const BYTE*>(&checked.devmode),
-                              reinterpret_cast<const BYTE*>(&checked.devmode) + sizeof checked.devmode);
-    if (!checked.privateSettings.empty()) {
-        devmode = privateDevmode(parsed.printer, checked.devmode, checked.privateSettings, error);
-        if (devmode.empty()) return fail(error);
-    }
-    // Warned as the installed printer changes the values, not as the model's defaults would.
-    if (!printerChanges(model, parsed.printer, parsed.settings, devmode, checked, error)) return fail(error);
-    for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
-    if (checked.layoutAsked) {
-        std::string missing = missingLayoutFile(parsed.printer);
-        if (!missing.empty()) return fail("cannot print the layout asked for: " + missing);
-    }
+    std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
+    if (devmode.empty()) return fail(error);
     TemporaryJobFile job;
     QueueWatch queue(parsed.printer);
     if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error)) {
