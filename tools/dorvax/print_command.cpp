@@ -12,11 +12,11 @@
 #include <win/modules.h>
 #include <win/spooler.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <system_error>
 
@@ -86,56 +86,31 @@ std::vector<std::u16string> driverFilesOf(const std::u16string& printer) {
 // A job recorded for layout work is printed by the player after EndDoc,
 // in a process of its own; its job file appears whole once it is done.
 constexpr auto kPlayerWait = std::chrono::seconds(60);
-// The player's job leaves the queue once printed: its sheets are read
-// while it is there, often enough to see the last one started.
-constexpr auto kQueuePoll = std::chrono::milliseconds(10);
-
-// The sheets the player's job of the sample has started so far (the
-// queue's TotalPages), noted while the job is in the printer's queue; the
-// tool's own job was printed within EndDoc, so only the player's is there.
-void notePlayerSheets(HANDLE printer, DWORD& sheets) {
-    DWORD needed = 0, count = 0;
-    EnumJobsW(printer, 0, 64, 1, nullptr, 0, &needed, &count);
-    if (needed == 0) return;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumJobsW(printer, 0, 64, 1, buffer.data(), needed, &needed, &count)) return;
-    for (DWORD i = 0; i < count; ++i) {
-        JOB_INFO_1W job;
-        std::memcpy(&job, buffer.data() + i * sizeof job, sizeof job);
-        if (job.pDocument && dx::wideView(job.pDocument) == std::u16string_view(kSampleTitle))
-            sheets = std::max(sheets, job.TotalPages);
+// The sides the player's job printed: the count its DSC trailer gives
+// ("%%Pages: N"). The spooler drops the player's job from the queue as soon
+// as it is printed, so the job file is the one record of it that stays.
+DWORD playedSheets(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::string line;
+    DWORD sheets = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("%%Pages: ", 0) != 0) continue;
+        const char* digits = line.c_str() + std::strlen("%%Pages: ");
+        if (*digits >= '0' && *digits <= '9') sheets = static_cast<DWORD>(std::strtoul(digits, nullptr, 10));
     }
+    return sheets;
 }
 
-// Waits for the job file; with a printer handle, notes the player's sheets meanwhile.
-bool waitForJobFile(const std::string& hostPath, HANDLE printer, DWORD& sheets) {
+// Waits for the job file.
+bool waitForJobFile(const std::string& hostPath) {
     const auto until = std::chrono::steady_clock::now() + kPlayerWait;
     std::error_code ec;
     while (!fs::exists(hostPath, ec)) {
         if (std::chrono::steady_clock::now() >= until) return false;
-        if (printer) notePlayerSheets(printer, sheets);
-        std::this_thread::sleep_for(printer ? kQueuePoll : std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
 }
-
-// A handle on the printer for reading its queue; closed on every way out.
-class QueueWatch {
-public:
-    explicit QueueWatch(const std::u16string& printer) {
-        std::u16string name = printer;
-        if (!OpenPrinterW(name.data(), &handle_, nullptr)) handle_ = nullptr;
-    }
-    ~QueueWatch() {
-        if (handle_) ClosePrinter(handle_);
-    }
-    QueueWatch(const QueueWatch&) = delete;
-    QueueWatch& operator=(const QueueWatch&) = delete;
-    HANDLE handle() const { return handle_; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
 
 // "printed 8 pages[ on 2 sheets by the journal player] on PRINTER into FILE".
 std::string countLine(bool played, DWORD sheets, const std::u16string& printer, const std::string& output) {
@@ -236,18 +211,17 @@ int print(const std::vector<std::string>& args, const Options& options) {
     std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
     if (devmode.empty()) return fail(error);
     TemporaryJobFile job;
-    QueueWatch queue(parsed.printer);
     if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error)) {
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? error : problem));
     }
-    DWORD sheets = 0;
-    if (!waitForJobFile(job.hostPath(), checked.layoutAsked ? queue.handle() : nullptr, sheets)) {
+    if (!waitForJobFile(job.hostPath())) {
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? "the journal player printed no job within 60 seconds" : problem));
     }
+    const DWORD sheets = checked.layoutAsked ? playedSheets(job.hostPath()) : 0;
     if (!deliverJobFile(job.hostPath(), parsed.output, error)) return fail(error);
-    std::printf("%s\n", countLine(checked.layoutAsked && sheets > 0, sheets, parsed.printer, parsed.output).c_str());
+    std::printf("%s\n", countLine(sheets > 0, sheets, parsed.printer, parsed.output).c_str());
     return 0;
 }
 
