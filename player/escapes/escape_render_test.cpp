@@ -88,5 +88,78 @@ TEST_F(EscapePrint, PassedThroughPostScriptDrawsInItsPagesCell) {
     EXPECT_NEAR(right - left + 1, side, 2.0) << "drawn at the cell's scale";
 }
 
+// The same 1200-unit square at (600, 600) of its page, drawn by GDI.
+journal::Path gdiSquare() {
+    const auto at = [](LONG x, LONG y) { return PathPoint{x * 16, y * 16}; };
+    journal::Path path;
+    path.head = {kPathFill, R2_COPYPEN | (R2_COPYPEN << 8), 0, 0x80000000u, 0, ALTERNATE};  // solid black
+    path.path = {{kPathBeginSubpath | kPathCloseFigure,
+                  {at(600, 600), at(1800, 600), at(1800, 1800), at(600, 1800), at(600, 600)}}};
+    return path;
+}
+
+struct CoincidenceRow {
+    const char* name;
+    bool cover;  // else the first cell of a 4-up sheet
+};
+
+// A cover's window starts in the middle of its page; passed-through
+// PostScript, placed by the driver's page transform, must still land on the
+// square GDI draws at the same place of the page.
+TEST_F(EscapePrint, PassedThroughPostScriptLandsOnTheGdiSquareOfItsPage) {
+    if (!dxtest::haveTool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+    const CoincidenceRow rows[] = {{"front cover", true}, {"4-up cell", false}};
+    for (const CoincidenceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DocumentHeader header = printerDocumentHeader(u"Pass-through", kOutput);
+        DocumentSettings settings = playableSettings();
+        if (row.cover) {
+            settings.covers = {{1, 1, 0, 0}};  // a front cover, from the first source
+        } else {
+            settings.config.setWord(cfg::kGridFirst, 2);
+            settings.config.setWord(cfg::kGridSecond, 2);
+        }
+        journal_test::JournalBuilder builder(header);
+        builder.add(gdiSquare());
+        builder.add(escapeRecord(PASSTHROUGH, passThroughData(kSquare)));
+        builder.endPage();
+        builder.endPage();
+        player::DeviceGeometry geometry;
+        player::Box cell{};
+        LONG windowWidth = 0;
+        const auto keepLayout = [&](player::PlayerContext& ctx) {
+            if (!ctx.printerDC || windowWidth != 0 || ctx.pages.sides.empty()) return;
+            geometry = ctx.pages.sides[0].geometry;
+            const player::PageNode& first = (*ctx.pages.sides[0].pages)[0];
+            cell = first.placement.viewportCopy;
+            windowWidth = first.placement.windowExtent.cx;
+        };
+        ASSERT_EQ(playOnPrinter(builder.finish(settings), keepLayout), 0);
+        ASSERT_GT(windowWidth, 0);
+        const std::string postScript = jobPostScript(kOutput);
+        ASSERT_FALSE(postScript.empty());
+        std::string messages;
+        const GreyPage page = renderFirstPage(postScript, kDpi, messages);
+        ASSERT_GT(page.width, 0) << messages;
+
+        long count = 0;
+        int left = page.width, right = -1, top = page.height, bottom = -1;
+        for (int y = 0; y < page.height; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                if (!page.dark(x, y)) continue;
+                ++count;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GT(count, 0) << messages;
+        // Two squares at one place are one square's ink.
+        const double side = 1200.0 * cell.width / windowWidth * kDpi / geometry.resolutionX;
+        EXPECT_NEAR(right - left + 1, side, 3.0) << "the squares coincide across";
+        EXPECT_NEAR(bottom - top + 1, side, 3.0) << "the squares coincide down";
+        EXPECT_NEAR(double(count), side * side, 6.0 * side) << "one square's ink";
+    }
+}
+
 }  // namespace
 }  // namespace player_test

@@ -35,6 +35,12 @@ std::int64_t fixedRatio(LONG numerator, LONG denominator) {
     return shifted / denominator;
 }
 
+// A window coordinate at a 32.32 scale, rounded to the nearest device unit.
+std::int64_t scaledOrigin(std::int64_t scale, LONG origin) {
+    const long double product = static_cast<long double>(scale) * origin / 4294967296.0L;
+    return static_cast<std::int64_t>(std::llround(product));
+}
+
 // The escape is sent until the driver refuses it once.
 void sendOnceRefused(PlayerContext& ctx, int escape, int& support, const void* data, std::size_t bytes) {
     if (support == kEscapeUnsupported) return;
@@ -81,6 +87,10 @@ bool jpPageTransform(const Placement& placement, DWORD playFlags, POINT gutter, 
         t.m11 = -t.m11;
         t.m22 = -t.m22;
     }
+    // GDI maps the window origin onto the viewport origin, so the page's
+    // own drawing (passed-through PostScript, EPS) is moved by as much.
+    dx -= scaledOrigin(t.m11, placement.windowOrigin.x);
+    dy -= scaledOrigin(t.m22, placement.windowOrigin.y);
     if (playFlags & kPlayQuarterTurn) {
         t.m12 = t.m11;
         t.m21 = t.m22;

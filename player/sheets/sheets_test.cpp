@@ -3,6 +3,7 @@
 #include "sheets/page_viewport.h"
 #include "sheets/sheet_output.h"
 #include "sheets/sheet_test_support.h"
+#include "imposition/placement.h"
 #include "drawing/turning.h"
 
 #include <journal/records.h>
@@ -228,6 +229,61 @@ TEST_F(Sheets, PageTransformsCarryTheScaleTurnAndOffset) {
     player::PageTransform t;
     ASSERT_TRUE(player::jpPageTransform(third, kPlayHalfTurn, {-50, 7}, t));
     EXPECT_EQ(t, (player::PageTransform{-1431655765, 0, 0, -1431655765, 51, 208}));
+}
+
+struct CellRow {
+    const char* name;
+    bool cover;
+    DWORD playFlags;
+};
+
+// Where GDI's own mapping puts a window point: the window origin goes to the
+// viewport origin. A half-turned page has its window turned the same way.
+POINT gdiMapping(const player::Placement& p, DWORD playFlags, POINT at) {
+    LONG wox = p.windowOrigin.x, woy = p.windowOrigin.y, wex = p.windowExtent.cx, wey = p.windowExtent.cy;
+    if (playFlags & player::kPlayHalfTurn) wox += wex, woy += wey, wex = -wex, wey = -wey;
+    const auto map = [](LONG v, LONG wo, LONG we, LONG vo, LONG ve) {
+        return static_cast<LONG>(std::llround(double(v - wo) * ve / we + vo));
+    };
+    return {map(at.x, wox, wex, p.viewportOrigin.x, p.viewportExtent.cx),
+            map(at.y, woy, wey, p.viewportOrigin.y, p.viewportExtent.cy)};
+}
+
+POINT driverMapping(const player::PageTransform& t, POINT at) {
+    const auto scaled = [](std::int64_t m, LONG v) { return double(m) * v / 4294967296.0; };
+    return {static_cast<LONG>(std::llround(scaled(t.m11, at.x) + scaled(t.m21, at.y) + t.dx)),
+            static_cast<LONG>(std::llround(scaled(t.m12, at.x) + scaled(t.m22, at.y) + t.dy))};
+}
+
+// Passed-through PostScript and EPS are placed by the page transform, the
+// rest of the page by GDI: on a cover (its window origin in the middle of
+// the page) and in an N-up cell the two put a point at the same place.
+TEST_F(Sheets, ThePageTransformPutsThePageWhereGdiDoes) {
+    const CellRow rows[] = {
+        {"cover", true, 0},
+        {"half-turned cover", true, player::kPlayHalfTurn},
+        {"4-up cell", false, 0},
+        {"half-turned 4-up cell", false, player::kPlayHalfTurn},
+    };
+    for (const CellRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        player::Placement p;
+        if (row.cover) {
+            p.windowExtent = p.viewportExtent = {4800, 6400};
+            player::jpCentreCoverPage(p);
+        } else {
+            p.windowExtent = {4800, 6400};
+            p.viewportExtent = {2400, 3200};
+            p.viewportOrigin = {2400, 0};
+        }
+        player::PageTransform t;
+        ASSERT_TRUE(player::jpPageTransform(p, row.playFlags, {}, t));
+        for (const POINT at : {POINT{0, 0}, POINT{600, 600}, POINT{1800, 1800}, POINT{4800, 6400}}) {
+            const POINT gdi = gdiMapping(p, row.playFlags, at), driver = driverMapping(t, at);
+            EXPECT_EQ(driver.x, gdi.x) << "at " << at.x << "," << at.y;
+            EXPECT_EQ(driver.y, gdi.y) << "at " << at.x << "," << at.y;
+        }
+    }
 }
 
 TEST_F(Sheets, ThePageTransformBlockIsFortyBytesOfFixedPointAndTheOffset) {
