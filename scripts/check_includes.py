@@ -6,6 +6,8 @@
   angle brackets (<pscore/...>, <settings/...>, the platform's <win/...>,
   <dx/...> and <dxtest/...>);
 - the modules' dependencies through those headers have no cycle;
+- no CMakeLists.txt hands a target another module's private folder as an
+  include path (a way round the rules above that no #include line shows);
 - each private escape number is declared once, in its owner's public header;
 - a module's folders (its first-level subfolders; a platform library, a tool
   or a library of a split module is a module of its own here) include each
@@ -135,6 +137,48 @@ def contract_faults(found):
                 if m and ('/' in m.group(2) or m.group(1) == '"') and not m.group(2).startswith(CONTRACT_INCLUDES):
                     faults.append(f'{h}:{number}: "{m.group(2)}": an escape header includes only leaves')
     return faults
+# A build file's commands, and the include paths among their arguments: all
+# of target_include_directories' and those after an INCLUDES keyword.
+COMMAND = re.compile(r'(\w+)\s*\(([^()]*)\)')
+KEYWORD = re.compile(r'^[A-Z_]+$')
+BUILD_PATH = re.compile(r'^\$\{PROJECT_SOURCE_DIR\}/([\w/.-]+)$')
+
+
+def include_paths(text):
+    """(line, folder) of each include path a build file names from the top."""
+    for command in COMMAND.finditer(text):
+        name, args = command.group(1).lower(), command.group(2).split()
+        taking = name in ('target_include_directories', 'include_directories')
+        for arg in args:
+            if KEYWORD.match(arg) and name not in ('target_include_directories', 'include_directories'):
+                taking = arg == 'INCLUDES'
+            m = BUILD_PATH.match(arg)
+            if taking and m:
+                at = command.start(2) + command.group(2).index(arg)
+                yield text.count('\n', 0, at) + 1, m.group(1).rstrip('/')
+
+
+def include_path_faults(roots):
+    """A build file that hands its targets another module's private folder:
+    they could then include that module's private headers by a name that
+    looks like their own, which no #include line above shows."""
+    faults = []
+    for module in MODULES:
+        for dirpath, dirnames, files in os.walk(os.path.join(root, module)):
+            dirnames[:] = [d for d in dirnames if not d.startswith('.')]
+            if 'CMakeLists.txt' not in files:
+                continue
+            build = os.path.relpath(os.path.join(dirpath, 'CMakeLists.txt'), root)
+            with open(os.path.join(root, build), encoding='utf-8', errors='replace') as text:
+                for number, named in include_paths(text.read()):
+                    if named in roots or named.split('/')[0] not in MODULES:
+                        continue
+                    if unit(named + '/x') != unit(build):
+                        faults.append(f'{build}:{number}: "{named}" is another module\'s private folder: '
+                                      'reach it through its public header')
+    return faults
+
+
 def folder(path):
     """The folder a file belongs to in its module's order: the first-level
     subfolder below the module's node (pscore/text, platform/gdi,
@@ -231,6 +275,7 @@ def cycle(edges):
 
 faults, edges, folder_edges = check()
 faults += escape_faults(public_roots()) + contract_faults(contracts(public_roots()))
+faults += include_path_faults(public_roots())
 loop = cycle(edges)
 if loop:
     faults.append('modules depend on each other in a cycle: ' + ' -> '.join(loop))

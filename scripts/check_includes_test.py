@@ -107,5 +107,36 @@ class PlantedFolderCycle(unittest.TestCase):
         self.assertEqual(code, 0, out)
 
 
+class PlantedIncludePath(unittest.TestCase):
+    """A recorder build file beside settings' public and private folders: it
+    may name settings' public folder as an include path, not its top."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix='include_path_')
+        self.addCleanup(shutil.rmtree, self.root)
+        for folder in ('settings/include/settings', 'settings/model', 'finishing/recorder/job'):
+            os.makedirs(os.path.join(self.root, folder))
+
+    def build_file(self, paths):
+        with open(os.path.join(self.root, 'finishing/recorder/CMakeLists.txt'), 'w', encoding='utf-8') as out:
+            out.write('add_library(recorder_job STATIC job/a.cpp)\n'
+                      'target_include_directories(recorder_job PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}\n'
+                      f'  {paths})\n')
+
+    def test_a_public_folder_passes(self):
+        self.build_file('${PROJECT_SOURCE_DIR}/settings/include')
+        code, out = run_check(self.root)
+        self.assertEqual(code, 0, out)
+
+    def test_another_modules_top_or_private_folder_fails_naming_the_line(self):
+        for path in ('settings', 'settings/model'):
+            with self.subTest(path=path):
+                self.build_file('${PROJECT_SOURCE_DIR}/' + path)
+                code, out = run_check(self.root)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f'finishing/recorder/CMakeLists.txt:3: "{path}" is another module\'s private folder',
+                              out)
+
+
 if __name__ == '__main__':
     unittest.main()

@@ -2,9 +2,9 @@
 // and the count of add-on modules it gives.
 #include "settings/dependent_files.h"
 
-#include "model/finishing_model.h"
 #include "model/model_rules.h"
 #include "model/watermark_params.h"
+#include "settings/finishing_model.h"
 
 namespace ds {
 

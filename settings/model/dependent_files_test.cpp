@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "model/finishing_model.h"
 #include "model/watermark_params.h"
 #include "settings/dependent_files.h"
+#include "settings/finishing_model.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "settings/finishing_choices.h"
 
-#include "model/finishing_model.h"
+#include "settings/finishing_model.h"
 #include "settings/dependent_files.h"
 #include "settings/setting_codes.h"
 

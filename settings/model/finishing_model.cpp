@@ -1,5 +1,5 @@
 // The shipped FinishingModelTable, row for row in the order of its fields.
-#include "model/finishing_model.h"
+#include "settings/finishing_model.h"
 
 #include "model/model_rules.h"
 #include "model/model_settings.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "model/finishing_model.h"
 #include "model/model_settings.h"
 #include "settings/finishing_choices.h"
+#include "settings/finishing_model.h"
 #include "settings/setting_codes.h"
 
 namespace {

@@ -5,11 +5,11 @@
 // that would reach past it are skipped).
 #include "job/build_config.h"
 
-#include <model/finishing_model.h>
 #include <pscore/pdl_slots.h>
-#include <settingstest/devmode_test_support.h>
+#include <settings/finishing_model.h>
 #include <settings/model.h>
 #include <settings/rule_interpreter.h>
+#include <settingstest/devmode_test_support.h>
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "job/document_test_support.h"
 
 #include <journal/walker.h>
-#include <model/finishing_model.h>
+#include <settings/finishing_model.h>
 
 #include <algorithm>
 #include <cstring>

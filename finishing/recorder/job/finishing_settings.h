@@ -6,8 +6,8 @@
 #pragma once
 
 #include <journal/job_finishing_config.h>
+#include <settings/finishing_model.h>
 #include <settings/host_object.h>
-#include <model/finishing_model.h>
 #include <win/types.h>
 
 #include <array>

@@ -3,8 +3,8 @@
 // module's page hook or trigger a model action.
 #pragma once
 
-#include <model/finishing_model.h>
 #include <pscore/pdev_prefix.h>
+#include <settings/finishing_model.h>
 
 namespace jf {
 

@@ -8,7 +8,7 @@
 
 #include <dx/module_info.h>
 #include <dx/text.h>
-#include <model/finishing_model.h>
+#include <settings/finishing_model.h>
 #include <win/errors.h>
 #include <win/gdi.h>
 #include <win/modules.h>
