@@ -2,8 +2,9 @@
 
 #include "extra_char_table.h"
 
-#include <settings/setting_codes.h>
+#include <journal/byte_io.h>
 #include <settings/driver_query_blocks.h>
+#include <settings/setting_codes.h>
 #include <dx/text.h>
 #include <win/devmode.h>
 #include <win/errors.h>
@@ -18,40 +19,39 @@
 namespace rk {
 namespace {
 
-constexpr DWORD kFaceBytes = 64;
-constexpr DWORD kFaceHeader = kFaceBytes + 12;  // name, A, B, character set
-constexpr DWORD kSubstListHead = kFaceHeader + 2;
-constexpr DWORD kSubstDetailHead = kFaceHeader + 1;
-constexpr DWORD kSubstDetailEntry = 82;
+constexpr DWORD kFaceHeader = journal::fixedSize<SubstFace>();
+constexpr DWORD kSubstListHead = kFaceHeader + 2;  // the face, capacity, count
+constexpr DWORD kSubstDetailHead = journal::fixedSize<SubstDetailHead>();
+constexpr DWORD kSubstDetailEntry = journal::fixedSize<SubstDetailEntry>();
+constexpr DWORD kPageSelectHead = journal::fixedSize<PageSelectHead>();
 constexpr DWORD kTypedRecordSize = 12;
 constexpr WORD kFilePortKind = 22;
 constexpr DWORD kFilePortKey = 256;
 
-template <class T>
-T get(std::span<const BYTE> b, DWORD at) {
-    T v{};
-    std::memcpy(&v, b.data() + at, sizeof v);
-    return v;
-}
 template <class T>
 void put(std::span<BYTE> b, DWORD at, T v) {
     std::memcpy(b.data() + at, &v, sizeof v);
 }
 
 LONG pageSelect(const ds::SettingsView& s, std::span<BYTE> b) {
-    if (b.size() < 8) return 0;
+    if (b.size() < kPageSelectHead) return 0;
     const LONG order = s.read32(ds::devmodeCode("iPrnOrder"));
     if (order != 2 && order != 3) return 0;
-    const DWORD pages = get<DWORD>(b, 0), n = get<DWORD>(b, 4);
-    const DWORD selection = order == 2 ? pages / 2 + pages % 2 : pages / 2;
-    if (n == 0) {
-        put<DWORD>(b, 4, selection);
+    PageSelectHead head;
+    journal::ByteReader in(b);
+    journal::readFixed(in, head);
+    const DWORD selection = order == 2 ? head.pages / 2 + head.pages % 2 : head.pages / 2;
+    journal::ByteWriter out(b);
+    if (head.count == 0) {
+        head.count = selection;
+        journal::writeFixed(out, head);
         return 1;
     }
     // Never more entries than the caller asked for, nor than the block holds.
-    const DWORD room = static_cast<DWORD>((b.size() - 8) / 4);
-    const DWORD count = std::min({selection, n, room});
-    for (DWORD i = 0; i < count; ++i) put<DWORD>(b, 8 + 4 * i, 2 * i + (order == 2 ? 1 : 2));
+    const DWORD room = static_cast<DWORD>((b.size() - kPageSelectHead) / kPageSelectEntryBytes);
+    const DWORD count = std::min({selection, head.count, room});
+    journal::writeFixed(out, head);
+    for (DWORD i = 0; i < count; ++i) out(DWORD{2 * i + (order == 2 ? 1u : 2u)});
     return 1;
 }
 
@@ -106,17 +106,17 @@ bool attributeMatches(LONG table, LONG asked) { return table == -1 || table == a
 
 // The face the block names: exact name (at most 32 units), A and B, character set.
 const FaceListEntry* findFace(const ds::SettingsView& s, std::span<const BYTE> b) {
-    WCHAR name[32];
-    std::memcpy(name, b.data(), kFaceBytes);
-    const LONG a = get<LONG>(b, 64), bb = get<LONG>(b, 68), cs = get<LONG>(b, 72);
+    SubstFace asked;
+    journal::ByteReader in(b);
+    journal::readFixed(in, asked);
     for (const FaceListEntry& f : rowOf(s)) {
         bool same = true;
-        for (int i = 0; i < 32 && same; ++i) {
-            same = f.face.name[i] == name[i];
-            if (name[i] == 0) break;
+        for (std::size_t i = 0; i < kSubstFaceChars && same; ++i) {
+            same = f.face.name[i] == asked.name[i];
+            if (asked.name[i] == 0) break;
         }
-        if (same && attributeMatches(f.face.attributeA, a) && attributeMatches(f.face.attributeB, bb) &&
-            f.face.charSet == cs)
+        if (same && attributeMatches(f.face.attributeA, asked.weight) &&
+            attributeMatches(f.face.attributeB, asked.italic) && f.face.charSet == asked.charSet)
             return &f;
     }
     return nullptr;
@@ -138,14 +138,13 @@ LONG substList(const ds::SettingsView& s, std::span<BYTE> b) {
 }
 
 void putDetail(std::span<BYTE> b, DWORD at, WORD character, WORD code, const FaceRecord& sub) {
-    put<WORD>(b, at, character);
-    put<WORD>(b, at + 2, code);
-    std::memcpy(b.data() + at + 4, sub.name, kFaceBytes);
-    put<LONG>(b, at + 68, sub.attributeA);
-    put<LONG>(b, at + 72, sub.attributeB);
-    put<LONG>(b, at + 76, sub.charSet);
-    b[at + 80] = sub.pitchAndFamily;
-    b[at + 81] = sub.flag;
+    SubstDetailEntry entry{character, code, {}, sub.pitchAndFamily, sub.flag};
+    std::copy(std::begin(sub.name), std::end(sub.name), entry.face.name);
+    entry.face.weight = sub.attributeA;
+    entry.face.italic = sub.attributeB;
+    entry.face.charSet = sub.charSet;
+    journal::ByteWriter out(b.subspan(at, kSubstDetailEntry));
+    journal::writeFixed(out, entry);
 }
 
 LONG substDetail(const ds::SettingsView& s, std::span<BYTE> b) {
@@ -220,9 +219,10 @@ std::size_t contractSize(LONG kind, const BYTE* block) {
     case kQueryFixed6: case kQuerySubstCount: return 4;
     case kQueryLayoutDefaults: return 32;
     case kQueryPageSelect: {
-        DWORD n = 0;
-        std::memcpy(&n, block + 4, sizeof n);
-        return 8 + std::size_t{4} * n;
+        PageSelectHead head;
+        journal::ByteReader in(std::span<const BYTE>(block, kPageSelectHead));
+        journal::readFixed(in, head);
+        return kPageSelectHead + kPageSelectEntryBytes * head.count;
     }
     case kQuerySubstList: return kSubstListHead + std::size_t{2} * block[kFaceHeader];
     case kQuerySubstDetail: return kSubstDetailHead + std::size_t{kSubstDetailEntry} * block[kFaceHeader];

@@ -3,6 +3,7 @@
 // settings), the model action and the blit hook.
 #pragma once
 
+#include <render/private_escapes.h>
 #include <settings/host_object.h>
 #include <win/types.h>
 
@@ -10,19 +11,6 @@
 
 namespace rk {
 
-// Render query kinds answered here.
-enum RenderQueryKind : LONG {
-    kQueryFixed3 = 3,
-    kQueryFixed5 = 5,
-    kQueryFixed6 = 6,
-    kQueryBooklet = 7,
-    kQueryPageSelect = 8,
-    kQueryLayoutDefaults = 10,
-    kQuerySubstCount = 11,
-    kQuerySubstList = 12,
-    kQuerySubstDetail = 13,
-    kQueryFilePort = 22,
-};
 
 // The query over a block of known length: 1 when answered; a block too short
 // for its kind answers 0 and is left alone.

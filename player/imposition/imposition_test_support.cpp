@@ -190,13 +190,13 @@ int FakeHost::deviceCaps(int index) {
 }
 
 int FakeHost::escape(int code, std::span<const BYTE> in, std::span<BYTE> out) {
-    if (code != rk::HOSTESC_QUERY || in.size() != out.size() || in.size() < 10) return 0;
+    constexpr std::size_t kHead = journal::fixedSize<rk::PageSelectQuery>();
+    if (code != rk::HOSTESC_QUERY || in.size() != out.size() || in.size() < kHead) return 0;
     escapeSizes.push_back(in.size());
     if (!answerSelection) return 0;
     ByteWriter w(out);
-    w(player::kQueryPageSelection);
-    w(selectionReferred);
-    w(static_cast<DWORD>(selection.size() + (out.size() > 10 ? overstatedCount : 0)));
+    const auto count = static_cast<DWORD>(selection.size() + (out.size() > kHead ? overstatedCount : 0));
+    journal::writeFixed(w, rk::PageSelectQuery{rk::kQueryPageSelect, {selectionReferred, count}});
     for (DWORD entry : selection) w(entry);  // stops where the block ends
     return 1;
 }

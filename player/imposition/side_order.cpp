@@ -96,27 +96,28 @@ bool jpApplyPageSelection(PageTable& table, const ImpositionSettings& settings, 
         if (devmode.empty() || !host.createInfoContext(devmode)) return false;
     }
     const auto held = static_cast<DWORD>(table.sides.size());
+    constexpr std::size_t kHead = journal::fixedSize<rk::PageSelectQuery>();
     auto request = [&](DWORD count, journal::Bytes& block) {
-        block.assign(10 + std::size_t{4} * count, 0);
+        block.assign(kHead + rk::kPageSelectEntryBytes * count, 0);
         journal::ByteWriter out(block);
-        out(kQueryPageSelection);
-        out(held);
-        out(count);
+        journal::writeFixed(out, rk::PageSelectQuery{rk::kQueryPageSelect, {held, count}});
         return host.escape(rk::HOSTESC_QUERY, block, block);
     };
     journal::Bytes block;
     if (request(0, block) <= 0) return true;
-    journal::ByteReader probe(block);
-    probe.skip(6);
-    const DWORD asked = probe.read<DWORD>();
+    rk::PageSelectQuery probe;
+    journal::ByteReader probed(block);
+    journal::readFixed(probed, probe);
+    const DWORD asked = probe.head.count;
     if (asked == 0) return true;
     if (asked > kMaxSides) return false;
     if (request(asked, block) <= 0) return true;
+    rk::PageSelectQuery answered;
     journal::ByteReader answer(block);
-    answer.skip(2);
-    const DWORD referred = answer.read<DWORD>();
+    journal::readFixed(answer, answered);
+    const DWORD referred = answered.head.pages;
     // The answer is read only up to the entries the block has room for.
-    const DWORD entries = std::min(answer.read<DWORD>(), asked);
+    const DWORD entries = std::min(answered.head.count, asked);
     const DWORD valid = std::min(referred, held);
 
     Sides selected;

@@ -56,7 +56,4 @@ void jpFreePageTable(PageTable& table);
 // Steps 8 to 18 over sides already placed: false on an error.
 bool jpOrderSides(PageTable& table, const ImpositionSettings& settings, InfoContextHost& host);
 
-// The kind of HOSTESC_QUERY that selects pages.
-inline constexpr WORD kQueryPageSelection = 8;
-
 }  // namespace player

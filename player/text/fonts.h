@@ -5,6 +5,8 @@
 
 #include "reader/object_tables.h"
 
+#include <journal/byte_io.h>
+#include <render/private_escapes.h>
 #include <win/gdi.h>
 #include <win/gdi_drawing.h>
 #include <win/gdi_text.h>
@@ -36,7 +38,7 @@ struct SubstDetail {
     BYTE pitchAndFamily = 0;
     BYTE trueTypeOnly = 0;
 };
-inline constexpr std::size_t kSubstDetailBytes = 82;
+inline constexpr std::size_t kSubstDetailBytes = journal::fixedSize<rk::SubstDetailEntry>();
 
 // A font record's definition (kind 3 of the object tables), keyed by the
 // record's own offset plus the font download position; its realised GDI

@@ -21,44 +21,38 @@ namespace {
 
 constexpr int kRunFactorOne = 8192;
 
-template <class T>
-void put(std::vector<BYTE>& b, std::size_t at, T value) {
-    std::memcpy(&b[at], &value, sizeof value);
-}
-template <class T>
-T get(const std::vector<BYTE>& b, std::size_t at) {
-    T value;
-    std::memcpy(&value, &b[at], sizeof value);
-    return value;
-}
-
 std::vector<BYTE> substQuery(const FontDef& def) {
     const std::size_t count = def.substitutions.size();
     std::vector<BYTE> b(kSubstQueryHeadBytes + kSubstDetailBytes * count);
-    put<WORD>(b, 0, RQ_SUBSTDETAIL);
-    std::memcpy(&b[2], def.font.lfFaceName, sizeof def.font.lfFaceName);
-    put<DWORD>(b, 66, static_cast<DWORD>(def.font.lfWeight));
-    put<DWORD>(b, 70, def.font.lfItalic);
-    put<DWORD>(b, 74, def.font.lfCharSet);
-    b[78] = static_cast<BYTE>(count);
+    rk::SubstDetailQuery query;
+    static_assert(sizeof def.font.lfFaceName == sizeof query.head.face.name);
+    std::copy(std::begin(def.font.lfFaceName), std::end(def.font.lfFaceName), query.head.face.name);
+    query.head.face.weight = def.font.lfWeight;
+    query.head.face.italic = def.font.lfItalic;
+    query.head.face.charSet = def.font.lfCharSet;
+    query.head.count = static_cast<BYTE>(count);
+    journal::ByteWriter out(b);
+    journal::writeFixed(out, query);
     return b;
 }
 
 SubstDetail detailAt(const std::vector<BYTE>& b, std::size_t at) {
+    rk::SubstDetailEntry entry;
+    journal::ByteReader in(std::span<const BYTE>(b).subspan(at, kSubstDetailBytes));
+    journal::readFixed(in, entry);
     SubstDetail d;
-    d.character = get<WORD>(b, at);
-    d.code = get<WORD>(b, at + 2);
-    for (std::size_t k = 0; k < LF_FACESIZE; ++k) {
-        const char16_t c = get<char16_t>(b, at + 4 + 2 * k);
+    d.character = entry.character;
+    d.code = entry.code;
+    for (char16_t c : entry.face.name) {
         if (c == 0) break;
         d.face.push_back(c);
     }
     if (d.face.size() == LF_FACESIZE) d.face.pop_back();  // room for the terminator
-    d.weight = get<LONG>(b, at + 68);
-    d.italic = get<LONG>(b, at + 72);
-    d.charSet = get<LONG>(b, at + 76);
-    d.pitchAndFamily = b[at + 80];
-    d.trueTypeOnly = b[at + 81];
+    d.weight = entry.face.weight;
+    d.italic = entry.face.italic;
+    d.charSet = entry.face.charSet;
+    d.pitchAndFamily = entry.pitchAndFamily;
+    d.trueTypeOnly = entry.trueTypeOnly;
     return d;
 }
 

@@ -6,16 +6,17 @@
 #include "text/fonts.h"
 #include "reader/player_context.h"
 
+#include <journal/byte_io.h>
 #include <journal/record_parts.h>
+#include <render/private_escapes.h>
 
 #include <span>
 #include <vector>
 
 namespace player {
 
-// The private query escape's kind that asks for substitution details.
-inline constexpr WORD RQ_SUBSTDETAIL = 13;
-inline constexpr std::size_t kSubstQueryHeadBytes = 79;
+// The substitution-detail query's input before its entries.
+inline constexpr std::size_t kSubstQueryHeadBytes = journal::fixedSize<rk::SubstDetailQuery>();
 inline constexpr WORD kTextGlyphIndices = 0x100;  // accelerator flag
 
 // What a text record carries besides its header.

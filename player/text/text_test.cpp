@@ -93,7 +93,7 @@ TEST_F(TextPlayTest, SubstitutedCharacterIsDrawnInItsOwnRun) {
     EXPECT_EQ(queries, 1);
     // The query names the font: kind, face, weight, italic, character set, count.
     ASSERT_EQ(query.size(), 161u);
-    EXPECT_EQ(query[0], player::RQ_SUBSTDETAIL);
+    EXPECT_EQ(query[0], rk::kQuerySubstDetail);
     EXPECT_EQ(query[2], 'D');
     EXPECT_EQ(query[66] | query[67] << 8, 400);
     EXPECT_EQ(query[78], 1);

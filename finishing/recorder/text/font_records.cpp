@@ -8,6 +8,7 @@
 
 #include <finishing/private_heap.h>
 #include <journal/records.h>
+#include <render/private_escapes.h>
 #include <win/errors.h>
 
 #include <algorithm>
@@ -18,9 +19,6 @@
 
 namespace jf {
 namespace {
-
-constexpr LONG kQuerySubstitutionCount = 11;
-constexpr LONG kQuerySubstitutionList = 12;
 
 constexpr WORD kSimulatedBold = 300;
 constexpr WORD kHeaviest = 1000;
@@ -104,7 +102,7 @@ BYTE* substitutionBuffer(const Recording& r) {
     JfJobState& state = *r.state;
     if (state.substitutionBuffer != nullptr || !state.substitutionAllowed) return state.substitutionBuffer;
     DWORD count = 0;
-    if (renderQuery(r.pdev->pHostObject, r.pdev, r.pdev->pDevmode, kQuerySubstitutionCount, &count) != 1 ||
+    if (renderQuery(r.pdev->pHostObject, r.pdev, r.pdev->pDevmode, rk::kQuerySubstCount, &count) != 1 ||
         count == 0) {
         state.substitutionAllowed = 0;
         return nullptr;
@@ -135,7 +133,7 @@ std::size_t substitutions(const Recording& r, const journal::FontHead& head, std
     storeDword({buffer, kQueryCharactersAt}, kQueryCharSetAt, head.charSet);
     buffer[kQueryCapacityAt] = capacity;
     buffer[kQueryCountAt] = 0;
-    if (renderQuery(r.pdev->pHostObject, r.pdev, r.pdev->pDevmode, kQuerySubstitutionList, buffer) != 1) return 0;
+    if (renderQuery(r.pdev->pHostObject, r.pdev, r.pdev->pDevmode, rk::kQuerySubstList, buffer) != 1) return 0;
     const std::size_t count = std::min(capacity, buffer[kQueryCountAt]);
     for (std::size_t i = 0; i < count; ++i)
         out[i] = static_cast<WORD>(buffer[kQueryCharactersAt + 2 * i] | buffer[kQueryCharactersAt + 2 * i + 1] << 8);
