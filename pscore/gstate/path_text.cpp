@@ -4,6 +4,7 @@
 
 #include "access/ps_model_data.h"
 #include "gstate/graphics_state.h"
+#include "output/output_core.h"
 #include "output/ps_formatter.h"
 #include <win/errors.h>
 
@@ -29,12 +30,13 @@ struct PathWriter {
     bool wrote = false;
 
     // Strokes the part so far and goes on from the current point.
-    bool splitIfDue() {
-        if (!split || counter < limit) return true;
+    void splitIfDue() {
+        if (!split || counter < limit) return;
         counter = 0;
-        return pdlWriteStroke(pdev, attrs, xform, "a\ns\nM\n") != FALSE;
+        pdlWriteStroke(pdev, attrs, xform, "a\ns\nM\n");
     }
 
+    // A failed write is kept and refuses the rest: the caller answers once.
     bool record(const PATHDATA& pd) {
         ULONG at = 0;
         if ((pd.flags & PD_BEGINSUBPATH) && pd.count > 0) {
@@ -43,11 +45,11 @@ struct PathWriter {
                 // rectangle turns the way its points do (winding fills).
                 POINTL p0 = device(pd.pptfx[0]), p1 = device(pd.pptfx[1]), p2 = device(pd.pptfx[2]);
                 RECTL r{p0.x, p0.y, p1.x, p2.y};
-                if (!pdlRectPath(pdev, &r, FALSE)) return false;
+                pdlRectPath(pdev, &r, FALSE);
                 counter += 4;
                 at = 4;
             } else {
-                if (!pdlMoveTo(pdev, device(pd.pptfx[0]))) return false;
+                pdlMoveTo(pdev, device(pd.pptfx[0]));
                 counter += 1;
                 at = 1;
             }
@@ -59,21 +61,21 @@ struct PathWriter {
             return false;
         }
         while (at < pd.count) {
-            if (!splitIfDue()) return false;
+            splitIfDue();
             if (bezier) {
                 const POINTL c[3] = {device(pd.pptfx[at]), device(pd.pptfx[at + 1]), device(pd.pptfx[at + 2])};
-                if (!pdlCurveTo(pdev, c)) return false;
+                pdlCurveTo(pdev, c);
                 at += 3;
                 counter += 3;
             } else {
-                if (!pdlLineTo(pdev, device(pd.pptfx[at]))) return false;
+                pdlLineTo(pdev, device(pd.pptfx[at]));
                 at += 1;
                 counter += 1;
             }
             wrote = true;
         }
-        if (!splitIfDue()) return false;
-        if ((pd.flags & PD_ENDSUBPATH) && (pd.flags & PD_CLOSEFIGURE)) return pdlFormat(pdev, "cp\n") >= 0;
+        splitIfDue();
+        if ((pd.flags & PD_ENDSUBPATH) && (pd.flags & PD_CLOSEFIGURE)) pdlFormat(pdev, "cp\n");
         return true;
     }
 };
@@ -130,10 +132,12 @@ BOOL pdlEmitPath(PdlPdev* pdev, PATHOBJ* path, BOOL split, BOOL* wrote, XFORMOBJ
     PATHOBJ_vEnumStart(path);
     PATHDATA pd{};
     BOOL more;
+    // A path of many points stops at its first failed write.
     do {
         more = PATHOBJ_bEnum(path, &pd);
         if (pd.count > 0 && pd.pptfx && !writer.record(pd)) return FALSE;
-    } while (more);
+    } while (more && pdlOutputOk(pdev));
+    if (!pdlOutputOk(pdev)) return FALSE;
     if (wrote) *wrote = writer.wrote ? TRUE : FALSE;
     return TRUE;
 }
