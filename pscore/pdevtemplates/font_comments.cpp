@@ -88,13 +88,16 @@ BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept {
 BOOL pdlBeginFontBracket(PdlPdev* pdev, const char* name) noexcept {
     if (!pdev) return FALSE;
     SafeName safe(name);
-    if (!fontDownloadDocument(pdev) && pdlFormat(pdev, "/%s addfontnm tsg", safe.text) < 0) return FALSE;
+    // A failed write is kept and refuses the rest: the last one answers for all.
+    if (!fontDownloadDocument(pdev)) pdlFormat(pdev, "/%s addfontnm tsg", safe.text);
     return pdlFormat(pdev, "\n%%%%BeginFont: %s\n", safe.text) >= 0;
 }
 
 BOOL pdlEndFontBracket(PdlPdev* pdev) noexcept {
-    if (!pdev || pdlFormat(pdev, "%%%%EndFont\n") < 0) return FALSE;
-    return fontDownloadDocument(pdev) || pdlFormat(pdev, "fsg\n") >= 0;
+    if (!pdev) return FALSE;
+    pdlFormat(pdev, "%%%%EndFont\n");
+    if (!fontDownloadDocument(pdev)) pdlFormat(pdev, "fsg\n");
+    return pdlOutputOk(pdev) ? TRUE : FALSE;
 }
 
 BOOL pdlIncludeFont(PdlPdev* pdev, const char* name) noexcept {

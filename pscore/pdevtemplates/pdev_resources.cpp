@@ -30,11 +30,13 @@ BOOL pdlSendResource(PdlPdev* pdev, WORD id) noexcept {
 
 BOOL pdlSendProcsetHeader(PdlPdev* pdev, BOOL errorHandler) noexcept {
     if (!pdev) return FALSE;
+    // A failed write is kept and refuses the rest: the last one answers for
+    // all. A resource that cannot be had fails the header on its own.
     BOOL ok = TRUE;
     if (settings::fSendHeader(pdev) && !(pdev->flags & kJobDocumentSetupSent)) {
         ok = pdlSendResource(pdev, kMainProcset);
         if (errorHandler && settings::fErrHandler(pdev)) ok = pdlSendResource(pdev, kErrorHandler) && ok;
-        ok = pdlFormat(pdev, "end\n%%%%EndResource\n") >= 0 && ok;
+        pdlFormat(pdev, "end\n%%%%EndResource\n");
     }
     const char* procset = epsOutput(pdev) ? "ZEL_EPS_97" : "ZEL_PS_97";
     return pdlFormat(pdev, "%s begin %d select_cspace end \n", procset, settings::iColourModel(pdev)) >= 0 && ok;
