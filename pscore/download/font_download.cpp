@@ -105,16 +105,15 @@ bool updateComposite(DownloadRun& run, bool newFont, const std::vector<DWORD>& m
         if (!pdlWriteCompositeFont(run)) return false;
         entry.fComposite = TRUE;
     }
+    // A failed write is kept and refuses the rest: the bracket's end answers for all.
     for (DWORD subfont : made) {
         char name[kFontNameSize];
         pdlSectionName(entry, subfont * kSubfontGlyphs, name);
-        if (pdlFormat(pdev, "/%s $origff begin FDepVector %d /%s $origff put end\n", entry.szName, static_cast<LONG>(subfont),
-                      name) < 0) {
-            return false;
-        }
+        pdlFormat(pdev, "/%s $origff begin FDepVector %d /%s $origff put end\n", entry.szName, static_cast<LONG>(subfont),
+                  name);
     }
-    if (!made.empty() && pdlFormat(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", entry.szName, entry.szName) < 0) {
-        return false;
+    if (!made.empty()) {
+        pdlFormat(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", entry.szName, entry.szName);
     }
     return pdlEndFontBracket(pdev) != FALSE;
 }

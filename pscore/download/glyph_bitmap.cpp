@@ -19,14 +19,19 @@ bool pdlWriteDataString(PdlPdev* pdev, const BYTE* bytes, DWORD count, DWORD zer
     // The string opens once its stage is there, beneath it.
     FilterStage* mark = pdlPushFilter(pdev, ascii85 ? kFilterAscii85 : kFilterAsciiHex, nullptr);
     if (!pdlPushed(pdev, mark)) return false;
-    BOOL written = pdlFilterWrite(pdev, reinterpret_cast<const BYTE*>(ascii85 ? "<~" : "<"), ascii85 ? 2 : 1) &&
-                   (count == 0 || pdlWrite(pdev, bytes, count, kModeKeep));
-    for (DWORD left = zeros; written && left > 0;) {
+    // The opening goes beneath the stage, past the output's kept failure:
+    // it is kept here as the writes over the stage keep theirs.
+    if (!pdlOutputOk(pdev) ||
+        !pdlFilterWrite(pdev, reinterpret_cast<const BYTE*>(ascii85 ? "<~" : "<"), ascii85 ? 2 : 1)) {
+        pdlKeepOutputFailure(pdev);
+    }
+    if (count != 0) pdlWrite(pdev, bytes, count, kModeKeep);
+    for (DWORD left = zeros; left > 0 && pdlOutputOk(pdev);) {
         const DWORD n = left < sizeof kZeros ? left : static_cast<DWORD>(sizeof kZeros);
-        written = pdlWrite(pdev, kZeros, n, kModeKeep);
+        pdlWrite(pdev, kZeros, n, kModeKeep);
         left -= n;
     }
-    return pdlPopFilters(pdev, mark) && written;
+    return pdlPopFilters(pdev, mark) && pdlOutputOk(pdev);
 }
 
 BOOL pdlWriteGlyphBitmap(PdlPdev* pdev, const GLYPHBITS* bits) noexcept {
@@ -36,16 +41,18 @@ BOOL pdlWriteGlyphBitmap(PdlPdev* pdev, const GLYPHBITS* bits) noexcept {
     const bool split = size > kMaxString;
     // The procedure hands out the strings in turn and starts again after the
     // last, so that a glyph drawn twice (too large to be cached) has its data.
-    if (split && pdlFormat(pdev, "{null dup dup 0 get 1 add dup 2 index length ge {pop 1} if dup 3 1 roll 0 exch put get}"
-                                 "bind dup 0 [0\n") < 0) {
-        return FALSE;
+    if (split) {
+        pdlFormat(pdev, "{null dup dup 0 get 1 add dup 2 index length ge {pop 1} if dup 3 1 roll 0 exch put get}"
+                        "bind dup 0 [0\n");
     }
+    // A failed write is kept and refuses the rest: the last one answers for
+    // all. A string answers for its stage, which is no write.
     const BYTE* data = bits->aj;
     for (ULONGLONG at = 0; at < size; at += kMaxString) {
         const DWORD n = static_cast<DWORD>(size - at < kMaxString ? size - at : kMaxString);
         if (!pdlWriteDataString(pdev, data + at, n)) return FALSE;
     }
-    if (split && pdlFormat(pdev, "]put") < 0) return FALSE;
+    if (split) pdlFormat(pdev, "]put");
     return pdlFormat(pdev, " ") >= 0;
 }
 
