@@ -110,6 +110,8 @@ public:
     CodeString& operator=(const CodeString&) = delete;
 
     bool open(bool ascii85) {
+        // The opening goes beneath the stage, where no kept failure refuses it.
+        if (!pdlOutputOk(pdev_)) return false;
         mark_ = pdlPushFilter(pdev_, ascii85 ? kFilterAscii85 : kFilterStringEscape, nullptr);
         if (!pdlPushed(pdev_, mark_)) return false;
         open_ = true;
@@ -266,13 +268,15 @@ BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ*, const DownloadedFontEntry& f
     };
     // Stroked outlines leave no current point behind: every glyph is placed.
     const bool place = positioned || pdev->pGraphicsState->iWatermarkOutlineWidth != 0;
-    for (ULONG i = 0; i < count; ++i) {
+    // A failed write is kept and refuses the rest, and ends the loop; the
+    // string's stage and the glyph images answer on their own.
+    for (ULONG i = 0; i < count && pdlOutputOk(pdev); ++i) {
         const bool last = i + 1 == count;
-        if ((place || i == 0) && !pdlMoveTo(pdev, glyphs[i].ptl)) return FALSE;
+        if (place || i == 0) pdlMoveTo(pdev, glyphs[i].ptl);
         if (indexOf(font, glyphs[i].hg) != kNoIndex) {
             if (!open && !string.open(ascii85Output(pdev))) return FALSE;
             open = true;
-            if (!pdlEmitByteCodes(pdev, 1, codes + i)) return FALSE;
+            pdlEmitByteCodes(pdev, 1, codes + i);
             if ((place || last) && !closeString()) return FALSE;
             continue;
         }
@@ -281,9 +285,9 @@ BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ*, const DownloadedFontEntry& f
         if (place) continue;
         const POINTL step = last ? POINTL{0, 0}
                                  : POINTL{glyphs[i + 1].ptl.x - glyphs[i].ptl.x, glyphs[i + 1].ptl.y - glyphs[i].ptl.y};
-        if (pdlFormat(pdev, "%d %d rm ", step.x, step.y) < 0) return FALSE;
+        pdlFormat(pdev, "%d %d rm ", step.x, step.y);
     }
-    return closeString() ? TRUE : FALSE;
+    return closeString() && pdlOutputOk(pdev) ? TRUE : FALSE;
 }
 
 BOOL pdlShowGlyphRun(PdlPdev* pdev, ULONG count, const GLYPHPOS* glyphs, FONTOBJ* pfo, const TextRunState& run,
@@ -307,14 +311,16 @@ BOOL pdlShowGlyphRun(PdlPdev* pdev, ULONG count, const GLYPHPOS* glyphs, FONTOBJ
     const PdlGraphicsState& gs = *pdev->pGraphicsState;
     const ShowContext c{pdev, run, record, font, codes, gs.iWatermarkOutlineWidth, gs.fWatermarkTransparent != 0};
     const bool oneByOne = positioned && (c.outlineWidth != 0 || c.transparent || run.fSimBold);
-    for (ULONG first = 0; first < count;) {
+    // A failed write is kept and refuses the rest, and ends the loop; a show
+    // answers for its string's stage.
+    for (ULONG first = 0; first < count && pdlOutputOk(pdev);) {
         BOOL fullWidth = FALSE;
         const ULONG n = codes.wide ? pdlSplitByCodeWidth(record, codes.words() + first, count - first, &fullWidth)
                                    : count - first;
         if (fullWidth) {
-            if (pdlFormat(pdev, " %b _SVF\n", run.fSimItalic) < 0) return FALSE;
-        } else if (run.fSimItalic && pdlFormat(pdev, " _SIF\n") < 0) {
-            return FALSE;
+            pdlFormat(pdev, " %b _SVF\n", run.fSimItalic);
+        } else if (run.fSimItalic) {
+            pdlFormat(pdev, " _SIF\n");
         }
         bool shown;
         if (missing) {
@@ -327,10 +333,10 @@ BOOL pdlShowGlyphRun(PdlPdev* pdev, ULONG count, const GLYPHPOS* glyphs, FONTOBJ
             shown = showPositioned(c, glyphs, first, n);
         }
         if (!shown) return FALSE;
-        if ((fullWidth || run.fSimItalic) && pdlFormat(pdev, " _RF\n") < 0) return FALSE;
+        if (fullWidth || run.fSimItalic) pdlFormat(pdev, " _RF\n");
         first += n;
     }
-    return TRUE;
+    return pdlOutputOk(pdev) ? TRUE : FALSE;
 }
 
 }  // namespace pscore
