@@ -15,17 +15,21 @@ constexpr DWORD kInjectionEpsSetup = 17;
 // The setup that EPS printing without the special pass-through gets instead
 // of a page device: landscape is a rotation of the page.
 BOOL epsSetup(PdlPdev* pdev) {
+    // A failed write is kept and refuses the rest: the last one answers for
+    // all; the injections answer for what they read.
     const JobControlServices& services = pdlJobControlServices();
-    BOOL ok = pdlWriteString(pdev, "%%BeginSetup\n", kModeGenerator);
+    pdlWriteString(pdev, "%%BeginSetup\n", kModeGenerator);
     if (settings::iOrientation(pdev) != 0) {
         const PageMetrics* metrics = services.pageMetrics(pdev);
         if (!metrics) return FALSE;
-        ok = ok && (settings::fRotatedLandscape(pdev)
-                        ? pdlFormat(pdev, "-90 rotate -%f 0 translate\n", metrics->paperWidth) >= 0
-                        : pdlFormat(pdev, "90 rotate 0 -%f translate\n", metrics->paperHeight) >= 0);
+        if (settings::fRotatedLandscape(pdev)) {
+            pdlFormat(pdev, "-90 rotate -%f 0 translate\n", metrics->paperWidth);
+        } else {
+            pdlFormat(pdev, "90 rotate 0 -%f translate\n", metrics->paperHeight);
+        }
     }
-    ok = services.emitInjections(pdev, kInjectionEpsSetup) && ok;
-    return pdlWriteString(pdev, "%%EndSetup\n", kModeGenerator) && ok;
+    const BOOL injected = services.emitInjections(pdev, kInjectionEpsSetup);
+    return pdlWriteString(pdev, "%%EndSetup\n", kModeGenerator) && injected;
 }
 
 bool pageConditionsHold(const PdlPdev* pdev) {
