@@ -77,6 +77,8 @@ bool watermarkOn(PdlPdev* pdev, PdlGraphicsState& gs, LONG penWidth, LONG rop2) 
     return ok;
 }
 
+// The mode ends whatever its restore wrote: the escape answers 1, and the
+// state record is unwound all the same.
 void watermarkOff(PdlPdev* pdev, PdlGraphicsState& gs) {
     pdlRestoreState(pdev, TRUE);
     gs.iWatermarkOutlineWidth = 0;
@@ -124,17 +126,21 @@ bool writeTransformMatrix(PdlPdev* pdev) {
 bool writeBracketStart(PdlPdev* pdev, bool pointsUp) {
     const LONG* r = pdev->escapeRect;
     const RECTL page{r[0], r[1], r[2], r[3]};
-    bool ok = pdlWriteString(pdev, "/_tlvxPT_START {gs initmatrix ", kModeGenerator) &&
-              pdlWritePageTransform(pdev, pdev->placement) && pdlWriteString(pdev, "initclip n ", kModeGenerator) &&
-              pdlRectPath(pdev, &page, TRUE) && pdlWriteString(pdev, " n 0 0 M\n[", kModeGenerator) &&
-              writeTransformMatrix(pdev);
-    if (ok && pointsUp) ok = pdlFormat(pdev, " %d add", r[3] - r[1]) >= 0;
-    ok = ok && pdlWriteString(pdev, "] concat\n", kModeGenerator);
-    if (ok && pointsUp) {
-        ok = pdlWriteString(pdev, "1 -1 scale\n", kModeGenerator) &&
-             pdlFormat(pdev, "%d 72 div dup scale\n", pdev->iResolution) >= 0;
+    // A failed write is kept and refuses the rest: the last one answers for
+    // all. The page transform answers on its own, as it may fail unwritten.
+    pdlWriteString(pdev, "/_tlvxPT_START {gs initmatrix ", kModeGenerator);
+    if (!pdlWritePageTransform(pdev, pdev->placement)) return false;
+    pdlWriteString(pdev, "initclip n ", kModeGenerator);
+    pdlRectPath(pdev, &page, TRUE);
+    pdlWriteString(pdev, " n 0 0 M\n[", kModeGenerator);
+    writeTransformMatrix(pdev);
+    if (pointsUp) pdlFormat(pdev, " %d add", r[3] - r[1]);
+    pdlWriteString(pdev, "] concat\n", kModeGenerator);
+    if (pointsUp) {
+        pdlWriteString(pdev, "1 -1 scale\n", kModeGenerator);
+        pdlFormat(pdev, "%d 72 div dup scale\n", pdev->iResolution);
     }
-    return ok && pdlWriteString(pdev, "} bind def\n/_tlvxPT_END {gr} bind def\n", kModeGenerator);
+    return pdlWriteString(pdev, "} bind def\n/_tlvxPT_END {gr} bind def\n", kModeGenerator) != FALSE;
 }
 
 }  // namespace
@@ -184,6 +190,7 @@ ULONG setPageOrigin(EscapeCall& call) {
         bool ok = true;
         if (origin.fActive) {
             ok = pdlFormat(pdev, "%d %d translate\n", -origin.x, -origin.y) >= 0;
+            // The level the origin opened goes whatever the restore wrote.
             pdlRestoreState(pdev, TRUE);
             origin.fActive = 0;
         }
