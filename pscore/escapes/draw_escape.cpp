@@ -75,7 +75,7 @@ extern "C" ULONG pdlDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RE
     using namespace escapes;
     PdlPdev* pdev = surface ? reinterpret_cast<PdlPdev*>(surface->dhpdev) : nullptr;
     if (!pdev) return invalidEscape(0);
-    const OutputScope output(pdev);  // the escape answers its own failures
+    const OutputScope output(pdev);
     const EscapeInput input(in, inSize);
     if (escape == QUERYESCSUPPORT) {
         const std::optional<WORD> asked = input.read<WORD>(0);
@@ -83,7 +83,7 @@ extern "C" ULONG pdlDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RE
         return *asked == QUERYESCSUPPORT || *asked == ENCAPSULATED_POSTSCRIPT ? 1 : 0;
     }
     if (escape != ENCAPSULATED_POSTSCRIPT || !postScriptEscapesAllowed(pdev)) return kEscapeFailed;
-    return encapsulatedPostScript(pdev, clip, bounds, input);
+    return output.answer<ULONG>(encapsulatedPostScript(pdev, clip, bounds, input), 0);
 }
 
 }  // namespace pscore

@@ -95,6 +95,8 @@ ULONG passThrough(EscapeCall& call) {
             if (!data.empty()) pdev->fPassThroughStart = 0;
         }
     } else if (!(pdev->flags & kJobDocumentSetupSent)) {
+        // A setup that fails keeps its failure: the data's write below is
+        // refused, and the escape fails with it.
         pdlSendDocumentSetup(pdev);
         pdev->fPassThroughStart = 1;
     }

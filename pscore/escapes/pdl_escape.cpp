@@ -85,6 +85,8 @@ ULONG clipToPath(EscapeCall& call) {
     const std::optional<WORD> mode = call.in.read<WORD>(0), rule = call.in.read<WORD>(2);
     if (!mode || !rule) return invalidEscape(0);
     if (*mode > kClip) return 0;
+    // The bracket answers 1 whatever it wrote, as the application's own
+    // save, restore and clip do; its levels are kept all the same.
     if ((pdev->flags & kJobPageStarted) && !(pdev->flags & kJobPostScriptIgnore)) {
         if (*mode == kSave) pdlSaveState(pdev, TRUE);
         else if (*mode == kRestore) pdlRestoreState(pdev, TRUE);
@@ -157,6 +159,8 @@ ULONG padFlush(EscapeCall& call) {
     return ok ? 1 : 0;
 }
 
+// The templates' copy of the job page number: a setting, not output. A value
+// the record cannot hold leaves it as it was, and the counter itself stands.
 void writeJobPage(PdlPdev* pdev) {
     settings::set_iJobPageNumber(pdev->prefix.pHostObject, pdev->prefix.pDevmode, pdev->iJobPage);
 }
@@ -216,6 +220,8 @@ ULONG pageDeviceQuery(EscapeCall& call) {
         pdev->flags2 |= kPagePageDeviceQueryArmed;
         return 1;
     }
+    // The query answers 1 once armed: the application reads the printer's
+    // answer from the job's back channel, not from the escape.
     if (!(pdev->flags & kJobDocumentSetupSent)) pdlSendDocumentSetup(pdev);
     pdlSendResource(pdev, kPageDeviceQuery);
     return 1;
@@ -301,7 +307,11 @@ extern "C" ULONG pdlEscape(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID i
     using namespace escapes;
     PdlPdev* pdev = pdevOf(surface);
     if (!pdev) return invalidEscape(0);
-    // Each escape answers its own failures: the scope keeps none past it.
+    // Each escape answers as its own row says, not through the scope: the
+    // rows that ignore a write's answer answer 1 whatever was written (the
+    // page origin, the clip bracket, the page-device query, the watermark's
+    // end), and some write under the no-output flag, where every write is
+    // refused. The scope keeps no failure past the call.
     const OutputScope output(pdev);
     EscapeCall call{pdev, surface, escape, EscapeInput(in, inSize), EscapeOutput(out, outSize)};
     if (escape == QUERYESCSUPPORT) {

@@ -78,7 +78,7 @@ BOOL pdlEndDocument(PdlPdev* pdev, FLONG flags) noexcept {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    return ok;
+    return output.answer(ok);
 }
 
 extern "C" BOOL pdlEndDoc(SURFOBJ* surface, FLONG flags) noexcept {

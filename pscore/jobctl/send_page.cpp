@@ -66,7 +66,7 @@ BOOL pdlSendPageOf(PdlPdev* pdev) noexcept {
     if (pdev->templateModeFlags[kModeFlagB]) copyLiveToSecond(pdev);
     pdlAdvancePageCounters(pdev, 1);
     pdlSpoolerEndPage(pdev);
-    return ok;
+    return output.answer(ok);
 }
 
 extern "C" BOOL pdlSendPage(SURFOBJ* surface) noexcept {
@@ -88,7 +88,7 @@ BOOL pdlStartPageOf(PdlPdev* pdev) noexcept {
     BOOL begun = pdlBeginPage(pdev);
     if (!begun || (pdev->flags & kJobNoOutput)) return FALSE;
     pdev->fPageOpen = 1;
-    return TRUE;
+    return output.answer(TRUE);
 }
 
 extern "C" BOOL pdlStartPage(SURFOBJ* surface) noexcept {

@@ -52,8 +52,9 @@ bool tokenisedOutput(PdlPdev* pdev) {
 
 BOOL pdlStartDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) noexcept {
     using namespace jobctl;
-    // A document setup that fails here is sent again at the first page: the
-    // document starts all the same, and the failure is not kept past it.
+    // A document setup sent here is sent once (its setup-done flag stays):
+    // when one of its writes fails, the job lacks its header, and the
+    // document fails here rather than at no page at all.
     const OutputScope output(pdev);
     const JobControlServices& services = pdlJobControlServices();
     bool reset = (pdev->flags & kJobResetInDocument) != 0;
@@ -72,7 +73,7 @@ BOOL pdlStartDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) noe
     if ((psModelRecord(pdev->prefix.pHostObject).dwSwitches & kSetupAtStartDoc) && !epsPrinting(pdev)) {
         pdlSendDocumentSetup(pdev);
     }
-    return TRUE;
+    return output.answer(TRUE);
 }
 
 extern "C" BOOL pdlStartDoc(SURFOBJ* surface, LPWSTR documentName, DWORD jobId) noexcept {

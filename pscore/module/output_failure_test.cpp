@@ -3,11 +3,17 @@
 // output fails at its first write, then at its second, and so on to its last.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "access/ps_model_data.h"
+#include "access/settings_by_id.h"
 #include "blits/blit_test_support.h"
+#include "escapes/escape_call.h"
+#include "escapes/escapes.h"
 #include "filters/filter_stage.h"
+#include "gstate/graphics_state.h"
 #include "jobctl/job_control.h"
 #include "jobctl/job_test_pdev.h"
 #include "paths/path_drawing.h"
@@ -16,6 +22,8 @@
 #include <dxtest/root.h>
 #include <win/engraster.h>
 #include <win/errors.h>
+#include <win/gdi.h>
+#include <win/winddi.h>
 
 namespace pscore {
 namespace {
@@ -128,6 +136,69 @@ EntryRun sendPage(DWORD failAt) {
     return runOn(*job.pdev, failAt, [&] { return pdlSendPage(&job.surface); });
 }
 
+// A model whose StartDoc sends the document setup (its switch word's bit 15):
+// the model record's other fields are the shipped ones.
+struct SetupAtStartDoc {
+    static inline ds::PsModelRecord record{};
+    static inline const ds::PsModelRecord* pointer = &record;
+    static const void* field(const ds::ModelRecord* model, INT index) noexcept {
+        return index == 59 ? static_cast<const void*>(&pointer) : dsGetModelField(model, index);
+    }
+    explicit SetupAtStartDoc(PdlPdev& pdev) {
+        auto& host = const_cast<ds::HostObject&>(*pdev.prefix.pHostObject);
+        record = psModelRecord(&host);
+        record.dwSwitches |= 1u << 15;
+        host.pfnGetModelField = &field;
+    }
+};
+
+EntryRun startDoc(DWORD failAt) {
+    testing::JobPdev job(false);
+    const SetupAtStartDoc model(*job.pdev);
+    return runOn(*job.pdev, failAt,
+                 [&] { return pdlStartDoc(&job.surface, const_cast<LPWSTR>(u"Failing"), 3); });
+}
+
+// The first page's StartPage writes the whole job header before the page's setup.
+EntryRun startPage(DWORD failAt) {
+    testing::JobPdev job(false);
+    EXPECT_TRUE(pdlStartDoc(&job.surface, const_cast<LPWSTR>(u"Failing"), 3));
+    return runOn(*job.pdev, failAt, [&] { return pdlStartPage(&job.surface); });
+}
+
+EntryRun endDoc(DWORD failAt) {
+    testing::JobPdev job(false);
+    EXPECT_TRUE(pdlStartDoc(&job.surface, const_cast<LPWSTR>(u"Failing"), 3));
+    EXPECT_TRUE(pdlStartPage(&job.surface));
+    EXPECT_TRUE(pdlWriteString(job.pdev, "page\n", kModeGenerator));
+    EXPECT_TRUE(pdlSendPage(&job.surface));
+    return runOn(*job.pdev, failAt, [&] { return pdlEndDoc(&job.surface, 0); });
+}
+
+// An escape's answer as a call's: neither 0 nor the escape failure.
+BOOL escapeAnswered(ULONG answer) { return answer != 0 && answer != escapes::kEscapeFailed ? TRUE : FALSE; }
+
+// An EPS file placed on a begun page: its bracket, placement and data.
+EntryRun drawEscape(DWORD failAt) {
+    testing::JobPdev job(false);
+    EXPECT_TRUE(pdlStartDoc(&job.surface, const_cast<LPWSTR>(u"Failing"), 3));
+    EXPECT_TRUE(pdlStartPage(&job.surface));
+    writeSetting(liveSettings(job.pdev), settings::k_fPassThrough, 1);
+    job.pdev->iPostScriptEscape = 0;
+    const std::string text = "%%BoundingBox: 0 0 10 10\n0 0 moveto\n";
+    std::vector<BYTE> in(sizeof(EPSDATA) + text.size());
+    const EPSDATA header{static_cast<DWORD>(in.size()), 1, {{0, 0}, {1600, 0}, {0, 1600}}};
+    std::memcpy(in.data(), &header, sizeof header);
+    std::memcpy(in.data() + sizeof header, text.data(), text.size());
+    EXPECT_TRUE(pdlGraphicsStateCreate(job.pdev));  // the EPS bracket saves and restores
+    EntryRun run = runOn(*job.pdev, failAt, [&] {
+        return escapeAnswered(pdlDrawEscape(&job.surface, ENCAPSULATED_POSTSCRIPT, nullptr, nullptr,
+                                            static_cast<ULONG>(in.size()), in.data()));
+    });
+    pdlGraphicsStateFree(job.pdev);
+    return run;
+}
+
 struct EntryCase {
     const char* name;
     EntryRun (*run)(DWORD failAt);
@@ -138,6 +209,10 @@ const EntryCase kEntryPoints[] = {
     {"DrvTextOut", textOut},
     {"DrvCopyBits", copyBits},
     {"DrvSendPage", sendPage},
+    {"DrvStartDoc, the setup at StartDoc", startDoc},
+    {"DrvStartPage", startPage},
+    {"DrvEndDoc", endDoc},
+    {"DrvDrawEscape ENCAPSULATED_POSTSCRIPT", drawEscape},
 };
 
 TEST(OutputFailure, AFailedWriteAnywhereInAnEntryPointFailsTheCall) {

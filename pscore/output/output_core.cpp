@@ -99,7 +99,7 @@ extern "C" BOOL pdlWriteDev(PdlPdev* pdev, DWORD flags, const void* buffer, DWOR
     if ((flags & kWriteDevSkipInEpsOrMacro) && pdev->fEpsOrMacroRun) return TRUE;
     // Called from outside as well: a failure it keeps ends with the call.
     const OutputScope output(pdev);
-    return pdlWrite(pdev, buffer, count, kModeGenerator);
+    return output.answer(pdlWrite(pdev, buffer, count, kModeGenerator));
 }
 
 BOOL pdlWriteHex(PdlPdev* pdev, const BYTE* bytes, DWORD count, LONG mode) noexcept {
