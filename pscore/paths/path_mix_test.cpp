@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 
-#include "brushes/brush_parts.h"
+#include "brushes/brush_test_support.h"
 #include "gstate/graphics_state.h"
 #include "images/image_test_support.h"
 #include "paths/path_test_support.h"
@@ -20,6 +19,7 @@ namespace {
 
 using testing::fx;
 using testing::TestBitmap;
+using testing::TestBrush;
 using testing::TestPath;
 using Rgb = std::array<BYTE, 3>;
 
@@ -133,15 +133,6 @@ TEST(PathMixPixels, TheNopMixAddsToACollectedPathAndDrawsNothingOutsideOne) {
         EXPECT_EQ(r->at(150, 150), rgbOf(kGround));
     }
 }
-
-// A brush the engine realises on its first use.
-struct TestBrush {
-    std::unique_ptr<dxtest::EngineBrush> brush;
-    TestBrush(SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch)
-        : brush(std::make_unique<dxtest::EngineBrush>(
-              [=](BRUSHOBJ* bo) { return pdlRealizeBrush(bo, nullptr, pattern, nullptr, xlate, hatch); })) {}
-    BRUSHOBJ* bo() { return brush->bo(); }
-};
 
 // The raster operation of a binary one from its truth table: a ROP2 code
 // less one holds the result for (pen, destination) = (1, 1) in bit 3, (1, 0)
