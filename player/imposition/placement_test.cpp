@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -336,5 +337,93 @@ TEST(Placement, ADuplexNupJobIsPlacedThenOrdered) {
     EXPECT_TRUE(placed.table.sides[1].flags & kSideBack);
     expectPlacement(pageOf(placed, 2, 0), {{48, 48}, kQuarterViewport, kA4Window, {}, 0, 480, 0});
 }
+
+}  // namespace
+
+namespace {
+
+using namespace player;
+using namespace player_test;
+namespace cfg = journal::cfg;
+
+constexpr WORD kKeepOrientation = 0x0200;  // page change flag: pages and cells keep their orientation
+// Portrait geometries of the test's own papers at 600 dpi, margins of 100:
+// 3000 x 4000, 3600 x 4000 and 1500 x 3000, and one that fits every cell of
+// these grids.
+constexpr SHORT kMidPaper = 300, kSmallPaper = 301, kTinyPaper = 302, kWidePaper = 303;
+
+struct ScaleRow {
+    const char* name;
+    WORD columns, rows;
+    std::vector<TestPage> pages;  // the first gives the side its paper and orientation
+    bool keepOrientation;
+};
+
+class NupScale : public ::testing::TestWithParam<ScaleRow> {};
+
+// A page shrinks into its cell, keeping its aspect, as soon as it is wider
+// or taller than the cell: larger on one axis only is enough. A page that
+// fits on both axes keeps its size.
+TEST_P(NupScale, APageShrinksWhenItOverrunsItsCellOnEitherAxis) {
+    const ScaleRow& row = GetParam();
+    ImpositionSettings s = nup(row.columns, row.rows);
+    if (row.keepOrientation) s.config.setWord(cfg::kPageChange, kKeepOrientation);
+    const TestJournal journal = testJournal(row.pages, kSimplex);
+    FakeHost host(journal);
+    host.geometries[kMidPaper] = {600, 600, 2800, 3800, 3000, 4000, 100, 100, 100, 100};
+    host.geometries[kSmallPaper] = {600, 600, 1300, 2800, 1500, 3000, 100, 100, 100, 100};
+    host.geometries[kTinyPaper] = {600, 600, 800, 1000, 1000, 1200, 100, 100, 100, 100};
+    host.geometries[kWidePaper] = {600, 600, 3400, 3800, 3600, 4000, 100, 100, 100, 100};
+    const Placed placed = place(s, row.pages, &host);
+    ASSERT_TRUE(placed.ok);
+    ASSERT_EQ(placed.table.sides.size(), 1u);
+    const SheetNode& side = placed.table.sides[0];
+    const SIZE cell{(side.geometry.printableWidth - side.cells.borderTotalX) / side.cells.columns,
+                    (side.geometry.printableHeight - side.cells.borderTotalY) / side.cells.rows};
+    int overrunOneAxis = 0;
+    for (std::size_t k = 1; k < row.pages.size(); ++k) {
+        SCOPED_TRACE(k);
+        const PageNode& page = pageOf(placed, 0, k);
+        const bool turned = (page.flags & kPageTurned) != 0;
+        EXPECT_EQ(turned, !row.keepOrientation && (page.geometry.physicalWidth > page.geometry.physicalHeight) !=
+                                                      (cell.cx > cell.cy));
+        // The page as it lies on the side, and its drawn size.
+        const SIZE size = turned ? SIZE{page.geometry.physicalHeight, page.geometry.physicalWidth}
+                                 : SIZE{page.geometry.physicalWidth, page.geometry.physicalHeight};
+        const SIZE drawn = page.placement.viewportExtent;
+        const bool overX = size.cx > cell.cx, overY = size.cy > cell.cy;
+        overrunOneAxis += overX != overY;
+        auto perMille = [](LONG part, LONG whole) { return static_cast<LONG>((1000LL * part + whole / 2) / whole); };
+        const LONG want = std::min<LONG>({1000, perMille(cell.cx, size.cx), perMille(cell.cy, size.cy)});
+        EXPECT_NEAR(page.placement.scaleX, want, 3) << size.cx << " x " << size.cy << " in " << cell.cx << " x " << cell.cy;
+        EXPECT_LE(drawn.cx, cell.cx);
+        EXPECT_LE(drawn.cy, cell.cy);
+        const Box& clip = page.placement.clip;
+        const LONG column = clip.x / side.cells.pitchX, line = clip.y / side.cells.pitchY;
+        EXPECT_LE(clip.x + drawn.cx, column * side.cells.pitchX + cell.cx) << "inside its own cell";
+        EXPECT_LE(clip.y + drawn.cy, line * side.cells.pitchY + cell.cy);
+    }
+    EXPECT_GT(overrunOneAxis, 0) << "a page larger than its cell of " << cell.cx << " x " << cell.cy << " on one axis only";
+}
+
+TestPage paper(SHORT size, SHORT orientation) { return TestPage{size, orientation, 7, 1}; }
+
+const ScaleRow kScaleRows[] = {
+    // 2-up of a portrait first page: a landscape side of two portrait cells 3408 x 4760.
+    {"TwoUpLandscapePageInAPortraitCell", 1, 2, {paper(9, 1), paper(kMidPaper, 2)}, true},
+    // 2-up of a landscape first page: a landscape side again; a portrait page wider than its cell.
+    {"TwoUpPortraitPageWiderThanItsCell", 1, 2, {paper(9, 2), paper(kWidePaper, 1)}, true},
+    // 6-up of a portrait first page: cells of 2380 x 2272, a little wider than tall.
+    {"SixUpLandscapeAndPortraitPages", 2, 3,
+     {paper(9, 1), paper(kSmallPaper, 2), paper(kSmallPaper, 1), paper(kTinyPaper, 1), paper(kTinyPaper, 2)}, true},
+    {"SixUpOfALandscapeFirstPage", 2, 3,
+     {paper(9, 2), paper(kSmallPaper, 1), paper(kSmallPaper, 2), paper(kTinyPaper, 2)}, true},
+    // Turned into its portrait cell, the landscape page is wider than the cell only.
+    {"TwoUpTurningALandscapePage", 1, 2, {paper(9, 1), paper(kWidePaper, 2)}, false},
+    {"TwoUpTurningAPortraitPage", 1, 2, {paper(9, 2), paper(kWidePaper, 1)}, false},
+    {"SixUpTurningPages", 2, 3, {paper(9, 1), paper(kSmallPaper, 2), paper(kMidPaper, 1), paper(kTinyPaper, 2)}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Grids, NupScale, ::testing::ValuesIn(kScaleRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,65 @@ TEST(Posters, AnOverlapOfTenPercentTakesAThirdColumn) {
     EXPECT_EQ(grid.columns, 3);
     EXPECT_EQ(grid.rows, 3);
 }
+
+struct TileGridRow {
+    const char* name;
+    SHORT orientation;
+    WORD zoom, overlap;
+    LONG columns, rows;
+};
+
+class PosterTileGrid : public ::testing::TestWithParam<TileGridRow> {};
+
+// Tile t is column t mod columns and row t / columns: it shows the part of
+// the zoomed page that starts one tile less the overlap after its left and
+// upper neighbours, so that neighbours share exactly the overlap, and the
+// tiles together cover the zoomed page.
+TEST_P(PosterTileGrid, EachTileShowsItsOwnPartOverlappingItsNeighboursByTheOverlap) {
+    const TileGridRow& row = GetParam();
+    const Placed placed = placedJob(poster(row.zoom, row.overlap), {TestPage{9, row.orientation, 7, 1}}, kSimplex);
+    ASSERT_TRUE(placed.ok);
+    const std::size_t tiles = static_cast<std::size_t>(row.columns * row.rows);
+    ASSERT_EQ(placed.table.sides.size(), tiles);
+    const DeviceGeometry page = placed.table.sides[0].pages->front().geometry;
+    const LONG w = page.printableWidth, h = page.printableHeight;
+    std::set<std::pair<LONG, LONG>> parts;
+    for (std::size_t t = 0; t < tiles; ++t) {
+        SCOPED_TRACE(t);
+        const PageNode& node = placed.table.sides[t].pages->front();
+        EXPECT_EQ(node.tileIndex, static_cast<LONG>(t));
+        const Placement& p = node.placement;
+        const LONG column = static_cast<LONG>(t) % row.columns, line = static_cast<LONG>(t) / row.columns;
+        // The zoomed page's point at the tile's top left corner.
+        const LONG left = -p.viewportOrigin.x, top = -p.viewportOrigin.y;
+        EXPECT_EQ(left, column * (w - row.overlap));
+        EXPECT_EQ(top, line * (h - row.overlap));
+        EXPECT_EQ(p.viewportExtent.cx, (w * row.zoom + 50) / 100);
+        EXPECT_EQ(p.viewportExtent.cy, (h * row.zoom + 50) / 100);
+        EXPECT_LT(left, p.viewportExtent.cx) << "a tile with nothing of the page";
+        EXPECT_LT(top, p.viewportExtent.cy);
+        if (column == row.columns - 1) EXPECT_GE(left + w, p.viewportExtent.cx) << "the last column reaches the edge";
+        if (line == row.rows - 1) EXPECT_GE(top + h, p.viewportExtent.cy) << "the last row reaches the bottom";
+        parts.insert({left, top});
+    }
+    EXPECT_EQ(parts.size(), tiles) << "each tile its own part";
+}
+
+// Overlaps of 500 and 1000 device units are 10.5 % and 21 % of the portrait
+// page's width but 7.3 % and 14.7 % of its height: a column more at 190 %
+// and 180 %, no row more (a landscape page the other way round). An
+// overlap of 30 is below half a percent either way, yet takes its tiles.
+const TileGridRow kTileGridRows[] = {
+    {"ThreeByTwoAtATenthOverlap", 1, 190, 500, 3, 2},
+    {"TwoByThreeAtATenthOverlap", 2, 190, 500, 2, 3},
+    {"ThreeByTwoAtAFifthOverlap", 1, 180, 1000, 3, 2},
+    {"TwoByThreeAtAFifthOverlap", 2, 180, 1000, 2, 3},
+    {"AnOverlapBelowHalfAPercent", 1, 200, 30, 3, 3},
+    {"PortraitWithoutOverlap", 1, 200, 0, 2, 2},
+    {"LandscapeWithoutOverlap", 2, 300, 0, 3, 3},
+};
+INSTANTIATE_TEST_SUITE_P(Grids, PosterTileGrid, ::testing::ValuesIn(kTileGridRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ExcessRow {
     const char* name;

@@ -17,6 +17,14 @@ constexpr WORD kMiddle = 0x20, kBottom = 0x40;
 
 LONG ceilDivision(LONG a, LONG b) { return (a + b - 1) / b; }
 
+// The overlap as a percentage of the tile, rounded up: rounded to the
+// nearest, an overlap below half a percent counts as none, and the tiles
+// counted with it stop short of the zoomed page's far edge by the overlaps.
+LONG overlapPercent(LONG overlap, LONG printable) {
+    const LONGLONG percent = (100LL * overlap + printable - 1) / printable;
+    return percent > 100 ? 100 : static_cast<LONG>(percent);
+}
+
 // Tiles along one axis: enough that the zoomed page, overlaps included,
 // is covered. An overlap of a whole tile or more never covers it.
 bool countAxis(LONG zoom, LONG overlapPercent, LONG& tiles, LONG& extra) {
@@ -68,8 +76,8 @@ bool jpCountPosterTiles(const journal::JobFinishingConfig& config, const DeviceG
     const LONG zoom = config.word(cfg::kZoom);
     grid.overlapX = overlapLength(config, page.resolutionX);
     grid.overlapY = overlapLength(config, page.resolutionY);
-    return countAxis(zoom, MulDiv(100, grid.overlapX, page.printableWidth), grid.columns, grid.extraColumns) &&
-           countAxis(zoom, MulDiv(100, grid.overlapY, page.printableHeight), grid.rows, grid.extraRows);
+    return countAxis(zoom, overlapPercent(grid.overlapX, page.printableWidth), grid.columns, grid.extraColumns) &&
+           countAxis(zoom, overlapPercent(grid.overlapY, page.printableHeight), grid.rows, grid.extraRows);
 }
 
 bool jpSplitPosterTiles(PageList& pages, const journal::JobFinishingConfig& config, InfoContextHost& host) {

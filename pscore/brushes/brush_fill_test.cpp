@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "brushes/brush_parts.h"
+#include "brushes/brush_test_support.h"
 #include "gstate/path_text.h"
 #include "images/image_test_support.h"
 #include "output/ps_formatter.h"
@@ -15,6 +16,7 @@ namespace {
 using testing::GstatePdev;
 using testing::ImagePdev;
 using testing::TestBitmap;
+using testing::TestBrush;
 using testing::TestXlate;
 using Rgb = std::array<BYTE, 3>;
 
@@ -45,16 +47,6 @@ TEST(BrushFill, ABrushThatCannotBeRealisedFails) {
     EXPECT_FALSE(pdlBrushFill(&t.pdev, nullptr, FP_WINDINGMODE, &brush, nullptr, 0xF0F0, &bounds, FALSE, TRUE));
     EXPECT_EQ(t.text(), "");
 }
-
-// A brush the engine realises through slot 20 on its first use.
-struct TestBrush {
-    std::unique_ptr<dxtest::EngineBrush> brush;
-    TestBrush(SURFOBJ* pattern, XLATEOBJ* xlate, ULONG hatch)
-        : brush(std::make_unique<dxtest::EngineBrush>(
-              [=](BRUSHOBJ* bo) { return pdlRealizeBrush(bo, nullptr, pattern, nullptr, xlate, hatch); })) {}
-    BRUSHOBJ* bo() { return brush->bo(); }
-    const RealizedBrush& record() { return *static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(bo())); }
-};
 
 TEST(BrushRealization, DeepPatternsBecomeRedGreenBlueRowsFromTheTop) {
     struct Case {
@@ -210,6 +202,24 @@ COLORREF three(LONG x, LONG y) { return (x + 2 * y) % 3 == 0 ? 0x0000FF : (x + 2
 COLORREF two(LONG x, LONG y) { return (x * 3 + y) % 4 < 2 ? 0x00FFFF : 0xA00000; }
 bool bit(LONG x, LONG y) { return (x * 5 + y * 3) % 7 < 3; }
 
+// Each pixel of the area is the tile's pixel at its place from the origin:
+// the first three that are not fail.
+void expectTiled(const testing::Raster& raster, const RECTL& area, POINTL origin,
+                 const std::function<COLORREF(LONG, LONG)>& tile) {
+    int wrong = 0;
+    for (LONG y = area.top; y < area.bottom && wrong < 3; ++y) {
+        for (LONG x = area.left; x < area.right && wrong < 3; ++x) {
+            const Rgb want = rgbOf(tile(floorMod(x - origin.x, 8), floorMod(y - origin.y, 8)));
+            const Rgb got = raster.at(x, y);
+            if (got != want) {
+                ADD_FAILURE() << "at " << x << "," << y << ": " << int(got[0]) << " " << int(got[1]) << " " << int(got[2])
+                              << " for " << int(want[0]) << " " << int(want[1]) << " " << int(want[2]);
+                ++wrong;
+            }
+        }
+    }
+}
+
 TEST(PatternFill, TilesFollowTheBrushOrigin) {
     constexpr LONG kSize = 80;
     constexpr COLORREF kFore = 0x0000FF, kBack = 0x00A000;
@@ -239,22 +249,59 @@ TEST(PatternFill, TilesFollowTheBrushOrigin) {
                 auto raster = testing::render(brushJob(text, kSize, 0xFFFFFF), kSize, kSize);
                 if (!raster && !testing::ghostscriptInstalled()) GTEST_SKIP() << "Ghostscript is not installed";
                 ASSERT_TRUE(raster) << text;
-                int wrong = 0;
-                for (LONG y = area.top; y < area.bottom && wrong < 3; ++y) {
-                    for (LONG x = area.left; x < area.right && wrong < 3; ++x) {
-                        const Rgb want = rgbOf(colour(floorMod(x - origin.x, 8), floorMod(y - origin.y, 8)));
-                        const Rgb got = raster->at(x, y);
-                        if (got != want) {
-                            ADD_FAILURE() << "kind " << kind << " origin " << origin.x << "," << origin.y
-                                          << (asPath ? " path" : " rectangle") << " at " << x << "," << y << ": "
-                                          << int(got[0]) << " " << int(got[1]) << " " << int(got[2]);
-                            ++wrong;
-                        }
-                    }
-                }
+                SCOPED_TRACE("kind " + std::to_string(kind) + " origin " + std::to_string(origin.x) + "," +
+                             std::to_string(origin.y) + (asPath ? " path" : " rectangle"));
+                expectTiled(*raster, area, origin, colour);
                 EXPECT_EQ(raster->at(area.left - 1, area.top), rgbOf(0xFFFFFF)) << "nothing outside the area";
                 EXPECT_EQ(raster->at(area.right, area.bottom - 1), rgbOf(0xFFFFFF));
             }
+        }
+    }
+}
+
+// Tiles whose every row differs from the others and every pixel from its
+// neighbours: palette tiles of 4 and 8 bits (two pixels a byte, the first
+// in the high half), a 24-bit tile of two colours and a one-bit tile,
+// painted from two brush origins. Each pixel of the area is its tile's.
+TEST(PatternFill, TilesOfEveryDepthRenderRowForRow) {
+    constexpr LONG kSize = 80;
+    const RECTL area{13, 17, 69, 71};
+    std::vector<ULONG> palette;
+    for (ULONG i = 0; i < 256; ++i) palette.push_back((i % 16) * 17 | (255 - (i / 16) * 17) << 8 | ((i * 7) & 255) << 16);
+    struct Kind {
+        const char* name;
+        ULONG format;
+        LONG bpp;
+        std::function<ULONG(LONG, LONG)> value;  // the pixel's bits
+        std::function<COLORREF(ULONG)> colour;   // of its bits
+    } kinds[] = {
+        {"4 bits", BMF_4BPP, 4, [](LONG x, LONG y) { return static_cast<ULONG>((x + 3 * y) % 16); },
+         [&](ULONG v) { return palette[v]; }},
+        {"8 bits", BMF_8BPP, 8, [](LONG x, LONG y) { return static_cast<ULONG>((x * 19 + y * 53) & 255); },
+         [&](ULONG v) { return palette[v]; }},
+        {"two colours", BMF_24BPP, 24, [](LONG x, LONG y) { return (x * x + 3 * y) % 5 < 2 ? 0x00FFFFu : 0xA00000u; },
+         [](ULONG v) { return (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16; }},
+        {"one bit", BMF_1BPP, 1, [](LONG x, LONG y) { return static_cast<ULONG>((x + y * y) % 3 == 0); },
+         [](ULONG v) { return v ? 0x00A000u : 0x0000FFu; }},
+    };
+    for (const Kind& k : kinds) {
+        for (POINTL origin : {POINTL{0, 0}, POINTL{3, 5}}) {
+            SCOPED_TRACE(std::string(k.name) + " from " + std::to_string(origin.x) + "," + std::to_string(origin.y));
+            BrushPdev t;
+            TestBitmap pattern(k.format, k.bpp, 8, 8, false);
+            for (LONG y = 0; y < 8; ++y)
+                for (LONG x = 0; x < 8; ++x) pattern.set(x, y, k.value(x, y));
+            ULONG twoEntries[] = {0x0000FF, 0x00A000};
+            XLATEOBJ table{0, XO_TABLE, 0, 0, k.bpp == 1 ? 2u : k.bpp == 4 ? 16u : 256u, k.bpp == 1 ? twoEntries : palette.data()};
+            TestXlate bgr(PAL_BGR, {});
+            TestBrush brush(&pattern.so, k.bpp == 24 ? bgr.xo() : &table, kBrushFirstPattern);
+            ASSERT_TRUE(t.fill(brush.bo(), area, origin, 0xF0F0));
+            const std::string text = t.text();
+            EXPECT_NE(text.find(k.bpp == 4 || k.bpp == 8 ? " pbf\n" : " prf\n"), std::string::npos);
+            auto raster = testing::render(brushJob(text, kSize, 0xFFFFFF), kSize, kSize);
+            if (!raster && !testing::ghostscriptInstalled()) GTEST_SKIP() << "Ghostscript is not installed";
+            ASSERT_TRUE(raster) << text;
+            expectTiled(*raster, area, origin, [&](LONG x, LONG y) { return k.colour(k.value(x, y)); });
         }
     }
 }

@@ -190,6 +190,61 @@ TEST_F(DownloadTest, SixHundredGlyphsRenderAsFreeTypeDrawsThem) {
     }
 }
 
+// A string that shows a glyph more than once sends it once, in the section
+// its first occurrence opens; a later string sends only the glyphs it adds.
+// In a big font each glyph sent takes the next code, so the codes count the
+// glyphs sent. The font shows every glyph as FreeType draws it.
+TEST_F(DownloadTest, AGlyphTwiceInOneStringIsSentOnce) {
+    if (!testing::ghostscriptInstalled()) GTEST_SKIP() << "Ghostscript is not installed";
+    struct Kind {
+        const char* name;
+        BOOL outline;
+        LONG format;  // the download format setting: 0 by size, 2 Type 42
+        DWORD kind;
+    } kinds[] = {{"Type 3", FALSE, 0, kKindType3}, {"Type 1", TRUE, 0, kKindType1}, {"Type 42", TRUE, 2, kKindType42}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        GstatePdev p;
+        testing::defaultFontSettings(p);
+        p.pdev.iPrinterMemory = 12582912;
+        p.pdev.hModule = module;
+        p.store(2051, k.format);
+        dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -40));
+        ASSERT_NE(font.fo(), nullptr);
+        auto send = [&](const std::u16string& text) {
+            dxtest::EngineRun run(glyphsOf(font, text), {});
+            p.text();
+            EXPECT_TRUE(pdlDownloadFont(&p.pdev, font.fo(), nullptr, run.so(), k.outline, nullptr));
+            return p.text();
+        };
+        const std::string first = send(u"abacab");
+        const DownloadedFontEntry* entry = pdlFindDownloadedFont(&p.pdev, font.fo(), k.outline);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(pdlIsBigFont(*entry));
+        ASSERT_EQ(entry->iKind, k.kind);
+        const WORD afterFirst = entry->iNextCode;
+        EXPECT_EQ(afterFirst, 3) << "a, b and c once each";
+        const std::string second = send(u"ddbeda");
+        EXPECT_EQ(entry->iNextCode - afterFirst, 2) << "only d and e, once each";
+        auto addChars = [](const std::string& text) {
+            size_t n = 0;
+            for (size_t at = text.find(" AddChar\n"); at != std::string::npos; at = text.find(" AddChar\n", at + 1)) ++n;
+            return n;
+        };
+        if (k.kind == kKindType42) {
+            EXPECT_EQ(addChars(first), 3u) << first.substr(first.size() > 800 ? first.size() - 800 : 0);
+            EXPECT_EQ(addChars(second), 2u) << second;
+        }
+        const GridRender r = renderGrid(*this, p, font, first + second, glyphsOf(font, u"abcde"), k.outline, 40);
+        ASSERT_GE(r.differing, 0) << r.log;
+        EXPECT_GT(r.inked, 5 * 40);
+        // Type 3 is FreeType's bitmaps; Type 1 differs along the edges; Ghostscript's
+        // TrueType rasteriser places a Type 42 glyph's edges a pixel apart from FreeType's.
+        const LONG allowed = k.kind == kKindType3 ? 0 : k.kind == kKindType1 ? 5 * 12 : r.inked / 3;
+        EXPECT_LE(r.differing, allowed) << r.inked << " " << r.log;
+    }
+}
+
 // ---- Font sizes: simple fonts, code maps and composites --------------------------
 
 

@@ -184,6 +184,17 @@ TEST_F(TextRecordTest, AdvancesRunAlongTheBaselineToTheBackgroundsEdge) {
         {"fixed pitch", {{10, 10}, {0, 0}, {0, 0}}, SO_HORIZONTAL, 20, {0, 0, 80, 30}, {20, 20, 30}, {40, 0}},
         {"one glyph", {{10, 10}}, SO_HORIZONTAL, 0, {0, 0, 30, 30}, {20}, {0, 0}},
         {"one glyph past its background", {{10, 10}}, SO_HORIZONTAL, 0, {0, 0, 5, 30}, {1}, {0, 0}},
+        // With an increment each glyph lands one increment on from the last
+        // along the writing direction, whatever the engine's positions say:
+        // down a vertical string, up a reversed one, left along a reversed
+        // horizontal one. A turned string's glyphs keep their own places
+        // (30 degrees up the page: distances of 19.7 and 40.3, rounded up).
+        {"vertical, fixed pitch", {{50, 100}, {0, 0}, {0, 0}}, SO_VERTICAL, 20, {40, 90, 60, 170}, {20, 20, 30}, {0, 40}},
+        {"vertical reversed, fixed pitch", {{50, 200}, {0, 0}, {0, 0}}, SO_VERTICAL | SO_REVERSED, 20, {40, 130, 60, 210},
+         {20, 20, -30}, {0, -40}},
+        {"horizontal reversed, fixed pitch", {{200, 50}, {0, 0}, {0, 0}}, SO_HORIZONTAL | SO_REVERSED, 15,
+         {150, 10, 210, 60}, {15, 15, -20}, {-30, 0}},
+        {"turned, with an increment", {{0, 0}, {17, -10}, {35, -20}}, 0, 20, {0, -40, 60, 10}, {20, 21, 1}, {35, -20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

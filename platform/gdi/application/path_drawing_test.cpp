@@ -2,6 +2,7 @@
 
 #include "win/errors.h"
 #include "win/gdi.h"
+#include "win/winddi.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
 
 using namespace dxgdi_test;
 
@@ -146,6 +149,30 @@ TEST_F(DrawingTest, AUserStyledGeometricPenUnderAThirtyDegreeWorldTransform) {
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(pen);
     DeleteObject(hatch);
+}
+
+// A geometric pen hands the driver the join of its join bits and the cap
+// of its cap bits, each pair in every combination, so that neither is
+// ever taken from the other's bits.
+TEST_F(DrawingTest, AGeometricPensJoinAndCapComeFromTheirOwnStyleBits) {
+    const std::pair<DWORD, ULONG> joins[] = {{PS_JOIN_ROUND, JOIN_ROUND}, {PS_JOIN_BEVEL, JOIN_BEVEL}, {PS_JOIN_MITER, JOIN_MITER}};
+    const std::pair<DWORD, ULONG> caps[] = {
+        {PS_ENDCAP_ROUND, ENDCAP_ROUND}, {PS_ENDCAP_SQUARE, ENDCAP_SQUARE}, {PS_ENDCAP_FLAT, ENDCAP_BUTT}};
+    LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+    for (const auto& [joinBits, join] : joins) {
+        for (const auto& [capBits, cap] : caps) {
+            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | joinBits | capBits, 10, &black, 0, nullptr);
+            ASSERT_NE(pen, nullptr);
+            SelectObject(dc, pen);
+            const POINT zigzag[] = {{10, 10}, {50, 40}, {90, 10}};
+            Log log = drawn([&] { EXPECT_TRUE(Polyline(dc, zigzag, 3)); });
+            ASSERT_EQ(log.size(), 1u);
+            const std::string fields = " join=" + std::to_string(join) + " cap=" + std::to_string(cap) + " width=10 ";
+            EXPECT_NE(log[0].find(fields), std::string::npos) << log[0] << " wants" << fields;
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            DeleteObject(pen);
+        }
+    }
 }
 
 TEST_F(DrawingTest, MixIsTheRop2OverItsBackgroundMode) {
