@@ -294,6 +294,26 @@ TEST_F(TextTest, UniquenessAcrossSizesAndDcs) {
     EXPECT_EQ(file, std::to_string(std::filesystem::file_size("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf")) + "/10000");
 }
 
+// Two HFONTs of equal LOGFONTs on one DC are one realisation there, as
+// GDI realises a logical font once per DC: the driver sees one font.
+TEST_F(TextTest, EqualLogicalFontsShareTheirRealisationOnADc) {
+    std::vector<std::string> uniqs;
+    for (int i = 0; i < 3; ++i) {
+        select(logFont(u"DejaVu Serif", -30));  // each a new HFONT, the previous one deleted
+        uniqs.push_back(field(textOut([&] { return TextOutW(dc, 0, 50, u"a", 1); })[0], "uniq"));
+    }
+    EXPECT_EQ(uniqs[0], uniqs[1]);
+    EXPECT_EQ(uniqs[0], uniqs[2]);
+    LOGFONTW underlined = logFont(u"DejaVu Serif", -30);
+    underlined.lfUnderline = 1;
+    select(underlined);
+    EXPECT_NE(field(textOut([&] { return TextOutW(dc, 0, 50, u"a", 1); })[0], "uniq"), uniqs[0]) << "another request";
+    HDC other = open();
+    select(logFont(u"DejaVu Serif", -30), other);
+    EXPECT_NE(field(textOut([&] { return TextOutW(other, 0, 50, u"a", 1); })[0], "uniq"), uniqs[0]) << "another DC";
+    close(other);
+}
+
 TEST_F(TextTest, CollectionFileIsHandedWhole) {
     auto dir = root_.path() / "c" / "private";
     std::filesystem::create_directories(dir);
