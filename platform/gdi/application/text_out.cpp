@@ -48,9 +48,32 @@ struct Band {
     PointD corner[4];
 };
 
+// A run's glyph data from its realised font.
+class RunGlyphs final : public GlyphSource {
+public:
+    explicit RunGlyphs(FontRealization& font) : font_(font) {}
+    ULONG mode = FO_HGLYPHS;
+    bool define(HGLYPH g, bool make, GLYPHDEF& out) override {
+        std::lock_guard guard(font_.lock);
+        CachedGlyph* glyph = nullptr;
+        if (!make) {
+            glyph = font_.cachedGlyph(g, mode);
+        } else {
+            glyph = font_.face().device() ? font_.deviceGlyph(g, mode) : font_.glyph(g, mode);
+        }
+        if (!glyph) return false;
+        out = glyph->def;
+        return true;
+    }
+
+private:
+    FontRealization& font_;
+};
+
 class TextCall {
 public:
-    TextCall(DeviceContext& dc, FontRealization& font, const DrawingTarget& target) : dc_(dc), font_(font), target_(target) {}
+    TextCall(DeviceContext& dc, FontRealization& font, const DrawingTarget& target)
+        : dc_(dc), font_(font), target_(target), glyphs_(font) {}
 
     bool run(int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx);
 
@@ -72,6 +95,7 @@ private:
     DeviceContext& dc_;
     FontRealization& font_;
     const DrawingTarget& target_;
+    RunGlyphs glyphs_;
     TextObject text_;
     PointD start_{}, end_{};  // the baseline's ends in device pixels
     std::vector<Band> bands_;
@@ -149,22 +173,11 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     return true;
 }
 
-// Each GLYPHPOS's definition in the mode the driver asked for.
+// The run's glyphs in the mode the driver asked for; made only when the
+// driver asks for them, and kept by the realised font.
 bool TextCall::attachGlyphs() {
-    ULONG mode = font_.glyphMode();
-    if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return true;
-    text_.definitions.resize(text_.positions.size());
-    std::lock_guard guard(font_.lock);
-    for (size_t i = 0; i < text_.positions.size(); ++i) {
-        HGLYPH g = text_.positions[i].hg;
-        CachedGlyph* glyph = font_.face().device() ? font_.deviceGlyph(g, mode) : font_.glyph(g, mode);
-        if (!glyph) {
-            if (font_.face().device()) continue;  // the driver draws its own glyphs
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-        text_.definitions[i] = glyph->def;
-    }
+    glyphs_.mode = font_.glyphMode();
+    if (glyphs_.mode == FO_GLYPHBITS || glyphs_.mode == FO_PATHOBJ) text_.glyphs = &glyphs_;
     return true;
 }
 
