@@ -6,6 +6,7 @@
 #include "dx/text.h"
 #include "win/errors.h"
 #include "win/gdi_text.h"
+#include "win/sysinfo.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,8 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace dx::gdi {
@@ -24,13 +25,19 @@ constexpr std::string_view kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 constexpr std::string_view kLiberation = "/usr/share/fonts/truetype/liberation2/";
 constexpr std::string_view kResourceMarker = "DXFONTRES 1\n";
 
+// A whole host file in one read; none when it cannot be read.
 std::optional<std::vector<BYTE>> readHostFile(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
+    std::ifstream in(host, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
 }
+
+void debugLine(const std::string& utf8) { OutputDebugStringW(utf8ToUtf16(utf8 + "\n").c_str()); }
 
 bool isRegularFile(const std::string& host) {
     struct stat st{};
@@ -76,9 +83,17 @@ Table& table() {
 
 void append(FaceList& to, const FaceList& from) { to.insert(to.end(), from.begin(), from.end()); }
 
+// A font file of the machine's, mapped; a file that cannot be read or is
+// no TrueType font is skipped, saying so in the debug text.
 FaceList loadHost(const std::string& host, const std::u16string& name) {
-    auto bytes = readHostFile(host);
-    return bytes ? loadFontFile(std::move(*bytes), name) : FaceList{};
+    int error = 0;
+    FaceList faces = loadFontFile(host, name, error);
+    if (error) {
+        debugLine("font table: " + host + " cannot be read (" + std::strerror(error) + "), skipped");
+    } else if (faces.empty()) {
+        debugLine("font table: " + host + " is not a TrueType font file, skipped");
+    }
+    return faces;
 }
 
 bool fontFileName(const std::string& name) {
