@@ -1,6 +1,8 @@
 // The font table and the font resource calls.
 #include "font_table.h"
 
+#include "font_catalogue.h"
+
 #include "dx/atomic_file.h"
 #include "dx/paths.h"
 #include "dx/text.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 
 namespace dx::gdi {
 namespace {
@@ -165,6 +168,26 @@ FaceList loadAdded(const std::u16string& path, bool& hidden) {
     return target && isRegularFile(*target) ? loadHost(*target, resolved->path) : FaceList{};
 }
 
+// The package's own files first, in their order, then the rest of the
+// machine's TrueType files as its catalogue lists them. The package's
+// families (DejaVu, Liberation) come from its own files alone: a document
+// set in them prints the same on every machine, whatever other styles of
+// them a machine has installed besides (fonts-dejavu-extra's obliques).
+FaceList loadMachineFonts() {
+    FaceList faces;
+    const std::vector<std::string>& own = systemFontFiles();
+    for (const auto& host : own) append(faces, loadHost(host, utf8ToUtf16(host)));
+    std::set<std::u16string> ownFamilies;
+    for (const auto& f : faces) ownFamilies.insert(toLower(f->family));
+    for (const auto& host : catalogueFontFiles()) {
+        if (std::find(own.begin(), own.end(), host) != own.end()) continue;
+        for (auto& f : loadHost(host, utf8ToUtf16(host))) {
+            if (!ownFamilies.contains(toLower(f->family))) faces.push_back(std::move(f));
+        }
+    }
+    return faces;
+}
+
 }  // namespace
 
 unsigned fontTableGeneration() { return g_generation; }
@@ -190,7 +213,7 @@ FaceList fontTableFaces(bool enumerableOnly) {
     Table& t = table();
     std::lock_guard guard(t.lock);
     if (!t.systemLoaded) {
-        for (const auto& host : systemFontFiles()) append(t.system, loadHost(host, utf8ToUtf16(host)));
+        t.system = loadMachineFonts();
         t.systemLoaded = true;
     }
     if (!t.rootLoaded) {
