@@ -86,7 +86,7 @@ private:
         const Matrix& b = font_.baselineToDevice;
         return PointD{b.m11 * logical, b.m12 * logical};
     }
-    bool layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, bool glyphIndices);
+    bool layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, UINT options);
     bool attachGlyphs();
     void bands();
     bool draw(const RECTL* opaque, const DcClip& clip);
@@ -104,11 +104,16 @@ private:
     bool haveExtra_ = false;
 };
 
-bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, bool glyphIndices) {
+bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, UINT options) {
+    const bool glyphIndices = options & ETO_GLYPH_INDEX;
     std::vector<HGLYPH> glyphs = glyphsOf(font_, text, count, glyphIndices);
     std::vector<LONG> advances;
+    // With ETO_PDY each advance is a pair: along the baseline, then up from it.
+    const bool pairs = dx && (options & ETO_PDY);
+    std::vector<LONG> rises(pairs ? count : 0);
     if (dx) {
-        for (UINT i = 0; i < count; ++i) advances.push_back(dx[i] * 16);
+        for (UINT i = 0; i < count; ++i) advances.push_back(dx[pairs ? 2 * i : i] * 16);
+        for (UINT i = 0; pairs && i < count; ++i) rises[i] = dx[2 * i + 1] * 16;
     } else {
         advances = logicalAdvances(dc_, font_, text, count, glyphIndices);
     }
@@ -121,6 +126,7 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     bool defaultPlacement = !dx && state.charExtra == 0 && state.breakExtra == 0;
     if (defaultPlacement) accel |= SO_FLAG_DEFAULT_PLACEMENT;
     if (glyphIndices) accel |= SO_GLYPHINDEX_TEXTOUT;
+    if (pairs) accel |= SO_DXDY;
     // Fixed pitch upright text steps by whole pixels, so that the step is ulCharInc.
     bool equalSteps = !advances.empty() && std::all_of(advances.begin(), advances.end(), [&](LONG a) { return a == advances[0]; });
     ULONG charInc = 0;
@@ -132,6 +138,10 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     double totalX = 0, totalY = 0;
     for (UINT i = 0; i < count; ++i) {
         PointD v = charInc ? PointD{static_cast<double>(charInc), 0} : along(advances[i] / 16.0);
+        if (pairs) {
+            PointD up = down(-rises[i] / 16.0);
+            v = PointD{v.x + up.x, v.y + up.y};
+        }
         steps[i] = POINTFIX{roundL(v.x * 16), roundL(v.y * 16)};
         totalX += steps[i].x / 16.0;
         totalY += steps[i].y / 16.0;
@@ -265,7 +275,7 @@ bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* te
     bool updateCp = state.textAlign & TA_UPDATECP;
     POINT ref = updateCp ? state.currentPosition : POINT{x, y};
     PointD reference = apply(toDevice, PointD{static_cast<double>(ref.x), static_cast<double>(ref.y)});
-    if (!layout(reference, text, count, dx, options & ETO_GLYPH_INDEX) || !attachGlyphs()) {
+    if (!layout(reference, text, count, dx, options) || !attachGlyphs()) {
         if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -323,7 +333,7 @@ bool textOut(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, co
 using namespace dx::gdi;
 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) noexcept {
-    if ((c > 0 && !lpString) || (options & ETO_PDY)) {
+    if (c > 0 && !lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -356,6 +356,26 @@ TEST_F(TextTest, GlyphDataAreMadeOnlyWhenTheDriverAsks) {
     EXPECT_EQ(made(FO_PATHOBJ), 0u) << "in the driver's mode only";
 }
 
+// With ETO_PDY the advances are pairs: along the baseline, then up from it.
+TEST_F(TextTest, PairedAdvancesMoveAlongAndUpTheBaseline) {
+    select(logFont(u"DejaVu Sans", -40));
+    SetTextAlign(dc, TA_BASELINE);
+    const INT pairs[] = {30, 0, 20, 10, 25, -5};
+    auto l = textOut([&] { return ExtTextOutW(dc, 100, 200, ETO_PDY, nullptr, u"abc", 3, pairs); })[0];
+    auto entries = glyphEntries(l);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].substr(entries[0].find('@')), "@100,200:def");
+    EXPECT_EQ(entries[1].substr(entries[1].find('@')), "@130,200:def");
+    EXPECT_EQ(entries[2].substr(entries[2].find('@')), "@150,190:def");
+    EXPECT_NE(std::stoul(field(l, "accel"), nullptr, 16) & SO_DXDY, 0u);
+    // Turned by 90 degrees, up the baseline is to the left.
+    select(logFont(u"DejaVu Sans", -40, 900));
+    entries = glyphEntries(textOut([&] { return ExtTextOutW(dc, 100, 200, ETO_PDY, nullptr, u"abc", 3, pairs); })[0]);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].substr(entries[1].find('@')), "@100,170:def");
+    EXPECT_EQ(entries[2].substr(entries[2].find('@')), "@90,150:def");
+}
+
 TEST_F(TextTest, CollectionFileIsHandedWhole) {
     auto dir = root_.path() / "c" / "private";
     std::filesystem::create_directories(dir);
