@@ -269,7 +269,7 @@ TEST_F(FontTest, EmbeddedFileIsInstalledForThisProcessOnlyAndRemovedAtShutdown) 
     ASSERT_NE(fontDef(*ctx, fontAt), nullptr);
     const player::FontDef& def = *fontDef(*ctx, fontAt);
     EXPECT_EQ(std::u16string(def.font.lfFaceName), u"~AAAAAAAAAA");
-    EXPECT_EQ(def.font.lfClipPrecision & player::CLIP_EMBEDDED, player::CLIP_EMBEDDED);
+    EXPECT_EQ(def.font.lfClipPrecision & CLIP_EMBEDDED, CLIP_EMBEDDED);
     const std::filesystem::path folder = hostOf(ctx->fonts.privateFolder);
     ASSERT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(hostOf(file.trueTypePath).parent_path(), folder);

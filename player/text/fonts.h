@@ -21,8 +21,6 @@ namespace player {
 
 struct PlayerContext;
 
-inline constexpr BYTE CLIP_EMBEDDED = 0x80;
-
 enum FontDefFlag : BYTE {
     kFontHasMatrix = 1u << 0,
     kFontDevice = 1u << 1,

@@ -37,7 +37,8 @@ std::optional<DWORD> runGlyphs(PdlPdev* pdev, const DownloadRun& run, STROBJ* st
     do {
         ULONG count = 0;
         GLYPHPOS* positions = nullptr;
-        more = STROBJ_bEnum(str, &count, &positions);
+        // Handles are all it needs: no glyph data are made for them.
+        more = STROBJ_bEnumPositionsOnly(str, &count, &positions);
         for (ULONG i = 0; positions && i < count && n < room; ++i) {
             if (positions[i].hg < entry.cGlyphs) glyphs[n++] = static_cast<DWORD>(positions[i].hg);
         }

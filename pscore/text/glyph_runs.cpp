@@ -244,8 +244,14 @@ ULONG pdlSplitByCodeWidth(const BYTE* deviceFont, const WORD* codes, ULONG count
     return n;
 }
 
-BOOL pdlDrawGlyphImage(PdlPdev* pdev, const GLYPHPOS& glyph) noexcept {
+BOOL pdlDrawGlyphImage(PdlPdev* pdev, FONTOBJ* pfo, const GLYPHPOS& glyph) noexcept {
     const GLYPHBITS* bits = glyph.pgdf ? glyph.pgdf->pgb : nullptr;
+    if (!bits && pfo) {
+        // The engine makes glyph data when asked: a run hands only those made before.
+        HGLYPH handle = glyph.hg;
+        PVOID data = nullptr;
+        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &handle, &data) == 1 && data) bits = static_cast<GLYPHDATA*>(data)->gdf.pgb;
+    }
     if (!bits || bits->sizlBitmap.cx <= 0 || bits->sizlBitmap.cy <= 0) return TRUE;
     const LONG w = bits->sizlBitmap.cx, h = bits->sizlBitmap.cy;
     // The bitmap goes out only after its image dictionary did.
@@ -257,7 +263,7 @@ BOOL pdlDrawGlyphImage(PdlPdev* pdev, const GLYPHPOS& glyph) noexcept {
            pdlWriteGlyphBitmap(pdev, bits) && pdlFormat(pdev, ">> im grestore\n") >= 0;
 }
 
-BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ*, const DownloadedFontEntry& font, ULONG count, const GLYPHPOS* glyphs,
+BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ* pfo, const DownloadedFontEntry& font, ULONG count, const GLYPHPOS* glyphs,
                            const BYTE* codes, BOOL positioned) noexcept {
     CodeString string(pdev);
     bool open = false;
@@ -281,7 +287,7 @@ BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ*, const DownloadedFontEntry& f
             continue;
         }
         if (glyphs[i].hg == kNoGlyph) return FALSE;
-        if (!closeString() || !pdlDrawGlyphImage(pdev, glyphs[i])) return FALSE;
+        if (!closeString() || !pdlDrawGlyphImage(pdev, pfo, glyphs[i])) return FALSE;
         if (place) continue;
         const POINTL step = last ? POINTL{0, 0}
                                  : POINTL{glyphs[i + 1].ptl.x - glyphs[i].ptl.x, glyphs[i + 1].ptl.y - glyphs[i].ptl.y};

@@ -63,9 +63,10 @@ BOOL pdlShowGlyphRun(PdlPdev* pdev, ULONG count, const GLYPHPOS* glyphs, FONTOBJ
 // FALSE for a glyph handle of 0xFFFFFFFF.
 BOOL pdlShowGlyphsOneByOne(PdlPdev* pdev, FONTOBJ* pfo, const DownloadedFontEntry& font, ULONG count, const GLYPHPOS* glyphs,
                            const BYTE* codes, BOOL positioned) noexcept;
-// A glyph's bitmap as an image mask at the current point; nothing for a
-// glyph without one.
-BOOL pdlDrawGlyphImage(PdlPdev* pdev, const GLYPHPOS& glyph) noexcept;
+// A glyph's bitmap as an image mask at the current point: the one its
+// GLYPHPOS carries or, where the engine has not made it yet, the one the
+// font's FONTOBJ gives; nothing for a glyph without one.
+BOOL pdlDrawGlyphImage(PdlPdev* pdev, FONTOBJ* pfo, const GLYPHPOS& glyph) noexcept;
 // The length of the first run of codes of one width: all below 256, or all
 // 256 and above, for a CJK device font with mixed-width forms; else all.
 // fullWidth: the run's codes are 256 and above.

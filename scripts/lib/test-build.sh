@@ -16,6 +16,8 @@ test_build_dir=build-test
 # TLS blocks are plain heap blocks, reached from each thread's static TLS.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# What the leak checker leaves to the system libraries (scripts/lib/lsan.supp).
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0"
 
 configure_test_build() {
   CC=clang CXX=clang++ cmake -S . -B "$test_build_dir" -G Ninja \

@@ -48,7 +48,8 @@ void drawStyles(HDC dc) {
 }
 
 void drawDecorations(HDC dc) {
-    withObject(dc, CreateFontW(-25, 0, 0, 0, FW_NORMAL, FALSE, TRUE, TRUE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, 0, 0, 0,
+    withObject(dc, CreateFontW(-25, 0, 0, 0, FW_NORMAL, FALSE, TRUE, TRUE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                reinterpret_cast<LPCWSTR>(u"Liberation Sans")),
                [&] { line(dc, 100, 560, u"underlined and struck out"); });
     SetTextColor(dc, RGB(0, 0, 160));
@@ -90,7 +91,7 @@ void drawTurns(HDC dc) {
 
 HFONT sampleFont(const char16_t* face, int height, int weight, bool italic, int escapement, bool underline) {
     return CreateFontW(-height, 0, escapement, escapement, weight, italic, underline, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       0, 0, 0, reinterpret_cast<LPCWSTR>(face));
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, reinterpret_cast<LPCWSTR>(face));
 }
 
 void line(HDC dc, int x, int y, const char16_t* text) {

@@ -97,7 +97,7 @@ public:
         while (more && index_ < str_.cGlyphs) {
             ULONG count = 0;
             GLYPHPOS* batch = nullptr;
-            more = STROBJ_bEnum(&str_, &count, &batch);
+            more = STROBJ_bEnumPositionsOnly(&str_, &count, &batch);  // positions are all it records
             if (batch == nullptr) break;
             for (ULONG i = 0; i < count && index_ < str_.cGlyphs; ++i) take(batch[i], visit);
         }

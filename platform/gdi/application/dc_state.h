@@ -65,6 +65,7 @@ struct DcState {
 DcState initialDcState();
 
 struct GraphicsDriver;
+class FontRealization;
 
 // What a DC draws on: the surface, the driver that draws it and the calls
 // it hooks there, and the device palette that colours are given in.
@@ -87,6 +88,15 @@ public:
     std::recursive_mutex lock;
     DcState state;
     std::vector<DcState> saved;
+
+    // The logical fonts realised on this DC, the latest used last: equal
+    // LOGFONTs share one realisation whatever HFONT carries them (kept by
+    // font_object.cpp, with the font table's generation each was matched in).
+    struct RealizedFont {
+        std::shared_ptr<FontRealization> realization;
+        unsigned generation = 0;
+    };
+    std::vector<RealizedFont> realizedFonts;
 
     // The device's pixels per inch (LOGPIXELSX/Y), for the metric modes.
     virtual SIZE logPixels() const { return SIZE{96, 96}; }

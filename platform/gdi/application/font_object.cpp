@@ -4,6 +4,7 @@
 #include "engine/graphics_driver.h"
 #include "fonts/font_table.h"
 #include "printer_dc.h"
+#include "dx/text.h"
 #include "win/errors.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace dx::gdi {
 namespace {
 
 constexpr size_t kKeptRealizations = 8;
+// The realisations a DC keeps: as many fonts as a printer's downloaded-font
+// table holds, so that a document's fonts keep their identity at the driver.
+constexpr size_t kDcRealizations = 128;
 constexpr ULONG kMaxDeviceFonts = 65535;
 
 // A driver's glyph set as a character map; empty for one whose runs are
@@ -64,6 +68,42 @@ RealizationKey keyOf(DeviceContext& dc) {
     return key;
 }
 
+// Two LOGFONTs that ask for the same font: every field, the face name up to its end.
+bool sameRequest(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision && a.lfQuality == b.lfQuality &&
+           a.lfPitchAndFamily == b.lfPitchAndFamily &&
+           dx::wideView(a.lfFaceName) == dx::wideView(b.lfFaceName);
+}
+
+// The DC's realisation of an equal LOGFONT for this key, moved to the end
+// of the DC's list; null when there is none. Those that can never match
+// again go (their PDEV ended, or the font table changed since), so that a
+// removed font's file is not held by the DC.
+std::shared_ptr<FontRealization> realizedOnDc(DeviceContext& dc, const LOGFONTW& lf, const RealizationKey& key,
+                                              unsigned generation) {
+    auto& list = dc.realizedFonts;
+    std::erase_if(list, [generation](const DeviceContext::RealizedFont& r) {
+        return !r.realization->valid() || r.generation != generation;
+    });
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        const FontRealization& r = *it->realization;
+        if (r.key == key && sameRequest(r.logical, lf)) {
+            std::rotate(it, it + 1, list.end());
+            return list.back().realization;
+        }
+    }
+    return nullptr;
+}
+
+void keepOnDc(DeviceContext& dc, const std::shared_ptr<FontRealization>& made, unsigned generation) {
+    auto& list = dc.realizedFonts;
+    if (list.size() >= kDcRealizations) list.erase(list.begin());
+    list.push_back(DeviceContext::RealizedFont{made, generation});
+}
+
 }  // namespace
 
 std::shared_ptr<LogicalFont> fontCreate(const LOGFONTW& lf) {
@@ -97,6 +137,13 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
             return kept.back().realization;
         }
     }
+    // Another HFONT of the same LOGFONT realised on this DC: GDI realises a
+    // logical font once per DC, so the driver sees one font, not one per handle.
+    if (auto same = realizedOnDc(dc, font->logical, key, generation)) {
+        if (kept.size() >= kKeptRealizations) kept.erase(kept.begin());
+        kept.push_back(LogicalFont::Kept{same, generation});
+        return same;
+    }
     auto choice = matchFont(font->logical, deviceFontsOf(dc), fontTableFaces(false));
     if (!choice) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -111,6 +158,7 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
     }
     if (kept.size() >= kKeptRealizations) kept.erase(kept.begin());
     kept.push_back(LogicalFont::Kept{made, generation});
+    keepOnDc(dc, made, generation);
     return made;
 }
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 extern char** environ;
@@ -94,14 +95,93 @@ LOGFONTW logFont(const char16_t* face, LONG height = -40, LONG weight = FW_NORMA
     return lf;
 }
 
-TEST_F(FontTest, SystemTableHoldsTheEighteenPackageFiles) {
+// The package's eighteen files first, their families from them alone;
+// then the machine's other TrueType faces, as fontconfig lists them.
+TEST_F(FontTest, SystemTableHoldsThePackageFilesThenTheMachinesFaces) {
     EXPECT_EQ(systemFontFiles().size(), 18u);
     FaceList faces = fontTableFaces(false);
-    EXPECT_EQ(faces.size(), 18u);
-    std::set<std::u16string> families;
-    for (const auto& f : faces) families.insert(f->family);
-    EXPECT_EQ(families, (std::set<std::u16string>{u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono", u"Liberation Sans",
-                                                  u"Liberation Serif", u"Liberation Mono"}));
+    ASSERT_GT(faces.size(), 18u);
+    const std::set<std::u16string> own{u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono", u"Liberation Sans",
+                                       u"Liberation Serif", u"Liberation Mono"};
+    std::set<std::u16string> first, later;
+    for (size_t i = 0; i < faces.size(); ++i) (i < 18 ? first : later).insert(faces[i]->family);
+    EXPECT_EQ(first, own);
+    for (const auto& family : own) EXPECT_FALSE(later.contains(family)) << dx::utf16ToUtf8(family);
+    for (const char16_t* family : {u"Carlito", u"FreeSans", u"FreeSerif", u"FreeMono", u"Gentium Plus"}) {
+        EXPECT_TRUE(later.contains(family)) << dx::utf16ToUtf8(family) << " (Debian's fonts-crosextra-carlito, "
+                                            << "fonts-freefont-ttf, fonts-sil-gentiumplus)";
+    }
+}
+
+// Debug text while `body` runs (DORVAX_DEBUG set).
+template <class Body>
+std::string debugTextOf(Body&& body) {
+    ::setenv("DORVAX_DEBUG", "1", 1);
+    ::testing::internal::CaptureStderr();
+    body();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("DORVAX_DEBUG");
+    return said;
+}
+
+// A face of the machine's is found by its name, in its styles; a name the
+// machine lacks is printed in the face the mapper picks, and the debug
+// text says which.
+TEST_F(FontTest, TheMachinesFacesAreFoundByNameAndStandInsAreNamed) {
+    struct Case {
+        LOGFONTW lf;
+        const char16_t* face;
+        const char* said;  // the debug text's line, or none
+    } cases[] = {
+        {logFont(u"Carlito"), u"Carlito", nullptr},
+        {logFont(u"Carlito", -40, FW_BOLD, true), u"Carlito Bold Italic", nullptr},
+        {logFont(u"FreeSerif", -40, FW_NORMAL, true), u"FreeSerif Italic", nullptr},
+        {logFont(u"Gentium Plus"), u"Gentium Plus", nullptr},
+        {logFont(u"Calibri"), u"Carlito",
+         "font mapper: no face \"Calibri\"; printing in \"Carlito\" (the machine's stand-in for it)\n"},
+        {logFont(u"Arial"), u"Liberation Sans",
+         "font mapper: no face \"Arial\"; printing in \"Liberation Sans\" (its substitute)\n"},
+        {logFont(u"No Such Face", -40, FW_NORMAL, false, ANSI_CHARSET, FF_ROMAN), u"DejaVu Serif",
+         "font mapper: no face \"No Such Face\"; printing in \"DejaVu Serif\" (the nearest by pitch and family)\n"},
+        {logFont(u"No Such Face", -40, FW_NORMAL, false, ANSI_CHARSET, FIXED_PITCH), u"DejaVu Sans Mono",
+         "font mapper: no face \"No Such Face\"; printing in \"DejaVu Sans Mono\" (the nearest by pitch and family)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.lf.lfFaceName));
+        std::shared_ptr<FontRealization> font;
+        const std::string said = debugTextOf([&] { font = select(c.lf); });
+        ASSERT_TRUE(font);
+        EXPECT_EQ(faceFullName(), c.face);
+        EXPECT_EQ(said, c.said ? c.said : "");
+    }
+}
+
+// A file of the root's font folder that cannot be read, or is no font, is
+// left out with a line of debug text; the table holds the rest.
+TEST_F(FontTest, UnreadableFaceFilesAreSkippedAndSaidSo) {
+    const fs::path fonts = root.path() / "c" / "windows" / "fonts";
+    fs::create_directories(fonts);
+    fs::copy_file(kDejaVu + "DejaVuSans.ttf", fonts / "good.ttf");
+    std::ofstream(fonts / "garbage.ttf") << "not a font at all";
+    fs::create_directories(fonts / "folder.ttf");
+    fs::create_symlink(fonts / "nowhere.ttf", fonts / "dangling.ttf");
+    std::string bytes;
+    {
+        std::ifstream in(kDejaVu + "DejaVuSerif.ttf", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(fonts / "truncated.ttf", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    FaceList faces;
+    dx::setMachineRoot(root.path().string());  // the table reads the folder again
+    const std::string said = debugTextOf([&] { faces = fontTableFaces(false); });
+    size_t fromFolder = 0;
+    for (const auto& f : faces) fromFolder += dx::utf16ToUtf8(f->file->name).find("\\Fonts\\") != std::string::npos;
+    EXPECT_EQ(fromFolder, 1u) << said;
+    for (const char* file : {"garbage.ttf", "truncated.ttf"}) {
+        EXPECT_NE(said.find(std::string(file) + " is not a TrueType font file, skipped\n"), std::string::npos) << file << ": " << said;
+    }
+    EXPECT_NE(said.find("folder.ttf cannot be read"), std::string::npos) << said;
+    EXPECT_NE(said.find("dangling.ttf cannot be read (No such file or directory), skipped\n"), std::string::npos) << said;
 }
 
 // request -> the face realised, its charset and simulations.
@@ -367,9 +447,15 @@ TEST_F(FontTest, EnumerationListsFamiliesAndTheirFaces) {
     LOGFONTW lf{};
     lf.lfCharSet = ANSI_CHARSET;
     EXPECT_EQ(EnumFontFamiliesExW(dc, &lf, proc, reinterpret_cast<LPARAM>(&seen), 0), 1);
-    EXPECT_EQ(seen.lines, (std::vector<std::string>{"DejaVu Sans/Western/4/2048", "DejaVu Serif/Western/4/2048",
-                                                    "DejaVu Sans Mono/Western/4/2048", "Liberation Sans/Western/4/2048",
-                                                    "Liberation Serif/Western/4/2048", "Liberation Mono/Western/4/2048"}));
+    // The package's families first, then the machine's others.
+    ASSERT_GT(seen.lines.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(seen.lines.begin(), seen.lines.begin() + 6),
+              (std::vector<std::string>{"DejaVu Sans/Western/4/2048", "DejaVu Serif/Western/4/2048",
+                                        "DejaVu Sans Mono/Western/4/2048", "Liberation Sans/Western/4/2048",
+                                        "Liberation Serif/Western/4/2048", "Liberation Mono/Western/4/2048"}));
+    for (const char* family : {"Carlito/Western/4/2048", "FreeSans/Western/4/1000", "Gentium Plus/Western/4/2048"}) {
+        EXPECT_EQ(std::count(seen.lines.begin(), seen.lines.end(), family), 1) << family;
+    }
     seen.lines.clear();
     lf = logFont(u"Liberation Sans", 0, 0, false, DEFAULT_CHARSET);
     EnumFontFamiliesExW(dc, &lf, proc, reinterpret_cast<LPARAM>(&seen), 0);

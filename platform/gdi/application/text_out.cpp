@@ -48,9 +48,32 @@ struct Band {
     PointD corner[4];
 };
 
+// A run's glyph data from its realised font.
+class RunGlyphs final : public GlyphSource {
+public:
+    explicit RunGlyphs(FontRealization& font) : font_(font) {}
+    ULONG mode = FO_HGLYPHS;
+    bool define(HGLYPH g, bool make, GLYPHDEF& out) override {
+        std::lock_guard guard(font_.lock);
+        CachedGlyph* glyph = nullptr;
+        if (!make) {
+            glyph = font_.cachedGlyph(g, mode);
+        } else {
+            glyph = font_.face().device() ? font_.deviceGlyph(g, mode) : font_.glyph(g, mode);
+        }
+        if (!glyph) return false;
+        out = glyph->def;
+        return true;
+    }
+
+private:
+    FontRealization& font_;
+};
+
 class TextCall {
 public:
-    TextCall(DeviceContext& dc, FontRealization& font, const DrawingTarget& target) : dc_(dc), font_(font), target_(target) {}
+    TextCall(DeviceContext& dc, FontRealization& font, const DrawingTarget& target)
+        : dc_(dc), font_(font), target_(target), glyphs_(font) {}
 
     bool run(int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx);
 
@@ -63,7 +86,7 @@ private:
         const Matrix& b = font_.baselineToDevice;
         return PointD{b.m11 * logical, b.m12 * logical};
     }
-    bool layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, bool glyphIndices);
+    bool layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, UINT options);
     bool attachGlyphs();
     void bands();
     bool draw(const RECTL* opaque, const DcClip& clip);
@@ -72,6 +95,7 @@ private:
     DeviceContext& dc_;
     FontRealization& font_;
     const DrawingTarget& target_;
+    RunGlyphs glyphs_;
     TextObject text_;
     PointD start_{}, end_{};  // the baseline's ends in device pixels
     std::vector<Band> bands_;
@@ -80,11 +104,16 @@ private:
     bool haveExtra_ = false;
 };
 
-bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, bool glyphIndices) {
+bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT* dx, UINT options) {
+    const bool glyphIndices = options & ETO_GLYPH_INDEX;
     std::vector<HGLYPH> glyphs = glyphsOf(font_, text, count, glyphIndices);
     std::vector<LONG> advances;
+    // With ETO_PDY each advance is a pair: along the baseline, then up from it.
+    const bool pairs = dx && (options & ETO_PDY);
+    std::vector<LONG> rises(pairs ? count : 0);
     if (dx) {
-        for (UINT i = 0; i < count; ++i) advances.push_back(dx[i] * 16);
+        for (UINT i = 0; i < count; ++i) advances.push_back(dx[pairs ? 2 * i : i] * 16);
+        for (UINT i = 0; pairs && i < count; ++i) rises[i] = dx[2 * i + 1] * 16;
     } else {
         advances = logicalAdvances(dc_, font_, text, count, glyphIndices);
     }
@@ -97,6 +126,7 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     bool defaultPlacement = !dx && state.charExtra == 0 && state.breakExtra == 0;
     if (defaultPlacement) accel |= SO_FLAG_DEFAULT_PLACEMENT;
     if (glyphIndices) accel |= SO_GLYPHINDEX_TEXTOUT;
+    if (pairs) accel |= SO_DXDY;
     // Fixed pitch upright text steps by whole pixels, so that the step is ulCharInc.
     bool equalSteps = !advances.empty() && std::all_of(advances.begin(), advances.end(), [&](LONG a) { return a == advances[0]; });
     ULONG charInc = 0;
@@ -108,6 +138,10 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     double totalX = 0, totalY = 0;
     for (UINT i = 0; i < count; ++i) {
         PointD v = charInc ? PointD{static_cast<double>(charInc), 0} : along(advances[i] / 16.0);
+        if (pairs) {
+            PointD up = down(-rises[i] / 16.0);
+            v = PointD{v.x + up.x, v.y + up.y};
+        }
         steps[i] = POINTFIX{roundL(v.x * 16), roundL(v.y * 16)};
         totalX += steps[i].x / 16.0;
         totalY += steps[i].y / 16.0;
@@ -149,22 +183,11 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     return true;
 }
 
-// Each GLYPHPOS's definition in the mode the driver asked for.
+// The run's glyphs in the mode the driver asked for; made only when the
+// driver asks for them, and kept by the realised font.
 bool TextCall::attachGlyphs() {
-    ULONG mode = font_.glyphMode();
-    if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return true;
-    text_.definitions.resize(text_.positions.size());
-    std::lock_guard guard(font_.lock);
-    for (size_t i = 0; i < text_.positions.size(); ++i) {
-        HGLYPH g = text_.positions[i].hg;
-        CachedGlyph* glyph = font_.face().device() ? font_.deviceGlyph(g, mode) : font_.glyph(g, mode);
-        if (!glyph) {
-            if (font_.face().device()) continue;  // the driver draws its own glyphs
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-        text_.definitions[i] = glyph->def;
-    }
+    glyphs_.mode = font_.glyphMode();
+    if (glyphs_.mode == FO_GLYPHBITS || glyphs_.mode == FO_PATHOBJ) text_.glyphs = &glyphs_;
     return true;
 }
 
@@ -252,7 +275,7 @@ bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* te
     bool updateCp = state.textAlign & TA_UPDATECP;
     POINT ref = updateCp ? state.currentPosition : POINT{x, y};
     PointD reference = apply(toDevice, PointD{static_cast<double>(ref.x), static_cast<double>(ref.y)});
-    if (!layout(reference, text, count, dx, options & ETO_GLYPH_INDEX) || !attachGlyphs()) {
+    if (!layout(reference, text, count, dx, options) || !attachGlyphs()) {
         if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -310,7 +333,7 @@ bool textOut(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, co
 using namespace dx::gdi;
 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) noexcept {
-    if ((c > 0 && !lpString) || (options & ETO_PDY)) {
+    if (c > 0 && !lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -25,10 +25,12 @@ using namespace dxgdi_test;
 namespace {
 
 ULONG g_glyphMode = FO_GLYPHBITS;
+bool g_positionsOnly = false;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) ULONG dxgdiTestGlyphMode() { return g_glyphMode; }
+extern "C" __attribute__((visibility("default"))) bool dxgdiTestPositionsOnly() { return g_positionsOnly; }
 
 namespace {
 
@@ -63,6 +65,7 @@ protected:
     void SetUp() override {
         PrinterDcTest::SetUp();
         g_glyphMode = FO_GLYPHBITS;
+        g_positionsOnly = false;
         dc = open();
     }
     HDC open() {
@@ -292,6 +295,85 @@ TEST_F(TextTest, UniquenessAcrossSizesAndDcs) {
     EXPECT_EQ(field(a, "tt"), field(elsewhere, "tt"));
     std::string file = field(a, "file");
     EXPECT_EQ(file, std::to_string(std::filesystem::file_size("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf")) + "/10000");
+}
+
+// Two HFONTs of equal LOGFONTs on one DC are one realisation there, as
+// GDI realises a logical font once per DC: the driver sees one font.
+TEST_F(TextTest, EqualLogicalFontsShareTheirRealisationOnADc) {
+    std::vector<std::string> uniqs;
+    for (int i = 0; i < 3; ++i) {
+        select(logFont(u"DejaVu Serif", -30));  // each a new HFONT, the previous one deleted
+        uniqs.push_back(field(textOut([&] { return TextOutW(dc, 0, 50, u"a", 1); })[0], "uniq"));
+    }
+    EXPECT_EQ(uniqs[0], uniqs[1]);
+    EXPECT_EQ(uniqs[0], uniqs[2]);
+    LOGFONTW underlined = logFont(u"DejaVu Serif", -30);
+    underlined.lfUnderline = 1;
+    select(underlined);
+    EXPECT_NE(field(textOut([&] { return TextOutW(dc, 0, 50, u"a", 1); })[0], "uniq"), uniqs[0]) << "another request";
+    HDC other = open();
+    select(logFont(u"DejaVu Serif", -30), other);
+    EXPECT_NE(field(textOut([&] { return TextOutW(other, 0, 50, u"a", 1); })[0], "uniq"), uniqs[0]) << "another DC";
+    close(other);
+}
+
+// Glyph data are made when the driver asks for them: a driver reading only
+// positions (as one downloading outlines does) has none made; STROBJ_bEnum
+// and FONTOBJ_cGetGlyphs make them, once each, kept by the realised font.
+TEST_F(TextTest, GlyphDataAreMadeOnlyWhenTheDriverAsks) {
+    g_positionsOnly = true;
+    select(logFont(u"DejaVu Sans", -40));
+    auto font = realized();
+    auto made = [&](ULONG mode) {
+        std::lock_guard guard(font->lock);
+        return font->glyphsMade(mode);
+    };
+    auto l = textOut([&] { return TextOutW(dc, 0, 50, u"lazy", 4); })[0];
+    EXPECT_EQ(field(l, "batches"), "4");
+    for (const auto& e : glyphEntries(l)) EXPECT_EQ(e.substr(e.size() - 5), ":none") << e;
+    EXPECT_EQ(made(FO_GLYPHBITS), 0u);
+    EXPECT_EQ(made(FO_PATHOBJ), 0u);
+    // Asked for one glyph's bitmap, the engine makes it; later runs carry it.
+    HGLYPH z = font->glyphOf(u'z');
+    PVOID data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(&font->fo, FO_GLYPHBITS, 1, &z, &data), 1u);
+    EXPECT_EQ(made(FO_GLYPHBITS), 1u);
+    auto entries = glyphEntries(textOut([&] { return TextOutW(dc, 0, 50, u"lazy", 4); })[0]);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2].substr(entries[2].size() - 4), ":def") << "the z made before";
+    EXPECT_EQ(entries[0].substr(entries[0].size() - 5), ":none");
+    // Enumerating the positions alone of a long run makes nothing either.
+    std::u16string longText(300, u'q');
+    textOut([&] { return TextOutW(dc, 0, 50, reinterpret_cast<LPCWSTR>(longText.c_str()), 300); });
+    EXPECT_EQ(made(FO_GLYPHBITS), 1u);
+    // A driver enumerating with STROBJ_bEnum gets the data, made once.
+    g_positionsOnly = false;
+    entries = glyphEntries(textOut([&] { return TextOutW(dc, 0, 50, u"lazy", 4); })[0]);
+    for (const auto& e : entries) EXPECT_EQ(e.substr(e.size() - 4), ":def") << e;
+    EXPECT_EQ(made(FO_GLYPHBITS), 4u);
+    textOut([&] { return TextOutW(dc, 0, 90, u"lazy", 4); });
+    EXPECT_EQ(made(FO_GLYPHBITS), 4u) << "kept by the realisation";
+    EXPECT_EQ(made(FO_PATHOBJ), 0u) << "in the driver's mode only";
+}
+
+// With ETO_PDY the advances are pairs: along the baseline, then up from it.
+TEST_F(TextTest, PairedAdvancesMoveAlongAndUpTheBaseline) {
+    select(logFont(u"DejaVu Sans", -40));
+    SetTextAlign(dc, TA_BASELINE);
+    const INT pairs[] = {30, 0, 20, 10, 25, -5};
+    auto l = textOut([&] { return ExtTextOutW(dc, 100, 200, ETO_PDY, nullptr, u"abc", 3, pairs); })[0];
+    auto entries = glyphEntries(l);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].substr(entries[0].find('@')), "@100,200:def");
+    EXPECT_EQ(entries[1].substr(entries[1].find('@')), "@130,200:def");
+    EXPECT_EQ(entries[2].substr(entries[2].find('@')), "@150,190:def");
+    EXPECT_NE(std::stoul(field(l, "accel"), nullptr, 16) & SO_DXDY, 0u);
+    // Turned by 90 degrees, up the baseline is to the left.
+    select(logFont(u"DejaVu Sans", -40, 900));
+    entries = glyphEntries(textOut([&] { return ExtTextOutW(dc, 100, 200, ETO_PDY, nullptr, u"abc", 3, pairs); })[0]);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].substr(entries[1].find('@')), "@100,170:def");
+    EXPECT_EQ(entries[2].substr(entries[2].find('@')), "@90,150:def");
 }
 
 TEST_F(TextTest, CollectionFileIsHandedWhole) {

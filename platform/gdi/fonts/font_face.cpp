@@ -10,8 +10,14 @@
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -33,13 +39,16 @@ FT_Library library() {
 }
 
 std::atomic<ULONG> g_nextFileId{1};
+
+// A file a driver is handed whole: its size must fit a ULONG.
+constexpr unsigned long long kMaxFontFile = 0xFFFFFFFFull;
 std::atomic<ULONG> g_nextTtUniq{1};
 
 constexpr uint32_t tag(const char (&t)[5]) { return uint32_t(BYTE(t[0])) << 24 | uint32_t(BYTE(t[1])) << 16 | uint32_t(BYTE(t[2])) << 8 | BYTE(t[3]); }
 
 // The file offsets of its faces: one for a plain file, each member of a
 // collection; none when the header or an offset is outside the file.
-std::vector<uint32_t> faceOffsets(const std::vector<BYTE>& b) {
+std::vector<uint32_t> faceOffsets(std::span<const BYTE> b) {
     ByteReader in(b);
     const uint32_t version = in.readBigEndian<uint32_t>();
     in.skip(4);  // the collection's version
@@ -55,7 +64,7 @@ std::vector<uint32_t> faceOffsets(const std::vector<BYTE>& b) {
 
 // A face's table directory lies in the file, every table inside it, and
 // the tables of TrueType outlines are there.
-bool directorySound(const std::vector<BYTE>& b, uint32_t offset) {
+bool directorySound(std::span<const BYTE> b, uint32_t offset) {
     const ByteReader file(b);
     ByteReader d = file.at(offset);
     const uint32_t version = d.readBigEndian<uint32_t>();
@@ -240,8 +249,11 @@ std::shared_ptr<FontFace> describe(FT_Face face, const std::shared_ptr<FontFile>
 }  // namespace
 
 FontFile::~FontFile() {
-    std::lock_guard guard(freetypeLock());
-    for (FT_Face face : faces) FT_Done_Face(face);
+    {
+        std::lock_guard guard(freetypeLock());
+        for (FT_Face face : faces) FT_Done_Face(face);
+    }
+    if (mapped) ::munmap(mapped, mappedSize);
 }
 
 bool FontFace::covers(BYTE charset) const {
@@ -264,15 +276,15 @@ std::vector<BYTE> charsetsOfCodePages(DWORD codePages1) {
     return out;
 }
 
-FaceList loadFontFile(std::vector<BYTE> bytes, const std::u16string& name) {
-    std::vector<uint32_t> offsets = faceOffsets(bytes);
+namespace {
+
+// The faces of a file whose bytes it holds already.
+FaceList facesOf(std::shared_ptr<FontFile> file) {
+    std::vector<uint32_t> offsets = faceOffsets(file->bytes);
     if (offsets.empty()) return {};
     for (uint32_t offset : offsets) {
-        if (!directorySound(bytes, offset)) return {};
+        if (!directorySound(file->bytes, offset)) return {};
     }
-    auto file = std::make_shared<FontFile>();
-    file->name = name;
-    file->bytes = std::move(bytes);
     file->id = g_nextFileId++;
     FaceList faces;
     std::lock_guard guard(freetypeLock());
@@ -289,6 +301,43 @@ FaceList loadFontFile(std::vector<BYTE> bytes, const std::u16string& name) {
         faces.push_back(std::move(described));
     }
     return faces;
+}
+
+}  // namespace
+
+FaceList loadFontFile(std::vector<BYTE> bytes, const std::u16string& name) {
+    auto file = std::make_shared<FontFile>();
+    file->name = name;
+    file->owned = std::move(bytes);
+    file->bytes = file->owned;
+    return facesOf(std::move(file));
+}
+
+FaceList loadFontFile(const std::string& host, const std::u16string& name, int& error) {
+    error = 0;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return {};
+    }
+    struct stat st{};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode) || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) > kMaxFontFile) {
+        error = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+    } else {
+        mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) error = errno;
+    }
+    ::close(fd);
+    if (mapped == MAP_FAILED) return {};
+    auto file = std::make_shared<FontFile>();
+    file->name = name;
+    file->mapped = mapped;
+    file->mappedSize = static_cast<size_t>(st.st_size);
+    file->bytes = std::span<const BYTE>(static_cast<const BYTE*>(mapped), file->mappedSize);
+    return facesOf(std::move(file));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ struct FaceMetrics {
 };
 
 // A loaded TrueType file: its bytes (handed whole to drivers) and the
-// FreeType face of each of its faces.
+// FreeType face of each of its faces. A file of the machine's is mapped
+// read-only, so that only the pages FreeType and drivers read are ever
+// loaded; bytes handed in (a file added by a program) are kept.
 struct FontFile {
     FontFile() = default;
     FontFile(const FontFile&) = delete;
@@ -48,9 +51,13 @@ struct FontFile {
     ~FontFile();
 
     std::u16string name;  // the path it was loaded from
-    std::vector<BYTE> bytes;
+    std::span<const BYTE> bytes;
     std::vector<FT_FaceRec_*> faces;
     ULONG id = 0;  // never reused within the process
+
+    std::vector<BYTE> owned;  // the bytes, when handed in
+    void* mapped = nullptr;   // the mapping, when mapped
+    size_t mappedSize = 0;
 };
 
 struct FontFace {
@@ -93,6 +100,9 @@ using FaceList = std::vector<std::shared_ptr<const FontFace>>;
 // malformed (its table directory outside the file, tables missing, no
 // usable character map, glyph outlines not TrueType).
 FaceList loadFontFile(std::vector<BYTE> bytes, const std::u16string& name);
+// The same from a host file, mapped; none (and `error` set to errno) when
+// it cannot be opened or mapped.
+FaceList loadFontFile(const std::string& host, const std::u16string& name, int& error);
 
 // A driver's device font, from its IFIMETRICS; null when the record's size,
 // offsets or strings are not inside it.

@@ -1,7 +1,10 @@
 // The font matching rule.
 #include "font_match.h"
 
+#include "font_catalogue.h"
+
 #include "dx/text.h"
+#include "win/sysinfo.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -85,6 +88,17 @@ std::u16string substituteFamily(std::u16string_view name) {
     return std::u16string(name);
 }
 
+namespace {
+
+// Debug text naming the face a logical font's name is printed in instead.
+void sayStandIn(std::u16string_view asked, const FontChoice& choice, std::u16string_view why) {
+    std::u16string line = u"font mapper: no face \"" + std::u16string(asked) + u"\"; printing in \"" + choice.face->full +
+                          u"\" (" + std::u16string(why) + u")\n";
+    OutputDebugStringW(line.c_str());
+}
+
+}  // namespace
+
 std::optional<FontChoice> matchFont(const LOGFONTW& lf, const FaceList& deviceFonts, const FaceList& trueTypeFonts) {
     std::u16string name = faceName(lf);
     bool ttOnly = lf.lfOutPrecision == OUT_TT_ONLY_PRECIS;
@@ -101,13 +115,32 @@ std::optional<FontChoice> matchFont(const LOGFONTW& lf, const FaceList& deviceFo
         }
         std::u16string substitute = substituteFamily(name);
         if (substitute != name) {
-            if (auto family = named(trueTypeFonts, substitute); !family.empty()) return chooseInFamily(lf, family);
+            if (auto family = named(trueTypeFonts, substitute); !family.empty()) {
+                FontChoice choice = chooseInFamily(lf, family);
+                sayStandIn(name, choice, u"its substitute");
+                return choice;
+            }
+        }
+        // The machine's catalogue knows families made to stand in for others
+        // (of the same metrics): the nearest face it has.
+        for (const std::u16string& standIn : catalogueStandIns(name)) {
+            if (auto family = named(trueTypeFonts, standIn); !family.empty()) {
+                FontChoice choice = chooseInFamily(lf, family);
+                sayStandIn(name, choice, u"the machine's stand-in for it");
+                return choice;
+            }
         }
     }
-    if (auto family = named(trueTypeFonts, fallbackFamily(lf)); !family.empty()) return chooseInFamily(lf, family);
-    if (!trueTypeFonts.empty()) return chooseInFamily(lf, named(trueTypeFonts, trueTypeFonts.front()->family));
-    if (!device.empty()) return chooseInFamily(lf, named(device, device.front()->family));
-    return std::nullopt;
+    std::optional<FontChoice> choice;
+    if (auto family = named(trueTypeFonts, fallbackFamily(lf)); !family.empty()) {
+        choice = chooseInFamily(lf, family);
+    } else if (!trueTypeFonts.empty()) {
+        choice = chooseInFamily(lf, named(trueTypeFonts, trueTypeFonts.front()->family));
+    } else if (!device.empty()) {
+        choice = chooseInFamily(lf, named(device, device.front()->family));
+    }
+    if (choice && !name.empty()) sayStandIn(name, *choice, u"the nearest by pitch and family");
+    return choice;
 }
 
 }  // namespace dx::gdi

@@ -411,6 +411,13 @@ void FontRealization::fillData(HGLYPH g, CachedGlyph& out) {
     }
 }
 
+CachedGlyph* FontRealization::cachedGlyph(HGLYPH g, ULONG mode) {
+    if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return nullptr;
+    auto& cache = mode == FO_GLYPHBITS ? bitsCache_ : pathCache_;
+    auto it = cache.find(g);
+    return it != cache.end() ? it->second.get() : nullptr;
+}
+
 CachedGlyph* FontRealization::glyph(HGLYPH g, ULONG mode) {
     if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return nullptr;
     auto& cache = mode == FO_GLYPHBITS ? bitsCache_ : pathCache_;

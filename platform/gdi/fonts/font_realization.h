@@ -101,6 +101,11 @@ public:
     // The glyph with its bitmap or outline made; null when it cannot be
     // (a bitmap too large, a glyph the face cannot load).
     CachedGlyph* glyph(HGLYPH g, ULONG mode);
+    // The glyph as made before in that mode (by glyph or deviceGlyph), or
+    // null: nothing is made. With the lock held.
+    CachedGlyph* cachedGlyph(HGLYPH g, ULONG mode);
+    // How many glyphs have been made in that mode. With the lock held.
+    size_t glyphsMade(ULONG mode) const { return mode == FO_GLYPHBITS ? bitsCache_.size() : pathCache_.size(); }
 
     // FONTOBJ_pifi: the face's IFIMETRICS with its strings and FONTSIM.
     IFIMETRICS* ifiMetrics();

@@ -291,9 +291,10 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) noexcept {
     FontRealization* font = fontOf(pfo);
     if (pcjFile) *pcjFile = 0;
     if (!font || font->face().device() || !font->face().file) return nullptr;
-    std::vector<BYTE>& bytes = font->face().file->bytes;
+    // Read-only, as the engine's view of a font file is.
+    std::span<const BYTE> bytes = font->face().file->bytes;
     if (pcjFile) *pcjFile = static_cast<ULONG>(bytes.size());
-    return bytes.data();
+    return const_cast<BYTE*>(bytes.data());
 }
 
 ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) noexcept {

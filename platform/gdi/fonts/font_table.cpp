@@ -1,11 +1,14 @@
 // The font table and the font resource calls.
 #include "font_table.h"
 
+#include "font_catalogue.h"
+
 #include "dx/atomic_file.h"
 #include "dx/paths.h"
 #include "dx/text.h"
 #include "win/errors.h"
 #include "win/gdi_text.h"
+#include "win/sysinfo.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,9 +16,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <mutex>
+#include <set>
 
 namespace dx::gdi {
 namespace {
@@ -24,13 +28,19 @@ constexpr std::string_view kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 constexpr std::string_view kLiberation = "/usr/share/fonts/truetype/liberation2/";
 constexpr std::string_view kResourceMarker = "DXFONTRES 1\n";
 
+// A whole host file in one read; none when it cannot be read.
 std::optional<std::vector<BYTE>> readHostFile(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
+    std::ifstream in(host, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
 }
+
+void debugLine(const std::string& utf8) { OutputDebugStringW(utf8ToUtf16(utf8 + "\n").c_str()); }
 
 bool isRegularFile(const std::string& host) {
     struct stat st{};
@@ -76,9 +86,17 @@ Table& table() {
 
 void append(FaceList& to, const FaceList& from) { to.insert(to.end(), from.begin(), from.end()); }
 
+// A font file of the machine's, mapped; a file that cannot be read or is
+// no TrueType font is skipped, saying so in the debug text.
 FaceList loadHost(const std::string& host, const std::u16string& name) {
-    auto bytes = readHostFile(host);
-    return bytes ? loadFontFile(std::move(*bytes), name) : FaceList{};
+    int error = 0;
+    FaceList faces = loadFontFile(host, name, error);
+    if (error) {
+        debugLine("font table: " + host + " cannot be read (" + std::strerror(error) + "), skipped");
+    } else if (faces.empty()) {
+        debugLine("font table: " + host + " is not a TrueType font file, skipped");
+    }
+    return faces;
 }
 
 bool fontFileName(const std::string& name) {
@@ -150,6 +168,26 @@ FaceList loadAdded(const std::u16string& path, bool& hidden) {
     return target && isRegularFile(*target) ? loadHost(*target, resolved->path) : FaceList{};
 }
 
+// The package's own files first, in their order, then the rest of the
+// machine's TrueType files as its catalogue lists them. The package's
+// families (DejaVu, Liberation) come from its own files alone: a document
+// set in them prints the same on every machine, whatever other styles of
+// them a machine has installed besides (fonts-dejavu-extra's obliques).
+FaceList loadMachineFonts() {
+    FaceList faces;
+    const std::vector<std::string>& own = systemFontFiles();
+    for (const auto& host : own) append(faces, loadHost(host, utf8ToUtf16(host)));
+    std::set<std::u16string> ownFamilies;
+    for (const auto& f : faces) ownFamilies.insert(toLower(f->family));
+    for (const auto& host : catalogueFontFiles()) {
+        if (std::find(own.begin(), own.end(), host) != own.end()) continue;
+        for (auto& f : loadHost(host, utf8ToUtf16(host))) {
+            if (!ownFamilies.contains(toLower(f->family))) faces.push_back(std::move(f));
+        }
+    }
+    return faces;
+}
+
 }  // namespace
 
 unsigned fontTableGeneration() { return g_generation; }
@@ -175,7 +213,7 @@ FaceList fontTableFaces(bool enumerableOnly) {
     Table& t = table();
     std::lock_guard guard(t.lock);
     if (!t.systemLoaded) {
-        for (const auto& host : systemFontFiles()) append(t.system, loadHost(host, utf8ToUtf16(host)));
+        t.system = loadMachineFonts();
         t.systemLoaded = true;
     }
     if (!t.rootLoaded) {

@@ -64,6 +64,20 @@ FONTOBJ* EngineFont::fo() { return object_->realized ? &object_->realized->fo : 
 
 HGLYPH EngineFont::glyphOf(char16_t c) { return object_->realized ? object_->realized->glyphOf(c) : 0; }
 
+GlyphDataMade glyphDataMade(HDC hdc) {
+    GlyphDataMade made;
+    auto dc = dx::gdi::dcGet(hdc);
+    if (!dc) return made;
+    std::lock_guard guard(dc->lock);
+    for (const auto& kept : dc->realizedFonts) {
+        std::lock_guard fontGuard(kept.realization->lock);
+        made.bitmaps += kept.realization->glyphsMade(FO_GLYPHBITS);
+        made.outlines += kept.realization->glyphsMade(FO_PATHOBJ);
+        ++made.fonts;
+    }
+    return made;
+}
+
 struct EngineRun::Object {
     dx::gdi::TextObject text;
 };

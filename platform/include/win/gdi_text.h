@@ -36,10 +36,31 @@
 #define OUT_RASTER_PRECIS 6
 #define OUT_TT_ONLY_PRECIS 7
 #define OUT_OUTLINE_PRECIS 8
+#define OUT_SCREEN_OUTLINE_PRECIS 9
+#define OUT_PS_ONLY_PRECIS 10
+
+// lfClipPrecision: the engine clips every glyph exactly, whatever is asked.
+#define CLIP_DEFAULT_PRECIS 0x00
+#define CLIP_CHARACTER_PRECIS 0x01
+#define CLIP_STROKE_PRECIS 0x02
+#define CLIP_MASK 0x0f
+#define CLIP_LH_ANGLES 0x10
+#define CLIP_TT_ALWAYS 0x20
+#define CLIP_DFA_DISABLE 0x40
+#define CLIP_EMBEDDED 0x80
+
+// lfQuality: glyphs reach a printer as outlines or one-bit bitmaps at any quality.
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+#define NONANTIALIASED_QUALITY 3
+#define ANTIALIASED_QUALITY 4
+#define CLEARTYPE_QUALITY 5
 
 #define DEFAULT_PITCH 0
 #define FIXED_PITCH 1
 #define VARIABLE_PITCH 2
+#define MONO_FONT 8
 #define FF_DONTCARE 0x00
 #define FF_ROMAN 0x10
 #define FF_SWISS 0x20
@@ -177,6 +198,9 @@ DX_API BOOL GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer) noe
 #define RASTER_FONTTYPE 0x0001
 #define DEVICE_FONTTYPE 0x0002
 #define TRUETYPE_FONTTYPE 0x0004
+#define SCREEN_FONTTYPE 0x2000
+#define PRINTER_FONTTYPE 0x4000
+#define SIMULATED_FONTTYPE 0x8000
 
 #define NTM_ITALIC 0x00000001u
 #define NTM_BOLD 0x00000020u

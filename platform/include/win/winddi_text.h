@@ -156,8 +156,12 @@ DX_API ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) noexcept;
 DX_API FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo) noexcept;
 
 DX_API void STROBJ_vEnumStart(STROBJ* pstro) noexcept;
-// The next batch of glyph positions; FALSE with the last batch.
+// The next batch of glyph positions, each with its glyph's bitmap or
+// outline (in the driver's glyph mode); FALSE with the last batch.
 DX_API BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) noexcept;
+// The same batches without glyph data made for them: for a driver that
+// needs only the glyphs' handles and positions.
+DX_API BOOL STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) noexcept;
 // 0 for Unicode text.
 DX_API DWORD STROBJ_dwGetCodePage(STROBJ* pstro) noexcept;
 

@@ -47,8 +47,18 @@ std::string fontText(FONTOBJ* pfo) {
     return out + "]";
 }
 
+// Whether the test program has the driver read positions only, as one
+// that downloads outlines does (dxgdiTestPositionsOnly): the whole array
+// when there is one, else STROBJ_bEnumPositionsOnly.
+bool positionsOnly() {
+    using Flag = bool (*)();
+    auto flag = reinterpret_cast<Flag>(dlsym(RTLD_DEFAULT, "dxgdiTestPositionsOnly"));
+    return flag && flag();
+}
+
 std::string glyphsText(STROBJ* pstro) {
     std::string out = " n=" + n(pstro->cGlyphs) + (pstro->pgp ? " whole" : " batches");
+    const bool bare = positionsOnly();
     STROBJ_vEnumStart(pstro);
     BOOL more = TRUE;
     std::string batches, positions;
@@ -56,7 +66,13 @@ std::string glyphsText(STROBJ* pstro) {
     while (more) {
         ULONG count = 0;
         GLYPHPOS* gp = nullptr;
-        more = STROBJ_bEnum(pstro, &count, &gp);
+        if (bare && pstro->pgp) {
+            count = pstro->cGlyphs;
+            gp = pstro->pgp;
+            more = FALSE;
+        } else {
+            more = bare ? STROBJ_bEnumPositionsOnly(pstro, &count, &gp) : STROBJ_bEnum(pstro, &count, &gp);
+        }
         batches += (batches.empty() ? "" : "+") + n(count);
         for (ULONG i = 0; i < count && shown < 12; ++i, ++shown) {
             std::string def = "none";

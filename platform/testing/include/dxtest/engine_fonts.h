@@ -66,6 +66,13 @@ private:
     std::unique_ptr<Object> object_;
 };
 
+// The glyph data the engine has made for the fonts a DC has realised:
+// bitmaps and outlines, each glyph of each realisation once.
+struct GlyphDataMade {
+    size_t bitmaps = 0, outlines = 0, fonts = 0;
+};
+GlyphDataMade glyphDataMade(HDC dc);
+
 // A LOGFONTW of a face at a height in pixels (the em height when negative).
 LOGFONTW logFont(const std::u16string& face, LONG height, LONG weight = 400, bool italic = false, LONG escapement = 0);
 

@@ -1,0 +1,20 @@
+// The machine's own catalogue of fonts (fontconfig, Debian's): the TrueType
+// files installed on the host, and the families it names as stand-ins for
+// a family the machine lacks (its metric-compatible aliases).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dx::gdi {
+
+// The host paths of the TrueType files fontconfig lists, sorted; none when
+// fontconfig cannot be initialised.
+std::vector<std::string> catalogueFontFiles();
+
+// The families the catalogue names as stand-ins for `family` (its aliases
+// bound as strongly as the name), nearest first, `family` itself left out.
+std::vector<std::u16string> catalogueStandIns(std::u16string_view family);
+
+}  // namespace dx::gdi
