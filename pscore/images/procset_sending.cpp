@@ -38,7 +38,8 @@ BOOL pdlEnsureProcsets(PdlPdev* pdev, DWORD mask) noexcept {
             host.noteProcsetUse(p.resource, live);
             continue;
         }
-        if (!host.writeProcset(p.resource, live)) return FALSE;
+        // Sent amid the drawing: its bracket's comment starts a line of its own.
+        if (!host.write("\n", 1) || !host.writeProcset(p.resource, live)) return FALSE;
         gs->procsetsSent |= p.sentFlag;
     }
     return TRUE;
