@@ -1,8 +1,10 @@
 #include "access/derived_values.h"
+#include "access/ps_model_data.h"
 #include "access/settings_by_id.h"
 
 #include <settings/driver_query_blocks.h>
 #include <settings/field_layout.h>
+#include <settings/output_choices.h>
 #include <settings/setting_codes.h>
 #include <settingstest/test_host.h>
 #include <win/devmode.h>
@@ -294,6 +296,21 @@ TEST_F(AccessTest, PagesPerSheetIsOneWithAnExternalLayout) {
     store(1023, 2);
     EXPECT_EQ(pagesPerSheet(&pdev_, 1), 1);
     EXPECT_EQ(pagesPerSheet(&pdev_, 0), 4);
+}
+
+// What the printing preferences offer for the table-driven output settings
+// is what the model record's tables hold: a row for each value, and Type 42
+// for the download formats that send it.
+TEST(PsModelRecord, HoldsARowForEachOutputChoice) {
+    auto highest = [](const char* name) {
+        for (const ds::FinishingChoice& c : ds::outputChoices())
+            if (c.name == name) return c.high;
+        return LONG{-1};
+    };
+    EXPECT_EQ(static_cast<LONG>(kPsModelRecord.iCompressionRowCount), highest("iBitmapCompression") + 1);
+    EXPECT_EQ(static_cast<LONG>(kPsModelRecord.iJpegRowCount), highest("iJPEGCompression") + 1);
+    EXPECT_NE(kPsModelRecord.dwSwitches & (1u << 3), 0u) << "download formats 1 and 2 send Type 42";
+    EXPECT_EQ(highest("iDSDownloadFontFmt"), 2);
 }
 
 }  // namespace

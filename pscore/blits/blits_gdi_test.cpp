@@ -332,7 +332,10 @@ TEST_F(BlitsThroughGdi, PagesWithBlitsRenderAloneAsInTheWholeJob) {
                   SRCCOPY);
     EXPECT_GT(EndPage(dc), 0);
     const std::string ps = finish(dc, "pages.prn");
-    EXPECT_NE(ps.find("%%BeginData"), std::string::npos) << "the image data is bracketed";
+    // Compressed image data, whose length is not known before it is written,
+    // goes without a data comment: a bare one would tell a reader nothing.
+    for (std::size_t at = ps.find("%%BeginData"); at != std::string::npos; at = ps.find("%%BeginData", at + 1))
+        EXPECT_EQ(ps.compare(at, 13, "%%BeginData: "), 0) << "a data comment states its count";
     const fs::path whole = root_.path() / "whole.ps", one = root_.path() / "one.ps";
     std::ofstream(whole, std::ios::binary) << ps;
     for (int n = 1; n <= 3; ++n) {

@@ -118,6 +118,18 @@ bool updateComposite(DownloadRun& run, bool newFont, const std::vector<DWORD>& m
     return pdlEndFontBracket(pdev) != FALSE;
 }
 
+// The page shows text in the font: it names the font, and a composite's
+// sub-fonts, among its resources.
+void notePageUse(PdlPdev* pdev, const DownloadedFontEntry& entry) {
+    pdlNotePageFont(pdev, entry.szName);
+    if (!pdlIsBigFont(entry)) return;
+    for (DWORD subfont = 0; subfont < entry.iNextSubfont; ++subfont) {
+        char name[kFontNameSize];
+        pdlSectionName(entry, subfont * kSubfontGlyphs, name);
+        pdlNotePageFont(pdev, name);
+    }
+}
+
 // A font of the table for text: found, or made with its header.
 BOOL downloadText(DownloadRun& run, STROBJ* str, BOOL outline) {
     PdlPdev* pdev = run.font.pdev;
@@ -134,7 +146,6 @@ BOOL downloadText(DownloadRun& run, STROBJ* str, BOOL outline) {
             return FALSE;
         }
         pdlMakeFontName(pdev, fo, run.font.xo, run.font.ifi, entry->szName, FALSE);
-        pdlAddSuppliedFont(pdev, entry->szName);
         startType42(run, &estimate);
     } else {
         run.font.entry = entry;
@@ -172,6 +183,7 @@ BOOL downloadText(DownloadRun& run, STROBJ* str, BOOL outline) {
     } catch (...) {
         return FALSE;
     }
+    notePageUse(pdev, *entry);
     return TRUE;
 }
 
@@ -190,7 +202,6 @@ BOOL downloadFace(DownloadRun& run, const HGLYPH* glyphs) {
     if (!entry.pDone) return FALSE;
     run.font.entry = &entry;
     pdlMakeFontName(pdev, fo, run.font.xo, run.font.ifi, entry.szName, TRUE);
-    pdlAddSuppliedFont(pdev, entry.szName);
     startType42(run, nullptr);
     const bool ok = pdlBeginFontBracket(pdev, entry.szName) &&
                     pdlWritersOf(run.kind).header(run.font, glyphs, kFaceDownloadGlyphs, entry.szName, 0) &&

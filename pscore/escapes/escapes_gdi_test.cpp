@@ -209,6 +209,57 @@ TEST_F(EscapesThroughGdi, PassThroughInsideAPageKeepsTheHeaderAndIsADocumentOfIt
     EXPECT_LE(darkTotal(pages[0]), (r.x(1200) - r.x(600) + 2) * (r.y(900) - r.y(600) + 2));
 }
 
+// An application that owns the job (its PostScript passed before any page)
+// and then draws through GDI: the drawing brings the procset it calls and
+// lands where GDI put it, on the application's page (of whatever size
+// Ghostscript gives a job that sets none), whose own drawing and state it
+// leaves as they were.
+TEST_F(EscapesThroughGdi, GdiDrawingAfterApplicationPostScriptPrintsWhereGdiPutsIt) {
+    if (!haveTool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+    HDC dc = createDc();
+    setSetting(dc, ds::devmodeField("fLZW"), 0);
+    startDoc(dc, u"own-gdi.prn");
+    const std::string header = "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n/appbox {72 72 72 72 rectfill} def\n";
+    EXPECT_EQ(passThrough(dc, POSTSCRIPT_PASSTHROUGH, header), static_cast<int>(header.size()));
+    ASSERT_GT(StartPage(dc), 0);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    HGDIOBJ old = SelectObject(dc, black);
+    EXPECT_TRUE(Rectangle(dc, 600, 600, 1200, 1200));
+    SelectObject(dc, old);
+    // The application's own names and state are still there after the drawing.
+    const std::string own = "0 setgray appbox\nshowpage\n";
+    EXPECT_EQ(passThrough(dc, POSTSCRIPT_PASSTHROUGH, own), static_cast<int>(own.size()));
+    EXPECT_GT(EndPage(dc), 0);
+    const Rendered r = renderedOf(dc, 30);
+    const std::string ps = postScriptOf(finish(dc, "own-gdi.prn"));
+    EXPECT_EQ(ps.rfind(header, 0), 0u) << "the application's job, no driver header";
+    std::string messages;
+    std::vector<Page> pages = render(ps, root_.path(), 30, &messages);
+    EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+    ASSERT_EQ(pages.size(), 1u) << messages;
+    EXPECT_EQ(darkInside(pages[0], r, 600, 600, 1200, 1200), areaInside(r, 600, 600, 1200, 1200));
+    // The application's box: one inch square, an inch from the page's bottom left.
+    const Page& page = pages[0];
+    EXPECT_EQ(darkIn(page, 30 + 2, page.height - 60 + 2, 60 - 2, page.height - 30 - 2), 26 * 26);
+}
+
+// An application that downloads the procset itself (DOWNLOADHEADER) sets up
+// the drawing's context: the driver adds none of its own.
+TEST_F(EscapesThroughGdi, AnApplicationThatDownloadsTheProcsetKeepsItsOwnContext) {
+    HDC dc = createDc();
+    setSetting(dc, ds::devmodeField("fLZW"), 0);
+    startDoc(dc, u"own-header.prn");
+    const std::string header = "%!PS-Adobe-3.0\n%%EndComments\n";
+    EXPECT_EQ(passThrough(dc, POSTSCRIPT_PASSTHROUGH, header), static_cast<int>(header.size()));
+    char name[16] = {};
+    EXPECT_EQ(ExtEscape(dc, DOWNLOADHEADER, 0, nullptr, sizeof name, name), 1);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(Rectangle(dc, 600, 600, 1200, 1200));
+    EXPECT_GT(EndPage(dc), 0);
+    const std::string ps = postScriptOf(finish(dc, "own-header.prn"));
+    EXPECT_EQ(ps.find("ZEL_AppSV"), std::string::npos) << ps;
+}
+
 // EPSDATA and the EPS: a 100 x 50 box whose left half is black.
 std::vector<char> epsAt(std::array<POINTL, 3> corners) {
     const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n%%BoundingBox: 10 20 110 70\n"
@@ -260,6 +311,31 @@ TEST_F(EscapesThroughGdi, EncapsulatedPostScriptFillsTheCornersItIsGiven) {
     }
     EXPECT_LE(darkTotal(pages[0]), expected) << "nothing outside the targets";
     EXPECT_EQ(ps.find("showpage\n%%EOF\n%%EndDocument"), ps.find("showpage\n%%EOF\n")) << "the EPS is bracketed";
+}
+
+// An EPS placed amid an application's PostScript runs inside the driver's
+// drawing context, its bracket whole: the application's next data closes
+// the context only after it.
+TEST_F(EscapesThroughGdi, AnEpsAmidApplicationPostScriptPrintsInPlace) {
+    if (!haveTool("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+    HDC dc = createDc();
+    setSetting(dc, ds::devmodeField("fLZW"), 0);
+    startDoc(dc, u"own-eps.prn");
+    const std::string header = "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n";
+    EXPECT_EQ(passThrough(dc, POSTSCRIPT_PASSTHROUGH, header), static_cast<int>(header.size()));
+    ASSERT_GT(StartPage(dc), 0);
+    std::vector<char> in = epsAt({{{600, 600}, {1800, 600}, {600, 1200}}});
+    EXPECT_EQ(DrawEscape(dc, ENCAPSULATED_POSTSCRIPT, static_cast<int>(in.size()), in.data()), 1);
+    EXPECT_EQ(passThrough(dc, POSTSCRIPT_PASSTHROUGH, "showpage\n"), 9);
+    EXPECT_GT(EndPage(dc), 0);
+    const Rendered r = renderedOf(dc, 30);
+    const std::string ps = postScriptOf(finish(dc, "own-eps.prn"));
+    std::string messages;
+    std::vector<Page> pages = render(ps, root_.path(), 30, &messages);
+    EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+    ASSERT_EQ(pages.size(), 1u) << messages;
+    EXPECT_EQ(darkInside(pages[0], r, 600, 600, 1200, 1200), areaInside(r, 600, 600, 1200, 1200));
+    EXPECT_EQ(darkInside(pages[0], r, 1200, 600, 1800, 1200), 0);
 }
 
 // The journal player's steering on a job of pages in their own saves: a

@@ -4,12 +4,17 @@
 #include "access/settings_by_id.h"
 #include "escapes/escape_call.h"
 #include "escapes/escapes.h"
+#include "escapes/pass_through_bracket.h"
+#include "filters/filter_stage.h"
+#include "output/ps_formatter.h"
+#include "pdevtemplates/pdev_templates.h"
 #include "gstate/graphics_state.h"
 #include "jobctl/job_control.h"
 #include "output/output_core.h"
 #include "templates/injection_list.h"
 #include "pdevtemplates/pdev_template_hooks.h"
 
+#include <cstring>
 #include <new>
 
 namespace pscore {
@@ -17,6 +22,7 @@ namespace escapes {
 namespace {
 
 constexpr WORD kDocumentSetupPoint = 15;
+constexpr WORD kMainProcset = 1;  // the EPS form is chosen by the resource lookup
 constexpr LONG kProtocolBcp = 2, kProtocolTbcp = 3;
 
 InjectionList* injectionList(PdlPdev* pdev) {
@@ -68,7 +74,54 @@ void collect(void* user, PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept
     appendInjection(pdev, kDocumentSetupPoint, 0, std::span<const BYTE>(bytes, count));
 }
 
+bool epsOutput(const PdlPdev* pdev) {
+    return settings::iOutputDestination(pdev) == 2 || settings::iMacroMode(pdev) == 1;
+}
+
+// Straight to the filters: the output is switching modes and must not switch again.
+bool emit(PdlPdev* pdev, const char* text) {
+    return pdlTopWrite(pdev, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text))) != FALSE;
+}
+
+// The application's job has no driver prolog and no page setup, and what it
+// did to the printer's state is unknown: the drawing brings its procset
+// each time, inside a save that keeps the application's state, and draws in
+// the device's coordinates (the printable area's top left, y down), where
+// GDI put it. The page is the application's: its height is the page
+// device's, whatever paper the driver was set to.
+bool openApplicationDrawing(PdlPdev* pdev) {
+    const PageMetrics& m = pdev->placement.metrics;
+    const LONG resolution = pdev->iResolution > 0 ? pdev->iResolution : 72;
+    return emit(pdev, "\nuserdict /ZEL_AppSV save put\n") && pdlSendResource(pdev, kMainProcset) &&
+           emit(pdev, "end\n%%EndResource\n") &&
+           pdlFormat(pdev, epsOutput(pdev) ? "ZEL_EPS_97 begin userdict begin %d select_cspace\n"
+                                           : "ZEL_PS_97 begin userdict begin %d select_cspace\n",
+                     settings::iColourModel(pdev)) >= 0 &&
+           pdlFormat(pdev, "initmatrix %f currentpagedevice /PageSize get 1 get %f sub translate 72 %d div dup neg scale\n",
+                     m.printableLeft, m.printableTop, resolution) >= 0;
+}
+
 }  // namespace
+
+BOOL pdlApplicationDrawing(PdlPdev* pdev, BOOL open) noexcept {
+    if (pdev->fApplicationOwnsProcset || (open != FALSE) == (pdev->fApplicationDrawingOpen != 0)) return TRUE;
+    pdev->fApplicationDrawingOpen = open ? 1 : 0;
+    // What the driver sent inside the save is gone after it: fonts and procsets go again.
+    if (!open) {
+        pdlTemplateHooks().stateReset(pdev);
+        return emit(pdev, "\nend end ZEL_AppSV restore\n") ? TRUE : FALSE;
+    }
+    return openApplicationDrawing(pdev) ? TRUE : FALSE;
+}
+
+// An application that downloads the procset in its own job begins the
+// procset's dictionary itself: the driver's drawing goes out in the
+// application's context from then on.
+void pdlApplicationTakesProcset(PdlPdev* pdev) noexcept {
+    if (!(pdev->flags & kJobAppPostScript)) return;
+    pdlApplicationDrawing(pdev, FALSE);
+    pdev->fApplicationOwnsProcset = 1;
+}
 
 BOOL writeApplicationData(PdlPdev* pdev, std::span<const BYTE> data) noexcept {
     if (!pdlSetOutputMode(pdev, kModeApplication)) return FALSE;
@@ -78,6 +131,7 @@ BOOL writeApplicationData(PdlPdev* pdev, std::span<const BYTE> data) noexcept {
     if (quoted && !pdlPushed(pdev, pdlPushFilter(pdev, kFilterControlQuoting, nullptr))) return FALSE;
     BOOL ok = pdlWrite(pdev, data.data(), static_cast<DWORD>(data.size()), kModeApplication);
     if (quoted) ok = pdlPopFilters(pdev, mark) && ok;
+    if (!data.empty()) pdev->fApplicationLineOpen = !isLineEnd(data.back());
     return ok;
 }
 
@@ -100,6 +154,8 @@ ULONG passThrough(EscapeCall& call) {
         pdlSendDocumentSetup(pdev);
         pdev->fPassThroughStart = 1;
     }
+    // The application's data runs in the application's own state.
+    if ((pdev->flags & kJobAppPostScript) && !pdlApplicationDrawing(pdev, FALSE)) return kEscapeFailed;
     if (!writeApplicationData(pdev, data)) return kEscapeFailed;
     pdev->flags |= kJobAppDataPassed;
     return *n;

@@ -11,4 +11,15 @@ namespace pscore::escapes {
 // write failed.
 BOOL pdlWriteBracketProcs(PdlPdev* pdev) noexcept;
 
+// The context of the driver's drawing between an application's own
+// PostScript (a job in application PostScript mode): opened, it saves the
+// application's state, sends the main procset, begins its dictionary and
+// sets the device's coordinates; closed, it gives the application its
+// state back. Nothing when the application downloaded the procset itself,
+// as it then sets up the drawing's context. FALSE when a write failed.
+BOOL pdlApplicationDrawing(PdlPdev* pdev, BOOL open) noexcept;
+// DOWNLOADHEADER in application PostScript mode: the application sets up the
+// drawing's context from then on.
+void pdlApplicationTakesProcset(PdlPdev* pdev) noexcept;
+
 }  // namespace pscore::escapes

@@ -3,6 +3,7 @@
 #include "access/settings_by_id.h"
 #include "escapes/escape_call.h"
 #include "escapes/escapes.h"
+#include "escapes/pass_through_bracket.h"
 #include "filters/filter_stage.h"
 #include "gstate/graphics_state.h"
 #include "jobctl/job_control.h"
@@ -100,7 +101,10 @@ ULONG downloadHeader(EscapeCall& call) {
     const bool eps = settings::iOutputDestination(pdev) == 2 || settings::iMacroMode(pdev) == 1;
     const std::string_view name = eps ? std::string_view("ZEL_EPS_97", 11) : std::string_view("ZEL_PS_97", 10);
     if (!call.out.holds(static_cast<ULONG>(name.size()))) return invalidEscape(0);
-    if (call.surface->hdev && pdev->prefix.iPdevJfMode != kJfRecorded) pdlSendProcsetHeader(pdev, FALSE);
+    if (call.surface->hdev && pdev->prefix.iPdevJfMode != kJfRecorded) {
+        pdlApplicationTakesProcset(pdev);
+        pdlSendProcsetHeader(pdev, FALSE);
+    }
     call.out.put(name.data(), static_cast<ULONG>(name.size()));
     return 1;
 }

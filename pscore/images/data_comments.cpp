@@ -34,16 +34,26 @@ LONG pdlDataLength(LONG count, LONG bytesPerItem, LONG filterSet, LONG extra) no
     return clamp(hex + e + (hex + e + 249) / 250 + extra);
 }
 
-BOOL pdlBeginData(PdlPdev* pdev, LONG count, LONG bytesPerItem, LONG filterSet, LONG extra) noexcept {
+BOOL pdlBeginData(PdlPdev* pdev, LONG count, LONG bytesPerItem, LONG filterSet, LONG extra, bool lineOpen) noexcept {
+    pdev->fDataBracketOpen = 0;
     if (!dataComments(pdev)) return TRUE;
+    // A reader skips the data by the count the comment states; a comment
+    // without one tells it nothing, so data whose length is not known
+    // before it is written goes without the pair.
     const LONG length = pdlDataLength(count, bytesPerItem, filterSet, extra);
-    if (length < 0) return pdlFormat(pdev, "%%%%BeginData\n") >= 0;
+    if (length < 0) return TRUE;
+    // A DSC comment is a line of its own: readers look for it at a line's start.
+    if (lineOpen && pdlFormat(pdev, "\n") < 0) return FALSE;
     const bool binary = filterSet != kDataHex && (filterSet & kDataBinary);
-    return pdlFormat(pdev, binary ? "%%%%BeginData: %d Binary Bytes\n" : "%%%%BeginData: %d Ascii Bytes\n", length) >= 0;
+    if (pdlFormat(pdev, binary ? "%%%%BeginData: %d Binary Bytes\n" : "%%%%BeginData: %d Ascii Bytes\n", length) < 0)
+        return FALSE;
+    pdev->fDataBracketOpen = 1;
+    return TRUE;
 }
 
 BOOL pdlEndData(PdlPdev* pdev) noexcept {
-    if (!dataComments(pdev)) return TRUE;
+    if (!pdev->fDataBracketOpen) return TRUE;
+    pdev->fDataBracketOpen = 0;
     return pdlFormat(pdev, "\n%%%%EndData\n") >= 0;
 }
 

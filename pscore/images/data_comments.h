@@ -1,6 +1,7 @@
 // The DSC brackets of a block of data: "%%BeginData:" with the length in
-// characters where it can be known before the data is written, and
-// "%%EndData". Written only with fDSC 2 or more.
+// characters and "%%EndData", for data whose length is known before it is
+// written (none for compressed or ASCII85 data). Written only with fDSC 2
+// or more.
 #pragma once
 
 #include "pdev/pdl_pdev.h"
@@ -18,7 +19,10 @@ inline constexpr LONG kDataBinary = 0x100;
 // none can be stated (compressed, quoted or ASCII85 data).
 LONG pdlDataLength(LONG count, LONG bytesPerItem, LONG filterSet, LONG extra) noexcept;
 
-BOOL pdlBeginData(PdlPdev* pdev, LONG count, LONG bytesPerItem, LONG filterSet, LONG extra) noexcept;
+// lineOpen: the text before the comment does not end its line.
+BOOL pdlBeginData(PdlPdev* pdev, LONG count, LONG bytesPerItem, LONG filterSet, LONG extra,
+                  bool lineOpen = false) noexcept;
+// Closes the bracket pdlBeginData opened, if it opened one.
 BOOL pdlEndData(PdlPdev* pdev) noexcept;
 
 }  // namespace pscore

@@ -72,12 +72,12 @@ BOOL pdlWriteColorSpace(PdlPdev* pdev, LONG colourSpace, bool greyPage, LONG bit
 }
 
 BOOL pdlWriteImageOperator(PdlPdev* pdev, LONG kind, LONG width, LONG height, LONG components, LONG bits,
-                           DWORD encoding) noexcept {
+                           DWORD encoding, bool lineOpen) noexcept {
     const char* op = kind == kImageMask ? "imsk\n" : "di\n";
     const LONG extra = kind == kImageMask ? 5 : 3;
     const DWORD stages = encoding & (kImageRunLength | kImageAscii85 | kImageQuoting | kImageLzw | kImageDct | kImageFlate);
     const LONG filterSet = stages ? static_cast<LONG>(stages) : kDataBinary;
-    return pdlBeginData(pdev, height, rowBytes(width, components, bits), filterSet, extra) && put(pdev, op);
+    return pdlBeginData(pdev, height, rowBytes(width, components, bits), filterSet, extra, lineOpen) && put(pdev, op);
 }
 
 BOOL pdlImageHeader(PdlPdev* pdev, const ImageGeometry& g, const ImageDescription& d, DWORD encoding) noexcept {
@@ -92,7 +92,8 @@ BOOL pdlImageHeader(PdlPdev* pdev, const ImageGeometry& g, const ImageDescriptio
     return pdlFormat(pdev, "%d bi ", pdlImageProcIndex(encoding)) >= 0 &&
            pdlWriteColorSpace(pdev, d.colourSpace, d.greyPage, d.bitsPerComponent, d.palette, d.greyLevel, encoding,
                               rgbDct) &&
-           pdlWriteImageOperator(pdev, d.kind, g.width, g.height, d.components, d.bitsPerComponent, encoding);
+           pdlWriteImageOperator(pdev, d.kind, g.width, g.height, d.components, d.bitsPerComponent, encoding,
+                                 d.colourSpace == kSpaceNone);
 }
 
 }  // namespace pscore

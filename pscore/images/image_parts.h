@@ -57,8 +57,9 @@ BOOL pdlImageColorSetup(PdlPdev* pdev, LONG bitsPerPixel, XLATEOBJ* xlate, DWORD
 BOOL pdlWriteDecode(PdlPdev* pdev, LONG decode, LONG bits) noexcept;
 BOOL pdlWriteColorSpace(PdlPdev* pdev, LONG colourSpace, bool greyPage, LONG bits, const BYTE* palette,
                         LONG greyLevel, DWORD encoding, bool& rgbDct) noexcept;
+// lineOpen: the header's line is not ended yet (an image without a colour space).
 BOOL pdlWriteImageOperator(PdlPdev* pdev, LONG kind, LONG width, LONG height, LONG components, LONG bits,
-                           DWORD encoding) noexcept;
+                           DWORD encoding, bool lineOpen = false) noexcept;
 
 // The source rectangle and its placement.
 struct ImageGeometry {

@@ -343,8 +343,24 @@ TEST(DataComments, WrittenOnlyFromDscTwo) {
     }
 }
 
+// An image mask has no colour space to end the header's line: the data
+// comment still starts a line of its own.
+TEST(DataComments, StartTheirOwnLineAfterAHeaderWithoutColourSpace) {
+    ImagePdev t;
+    t.store(1103, 2);
+    ImageDescription d;
+    d.kind = kImageMask;
+    d.bitsPerComponent = 1;
+    ASSERT_TRUE(pdlImageHeader(&t.pdev, ImageGeometry{16, 2, RECTL{0, 0, 16, 2}}, d, 0));
+    const std::string text = t.text();
+    EXPECT_NE(text.find("bi \n%%BeginData: 9 Binary Bytes\nimsk\n"), std::string::npos) << text;
+    ASSERT_TRUE(pdlEndData(&t.pdev));
+    EXPECT_TRUE(t.text().ends_with("\n%%EndData\n"));
+}
+
 // Over real images: a stated length is the characters between the comment's
-// line and the line end before %%EndData.
+// line and the line end before %%EndData; data whose length cannot be
+// stated (compressed or ASCII85) goes without the pair.
 TEST(DataComments, StatedLengthsCountTheImageData) {
     for (LONG method : {4L, 0L, 2L, 3L, 1L}) {
         for (LONG protocol : {0L, 1L}) {
@@ -359,16 +375,17 @@ TEST(DataComments, StatedLengthsCountTheImageData) {
                                             encoding));
             const std::string text = t.text();
             const size_t begin = text.find("%%BeginData");
+            if (encoding != 0) {
+                EXPECT_EQ(begin, std::string::npos) << method << " " << protocol;
+                EXPECT_EQ(text.find("%%EndData"), std::string::npos) << method << " " << protocol;
+                continue;
+            }
             ASSERT_NE(begin, std::string::npos);
             const size_t dataStart = text.find('\n', begin) + 1;
             const size_t end = text.find("\n%%EndData\n", dataStart);
             ASSERT_NE(end, std::string::npos);
             const std::string comment = text.substr(begin, dataStart - begin);
-            if (encoding == 0) {
-                EXPECT_EQ(comment, "%%BeginData: " + std::to_string(end - dataStart) + " Binary Bytes\n");
-            } else {
-                EXPECT_EQ(comment, "%%BeginData\n") << method << " " << protocol;
-            }
+            EXPECT_EQ(comment, "%%BeginData: " + std::to_string(end - dataStart) + " Binary Bytes\n");
         }
     }
 }

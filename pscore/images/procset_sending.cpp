@@ -1,5 +1,6 @@
 // The drawing procsets, each sent once per job state: the flag it sets is
 // cleared again when a FontSV restore or a page's own save discards it.
+// Each page that asks for one names it among its resources.
 #include "access/settings_by_id.h"
 #include "gstate/graphics_state.h"
 #include "images/image_writer.h"
@@ -30,9 +31,15 @@ BOOL pdlEnsureProcsets(PdlPdev* pdev, DWORD mask) noexcept {
     if (!gs) return FALSE;
     const TemplateSettings live{pdev->prefix.pDevmode, pdev->prefix.iSettingsSize};
     for (const DrawingProcset& p : kDrawingProcsets) {
-        if (!(mask & p.mask) || (gs->procsetsSent & p.sentFlag)) continue;
+        if (!(mask & p.mask)) continue;
         PdevTemplateHost host(*pdev);
-        if (!host.writeProcset(p.resource, live)) return FALSE;
+        // A procset sent on an earlier page is one this page uses as well.
+        if (gs->procsetsSent & p.sentFlag) {
+            host.noteProcsetUse(p.resource, live);
+            continue;
+        }
+        // Sent amid the drawing: its bracket's comment starts a line of its own.
+        if (!host.write("\n", 1) || !host.writeProcset(p.resource, live)) return FALSE;
         gs->procsetsSent |= p.sentFlag;
     }
     return TRUE;

@@ -40,6 +40,9 @@ void exchangeJobState(PdlPdev& a, PdlPdev& b) {
     swap(a.iPostScriptEscape, b.iPostScriptEscape);
     swap(a.iOutputProtocol, b.iOutputProtocol);
     swap(a.iOutputMode, b.iOutputMode);
+    swap(a.fApplicationDrawingOpen, b.fApplicationDrawingOpen);
+    swap(a.fApplicationOwnsProcset, b.fApplicationOwnsProcset);
+    swap(a.fApplicationLineOpen, b.fApplicationLineOpen);
     swap(a.iDefaultOutputMode, b.iDefaultOutputMode);
     swap(a.pSetupDone, b.pSetupDone);
     swap(a.fSetupDone, b.fSetupDone);

@@ -20,6 +20,7 @@ namespace {
 void bindOutputHooks(PdlPdev* pdev) noexcept {
     pdlBindPageBegin(pdev);
     pdev->pfnWriteBracketProcs = escapes::pdlWriteBracketProcs;
+    pdev->pfnApplicationDrawing = escapes::pdlApplicationDrawing;
 }
 
 // The device fonts text output marked as used, by their PostScript names.

@@ -36,13 +36,26 @@ BOOL beginDocumentComment(PdlPdev* pdev) {
     return documentComments(pdev) ? emit(pdev, "%%BeginDocument: Postscript_Data\n") : TRUE;
 }
 
-BOOL endDocumentComment(PdlPdev* pdev) { return documentComments(pdev) ? emit(pdev, "%%EndDocument\n") : TRUE; }
+// The comment starts its own line, whatever the application's data ended with.
+BOOL endDocumentComment(PdlPdev* pdev) {
+    if (!documentComments(pdev)) return TRUE;
+    return emit(pdev, pdev->fApplicationLineOpen ? "\n%%EndDocument\n" : "%%EndDocument\n");
+}
+
+// In an application's PostScript job the driver's drawing runs in a context
+// of its own between the application's data: its procset, its dictionary
+// and the device's coordinates. The pass-through closes it before the
+// application's data; an EPS the driver places runs inside it.
+BOOL applicationDrawing(PdlPdev* pdev, BOOL open) {
+    if (!(pdev->flags & kJobAppPostScript) || !pdev->pfnApplicationDrawing) return TRUE;
+    return pdev->pfnApplicationDrawing(pdev, open);
+}
 
 // The emission of one mode change; the new mode is already recorded.
 BOOL emitSwitch(PdlPdev* pdev, LONG from, LONG to) {
     switch (from * 4 + to) {
         case 0 * 4 + 1: return openBracket(pdev) && beginDocumentComment(pdev);
-        case 1 * 4 + 0: return endDocumentComment(pdev) && closeBracket(pdev);
+        case 1 * 4 + 0: return endDocumentComment(pdev) && closeBracket(pdev) && applicationDrawing(pdev, TRUE);
         case 1 * 4 + 2: return closeBracket(pdev);
         case 2 * 4 + 0: return endDocumentComment(pdev);
         case 2 * 4 + 1: return openBracket(pdev);

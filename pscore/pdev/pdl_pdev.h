@@ -166,6 +166,7 @@ struct PdlPdev {
 
     LONG fEndOfSetup;
     LONG fPageHeadWritten;  // the page's DSC comment is out (for the page being begun)
+    LONG fDataBracketOpen;  // a "%%BeginData:" is out and waits for its "%%EndData"
     LONG textDownloadThresholds[2];
 
     // Page counters.
@@ -185,6 +186,13 @@ struct PdlPdev {
     // Writes the pass-through bracket procedures for the kept page rectangle
     // and transform; bound with pfnBeginPage. Null: no bracket can open.
     BOOL (*pfnWriteBracketProcs)(PdlPdev* pdev) noexcept;
+    // Opens (open TRUE) or closes the context of the driver's own drawing
+    // amid an application's PostScript job; bound with pfnBeginPage. Null:
+    // the drawing goes out as it is.
+    BOOL (*pfnApplicationDrawing)(PdlPdev* pdev, BOOL open) noexcept;
+    LONG fApplicationDrawingOpen;  // that context is open
+    LONG fApplicationOwnsProcset;  // the application downloaded the procset (DOWNLOADHEADER) and begins it itself
+    LONG fApplicationLineOpen;     // the application's last data did not end its line
 
     // Job and page control.
     LONG fSetupDone;         // the document setup ran in this document

@@ -1,6 +1,6 @@
 // The DSC comments of fonts: the brackets around a downloaded font program,
-// the announcement of a device font the job uses, and the trailer's lists
-// of the fonts the job needs and supplies. Every name goes out in its safe
+// the announcement of a device font the job uses, the trailer's lists of
+// the fonts the job needs and supplies, and the resources each page uses. Every name goes out in its safe
 // form: device-font names come from the font database, downloaded names
 // from font files, and a name must not end its comment line or add an
 // operator.
@@ -13,6 +13,7 @@
 #include "templates/template_dsl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -39,18 +40,53 @@ bool fontDownloadDocument(const PdlPdev* pdev) {
     return live.buffer && tplReadSetting(live, tpl::at("fDownloadingFont")) != 0;
 }
 
-// "%%+ " lines of the names' safe forms, each once, in the names' order.
-void appendList(std::string& out, const std::vector<std::string>& names) {
+// The names' safe forms, each once, in the names' order.
+std::vector<std::string> safeNames(const std::vector<std::string>& names) {
     std::vector<std::string> listed;
     for (const std::string& name : names) {
         SafeName safe(name.c_str());
         if (!safe.text[0] || std::find(listed.begin(), listed.end(), safe.text) != listed.end()) continue;
         listed.emplace_back(safe.text);
-        out.append("%%+ ").append(safe.text).append("\n");
     }
+    return listed;
+}
+
+// "%%+ " lines of the names' safe forms, each once, in the names' order.
+void appendList(std::string& out, const std::vector<std::string>& names) {
+    for (const std::string& name : safeNames(names)) out.append("%%+ ").append(name).append("\n");
+}
+
+void appendResources(std::vector<std::string>& out, const std::vector<std::string>& names) {
+    for (const std::string& name : safeNames(names)) out.push_back("font " + name);
 }
 
 }  // namespace
+
+void pdlNotePageResource(PdlPdev* pdev, std::string_view resource) noexcept {
+    PdevTemplateState* state = pdevTemplateState(pdev);
+    if (!state || resource.empty()) return;
+    auto& list = state->pageResources;
+    try {
+        if (std::find(list.begin(), list.end(), resource) == list.end()) list.emplace_back(resource);
+    } catch (const std::bad_alloc&) {
+        // The page's list goes without it; nothing else depends on it.
+    }
+}
+
+void pdlNotePageFont(PdlPdev* pdev, const char* name) noexcept {
+    SafeName safe(name);
+    if (!safe.text[0]) return;
+    char resource[sizeof "font " + kMaxPsFontName];
+    std::snprintf(resource, sizeof resource, "font %s", safe.text);
+    pdlNotePageResource(pdev, resource);
+}
+
+void pdlClearPageResources(PdlPdev* pdev) noexcept {
+    if (PdevTemplateState* state = pdevTemplateState(pdev)) {
+        state->pageResources.clear();
+        state->pageProcsets = 0;
+    }
+}
 
 void pdlAddSuppliedFont(PdlPdev* pdev, const char* name) noexcept {
     PdevTemplateState* state = pdevTemplateState(pdev);
@@ -85,9 +121,25 @@ BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept {
     }
 }
 
+// Every font the job brackets is one it supplies, sub-fonts and incremental
+// sections alike, and one the page it lies in uses.
+void pdlFontResources(PdlPdev* pdev, std::vector<std::string>& needed, std::vector<std::string>& supplied) noexcept {
+    if (!pdev) return;
+    try {
+        std::vector<std::string> deviceFonts;
+        pdlTemplateHooks().neededDeviceFonts(pdev, deviceFonts);
+        appendResources(needed, deviceFonts);
+        if (PdevTemplateState* state = pdevTemplateState(pdev)) appendResources(supplied, state->supplied.newestFirst());
+    } catch (const std::bad_alloc&) {
+        // The lists end with what fitted.
+    }
+}
+
 BOOL pdlBeginFontBracket(PdlPdev* pdev, const char* name) noexcept {
     if (!pdev) return FALSE;
     SafeName safe(name);
+    pdlAddSuppliedFont(pdev, name);
+    pdlNotePageFont(pdev, name);
     // A failed write is kept and refuses the rest: the last one answers for all.
     if (!fontDownloadDocument(pdev)) pdlFormat(pdev, "/%s addfontnm tsg", safe.text);
     return pdlFormat(pdev, "\n%%%%BeginFont: %s\n", safe.text) >= 0;
@@ -103,6 +155,7 @@ BOOL pdlEndFontBracket(PdlPdev* pdev) noexcept {
 BOOL pdlIncludeFont(PdlPdev* pdev, const char* name) noexcept {
     if (!pdev) return FALSE;
     SafeName safe(name);
+    pdlNotePageFont(pdev, name);
     return pdlFormat(pdev, "%%%%IncludeFont: %s\n", safe.text) >= 0;
 }
 

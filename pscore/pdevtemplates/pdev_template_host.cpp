@@ -82,25 +82,56 @@ bool PdevTemplateHost::writeProcset(WORD id, const TemplateSettings& settings) {
     return true;
 }
 
+void PdevTemplateHost::noteProcsetUse(WORD id, const TemplateSettings& settings) {
+    // Drawing asks for its procsets at every call: the lookup runs once a page.
+    PdevTemplateState* state = pdevTemplateState(&pdev_);
+    if (!state || id >= 32 || (state->pageProcsets & (1u << id))) return;
+    state->pageProcsets |= 1u << id;
+    const std::optional<std::string_view> text = findResource(id, settings);
+    const std::optional<std::string> resource = text ? bracketedResource(*text) : std::nullopt;
+    if (resource) pdlNotePageResource(&pdev_, *resource);
+}
+
 void PdevTemplateHost::noteSuppliedResource(std::string_view text) {
     PdevTemplateState* state = pdevTemplateState(&pdev_);
     std::optional<std::string> resource = bracketedResource(text);
     if (!state || !resource) return;
     auto& list = state->suppliedResources;
+    pdlNotePageResource(&pdev_, *resource);
     if (std::find(list.begin(), list.end(), *resource) == list.end()) list.push_back(std::move(*resource));
 }
 
-// The trailer's lists: resources always, since the header announces them;
-// fonts with the DSC comments on.
+namespace {
+
+const char* mainProcset(const TemplateSettings& settings) {
+    return tplEpsOrMacro(settings) ? "procset ZEL_EPS_97" : "procset ZEL_PS_97";
+}
+
+}  // namespace
+
+// The trailer's lists: resources always, since the header announces them,
+// fonts among them; the font lists of their own with the DSC comments on.
 bool PdevTemplateHost::documentLists(const TemplateSettings& settings) {
-    std::vector<std::string> needed;
-    if (tplReadSetting(settings, at("fSendHeader")) == 0)
-        needed.push_back(tplEpsOrMacro(settings) ? "procset ZEL_EPS_97" : "procset ZEL_PS_97");
-    PdevTemplateState* state = pdevTemplateState(&pdev_);
-    std::string text = documentResourceComments(needed, state ? std::span<const std::string>(state->suppliedResources)
-                                                               : std::span<const std::string>());
+    std::vector<std::string> needed, supplied;
+    if (tplReadSetting(settings, at("fSendHeader")) == 0) needed.push_back(mainProcset(settings));
+    if (PdevTemplateState* state = pdevTemplateState(&pdev_)) supplied = state->suppliedResources;
+    pdlFontResources(&pdev_, needed, supplied);
+    std::string text = documentResourceComments(needed, supplied);
     if (!write(text.data(), static_cast<DWORD>(text.size()))) return false;
     return tplReadSetting(settings, at("fDSC")) == 0 || pdlWriteDocumentFonts(&pdev_);
+}
+
+// The page trailer's list: the main procset, whose procedures every page
+// calls, then what the page used, in the order it first used it.
+bool PdevTemplateHost::pageLists(const TemplateSettings& settings) {
+    std::vector<std::string> used{mainProcset(settings)};
+    if (PdevTemplateState* state = pdevTemplateState(&pdev_)) {
+        for (const std::string& resource : state->pageResources)
+            if (std::find(used.begin(), used.end(), resource) == used.end()) used.push_back(resource);
+    }
+    pdlClearPageResources(&pdev_);
+    std::string text = resourceListComment("%%PageResources:", used);
+    return write(text.data(), static_cast<DWORD>(text.size()));
 }
 
 bool PdevTemplateHost::writeFormat(WORD id, std::span<const LONG> values, const TemplateSettings& settings) {
@@ -169,6 +200,8 @@ bool PdevTemplateHost::ownFragment(DWORD number, const TemplateSettings& setting
         return overlayFormStart(settings);
     case 14:
         return documentLists(settings);
+    case kFragmentPageResources:
+        return pageLists(settings);
     case 15:
         return pdlFlushFilters(&pdev_) && pdlSpoolFlush(&pdev_);
     case 16: {
@@ -210,9 +243,12 @@ bool PdevTemplateHost::overlayFormStart(const TemplateSettings& settings) {
 
 bool PdevTemplateHost::fragment(DWORD number, const TemplateSettings& settings) {
     FragmentState st = fragmentState(settings);
+    const bool pageHeadBefore = st.pageHeadWritten;
     Fragments out(*this, settings);
     FragmentResult r = writeFragment(number, settings, st, out);
     keepFragmentState(st);
+    // The page's "%%Page:" opens its section: nothing of it is used yet.
+    if (!pageHeadBefore && st.pageHeadWritten) pdlClearPageResources(&pdev_);
     if (r == FragmentResult::NotHere) return ownFragment(number, settings);
     return r == FragmentResult::Written && !failed_;
 }

@@ -37,6 +37,8 @@ public:
 
     // A procset's text written in mode 0; false when missing or not written.
     bool writeProcset(WORD id, const TemplateSettings& settings);
+    // The page being written uses the procset, sent before or not.
+    void noteProcsetUse(WORD id, const TemplateSettings& settings);
     // A format resource filled with values; false when missing, not matching or not written.
     bool writeFormat(WORD id, std::span<const LONG> values, const TemplateSettings& settings);
 
@@ -47,6 +49,7 @@ private:
     bool ownFragment(DWORD number, const TemplateSettings& settings);
     void noteSuppliedResource(std::string_view text);
     bool documentLists(const TemplateSettings& settings);
+    bool pageLists(const TemplateSettings& settings);
     bool overlayFormStart(const TemplateSettings& settings);
     FragmentState fragmentState(const TemplateSettings& settings);
     void keepFragmentState(const FragmentState& state);

@@ -63,6 +63,7 @@ BOOL pdlTemplatesReset(PdlPdev* to, const PdlPdev* from) noexcept {
     try {
         target->supplied = source->supplied;
         target->suppliedResources = source->suppliedResources;
+        target->pageResources = source->pageResources;
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

@@ -1,6 +1,7 @@
 // The template state a device record keeps behind PdlPdev::pSnapshots: the
-// settings snapshots that spool records replay, the supplied-font list and
-// the one-time "/Acrobat true def" mark.
+// settings snapshots that spool records replay, the supplied-font and
+// resource lists, the resources of the page being written and the one-time
+// "/Acrobat true def" mark.
 #pragma once
 
 #include "pdev/pdl_pdev.h"
@@ -22,6 +23,8 @@ struct PdevTemplateState {
     std::vector<SettingsSnapshot*> stack;  // references, bottom first
     SuppliedFonts supplied;
     std::vector<std::string> suppliedResources;  // "type name ..." of each resource bracket sent, once
+    std::vector<std::string> pageResources;  // "type name ..." of what the page being written uses, once
+    DWORD pageProcsets = 0;                  // bit n: procset n is among them
     bool acrobatWritten = false;
 };
 

@@ -8,6 +8,7 @@
 #include "templates/template_run.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pscore {
@@ -124,6 +125,9 @@ void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept;
 // "%%DocumentSuppliedFonts:" with the supplied list; each name in its safe
 // form, once.
 BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept;
+// The same fonts as resources ("font Name", safe forms, each once) for the
+// trailer's resource lists: needed device fonts, then supplied fonts.
+void pdlFontResources(PdlPdev* pdev, std::vector<std::string>& needed, std::vector<std::string>& supplied) noexcept;
 
 // The brackets of a downloaded font program: "%%BeginFont:" and "%%EndFont",
 // with the font remembered for "flushfonts" and defined in global VM
@@ -132,6 +136,15 @@ BOOL pdlBeginFontBracket(PdlPdev* pdev, const char* name) noexcept;
 BOOL pdlEndFontBracket(PdlPdev* pdev) noexcept;
 // "%%IncludeFont:" for a device font the job uses.
 BOOL pdlIncludeFont(PdlPdev* pdev, const char* name) noexcept;
+
+// ---- The page's resources ----
+// What the page being written uses, for its trailer's "%%PageResources:":
+// a resource by its "type name ..." text, a font by its name (in its safe
+// form); each once a page.
+void pdlNotePageResource(PdlPdev* pdev, std::string_view resource) noexcept;
+void pdlNotePageFont(PdlPdev* pdev, const char* name) noexcept;
+// A new page begins: nothing of it is used yet.
+void pdlClearPageResources(PdlPdev* pdev) noexcept;
 
 // ---- What the owners of the device record's other state bind ----
 

@@ -340,11 +340,14 @@ TEST(PdevTemplateFonts, TrailerListsNeededAndSuppliedFontsOnce) {
     t.set(at("fDSC"), 1);
     static constexpr TemplateItem kProgram[] = {fragment<14>(), end()};
     ASSERT_EQ(pdlRunTemplateLive(t.pdev, kProgram), TemplateRunResult::Ended);
-    // Without the main procset in the prolog the job needs it.
+    // Without the main procset in the prolog the job needs it; the fonts are
+    // resources too. Names from the database and from font files come out in
+    // their safe form, each once.
     const std::string kResources = "%%DocumentNeededResources: procset ZEL_PS_97\n%%DocumentSuppliedResources:\n";
-    // Names from the database and from font files come out in their safe form, each once.
-    EXPECT_EQ(t.text(), kResources + "%%DocumentNeededFonts:\n%%+ Courier\n%%+ Bad*Namekshowpage\n"
-                                     "%%DocumentSuppliedFonts:\n%%+ Evil_*x*\n%%+ TT2\n%%+ TT1\n");
+    EXPECT_EQ(t.text(), "%%DocumentNeededResources: procset ZEL_PS_97\n%%+ font Courier\n%%+ font Bad*Namekshowpage\n"
+                        "%%DocumentSuppliedResources: font Evil_*x*\n%%+ font TT2\n%%+ font TT1\n"
+                        "%%DocumentNeededFonts:\n%%+ Courier\n%%+ Bad*Namekshowpage\n"
+                        "%%DocumentSuppliedFonts:\n%%+ Evil_*x*\n%%+ TT2\n%%+ TT1\n");
 
     TemplatePdev u;  // binds the tests' owners again: the device fonts come back
     pdlSetTemplateHooks({testing::no_owners::noFragment, testing::no_owners::noReset, twoDeviceFonts});
@@ -402,7 +405,37 @@ TEST(PdevTemplateFonts, ResetKeepsWhatTheDocumentSupplied) {
     static constexpr TemplateItem kProgram[] = {fragment<14>(), end()};
     ASSERT_EQ(pdlRunTemplateLive(after.pdev, kProgram), TemplateRunResult::Ended);
     EXPECT_EQ(after.text(), "%%DocumentNeededResources:\n%%DocumentSuppliedResources: procset ZEL_PS_97\n"
+                            "%%+ font TT2\n%%+ font TT1\n"
                             "%%DocumentNeededFonts:\n%%DocumentSuppliedFonts:\n%%+ TT2\n%%+ TT1\n");
+}
+
+// Every font the job brackets is supplied, sub-fonts included, and named by
+// the page it lies in; the page's list is the main procset and what the
+// page used, each once, and starts empty on the next page.
+TEST(PdevTemplateFonts, BracketedFontsAreSuppliedAndNamedByTheirPage) {
+    TemplatePdev t;
+    t.set(at("fDSC"), 1);
+    ASSERT_TRUE(pdlBeginFontBracket(t.pdev, "Big_000"));
+    ASSERT_TRUE(pdlEndFontBracket(t.pdev));
+    ASSERT_TRUE(pdlBeginFontBracket(t.pdev, "Big"));
+    ASSERT_TRUE(pdlEndFontBracket(t.pdev));
+    pdlNotePageResource(t.pdev, "file ZEL_WinNT_Utils 2.0 0");
+    pdlNotePageFont(t.pdev, "Big");
+    static constexpr TemplateItem kPageEnd[] = {fragment<kFragmentPageResources>(), end()};
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kPageEnd), TemplateRunResult::Ended);
+    EXPECT_TRUE(t.text().ends_with("%%PageResources: procset ZEL_PS_97\n%%+ font Big_000\n%%+ font Big\n"
+                                   "%%+ file ZEL_WinNT_Utils 2.0 0\n"))
+        << t.text();
+    const std::size_t before = t.text().size();
+    ASSERT_EQ(pdlRunTemplateLive(t.pdev, kPageEnd), TemplateRunResult::Ended);
+    EXPECT_EQ(t.text().substr(before), "%%PageResources: procset ZEL_PS_97\n");
+    ASSERT_TRUE(pdlWriteDocumentFonts(t.pdev));
+    EXPECT_TRUE(t.text().ends_with("%%DocumentSuppliedFonts:\n%%+ Big\n%%+ Big_000\n")) << t.text();
+    // EPS output calls the EPS procset.
+    TemplatePdev eps;
+    eps.set(at("iOutputDestination"), 1);
+    ASSERT_EQ(pdlRunTemplateLive(eps.pdev, kPageEnd), TemplateRunResult::Ended);
+    EXPECT_EQ(eps.text(), "%%PageResources: procset ZEL_EPS_97\n");
 }
 
 // After a sheet on A4 in a Letter document the device returns to Letter,

@@ -1,15 +1,13 @@
 #include "templates/document_resources.h"
 
 namespace pscore {
-namespace {
 
-void appendList(std::string& out, std::string_view comment, std::span<const std::string> resources) {
-    out += comment;
+std::string resourceListComment(std::string_view comment, std::span<const std::string> resources) {
+    std::string out(comment);
     for (std::size_t i = 0; i < resources.size(); ++i) out += (i == 0 ? " " : "%%+ ") + resources[i] + "\n";
     if (resources.empty()) out += "\n";
+    return out;
 }
-
-}  // namespace
 
 std::optional<std::string> bracketedResource(std::string_view text) {
     constexpr std::string_view kOpen = "%%BeginResource: ";
@@ -21,10 +19,8 @@ std::optional<std::string> bracketedResource(std::string_view text) {
 }
 
 std::string documentResourceComments(std::span<const std::string> needed, std::span<const std::string> supplied) {
-    std::string out;
-    appendList(out, "%%DocumentNeededResources:", needed);
-    appendList(out, "%%DocumentSuppliedResources:", supplied);
-    return out;
+    return resourceListComment("%%DocumentNeededResources:", needed) +
+           resourceListComment("%%DocumentSuppliedResources:", supplied);
 }
 
 }  // namespace pscore

@@ -13,6 +13,10 @@ namespace pscore {
 // ("%%BeginResource: type name ..."), or nothing.
 std::optional<std::string> bracketedResource(std::string_view text);
 
+// The comment with its first resource on its line and the others on "%%+"
+// lines.
+std::string resourceListComment(std::string_view comment, std::span<const std::string> resources);
+
 // "%%DocumentNeededResources:" and "%%DocumentSuppliedResources:", each
 // with its first resource on its line and the others on "%%+" lines.
 std::string documentResourceComments(std::span<const std::string> needed, std::span<const std::string> supplied);

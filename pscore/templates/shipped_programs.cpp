@@ -373,13 +373,12 @@ constexpr TemplateItem kPageStart[] = {
 #undef MACRO_PAGE
 
 // The page trailer gives the list the page start announced "(atend)": the
-// procset whose procedures the page calls. It sits where that comment sits,
-// inside the page's compressed text when there is one.
-constexpr TemplateItem kPageProcset[] = {text<"procset ZEL_PS_97\n">(), ret()};
-constexpr TemplateItem kPageProcsetEps[] = {text<"procset ZEL_EPS_97\n">(), ret()};
+// procset whose procedures the page calls, and the fonts and resources the
+// page used. It sits where that comment sits, inside the page's compressed
+// text when there is one.
 constexpr TemplateItem kPageEnd[] = {
     text<"rsej\n">(), fragment<11>(),
-    text<"%%PageTrailer\n%%PageResources: ">(), when<kRule<NOT_EPS>, kPageProcset, kPageProcsetEps>(),
+    text<"%%PageTrailer\n">(), fragment<kFragmentPageResources>(),
     when<kCompressPage, kFragment17>(), text<"initgraphics\n", X>(), end()};
 constexpr TemplateItem kSheetEnd[] = {when<kRule<NONZERO("iInsertedBlankPage")>, kNegativeIfSet>(), end()};
 

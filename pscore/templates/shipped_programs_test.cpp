@@ -413,17 +413,18 @@ TEST(ShippedPrograms, PageStartAndEndCompressTheirContent) {
     EXPECT_EQ(host.out, "%%Page:1 1\n<F16>\n%%PageResources: (atend)\n1 #C\n<F8>doForm\n");
     host.out.clear();
     tplRun(host, shippedPrograms().pageEnd, image.settings());
-    EXPECT_EQ(host.out, "rsej\n<F11>%%PageTrailer\n%%PageResources: procset ZEL_PS_97\n<F17>initgraphics\n");
+    EXPECT_EQ(host.out, "rsej\n<F11>%%PageTrailer\n<F21><F17>initgraphics\n");
 }
 
-// The page trailer names the procset the page calls: the EPS one in EPS output.
-TEST(ShippedPrograms, PageTrailerNamesTheProcsetThePageCalls) {
+// The page trailer's list of what the page used is the device record's
+// (fragment 21), in EPS output as well.
+TEST(ShippedPrograms, PageTrailerListsWhatThePageUsed) {
     SettingsImage image;
     setDefaults(image);
     image.set(at("iOutputDestination"), 1);
     StringHost host(image);
     tplRun(host, shippedPrograms().pageEnd, image.settings());
-    EXPECT_EQ(host.out, "rsej\n<F11>%%PageTrailer\n%%PageResources: procset ZEL_EPS_97\n");
+    EXPECT_EQ(host.out, "rsej\n<F11>%%PageTrailer\n<F21>");
 }
 
 TEST(ShippedPrograms, EventTable) {

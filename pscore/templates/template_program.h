@@ -80,9 +80,12 @@ struct IfOperand {
     const TemplateItem* ifFalse;
 };
 enum FragmentFlag : DWORD { kFragmentNotInEps = 0x400 };
+// The generator's own fragment past the computed ones: the page trailer's
+// "%%PageResources:" list of what the page used.
+inline constexpr DWORD kFragmentPageResources = 21;
 struct FragmentOperand {
     DWORD reserved0, reserved1;
-    DWORD number;  // 0-20
+    DWORD number;  // 0-20, or kFragmentPageResources
     DWORD flags;
 };
 struct ModuleCallOperand {

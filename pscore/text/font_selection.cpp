@@ -87,6 +87,7 @@ bool selectDeviceFont(PdlPdev* pdev, FONTOBJ* pfo, TextRunState& run, bool chang
             pdlBitsSet(fonts->pIncludedFonts, n);
         }
         pdlBitsSet(fonts->pNeededFonts, n);
+        pdlNotePageFont(pdev, pdlRecordPsName(record));
         pdlBoundedCopy(text.szFontName, pdlRecordPsName(record), sizeof text.szFontName);
         text.szFontPsName[0] = 0;
     }

@@ -58,6 +58,31 @@ const CheckCase kCheckCases[] = {
     {{{"iScaleFactor", 49}}, false, "is not between 50 and 400"},
     {{{"iPosterOverlap", 150}}, true, ""},
     {{{"iPosterOverlap", 151}}, false, "is not between 0 and 150"},
+    // PostScript output fields of the printing preferences, against the values they offer.
+    {{{"iDSDownloadFontFmt", 0}}, true, ""},
+    {{{"iDSDownloadFontFmt", 1}}, true, ""},
+    {{{"iDSDownloadFontFmt", 2}}, true, ""},
+    {{{"iDSDownloadFontFmt", 3}}, false, "iDSDownloadFontFmt=3 is not between 0 and 2"},
+    {{{"fDSC", 2}}, true, ""},
+    {{{"fDSC", 0}}, true, ""},
+    {{{"fDSC", 3}}, false, "fDSC=3 is not between 0 and 2"},
+    {{{"fDSC", -1}}, false, "is not between 0 and 2"},
+    {{{"fPerPage", 1}}, true, ""},
+    {{{"fPerPage", 2}}, false, "is not between 0 and 1"},
+    {{{"fLZW", 1}}, true, ""},
+    {{{"fLZW", 3}}, false, "fLZW=3 is not between 0 and 2"},
+    {{{"fCompressBitmaps", 0}}, true, ""},
+    {{{"fCompressBitmaps", 2}}, false, "is not between 0 and 1"},
+    {{{"iBitmapCompression", 3}}, true, ""},
+    {{{"iBitmapCompression", 4}}, false, "iBitmapCompression=4 is not between 0 and 3"},
+    {{{"iJPEGCompression", 5}}, true, ""},
+    {{{"iJPEGCompression", 6}}, false, "is not between 0 and 5"},
+    {{{"iFlateCompressionLevel", 9}}, true, ""},
+    {{{"iFlateCompressionLevel", 0}}, false, "is not between 1 and 9"},
+    {{{"JPEGQuality", 10}}, true, ""},
+    {{{"JPEGQuality", 101}}, false, "is not between 10 and 100"},
+    {{{"fSendHeader", 0}, {"fErrHandler", 0}, {"fPassThrough", 0}, {"iTokenisedPS", 1}}, true, ""},
+    {{{"iTokenisedPS", 2}}, false, "is not between 0 and 1"},
 };
 
 class PrintSettings : public ::testing::Test {
@@ -95,14 +120,17 @@ TEST_F(PrintSettings, PrivateFieldsAreKeptApart) {
     CheckedSettings checked;
     std::string error;
     ASSERT_TRUE(checkFieldSettings(kVxT710, u"NORVA VX-T710 PS",
-                                   {{"iJFOption", 1}, {"dmCopies", 2}, {"iMultiImage", 3}, {"iJFOption", 2}}, checked, error))
+                                   {{"iJFOption", 1}, {"dmCopies", 2}, {"iMultiImage", 3}, {"iJFOption", 2}, {"fDSC", 2}},
+                                   checked, error))
         << error;
     EXPECT_EQ(checked.devmode.dmFields, static_cast<DWORD>(DM_COPIES));
-    ASSERT_EQ(checked.privateSettings.size(), 2u) << "a field set twice is set once, to the last value";
+    ASSERT_EQ(checked.privateSettings.size(), 3u) << "a field set twice is set once, to the last value";
     EXPECT_EQ(checked.privateSettings[0].code, ds::devmodeCode("iMultiImage"));
     EXPECT_EQ(checked.privateSettings[0].value, 3);
     EXPECT_EQ(checked.privateSettings[1].code, ds::devmodeCode("iJFOption"));
     EXPECT_EQ(checked.privateSettings[1].value, 2);
+    EXPECT_EQ(checked.privateSettings[2].code, ds::devmodeCode("fDSC"));
+    EXPECT_EQ(checked.privateSettings[2].value, 2);
 }
 
 struct ParseCase {
@@ -128,6 +156,8 @@ const ParseCase kParseCases[] = {
     {"iJFOption=1", true, ""},
     {"iMultiImage=x", false, "is not a number"},
     {"iFoo=1", false, "iJFOption iMultiImage iPageLayout iBorderType iPrnOrder iScalePosition iScaleFactor iPosterOverlap"},
+    {"iFoo=1", false, "iDSDownloadFontFmt fDSC fPerPage"},
+    {"fDSC=2", true, ""},
 };
 
 TEST(PrintArguments, FieldSettingsParse) {

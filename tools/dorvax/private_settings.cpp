@@ -1,6 +1,7 @@
 #include "private_settings.h"
 
 #include <settings/finishing_choices.h>
+#include <settings/output_choices.h>
 #include <settings/setting_codes.h>
 #include <win/spooler.h>
 
@@ -10,8 +11,16 @@
 namespace dorvax {
 namespace {
 
+// A model's private choices: its job finishing fields, then the output ones.
+std::vector<ds::FinishingChoice> choicesOf(INT modelIndex) {
+    std::vector<ds::FinishingChoice> choices = ds::finishingChoices(modelIndex);
+    const std::vector<ds::FinishingChoice>& output = ds::outputChoices();
+    choices.insert(choices.end(), output.begin(), output.end());
+    return choices;
+}
+
 const std::vector<ds::FinishingChoice>& anyModelsChoices() {
-    static const std::vector<ds::FinishingChoice> choices = ds::finishingChoices(0);
+    static const std::vector<ds::FinishingChoice> choices = choicesOf(0);
     return choices;
 }
 
@@ -51,7 +60,7 @@ std::string privateFieldNames() {
 
 bool checkPrivateSetting(INT modelIndex, const std::string& name, LONG value, PrivateSetting& checked,
                          std::string& error) {
-    for (const ds::FinishingChoice& c : ds::finishingChoices(modelIndex)) {
+    for (const ds::FinishingChoice& c : choicesOf(modelIndex)) {
         if (c.name != name) continue;
         if (value < c.low || value > c.high) {
             error = name + "=" + std::to_string(value) + " is not between " + std::to_string(c.low) + " and " +

@@ -1,7 +1,10 @@
-// The job finishing fields `dorvax print --set` takes besides the public
-// ones (iJFOption, iMultiImage, ...): checked against the model's maps and
-// written into a private DEVMODE of the printer, which the driver then
-// merges and normalises as it does any application's.
+// The private fields `dorvax print --set` takes besides the public ones: the
+// job finishing fields (iJFOption, iMultiImage, ...), checked against the
+// model's maps, and the PostScript output fields of the printing
+// preferences (iDSDownloadFontFmt, fDSC, fLZW, iBitmapCompression, ...),
+// checked against the values they offer. They are written into a private
+// DEVMODE of the printer, which the driver then merges and normalises as it
+// does any application's.
 #pragma once
 
 #include <win/devmode.h>

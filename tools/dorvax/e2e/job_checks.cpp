@@ -3,12 +3,14 @@
 #include <dxtest/command.h>
 
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -200,6 +202,232 @@ std::vector<std::string> dscBracketFaults(const std::string& postScript) {
     }
     pageEnds();
     for (const std::string& kind : open) faults.push_back("%%Begin" + kind + " never ended");
+    return faults;
+}
+
+namespace {
+
+// The text of the zlib stream at `from`, and where the stream ends; nothing
+// when it does not inflate to its end.
+bool inflateAt(const std::string& text, std::size_t from, std::string& out, std::size_t& end) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + from));
+    z.avail_in = static_cast<uInt>(text.size() - from);
+    char chunk[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+    }
+    end = from + (text.size() - from - z.avail_in);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
+// The bytes of the ASCII85 text at `from` up to its "~>", and where the
+// text ends; false when it has no end.
+bool ascii85At(const std::string& text, std::size_t from, std::string& out, std::size_t& end) {
+    const std::size_t close = text.find("~>", from);
+    if (close == std::string::npos) return false;
+    unsigned long long group = 0;
+    int digits = 0;
+    for (std::size_t i = from; i < close; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 'z' && digits == 0) {
+            out.append(4, '\0');
+        } else if (c >= '!' && c <= 'u') {
+            group = group * 85 + (c - '!');
+            if (++digits == 5) {
+                for (int k = 3; k >= 0; --k) out += static_cast<char>((group >> (8 * k)) & 0xff);
+                group = 0;
+                digits = 0;
+            }
+        }
+    }
+    if (digits > 1) {
+        for (int k = digits; k < 5; ++k) group = group * 85 + 84;
+        for (int k = 0; k < digits - 1; ++k) out += static_cast<char>((group >> (8 * (3 - k))) & 0xff);
+    }
+    end = close + 2;
+    return true;
+}
+
+// The count of a "%%BeginData: N ... Bytes" line, or -1 (none, or lines).
+long long dataCount(const std::string& line) {
+    long long count = -1;
+    char unit[16] = {};
+    if (std::sscanf(line.c_str(), "%%%%BeginData: %lld %*s %15s", &count, unit) < 1) return -1;
+    return unit[0] == 0 || std::strcmp(unit, "Bytes") == 0 ? count : -1;
+}
+
+// A comment's list: the rest of its line and its "%%+ " lines, as a set.
+std::set<std::string> listAt(const std::vector<std::string>& ls, std::size_t i, std::size_t prefix) {
+    std::set<std::string> out;
+    auto add = [&](std::string item) {
+        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        if (!item.empty()) out.insert(item);
+    };
+    add(ls[i].substr(prefix));
+    for (std::size_t k = i + 1; k < ls.size() && ls[k].rfind("%%+", 0) == 0; ++k) add(ls[k].substr(3));
+    return out;
+}
+
+std::string joined(const std::set<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return "{" + out + "}";
+}
+
+// The last list a comment gives that is not "(atend)"; false when none.
+bool lastList(const std::vector<std::string>& ls, const std::string& comment, std::set<std::string>& out) {
+    bool found = false;
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+        if (ls[i].rfind(comment, 0) != 0 || ls[i].find("(atend)") != std::string::npos) continue;
+        out = listAt(ls, i, comment.size());
+        found = true;
+    }
+    return found;
+}
+
+// DSC keywords that must open a line wherever they stand.
+constexpr const char* kCommentWords[] = {"%%Begin", "%%End", "%%Include", "%%Page", "%%Trailer", "%%EOF",
+                                         "%%Document"};
+
+void midLineFaults(const std::string& text, std::vector<std::string>& faults) {
+    for (const char* word : kCommentWords) {
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') continue;
+            const std::size_t lineStart = text.rfind('\n', at);
+            const std::size_t lineEnd = text.find('\n', at);
+            faults.push_back("a DSC comment inside a line: " +
+                             text.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                         (lineEnd == std::string::npos ? text.size() : lineEnd) -
+                                             (lineStart == std::string::npos ? 0 : lineStart + 1)));
+        }
+    }
+}
+
+struct Defined {
+    std::set<std::string> fonts, resources;  // names; "type name ..." texts
+};
+
+// What the lines define outside included documents: "%%BeginFont:" and
+// "%%BeginResource:" brackets, and (with included) "%%IncludeFont:" and
+// "%%IncludeResource:" too, as resources.
+void definedIn(const std::vector<std::string>& ls, std::size_t from, std::size_t to, Defined& d, bool included) {
+    int documents = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::string& l = ls[i];
+        if (l.rfind("%%BeginDocument", 0) == 0) ++documents;
+        else if (l.rfind("%%EndDocument", 0) == 0 && documents > 0) --documents;
+        if (documents > 0) continue;
+        auto rest = [&](std::size_t n) {
+            std::string r = l.substr(n);
+            while (!r.empty() && r.front() == ' ') r.erase(0, 1);
+            return r;
+        };
+        if (l.rfind("%%BeginFont:", 0) == 0) d.fonts.insert(rest(12));
+        else if (l.rfind("%%BeginResource:", 0) == 0) d.resources.insert(rest(16));
+        else if (included && l.rfind("%%IncludeFont:", 0) == 0) d.fonts.insert(rest(14));
+        else if (included && l.rfind("%%IncludeResource:", 0) == 0) d.resources.insert(rest(18));
+    }
+}
+
+std::set<std::string> asResources(const Defined& d) {
+    std::set<std::string> out = d.resources;
+    for (const std::string& font : d.fonts) out.insert("font " + font);
+    return out;
+}
+
+void suppliedListFaults(const std::vector<std::string>& ls, std::set<std::string>& supplied,
+                        std::vector<std::string>& faults) {
+    Defined whole;
+    definedIn(ls, 0, ls.size(), whole, false);
+    std::set<std::string> fonts;
+    if (lastList(ls, "%%DocumentSuppliedFonts:", fonts) && fonts != whole.fonts)
+        faults.push_back("%%DocumentSuppliedFonts: " + joined(fonts) + " but the job defines " + joined(whole.fonts));
+    if (lastList(ls, "%%DocumentSuppliedResources:", supplied) && supplied != asResources(whole))
+        faults.push_back("%%DocumentSuppliedResources: " + joined(supplied) + " but the job defines " +
+                         joined(asResources(whole)));
+}
+
+void pageResourceFaults(const std::vector<std::string>& ls, const std::set<std::string>& known,
+                        std::vector<std::string>& faults) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < ls.size(); ++i)
+        if (ls[i].rfind("%%Page:", 0) == 0 || ls[i] == "%%Trailer") starts.push_back(i);
+    for (std::size_t p = 0; p + 1 < starts.size(); ++p) {
+        if (ls[starts[p]] == "%%Trailer") break;
+        std::set<std::string> listed;
+        bool found = false;
+        for (std::size_t i = starts[p]; i < starts[p + 1]; ++i) {
+            if (ls[i].rfind("%%PageResources:", 0) != 0 || ls[i].find("(atend)") != std::string::npos) continue;
+            listed = listAt(ls, i, 16);
+            found = true;
+        }
+        if (!found) continue;
+        Defined page;
+        definedIn(ls, starts[p], starts[p + 1], page, true);
+        for (const std::string& used : asResources(page))
+            if (!listed.count(used)) faults.push_back(ls[starts[p]] + " uses " + used + " but its %%PageResources: do not name it");
+        for (const std::string& name : listed)
+            if (!known.empty() && !known.count(name))
+                faults.push_back(ls[starts[p]] + " names " + name + ", which the job neither supplies nor needs");
+    }
+}
+
+}  // namespace
+
+std::string dscReadableText(const std::string& postScript) {
+    static const std::string kBinary = "currentfile /FlateDecode filter cvx exec\n";
+    static const std::string kAscii = "currentfile /ASCII85Decode filter /FlateDecode filter cvx exec\n";
+    std::string out;
+    std::size_t at = 0;
+    while (at < postScript.size()) {
+        const std::size_t lineEnd = postScript.find('\n', at);
+        const std::size_t next = lineEnd == std::string::npos ? postScript.size() : lineEnd + 1;
+        const std::string_view line(postScript.data() + at, next - at);
+        const bool binary = line == kBinary, ascii = line == kAscii;
+        if (binary || ascii) {
+            std::string packed, inflated;
+            std::size_t end = 0;
+            out.append(line);
+            const bool read = binary ? inflateAt(postScript, next, inflated, end)
+                                     : ascii85At(postScript, next, packed, end) &&
+                                           [&] {
+                                               std::size_t unused = 0;
+                                               return inflateAt(packed, 0, inflated, unused);
+                                           }();
+            if (!read) {
+                out.append(postScript, next, std::string::npos);
+                break;
+            }
+            out += dscReadableText(inflated);
+            at = end;
+            continue;
+        }
+        out += line;
+        at = next;
+        const long long count = line.starts_with("%%BeginData:") ? dataCount(std::string(line)) : -1;
+        if (count >= 0) at = std::min(postScript.size(), at + static_cast<std::size_t>(count));
+    }
+    return out;
+}
+
+std::vector<std::string> dscStructureFaults(const std::string& postScript) {
+    const std::string text = dscReadableText(postScript);
+    std::vector<std::string> faults = dscBracketFaults(text);
+    midLineFaults(text, faults);
+    const std::vector<std::string> ls = lines(text);
+    std::set<std::string> known;
+    suppliedListFaults(ls, known, faults);
+    std::set<std::string> needed;
+    if (lastList(ls, "%%DocumentNeededResources:", needed)) known.insert(needed.begin(), needed.end());
+    pageResourceFaults(ls, known, faults);
     return faults;
 }
 

@@ -35,6 +35,22 @@ std::vector<std::string> dscComments(const std::string& postScript);
 // "%%PageTrailer". One line a fault; none for a sound job.
 std::vector<std::string> dscBracketFaults(const std::string& postScript);
 
+// The job's text as a DSC reader that decodes it would read it: each
+// Flate-compressed stretch ("currentfile /FlateDecode filter cvx exec", or
+// its ASCII85 form) replaced by its text, and the data of each "%%BeginData:" of a stated
+// length left out.
+std::string dscReadableText(const std::string& postScript);
+
+// Everything a DSC reader may rely on, over the readable text: the bracket
+// faults above; a DSC comment that does not start its line; the trailer's
+// "%%DocumentSuppliedFonts:" and "%%DocumentSuppliedResources:" against the
+// fonts ("%%BeginFont:") and resources ("%%BeginResource:") the job
+// defines, outside included documents; each page's "%%PageResources:"
+// against the fonts and resources the page defines or includes, and
+// against what the job supplies or needs. One line a fault; none for a
+// sound job.
+std::vector<std::string> dscStructureFaults(const std::string& postScript);
+
 struct Rendering {
     int status = -1;
     std::string output;                           // Ghostscript's messages

@@ -181,7 +181,7 @@ void expectWellFormedComments(const std::string& postScript, int pages) {
     EXPECT_LT(position("%%Trailer"), position("%%+ procset ZEL_ErrHandler"));
     EXPECT_LT(position("%%Trailer"), position("%%DocumentNeededResources:"));
     EXPECT_LT(position("%%Pages: (atend)"), position("%%EndComments"));
-    EXPECT_EQ(dscBracketFaults(postScript), std::vector<std::string>{});
+    EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
 }
 
 // The bounding box in the sheet's default coordinates, inside the sheet.
@@ -552,7 +552,7 @@ TEST_F(InstalledPackage, PagesRenderAloneAndReversedAsInTheWholeJob) {
             const std::string what = std::string(mode.name) + (paperChange ? ", A4 from page 2" : "");
             std::string whole = printThreePages(printer, mode, paperChange);
             ASSERT_FALSE(whole.empty()) << what;
-            EXPECT_EQ(dscBracketFaults(whole), std::vector<std::string>{}) << what;
+            EXPECT_EQ(dscStructureFaults(whole), std::vector<std::string>{}) << what;
             std::vector<std::string> dsc = dscComments(whole);
             // The trailer lists what the document supplied, however often it was reset.
             EXPECT_NE(std::find(dsc.begin(), dsc.end(), "%%DocumentSuppliedResources: procset ZEL_PS_97"), dsc.end())
@@ -616,7 +616,7 @@ TEST_F(InstalledPackage, PrologBracketsBalanceWhateverTheHeaderHolds) {
             const DscMode mode{what.c_str(), {{kSendHeader, sendHeader}, {kErrHandler, errHandler}}, true};
             std::string job = printThreePages(printer, mode, false);
             ASSERT_FALSE(job.empty());
-            EXPECT_EQ(dscBracketFaults(job), std::vector<std::string>{});
+            EXPECT_EQ(dscStructureFaults(job), std::vector<std::string>{});
             std::vector<std::string> dsc = dscComments(job);
             auto has = [&](const std::string& line) { return std::find(dsc.begin(), dsc.end(), line) != dsc.end(); };
             EXPECT_EQ(has("%%BeginResource: procset ZEL_PS_97"), sendHeader != 0);
@@ -635,7 +635,7 @@ TEST_F(InstalledPackage, EpsOutputNamesOnlyWhatItDefines) {
     std::string job = printThreePages(u"NORVA VX-T710 PS", mode, false);
     ASSERT_FALSE(job.empty());
     EXPECT_EQ(job.rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u) << job.substr(0, 40);
-    EXPECT_EQ(dscBracketFaults(job), std::vector<std::string>{});
+    EXPECT_EQ(dscStructureFaults(job), std::vector<std::string>{});
     EXPECT_EQ(job.find("ZEL_PS_97"), std::string::npos);
     EXPECT_NE(job.find("ZEL_EPS_97 begin }"), std::string::npos) << "a guard restores the EPS dictionary";
     expectRenders(job, scratch, 1, "EPS output");
@@ -791,7 +791,7 @@ TEST_F(InstalledPackage, PagesOfImagesAndHatchesRenderAloneAsInTheWholeJob) {
     DeleteDC(dc);
     const std::string whole = postScriptPart(readFile(*dx::hostPath(output)));
     ASSERT_FALSE(whole.empty());
-    EXPECT_EQ(dscBracketFaults(whole), std::vector<std::string>{});
+    EXPECT_EQ(dscStructureFaults(whole), std::vector<std::string>{});
     for (int page : {1, 3}) {
         SCOPED_TRACE(page);
         GreyPage inJob = renderGrey(whole, page, scratch, 75);

@@ -114,7 +114,9 @@ protected:
         asDevmode(devmode)->dmColor = colour;
         std::string error;
         EXPECT_TRUE(printSampleDocument(kPrinter, *asDevmode(devmode), kOutput, error)) << error;
-        return postScriptPart(readFile(*dx::hostPath(kOutput)));
+        std::string postScript = postScriptPart(readFile(*dx::hostPath(kOutput)));
+        EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
+        return postScript;
     }
 
     std::vector<ColourPage> render(const std::string& postScript) {
@@ -275,7 +277,7 @@ void expectEscapePage(const PrintedPage& page) {
 TEST_F(SampleDocument, EachPagePrintsItsDrawingWhereItPutsIt) {
     const std::string job = print({});
     ASSERT_FALSE(job.empty());
-    EXPECT_EQ(dscBracketFaults(job), std::vector<std::string>{});
+    EXPECT_EQ(dscStructureFaults(job), std::vector<std::string>{});
     const std::vector<ColourPage> pages = render(job);
     ASSERT_EQ(pages.size(), static_cast<size_t>(kSamplePages));
     const struct {
@@ -369,7 +371,7 @@ TEST_F(SampleDocument, EveryCompressionAndProtocolPrintsTheSameImages) {
 TEST_F(SampleDocument, EachPageAloneRendersAsInTheWholeJob) {
     const std::string whole = print({{ds::devmodeField("fDSC").offset, 2}});
     ASSERT_FALSE(whole.empty());
-    EXPECT_EQ(dscBracketFaults(whole), std::vector<std::string>{});
+    EXPECT_EQ(dscStructureFaults(whole), std::vector<std::string>{});
     const fs::path in = scratch / "whole.ps";
     std::ofstream(in, std::ios::binary) << whole;
     std::vector<std::string> jobs{whole};

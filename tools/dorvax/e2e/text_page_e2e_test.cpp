@@ -97,7 +97,9 @@ protected:
         }
         EXPECT_GT(EndDoc(dc), 0);
         DeleteDC(dc);
-        return postScriptPart(readFile(root.path() / "c/output" / std::u16string(file)));
+        std::string postScript = postScriptPart(readFile(root.path() / "c/output" / std::u16string(file)));
+        EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
+        return postScript;
     }
     std::vector<GreyPage> pagesOf(const std::string& postScript, int count, int dpi) {
         std::vector<GreyPage> pages;

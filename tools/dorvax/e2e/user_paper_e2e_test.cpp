@@ -130,6 +130,7 @@ protected:
         DeleteDC(dc);
         const std::string postScript = postScriptPart(readFile(*dx::hostPath(output)));
         EXPECT_FALSE(postScript.empty());
+        EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
         const Rendering run = ghostscript(postScript, scratch, false);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_FALSE(run.errorReported()) << run.output;

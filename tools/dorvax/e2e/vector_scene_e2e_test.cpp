@@ -104,6 +104,7 @@ TEST(VectorScene, ADibSectionAndThePrintedPageDifferOnlyOnEdges) {
     DeleteDC(printer);
     const std::string postScript = postScriptPart(readFile(root.path() / "c/output/scene.prn"));
     ASSERT_FALSE(postScript.empty());
+    EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
     std::string messages;
     const GreyPage page = renderGreyPage(postScript, 1, root.path(), dpi, &messages);
     if (page.width == 0 && std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
