@@ -38,6 +38,23 @@ pid_t writerOf(const char* name) {
     return pid > 0 && pid <= 0x3fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
+// The process's file mode creation mask, read without changing it (umask()
+// would set it for every thread at once); 022 where it cannot be read.
+mode_t creationMask() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 022;
+    char text[4096];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 022;
+    text[n] = 0;
+    const char* line = std::strstr(text, "\nUmask:");
+    if (!line) return 022;
+    char* end = nullptr;
+    const long mask = std::strtol(line + 7, &end, 8);
+    return end != line + 7 && mask >= 0 && mask <= 0777 ? static_cast<mode_t>(mask) : 022;
+}
+
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Removes the temporaries in `directory` whose writer is gone. The lock
@@ -76,7 +93,8 @@ bool AtomicFile::begin(const std::string& hostPath) noexcept {
     abandon();
     error_ = 0;
     struct stat old {};
-    mode_t mode = 0644;
+    // A new file gets what open() would give it; a replaced one keeps its mode.
+    mode_t mode = 0666 & ~creationMask();
     if (::stat(hostPath.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) error_ = ERROR_ACCESS_DENIED;
         else if (!(old.st_mode & S_IWUSR)) error_ = ERROR_ACCESS_DENIED;

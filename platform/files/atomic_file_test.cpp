@@ -46,6 +46,22 @@ TEST(AtomicFile, ReplacesContentsAndKeepsTheMode) {
     EXPECT_EQ(entriesIn(root.path() / "c/windows"), 3u);  // system32, temp, data.bin: no leftovers
 }
 
+// A new file is made as open() would make it, under the process's umask.
+TEST(AtomicFile, ANewFileRespectsTheUmask) {
+    dxtest::MachineRoot root;
+    for (mode_t mask : {mode_t{077}, mode_t{022}, mode_t{027}}) {
+        const fs::path file = root.path() / ("c/windows/new-" + std::to_string(mask) + ".bin");
+        EXPECT_EQ(dxtest::runInChild([&] {
+                      ::umask(mask);
+                      if (!dx::replaceFileContents(file.string(), bytesOf("job"))) return 2;
+                      struct stat st {};
+                      return ::stat(file.c_str(), &st) == 0 && (st.st_mode & 07777) == (0666 & ~mask) ? 0 : 1;
+                  }),
+                  0)
+            << std::oct << mask;
+    }
+}
+
 TEST(AtomicFile, RefusesReadOnlyFilesAndMissingDirectories) {
     dxtest::MachineRoot root;
     fs::path file = root.path() / "c/ro.txt";

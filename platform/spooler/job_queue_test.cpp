@@ -4,6 +4,8 @@
 // levels answer as Windows packs them.
 #include "spooler_fixture.h"
 
+#include "job_queue.h"
+
 #include "dxtest/child.h"
 #include "win/registry.h"
 #include "win/files.h"
@@ -18,7 +20,9 @@
 #include <iterator>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace spooltest {
@@ -181,6 +185,33 @@ TEST_F(JobQueue, AnotherProcessSeesTheJobAndAJobOfADeadProcessIsDropped) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].id, id);
     ASSERT_TRUE(EndDocPrinter(writer));
+}
+
+// Only "no such process" means a writer is gone: a process whose /proc
+// entry cannot be read for want of file descriptors still runs, and its
+// jobs stay; a reaped process is gone.
+TEST(WriterGone, OnlyAMissingProcessIsGone) {
+    const ULONGLONG start = dx::spooler::currentProcessStart();
+    ASSERT_NE(start, 0u);
+    EXPECT_TRUE(dx::spooler::processAlive(dx::spooler::currentProcess(), start));
+    EXPECT_FALSE(dx::spooler::processAlive(dx::spooler::currentProcess(), start + 1));
+    EXPECT_EQ(dxtest::runInChild([&] {
+                  // No descriptor left: every open fails with EMFILE.
+                  rlimit limit{};
+                  getrlimit(RLIMIT_NOFILE, &limit);
+                  limit.rlim_cur = 64;
+                  setrlimit(RLIMIT_NOFILE, &limit);
+                  while (::open("/dev/null", O_RDONLY) >= 0) {
+                  }
+                  if (errno != EMFILE) return 2;
+                  return dx::spooler::processAlive(static_cast<DWORD>(getppid()), 0) ? 0 : 1;
+              }),
+              0);
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(dx::spooler::processAlive(static_cast<DWORD>(child), 0));
 }
 
 // Debris of killed processes: a record stuck "printing" that names no

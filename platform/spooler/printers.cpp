@@ -53,13 +53,17 @@ HANDLE addPrinter(const PRINTER_INFO_2W& info) {
     if (DWORD error = checkPrinter(record)) return SetLastError(error), nullptr;
     if (readPrinter(record.name)) return SetLastError(ERROR_PRINTER_ALREADY_EXISTS), nullptr;
     removeQueue(record.name);  // jobs of an earlier printer of that name are gone with it
+    // "Initializing" until the driver has set up its printer data: a printer
+    // whose adding was killed halfway says so to whoever finds it next.
+    record.status |= PRINTER_STATUS_INITIALIZING;
     if (LONG status = writePrinter(record)) return SetLastError(static_cast<DWORD>(status)), nullptr;
     noteChange({}, PRINTER_CHANGE_ADD_PRINTER);
     // The driver sets up its printer data first; its default DEVMODE may depend on it.
     auto driver = readDriver(record.driverName);
     callPrinterEvent(*driver, record.name, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI);
-    std::vector<BYTE> devmode = driverDefaultDevmode(*driver, record.name);
-    if (!devmode.empty()) storeDefaultDevmode(record.name, devmode);
+    record.defaultDevmode = driverDefaultDevmode(*driver, record.name);
+    record.status &= ~PRINTER_STATUS_INITIALIZING;
+    if (LONG status = writePrinter(record)) return SetLastError(static_cast<DWORD>(status)), nullptr;
     return openPrinterHandle(record.name, PRINTER_ALL_ACCESS);
 }
 

@@ -5,14 +5,16 @@
 namespace pscore {
 namespace {
 
-BYTE clamp(LONG v) { return static_cast<BYTE>(std::clamp<LONG>(v, 0, 255)); }
+// The settings come from DEVMODEs and settings blobs: any 32-bit value is
+// computed in 64 bits, where no product can overflow.
+BYTE clamp(LONGLONG v) { return static_cast<BYTE>(std::clamp<LONGLONG>(v, 0, 255)); }
 
 void addLevel(ColourTable& table, LONG level) {
-    for (BYTE& e : table) e = clamp(e + level * 256 / 100);
+    for (BYTE& e : table) e = clamp(e + static_cast<LONGLONG>(level) * 256 / 100);
 }
 
 void applyContrast(ColourTable& table, LONG contrast) {
-    for (BYTE& e : table) e = clamp(e - (127 - e) * contrast / 100);
+    for (BYTE& e : table) e = clamp(e - (127 - e) * static_cast<LONGLONG>(contrast) / 100);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <array>
 
 namespace pscore {
@@ -84,6 +86,19 @@ TEST_F(ImageValuesTest, ColourAdjustmentNeedsDriverColourAndAChange) {
     EXPECT_EQ(t.green[127], 127);
     EXPECT_EQ(t.green[100], 73);
     EXPECT_EQ(t.green[200], 255);
+}
+
+// Levels from an application's DEVMODE at the extremes of their type: the
+// tables saturate, nothing overflows.
+TEST_F(ImageValuesTest, ColourAdjustmentAtTheExtremesSaturates) {
+    ColourAdjustment t{};
+    storeId(1119, 0);
+    for (INT id : {1114, 1115, 1116, 1117, 1118}) storeId(id, INT_MAX);
+    ASSERT_TRUE(colourAdjustment(source(), t));
+    EXPECT_EQ(t.red[0], 255);
+    for (INT id : {1114, 1115, 1116, 1117, 1118}) storeId(id, INT_MIN);
+    ASSERT_TRUE(colourAdjustment(source(), t));
+    EXPECT_EQ(t.blue[255], 0);
 }
 
 }  // namespace

@@ -103,6 +103,28 @@ bool refuseWithoutHooks(PdlPdev* pdev) {
     return true;
 }
 
+// Output before the first StartPage (a drawing call, a font download) comes
+// after the job header like all the job's text: the header is sent first.
+// The page has not begun: it begins at its StartPage as any other, with its
+// comment and setup. An application's own PostScript job, the header's own
+// text, EPS and font-download jobs go their usual way.
+bool beforeFirstPage(const PdlPdev* pdev) {
+    return !(pdev->flags & (kJobPageStarted | kJobAppPostScript)) && !pdev->fHeaderGuard && !epsPrinting(pdev) &&
+           !downloadingFont(pdev);
+}
+
+BOOL headerBeforeFirstPage(PdlPdev* pdev) {
+    if (pdev->flags & kJobNoOutput) return FALSE;
+    if (pdev->fSetupDone) return TRUE;
+    if (refuseWithoutHooks(pdev)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    const BOOL sent = pdlSendDocumentSetup(pdev);
+    pdev->flags &= ~kJobPageOutputBegun;
+    return sent && !(pdev->flags & kJobNoOutput);
+}
+
 }  // namespace
 
 BOOL sendDocumentSetup(PdlPdev* pdev) {
@@ -137,6 +159,7 @@ BOOL pdlBeginPage(PdlPdev* pdev) noexcept {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    if (beforeFirstPage(pdev)) return headerBeforeFirstPage(pdev);
     BOOL ok = TRUE;
     if (pageConditionsHold(pdev)) {
         if (pdev->iPagesEmitted == 0 && refuseWithoutHooks(pdev)) {

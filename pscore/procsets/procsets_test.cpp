@@ -269,11 +269,14 @@ TEST(ProcsetGhostscript, OverlayFormReadsItsDataAndPaintsOnEveryDoForm) {
     // The overlay: a procedure across lines, a showpage the form must swallow.
     std::string overlay = "/ovl {\n(overlay ) print\n} def ovl\nshowpage\n";
     std::string long_line(20000, ' ');
-    std::string job = format + overlay + long_line + "\nEndDoc\n% EOD_Marker_zel_nt_ps_1997\n/in_form true def\n"
-                      "(read ) print doForm doForm count =\n";
+    // The data starts on the line after the format's: nothing of that line
+    // is read into the form, and painting it leaves the dictionaries as they were.
+    std::string job = "countdictstack /dicts exch def\n" + format + overlay + long_line +
+                      "\nEndDoc\n% EOD_Marker_zel_nt_ps_1997\n/in_form true def\n"
+                      "(read ) print doForm doForm count = countdictstack dicts sub =\n";
     auto out = ghostscript(prologFor(job.c_str()));
     if (!out) GTEST_SKIP() << "Ghostscript is not installed";
-    EXPECT_EQ(*out, "read overlay overlay 0\n");
+    EXPECT_EQ(*out, "read overlay overlay 0\n0\n");
 }
 
 // The resource text a string host's "<Pn>" or "<Pn values>" stands for.

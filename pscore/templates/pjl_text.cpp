@@ -1,6 +1,9 @@
 #include "templates/pjl_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace pscore {
@@ -60,14 +63,29 @@ bool isSpoolTimeLine(std::span<const char> text) {
            digits(s.substr(23, 2)) && s[25] == ' ' && (s[26] == '+' || s[26] == '-') && digits(s.substr(27, 4));
 }
 
+namespace {
+
+// The commands a line from the settings may not give: they change the
+// printer language, start or end a job.
+bool jobCommand(std::string_view line) {
+    std::size_t at = line.find_first_not_of(' ', 4);
+    const std::size_t end = std::min(line.find(' ', at == std::string_view::npos ? line.size() : at), line.size());
+    std::string word(at == std::string_view::npos ? std::string_view() : line.substr(at, end - at));
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return word == "ENTER" || word == "JOB" || word == "EOJ";
+}
+
+}  // namespace
+
 bool isEmptyOrOnePjlLine(std::span<const char> text) {
     std::string_view line = untilNul(text);
     if (line.empty()) return true;
     if (!line.starts_with("@PJL ") || !line.ends_with("\r\n")) return false;
     line.remove_suffix(2);
+    // No control byte: no second line, no ESC of a UEL.
     for (char c : line)
         if (isControl(static_cast<unsigned char>(c))) return false;
-    return true;
+    return !jobCommand(line);
 }
 
 }  // namespace pscore

@@ -20,7 +20,8 @@ std::string unescapedStringText(std::span<const char> text);
 // or the end of the field.
 bool isSpoolTimeLine(std::span<const char> text);
 
-// Empty, or one "@PJL " line ended by CR LF without other control bytes.
+// Empty, or one "@PJL " line ended by CR LF without other control bytes,
+// whose command is not ENTER, JOB or EOJ.
 bool isEmptyOrOnePjlLine(std::span<const char> text);
 
 }  // namespace pscore

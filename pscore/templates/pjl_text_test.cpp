@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace pscore {
 namespace {
@@ -44,6 +45,18 @@ TEST(OnePjlLine, EmptyOrOneCleanLine) {
     EXPECT_TRUE(isEmptyOrOnePjlLine(span(std::string("@PJL SET IPADDRESS=\"10.0.0.1\"\r\n"))));
     EXPECT_FALSE(isEmptyOrOnePjlLine(span(std::string("@PJL A\r\n@PJL B\r\n"))));
     EXPECT_FALSE(isEmptyOrOnePjlLine(span(std::string("10.0.0.1"))));
+}
+
+// A line from the settings cannot change the language, start or end a job.
+TEST(OnePjlLine, NoLanguageOrJobCommand) {
+    const std::pair<const char*, bool> cases[] = {
+        {"@PJL ENTER LANGUAGE=PCL\r\n", false}, {"@PJL   enter LANGUAGE = PCL\r\n", false},
+        {"@PJL JOB NAME=\"x\"\r\n", false},    {"@PJL EOJ\r\n", false},
+        {"@PJL Eoj NAME=\"x\"\r\n", false},     {"@PJL SET ENTER=1\r\n", true},
+        {"@PJL SET JOBNAME=\"EOJ\"\r\n", true}, {"@PJL \x1b%-12345X\r\n", false},
+        {"@PJL COMMENT JOB\r\n", true},
+    };
+    for (const auto& [line, ok] : cases) EXPECT_EQ(isEmptyOrOnePjlLine(span(std::string(line))), ok) << line;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "settings/merge.h"
 
 #include "devmode/paper_convert.h"
+#include "devmode/private_fields.h"
 #include "devmode/value_lists.h"
 #include "settings/bytes.h"
 #include "settings/mapping.h"
@@ -233,6 +234,8 @@ LONG mergeDevmode(const HostObject& host, const SettingsView& dest, const BYTE* 
     Input in = readInput(host, input);
     if (in.kind != TakeOver::None) {
         takeOver(host, dest, in);
+        // Nothing reads a taken-over setting before it is one of its values.
+        validatePrivateFields(host, dest);
         validatePublicFields(host, dest);
     }
     DWORD fields = before;

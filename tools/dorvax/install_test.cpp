@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <win/registry.h>
+#include <win/spooler.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +106,76 @@ TEST(DorvaxInstall, InstallingTwiceGivesTheSameMachine) {
     EXPECT_NE(listing.find("NORVA VX-T710 PS  driver: NORVA VX-T710 PS  port: C:\\OUTPUT\\NORVA VX-T710 PS.prn"),
               std::string::npos)
         << listing;
+}
+
+// The registry without the spooler's change counters, which count the
+// changes made, not what they left.
+std::string registryState() {
+    std::istringstream in(registryDump());
+    std::string state;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\\Print\\Queues | Changes |") == std::string::npos) state += line + "\n";
+    return state;
+}
+
+// What a kill while a printer is added leaves: the printer's record,
+// marked as still initialising, without the printer data its driver writes.
+void leaveHalfAdded(const std::u16string& printer) {
+    const std::u16string path = std::u16string(dx::kPrintersKey) + u"\\" + printer;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    DWORD status = PRINTER_STATUS_INITIALIZING;
+    ASSERT_EQ(RegSetValueExW(key, u"Status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&status), sizeof status),
+              ERROR_SUCCESS);
+    RegDeleteValueW(key, u"Default DevMode");
+    const std::u16string data(dx::kPrinterDriverDataKey);
+    ASSERT_EQ(RegDeleteTreeW(key, data.c_str()), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// An install killed between two printers, rerun, ends with the registry of
+// a clean install: the printer left half added is added again.
+TEST(DorvaxInstall, AnInstallKilledWhileAddingAPrinterIsMendedByTheNextOne) {
+    dxtest::MachineRoot root;
+    int status = 0;
+    std::string said = run("install --root " + root.path().string(), status);
+    ASSERT_EQ(status, 0) << said;
+    const std::string clean = registryState();
+    for (const char16_t* printer : {u"NORVA VX-K710 PS", u"NORVA VX-T710 PS"}) leaveHalfAdded(printer);
+    ASSERT_NE(registryState(), clean);
+    said = run("install --root " + root.path().string(), status);
+    ASSERT_EQ(status, 0) << said;
+    EXPECT_EQ(registryState(), clean);
+}
+
+// Installs killed at a few moments, each rerun: the registry of a clean install.
+TEST(DorvaxInstall, AKilledInstallRerunEqualsACleanOne) {
+    std::string clean;
+    {
+        dxtest::MachineRoot root;
+        int status = 0;
+        ASSERT_EQ((run("install --root " + root.path().string(), status), status), 0);
+        clean = registryState();
+    }
+    for (int milliseconds : {30, 120, 400, 900}) {
+        SCOPED_TRACE(std::to_string(milliseconds) + " ms");
+        dxtest::MachineRoot root;
+        const std::string program = (dxtest::binaryBuildDirectory() / "dorvax").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            execl(program.c_str(), program.c_str(), "install", "--root", root.path().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        usleep(static_cast<useconds_t>(milliseconds) * 1000);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        int status = 0;
+        const std::string said = run("install --root " + root.path().string(), status);
+        ASSERT_EQ(status, 0) << said;
+        EXPECT_EQ(registryState(), clean);
+    }
 }
 
 TEST(DorvaxInstall, EachModelHasItsDriverWithThePackagesFiles) {

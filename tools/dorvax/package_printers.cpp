@@ -79,6 +79,7 @@ bool installedDrivers(std::map<std::u16string, DriverFiles>& drivers) {
 
 struct InstalledPrinter {
     std::u16string driver, port;
+    DWORD status = 0;
 };
 
 bool installedPrinters(std::map<std::u16string, InstalledPrinter>& printers) {
@@ -90,7 +91,7 @@ bool installedPrinters(std::map<std::u16string, InstalledPrinter>& printers) {
     for (DWORD i = 0; i < count; ++i) {
         PRINTER_INFO_2W info;
         std::memcpy(&info, buffer.data() + i * sizeof(info), sizeof(info));
-        printers[text(info.pPrinterName)] = {text(info.pDriverName), text(info.pPortName)};
+        printers[text(info.pPrinterName)] = {text(info.pDriverName), text(info.pPortName), info.Status};
     }
     return true;
 }
@@ -147,6 +148,24 @@ bool repairPrinter(const PrinterSetup& setup, std::string& error) {
     }
     if (!done) error = lastErrorText("cannot repair the printer " + dx::utf16ToUtf8(setup.name));
     return done;
+}
+
+// A printer whose adding was killed before its driver set up its printer
+// data is added again, as a clean install adds it.
+bool reinitialisePrinter(const PrinterSetup& setup, std::string& error) {
+    std::u16string name = setup.name;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    bool deleted = false;
+    if (OpenPrinterW(name.data(), &printer, &defaults)) {
+        deleted = DeletePrinter(printer);
+        ClosePrinter(printer);
+    }
+    if (!deleted) {
+        error = lastErrorText("cannot mend the printer " + dx::utf16ToUtf8(setup.name) + " left half added");
+        return false;
+    }
+    return addPrinter(setup, error);
 }
 
 bool preparePorts(std::string& error) {
@@ -220,6 +239,9 @@ bool installPrinters(bool& changed, std::string& error) {
         auto printer = printers.find(setup.name);
         if (printer == printers.end()) {
             if (!addPrinter(setup, error)) return false;
+            changed = true;
+        } else if (printer->second.status & PRINTER_STATUS_INITIALIZING) {
+            if (!reinitialisePrinter(setup, error)) return false;
             changed = true;
         } else if (printer->second.driver != setup.name || printer->second.port != setup.port) {
             if (!repairPrinter(setup, error)) return false;
