@@ -2,6 +2,8 @@
 
 #include <dxtest/command.h>
 
+#include <png.h>
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -389,6 +391,43 @@ std::vector<ColourPage> renderColourPages(const std::string& postScript, const s
 std::vector<GreyPage> renderGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
                                       std::string* messages) {
     return renderAllPages<GreyPage>(postScript, scratch, dpi, "pgmraw", "P5", 1, messages);
+}
+
+std::vector<GreyPage> renderFineGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
+                                          std::string* messages) {
+    namespace fs = std::filesystem;
+    constexpr int kFactor = 4;
+    const fs::path ps = scratch / "fine.ps", pages = scratch / "fine-pages";
+    std::ofstream(ps, std::ios::binary) << postScript;
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+    int status = 0;
+    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pnggray -r" + std::to_string(dpi * kFactor) +
+                                        " -dDownScaleFactor=" + std::to_string(kFactor) + " -sOutputFile='" +
+                                        (pages / "page-%03d.png").string() + "' '" + ps.string() + "'",
+                                    status);
+    if (messages) *messages = output;
+    std::vector<GreyPage> out;
+    if (status != 0) return out;
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03d.png", n);
+        const std::string file = (pages / name).string();
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!fs::exists(file) || !png_image_begin_read_from_file(&image, file.c_str())) break;
+        image.format = PNG_FORMAT_GRAY;
+        GreyPage page;
+        page.width = static_cast<int>(image.width);
+        page.height = static_cast<int>(image.height);
+        page.pixels.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, page.pixels.data(), 0, nullptr)) {
+            png_image_free(&image);
+            break;
+        }
+        out.push_back(std::move(page));
+    }
+    return out;
 }
 
 }  // namespace dorvax::e2e

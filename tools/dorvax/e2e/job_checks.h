@@ -90,6 +90,14 @@ GreyPage renderGreyPage(const std::string& postScript, int page, const std::file
 std::vector<GreyPage> renderGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
                                       std::string* messages = nullptr);
 
+// Every page of the PostScript in greys at dpi, rendered at four times dpi
+// and averaged down by Ghostscript, so that glyphs keep their places to a
+// quarter pixel (Ghostscript puts each glyph's origin on a whole pixel of
+// the resolution it renders at); none, Ghostscript's messages in messages,
+// when it fails.
+std::vector<GreyPage> renderFineGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
+                                          std::string* messages = nullptr);
+
 // A colour page image: red, green and blue bytes a pixel, rows top down.
 struct ColourPage {
     int width = 0, height = 0;
