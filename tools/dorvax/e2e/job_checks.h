@@ -2,6 +2,8 @@
 // PJL lines, its DSC comments, and what Ghostscript makes of it.
 #pragma once
 
+#include <win/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -97,6 +99,12 @@ std::vector<GreyPage> renderGreyPages(const std::string& postScript, const std::
 // when it fails.
 std::vector<GreyPage> renderFineGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
                                           std::string* messages = nullptr);
+
+// Prints a document of `pages` pages on dc (a printer DC whose output the
+// document sends to C:\OUTPUT\file of the machine root), page n drawn by
+// draw(dc, n), deletes the DC and answers the job's PostScript.
+std::string printPages(HDC dc, const std::filesystem::path& root, const std::u16string& file, int pages,
+                       const std::function<void(HDC, int)>& draw);
 
 // A colour page image: red, green and blue bytes a pixel, rows top down.
 struct ColourPage {

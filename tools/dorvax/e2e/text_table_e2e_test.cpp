@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <numbers>
 #include <numeric>
@@ -349,24 +350,13 @@ protected:
         if (devmode.empty()) return nullptr;
         return CreateDCW(nullptr, kPrinter, nullptr, asDevmode(devmode));
     }
-    template <class Draw>
-    std::string print(int format, const char16_t* file, int pages, Draw&& draw) {
+    std::string print(int format, const char16_t* file, int pages, const std::function<void(HDC, int)>& draw) {
         HDC dc = printerDc(format);
         if (!dc) return {};
         offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
         width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
         EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), kDpi * kPerPixel);
-        const std::u16string path = std::u16string(u"C:\\OUTPUT\\") + file;
-        DOCINFOW doc{sizeof(DOCINFOW), u"Text table", path.c_str(), nullptr, 0};
-        EXPECT_GT(StartDocW(dc, &doc), 0);
-        for (int page = 1; page <= pages; ++page) {
-            EXPECT_GT(StartPage(dc), 0);
-            draw(dc, page);
-            EXPECT_GT(EndPage(dc), 0);
-        }
-        EXPECT_GT(EndDoc(dc), 0);
-        DeleteDC(dc);
-        return postScriptPart(readFile(root.path() / "c/output" / std::u16string(file)));
+        return printPages(dc, root.path(), file, pages, draw);
     }
     // The printable area in rendered pixels.
     RECT printable() const {
