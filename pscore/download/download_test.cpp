@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 
 #include "download/download_parts.h"
@@ -81,27 +83,44 @@ std::string jobProlog(LONG width, LONG height) {
 
 // ---- The Type 1 program against the TrueType outlines -------------------------
 
-TEST_F(DownloadTest, Type1CharstringsDrawTheTrueTypeOutlinesWithinOneUnit) {
+// Each case downloads other glyphs into the one outline font that the
+// file's realisations share: a turned realisation's glyphs are the same
+// glyphs as an upright one's, their widths as horizontal.
+TEST_F(DownloadTest, Type1CharstringsDrawTheTrueTypeOutlinesAndWidths) {
     // A face of its own 200 glyphs: a simple font, codes are glyph indices.
     const std::string path = (root.path() / "c" / "fonts200.ttf").string();
     std::filesystem::create_directories(root.path() / "c");
     testing::type1Oracle("font 200 'Dorvax Two Hundred' " + path);
     ASSERT_EQ(AddFontResourceW(u"C:\\fonts200.ttf"), 1);
-    dxtest::EngineFont font(dxtest::logFont(u"Dorvax Two Hundred", -1000));
-    ASSERT_NE(font.fo(), nullptr);
-    std::vector<HGLYPH> glyphs;
-    std::string pairs;
-    for (HGLYPH g = 1; g < 200; g += 7) {
-        glyphs.push_back(g);
-        pairs += " G" + std::to_string(g) + "=" + std::to_string(g);
+    struct Case {
+        LONG em;          // pixels
+        LONG escapement;  // tenths of a degree
+        double outline;   // font units a point may stray: the 28.4 grid is 2048 / (16 em)
+    };
+    const Case cases[] = {{-1000, 0, 1.0}, {-100, 300, 2.0}, {-100, 0, 2.0}, {-100, 900, 2.0}};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(::testing::Message() << c.em << " pixels turned " << c.escapement);
+        LOGFONTW lf = dxtest::logFont(u"Dorvax Two Hundred", c.em);
+        lf.lfEscapement = lf.lfOrientation = c.escapement;
+        dxtest::EngineFont font(lf);
+        ASSERT_NE(font.fo(), nullptr);
+        std::vector<HGLYPH> glyphs;
+        std::string pairs;
+        for (HGLYPH g = 1 + static_cast<HGLYPH>(k); g < 200; g += 7) {
+            glyphs.push_back(g);
+            pairs += " G" + std::to_string(g) + "=" + std::to_string(g);
+        }
+        const std::string text = download(font, glyphs, TRUE);
+        ASSERT_EQ(programs(text).size(), 1u);
+        if (k == 0) EXPECT_NE(text.find("/FontMatrix [1 2048 div 0 0 1 2048 div 0 0] def"), std::string::npos);
+        const std::string worst = testing::type1Oracle("compare " + testing::tempFile("t1.txt", text) + " " + path + " 1" + pairs);
+        double outline = -1, width = -1;
+        ASSERT_EQ(std::sscanf(worst.c_str(), "%lf %lf", &outline, &width), 2) << worst;
+        EXPECT_LE(outline, c.outline) << worst;
+        // The face's advance exactly, with no vertical part.
+        EXPECT_EQ(width, 0.0) << worst;
     }
-    const std::string text = download(font, glyphs, TRUE);
-    ASSERT_EQ(programs(text).size(), 1u);
-    EXPECT_NE(text.find("/FontMatrix [1 2048 div 0 0 1 2048 div 0 0] def"), std::string::npos);
-    const std::string worst = testing::type1Oracle("compare " + testing::tempFile("t1.txt", text) + " " + path + " 1" + pairs);
-    ASSERT_FALSE(worst.empty());
-    ASSERT_NE(worst.find_first_of("0123456789"), std::string::npos) << worst;
-    EXPECT_LE(std::stod(worst), 1.0) << worst;
 }
 
 // ---- Ghostscript renders against FreeType's bitmaps ----------------------------

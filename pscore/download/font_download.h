@@ -42,8 +42,17 @@ BOOL pdlWantsType42(PdlPdev* pdev, const IFIMETRICS* ifi, BOOL outline) noexcept
 // strings in turn. Nothing for an empty bitmap.
 BOOL pdlWriteGlyphBitmap(PdlPdev* pdev, const GLYPHBITS* bits) noexcept;
 
-// The em height of a TrueType font in 24.8 points at the device resolution
-// the job is written at; -1 without a transform or metrics.
+// The em height of a font of emUnits font units an em through its
+// transform, in 24.8 points at the device resolution the job is written at:
+// the length of (0, em) in 28.4 device units, rounded up. -1 without a
+// transform. Text selects a font by this size and a bitmap font's matrix is
+// made from it, so that the two scale alike.
+LONG pdlEmSizeOf(const PdlPdev* pdev, XFORMOBJ* xo, LONG emUnits) noexcept;
+// pdlEmSizeOf for a TrueType font; -1 without a transform or metrics.
 LONG pdlTrueTypeEmSize(PdlPdev* pdev, FONTOBJ* fo) noexcept;
+// An em size (24.8 points) in 24.8 device pixels: the scale by which a
+// bitmap font, whose glyph space is device pixels, is both defined and
+// selected.
+LONG pdlPlainFontScale(const PdlPdev* pdev, LONG emSize) noexcept;
 
 }  // namespace pscore

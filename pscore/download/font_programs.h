@@ -63,7 +63,4 @@ bool pdlNamedAnsiGlyphs(const FontProgram& font) noexcept;
 // by its stage's end mark.
 bool pdlWriteDataString(PdlPdev* pdev, const BYTE* bytes, DWORD count, DWORD zeros = 0) noexcept;
 
-// The length of (0, em units) through the font transform, in device pixels; at least 1.
-LONG pdlEmPixels(const FontProgram& font) noexcept;
-
 }  // namespace pscore

@@ -5,6 +5,7 @@
 #include "access/settings_by_id.h"
 #include "download/font_download.h"
 #include "download/outline_limits.h"
+#include "fonts/font_transform.h"
 #include "output/output_core.h"
 #include <win/strings.h>
 
@@ -60,23 +61,25 @@ OutlineLimits pdlOutlineLimits(PdlPdev* pdev) noexcept {
             fonts ? fonts->iPrecisionLimit : kDefaultPrecision / 16};
 }
 
-LONG pdlDownloadVectorLength(double dx, double dy) noexcept {
-    const double length = std::ceil(std::hypot(dx, dy));
-    return std::isfinite(length) && length < 2147483647.0 ? static_cast<LONG>(length) : 0;
+LONG pdlEmSizeOf(const PdlPdev* pdev, XFORMOBJ* xo, LONG emUnits) noexcept {
+    if (!xo || emUnits <= 0) return -1;
+    // The em vector (0, em) in 28.4 device units, as the engine maps it.
+    POINTL up{0, emUnits};
+    POINTFIX device{};
+    if (!XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &up, &device)) return -1;
+    const LONG resolution = pdlEffectiveResolution(pdev);
+    if (resolution <= 0) return -1;
+    return MulDiv(pdlVectorLength(device.x, device.y), 16 * 72, resolution);
 }
 
 LONG pdlTrueTypeEmSize(PdlPdev* pdev, FONTOBJ* fo) noexcept {
-    XFORMOBJ* xo = FONTOBJ_pxoGetXform(fo);
     const IFIMETRICS* ifi = FONTOBJ_pifi(fo);
-    XFORML m{};
-    if (!xo || !ifi || XFORMOBJ_iGetXform(xo, &m) == DDI_ERROR_XFORM) return -1;
-    // The em vector (0, em) in 28.4 device units.
-    const double em = ifi->fwdUnitsPerEm;
-    const LONG length = pdlDownloadVectorLength(std::round(em * m.eM21 * 16), std::round(em * m.eM22 * 16));
-    const LONG resolution = pdlEffectiveResolution(pdev);
-    if (resolution <= 0) return -1;
-    const LONG points = MulDiv(length, 16 * 72, resolution);
-    return points < 0 ? -1 : points;
+    return ifi ? pdlEmSizeOf(pdev, FONTOBJ_pxoGetXform(fo), ifi->fwdUnitsPerEm) : -1;
+}
+
+LONG pdlPlainFontScale(const PdlPdev* pdev, LONG emSize) noexcept {
+    const LONGLONG s = static_cast<LONGLONG>(emSize) * pdlEffectiveResolution(pdev) / 72;
+    return s > 0x7FFFFFFF ? 0x7FFFFFFF : s < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(s);
 }
 
 BOOL pdlWantOutline(PdlPdev* pdev, FONTOBJ* fo) noexcept {

@@ -15,7 +15,4 @@ struct OutlineLimits {
 
 OutlineLimits pdlOutlineLimits(PdlPdev* pdev) noexcept;
 
-// The length of (dx, dy), rounded up to a whole number.
-LONG pdlDownloadVectorLength(double dx, double dy) noexcept;
-
 }  // namespace pscore

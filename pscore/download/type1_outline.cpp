@@ -126,8 +126,13 @@ bool pdlBuildType1Charstring(const FontProgram& font, const GLYPHDATA& glyph) no
         // A font without extent: zero side bearing and width, no outline.
         return pdlCharstringOp(pdev, FALSE, kCsHsbw, 2, LONG{0}, LONG{0}) && pdlCharstringOp(pdev, FALSE, kCsEndchar, 0);
     }
-    // The side bearing: fxA along the advance; the width: the advance's 28.4 high words.
-    const double ax = glyph.ptqD.x.QuadPart / kHighWord, ay = glyph.ptqD.y.QuadPart / kHighWord;
+    // The side bearing: fxA along the advance; the width: the advance itself,
+    // at the full precision the engine gives it. Cut to whole 28.4 units
+    // first, a small glyph's width would lose up to a unit of its font and
+    // a turned font's widths would gain a vertical part, both adding up
+    // along a line.
+    const double ax = static_cast<double>(glyph.ptqD.x.QuadPart) / kHighWord;
+    const double ay = static_cast<double>(glyph.ptqD.y.QuadPart) / kHighWord;
     const double length = std::hypot(ax, ay);
     double sbx = 0, sby = 0;
     if (length > 0) {
@@ -136,7 +141,7 @@ bool pdlBuildType1Charstring(const FontProgram& font, const GLYPHDATA& glyph) no
     }
     LONG sb[2], width[2];
     if (!mapping.map(sbx, sby, sb[0], sb[1]) ||
-        !mapping.map(static_cast<double>(glyph.ptqD.x.QuadPart >> 32), static_cast<double>(glyph.ptqD.y.QuadPart >> 32), width[0], width[1])) {
+        !mapping.map(ax, ay, width[0], width[1])) {
         return false;
     }
     const bool sbwNeeded = sb[1] != 0 || width[1] != 0;

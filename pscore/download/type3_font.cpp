@@ -2,7 +2,6 @@
 // CD dictionary, drawn by one BuildGlyph procedure.
 #include "download/font_download.h"
 #include "download/font_programs.h"
-#include "download/outline_limits.h"
 #include "fonts/font_bits.h"
 #include "output/output_core.h"
 #include "output/ps_formatter.h"
@@ -10,23 +9,28 @@
 namespace pscore {
 namespace {
 
+// Each glyph's entry: its advance (x, y), ink box, bitmap size, origin and
+// bitmap. The advance is a vector: the bitmaps are drawn in device space,
+// turned as the text is, so text along a turned baseline steps along it.
 constexpr const char* kType3Body =
     "/FontBBox [0 0 0 0] def\n"
     "/Encoding 256 array def\n"
     "0 1 255 {Encoding exch /.notdef put} for\n"
     "/BuildGlyph {0 begin\n"
     "exch /CD get exch get /CI exch def\n"
-    "CI 0 get 0 CI 1 4 getinterval aload pop setcachedevice\n"
-    "CI 5 get CI 6 get true\n"
-    "[1 0 0 -1 0 0] dup 4 CI 7 get put dup 5 CI 8 get put\n"
-    "CI 9 get imagemask end}def\n"
+    "CI 0 6 getinterval aload pop setcachedevice\n"
+    "CI 6 get CI 7 get true\n"
+    "[1 0 0 -1 0 0] dup 4 CI 8 get put dup 5 CI 9 get put\n"
+    "CI 10 get imagemask end}def\n"
     "/BuildGlyph load 0 5 dict put\n"
     "/BuildChar {1 index /Encoding get exch get\n"
     "1 index /BuildGlyph get exec} bind def\n";
 
-// 28.4 to the formatter's 24.8, held inside LONG's range.
-LONG fixToReal(FIX value) {
-    const LONGLONG v = static_cast<LONGLONG>(value) * 16;
+// A 28.36 advance component in the formatter's 24.8, rounded, negated for
+// glyph space's upward y, held inside LONG's range.
+LONG advanceToReal(LONGLONG value, bool up = false) {
+    LONGLONG v = (value >> 28) + ((value >> 27) & 1);
+    if (up) v = -v;
     return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(v);
 }
 
@@ -40,23 +44,18 @@ bool writeImage(PdlPdev* pdev, const GLYPHBITS* bits) {
 
 }  // namespace
 
-LONG pdlEmPixels(const FontProgram& font) noexcept {
-    XFORML m{};
-    if (!font.xo || !font.ifi || XFORMOBJ_iGetXform(font.xo, &m) == DDI_ERROR_XFORM) return 1;
-    const double em = font.ifi->fwdUnitsPerEm;
-    const LONG length = pdlDownloadVectorLength(em * m.eM21, em * m.eM22);
-    return length > 0 ? length : 1;
-}
-
 BOOL pdlWriteType3Header(const FontProgram& font, const HGLYPH* glyphs, DWORD count, const char* name, DWORD) noexcept {
     PdlPdev* pdev = font.pdev;
     font.entry->iKind = kKindType3;
-    const LONG c = pdlEmPixels(font);
+    // Glyph space is device pixels: the matrix undoes the very scale the
+    // font is selected with, so that glyphs and advances keep their size.
+    const LONG scale = pdlPlainFontScale(pdev, font.entry->iEmSize);
+    const LONG c = scale > 0 ? scale : 256;
     const DWORD entries = (count < 255 ? count : 255) + (glyphs ? 0 : 1);
-    pdlFormat(pdev, "10 dict dup begin\n/FontType 3 def\n/FontMatrix [1 %d div 0 0 1 %d div 0 0] def\n", c, c);
+    pdlFormat(pdev, "10 dict dup begin\n/FontType 3 def\n/FontMatrix [1 %f div 0 0 1 %f div 0 0] def\n", c, c);
     if (pdlFormat(pdev, "%s/CD %d dict def\n", kType3Body, static_cast<LONG>(entries)) < 0) return FALSE;
     if (glyphs) return pdlWriteGivenGlyphs(font, glyphs, count, pdlWriteType3Glyph);
-    return pdlFormat(pdev, "CD /.notdef[.24 0 0 0 0 1 1 0 0 {<>}]put\n") >= 0;
+    return pdlFormat(pdev, "CD /.notdef[.24 0 0 0 0 0 1 1 0 0 {<>}]put\n") >= 0;
 }
 
 BOOL pdlWriteType3Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL notdef) noexcept {
@@ -74,8 +73,10 @@ BOOL pdlWriteType3Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL
         pdlFormat(pdev, "Encoding %d /c%d put CD /c%d", code, code, code);
     }
     const RECTL& ink = data->rclInk;
-    // The glyph's image goes out only after what precedes it did.
-    if (pdlFormat(pdev, " [%f %d %d %d %d", fixToReal(data->fxD), ink.left, -ink.top, ink.right, -ink.bottom) < 0 ||
+    // The advance as the engine measured it, y up as glyph space runs; the
+    // image goes out only after what precedes it did.
+    if (pdlFormat(pdev, " [%f %f %d %d %d %d", advanceToReal(data->ptqD.x.QuadPart), advanceToReal(data->ptqD.y.QuadPart, true),
+                  ink.left, -ink.top, ink.right, -ink.bottom) < 0 ||
         !writeImage(pdev, bits) || pdlFormat(pdev, "]put\n") < 0) {
         return FALSE;
     }

@@ -191,9 +191,15 @@ BOOL pdlWriteType42Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOO
     if (entry.fNamedGlyphs && index < s.codeMap.size() && s.codeMap[index] != 0) gid = s.codeMap[index];
     if (gid >= s.cGlyphs) return TRUE;
     if (!pdlType42Done(s, gid) && !pdlAddGlyf(pdev, entry, s, gid)) return FALSE;
-    if (gid == 0) return TRUE;
+    // The code comes first, also for glyph 0 (a character the face lacks):
+    // its code's encoding stays .notdef, which is glyph 0, so the string
+    // shows the notdef glyph in the character's place.
     const WORD first = entry.iNextCode;
     const LONG code = static_cast<LONG>(pdlGlyphCode(entry, index));
+    if (gid == 0) {
+        if (!notdef) pdlBitsSet(entry.pDone, index);
+        return TRUE;
+    }
     char owner[kFontNameSize];
     pdlSectionName(entry, first, owner);
     const bool named = !notdef && pdlNamedAnsiGlyphs(font) && index < 256 && kStandardGlyphNames[index];

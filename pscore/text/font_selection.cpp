@@ -68,11 +68,6 @@ LONG toFixed(double value) {
     return static_cast<LONG>(value);
 }
 
-LONG scaled(LONG value, LONG numerator, LONG denominator) {
-    const LONGLONG v = static_cast<LONGLONG>(value) * numerator / denominator;
-    return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(v);
-}
-
 // Step 2 of the selection for a device font: the announcement, the needed
 // set and the reencoding rule. False when the announcement or the vertical
 // font's definition did not go out.
@@ -142,6 +137,8 @@ BOOL selectDownloadedFont(PdlPdev* pdev, FONTOBJ* pfo, STROBJ* pstro, const Text
     PdlTextState& text = textOf(pdev);
     pdlBoundedCopy(text.szFontName, entry->szName, sizeof text.szFontName);
     text.szFontPsName[0] = 0;
+    // A bitmap font is selected by the size its matrix was made from.
+    if (!outline && entry->iEmSize > 0) text.iEmSize = entry->iEmSize;
     if (!pdlEmitFontSelect(pdev, FALSE, run.fSimBold, outline ? FALSE : TRUE, FALSE)) return FALSE;
     rememberSelection(pdev, pfo, run);
     return TRUE;
@@ -154,9 +151,7 @@ bool pdlCjkCharset(BYTE charset) noexcept {
            charset == CHINESEBIG5_CHARSET;
 }
 
-LONG pdlTextResolution(const PdlPdev* pdev) noexcept {
-    return (pdev->flags & kJobEpsPrinting) && !pdev->fSpecialPassThrough ? 72 : pdev->iResolution;
-}
+LONG pdlTextResolution(const PdlPdev* pdev) noexcept { return pdlEffectiveResolution(pdev); }
 
 LONG pdlComputeEmSize(PdlPdev* pdev, FONTOBJ* pfo, FLOATL xform[4]) noexcept {
     XFORMOBJ* xo = pfo ? FONTOBJ_pxoGetXform(pfo) : nullptr;
@@ -166,14 +161,7 @@ LONG pdlComputeEmSize(PdlPdev* pdev, FONTOBJ* pfo, FLOATL xform[4]) noexcept {
     xform[1] = m.eM12;
     xform[2] = m.eM21;
     xform[3] = m.eM22;
-    const LONG em = emUnitsOf(pdev, pfo);
-    if (em <= 0) return -1;
-    POINTL up{0, em};
-    POINTFIX device{};
-    if (!XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &up, &device)) return -1;
-    const LONG resolution = pdlTextResolution(pdev);
-    if (resolution <= 0) return -1;
-    return MulDiv(pdlVectorLength(device.x, device.y), 16 * 72, resolution);
+    return pdlEmSizeOf(pdev, xo, emUnitsOf(pdev, pfo));
 }
 
 BOOL pdlEmitFontSelect(PdlPdev* pdev, BOOL underscore, BOOL bold, BOOL plainScale, BOOL vertical) noexcept {
@@ -181,7 +169,7 @@ BOOL pdlEmitFontSelect(PdlPdev* pdev, BOOL underscore, BOOL bold, BOOL plainScal
     const LONG resolution = pdlTextResolution(pdev);
     LONG matrix[4];
     if (plainScale) {
-        const LONG s = scaled(text.iEmSize, resolution, 72);
+        const LONG s = pdlPlainFontScale(pdev, text.iEmSize);
         matrix[0] = s, matrix[1] = 0, matrix[2] = 0, matrix[3] = -s;
     } else {
         const double em = text.sEmUnits * 256.0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -111,6 +113,8 @@ TEST_F(TrueTypeText, SmallTextGoesAsABitmapFontSelectedAtItsEmSize) {
     EXPECT_NE(out.find("%%BeginFont: " + name), std::string::npos) << out;
     // The em in pixels, as the bitmaps were drawn at the device's size.
     EXPECT_NE(out.find("[40.004 0 0 -40.004 0 0]/" + name + " MF\n"), std::string::npos) << out;
+    // Glyph space is device pixels: the font's matrix undoes that very scale.
+    EXPECT_NE(out.find("/FontMatrix [1 40.004 div 0 0 1 40.004 div 0 0] def\n"), std::string::npos) << out;
     EXPECT_LT(out.find("%%EndFont"), out.find(" MF\n")) << "the font before its selection";
     EXPECT_NE(out.find("100 200 M _T\n"), std::string::npos) << out;
     // Same font, glyphs in the printer: nothing but the text.
@@ -124,6 +128,26 @@ TEST_F(TrueTypeText, SmallTextGoesAsABitmapFontSelectedAtItsEmSize) {
     out = t.text();
     EXPECT_EQ(count(out, "%%BeginFont: "), 1u) << out;
     EXPECT_EQ(count(out, "/" + name + " MF\n"), 1u) << out;
+}
+
+// Bitmaps are drawn turned as the text is; their advances go along the
+// turned baseline, so that a string shown at one point follows it.
+TEST_F(TrueTypeText, ATurnedBitmapFontsGlyphsAdvanceAlongTheBaseline) {
+    for (LONG turn : {0L, 300L, 900L}) {
+        dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -40, 400, false, turn));
+        ASSERT_NE(font.fo(), nullptr);
+        TextRun h(font, u"H", along(1, 100, 200, 30), SO_FLAG_DEFAULT_PLACEMENT);
+        ASSERT_TRUE(textOut(h, font.fo()));
+        const std::string out = t.text();
+        const size_t at = out.find("CD /c");
+        ASSERT_NE(at, std::string::npos) << out;
+        double x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + out.find('[', at), "[%lf %lf", &x, &y), 2) << out.substr(at, 80);
+        // H is 1540 of 2048 units wide; glyph space's y runs up the page.
+        const double advance = 1540.0 * 40 / 2048, r = turn / 1800.0 * 3.14159265358979;
+        EXPECT_NEAR(x, advance * std::cos(r), 0.01) << turn;
+        EXPECT_NEAR(y, advance * std::sin(r), 0.01) << turn;
+    }
 }
 
 TEST_F(TrueTypeText, LargeTextGoesAsAnOutlineFontScaledByItsTransform) {
@@ -141,6 +165,24 @@ TEST_F(TrueTypeText, LargeTextGoesAsAnOutlineFontScaledByItsTransform) {
     EXPECT_TRUE(entry->fComposite);
     EXPECT_NE(out.find("[120 0 0 -120 0 0]/" + std::string(entry->szName) + " MF\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[80 0 ]100 300 M Tx\n"), std::string::npos) << out;
+}
+
+TEST_F(TrueTypeText, ACharacterAType42FontLacksShowsItsNotdefInPlace) {
+    t.store(2051, 2);
+    // U+0378 is no character: the face's glyph 0 stands for it.
+    dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -120));
+    ASSERT_NE(font.fo(), nullptr);
+    TextRun g(font, u"A\u0378B", along(3, 100, 300, 80), SO_FLAG_DEFAULT_PLACEMENT);
+    ASSERT_EQ(g.glyphs[1], 0u);
+    ASSERT_TRUE(textOut(g, font.fo()));
+    const std::string out = t.text();
+    EXPECT_NE(out.find("/FontType 42 def"), std::string::npos);
+    const DownloadedFontEntry* entry = pdlFindDownloadedFont(&t.pdev, font.fo(), TRUE);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->pCodeOf);
+    // Three codes of sub-font 0, the second glyph 0's (its encoding .notdef).
+    EXPECT_EQ(entry->pCodeOf[0], 1u);
+    EXPECT_NE(out.find("(\\004\\005\\006)100 300 M _T\n"), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
 }
 
 TEST_F(TrueTypeText, BoldIsSimulatedOnlyOnEnginesThatLeaveItToTheDriver) {

@@ -20,9 +20,16 @@ std::vector<LONG> logicalAdvances(const DeviceContext& dc, FontRealization& font
     const DcState& state = dc.state;
     long long extra16 = static_cast<long long>(state.breakExtra) * 16;
     int breaks = 0;
+    // The glyphs' advances are rounded as they add up, so that no rounding
+    // gathers along a long line: the advances up to any character sum to
+    // their exact sum rounded.
+    double exact = 0;
+    long long placed = 0;
     for (UINT i = 0; i < count; ++i) {
-        double a = font.advanceLogical(glyphs[i]);
-        LONG fix = static_cast<LONG>(std::floor(a * 16 + 0.5)) + state.charExtra * 16;
+        exact += font.advanceLogical(glyphs[i]) * 16;
+        const long long upTo = static_cast<long long>(std::floor(exact + 0.5));
+        LONG fix = static_cast<LONG>(upTo - placed) + state.charExtra * 16;
+        placed = upTo;
         if (!glyphIndices && state.breakCount > 0 && breaks < state.breakCount && text[i] == font.metrics.tmBreakChar) {
             fix += static_cast<LONG>((breaks + 1) * extra16 / state.breakCount - breaks * extra16 / state.breakCount);
             ++breaks;

@@ -14,9 +14,10 @@ class DeviceContext;
 // The glyph of each character, or the glyph indices themselves.
 std::vector<HGLYPH> glyphsOf(FontRealization& font, const WCHAR* text, UINT count, bool glyphIndices);
 
-// Each character's advance in 28.4 logical units: its glyph's (rounded to
-// 1/16 once), the DC's character extra, and for break characters their
-// share of the justification extra.
+// Each character's advance in 28.4 logical units: its glyph's (rounded so
+// that the glyphs' advances up to any character sum to their exact sum
+// rounded), the DC's character extra, and for break characters their share
+// of the justification extra.
 std::vector<LONG> logicalAdvances(const DeviceContext& dc, FontRealization& font, const WCHAR* text, UINT count,
                                   bool glyphIndices);
 

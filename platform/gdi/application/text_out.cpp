@@ -133,19 +133,25 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     if (font_.face().fixedPitch && defaultPlacement && horizontal_ && !(accel & SO_REVERSED) && equalSteps) {
         charInc = static_cast<ULONG>(std::max<LONG>(0, roundL(along(advances[0] / 16.0).x)));
     }
-    // The whole run's advance, then where its first glyph's origin goes.
-    std::vector<POINTFIX> steps(count);
-    double totalX = 0, totalY = 0;
+    // Each glyph's distance along the baseline from the first, then the
+    // whole run's advance and where its first glyph's origin goes. Glyphs
+    // are placed from those distances, each rounded once, so that no
+    // rounding gathers along a long or turned line.
+    std::vector<PointD> offsets(count);
+    double distance = 0, rise = 0;
+    PointD offset{};
     for (UINT i = 0; i < count; ++i) {
-        PointD v = charInc ? PointD{static_cast<double>(charInc), 0} : along(advances[i] / 16.0);
+        offsets[i] = offset;
+        distance += charInc ? 0.0 : advances[i] / 16.0;
+        offset = charInc ? PointD{static_cast<double>(charInc) * (i + 1), 0} : along(distance);
+        // ETO_PDY's second values move the glyphs up from the baseline as they add up.
         if (pairs) {
-            PointD up = down(-rises[i] / 16.0);
-            v = PointD{v.x + up.x, v.y + up.y};
+            rise += rises[i] / 16.0;
+            PointD up = down(-rise);
+            offset = PointD{offset.x + up.x, offset.y + up.y};
         }
-        steps[i] = POINTFIX{roundL(v.x * 16), roundL(v.y * 16)};
-        totalX += steps[i].x / 16.0;
-        totalY += steps[i].y / 16.0;
     }
+    const double totalX = offset.x, totalY = offset.y;
     UINT align = state.textAlign;
     PointD origin = reference;
     if ((align & TA_CENTER) == TA_CENTER) {
@@ -164,14 +170,11 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
     if (!inDeviceRange(origin) || std::abs(totalX) > kDeviceLimit / 16 || std::abs(totalY) > kDeviceLimit / 16) return false;
     start_ = origin;
     end_ = PointD{origin.x + totalX, origin.y + totalY};
-    long long penX = roundL(origin.x * 16), penY = roundL(origin.y * 16);
     text_.positions.resize(count);
     for (UINT i = 0; i < count; ++i) {
         GLYPHPOS& p = text_.positions[i];
         p.hg = glyphs[i];
-        p.ptl = POINTL{static_cast<LONG>((penX + 8) >> 4), static_cast<LONG>((penY + 8) >> 4)};
-        penX += steps[i].x;
-        penY += steps[i].y;
+        p.ptl = POINTL{roundL(origin.x + offsets[i].x), roundL(origin.y + offsets[i].y)};
     }
     if (!glyphIndices) text_.text.assign(text, text + count);
     STROBJ& so = text_.so;

@@ -8,9 +8,11 @@ compare PROGRAM TTF DIVISOR NAME=GLYPH...
                     PROGRAM holds a Type 1 font program as written: each
                     charstring NAME (e.g. G36) drawn under the font matrix
                     (charstring units / DIVISOR) against the TrueType glyph
-                    GLYPH's outline (quadratics as exact cubics); prints the
-                    largest distance of any point, in font units, or
-                    "mismatch NAME" when the segments differ.
+                    GLYPH's outline (quadratics as exact cubics), its
+                    width against GLYPH's advance; prints the largest
+                    distance of any point and the largest of any width (x
+                    and y), in font units, or "mismatch NAME" when the
+                    segments differ.
 font N FAMILY OUT   a TrueType font of DejaVu Sans's first N glyphs (as
                     simple glyphs) under another family name
 """
@@ -89,17 +91,37 @@ def charstrings(program):
     return found
 
 
+def width_of(charstring):
+    """(wx, wy) of a charstring's hsbw or sbw."""
+    charstring.decompile()
+    program = charstring.program
+    for at, token in enumerate(program):
+        if token == "hsbw":
+            return program[at - 1], 0
+        if token == "sbw":
+            return program[at - 2], program[at - 1]
+    return None
+
+
 def compare(program_path, ttf_path, divisor, pairs):
     strings = charstrings(open(program_path, "rb").read())
     font = TTFont(ttf_path)
     glyphset = font.getGlyphSet()
     order = font.getGlyphOrder()
+    advances = font["hmtx"].metrics
     worst = 0.0
+    worst_width = 0.0
     for pair in pairs:
         name, glyph = pair.split("=")
         if name not in strings:
             print("missing", name)
             return
+        width = width_of(T1CharString(strings[name]))
+        if width is None:
+            print("mismatch", name)
+            return
+        advance = advances[order[int(glyph)]][0]
+        worst_width = max(worst_width, distance((width[0] / divisor, width[1] / divisor), (advance, 0)))
         cs = T1CharString(strings[name])
         t1 = PointsPen()
         cs.draw(t1)
@@ -116,7 +138,7 @@ def compare(program_path, ttf_path, divisor, pairs):
                     return
                 for pa, pb in zip(sa[1], sb[1]):
                     worst = max(worst, distance((pa[0] / divisor, pa[1] / divisor), pb))
-    print("%.3f" % worst)
+    print("%.3f %.3f" % (worst, worst_width))
 
 
 def make_font(count, family, out):

@@ -146,9 +146,9 @@ def type3(name, sections):
     glyphs = {}
     for m in GLYPH.finditer(body):
         values = [float(v) for v in m.group(2).split()]
-        if len(values) != 9:
+        if len(values) != 10:
             raise ValueError("%s: %d numbers" % (m.group(1).decode(), len(values)))
-        _, llx, lly, urx, ury, width, height, _, _ = values
+        _, _, llx, lly, urx, ury, width, height, _, _ = values
         bits = a85(m.group(3))
         need = (int(width) + 7) // 8 * int(height)
         if len(bits) != need:

@@ -1,6 +1,12 @@
 #include "job_checks.h"
 
 #include <dxtest/command.h>
+#include <win/errors.h>
+#include <win/gdi.h>
+
+#include <gtest/gtest.h>
+
+#include <png.h>
 
 #include <sys/wait.h>
 #include <zlib.h>
@@ -579,10 +585,12 @@ GreyPage renderGreyPage(const std::string& postScript, int page, const std::file
 namespace {
 
 // Every page of the PostScript through one Ghostscript run of the device
-// at dpi, read as PNM images of the magic; none when the run fails.
-template <class Page>
+// at dpi with the options, each page's file (of the extension) read by
+// read; none when the run fails.
+template <class Page, class Read>
 std::vector<Page> renderAllPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
-                                 const char* device, const char* magic, int channels, std::string* messages) {
+                                 const char* device, const std::string& options, const char* extension, Read&& read,
+                                 std::string* messages) {
     namespace fs = std::filesystem;
     const std::string stem = std::string(device);
     const fs::path ps = scratch / (stem + ".ps"), pages = scratch / (stem + "-pages");
@@ -590,33 +598,80 @@ std::vector<Page> renderAllPages(const std::string& postScript, const std::files
     fs::remove_all(pages);
     fs::create_directories(pages);
     int status = 0;
-    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + stem + " -r" + std::to_string(dpi) +
-                                        " -sOutputFile='" + (pages / "page-%03d.pnm").string() + "' '" + ps.string() + "'",
+    std::string output = runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + stem + " -r" + std::to_string(dpi) + options +
+                                        " -sOutputFile='" + (pages / ("page-%03d." + std::string(extension))).string() + "' '" +
+                                        ps.string() + "'",
                                     status);
     if (messages) *messages = output;
     std::vector<Page> out;
     if (status != 0) return out;
     for (int n = 1;; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "page-%03d.pnm", n);
+        std::snprintf(name, sizeof name, "page-%03d.%s", n, extension);
         Page page;
-        if (!fs::exists(pages / name) || !readPnm(readFile(pages / name), magic, channels, page.width, page.height, page.pixels))
-            break;
+        if (!fs::exists(pages / name) || !read((pages / name).string(), page)) break;
         out.push_back(std::move(page));
     }
     return out;
+}
+
+template <class Page>
+std::vector<Page> renderPnmPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
+                                 const char* device, const char* magic, int channels, std::string* messages) {
+    auto read = [&](const std::string& file, Page& page) {
+        return readPnm(readFile(file), magic, channels, page.width, page.height, page.pixels);
+    };
+    return renderAllPages<Page>(postScript, scratch, dpi, device, "", "pnm", read, messages);
+}
+
+// A greyscale PNG file's pixels.
+bool readGreyPng(const std::string& file, GreyPage& page) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+    image.format = PNG_FORMAT_GRAY;
+    page.width = static_cast<int>(image.width);
+    page.height = static_cast<int>(image.height);
+    page.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, page.pixels.data(), 0, nullptr)) return true;
+    png_image_free(&image);
+    return false;
 }
 
 }  // namespace
 
 std::vector<ColourPage> renderColourPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
                                           std::string* messages) {
-    return renderAllPages<ColourPage>(postScript, scratch, dpi, "ppmraw", "P6", 3, messages);
+    return renderPnmPages<ColourPage>(postScript, scratch, dpi, "ppmraw", "P6", 3, messages);
 }
 
 std::vector<GreyPage> renderGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
                                       std::string* messages) {
-    return renderAllPages<GreyPage>(postScript, scratch, dpi, "pgmraw", "P5", 1, messages);
+    return renderPnmPages<GreyPage>(postScript, scratch, dpi, "pgmraw", "P5", 1, messages);
+}
+
+std::vector<GreyPage> renderFineGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
+                                          std::string* messages) {
+    constexpr int kFactor = 4;
+    return renderAllPages<GreyPage>(postScript, scratch, dpi * kFactor, "pnggray",
+                                    " -dDownScaleFactor=" + std::to_string(kFactor), "png", readGreyPng, messages);
+}
+
+std::string printPages(HDC dc, const std::filesystem::path& root, const std::u16string& file, int pages,
+                       const std::function<void(HDC, int)>& draw) {
+    const std::u16string path = u"C:\\OUTPUT\\" + file;
+    DOCINFOW doc{sizeof(DOCINFOW), u"Pages", path.c_str(), nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0) << GetLastError();
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_GT(StartPage(dc), 0);
+        draw(dc, page);
+        EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string postScript = postScriptPart(readFile(root / "c/output" / file));
+    EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
+    return postScript;
 }
 
 }  // namespace dorvax::e2e

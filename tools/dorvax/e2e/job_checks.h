@@ -2,6 +2,8 @@
 // PJL lines, its DSC comments, and what Ghostscript makes of it.
 #pragma once
 
+#include <win/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -105,6 +107,20 @@ GreyPage renderGreyPage(const std::string& postScript, int page, const std::file
 // greys; none, Ghostscript's messages in messages, when it fails.
 std::vector<GreyPage> renderGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
                                       std::string* messages = nullptr);
+
+// Every page of the PostScript in greys at dpi, rendered at four times dpi
+// and averaged down by Ghostscript, so that glyphs keep their places to a
+// quarter pixel (Ghostscript puts each glyph's origin on a whole pixel of
+// the resolution it renders at); none, Ghostscript's messages in messages,
+// when it fails.
+std::vector<GreyPage> renderFineGreyPages(const std::string& postScript, const std::filesystem::path& scratch, int dpi,
+                                          std::string* messages = nullptr);
+
+// Prints a document of `pages` pages on dc (a printer DC whose output the
+// document sends to C:\OUTPUT\file of the machine root), page n drawn by
+// draw(dc, n), deletes the DC and answers the job's PostScript.
+std::string printPages(HDC dc, const std::filesystem::path& root, const std::u16string& file, int pages,
+                       const std::function<void(HDC, int)>& draw);
 
 // A colour page image: red, green and blue bytes a pixel, rows top down.
 struct ColourPage {

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,21 +86,8 @@ protected:
     }
     // Pages of a document into C:\OUTPUT\file, each drawn by draw(dc, page);
     // the job's PostScript.
-    template <class Draw>
-    std::string print(HDC dc, const char16_t* file, int pages, Draw&& draw) {
-        const std::u16string path = std::u16string(u"C:\\OUTPUT\\") + file;
-        DOCINFOW doc{sizeof(DOCINFOW), u"Text", path.c_str(), nullptr, 0};
-        EXPECT_GT(StartDocW(dc, &doc), 0) << GetLastError();
-        for (int page = 1; page <= pages; ++page) {
-            EXPECT_GT(StartPage(dc), 0);
-            draw(dc, page);
-            EXPECT_GT(EndPage(dc), 0);
-        }
-        EXPECT_GT(EndDoc(dc), 0);
-        DeleteDC(dc);
-        std::string postScript = postScriptPart(readFile(root.path() / "c/output" / std::u16string(file)));
-        EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
-        return postScript;
+    std::string print(HDC dc, const char16_t* file, int pages, const std::function<void(HDC, int)>& draw) {
+        return printPages(dc, root.path(), file, pages, draw);
     }
     std::vector<GreyPage> pagesOf(const std::string& postScript, int count, int dpi) {
         std::vector<GreyPage> pages;
