@@ -32,6 +32,7 @@
 #define VK_HELP 0x2F
 #define VK_NUMPAD0 0x60
 #define VK_F1 0x70
+#define VK_F4 0x73
 #define VK_F10 0x79
 #define VK_NUMLOCK 0x90
 #define VK_LSHIFT 0xA0
