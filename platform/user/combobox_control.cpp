@@ -47,17 +47,6 @@ LRESULT toList(const ComboState& s, UINT message, WPARAM wParam = 0, LPARAM lPar
 }
 int selection(const ComboState& s) { return static_cast<int>(toList(s, LB_GETCURSEL)); }
 
-int fontHeight(HFONT font) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return 13;
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    if (old) SelectObject(dc, old);
-    DeleteDC(dc);
-    return std::max(static_cast<int>(tm.tmHeight), 1);
-}
-
 std::u16string itemText(const ComboState& s, int index) {
     LRESULT length = toList(s, LB_GETTEXTLEN, static_cast<WPARAM>(index));
     if (length < 0) return {};

@@ -259,6 +259,12 @@ bool mouseHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool remo
            r != 0;
 }
 
+bool cbtHookRefuses(int code, WPARAM wParam, LPARAM lParam) {
+    Lock lock(state().mutex);
+    LRESULT r = 0;
+    return callFirstHook(lock, WH_CBT, GetCurrentThreadId(), code, wParam, lParam, r) && r != 0;
+}
+
 void runGetMessageHooks(MSG& msg, bool removing) {
     Lock lock(state().mutex);
     LRESULT ignored = 0;
@@ -342,7 +348,7 @@ DX_API BOOL TranslateMessage(const MSG* lpMsg) noexcept {
 }
 
 DX_API HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) noexcept {
-    if (idHook != WH_KEYBOARD && idHook != WH_MOUSE && idHook != WH_GETMESSAGE) {
+    if (idHook != WH_KEYBOARD && idHook != WH_MOUSE && idHook != WH_GETMESSAGE && idHook != WH_CBT) {
         SetLastError(ERROR_INVALID_HOOK_FILTER);
         return nullptr;
     }

@@ -74,17 +74,6 @@ void notify(HWND hwnd, const ListState& s, WORD code) {
     if (code == LBN_SETFOCUS || code == LBN_KILLFOCUS || (listStyle(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, code);
 }
 
-int fontHeight(HFONT font) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return 13;
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    if (old) SelectObject(dc, old);
-    DeleteDC(dc);
-    return std::max(static_cast<int>(tm.tmHeight), 1);
-}
-
 RECT clientOf(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
@@ -352,15 +341,14 @@ bool setRange(HWND hwnd, ListState& s, int first, int last, bool on) {
 }
 
 bool clearAllBut(HWND hwnd, ListState& s, int keep) {
-    bool changed = false;
-    for (int i = 0; i < count(s); ++i) {
-        bool on = i == keep;
-        Item& item = s.items[static_cast<size_t>(i)];
-        changed = changed || item.selected != on;
-        item.selected = on;
-    }
-    if (changed) repaint(hwnd, s);
+    bool changed = setRange(hwnd, s, 0, keep - 1, false);
+    changed = setRange(hwnd, s, keep + 1, count(s) - 1, false) || changed;
+    if (keep >= 0) changed = setRange(hwnd, s, keep, keep, true) || changed;
     return changed;
+}
+
+bool toggle(HWND hwnd, ListState& s, int index) {
+    return setRange(hwnd, s, index, index, !s.items[static_cast<size_t>(index)].selected);
 }
 
 void moveCaret(HWND hwnd, ListState& s, int index) {
@@ -384,23 +372,13 @@ bool userSelects(HWND hwnd, ListState& s, int index, bool byMouse) {
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     bool changed = false;
     if (style & LBS_MULTIPLESEL) {
-        if (byMouse) {
-            Item& item = s.items[static_cast<size_t>(index)];
-            item.selected = !item.selected;
-            changed = true;
-            repaint(hwnd, s);
-        }
+        if (byMouse) changed = toggle(hwnd, s, index);
     } else if (shift) {  // LBS_EXTENDEDSEL: the range from the anchor
         if (s.anchor < 0) s.anchor = s.caret;
         if (!ctrl) changed = clearAllBut(hwnd, s, -1);
         changed = setRange(hwnd, s, std::min(s.anchor, index), std::max(s.anchor, index), true) || changed;
     } else if (ctrl) {
-        if (byMouse) {
-            Item& item = s.items[static_cast<size_t>(index)];
-            item.selected = !item.selected;
-            changed = true;
-            repaint(hwnd, s);
-        }
+        if (byMouse) changed = toggle(hwnd, s, index);
         s.anchor = index;
     } else {
         changed = clearAllBut(hwnd, s, index);
@@ -551,7 +529,7 @@ void keyDown(HWND hwnd, ListState& s, WPARAM vk) {
     if (s.items.empty()) return;
     if (vk == VK_SPACE && multiple(style)) {
         bool changed;
-        if (style & LBS_MULTIPLESEL) changed = setRange(hwnd, s, s.caret, s.caret, !s.items[static_cast<size_t>(s.caret)].selected);
+        if (style & LBS_MULTIPLESEL) changed = toggle(hwnd, s, s.caret);
         else changed = userSelects(hwnd, s, s.caret, true);
         finishUserChange(hwnd, s, changed);
         return;
