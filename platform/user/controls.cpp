@@ -5,6 +5,7 @@
 #include "win/bitmaps.h"
 #include "win/gdi_blits.h"
 #include "win/gdi_drawing.h"
+#include "win/gdi_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +70,17 @@ void ControlPaint::text(const std::u16string& text, RECT r, UINT format) const {
     SetTextColor(dc_, GetSysColor(COLOR_GRAYTEXT));
     DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, format);
     SetTextColor(dc_, old);
+}
+
+int fontHeight(HFONT font) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return 13;
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (old) SelectObject(dc, old);
+    DeleteDC(dc);
+    return std::max(static_cast<int>(tm.tmHeight), 1);
 }
 
 SIZE bitmapSize(HBITMAP bitmap) {

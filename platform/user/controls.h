@@ -61,6 +61,9 @@ private:
     bool enabled_ = true;
 };
 
+// The height of a line of text in the font (the system's for null).
+int fontHeight(HFONT font);
+
 // A bitmap's size, and the bitmap copied into a DC.
 SIZE bitmapSize(HBITMAP bitmap);
 void drawBitmap(HDC dc, HBITMAP bitmap, int x, int y);

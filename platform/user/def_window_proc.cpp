@@ -1,5 +1,6 @@
 // What a window does with a message its procedure leaves to the system.
 #include "nonclient_paint.h"
+#include "scroll_bars.h"
 #include "window_state.h"
 
 #include "dx/text.h"
@@ -41,6 +42,19 @@ LRESULT getText(HWND hwnd, WPARAM capacity, LPWSTR out) {
     return static_cast<LRESULT>(n);
 }
 
+// HTVSCROLL or HTHSCROLL over the window's own bars, else 0.
+LRESULT scrollBarHit(HWND hwnd, POINT screen) {
+    Lock lock(state().mutex);
+    auto window = windowOf(hwnd);
+    if (!window) return 0;
+    RECT frame = screenRectOf(*window);
+    POINT pt{screen.x - frame.left, screen.y - frame.top};
+    RECT vertical = windowBarRect(*window, SB_VERT), horizontal = windowBarRect(*window, SB_HORZ);
+    if (PtInRect(&vertical, pt)) return HTVSCROLL;
+    if (PtInRect(&horizontal, pt)) return HTHSCROLL;
+    return 0;
+}
+
 LRESULT hitTest(HWND hwnd, LPARAM lParam) {
     POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
     RECT window, client;
@@ -51,6 +65,7 @@ LRESULT hitTest(HWND hwnd, LPARAM lParam) {
     ScreenToClient(hwnd, &local);
     if (PtInRect(&client, local)) return HTCLIENT;
     DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    if (LRESULT bar = scrollBarHit(hwnd, pt)) return bar;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         RECT insets = frameInsets(style, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
         if (pt.y >= window.top + insets.left && pt.y < window.top + insets.top) return HTCAPTION;
@@ -103,13 +118,19 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (!rect) return 0;
         RECT insets = frameInsets(static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)),
                                   static_cast<DWORD>(GetWindowLongW(hWnd, GWL_EXSTYLE)));
+        SIZE bars = windowBarInsets(static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)));
         rect->left += insets.left;
         rect->top += insets.top;
-        rect->right = std::max(rect->left, rect->right - insets.right);
-        rect->bottom = std::max(rect->top, rect->bottom - insets.bottom);
+        rect->right = std::max(rect->left, rect->right - insets.right - bars.cx);
+        rect->bottom = std::max(rect->top, rect->bottom - insets.bottom - bars.cy);
         return 0;
     }
     case WM_NCHITTEST: return hitTest(hWnd, lParam);
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            startScrollTracking(hWnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+        return 0;
     case WM_SETTEXT: {
         LRESULT done = setText(hWnd, reinterpret_cast<LPCWSTR>(lParam));
         redrawCaption(hWnd, GetActiveWindow() == hWnd);

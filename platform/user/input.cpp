@@ -10,6 +10,7 @@
 #include "win/sync.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace dx::user {
 namespace {
@@ -92,6 +93,35 @@ WPARAM mouseKeys(const BYTE* keys) {
     return k;
 }
 
+// A second press of a button on the same window, near the first and within
+// the double-click time of the message clock, is a double click.
+struct LastPress {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    DWORD time = 0;
+    POINT pt{};
+};
+LastPress lastPress;  // guarded by the state's lock
+
+constexpr DWORD kDoubleClickTime = 500;
+
+bool takesDoubleClicks(HWND hwnd, LRESULT hit) {
+    return hit != HTCLIENT || (GetClassLongW(hwnd, GCL_STYLE) & CS_DBLCLKS) != 0;
+}
+
+UINT pressMessage(HWND target, UINT clientMessage, LRESULT hit, POINT screen) {
+    bool press = clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN || clientMessage == WM_MBUTTONDOWN;
+    if (!press) return clientMessage;
+    bool doubled = takesDoubleClicks(target, hit);
+    Lock lock(state().mutex);
+    DWORD now = state().clock;
+    int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    bool second = doubled && lastPress.hwnd == target && lastPress.message == clientMessage && now - lastPress.time <= kDoubleClickTime &&
+                  std::abs(screen.x - lastPress.pt.x) <= cx && std::abs(screen.y - lastPress.pt.y) <= cy;
+    lastPress = second ? LastPress{} : LastPress{target, clientMessage, now, screen};
+    return second ? clientMessage + 2 : clientMessage;  // WM_xBUTTONDBLCLK follows WM_xBUTTONUP
+}
+
 void postMouse(UINT clientMessage, POINT screen) {
     HWND target = GetCapture();
     LRESULT hit = HTCLIENT;
@@ -100,6 +130,7 @@ void postMouse(UINT clientMessage, POINT screen) {
         if (!target) return;
         hit = SendMessageW(target, WM_NCHITTEST, 0, MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
     }
+    clientMessage = pressMessage(target, clientMessage, hit, screen);
     WPARAM keys;
     {
         Lock lock(state().mutex);
@@ -228,6 +259,12 @@ bool mouseHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool remo
            r != 0;
 }
 
+bool cbtHookRefuses(int code, WPARAM wParam, LPARAM lParam) {
+    Lock lock(state().mutex);
+    LRESULT r = 0;
+    return callFirstHook(lock, WH_CBT, GetCurrentThreadId(), code, wParam, lParam, r) && r != 0;
+}
+
 void runGetMessageHooks(MSG& msg, bool removing) {
     Lock lock(state().mutex);
     LRESULT ignored = 0;
@@ -311,7 +348,7 @@ DX_API BOOL TranslateMessage(const MSG* lpMsg) noexcept {
 }
 
 DX_API HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) noexcept {
-    if (idHook != WH_KEYBOARD && idHook != WH_MOUSE && idHook != WH_GETMESSAGE) {
+    if (idHook != WH_KEYBOARD && idHook != WH_MOUSE && idHook != WH_GETMESSAGE && idHook != WH_CBT) {
         SetLastError(ERROR_INVALID_HOOK_FILTER);
         return nullptr;
     }

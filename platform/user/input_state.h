@@ -19,6 +19,9 @@ bool mouseHooksDiscard(Lock& lock, ThreadQueue& queue, const MSG& msg, bool remo
 // Runs the message hooks on the message GetMessageW or PeekMessageW is about
 // to answer (lock not held); a hook may change it.
 void runGetMessageHooks(MSG& msg, bool removing);
+// Asks the calling thread's WH_CBT hooks (lock not held); true when one
+// refuses what the code names.
+bool cbtHookRefuses(int code, WPARAM wParam, LPARAM lParam);
 // Updates the key states for a message taken from the queue (lock held).
 void noteMessageTaken(const MSG& msg);
 

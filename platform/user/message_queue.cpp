@@ -2,6 +2,7 @@
 // threads, WM_QUIT, and the WM_PAINT and WM_TIMER messages made when the
 // queue holds nothing else, in the order Windows takes them.
 #include "input_state.h"
+#include "scroll_bars.h"
 #include "window_state.h"
 
 #include "dx/text.h"
@@ -276,6 +277,7 @@ DX_API LRESULT DispatchMessageW(const MSG* lpMsg) noexcept {
         return 0;
     }
     if (!lpMsg->hwnd) return 0;
+    if (takenByScrollTracking(*lpMsg)) return 0;
     std::shared_ptr<Window> window;
     WNDPROC proc;
     {

@@ -3,6 +3,7 @@
 // client edges.
 #include "nonclient_paint.h"
 #include "paint_tools.h"
+#include "scroll_bars.h"
 #include "window_state.h"
 
 #include "win/gdi_drawing.h"
@@ -94,6 +95,7 @@ void paintNonClient(HWND hwnd, bool active) {
     if ((style & WS_CAPTION) == WS_CAPTION) caption(dc, hwnd, r, style, exStyle, active);
     if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    paintWindowBars(hwnd, dc);
     ReleaseDC(hwnd, dc);
 }
 

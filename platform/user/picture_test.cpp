@@ -1,6 +1,8 @@
 // Pictures of windows: the classic look drawn into each top-level window's
 // surface, read back through GetDIBits, PrintWindow and PNG files (checked
 // by Pillow and pngfix).
+#include "picture_test_support.h"
+
 #include "dx/window_system.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
@@ -24,14 +26,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where pictures for people to look at go: build/test-output.
-fs::path outputDir() {
-    const char* bin = std::getenv("DORVAX_BIN_DIR");
-    fs::path dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dxuser-test-output";
-    fs::create_directories(dir);
-    return dir;
-}
+using dx::user::test::outputDir;
+using dx::user::test::Pixels;
+using dx::user::test::placeOf;
+using dx::user::test::surfacePixels;
+using dx::user::test::topDown;
 
 std::vector<BYTE> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,48 +57,6 @@ protected:
     }
     HWND dialog = nullptr;
 };
-
-// The pixels of a top-level window's surface, as GetDIBits reads them (0x00RRGGBB).
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<DWORD> argb;
-    DWORD at(int x, int y) const { return argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF; }
-    DWORD at(POINT p) const { return at(p.x, p.y); }
-};
-
-BITMAPINFO topDown(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    return info;
-}
-
-Pixels surfacePixels(HWND window) {
-    HDC dc = GetWindowDC(window);
-    auto surface = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
-    RECT r;
-    GetWindowRect(window, &r);
-    Pixels out;
-    out.width = r.right - r.left;
-    out.height = r.bottom - r.top;
-    BITMAPINFO info = topDown(out.width, out.height);
-    out.argb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-    EXPECT_EQ(GetDIBits(dc, surface, 0, static_cast<UINT>(out.height), out.argb.data(), &info, DIB_RGB_COLORS), out.height);
-    ReleaseDC(window, dc);
-    return out;
-}
-
-// A control's rectangle in its top-level window's pixels.
-RECT placeOf(HWND control) {
-    RECT r, top;
-    GetWindowRect(control, &r);
-    GetWindowRect(GetAncestor(control, GA_ROOT), &top);
-    OffsetRect(&r, -top.left, -top.top);
-    return r;
-}
 
 // The dialog's pixels after its pending paints.
 Pixels painted(HWND dialog) {

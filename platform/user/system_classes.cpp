@@ -10,6 +10,11 @@ void registerButtonClass();
 void registerEditClass();
 void registerStaticClass();
 void registerTabClass();
+void registerScrollBarClass();
+void registerListBoxClasses();
+void registerComboBoxClass();
+void registerUpDownClass();
+void registerTrackBarClass();
 
 void ensureSystemClasses() {
     static std::once_flag once;
@@ -19,6 +24,11 @@ void ensureSystemClasses() {
         registerEditClass();
         registerStaticClass();
         registerTabClass();
+        registerScrollBarClass();
+        registerListBoxClasses();
+        registerComboBoxClass();
+        registerUpDownClass();
+        registerTrackBarClass();
     });
 }
 

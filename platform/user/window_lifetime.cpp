@@ -1,5 +1,6 @@
 // Creating and destroying windows, in the order of messages Windows sends.
 // Handles are never reused: a destroyed window's handle stays invalid.
+#include "input_state.h"
 #include "window_classes.h"
 #include "window_state.h"
 
@@ -103,6 +104,13 @@ void sendNcDestroy(HWND hwnd) {
     }
 }
 
+// A creation a WH_CBT hook refused: the window goes without a message.
+HWND refused(HWND hwnd) {
+    Lock lock(state().mutex);
+    if (auto window = windowOf(hwnd)) release(window);
+    return nullptr;
+}
+
 // Creation failed after the window existed: it goes as a destroyed window goes.
 HWND abandon(HWND hwnd, bool created) {
     if (created) sendDestroy(hwnd);
@@ -179,6 +187,8 @@ DX_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
             cs = CREATESTRUCTW{lpParam,  hInstance, hMenu,
                                hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
         }
+        CBT_CREATEWNDW cbt{&cs, HWND_TOP};
+        if (cbtHookRefuses(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) return refused(hwnd);
         if (!(dwStyle & WS_CHILD) || (dwStyle & WS_THICKFRAME)) {
             MINMAXINFO info{};
             info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
@@ -222,6 +232,13 @@ DX_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
 
 DX_API BOOL DestroyWindow(HWND hWnd) noexcept {
     State& s = state();
+    bool asks;
+    {
+        Lock lock(s.mutex);
+        auto window = windowOf(hWnd);
+        asks = window && !window->destroying && window->thread == GetCurrentThreadId();
+    }
+    if (asks && cbtHookRefuses(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0)) return FALSE;
     std::vector<HWND> owned;
     {
         Lock lock(s.mutex);

@@ -1,5 +1,6 @@
 // Where windows are: showing and hiding, positions and sizes (also deferred
 // for several windows), z-order, coordinate mapping, the window under a point.
+#include "input_state.h"
 #include "window_minimize.h"
 #include "window_state.h"
 
@@ -411,6 +412,8 @@ DX_API HWND SetActiveWindow(HWND hWnd) noexcept {
         old = state().active;
         if (old == hWnd) return old;
     }
+    CBTACTIVATESTRUCT cbt{FALSE, old};
+    if (hWnd && cbtHookRefuses(HCBT_ACTIVATE, reinterpret_cast<WPARAM>(hWnd), reinterpret_cast<LPARAM>(&cbt))) return nullptr;
     if (old && IsWindow(old)) {
         SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
         SendMessageW(old, WM_ACTIVATE, MAKELONG(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hWnd));
@@ -461,6 +464,7 @@ DX_API HWND SetFocus(HWND hWnd) noexcept {
         old = state().focus;
         if (old == hWnd) return old;
     }
+    if (cbtHookRefuses(HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hWnd), reinterpret_cast<LPARAM>(old))) return nullptr;
     if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
     {
         Lock lock(state().mutex);

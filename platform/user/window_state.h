@@ -34,6 +34,17 @@ struct WindowClass {
     int windows = 0;      // live windows of the class
 };
 
+// One scroll bar's values: a window's own (SB_HORZ, SB_VERT) or a SCROLLBAR control's.
+struct ScrollBarState {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    UINT disabledArrows = 0;  // ESB_DISABLE_* bits
+    bool tracking = false;    // the thumb is being dragged: it shows at trackPos
+};
+
 struct DialogState;
 struct Surface;
 struct SubclassChain;
@@ -64,6 +75,7 @@ struct Window {
     std::shared_ptr<DialogState> dialog;
     std::shared_ptr<Surface> surface;  // a top-level window's pixels
     std::shared_ptr<SubclassChain> subclasses;
+    ScrollBarState bars[2];  // SB_HORZ, SB_VERT; shown while the style has WS_HSCROLL / WS_VSCROLL
 };
 
 struct SentMessage {

@@ -589,7 +589,7 @@ TEST_F(Windows, GetAndPeekMessageHandTheirMessageToTheMessageHooks) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_USER + 1u) << "unhooked";
     EXPECT_EQ(messageHookCalls.size(), 3u);
-    EXPECT_EQ(SetWindowsHookExW(WH_CBT, messageHook, nullptr, GetCurrentThreadId()), nullptr) << "a kind not built";
+    EXPECT_EQ(SetWindowsHookExW(10 /* WH_SHELL */, messageHook, nullptr, GetCurrentThreadId()), nullptr) << "a kind not built";
 }
 
 TEST(WindowMetrics, AreTheClassicLookAt96Dpi) {
@@ -664,3 +664,69 @@ TEST_F(Windows, AWindowsDcDrawsIntoItsTopLevelSurfaceAtItsClientAndNoFurther) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a WH_CBT hook and a window procedure heard, in order.
+std::vector<std::string> cbtHeard;
+int cbtRefuse = -1;  // the code the hook refuses, -1 none
+
+LRESULT CALLBACK cbtHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        auto* cbt = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+        cbtHeard.push_back("create " + std::to_string(cbt->lpcs->cx));
+    } else if (code == HCBT_DESTROYWND) {
+        cbtHeard.push_back("destroy");
+    } else if (code == HCBT_ACTIVATE) {
+        cbtHeard.push_back("activate");
+    } else if (code == HCBT_SETFOCUS) {
+        cbtHeard.push_back("focus");
+    }
+    (void)wParam;
+    return code == cbtRefuse ? 1 : 0;
+}
+
+LRESULT CALLBACK cbtWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) cbtHeard.push_back("WM_NCCREATE");
+    if (message == WM_NCDESTROY) cbtHeard.push_back("WM_NCDESTROY");
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(CbtHooks, HearCreationBeforeNcCreateAndMayRefuse) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = cbtWindow;
+    wc.lpszClassName = u"CbtHookWindow";
+    RegisterClassW(&wc);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, cbtHook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    cbtHeard.clear();
+    HWND w = CreateWindowExW(0, u"CbtHookWindow", u"", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_GE(cbtHeard.size(), 2u);
+    EXPECT_EQ(cbtHeard[0], "create 40");
+    EXPECT_EQ(cbtHeard[1], "WM_NCCREATE");
+    cbtHeard.clear();
+    ShowWindow(w, SW_SHOW);
+    SetFocus(w);
+    EXPECT_EQ(std::count(cbtHeard.begin(), cbtHeard.end(), "activate"), 1);
+    EXPECT_EQ(cbtHeard.back(), "focus");
+    cbtRefuse = HCBT_DESTROYWND;
+    EXPECT_FALSE(DestroyWindow(w));
+    EXPECT_TRUE(IsWindow(w)) << "a refused destruction leaves the window";
+    cbtRefuse = HCBT_SETFOCUS;
+    SetFocus(nullptr);
+    EXPECT_EQ(GetFocus(), w) << "a refused focus change leaves the focus";
+    cbtRefuse = HCBT_CREATEWND;
+    cbtHeard.clear();
+    EXPECT_EQ(CreateWindowExW(0, u"CbtHookWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(cbtHeard, (std::vector<std::string>{"create 10"})) << "a refused creation sends the window nothing";
+    cbtRefuse = -1;
+    cbtHeard.clear();
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_EQ(cbtHeard.front(), "destroy");
+    EXPECT_EQ(cbtHeard.back(), "WM_NCDESTROY");
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    UnregisterClassW(u"CbtHookWindow", nullptr);
+}

@@ -142,3 +142,11 @@ DX_API BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) noexcept;
 // The window's picture (its client area with PW_CLIENTONLY), painted afresh,
 // copied into the DC at its origin.
 DX_API BOOL PrintWindow(HWND hwnd, HDC hdcBlt, UINT nFlags) noexcept;
+
+// Text with tabs expanded to stops: none given, every 8 average characters;
+// one, every that many pixels; more, at those pixels from nTabOrigin, then
+// on at the last one's spacing. Both answer MAKELONG(width, height).
+DX_API LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount, int nTabPositions,
+                           const int* lpnTabStopPositions, int nTabOrigin) noexcept;
+DX_API DWORD GetTabbedTextExtentW(HDC hdc, LPCWSTR lpString, int chCount, int nTabPositions,
+                                  const int* lpnTabStopPositions) noexcept;

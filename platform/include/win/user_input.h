@@ -32,6 +32,7 @@
 #define VK_HELP 0x2F
 #define VK_NUMPAD0 0x60
 #define VK_F1 0x70
+#define VK_F4 0x73
 #define VK_F10 0x79
 #define VK_NUMLOCK 0x90
 #define VK_LSHIFT 0xA0
@@ -132,6 +133,33 @@ static_assert(sizeof(MOUSEHOOKSTRUCT) == 32);
 // message GetMessageW and PeekMessageW answer (wParam PM_REMOVE or
 // PM_NOREMOVE, lParam the MSG, which they may change). A thread id of 0
 // hooks every thread.
+// WH_CBT hooks (per thread) hear of windows made, destroyed, activated and
+// focused before it happens; a nonzero answer refuses it (HCBT_CREATEWND:
+// the creation fails cleanly).
+#define HCBT_MOVESIZE 0
+#define HCBT_MINMAX 1
+#define HCBT_QS 2
+#define HCBT_CREATEWND 3
+#define HCBT_DESTROYWND 4
+#define HCBT_ACTIVATE 5
+#define HCBT_CLICKSKIPPED 6
+#define HCBT_KEYSKIPPED 7
+#define HCBT_SYSCOMMAND 8
+#define HCBT_SETFOCUS 9
+
+struct CREATESTRUCTW;
+struct CBT_CREATEWNDW {
+    CREATESTRUCTW* lpcs;
+    HWND hwndInsertAfter;
+};
+using LPCBT_CREATEWNDW = CBT_CREATEWNDW*;
+
+struct CBTACTIVATESTRUCT {
+    BOOL fMouse;
+    HWND hWndActive;
+};
+using LPCBTACTIVATESTRUCT = CBTACTIVATESTRUCT*;
+
 DX_API HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) noexcept;
 DX_API BOOL UnhookWindowsHookEx(HHOOK hhk) noexcept;
 DX_API LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) noexcept;
