@@ -36,6 +36,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -776,32 +777,74 @@ void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) 
     state.SetLabel(std::string(c.name) + ", " + documentName(kind) + ", " + std::to_string(pages.size()) + " pages");
 }
 
-// The zlib streams that follow each "/FlateDecode filter cvx exec" line of
-// a job, inflated: the very bytes the job deflated, stream by stream.
+// ASCII85 text from `at` up to its "~>" decoded; `at` is left after it.
+// False on a character that is none of its.
+bool ascii85(const std::string& text, size_t& at, std::string& out) {
+    uint32_t group = 0;
+    int count = 0;
+    for (; at < text.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c == '~') {
+            at += 2;
+            if (count > 1) {
+                for (int i = count; i < 5; ++i) group = group * 85 + 84;
+                for (int i = 0; i < count - 1; ++i) out += static_cast<char>(group >> (24 - 8 * i));
+            }
+            return true;
+        }
+        if (std::isspace(c)) continue;
+        if (c == 'z' && count == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u') return false;
+        group = group * 85 + (c - '!');
+        if (++count == 5) {
+            for (int i = 0; i < 4; ++i) out += static_cast<char>(group >> (24 - 8 * i));
+            group = 0, count = 0;
+        }
+    }
+    return false;
+}
+
+// One zlib stream from the start of `data` inflated into `out`; false
+// unless it ends whole. `used` is how many bytes it took.
+bool inflateStream(const char* data, size_t size, std::string& out, size_t& used) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(size);
+    char buffer[1 << 16];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    used = z.total_in;
+    inflateEnd(&z);
+    return result == Z_STREAM_END;
+}
+
+// The zlib streams each "/FlateDecode filter cvx exec" line of a job
+// starts (under ASCII85 where the line decodes that first), inflated: the
+// very bytes the job deflated, stream by stream; empty when one is not whole.
 std::vector<std::string> deflatedContent(const std::string& job) {
     static constexpr char kStart[] = "/FlateDecode filter cvx exec\n";
+    static constexpr char kAscii85[] = "/ASCII85Decode filter /FlateDecode";
     std::vector<std::string> out;
     for (size_t at = job.find(kStart); at != std::string::npos; at = job.find(kStart, at)) {
+        const size_t line = job.rfind('\n', at);
+        const bool encoded = job.find(kAscii85, line == std::string::npos ? 0 : line) < at + 1;
         at += sizeof kStart - 1;
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) break;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(job.data() + at));
-        z.avail_in = static_cast<uInt>(job.size() - at);
-        std::string& content = out.emplace_back();
-        char buffer[1 << 16];
-        int result = Z_OK;
-        while (result == Z_OK) {
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            result = inflate(&z, Z_NO_FLUSH);
-            content.append(buffer, sizeof buffer - z.avail_out);
-        }
-        at += z.total_in;
-        inflateEnd(&z);
-        if (result != Z_STREAM_END) {
-            out.clear();  // not a job of whole streams: no floor
-            break;
-        }
+        std::string zlibBytes;
+        if (encoded && !ascii85(job, at, zlibBytes)) return {};
+        const char* data = encoded ? zlibBytes.data() : job.data() + at;
+        const size_t size = encoded ? zlibBytes.size() : job.size() - at;
+        size_t used = 0;
+        if (!inflateStream(data, size, out.emplace_back(), used)) return {};
+        if (!encoded) at += used;
     }
     return out;
 }
