@@ -120,6 +120,7 @@ void discardJob(std::u16string_view printer, const JobRecord& job) {
 }
 
 void discardJob(std::u16string_view printer, DWORD id) {
+    forgetRunningPages(id);
     if (auto job = readJobRecord(printer, id)) discardJob(printer, *job);
 }
 

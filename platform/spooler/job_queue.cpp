@@ -22,7 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <mutex>
 #include <sstream>
+#include <tuple>
+#include <unordered_map>
 
 namespace dx::spooler {
 
@@ -81,6 +84,24 @@ LONG storeRecord(const RegistryKey& key, const JobRecord& record) {
     return status;
 }
 
+// The running page counts, by job id (ids are unique on the machine).
+struct RunningPages {
+    std::mutex mutex;
+    std::unordered_map<DWORD, std::pair<DWORD, DWORD>> counts;  // total, printed
+};
+
+RunningPages& runningPages() {
+    static RunningPages pages;
+    return pages;
+}
+
+void applyRunningPages(JobRecord& record) {
+    RunningPages& pages = runningPages();
+    std::lock_guard lock(pages.mutex);
+    auto found = pages.counts.find(record.id);
+    if (found != pages.counts.end()) std::tie(record.totalPages, record.pagesPrinted) = found->second;
+}
+
 std::optional<JobRecord> loadRecord(const RegistryKey& key, DWORD id) {
     JobRecord record;
     record.id = id;
@@ -93,6 +114,7 @@ std::optional<JobRecord> loadRecord(const RegistryKey& key, DWORD id) {
     record.writerStart = readBlock<ULONGLONG>(key, u"Writer Start").value_or(0);
     record.ownerStart = readBlock<ULONGLONG>(key, u"Owner Start").value_or(0);
     record.devmode = key.readBinary(u"DevMode").value_or(std::vector<BYTE>{});
+    applyRunningPages(record);
     return record;
 }
 
@@ -188,7 +210,20 @@ LONG addJobRecord(std::u16string_view printer, JobRecord& record) {
     return group.commit();
 }
 
+void setRunningPages(DWORD id, DWORD totalPages, DWORD pagesPrinted) {
+    RunningPages& pages = runningPages();
+    std::lock_guard lock(pages.mutex);
+    pages.counts[id] = {totalPages, pagesPrinted};
+}
+
+void forgetRunningPages(DWORD id) {
+    RunningPages& pages = runningPages();
+    std::lock_guard lock(pages.mutex);
+    pages.counts.erase(id);
+}
+
 bool removeJobRecord(std::u16string_view printer, DWORD id) {
+    forgetRunningPages(id);
     dx::RegistryTransaction group;
     RegistryKey queue;
     if (group.status() != ERROR_SUCCESS) return false;

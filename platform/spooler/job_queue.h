@@ -63,6 +63,13 @@ LONG addJobRecord(std::u16string_view printer, JobRecord& record);
 // Removes a record (noting PRINTER_CHANGE_DELETE_JOB); false when it was gone.
 bool removeJobRecord(std::u16string_view printer, DWORD id);
 
+// The page counts of a job this process writes run ahead of its record:
+// StartPagePrinter and EndPagePrinter set them here, every record read in
+// this process shows them, and the record's next change stores them, so a
+// writer that is killed leaves the counts its record last stored.
+void setRunningPages(DWORD id, DWORD totalPages, DWORD pagesPrinted);
+void forgetRunningPages(DWORD id);
+
 std::optional<JobRecord> readJobRecord(std::u16string_view printer, DWORD id);
 // Only a job's status, for the writer's checks between its writes; nothing when it is gone.
 std::optional<DWORD> readJobStatus(std::u16string_view printer, DWORD id);

@@ -372,6 +372,39 @@ TEST_F(JobQueue, APausedJobWaitsInTheQueueUntilItIsResumed) {
     EXPECT_TRUE(enumJobs(watcher).empty());
 }
 
+// A writer's page counts are its own until the job's next change stores
+// them: a process killed after it paused and ended its job leaves the job
+// in the queue with the counts that change stored.
+TEST_F(JobQueue, AKilledWritersPausedJobKeepsItsStoredPageCounts) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    pid_t child = dxtest::startChild([&] {
+        HANDLE h = nullptr;
+        std::u16string printer = kPrinter;
+        if (!OpenPrinterW(printer.data(), &h, nullptr)) return 1;
+        DWORD id = startDoc(h, u"Counted");
+        if (!id || !write(h, "three pages")) return 2;
+        for (int page = 0; page < 3; ++page)
+            if (!StartPagePrinter(h) || !EndPagePrinter(h)) return 3;
+        if (!SetJobW(h, id, 0, nullptr, JOB_CONTROL_PAUSE) || !EndDocPrinter(h)) return 4;
+        if (::write(started[1], &id, sizeof id) != sizeof id) return 5;
+        pause();  // killed here, its handle open
+        return 6;
+    });
+    DWORD id = 0;
+    ASSERT_EQ(::read(started[0], &id, sizeof id), static_cast<ssize_t>(sizeof id));
+    kill(child, SIGKILL);
+    EXPECT_EQ(dxtest::childExitCode(child), 128 + SIGKILL);
+    auto jobs = enumJobs(watcher);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, id);
+    EXPECT_EQ(jobs[0].status, JOB_STATUS_PAUSED);
+    EXPECT_EQ(jobs[0].totalPages, 3u);
+    EXPECT_EQ(jobs[0].pagesPrinted, 3u);
+    ASSERT_TRUE(SetJobW(admin, id, 0, nullptr, JOB_CONTROL_DELETE));
+    for (int fd : started) ::close(fd);
+}
+
 TEST_F(JobQueue, Levels1And2ChangeTheFieldsACallerMay) {
     DWORD first = startDoc(writer, u"First");
     HANDLE second = openPrinter(kPrinter, PRINTER_ACCESS_USE);

@@ -113,16 +113,28 @@ void noteWrite(const PrinterObject& printer, Job& job) {
     noteChange(printer.name, PRINTER_CHANGE_WRITE_JOB);
 }
 
-// Counts a page: started pages are the job's total, ended ones its printed pages.
+// Counts a page: started pages are the job's total, ended ones its printed
+// pages. The counts are this process's at once; the record stores them at
+// most this often (and with every other change of the job), as each store
+// is a registry transaction written through to the disk.
+constexpr auto kPageStoreInterval = std::chrono::milliseconds(200);
+
 BOOL countPage(PrinterObject& printer, bool starting) {
-    LONG status = updateJobRecord(printer.name, printer.job->id, [&](JobRecord& job) -> std::optional<DWORD> {
-        if (starting) ++job.totalPages;
-        else job.pagesPrinted = job.totalPages;
-        return PRINTER_CHANGE_SET_JOB;
-    });
+    Job& job = *printer.job;
+    if (starting) ++job.totalPages;
+    else job.pagesPrinted = job.totalPages;
+    setRunningPages(job.id, job.totalPages, job.pagesPrinted);
+    job.pageOpen = starting;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - job.lastPageStore < kPageStoreInterval) {
+        wakeChangeWaiters();
+        return TRUE;
+    }
+    job.lastPageStore = now;
+    // The record is read with the running counts, which its store keeps.
+    LONG status = updateJobRecord(printer.name, job.id, [](JobRecord&) -> std::optional<DWORD> { return PRINTER_CHANGE_SET_JOB; });
     if (status == ERROR_INVALID_PARAMETER) return fail(ERROR_PRINT_CANCELLED);
     if (status != ERROR_SUCCESS) return fail(static_cast<DWORD>(status));
-    printer.job->pageOpen = starting;
     return TRUE;
 }
 

@@ -24,7 +24,8 @@ struct Job {
     int spool = -1;  // the spool file, open for writing
     bool pageOpen = false;
     bool failed = false;
-    std::chrono::steady_clock::time_point lastWriteNote{};
+    DWORD totalPages = 0, pagesPrinted = 0;  // ahead of the record between its stores
+    std::chrono::steady_clock::time_point lastWriteNote{}, lastPageStore{};
     ~Job();
 };
 

@@ -79,6 +79,34 @@ TEST(EngineSurfaces, BitmapsAreBottomUpUnlessAskedAndErasedInTheirFormat) {
     EXPECT_EQ(EngCreateBitmap(SIZEL{4, 2}, 0, BMF_JPEG, 0, nullptr), nullptr);
 }
 
+// Each whole-byte format is erased row by row with the colour's low bytes
+// in every pixel of the rectangle and nothing outside it.
+TEST(EngineSurfaces, EraseFillsEveryPixelOfTheRectangleInEachFormat) {
+    struct Case {
+        ULONG format;
+        int bytes;
+    };
+    for (const Case c : {Case{BMF_8BPP, 1}, Case{BMF_16BPP, 2}, Case{BMF_24BPP, 3}, Case{BMF_32BPP, 4}}) {
+        HBITMAP bitmap = EngCreateBitmap(SIZEL{19, 4}, 0, c.format, BMF_TOPDOWN, nullptr);
+        SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+        ASSERT_NE(so, nullptr) << c.format;
+        RECTL part{2, 1, 17, 3};
+        EXPECT_TRUE(EngEraseSurface(so, &part, 0x44332211));
+        const BYTE* bits = static_cast<const BYTE*>(so->pvScan0);
+        for (LONG y = 0; y < 4; ++y) {
+            for (LONG x = 0; x < 19; ++x) {
+                const bool inside = x >= 2 && x < 17 && y >= 1 && y < 3;
+                for (int i = 0; i < c.bytes; ++i) {
+                    const BYTE expected = inside ? static_cast<BYTE>(0x11 * (i + 1)) : 0;
+                    ASSERT_EQ(bits[y * so->lDelta + x * c.bytes + i], expected) << c.format << " at " << x << "," << y;
+                }
+            }
+        }
+        EngUnlockSurface(so);
+        EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    }
+}
+
 TEST(EnginePalettes, TranslationsMapColoursBetweenPalettes) {
     ULONG colors[] = {0x000000, 0xffffff, 0x0000ff};
     HPALETTE indexed = EngCreatePalette(PAL_INDEXED, 3, colors, 0, 0, 0);

@@ -65,6 +65,21 @@ void putPixel(BYTE* line, LONG x, int bpp, ULONG color) {
     }
 }
 
+// `bytes` bytes of a row from pixels of `size` bytes, each the low bytes of
+// color: one pixel written, then the row copied onto itself in doubling
+// runs; a pixel whose bytes are all alike (white, black) is one memset.
+void fillRow(BYTE* row, size_t bytes, int size, ULONG color) {
+    BYTE pixel[4];
+    for (int i = 0; i < size; ++i) pixel[i] = static_cast<BYTE>(color >> (8 * i));
+    if (std::all_of(pixel, pixel + size, [&](BYTE b) { return b == pixel[0]; })) {
+        std::memset(row, pixel[0], bytes);
+        return;
+    }
+    const size_t unit = static_cast<size_t>(size);
+    std::memcpy(row, pixel, std::min(unit, bytes));
+    for (size_t done = unit; done < bytes; done *= 2) std::memcpy(row + done, row, std::min(done, bytes - done));
+}
+
 // A bitmap whose bits are a BI_RLE8 or BI_RLE4 stream of lWidth bytes at
 // pvBits, kept as given (cjBits the stream) for drivers that pass it on.
 HBITMAP createRleBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
@@ -201,8 +216,7 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) noexcept {
     LONG left = std::max<LONG>(prcl->left, 0), top = std::max<LONG>(prcl->top, 0);
     LONG right = std::min<LONG>(prcl->right, pso->sizlBitmap.cx), bottom = std::min<LONG>(prcl->bottom, pso->sizlBitmap.cy);
     if (left >= right) return TRUE;
-    // Whole-byte pixels: the first row is painted pixel by pixel and copied
-    // to the others.
+    // Whole-byte pixels: the first row is filled and copied to the others.
     const BYTE* first = nullptr;
     const size_t offset = static_cast<size_t>(left) * static_cast<size_t>(bpp) / 8;
     const size_t bytes = static_cast<size_t>(right - left) * static_cast<size_t>(bpp) / 8;
@@ -210,10 +224,12 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) noexcept {
         BYTE* line = static_cast<BYTE*>(pso->pvScan0) + static_cast<ptrdiff_t>(y) * pso->lDelta;
         if (first) {
             std::memcpy(line + offset, first, bytes);
-            continue;
+        } else if (bpp % 8 == 0) {
+            fillRow(line + offset, bytes, bpp / 8, iColor);
+            first = line + offset;
+        } else {
+            for (LONG x = left; x < right; ++x) putPixel(line, x, bpp, iColor);
         }
-        for (LONG x = left; x < right; ++x) putPixel(line, x, bpp, iColor);
-        if (bpp % 8 == 0) first = line + offset;
     }
     return TRUE;
 }

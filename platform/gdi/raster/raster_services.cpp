@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dx::gdi {
 namespace {
@@ -56,6 +57,49 @@ constexpr ULONGLONG kBandBytes = 4u << 20;
 
 using CopyBitsFunction = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
 
+// The memory the bands of a call share, kept by the thread from call to
+// call: a band as large as kBandBytes is fresh pages from the system each
+// time it is allocated, and faulting them in cost more than drawing a
+// gradient into them. A call made while the thread's buffer is lent (a
+// driver's DrvCopyBits that hands a band back to the engine) gets its own.
+class BandBuffer {
+public:
+    explicit BandBuffer(size_t bytes) {
+        Kept& kept = keptBuffer();
+        if (kept.lent) {
+            own_.resize(bytes);
+            data_ = own_.data();
+            return;
+        }
+        if (kept.bytes.size() < bytes) {
+            kept.bytes = {};
+            kept.bytes.resize(bytes);
+        }
+        kept.lent = true;
+        kept_ = &kept;
+        data_ = kept.bytes.data();
+    }
+    ~BandBuffer() {
+        if (kept_) kept_->lent = false;
+    }
+    BandBuffer(const BandBuffer&) = delete;
+    BandBuffer& operator=(const BandBuffer&) = delete;
+    BYTE* data() const { return data_; }
+
+private:
+    struct Kept {
+        std::vector<BYTE> bytes;
+        bool lent = false;
+    };
+    static Kept& keptBuffer() {
+        thread_local Kept kept;
+        return kept;
+    }
+    Kept* kept_ = nullptr;
+    std::vector<BYTE> own_;
+    BYTE* data_ = nullptr;
+};
+
 // Draws into a view: its pixel (x, y) is the target's (x + shift.x, y + shift.y);
 // the clips are in the view's coordinates.
 using Draw = std::function<void(const BitmapView& view, POINTL shift, std::span<const RECTL> clips)>;
@@ -94,7 +138,8 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
     ULONG stride = scanBytes(device->iBitmapFormat, area.right - area.left);
     if (!copyBits || stride == 0) return fail(ERROR_NOT_SUPPORTED);
     LONG rows = static_cast<LONG>(std::min<ULONGLONG>(std::max<ULONGLONG>(1, kBandBytes / stride), area.bottom - area.top));
-    auto buffer = std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(stride) * static_cast<size_t>(rows));
+    const BandBuffer memory(static_cast<size_t>(stride) * static_cast<size_t>(rows));
+    BYTE* buffer = memory.data();
     for (LONG top = area.top; top < area.bottom; top += rows) {
         RECTL band{area.left, top, area.right, std::min<LONG>(top + rows, area.bottom)};
         std::vector<RECTL> written;
@@ -110,7 +155,7 @@ BOOL drawInBands(SURFOBJ* device, const std::vector<RECTL>& clips, const RECTL& 
         if (written.empty()) continue;
         SIZEL size{band.right - band.left, band.bottom - band.top};
         HSURF handle = reinterpret_cast<HSURF>(
-            EngCreateBitmap(size, static_cast<LONG>(stride), device->iBitmapFormat, BMF_TOPDOWN, buffer.get()));
+            EngCreateBitmap(size, static_cast<LONG>(stride), device->iBitmapFormat, BMF_TOPDOWN, buffer));
         if (!handle) return FALSE;
         SURFOBJ* so = EngLockSurface(handle);
         RECTL all{0, 0, size.cx, size.cy};

@@ -1,11 +1,19 @@
 // A document of many pages printed two ways from one table of scenes: by
 // GDI on a printer DC of the installed package, through the spooler into a
-// file, and by cairo's PostScript surface restricted to Level 2. Beside
-// them the package's peak memory at 10, 100 and 1000 pages (each in a child
-// process), and the compression floor: the bytes the job compresses, taken
-// from a job without page compression, deflated by zlib alone. Text is
-// drawn from the same TrueType files by both: the font engine's own, which
-// cairo opens through FreeType.
+// file, and by cairo's PostScript surface. The model prints in black only,
+// so cairo is handed the same content in grey, each colour turned grey with
+// the weights the package's job itself uses, and the two are compared like
+// for like in two configurations: cairo at Level 3 against the package's
+// default job (Flate page compression, a Level 3 filter), and cairo at
+// Level 2 against the package with LZW page compression (both Level 2).
+// Each comparison is made for the whole document and for the pages of each
+// kind alone, in pairs of runs taken in turn (package, cairo, package, ...),
+// answered as medians with their least and greatest. Beside them the
+// package's peak memory at 10, 100 and 1000 pages (each in a child
+// process), and the compression floor: the very bytes the default job
+// deflates, read back from its Flate streams, deflated by zlib alone stream
+// by stream at the job's level. Text is drawn from the same TrueType files
+// by both: the font engine's own, which cairo opens through FreeType.
 #include "e2e/printer_devmode.h"
 #include "sample_pages.h"
 
@@ -27,6 +35,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +59,7 @@ constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 constexpr char16_t kOutput[] = u"C:\\OUTPUT\\bench.prn";
 constexpr int kPages = 100;
 constexpr int kImageSide = 256;
+int g_pairs = 5;  // paired runs of each comparison (--pairs=N, at least 5)
 
 // ---- The scenes: what a page draws, in hundredths of an inch from the
 // printable corner, for either back end.
@@ -102,6 +113,23 @@ BYTE red(COLORREF c) { return static_cast<BYTE>(c); }
 BYTE green(COLORREF c) { return static_cast<BYTE>(c >> 8); }
 BYTE blue(COLORREF c) { return static_cast<BYTE>(c >> 16); }
 
+// The grey weights of the package's own job (its /r2G, /g2G and /b2G), read
+// from a job before any timing: cairo's content is turned grey with them,
+// each level the weighted sum over 256, as the package turns colours grey.
+struct GreyWeights {
+    unsigned red = 0, green = 0, blue = 0;
+};
+GreyWeights g_weights;
+
+BYTE greyLevel(BYTE r, BYTE g, BYTE b) {
+    return static_cast<BYTE>(std::min(255u, (r * g_weights.red + g * g_weights.green + b * g_weights.blue) >> 8));
+}
+
+COLORREF grey(COLORREF c) {
+    const BYTE level = greyLevel(red(c), green(c), blue(c));
+    return RGB(level, level, level);
+}
+
 // A 24-bit photo-like DIB, top-down: smooth colour fields with a little noise.
 struct Picture {
     explicit Picture(int seed) : pixels(static_cast<size_t>(kImageSide) * kImageSide * 3) {
@@ -125,6 +153,23 @@ const std::vector<Picture>& pictures() {
         std::vector<Picture> p;
         for (int i = 0; i < 4; ++i) p.emplace_back(i);
         return p;
+    }();
+    return all;
+}
+
+// The pictures in grey, as cairo's image surfaces hold them (0x00GGGGGG a
+// pixel); made once the weights are known, before any timing.
+const std::vector<std::vector<uint32_t>>& greyPictures() {
+    static const std::vector<std::vector<uint32_t>> all = [] {
+        std::vector<std::vector<uint32_t>> out;
+        for (const Picture& picture : pictures()) {
+            std::vector<uint32_t>& pixels = out.emplace_back(static_cast<size_t>(kImageSide) * kImageSide);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const BYTE* p = &picture.pixels[i * 3];
+                pixels[i] = 0x010101u * greyLevel(p[2], p[1], p[0]);
+            }
+        }
+        return out;
     }();
     return all;
 }
@@ -327,14 +372,14 @@ struct GdiJob {
 // From CreateDC to DeleteDC: the job through the spooler into its file,
 // read back after the timing unless the caller only wants it printed (a
 // job read into memory would count in the printer's peak size).
-GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode, bool keepJob = true) {
+GdiJob printWithGdi(const std::vector<int>& pages, std::vector<BYTE>& devmode, bool keepJob = true) {
     GdiJob out;
     const auto start = Clock::now();
     HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, e2e::asDevmode(devmode));
     if (!dc) return out;
     DOCINFOW doc{sizeof(DOCINFOW), u"Benchmark document", kOutput, nullptr, 0};
     StartDocW(dc, &doc);
-    for (int page = 0; page < pages; ++page) {
+    for (int page : pages) {
         StartPage(dc);
         SaveDC(dc);
         dorvax::hundredthsOfAnInch(dc);
@@ -353,12 +398,16 @@ GdiJob printWithGdi(int pages, std::vector<BYTE>& devmode, bool keepJob = true) 
     return out;
 }
 
-// ---- cairo's PostScript surface, Level 2, in points.
+// ---- cairo's PostScript surface, in points.
 
 constexpr double kPoint = 0.72;  // points a hundredth of an inch
 constexpr double kMarginX = 18, kMarginY = 12;  // the printer's printable corner, in points
 
-void cairoColour(cairo_t* cr, COLORREF c) { cairo_set_source_rgb(cr, red(c) / 255.0, green(c) / 255.0, blue(c) / 255.0); }
+// Every colour cairo is given is the grey the package prints it in.
+void cairoColour(cairo_t* cr, COLORREF colour) {
+    const COLORREF c = grey(colour);
+    cairo_set_source_rgb(cr, red(c) / 255.0, green(c) / 255.0, blue(c) / 255.0);
+}
 
 void path(cairo_t* cr, const std::vector<POINT>& points, bool close) {
     cairo_move_to(cr, points[0].x, points[0].y);
@@ -370,7 +419,7 @@ void outline(cairo_t* cr, const Scene& s) {
     if (!s.penWidth) return;
     cairo_set_line_width(cr, s.penWidth);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_source_rgb(cr, red(s.colour) / 255.0, green(s.colour) / 255.0, blue(s.colour) / 255.0);
+    cairoColour(cr, s.colour);
     cairo_stroke(cr);
 }
 
@@ -401,18 +450,13 @@ cairo_pattern_t* hatchPattern(int style, COLORREF c) {
 }
 
 void cairoImage(cairo_t* cr, const Scene& s) {
-    const Picture& picture = pictures()[s.colour];
+    const std::vector<uint32_t>& picture = greyPictures()[s.colour];
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kImageSide, kImageSide);
     cairo_surface_flush(image);
     unsigned char* data = cairo_image_surface_get_data(image);
     const int stride = cairo_image_surface_get_stride(image);
-    for (int y = 0; y < kImageSide; ++y) {
-        for (int x = 0; x < kImageSide; ++x) {
-            const BYTE* p = &picture.pixels[(static_cast<size_t>(y) * kImageSide + x) * 3];
-            const uint32_t rgb = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-            std::memcpy(data + static_cast<size_t>(y) * stride + 4 * x, &rgb, 4);
-        }
-    }
+    for (int y = 0; y < kImageSide; ++y)
+        std::memcpy(data + static_cast<size_t>(y) * stride, &picture[static_cast<size_t>(y) * kImageSide], 4 * kImageSide);
     cairo_surface_mark_dirty(image);
     cairo_save(cr);
     cairo_translate(cr, s.points[0].x, s.points[0].y);
@@ -424,7 +468,8 @@ void cairoImage(cairo_t* cr, const Scene& s) {
     cairo_surface_destroy(image);
 }
 
-void addStop(cairo_pattern_t* p, double at, COLORREF c) {
+void addStop(cairo_pattern_t* p, double at, COLORREF colour) {
+    const COLORREF c = grey(colour);
     cairo_pattern_add_color_stop_rgb(p, at, red(c) / 255.0, green(c) / 255.0, blue(c) / 255.0);
 }
 
@@ -471,7 +516,7 @@ void cairoScene(cairo_t* cr, const Scene& s) {
             cairo_mesh_pattern_move_to(mesh, p[0].x, p[0].y);
             cairo_mesh_pattern_line_to(mesh, p[1].x, p[1].y);
             cairo_mesh_pattern_line_to(mesh, p[2].x, p[2].y);
-            const COLORREF corners[3] = {s.colour, s.second, s.colour};
+            const COLORREF corners[3] = {grey(s.colour), grey(s.second), grey(s.colour)};
             for (unsigned i = 0; i < 3; ++i)
                 cairo_mesh_pattern_set_corner_color_rgb(mesh, i, red(corners[i]) / 255.0, green(corners[i]) / 255.0,
                                                         blue(corners[i]) / 255.0);
@@ -611,13 +656,13 @@ struct CairoJob {
 };
 
 // From the surface's creation to its finish.
-CairoJob printWithCairo(int pages) {
+CairoJob printWithCairo(const std::vector<int>& pages, cairo_ps_level_t level) {
     CairoJob out;
     const auto start = Clock::now();
     cairo_surface_t* surface = cairo_ps_surface_create_for_stream(countBytes, &out.bytes, 612, 792);
-    cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_2);
+    cairo_ps_surface_restrict_to_level(surface, level);
     cairo_t* cr = cairo_create(surface);
-    for (int page = 0; page < pages; ++page) {
+    for (int page : pages) {
         cairo_save(cr);
         cairo_translate(cr, kMarginX, kMarginY);
         cairo_scale(cr, kPoint, kPoint);
@@ -650,63 +695,240 @@ bool installRoot() {
 
 std::vector<BYTE> devmodeWith(const std::vector<e2e::PrivateSetting>& sets) { return e2e::printerDevmode(kPrinter, sets); }
 
-void BM_PrintDocumentGdiAgainstCairo(benchmark::State& state) {
-    std::vector<BYTE> devmode = devmodeWith({});
-    double gdi = 0, cairo = 0;
-    size_t jobBytes = 0, postScriptBytes = 0, cairoBytes = 0;
-    for (auto _ : state) {
-        const GdiJob g = printWithGdi(kPages, devmode);
-        const CairoJob c = printWithCairo(kPages);
-        gdi += g.seconds;
-        cairo += c.seconds;
-        jobBytes = g.job.size();
-        postScriptBytes = g.postScriptBytes();
-        cairoBytes = c.bytes;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["gdi_ms"] = gdi * 1e3 / n;
-    state.counters["cairo_ms"] = cairo * 1e3 / n;
-    state.counters["speedup"] = cairo / gdi;
-    state.counters["gdi_job_bytes"] = static_cast<double>(jobBytes);
-    state.counters["gdi_ps_bytes"] = static_cast<double>(postScriptBytes);
-    state.counters["cairo_bytes"] = static_cast<double>(cairoBytes);
-    state.counters["size_ratio"] = static_cast<double>(postScriptBytes) / static_cast<double>(cairoBytes);
-    state.SetLabel(std::to_string(kPages) + " pages");
-}
-BENCHMARK(BM_PrintDocumentGdiAgainstCairo)->Unit(benchmark::kMillisecond)->Iterations(1);
+// ---- The documents: the whole, and the pages of one kind alone (those
+// the whole document has of it, kKinds pages apart).
 
-// The generation of the default job (page compression on) against zlib
-// deflating, at the job's Flate level, the bytes that job compresses.
-void BM_CompressionFloor(benchmark::State& state) {
-    std::vector<BYTE> plain = devmodeWith({{ds::devmodeField("fLZW").offset, 0}});
-    std::vector<BYTE> compressed = devmodeWith({});
-    LONG level = 0;
-    std::memcpy(&level, compressed.data() + ds::devmodeField("iFlateCompressionLevel").offset, sizeof level);
-    const GdiJob content = printWithGdi(kPages, plain);
-    const size_t start = content.job.find("%%EndSetup"), end = content.job.rfind("%%Trailer");
-    const std::string bytes = start != std::string::npos && end != std::string::npos && end > start
-                                  ? content.job.substr(start, end - start)
-                                  : content.job;
-    double generation = 0, deflating = 0;
-    size_t deflated = 0;
+constexpr int kWhole = -1;
+
+std::vector<int> documentPages(int kind, int pages = kPages) {
+    std::vector<int> out;
+    for (int page = 0; page < pages; ++page)
+        if (kind == kWhole || page % kKinds == kind) out.push_back(page);
+    return out;
+}
+
+std::string documentName(int kind) { return kind == kWhole ? "whole" : kKindNames[kind]; }
+
+// The two like-for-like configurations: cairo restricted to a level, and the
+// package's page compression a job of that level may use.
+struct Configuration {
+    const char* name;
+    cairo_ps_level_t level;
+    std::vector<e2e::PrivateSetting> package;
+};
+
+const std::vector<Configuration>& configurations() {
+    static const std::vector<Configuration> all = {
+        {"level3", CAIRO_PS_LEVEL_3, {}},                                  // the default job: Flate
+        {"level2", CAIRO_PS_LEVEL_2, {{ds::devmodeField("fLZW").offset, 1}}},  // LZW
+    };
+    return all;
+}
+
+// The median of some figures, with their least and greatest.
+struct Spread {
+    double median = 0, least = 0, most = 0;
+};
+
+Spread spreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+void setSpread(benchmark::State& state, const std::string& name, const Spread& s) {
+    state.counters[name] = s.median;
+    state.counters[name + "_min"] = s.least;
+    state.counters[name + "_max"] = s.most;
+}
+
+// One document in one configuration: g_pairs pairs of runs, the package's
+// and cairo's in turn, the ratio taken pair by pair.
+void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) {
+    std::vector<BYTE> devmode = devmodeWith(c.package);
+    const std::vector<int> pages = documentPages(kind);
+    std::vector<double> package, cairo, ratio;
+    size_t packageBytes = 0, cairoBytes = 0;
     for (auto _ : state) {
-        generation += printWithGdi(kPages, compressed).seconds;
-        std::vector<Bytef> out(compressBound(static_cast<uLong>(bytes.size())));
-        uLongf length = static_cast<uLongf>(out.size());
-        const auto t = Clock::now();
-        compress2(out.data(), &length, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()), level);
-        deflating += std::chrono::duration<double>(Clock::now() - t).count();
-        deflated = length;
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            const GdiJob g = printWithGdi(pages, devmode);
+            const CairoJob k = printWithCairo(pages, c.level);
+            if (g.seconds <= 0 || g.postScriptBytes() == 0) {
+                state.SkipWithError("the package printed no job");
+                return;
+            }
+            package.push_back(g.seconds * 1e3);
+            cairo.push_back(k.seconds * 1e3);
+            ratio.push_back(g.seconds / k.seconds);
+            packageBytes = g.postScriptBytes();
+            cairoBytes = k.bytes;
+        }
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["generation_ms"] = generation * 1e3 / n;
-    state.counters["zlib_ms"] = deflating * 1e3 / n;
-    state.counters["over_floor"] = generation / deflating;
-    state.counters["content_bytes"] = static_cast<double>(bytes.size());
+    setSpread(state, "package_ms", spreadOf(package));
+    setSpread(state, "cairo_ms", spreadOf(cairo));
+    setSpread(state, "time_ratio", spreadOf(ratio));
+    state.counters["package_bytes"] = static_cast<double>(packageBytes);
+    state.counters["cairo_bytes"] = static_cast<double>(cairoBytes);
+    state.counters["size_ratio"] = static_cast<double>(packageBytes) / static_cast<double>(cairoBytes);
+    state.counters["pages"] = static_cast<double>(pages.size());
+    state.counters["pairs"] = g_pairs;
+    state.SetLabel(std::string(c.name) + ", " + documentName(kind) + ", " + std::to_string(pages.size()) + " pages");
+}
+
+// ASCII85 text from `at` up to its "~>" decoded; `at` is left after it.
+// False on a character that is none of its.
+bool ascii85(const std::string& text, size_t& at, std::string& out) {
+    uint32_t group = 0;
+    int count = 0;
+    for (; at < text.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c == '~') {
+            at += 2;
+            if (count > 1) {
+                for (int i = count; i < 5; ++i) group = group * 85 + 84;
+                for (int i = 0; i < count - 1; ++i) out += static_cast<char>(group >> (24 - 8 * i));
+            }
+            return true;
+        }
+        if (std::isspace(c)) continue;
+        if (c == 'z' && count == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u') return false;
+        group = group * 85 + (c - '!');
+        if (++count == 5) {
+            for (int i = 0; i < 4; ++i) out += static_cast<char>(group >> (24 - 8 * i));
+            group = 0, count = 0;
+        }
+    }
+    return false;
+}
+
+// One zlib stream from the start of `data` inflated into `out`; false
+// unless it ends whole. `used` is how many bytes it took.
+bool inflateStream(const char* data, size_t size, std::string& out, size_t& used) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(size);
+    char buffer[1 << 16];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    used = z.total_in;
+    inflateEnd(&z);
+    return result == Z_STREAM_END;
+}
+
+// The zlib streams each "/FlateDecode filter cvx exec" line of a job
+// starts (under ASCII85 where the line decodes that first), inflated: the
+// very bytes the job deflated, stream by stream; empty when one is not whole.
+std::vector<std::string> deflatedContent(const std::string& job) {
+    static constexpr char kStart[] = "/FlateDecode filter cvx exec\n";
+    static constexpr char kAscii85[] = "/ASCII85Decode filter /FlateDecode";
+    std::vector<std::string> out;
+    for (size_t at = job.find(kStart); at != std::string::npos; at = job.find(kStart, at)) {
+        const size_t line = job.rfind('\n', at);
+        const bool encoded = job.find(kAscii85, line == std::string::npos ? 0 : line) < at + 1;
+        at += sizeof kStart - 1;
+        std::string zlibBytes;
+        if (encoded && !ascii85(job, at, zlibBytes)) return {};
+        const char* data = encoded ? zlibBytes.data() : job.data() + at;
+        const size_t size = encoded ? zlibBytes.size() : job.size() - at;
+        size_t used = 0;
+        if (!inflateStream(data, size, out.emplace_back(), used)) return {};
+        if (!encoded) at += used;
+    }
+    return out;
+}
+
+// Seconds zlib takes to deflate each stream at `level`, as the job's own
+// Flate stage does (one stream each, finished at its end); the bytes made.
+double deflateStreams(const std::vector<std::string>& streams, int level, size_t& made) {
+    made = 0;
+    std::vector<Bytef> out;
+    const auto start = Clock::now();
+    for (const std::string& in : streams) {
+        out.resize(compressBound(static_cast<uLong>(in.size())));
+        uLongf length = static_cast<uLongf>(out.size());
+        compress2(out.data(), &length, reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()), level);
+        made += length;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The generation of the default job against zlib deflating, at the job's
+// Flate level, the bytes that job deflates; in pairs as above.
+void BM_CompressionFloor(benchmark::State& state) {
+    std::vector<BYTE> devmode = devmodeWith({});
+    LONG level = 0;
+    std::memcpy(&level, devmode.data() + ds::devmodeField("iFlateCompressionLevel").offset, sizeof level);
+    const int zlibLevel = level >= 1 && level <= 9 ? static_cast<int>(level) : Z_DEFAULT_COMPRESSION;
+    const std::vector<int> pages = documentPages(kWhole);
+    std::vector<double> generation, deflating, ratio;
+    size_t content = 0, deflated = 0, streams = 0;
+    for (auto _ : state) {
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            const GdiJob job = printWithGdi(pages, devmode);
+            const std::vector<std::string> bytes = deflatedContent(job.job);
+            if (bytes.empty()) {
+                state.SkipWithError("the default job holds no Flate streams");
+                return;
+            }
+            const double zlib = deflateStreams(bytes, zlibLevel, deflated);
+            generation.push_back(job.seconds * 1e3);
+            deflating.push_back(zlib * 1e3);
+            ratio.push_back(job.seconds / zlib);
+            content = 0;
+            for (const std::string& b : bytes) content += b.size();
+            streams = bytes.size();
+        }
+    }
+    setSpread(state, "generation_ms", spreadOf(generation));
+    setSpread(state, "zlib_ms", spreadOf(deflating));
+    setSpread(state, "over_floor", spreadOf(ratio));
+    state.counters["content_bytes"] = static_cast<double>(content);
     state.counters["deflated_bytes"] = static_cast<double>(deflated);
+    state.counters["streams"] = static_cast<double>(streams);
     state.counters["flate_level"] = level;
 }
 BENCHMARK(BM_CompressionFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The grey weights from the default job printed without page compression,
+// whose text says them; false when it says none.
+bool readGreyWeights() {
+    std::vector<BYTE> devmode = devmodeWith({{ds::devmodeField("fLZW").offset, 0}});
+    const GdiJob job = printWithGdi(documentPages(kWhole, 1), devmode);
+    bool found = false;
+    for (size_t at = job.job.find("/r2G "); at != std::string::npos; at = job.job.find("/r2G ", at + 1)) {
+        GreyWeights w;
+        if (std::sscanf(job.job.c_str() + at, "/r2G %u def /g2G %u def /b2G %u def", &w.red, &w.green, &w.blue) == 3) {
+            g_weights = w;  // the last the job sets holds
+            found = true;
+        }
+    }
+    if (!found) std::fprintf(stderr, "print_document_bench: the package's job sets no grey weights\n");
+    greyPictures();
+    return found;
+}
+
+void registerComparisons() {
+    for (const Configuration& c : configurations()) {
+        for (int kind = kWhole; kind < kKinds; ++kind) {
+            const std::string name = std::string("BM_AgainstCairo/") + c.name + "/" + documentName(kind);
+            benchmark::RegisterBenchmark(name.c_str(), [&c, kind](benchmark::State& state) { BM_AgainstCairo(state, c, kind); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
+    }
+}
 
 // A child process prints `pages` pages and answers its peak resident size (VmHWM, kB).
 double childPeakKb(int pages) {
@@ -756,7 +978,7 @@ int runChild(int argc, char** argv) {
     if (pages < 0) return -1;
     dx::setMachineRoot(root);
     std::vector<BYTE> devmode = devmodeWith({});
-    const GdiJob job = printWithGdi(pages, devmode, false);
+    const GdiJob job = printWithGdi(documentPages(kWhole, pages), devmode, false);
     std::error_code error;
     if (job.seconds == 0 || fs::file_size(*dx::hostPath(kOutput), error) == 0) return 1;
     std::printf("%ld\n", peakResidentKb());
@@ -773,6 +995,13 @@ std::string keptJobPath(int argc, char** argv) {
     return {};
 }
 
+// --pairs=N: the paired runs of each comparison and of the floor, at least 5.
+int pairsWanted(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0) return std::max(5, std::atoi(argv[i] + 8));
+    return 5;
+}
+
 int main(int argc, char** argv) {
     if (const int child = runChild(argc, argv); child >= 0) return child;
     const std::string keep = keptJobPath(argc, argv);
@@ -780,11 +1009,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "print_document_bench: could not install the package into a machine root\n");
         return 1;
     }
-    if (!openFaces()) {
+    g_pairs = pairsWanted(argc, argv);
+    if (!openFaces() || !readGreyWeights()) {
         std::error_code ignored;
         fs::remove_all(g_root, ignored);
         return 1;
     }
+    registerComparisons();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
