@@ -507,6 +507,10 @@ TEST_F(GeneratorEscapes, TransparentWatermarksPaintWithThePatternOverThePagesCol
         {DMCOLOR_COLOR, 3, "[/Pattern colspABC] setcolorspace\n"},
     };
     Capture out(pdev);
+    // Output before the first page follows the job header: it goes first, so
+    // that what each escape writes is read alone.
+    ASSERT_TRUE(pdlSendDocumentSetup(pdev));
+    out.take();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.space);
         std::memcpy(pdev->prefix.pDevmode + dmColor.offset, &c.colour, sizeof c.colour);

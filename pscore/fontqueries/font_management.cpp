@@ -46,9 +46,11 @@ BOOL captureFace(PdlPdev* pdev, FONTOBJ* font, ULONG inSize, PVOID in) {
     FilterStage* mark = pdlPushInjectionSink(pdev);
     if (!pdlPushed(pdev, mark)) return FALSE;
     const bool eps = settings::iOutputDestination(pdev) == 2 || settings::iMacroMode(pdev) == 1;
+    pdev->fCapturingOutput = 1;
     BOOL ok = writeText(pdev, eps ? "ZEL_EPS_97 begin\n" : "ZEL_PS_97 begin\n");
     ok = ok && pdlDownloadFace(pdev, font, inSize, in);
     ok = ok && writeText(pdev, "end\n");
+    pdev->fCapturingOutput = 0;
     ok = pdlPopFilters(pdev, mark) && ok;
     pdev->fSpecialPassThrough = 1;
     return ok;

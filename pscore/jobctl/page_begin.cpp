@@ -107,10 +107,12 @@ bool refuseWithoutHooks(PdlPdev* pdev) {
 // after the job header like all the job's text: the header is sent first.
 // The page has not begun: it begins at its StartPage as any other, with its
 // comment and setup. An application's own PostScript job, the header's own
-// text, EPS and font-download jobs go their usual way.
+// text, EPS and font-download jobs go their usual way, and so does output
+// captured for the header (a face downloaded before the document): it is
+// part of the header, so it cannot send it.
 bool beforeFirstPage(const PdlPdev* pdev) {
-    return !(pdev->flags & (kJobPageStarted | kJobAppPostScript)) && !pdev->fHeaderGuard && !epsPrinting(pdev) &&
-           !downloadingFont(pdev);
+    return !(pdev->flags & (kJobPageStarted | kJobAppPostScript)) && !pdev->fHeaderGuard && !pdev->fCapturingOutput &&
+           !epsPrinting(pdev) && !downloadingFont(pdev);
 }
 
 BOOL headerBeforeFirstPage(PdlPdev* pdev) {

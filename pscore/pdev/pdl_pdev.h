@@ -197,6 +197,7 @@ struct PdlPdev {
     // Job and page control.
     LONG fSetupDone;         // the document setup ran in this document
     LONG fHeaderGuard;       // set while the document setup runs outside a page begin
+    LONG fCapturingOutput;   // output goes into the document setup's injections, not the job
     LONG iApplicationPage;   // StartPage calls of the document
     LONG fEncoderSwitch;     // ASCII output without an open compression filter, taken at StartDoc
     LONG fDocumentRefused;   // the document cannot print: nothing more of it goes out
