@@ -17,6 +17,10 @@ constexpr size_t kKeptRealizations = 8;
 // The realisations a DC keeps: as many fonts as a printer's downloaded-font
 // table holds, so that a document's fonts keep their identity at the driver.
 constexpr size_t kDcRealizations = 128;
+// Of those, the most recently used keep the glyphs made for them. A long
+// document selects many sizes and faces, and a printer driver that downloads
+// a font asks for each glyph once: the older fonts' glyphs are only memory.
+constexpr size_t kDcRealizationsWithGlyphs = 16;
 constexpr ULONG kMaxDeviceFonts = 65535;
 
 // A driver's glyph set as a character map; empty for one whose runs are
@@ -78,6 +82,16 @@ bool sameRequest(const LOGFONTW& a, const LOGFONTW& b) {
            dx::wideView(a.lfFaceName) == dx::wideView(b.lfFaceName);
 }
 
+// Between drawing calls, so no driver holds a glyph of theirs.
+void dropOlderGlyphs(DeviceContext& dc) {
+    auto& list = dc.realizedFonts;
+    if (list.size() <= kDcRealizationsWithGlyphs) return;
+    for (auto it = list.begin(); it != list.end() - kDcRealizationsWithGlyphs; ++it) {
+        std::lock_guard guard(it->realization->lock);
+        it->realization->dropGlyphs();
+    }
+}
+
 // The DC's realisation of an equal LOGFONT for this key, moved to the end
 // of the DC's list; null when there is none. Those that can never match
 // again go (their PDEV ended, or the font table changed since), so that a
@@ -92,16 +106,28 @@ std::shared_ptr<FontRealization> realizedOnDc(DeviceContext& dc, const LOGFONTW&
         const FontRealization& r = *it->realization;
         if (r.key == key && sameRequest(r.logical, lf)) {
             std::rotate(it, it + 1, list.end());
+            dropOlderGlyphs(dc);
             return list.back().realization;
         }
     }
     return nullptr;
 }
 
+// A realisation the logical font found for itself is the DC's most recent too.
+void touchOnDc(DeviceContext& dc, const FontRealization* used) {
+    auto& list = dc.realizedFonts;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [used](const DeviceContext::RealizedFont& r) { return r.realization.get() == used; });
+    if (it == list.end() || it + 1 == list.end()) return;
+    std::rotate(it, it + 1, list.end());
+    dropOlderGlyphs(dc);
+}
+
 void keepOnDc(DeviceContext& dc, const std::shared_ptr<FontRealization>& made, unsigned generation) {
     auto& list = dc.realizedFonts;
     if (list.size() >= kDcRealizations) list.erase(list.begin());
     list.push_back(DeviceContext::RealizedFont{made, generation});
+    dropOlderGlyphs(dc);
 }
 
 }  // namespace
@@ -134,6 +160,7 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->generation == generation && it->realization->valid() && it->realization->key == key) {
             std::rotate(it, it + 1, kept.end());
+            touchOnDc(dc, kept.back().realization.get());
             return kept.back().realization;
         }
     }

@@ -317,6 +317,35 @@ TEST_F(TextTest, EqualLogicalFontsShareTheirRealisationOnADc) {
     close(other);
 }
 
+// A long document realises many fonts on one printer DC: each keeps its
+// identity at the driver, but only the most recently used keep their glyphs,
+// so the memory of a job does not grow with its count of sizes and faces.
+TEST_F(TextTest, OlderRealisationsKeepTheirIdentityButNotTheirGlyphs) {
+    auto madeBits = [](const std::shared_ptr<dx::gdi::FontRealization>& font) {
+        std::lock_guard guard(font->lock);
+        return font->glyphsMade(FO_GLYPHBITS);
+    };
+    select(logFont(u"DejaVu Sans", -20));
+    auto first = realized();
+    std::string uniq = field(textOut([&] { return TextOutW(dc, 0, 50, u"ab", 2); })[0], "uniq");
+    ASSERT_EQ(madeBits(first), 2u);
+    for (int size = 21; size < 21 + 15; ++size) {
+        select(logFont(u"DejaVu Sans", -size));
+        textOut([&] { return TextOutW(dc, 0, 50, u"c", 1); });
+    }
+    EXPECT_EQ(madeBits(first), 2u) << "among the sixteen most recent";
+    select(logFont(u"DejaVu Sans", -40));
+    textOut([&] { return TextOutW(dc, 0, 50, u"c", 1); });
+    EXPECT_EQ(madeBits(first), 0u) << "seventeenth from the newest";
+    select(logFont(u"DejaVu Sans", -20));
+    auto again = realized();
+    EXPECT_EQ(again.get(), first.get());
+    auto entries = glyphEntries(textOut([&] { return TextOutW(dc, 0, 50, u"ab", 2); })[0]);
+    EXPECT_EQ(field(textOut([&] { return TextOutW(dc, 0, 50, u"ab", 2); })[0], "uniq"), uniq);
+    for (const auto& e : entries) EXPECT_EQ(e.substr(e.size() - 4), ":def") << "made again: " << e;
+    EXPECT_EQ(madeBits(first), 2u);
+}
+
 // Glyph data are made when the driver asks for them: a driver reading only
 // positions (as one downloading outlines does) has none made; STROBJ_bEnum
 // and FONTOBJ_cGetGlyphs make them, once each, kept by the realised font.

@@ -418,6 +418,11 @@ CachedGlyph* FontRealization::cachedGlyph(HGLYPH g, ULONG mode) {
     return it != cache.end() ? it->second.get() : nullptr;
 }
 
+void FontRealization::dropGlyphs() {
+    bitsCache_.clear();
+    pathCache_.clear();
+}
+
 CachedGlyph* FontRealization::glyph(HGLYPH g, ULONG mode) {
     if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return nullptr;
     auto& cache = mode == FO_GLYPHBITS ? bitsCache_ : pathCache_;

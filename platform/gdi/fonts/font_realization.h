@@ -106,6 +106,9 @@ public:
     CachedGlyph* cachedGlyph(HGLYPH g, ULONG mode);
     // How many glyphs have been made in that mode. With the lock held.
     size_t glyphsMade(ULONG mode) const { return mode == FO_GLYPHBITS ? bitsCache_.size() : pathCache_.size(); }
+    // Forgets the glyphs made so far; they are made again when asked for.
+    // With the lock held, never while a driver reads them.
+    void dropGlyphs();
 
     // FONTOBJ_pifi: the face's IFIMETRICS with its strings and FONTSIM.
     IFIMETRICS* ifiMetrics();
