@@ -2,7 +2,7 @@
 // resource of that size would be handed to DialogBoxParamW, and makes the
 // dialog of what it accepts: a read past the bytes is caught.
 #include "dialog_state.h"
-#include "dialog_template.h"
+#include "dx/dialog_template.h"
 
 #include <cstdint>
 #include <vector>
