@@ -512,6 +512,11 @@ TEST_F(LibraryDialogPictures, EachTemplateIsSavedAsTheWindowSystemDrawsIt) {
     for (const auto& head : kDialogs) {
         HWND dialog = open(head);
         ASSERT_NE(dialog, nullptr);
+        // Of each pair of unit alternatives the engine shows one: millimetres here.
+        if (head.id == 2500) {
+            for (int inch : {2503, 2506, 2507, 2508, 2511, 2514, 2515, 2516}) ShowWindow(GetDlgItem(dialog, inch), SW_HIDE);
+            CheckRadioButton(dialog, 2518, 2519, 2518);
+        }
         auto path = outputDir() / ("langres-dialog-" + std::to_string(head.id) + ".png");
         EXPECT_TRUE(dx::saveWindowPng(top_, path.string())) << head.id;
         EXPECT_GT(std::filesystem::file_size(path), 500u) << head.id;
