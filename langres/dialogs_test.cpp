@@ -335,7 +335,8 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 std::filesystem::path outputDir() {
     const char* bin = std::getenv("DORVAX_BIN_DIR");
-    std::filesystem::path dir = bin ? std::filesystem::path(bin).parent_path() / "test-output" : std::filesystem::temp_directory_path() / "langres-test-output";
+    namespace fs = std::filesystem;
+    fs::path dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "langres-test-output";
     std::filesystem::create_directories(dir);
     return dir;
 }
