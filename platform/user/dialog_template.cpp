@@ -1,4 +1,4 @@
-#include "dialog_template.h"
+#include "dx/dialog_template.h"
 
 #include "dx/byte_reader.h"
 

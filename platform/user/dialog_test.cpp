@@ -1,4 +1,4 @@
-#include "dialog_template.h"
+#include "dx/dialog_template.h"
 #include "input_test_support.h"
 
 #include "dx/window_system.h"

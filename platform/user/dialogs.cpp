@@ -2,7 +2,7 @@
 // template order, WM_INITDIALOG and the first focus, DefDlgProcW, EndDialog
 // and the item helpers.
 #include "dialog_state.h"
-#include "dialog_template.h"
+#include "dx/dialog_template.h"
 #include "window_classes.h"
 
 #include "dx/text.h"

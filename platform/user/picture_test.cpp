@@ -227,6 +227,27 @@ TEST_F(WindowPictures, TextInkStaysInsideItsControl) {
     }
 }
 
+// A control laid over a sibling (a hidden holder over a group, an alternative
+// over its twin): when it is hidden or moved away the sibling beneath shows
+// again, and a moved control is drawn at its new place.
+TEST_F(WindowPictures, HidingAControlRedrawsTheSiblingBeneathIt) {
+    HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    HWND beneath = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 10, 10, 100, 40, frame, nullptr, nullptr, nullptr);
+    HWND above = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_WHITERECT, 20, 20, 20, 20, frame, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(beneath && above);
+    SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    InvalidateRect(frame, nullptr, TRUE);
+    ASSERT_EQ(painted(frame).at(30, 30), kWindow);  // the white square lies over the black
+    SetWindowPos(above, nullptr, 70, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Pixels moved = painted(frame);
+    EXPECT_EQ(moved.at(30, 30), kInk);
+    EXPECT_EQ(moved.at(80, 30), kWindow);
+    ShowWindow(above, SW_HIDE);
+    EXPECT_EQ(painted(frame).at(80, 30), kInk);
+    DestroyWindow(frame);
+}
+
 TEST_F(WindowPictures, SaveFailsForAStaleHandleOrAMissingDirectory) {
     open();
     SetLastError(0);

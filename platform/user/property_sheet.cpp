@@ -2,7 +2,7 @@
 // modal and modeless sheets, and the page handles.
 #include "property_sheet.h"
 
-#include "dialog_template.h"
+#include "dx/dialog_template.h"
 #include "window_classes.h"
 
 #include "dx/text.h"

@@ -139,11 +139,16 @@ DX_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     if (!(pos.flags & SWP_NOREDRAW)) {
         Lock lock(state().mutex);
         auto window = windowOf(hWnd);
-        if (window && (shown || sized || (pos.flags & SWP_FRAMECHANGED))) invalidateWindow(*window, nullptr, true, true);
-        if (window && (hidden || !(pos.flags & SWP_NOMOVE) || sized) && isChildWindow(*window))
+        bool moved = !(pos.flags & SWP_NOMOVE);
+        // Every window shares its top-level window's surface: a moved window
+        // has no pixels at its new place until it paints there.
+        if (window && (shown || sized || moved || (pos.flags & SWP_FRAMECHANGED))) invalidateWindow(*window, nullptr, true, true);
+        // The place it left is the parent's and the siblings' beneath it: all
+        // of them draw it again, or the old pixels stay.
+        if (window && (hidden || moved || sized) && isChildWindow(*window))
             if (auto parent = windowOf(window->parent)) {
                 RECT parentArea = oldRect;
-                invalidateWindow(*parent, &parentArea, true, false);
+                invalidateWindow(*parent, &parentArea, true, true);
             }
     }
     SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));

@@ -4,6 +4,7 @@ writes:
 - the module targets: the version blocks and string tables of DORVAXL.DLL
   and of the tests' DXTESTMOD.DLL, and their export and resource tables in
   the layout dxmodules_tables_fuzz reads;
+- user_dialog_template_fuzz: every dialog template of DORVAXL.DLL;
 - dxregistry_values_fuzz: values of each type from the registry store of a
   machine root that `dorvax install` made.
 (The settings targets' seeds come from settings_written_test, run with
@@ -101,6 +102,9 @@ for target in ('langres_resources_fuzz', 'dxmodules_version_fuzz'):
 write('langres_resources_fuzz', 'dorvaxl_string_block', small_block['data'])
 write('langres_resources_fuzz', 'dxtestmod_string_block', next(r['data'] for r in test if r['type'] == 6))
 write('dxmodules_tables_fuzz', 'dxtestmod_tables', tables(test_exports, test))
+for r in lang:
+    if r['type'] == 5:
+        write('user_dialog_template_fuzz', 'dorvaxl_dialog_%d' % r['id'], r['data'])
 write('dxmodules_tables_fuzz', 'dorvaxl_tables', tables(lang_exports, [small_block] + [r for r in lang if r['type'] == 16]))
 
 
