@@ -10,6 +10,7 @@
 // stop the others); the heap; the locks; the stubs and the state as new, for
 // the loader need not unload the module.
 #include "controls/module_frame.h"
+#include "controls/page_data.h"
 
 #include "controls/pool.h"
 #include "controls/tracked_handles.h"
@@ -52,21 +53,32 @@ void putStubs(ds::UIFuncTable& t) {
     std::copy(std::begin(stubs), std::end(stubs), t.slots);
 }
 
+// The entries built so far; the others stay null until the parts behind
+// them are built.
+void putEntries(ds::UIFuncTable& t) {
+    t.slots[15] = reinterpret_cast<void*>(&uiGetPageSetting);
+    t.slots[16] = reinterpret_cast<void*>(&uiSetPageSetting);
+    t.slots[17] = reinterpret_cast<void*>(&uiGetPageSettingText);
+    t.slots[18] = reinterpret_cast<void*>(&uiSetPageSettingData);
+    t.slots[41] = reinterpret_cast<void*>(&uiRegisterItemType);
+    t.slots[42] = reinterpret_cast<void*>(&uiUnregisterItemType);
+}
+
 ds::UIFuncTable makeTable() {
-    ds::UIFuncTable t{};  // entries 9-55 stay null until the parts behind them are built
+    ds::UIFuncTable t{};
     putStubs(t);
+    putEntries(t);
     return t;
 }
 
 ds::UIFuncTable funcTable = makeTable();  // writable: the host writes entries 0-8
 ModuleState state;
-CRITICAL_SECTION registryLock;
 std::span<const ItemTypeRecord> rows{kItemTypeTable};
 
 void releaseSetup() {
     ReleasePool();
     DeleteTrackedHandles();
-    DeleteCriticalSection(&registryLock);
+    ReleaseItemTypeRegistry();
 }
 
 void resetState() {
@@ -107,7 +119,7 @@ bool plainVersionAtLeast395() {
 BOOL attach(HINSTANCE module) {
     state.instance = module;
     InitTrackedHandles();
-    InitializeCriticalSection(&registryLock);
+    InitItemTypeRegistry();
     InitPool();
     state.plainVersion = GetVersion();
     state.extendedVersion = {};
