@@ -37,4 +37,16 @@ struct ItemDescription {
 
 inline constexpr LONG kNoSetting = -1;
 
+struct ItemTypeRecord;  // an item type's handlers (item_types.h)
+
+// The types of the UIFuncTable entries that callers outside the core reach
+// through the services table: 15-18 (a window's sheet settings, selector 1
+// the reference copy) and 41, 42 (host item types).
+using GetPageSettingFn = LONG (*)(HWND window, LONG code, LONG selector) noexcept;
+using SetPageSettingFn = LONG (*)(HWND window, LONG code, LONG value, LONG selector) noexcept;
+using GetPageSettingTextFn = BYTE* (*)(HWND window, LONG code, LONG selector) noexcept;
+using SetPageSettingDataFn = BYTE* (*)(HWND window, LONG code, const void* source, DWORD bytes,
+                                       LONG selector) noexcept;
+using ItemTypeRegistrationFn = INT (*)(const ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;
+
 }  // namespace uic
