@@ -2,7 +2,7 @@
 // item sizes come from host and add-on data: every access is checked whole
 // against the settings length, so nothing outside the copies is read or
 // written whatever the caller hands in.
-#include "controls/page_data.h"
+#include "controls/sheet_services.h"
 
 #include <settings/setting_codes.h>
 #include <win/user_windows.h>

@@ -78,8 +78,9 @@ LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noex
 WCHAR* loadStringCopy(HINSTANCE instance, UINT id) noexcept {
     auto* copy = static_cast<WCHAR*>(PoolAlloc(sizeof(WCHAR) * kTextBufferLength));
     if (copy == nullptr) return nullptr;
-    if (LoadStringW(instance, id, copy, kTextBufferLength) <= 0) copy[0] = 0;
-    return copy;
+    if (LoadStringW(instance, id, copy, kTextBufferLength) > 0) return copy;
+    PoolFree(copy);
+    return nullptr;
 }
 
 void expandHashText(HWND window, PageData* d) noexcept {

@@ -77,6 +77,7 @@ TEST_F(SheetTexts, StringCopiesComeFromThePrivateHeap) {
     EXPECT_EQ(std::u16string(copy), u"Paper Size");
     EXPECT_GE(PoolBlockSizeOf(copy), sizeof(WCHAR) * kTextBufferLength);
     PoolFree(copy);
+    EXPECT_EQ(loadStringCopy(instance, 9000), nullptr);
 }
 
 TEST(SheetNumbers, ParsersFollowTheirSeparatorRules) {

@@ -3,7 +3,7 @@
 // bytes behind the two settings copies.
 #pragma once
 
-#include "controls/page_data.h"
+#include "controls/sheet_services.h"
 
 #include <cstdint>
 #include <vector>

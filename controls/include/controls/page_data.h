@@ -128,29 +128,13 @@ ItemSettingPlace itemSettingAddress(PageData* d, const ItemDescription* item, co
 LONG copyItemDefault(PageData* d, const ItemDescription* item, const BYTE* source) noexcept;
 LONG differsFromWorking(PageData* d) noexcept;
 
-// --- Host services ------------------------------------------------------------
-// The sheet's HostObject, asked anew through slot 65 each time.
-const ds::HostObject* hostObject(const PageData* d) noexcept;
-// Slots 76-80 and 91, 92 of the sheet.
-DWORD devmodeSize(const PageData* d) noexcept;
-DWORD systemBlockOffset(const PageData* d) noexcept;
-DWORD settingsSize(const PageData* d) noexcept;
-DWORD printerBlockBase(const PageData* d) noexcept;
-DWORD systemBlockBase(const PageData* d) noexcept;
-BYTE* workingSettings(const PageData* d) noexcept;
-BYTE* defaultsCopy(const PageData* d) noexcept;
-LONG isDocumentSheet(const PageData* d) noexcept;
-LONG isDeviceSheet(const PageData* d) noexcept;
-// Slots 9, 10: feature queries on the current copy (1 and 0 without a table).
-LONG queryFeature(PageData* d, LONG code, LONG* out) noexcept;
-LONG queryFeatureOption(PageData* d, LONG code, LONG fallback) noexcept;
-
 // --- Texts ------------------------------------------------------------------
 // A text of the sheet in pool buffer 0-2 (never null while the pool can be
 // had; "" for id 0 and a text not found).
 LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noexcept;
 // A private-heap copy of a string table entry, kTextBufferLength units; the
-// caller frees it with PoolFree. Null when it cannot be had.
+// caller frees it with PoolFree. Null when the string or the memory is
+// missing.
 WCHAR* loadStringCopy(HINSTANCE instance, UINT id) noexcept;
 // "#<id>" as a window text becomes string <id> of the sheet's resources.
 void expandHashText(HWND window, PageData* d) noexcept;
