@@ -160,6 +160,13 @@ TEST_F(ItemTypes, LookupFindsBuiltInRowsAndRegisteredIdsOnly) {
         for (int code = 1; code <= 13; ++code)
             EXPECT_EQ(itemEventDefault(code, nullptr, &item, sheet.data(), 5, nullptr, 77), 77) << code;
     }
+    ASSERT_EQ(uiUnregisterItemType(&host, nullptr, nullptr), 1);
+    test::FixtureSheet sheet(64);
+    ItemDescription item{};
+    item.typeId = 1001;
+    item.controlId = 1234;
+    EXPECT_EQ(FindItemType(&item, sheet.data()), nullptr) << "no longer registered";
+    EXPECT_EQ(itemOwnsControl(&item, sheet.data(), 1234), FALSE);
 }
 
 TEST_F(ItemTypes, CacheFollowsTheLastTypeFound) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr UINT kQueuedShowFlags = SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
 
-bool queued(int show) { return show == SW_HIDE || show == SW_SHOWNORMAL || show == SW_SHOW; }
+bool queued(int show) { return show == SW_HIDE || show == SW_SHOWNORMAL; }
 
 }  // namespace
 

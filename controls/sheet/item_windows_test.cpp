@@ -72,7 +72,7 @@ TEST_F(ItemWindows, ShowingIsQueuedIntoTheOpenDeferredPositioning) {
     EXPECT_EQ(isWindowShown(item), 0);
     d->deferred = BeginDeferWindowPos(2);
     ASSERT_NE(d->deferred, nullptr);
-    showItemWindow(item, SW_SHOW, d);
+    showItemWindow(item, SW_SHOWNORMAL, d);
     ASSERT_NE(d->deferred, nullptr);
     EXPECT_EQ(isWindowShown(item), 0) << "queued, not yet shown";
     EXPECT_TRUE(EndDeferWindowPos(d->deferred));
@@ -80,6 +80,12 @@ TEST_F(ItemWindows, ShowingIsQueuedIntoTheOpenDeferredPositioning) {
     EXPECT_EQ(isWindowShown(item), 1);
     showItemWindow(item, SW_HIDE, d);
     EXPECT_EQ(isWindowShown(item), 0) << "without a handle at once";
+    d->deferred = BeginDeferWindowPos(1);
+    showItemWindow(item, SW_SHOWNOACTIVATE, d);
+    EXPECT_EQ(isWindowShown(item), 1) << "any other show command at once";
+    EndDeferWindowPos(d->deferred);
+    d->deferred = nullptr;
+    ShowWindow(item, SW_HIDE);
     enableItemWindow(item, FALSE);
     EXPECT_FALSE(IsWindowEnabled(item));
     enableItemWindow(item, 5);
@@ -87,7 +93,7 @@ TEST_F(ItemWindows, ShowingIsQueuedIntoTheOpenDeferredPositioning) {
     d->deferred = BeginDeferWindowPos(1);
     HWND gone = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 5, 5, frame, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
-    showItemWindow(gone, SW_SHOW, d);
+    showItemWindow(gone, SW_SHOWNORMAL, d);
     EXPECT_EQ(d->deferred, nullptr) << "a failed queueing clears the handle";
 }
 
