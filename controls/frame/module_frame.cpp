@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace uic {
 namespace {
@@ -52,6 +53,15 @@ void putStubs(ds::UIFuncTable& t) {
     };
     std::copy(std::begin(stubs), std::end(stubs), t.slots);
 }
+
+// The entries callers outside the core reach through the services table,
+// with the types those callers use.
+static_assert(std::is_same_v<decltype(&uiGetPageSetting), GetPageSettingFn>);
+static_assert(std::is_same_v<decltype(&uiSetPageSetting), SetPageSettingFn>);
+static_assert(std::is_same_v<decltype(&uiGetPageSettingText), GetPageSettingTextFn>);
+static_assert(std::is_same_v<decltype(&uiSetPageSettingData), SetPageSettingDataFn>);
+static_assert(std::is_same_v<decltype(&uiRegisterItemType), ItemTypeRegistrationFn>);
+static_assert(std::is_same_v<decltype(&uiUnregisterItemType), ItemTypeRegistrationFn>);
 
 // The entries built so far; the others stay null until the parts behind
 // them are built.

@@ -106,8 +106,7 @@ LONG getCurrentValue(PageData* d, LONG code) noexcept;
 LONG setCurrentValue(PageData* d, LONG code, LONG value) noexcept;
 LONG getReferenceValue(PageData* d, LONG code) noexcept;
 LONG setReferenceValue(PageData* d, LONG code, LONG value) noexcept;
-// Address of a text setting; null out of range. The byte count a text may
-// take is the caller's, hence the second form with the size it needs.
+// Address of a text setting (its first byte in the copy); null out of range.
 BYTE* currentText(PageData* d, LONG code) noexcept;
 BYTE* referenceText(PageData* d, LONG code) noexcept;
 BYTE* copyIntoCurrent(PageData* d, LONG code, const void* source, DWORD bytes) noexcept;
