@@ -24,6 +24,8 @@ TEST(SheetSettings, EveryTagAndOffsetReadsAndWritesOnlyInsideTheCopies) {
             SCOPED_TRACE(testing::Message() << "tag " << tag << " offset " << offset);
             uic::test::FixtureSheet sheet(kLength, kPrinterBase, kSystemBase);
             PageData* d = sheet.data();
+            PageData header;
+            std::memcpy(&header, d, sizeof header);
             const LONG c = code(tag, offset);
             const DWORD base = tag == 1 ? kPrinterBase : tag == 3 ? kSystemBase : 0;
             const DWORD at = base + offset;
@@ -41,6 +43,7 @@ TEST(SheetSettings, EveryTagAndOffsetReadsAndWritesOnlyInsideTheCopies) {
             EXPECT_EQ(copyIntoReference(d, c, bytes, 3), at + 3 <= kLength ? referenceCopy(d) + at : nullptr);
             EXPECT_EQ(copyIntoCurrent(d, c, bytes, 0xffffffffu), nullptr) << "a byte count past the end";
             EXPECT_TRUE(sheet.guardsIntact());
+            EXPECT_EQ(std::memcmp(&header, d, sizeof header), 0) << "the header before the copies";
         }
     }
     uic::test::FixtureSheet sheet(kLength);
