@@ -3,7 +3,7 @@
 #include "type_registry.h"
 
 #include "controls/pool.h"
-#include "testing/sheet_fixture.h"
+#include <controlstest/sheet_fixture.h>
 
 #include <win/user.h>
 

@@ -1,6 +1,6 @@
 // The host-service layer: model-addressed slots get the HostObject asked
 // anew and the current copy; a missing table or slot answers its default.
-#include "testing/sheet_fixture.h"
+#include <controlstest/sheet_fixture.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Window helpers: list entries by their data on real list and combo boxes,
 // showing through a deferred positioning, and the message pump.
 #include "controls/module_frame.h"
-#include "testing/sheet_fixture.h"
+#include <controlstest/sheet_fixture.h>
 
 #include <dx/window_system.h>
 #include <win/user.h>

@@ -1,7 +1,7 @@
 // The settings copies by SettingCode: decoding, the range rule with guard
 // bytes around both copies, entries 15-18 by window, and the comparison with
 // the host's working copy.
-#include "testing/sheet_fixture.h"
+#include <controlstest/sheet_fixture.h>
 
 #include <win/user.h>
 

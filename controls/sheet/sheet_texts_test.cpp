@@ -1,7 +1,7 @@
 // Sheet texts: "#<id>" window texts, the sources loadSheetText reads in
 // order, the cut at the buffer, and the number parsers.
 #include "controls/pool.h"
-#include "testing/sheet_fixture.h"
+#include <controlstest/sheet_fixture.h>
 
 #include <win/modules.h>
 #include <win/user.h>

@@ -1,4 +1,4 @@
-#include "sheet_fixture.h"
+#include "controlstest/sheet_fixture.h"
 
 #include <cstring>
 
