@@ -41,6 +41,10 @@ ESCAPE = re.compile(r'\b((?:PDLESC|JFESC|HOSTESC)_\w+)\s*=\s*(\d+)\b')
 # Any other constant of a public header that is named as an escape.
 ESCAPE_LIKE = re.compile(r'\b(\w*(?:ESC|Esc)\w*)\s*=\s*(\d+)\b|#\s*define\s+(\w*(?:ESC|Esc)\w*)\s+(\d+)\b')
 CONTRACT_INCLUDES = ('win/', 'journal/byte_io.h')
+# Record layouts that cross module boundaries, held to the same rule: the
+# UI control core's item records are named by the settings core, which the
+# core itself depends on.
+RECORD_CONTRACTS = ('controls/include/controls/item_records.h',)
 
 
 def unit(path):
@@ -102,7 +106,7 @@ def declarations(path, pattern):
 
 def contracts(roots):
     """The public headers that declare private escapes."""
-    return {h for h in public_headers(roots) if any(declarations(h, ESCAPE))}
+    return {h for h in public_headers(roots) if any(declarations(h, ESCAPE)) or h in RECORD_CONTRACTS}
 
 
 def escape_faults(roots):
@@ -135,7 +139,7 @@ def contract_faults(found):
             for number, line in enumerate(text, 1):
                 m = INCLUDE.match(line)
                 if m and ('/' in m.group(2) or m.group(1) == '"') and not m.group(2).startswith(CONTRACT_INCLUDES):
-                    faults.append(f'{h}:{number}: "{m.group(2)}": an escape header includes only leaves')
+                    faults.append(f'{h}:{number}: "{m.group(2)}": a contract header includes only leaves')
     return faults
 # A build file's commands, and the include paths among their arguments: all
 # of target_include_directories' and those after an INCLUDES keyword.

@@ -138,5 +138,36 @@ class PlantedIncludePath(unittest.TestCase):
                               out)
 
 
+class PlantedRecordContract(unittest.TestCase):
+    """The UI control core's item records, which the settings core includes
+    while the core depends on the settings core: a leaf, so no cycle."""
+
+    RECORDS = 'controls/include/controls/item_records.h'
+    SETTINGS = 'settings/include/settings/dialog_triggers.h'
+    CORE = 'controls/include/controls/item_types.h'
+
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix='record-tree-')
+        self.addCleanup(shutil.rmtree, self.tree)
+        self.write(self.RECORDS, '#pragma once\n#include <win/types.h>\n')
+        self.write(self.SETTINGS, '#pragma once\n#include <controls/item_records.h>\n')
+        self.write(self.CORE, '#pragma once\n#include "controls/item_records.h"\n#include <settings/dialog_triggers.h>\n')
+
+    def write(self, path, text):
+        os.makedirs(os.path.dirname(os.path.join(self.tree, path)), exist_ok=True)
+        with open(os.path.join(self.tree, path), 'w', encoding='utf-8') as header:
+            header.write(text)
+
+    def test_the_records_as_a_leaf_pass(self):
+        status, output = run_check(self.tree)
+        self.assertEqual(status, 0, output)
+
+    def test_records_that_include_a_module_header_fail(self):
+        self.write(self.RECORDS, '#pragma once\n#include <settings/dialog_triggers.h>\n')
+        status, output = run_check(self.tree)
+        self.assertEqual(status, 1, output)
+        self.assertIn(f'{self.RECORDS}:2', output)
+
+
 if __name__ == '__main__':
     unittest.main()

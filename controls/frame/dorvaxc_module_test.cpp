@@ -63,7 +63,11 @@ TEST_F(Dorvaxc, ExportsItsTableAtOrdinalTwoAndItsModuleInfo) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(get(), table);
     for (int n = 0; n < ds::kUIHostCallbackSlots; ++n) EXPECT_NE(table->slots[n], nullptr) << n;
-    for (int n = ds::kUIHostCallbackSlots; n < ds::kUIFuncTableSlots; ++n) EXPECT_EQ(table->slots[n], nullptr) << n;
+    // The entries built so far are set, every other one stays null.
+    for (int n = ds::kUIHostCallbackSlots; n < ds::kUIFuncTableSlots; ++n) {
+        const bool built = (n >= 15 && n <= 18) || n == 41 || n == 42;
+        EXPECT_EQ(table->slots[n] != nullptr, built) << n;
+    }
 
     using Info = const dx::ModuleInfoRecord* (*)() noexcept;
     auto info = reinterpret_cast<Info>(GetProcAddress(module, "ModuleInfo"));

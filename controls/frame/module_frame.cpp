@@ -10,6 +10,7 @@
 // stop the others); the heap; the locks; the stubs and the state as new, for
 // the loader need not unload the module.
 #include "controls/module_frame.h"
+#include "controls/page_data.h"
 
 #include "controls/pool.h"
 #include "controls/tracked_handles.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace uic {
 namespace {
@@ -52,21 +54,41 @@ void putStubs(ds::UIFuncTable& t) {
     std::copy(std::begin(stubs), std::end(stubs), t.slots);
 }
 
+// The entries callers outside the core reach through the services table,
+// with the types those callers use.
+static_assert(std::is_same_v<decltype(&uiGetPageSetting), GetPageSettingFn>);
+static_assert(std::is_same_v<decltype(&uiSetPageSetting), SetPageSettingFn>);
+static_assert(std::is_same_v<decltype(&uiGetPageSettingText), GetPageSettingTextFn>);
+static_assert(std::is_same_v<decltype(&uiSetPageSettingData), SetPageSettingDataFn>);
+static_assert(std::is_same_v<decltype(&uiRegisterItemType), ItemTypeRegistrationFn>);
+static_assert(std::is_same_v<decltype(&uiUnregisterItemType), ItemTypeRegistrationFn>);
+
+// The entries built so far; the others stay null until the parts behind
+// them are built.
+void putEntries(ds::UIFuncTable& t) {
+    t.slots[15] = reinterpret_cast<void*>(&uiGetPageSetting);
+    t.slots[16] = reinterpret_cast<void*>(&uiSetPageSetting);
+    t.slots[17] = reinterpret_cast<void*>(&uiGetPageSettingText);
+    t.slots[18] = reinterpret_cast<void*>(&uiSetPageSettingData);
+    t.slots[41] = reinterpret_cast<void*>(&uiRegisterItemType);
+    t.slots[42] = reinterpret_cast<void*>(&uiUnregisterItemType);
+}
+
 ds::UIFuncTable makeTable() {
-    ds::UIFuncTable t{};  // entries 9-55 stay null until the parts behind them are built
+    ds::UIFuncTable t{};
     putStubs(t);
+    putEntries(t);
     return t;
 }
 
 ds::UIFuncTable funcTable = makeTable();  // writable: the host writes entries 0-8
 ModuleState state;
-CRITICAL_SECTION registryLock;
 std::span<const ItemTypeRecord> rows{kItemTypeTable};
 
 void releaseSetup() {
     ReleasePool();
     DeleteTrackedHandles();
-    DeleteCriticalSection(&registryLock);
+    ReleaseItemTypeRegistry();
 }
 
 void resetState() {
@@ -107,7 +129,7 @@ bool plainVersionAtLeast395() {
 BOOL attach(HINSTANCE module) {
     state.instance = module;
     InitTrackedHandles();
-    InitializeCriticalSection(&registryLock);
+    InitItemTypeRegistry();
     InitPool();
     state.plainVersion = GetVersion();
     state.extendedVersion = {};

@@ -5,6 +5,10 @@
 #include "settings/ui_func_table.h"
 #include "settings/services_slots.h"
 
+#include <controls/item_records.h>
+
+#include <type_traits>
+
 namespace ds {
 namespace {
 
@@ -23,6 +27,21 @@ Word forward(const HostObject* host, int entry, Args... args) {
     return reinterpret_cast<Word (*)(Args...)>(fn)(args...);
 }
 
+// The entries with typed parameters are called through their own types.
+template <class Fn>
+Fn entry(const HostObject* host, int n) {
+    const auto* table = host ? static_cast<const UIFuncTable*>(host->pUIFuncTable) : nullptr;
+    return table ? reinterpret_cast<Fn>(table->slots[n]) : nullptr;
+}
+
+HWND window(Word w) { return reinterpret_cast<HWND>(w); }
+LONG word32(Word w) { return static_cast<LONG>(w); }
+template <class T>
+Word answer(T value) {
+    if constexpr (std::is_pointer_v<T>) return reinterpret_cast<Word>(value);
+    else return static_cast<Word>(static_cast<LONG_PTR>(value));
+}
+
 Word services(const HostObject* host) { return reinterpret_cast<Word>(servicesOf(host)); }
 
 }  // namespace
@@ -32,13 +51,23 @@ extern "C" UINT_PTR piAddPages(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3
     return ds::forward(h, 9, ds::services(h), a2, a3, a4, a5, a6, a7, UINT_PTR{0}, UINT_PTR{0}, UINT_PTR{0});
 }
 extern "C" UINT_PTR piAttachLegacyLook(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept { return ds::forward(h, 12, a2, a3, a4); }
-extern "C" UINT_PTR piGetPageSetting(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR copy) noexcept { return ds::forward(h, 15, w, code, copy); }
-extern "C" UINT_PTR piSetPageSetting(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR value, UINT_PTR copy) noexcept {
-    return ds::forward(h, 16, w, code, value, copy);
+extern "C" UINT_PTR piGetPageSetting(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR copy) noexcept {
+    auto fn = ds::entry<uic::GetPageSettingFn>(h, 15);
+    return fn ? ds::answer(fn(ds::window(w), ds::word32(code), ds::word32(copy))) : 0;
 }
-extern "C" UINT_PTR piGetPageSettingText(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR copy) noexcept { return ds::forward(h, 17, w, code, copy); }
+extern "C" UINT_PTR piSetPageSetting(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR value, UINT_PTR copy) noexcept {
+    auto fn = ds::entry<uic::SetPageSettingFn>(h, 16);
+    return fn ? ds::answer(fn(ds::window(w), ds::word32(code), ds::word32(value), ds::word32(copy))) : 0;
+}
+extern "C" UINT_PTR piGetPageSettingText(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR copy) noexcept {
+    auto fn = ds::entry<uic::GetPageSettingTextFn>(h, 17);
+    return fn ? ds::answer(fn(ds::window(w), ds::word32(code), ds::word32(copy))) : 0;
+}
 extern "C" UINT_PTR piCopyPageSettingData(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR source, UINT_PTR bytes, UINT_PTR copy) noexcept {
-    return ds::forward(h, 18, w, code, source, bytes, copy);
+    auto fn = ds::entry<uic::SetPageSettingDataFn>(h, 18);
+    return fn ? ds::answer(fn(ds::window(w), ds::word32(code), reinterpret_cast<const void*>(source),
+                              static_cast<DWORD>(bytes), ds::word32(copy)))
+              : 0;
 }
 extern "C" UINT_PTR piCreateAddOnPage(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4, UINT_PTR a5) noexcept {
     return ds::forward(h, 31, ds::services(h), a2, a3, a4, a5);
@@ -56,8 +85,18 @@ extern "C" UINT_PTR piRunAddOnDialog(const ds::HostObject* h, UINT_PTR a2, UINT_
     return ds::forward(h, 39, ds::services(h), a2, a3, a4, a5, a6);
 }
 extern "C" UINT_PTR piGetAddOnPageDescription(const ds::HostObject* h, UINT_PTR a2) noexcept { return ds::forward(h, 40, a2); }
-extern "C" UINT_PTR piRegisterItemType(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept { return ds::forward(h, 41, a2, a3, a4); }
-extern "C" UINT_PTR piUnregisterItemType(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept { return ds::forward(h, 42, a2, a3, a4); }
+extern "C" UINT_PTR piRegisterItemType(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept {
+    auto fn = ds::entry<uic::ItemTypeRegistrationFn>(h, 41);
+    return fn ? ds::answer(fn(reinterpret_cast<const uic::ItemTypeRecord*>(a2), reinterpret_cast<HINSTANCE>(a3),
+                              reinterpret_cast<LPCWSTR>(a4)))
+              : 0;
+}
+extern "C" UINT_PTR piUnregisterItemType(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept {
+    auto fn = ds::entry<uic::ItemTypeRegistrationFn>(h, 42);
+    return fn ? ds::answer(fn(reinterpret_cast<const uic::ItemTypeRecord*>(a2), reinterpret_cast<HINSTANCE>(a3),
+                              reinterpret_cast<LPCWSTR>(a4)))
+              : 0;
+}
 extern "C" UINT_PTR piSkipSheetHeader(const ds::HostObject* h, UINT_PTR a2) noexcept { return ds::forward(h, 43, a2); }
 extern "C" UINT_PTR piGetPageCurrentSettings(const ds::HostObject* h, UINT_PTR a2) noexcept { return ds::forward(h, 44, a2); }
 extern "C" UINT_PTR piThemeAddOn(UINT_PTR w, const ds::HostObject* h) noexcept { return ds::forward(h, 52, w); }

@@ -5,6 +5,7 @@
 // builds a sheet of two fixture pages (fixture_pages.cpp).
 #include <dx/module.h>
 #include "settings/ui_func_table.h"
+#include <controls/item_records.h>
 #include "uicore_test/fixture_pages.h"
 
 namespace {
@@ -19,11 +20,18 @@ Word addPages(Word services, Word a, Word b, Word c, Word d, Word e, Word f, Wor
     if (z1 | z2 | z3) return 0;
     return services ^ (a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f);
 }
+Word handleWord(HWND window) { return reinterpret_cast<Word>(window); }
 // entries 15 and 17: window, SettingCode, copy selector.
-Word pageSetting(Word window, Word code, Word copy) noexcept { return window * 1000000 + code * 10 + copy; }
+LONG pageSetting(HWND window, LONG code, LONG copy) noexcept {
+    return static_cast<LONG>(handleWord(window) * 1000000 + static_cast<Word>(code) * 10 + static_cast<Word>(copy));
+}
+BYTE* pageSettingText(HWND window, LONG code, LONG copy) noexcept {
+    return reinterpret_cast<BYTE*>(static_cast<Word>(pageSetting(window, code, copy)));
+}
 // entry 18: window, SettingCode, source, byte count, copy selector.
-Word pageSettingData(Word window, Word code, Word source, Word bytes, Word copy) noexcept {
-    return window + code + source + bytes * 100 + copy * 10000;
+BYTE* pageSettingData(HWND window, LONG code, const void* source, DWORD bytes, LONG copy) noexcept {
+    return reinterpret_cast<BYTE*>(handleWord(window) + static_cast<Word>(code) + reinterpret_cast<Word>(source) +
+                                   bytes * 100 + static_cast<Word>(copy) * 10000);
 }
 // entries 31, 32: services and four values.
 Word createAddOn(Word services, Word a, Word b, Word c, Word d) noexcept { return services ^ (a + b + c + d); }
@@ -35,8 +43,9 @@ ds::UIFuncTable makeTable() {
     for (int i = 0; i < ds::kUIHostCallbackSlots; ++i) t.slots[i] = reinterpret_cast<void*>(i == 4 ? stubOne : stubZero);
     t.slots[9] = reinterpret_cast<void*>(addPages);
     t.slots[10] = reinterpret_cast<void*>(uicore::createPropertySheet);
-    t.slots[15] = t.slots[17] = reinterpret_cast<void*>(pageSetting);
-    t.slots[18] = reinterpret_cast<void*>(pageSettingData);
+    t.slots[15] = reinterpret_cast<void*>(static_cast<uic::GetPageSettingFn>(pageSetting));
+    t.slots[17] = reinterpret_cast<void*>(static_cast<uic::GetPageSettingTextFn>(pageSettingText));
+    t.slots[18] = reinterpret_cast<void*>(static_cast<uic::SetPageSettingDataFn>(pageSettingData));
     t.slots[31] = t.slots[32] = reinterpret_cast<void*>(createAddOn);
     for (int i : {33, 34, 35, 36, 37, 40, 43, 44, 52, 54, 55}) t.slots[i] = reinterpret_cast<void*>(oneValue);
     return t;

@@ -4,6 +4,8 @@
 // and 31 pointers. A missing handler means the engine's default.
 #pragma once
 
+#include "controls/item_records.h"
+
 #include <win/types.h>
 #include <win/user_messages.h>
 
@@ -12,7 +14,6 @@ struct MEASUREITEMSTRUCT;
 
 namespace uic {
 
-struct ItemDescription;  // an item of a page, as the host describes it
 struct PageData;         // the state of a sheet's pages
 
 using ItemUpdateFn = INT (*)(HWND page, const ItemDescription* item, PageData* data, INT first) noexcept;
@@ -73,4 +74,44 @@ static_assert(sizeof(ItemTypeRecord) == 32 * sizeof(void*), "the type number and
 inline constexpr int kItemTypeCount = 48;
 extern const ItemTypeRecord kItemTypeTable[kItemTypeCount];
 
+// The type of an item: the sheet's last found type when the id matches, a
+// registered host type for ids above 1000, else a built-in row; null for an
+// unknown id (negative, 48-1000, not registered).
+const ItemTypeRecord* FindItemType(const ItemDescription* item, PageData* data) noexcept;
+
+// The host type registry (process attach and detach: the frame's lock).
+void InitItemTypeRegistry() noexcept;
+void ReleaseItemTypeRegistry() noexcept;
+
+// Dispatch: the type's handler with the same arguments, or the default the
+// engine assumes when the type is unknown or the handler absent.
+INT itemUpdate(HWND page, const ItemDescription* item, PageData* data, INT first) noexcept;
+INT itemRefresh(HWND page, const ItemDescription* item, PageData* data) noexcept;
+INT itemCommand(HWND page, const ItemDescription* item, PageData* data, INT controlId, INT notification,
+                INT thumbPosition) noexcept;
+BOOL itemOwnsControl(const ItemDescription* item, PageData* data, INT controlId) noexcept;
+INT itemApply(HWND page, const ItemDescription* item, PageData* data) noexcept;
+INT itemSetDefault(HWND page, const ItemDescription* item, PageData* data, INT phase, const void* source) noexcept;
+INT itemDestroy(HWND page, const ItemDescription* item, PageData* data) noexcept;
+INT itemNotify(HWND page, const ItemDescription* item, PageData* data, const NMHDR* header) noexcept;
+BOOL itemNeedsRefresh(const ItemDescription* item, PageData* data) noexcept;
+INT itemMeasure(HWND page, const ItemDescription* item, PageData* data, INT controlId,
+                MEASUREITEMSTRUCT* measure) noexcept;
+INT itemDraw(HWND page, const ItemDescription* item, PageData* data, INT controlId,
+             const DRAWITEMSTRUCT* draw) noexcept;
+INT itemLock(HWND page, const ItemDescription* item, PageData* data) noexcept;
+HBRUSH itemCtlColor(HWND page, const ItemDescription* item, PageData* data, HDC dc, UINT message) noexcept;
+INT itemKillActive(HWND page, const ItemDescription* item, PageData* data) noexcept;
+// ItemEvent codes 1-13; code 2 takes the event's value and data.
+LONG_PTR itemEventDefault(int code, HWND control, const ItemDescription* item, PageData* data, LONG_PTR value,
+                          void* eventData, LONG_PTR result) noexcept;
+
+// The defaults themselves: the watch-list comparison and the lock.
+BOOL watchListDiffers(const ItemDescription* item, PageData* data) noexcept;
+INT lockItemControl(HWND page, const ItemDescription* item) noexcept;
+
 }  // namespace uic
+
+// UIFuncTable entries 41 and 42.
+extern "C" INT uiRegisterItemType(const uic::ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;
+extern "C" INT uiUnregisterItemType(const uic::ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;

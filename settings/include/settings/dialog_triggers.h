@@ -6,6 +6,8 @@
 
 #include "settings/model.h"
 
+#include <controls/item_records.h>
+
 namespace ds {
 
 // {control id, help context id}: what's-this help of a page's controls.
@@ -14,25 +16,8 @@ struct HelpPair {
     LONG helpContextId;
 };
 
-// An item of a page or triggered dialog. Conditions: value 0 none, -1
-// always, else `rule` answers.
-struct ItemDescription {
-    LONG typeId;          // item type
-    LONG controlId;       // the item's control in the template
-    LONG tipTextId;
-    LONG helpContextId;
-    LONG eventId;
-    DWORD entryCount;
-    const void* entries;  // the type's entry list, or null
-    const LONG* watchList;  // SettingCodes ended by kWatchListEnd, or null
-    RuleOrValue disableCondition;
-    LONG disabledValue;
-    RuleOrValue hideCondition;
-    LONG hiddenValue;
-    LONG resetsToDefault;
-    LONG settingWords;
-    LONG settingCode;     // -1 none
-};
+// An item of a page or triggered dialog: the UI control core's record.
+using ItemDescription = uic::ItemDescription;
 
 // A dialog that opens when its condition holds: the page-description layout.
 struct DialogTrigger {

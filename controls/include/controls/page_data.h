@@ -1,0 +1,162 @@
+// The state a property sheet's pages share (PageData, kept on the sheet's
+// top-level window) and the sheet window's own block, with the operations
+// through which items reach the two settings copies behind the PageData, the
+// host's services and the small text and window helpers they share.
+#pragma once
+
+#include "controls/item_records.h"
+
+#include <settings/services_table.h>
+#include <win/types.h>
+#include <win/user.h>
+
+namespace uic {
+
+struct ItemTypeRecord;
+
+inline constexpr DWORD kPageDataTag = 277;
+inline constexpr DWORD kSheetBlockTag = 262;
+inline constexpr int kFaceNameLength = 32;
+inline constexpr int kSheetListeners = 10;
+
+// Flag bits of PageData::flags.
+inline constexpr DWORD kChangedThisPass = 0x01;
+inline constexpr DWORD kRestrictedSheet = 0x20;
+inline constexpr DWORD kRepeatRefresh = 0x40;
+
+// Text pool: buffers 0-2 for sheet texts, 3-6 for the two-part text lookup.
+inline constexpr int kTextPoolBuffers = 7;
+inline constexpr int kTextBufferLength = 4096;
+
+// One per sheet; the reference copy and then the current copy of the
+// settings follow the header, each 8-byte aligned.
+struct PageData {
+    DWORD tag;         // kPageDataTag
+    DWORD headerSize;  // sizeof(PageData)
+    void* session;     // the SheetSession
+    const void* pageItems;    // item table of the active page (word 1 of its description)
+    const void* dialogItems;  // item table of the open triggered dialog
+    HINSTANCE moduleInstance;
+    HINSTANCE resourceInstance;
+    const void* pageRecord;   // the PageRecord that created it
+    DWORD flags;
+    HWND currentWindow;  // the active page or open dialog
+    HWND tooltip;
+    HWND owner;          // the sheet window or the innermost open dialog
+    HDWP deferred;       // open during a refresh pass
+    HBRUSH background;
+    HHOOK keyboardHook;
+    LONG keyboardHookUses;
+    HGLOBAL lockedSet;
+    DWORD lockedSetBytes;
+    LONG pageCount;
+    WCHAR* tipText;
+    void* multiSelection;
+    const ItemTypeRecord* lastType;  // the type FindItemType found last
+    LONG fontPoints;
+    WCHAR fontFace[kFaceNameLength];
+    void* overrideRoot;
+    void* ringSentinel;
+    void* savedDialogs;
+    WCHAR* textPool;  // kTextPoolBuffers buffers, from the private heap
+    DWORD settingsLength;
+    const ds::DriverServicesTable* services;
+};
+
+// The sheet window's block (window property QX_PI_PS).
+struct SheetBlock {
+    DWORD tag;   // kSheetBlockTag
+    DWORD size;  // sizeof(SheetBlock)
+    DWORD options;
+    WNDPROC previousProc;
+    LONG corePages;
+    HMODULE driverModule;
+    HWND listeners[kSheetListeners];
+    LPCWSTR printerName;
+    HMENU menu;
+    const ds::DriverServicesTable* services;
+    void* theme;
+    void* layout;
+};
+
+inline constexpr char16_t kPageDataProperty[] = u"QX_UI_PS";
+inline constexpr char16_t kSheetBlockProperty[] = u"QX_PI_PS";
+
+constexpr SIZE_T alignedCopy(SIZE_T bytes) { return (bytes + 7) & ~SIZE_T{7}; }
+// Bytes of a PageData block holding settings of this length.
+constexpr SIZE_T pageDataBytes(DWORD settingsLength) {
+    return alignedCopy(sizeof(PageData)) + 2 * alignedCopy(settingsLength);
+}
+inline BYTE* referenceCopy(PageData* d) { return reinterpret_cast<BYTE*>(d) + alignedCopy(sizeof(PageData)); }
+inline BYTE* currentCopy(PageData* d) { return referenceCopy(d) + alignedCopy(d->settingsLength); }
+
+// The PageData of a window's sheet: up the child-style parents to the
+// top-level window, then its QX_UI_PS property; null without one.
+PageData* sheetPageData(HWND window) noexcept;
+
+// --- Settings by SettingCode ------------------------------------------------
+// Every access checks offset and size against the settings length: outside
+// the copies a read answers 0 or null and a write does nothing.
+
+// The byte offset a code names in a copy; -1 when it names none (code -1,
+// an offset past the copies).
+LONG decodeSetting(const PageData* d, LONG code) noexcept;
+
+LONG getCurrentValue(PageData* d, LONG code) noexcept;
+LONG setCurrentValue(PageData* d, LONG code, LONG value) noexcept;
+LONG getReferenceValue(PageData* d, LONG code) noexcept;
+LONG setReferenceValue(PageData* d, LONG code, LONG value) noexcept;
+// Address of a text setting (its first byte in the copy); null out of range.
+BYTE* currentText(PageData* d, LONG code) noexcept;
+BYTE* referenceText(PageData* d, LONG code) noexcept;
+BYTE* copyIntoCurrent(PageData* d, LONG code, const void* source, DWORD bytes) noexcept;
+BYTE* copyIntoReference(PageData* d, LONG code, const void* source, DWORD bytes) noexcept;
+void settleCopies(PageData* d) noexcept;
+void revertCopies(PageData* d) noexcept;
+LONG getWorkingValue(PageData* d, LONG code) noexcept;
+
+// The item's decoded offset (-1 none), with its setting's address in the
+// source (null: the page record's default copy) and in the current copy; both
+// null unless all `settingWords` words lie inside the copies.
+struct ItemSettingPlace {
+    LONG offset = -1;
+    const BYTE* source = nullptr;
+    BYTE* current = nullptr;
+};
+ItemSettingPlace itemSettingAddress(PageData* d, const ItemDescription* item, const BYTE* source) noexcept;
+LONG copyItemDefault(PageData* d, const ItemDescription* item, const BYTE* source) noexcept;
+LONG differsFromWorking(PageData* d) noexcept;
+
+// --- Texts ------------------------------------------------------------------
+// A text of the sheet in pool buffer 0-2 (never null while the pool can be
+// had; "" for id 0 and a text not found).
+LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noexcept;
+// A private-heap copy of a string table entry, kTextBufferLength units; the
+// caller frees it with PoolFree. Null when the string or the memory is
+// missing.
+WCHAR* loadStringCopy(HINSTANCE instance, UINT id) noexcept;
+// "#<id>" as a window text becomes string <id> of the sheet's resources.
+void expandHashText(HWND window, PageData* d) noexcept;
+DWORD parseNumber(LPCWSTR* position, WCHAR separator) noexcept;
+LONG parseSignedNumber(LPCWSTR* position, WCHAR separator) noexcept;
+// Frees the text pool (with the PageData).
+void freeTextPool(PageData* d) noexcept;
+// The per-sheet text override of an id, or null when it has none.
+LPCWSTR findTextOverride(PageData* d, UINT id) noexcept;
+
+// --- Windows ----------------------------------------------------------------
+void showItemWindow(HWND window, int show, PageData* d) noexcept;
+void enableItemWindow(HWND window, BOOL enable) noexcept;
+LONG isWindowShown(HWND window) noexcept;
+// flag 1 list box, 0 combo box; entries' 16-bit data ascend.
+LONG findListEntryByData(LONG listFlag, HWND window, LONG value) noexcept;
+void pumpMessages(HWND window) noexcept;
+
+}  // namespace uic
+
+// UIFuncTable entries 15-18: the settings copies of a window's sheet;
+// selector 1 the reference copy, any other the current one.
+extern "C" LONG uiGetPageSetting(HWND window, LONG code, LONG selector) noexcept;
+extern "C" LONG uiSetPageSetting(HWND window, LONG code, LONG value, LONG selector) noexcept;
+extern "C" BYTE* uiGetPageSettingText(HWND window, LONG code, LONG selector) noexcept;
+extern "C" BYTE* uiSetPageSettingData(HWND window, LONG code, const void* source, DWORD bytes, LONG selector) noexcept;
