@@ -151,16 +151,20 @@ void vscroll(HWND hwnd, TreeState& s, WORD code) {
 
 // --- Selecting and expanding ---
 
-// The caret moves to `to` (or to no item) unless the parent keeps it.
+// The caret moves to `to` (or to no item) unless the parent keeps it. The
+// parent may change the tree while it hears of the move, so the items are
+// found again by their handles afterwards.
 bool select(HWND hwnd, TreeState& s, Node* to, UINT action) {
     if (to == s.caret) {
         if (to) ensureVisible(hwnd, s, to);
         return true;
     }
-    Node* from = s.caret;
-    if (notifyTree(hwnd, TVN_SELCHANGINGW, action, from, to)) return false;
-    if (s.nodes.empty() && to) return false;  // the parent emptied the tree meanwhile
-    if (from && find(s, from->handle)) from->state &= ~TVIS_SELECTED;
+    HTREEITEM fromHandle = s.caret ? s.caret->handle : nullptr, toHandle = to ? to->handle : nullptr;
+    if (notifyTree(hwnd, TVN_SELCHANGINGW, action, s.caret, to)) return false;
+    to = toHandle ? find(s, toHandle) : nullptr;
+    if (toHandle && !to) return false;
+    Node* from = fromHandle ? find(s, fromHandle) : nullptr;
+    if (s.caret) s.caret->state &= ~TVIS_SELECTED;
     s.caret = to;
     if (to) {
         to->state |= TVIS_SELECTED;
@@ -186,12 +190,13 @@ bool expand(HWND hwnd, TreeState& s, Node& n, UINT how, bool byUser) {
     if (how & TVE_COLLAPSERESET) open = false;
     if (open == expanded(n)) return true;
     UINT told = open ? TVE_EXPAND : TVE_COLLAPSE;
-    if (byUser && notifyTree(hwnd, TVN_ITEMEXPANDINGW, told, nullptr, &n)) return false;
+    HTREEITEM handle = n.handle;
+    if (byUser && (notifyTree(hwnd, TVN_ITEMEXPANDINGW, told, nullptr, &n) || !find(s, handle))) return false;
     if (open) n.state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     else n.state &= ~TVIS_EXPANDED;
     if (!open && s.caret && s.caret != &n && contains(&n, s.caret)) select(hwnd, s, &n, TVC_UNKNOWN);
     changed(hwnd, s);
-    if (byUser) notifyTree(hwnd, TVN_ITEMEXPANDEDW, told, nullptr, &n);
+    if (byUser && find(s, handle)) notifyTree(hwnd, TVN_ITEMEXPANDEDW, told, nullptr, &n);
     return true;
 }
 
@@ -253,27 +258,40 @@ Node* heir(TreeState& s, Node* gone) {
     return gone->parent == &s.root ? nullptr : gone->parent;
 }
 
+std::vector<HTREEITEM> handlesOf(Node* top) {
+    std::vector<Node*> nodes;
+    collect(top, nodes);
+    std::vector<HTREEITEM> out;
+    for (Node* n : nodes) out.push_back(n->handle);
+    return out;
+}
+
+// Each item of the subtree is told to the parent before it goes; the parent
+// may delete items meanwhile, so each is found again by its handle.
 void removeSubtree(HWND hwnd, TreeState& s, Node* top) {
+    HTREEITEM topHandle = top->handle;
+    for (HTREEITEM h : handlesOf(top))
+        if (Node* n = find(s, h)) notifyTree(hwnd, TVN_DELETEITEMW, 0, n, nullptr);
+    top = find(s, topHandle);
+    if (!top) return;
     std::vector<Node*> gone;
     collect(top, gone);
-    for (Node* n : gone) notifyTree(hwnd, TVN_DELETEITEMW, 0, n, nullptr);
-    if (!find(s, top->handle)) return;  // the parent deleted it meanwhile
     bool caretGoes = s.caret && contains(top, s.caret);
     Node* next = caretGoes ? heir(s, top) : nullptr;
+    HTREEITEM nextHandle = next ? next->handle : nullptr;
     auto& siblings = top->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), top), siblings.end());
     if (s.drop && contains(top, s.drop)) s.drop = nullptr;
     if (s.pressed && contains(top, s.pressed)) s.pressed = nullptr;
     if (caretGoes) s.caret = nullptr;
     for (Node* n : gone) s.nodes.erase(n->handle);
-    if (caretGoes && next) {
-        notifyTree(hwnd, TVN_SELCHANGINGW, TVC_UNKNOWN, nullptr, next);
-        if (find(s, next->handle)) {
-            s.caret = next;
-            next->state |= TVIS_SELECTED;
-            notifyTree(hwnd, TVN_SELCHANGEDW, TVC_UNKNOWN, nullptr, next);
-        }
-    }
+    if (!nextHandle) return;
+    notifyTree(hwnd, TVN_SELCHANGINGW, TVC_UNKNOWN, nullptr, next);
+    next = find(s, nextHandle);
+    if (!next || s.caret) return;
+    s.caret = next;
+    next->state |= TVIS_SELECTED;
+    notifyTree(hwnd, TVN_SELCHANGEDW, TVC_UNKNOWN, nullptr, next);
 }
 
 BOOL deleteItem(HWND hwnd, TreeState& s, HTREEITEM handle) {
@@ -480,7 +498,8 @@ void buttonDown(HWND hwnd, TreeState& s, POINT pt, bool twice) {
         return;
     }
     if (twice && (flags & TVHT_ONITEM)) {
-        if (!notifySimple(hwnd, NM_DBLCLK)) expand(hwnd, s, *n, TVE_TOGGLE, true);
+        HTREEITEM handle = n->handle;
+        if (!notifySimple(hwnd, NM_DBLCLK) && (n = find(s, handle))) expand(hwnd, s, *n, TVE_TOGGLE, true);
         return;
     }
     if (flags & TVHT_ONITEM) {
@@ -497,8 +516,9 @@ void buttonUp(HWND hwnd, TreeState& s, POINT pt) {
     UINT flags = 0;
     Node* n = hitTest(hwnd, s, pt, flags);
     if (n != pressed || !(flags & TVHT_ONITEM)) return;
+    HTREEITEM handle = pressed->handle;
     if (notifySimple(hwnd, NM_CLICK)) return;
-    if (find(s, pressed->handle)) select(hwnd, s, pressed, TVC_BYMOUSE);
+    if ((n = find(s, handle))) select(hwnd, s, n, TVC_BYMOUSE);
 }
 
 void setImageList(HWND hwnd, TreeState& s, WPARAM which, HIMAGELIST list, LRESULT& before) {

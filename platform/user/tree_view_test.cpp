@@ -29,6 +29,7 @@ struct Heard {
     std::vector<std::string> events;
     LRESULT changingAnswer = 0;  // TVN_SELCHANGINGW's
     LRESULT clickAnswer = 0;     // NM_CLICK's
+    HTREEITEM deleteOnChanging = nullptr;  // deleted by the parent while it hears of a selection
 };
 Heard* heard = nullptr;
 
@@ -60,6 +61,11 @@ INT_PTR CALLBACK recordingProc(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
         const TVITEMW& item = header->code == TVN_DELETEITEMW ? nm->itemOld : nm->itemNew;
         e += " " + std::to_string(nm->action) + " " + std::to_string(item.lParam);
         if (header->code == TVN_SELCHANGINGW) answer = heard->changingAnswer;
+        if (header->code == TVN_SELCHANGINGW && heard->deleteOnChanging) {
+            HTREEITEM doomed = heard->deleteOnChanging;
+            heard->deleteOnChanging = nullptr;
+            SendMessageW(header->hwndFrom, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(doomed));
+        }
     }
     if (header->code == NM_CLICK) answer = heard->clickAnswer;
     heard->events.push_back(e);
@@ -385,6 +391,11 @@ TEST_F(TreeView, TellsTheUsersClicksAndKeys) {
     take();
     send(TVM_DELETEITEM, 0, ptr(a4));
     EXPECT_EQ(next(TVGN_CARET), letter) << "the caret's item gone, the one before takes it";
+    // The parent deletes the item being selected while it hears of it.
+    log.deleteOnChanging = staple;
+    EXPECT_FALSE(send(TVM_SELECTITEM, TVGN_CARET, ptr(staple)));
+    EXPECT_EQ(next(TVGN_CARET), letter);
+    EXPECT_EQ(textOf(staple), u"(none)");
 }
 
 TEST_F(TreeView, ScrollsToTheCaret) {
