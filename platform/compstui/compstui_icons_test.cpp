@@ -62,6 +62,23 @@ TEST_F(CompstuiIcons, EveryNumberLoads) {
     EXPECT_EQ(LoadIconW(module, MAKEINTRESOURCEW(kFirst - 32000)), nullptr) << "the library has no short numbers";
 }
 
+// An icon a control shows outlives the library's reference when copied.
+TEST_F(CompstuiIcons, ACopyOutlivesTheLibrary) {
+    HMODULE again = LoadLibraryW(u"COMPSTUI.DLL");
+    ASSERT_NE(again, nullptr);
+    HICON copy = CopyIcon(LoadIconW(again, MAKEINTRESOURCEW(kFirst + 4)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(FreeLibrary(again));
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(copy, &info));
+    EXPECT_TRUE(info.fIcon);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_TRUE(DestroyIcon(copy));
+    EXPECT_FALSE(DestroyIcon(copy)) << "the copy was the caller's alone";
+    EXPECT_EQ(CopyIcon(copy), nullptr);
+}
+
 TEST_F(CompstuiIcons, PictureOfAll) {
     constexpr int kColumns = 16;
     int rows = (kLast - kFirst + kColumns) / kColumns;
