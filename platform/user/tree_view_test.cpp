@@ -23,6 +23,8 @@ using dx::user::test::placeOf;
 using dx::user::test::surfacePixels;
 
 constexpr int kTree = 501;
+static_assert(static_cast<int>(TVN_SELCHANGINGW) == -450);
+static_assert(static_cast<int>(TVN_SELCHANGEDW) == -451);
 
 // What the parent hears, in order: "code" for NM_ codes, "code action param" for TVN_ codes.
 struct Heard {
@@ -194,21 +196,36 @@ TEST_F(TreeView, WalksFollowInsertsAndDeletes) {
     HTREEITEM sorted = add(finishing, TVI_SORT, u"Punch", 22);
     HTREEITEM sortedFirst = add(finishing, TVI_SORT, u"fold", 23);
     EXPECT_EQ(shown(), (std::vector<std::u16string>{u"Layout", u"Paper", u"Letter", u"B5", u"A4", u"Finishing", u"fold", u"Punch", u"Staple", u"Quality"}));
-    EXPECT_EQ(next(TVGN_ROOT), first);
-    EXPECT_EQ(next(TVGN_NEXT, first), paper);
-    EXPECT_EQ(next(TVGN_PREVIOUS, paper), first);
-    EXPECT_EQ(next(TVGN_PREVIOUS, first), nullptr);
-    EXPECT_EQ(next(TVGN_CHILD, paper), letter);
-    EXPECT_EQ(next(TVGN_CHILD, nullptr), first) << "the root's first child";
-    EXPECT_EQ(next(TVGN_CHILD, quality), nullptr);
-    EXPECT_EQ(next(TVGN_PARENT, b5), paper);
-    EXPECT_EQ(next(TVGN_PARENT, paper), nullptr) << "a top-level item has no parent";
-    EXPECT_EQ(next(TVGN_NEXT, b5), a4);
-    EXPECT_EQ(next(TVGN_NEXTVISIBLE, a4), finishing);
-    EXPECT_EQ(next(TVGN_PREVIOUSVISIBLE, finishing), a4);
-    EXPECT_EQ(next(TVGN_LASTVISIBLE), quality);
-    EXPECT_EQ(next(TVGN_NEXT, sortedFirst), sorted);
-    EXPECT_EQ(next(TVGN_CARET), nullptr);
+    struct Walk {
+        const char* what;
+        UINT how;
+        HTREEITEM from, expected;
+    };
+    const Walk walks[] = {
+        {"the first top-level item", TVGN_ROOT, nullptr, first},
+        {"its next sibling", TVGN_NEXT, first, paper},
+        {"back", TVGN_PREVIOUS, paper, first},
+        {"nothing before the first", TVGN_PREVIOUS, first, nullptr},
+        {"a first child", TVGN_CHILD, paper, letter},
+        {"the root's first child", TVGN_CHILD, nullptr, first},
+        {"a leaf has no child", TVGN_CHILD, quality, nullptr},
+        {"a parent", TVGN_PARENT, b5, paper},
+        {"a top-level item has no parent", TVGN_PARENT, paper, nullptr},
+        {"inserted after a sibling", TVGN_NEXT, b5, a4},
+        {"the next shown row leaves the branch", TVGN_NEXTVISIBLE, a4, finishing},
+        {"the row before goes into it", TVGN_PREVIOUSVISIBLE, finishing, a4},
+        {"the last shown row", TVGN_LASTVISIBLE, nullptr, quality},
+        {"sorted, case ignored", TVGN_NEXT, sortedFirst, sorted},
+        {"the top row", TVGN_FIRSTVISIBLE, nullptr, first},
+        {"no caret yet", TVGN_CARET, nullptr, nullptr},
+        {"no drop target yet", TVGN_DROPHILITE, nullptr, nullptr},
+        {"an unknown walk", 0x20, paper, nullptr},
+    };
+    for (const Walk& w : walks) EXPECT_EQ(next(w.how, w.from), w.expected) << w.what;
+    EXPECT_TRUE(send(TVM_SELECTITEM, TVGN_DROPHILITE, ptr(a4)));
+    EXPECT_EQ(next(TVGN_DROPHILITE), a4);
+    EXPECT_EQ(send(TVM_GETITEMSTATE, ptr(a4), TVIS_DROPHILITED), TVIS_DROPHILITED);
+    EXPECT_TRUE(send(TVM_SELECTITEM, TVGN_DROPHILITE, 0));
     EXPECT_EQ(send(TVM_GETCOUNT), 10);
 
     EXPECT_TRUE(send(TVM_EXPAND, TVE_COLLAPSE, ptr(paper)));
