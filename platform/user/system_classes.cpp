@@ -10,12 +10,12 @@ void registerButtonClass();
 void registerEditClass();
 void registerStaticClass();
 void registerTabClass();
+void registerTreeViewClass();
 void registerScrollBarClass();
 void registerListBoxClasses();
 void registerComboBoxClass();
 void registerUpDownClass();
 void registerTrackBarClass();
-void registerTreeViewClass();
 
 void ensureSystemClasses() {
     static std::once_flag once;
@@ -25,12 +25,12 @@ void ensureSystemClasses() {
         registerEditClass();
         registerStaticClass();
         registerTabClass();
+        registerTreeViewClass();
         registerScrollBarClass();
         registerListBoxClasses();
         registerComboBoxClass();
         registerUpDownClass();
         registerTrackBarClass();
-        registerTreeViewClass();
     });
 }
 
