@@ -208,11 +208,8 @@ void setFields(Node& n, const TVITEMW& item) {
     if (item.mask & TVIF_SELECTEDIMAGE) n.selectedImage = item.iSelectedImage;
     if (item.mask & TVIF_PARAM) n.param = item.lParam;
     if (item.mask & TVIF_CHILDREN) n.cChildren = item.cChildren;
-    // The caret alone carries TVIS_SELECTED: TVM_SELECTITEM moves it.
-    if (item.mask & TVIF_STATE) {
-        UINT mask = item.stateMask & ~TVIS_SELECTED;
-        n.state = (n.state & ~mask) | (item.state & mask);
-    }
+    // TVIS_SELECTED set here highlights the item without moving the caret.
+    if (item.mask & TVIF_STATE) n.state = (n.state & ~item.stateMask) | (item.state & item.stateMask);
 }
 
 HTREEITEM insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTW* in) {
