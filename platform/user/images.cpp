@@ -420,6 +420,26 @@ DX_API BOOL DestroyIcon(HICON hIcon) noexcept {
     return TRUE;
 }
 
+DX_API HICON CopyIcon(HICON hIcon) noexcept {
+    auto icon = iconOf(hIcon);
+    if (!icon) {
+        SetLastError(ERROR_INVALID_ICON_HANDLE);
+        return nullptr;
+    }
+    try {
+        IconObject copy;
+        copy.icon = icon->icon;
+        copy.width = icon->width;
+        copy.height = icon->height;
+        copy.hotspot = icon->hotspot;
+        copy.argb = icon->argb;
+        return insertImage(std::move(copy));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
 DX_API BOOL DestroyCursor(HCURSOR hCursor) noexcept {
     auto icon = iconOf(hCursor);
     if (!icon) {

@@ -10,6 +10,7 @@ void registerButtonClass();
 void registerEditClass();
 void registerStaticClass();
 void registerTabClass();
+void registerTreeViewClass();
 void registerScrollBarClass();
 void registerListBoxClasses();
 void registerComboBoxClass();
@@ -24,6 +25,7 @@ void ensureSystemClasses() {
         registerEditClass();
         registerStaticClass();
         registerTabClass();
+        registerTreeViewClass();
         registerScrollBarClass();
         registerListBoxClasses();
         registerComboBoxClass();

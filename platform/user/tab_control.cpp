@@ -243,7 +243,7 @@ void registerTabClass() { registerControlClass(WC_TABCONTROLW, tabProc, CS_DBLCL
 
 DX_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) noexcept {
     if (!picce || picce->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
-    constexpr DWORD built = ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES;
+    constexpr DWORD built = ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_TREEVIEW_CLASSES;
     dx::user::ensureSystemClasses();
     return (picce->dwICC & ~built) == 0 ? TRUE : FALSE;
 }

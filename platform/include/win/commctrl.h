@@ -1,5 +1,5 @@
 // The common controls built so far: window subclasses that may be removed
-// in any order, the tab control, up-down controls and trackbars.
+// in any order, the tab control, up-down controls, trackbars and tree views.
 #pragma once
 
 #include "win/user.h"
@@ -16,7 +16,7 @@ DX_API LRESULT DefSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
 
 // Registering the common control classes: succeeds only when every class
 // asked for is built (the tab control, ICC_TAB_CLASSES; up-down controls,
-// ICC_UPDOWN_CLASS; trackbars, ICC_BAR_CLASSES).
+// ICC_UPDOWN_CLASS; trackbars, ICC_BAR_CLASSES; tree views, ICC_TREEVIEW_CLASSES).
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;
     DWORD dwICC;
@@ -195,3 +195,5 @@ using LPNMUPDOWN = NMUPDOWN*;
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+
+#include "win/tree_view.h"

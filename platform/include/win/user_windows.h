@@ -506,6 +506,8 @@ DX_API HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) noexcept;
 DX_API HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) noexcept;
 DX_API HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) noexcept;
 DX_API BOOL DestroyIcon(HICON hIcon) noexcept;
+// A new icon of the same pictures, owned by the caller (never shared).
+DX_API HICON CopyIcon(HICON hIcon) noexcept;
 DX_API BOOL DestroyCursor(HCURSOR hCursor) noexcept;
 DX_API BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo) noexcept;
 DX_API HCURSOR SetCursor(HCURSOR hCursor) noexcept;
