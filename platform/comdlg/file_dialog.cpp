@@ -35,6 +35,8 @@ struct FileDialog {
     size_t type = 0;
     std::u16string folder;   // Windows path, no trailing backslash except "C:\"
     std::u16string pattern;  // a typed wildcard overrides the type's patterns
+    bool hasDefaultExtension = false;
+    std::u16string defaultExtension;  // the caller's, or what a hook set with CDM_SETDEFEXT
     HWND dialog = nullptr;
     HWND child = nullptr;  // the Explorer hook's dialog
     std::vector<BYTE> childTemplate;
@@ -188,7 +190,7 @@ bool handBack(FileDialog& state, const std::u16string& path) {
     ofn.Flags &= ~(OFN_READONLY | OFN_EXTENSIONDIFFERENT);
     if (IsDlgButtonChecked(state.dialog, chx1) == BST_CHECKED) ofn.Flags |= OFN_READONLY;
     std::u16string_view extension = ofn.nFileExtension ? std::u16string_view(path).substr(ofn.nFileExtension) : std::u16string_view();
-    if (ofn.lpstrDefExt && !equalsNoCase(extension, wideView(ofn.lpstrDefExt))) ofn.Flags |= OFN_EXTENSIONDIFFERENT;
+    if (state.hasDefaultExtension && !equalsNoCase(extension, state.defaultExtension)) ofn.Flags |= OFN_EXTENSIONDIFFERENT;
     return true;
 }
 
@@ -216,8 +218,8 @@ void accept(FileDialog& state) {
     }
     std::u16string path = *full;
     size_t name = path.find_last_of(u'\\') + 1;
-    if (ofn.lpstrDefExt && *ofn.lpstrDefExt && path.find(u'.', name) == std::u16string::npos && !exists(path))
-        path += u"." + std::u16string(wideView(ofn.lpstrDefExt));
+    if (!state.defaultExtension.empty() && path.find(u'.', name) == std::u16string::npos && !exists(path))
+        path += u"." + state.defaultExtension;
     std::u16string shown = path.substr(name);
     if ((ofn.Flags & OFN_PATHMUSTEXIST) && !isDirectory(parentOf(path))) {
         ask(state, shown + u"\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
@@ -341,6 +343,39 @@ void initialise(FileDialog& state, HWND dialog) {
     if (takeCommonDialogAnswer(state.answer)) PostMessageW(dialog, kApplyAnswer, 0, 0);
 }
 
+// A text into a hook's buffer of `size` characters; the answer is the size
+// it needs with its terminator, whether it fit or not.
+LRESULT answerText(const std::u16string& text, WPARAM size, LPARAM buffer) {
+    auto* out = reinterpret_cast<WCHAR*>(buffer);
+    if (out && size > 0) {
+        size_t n = std::min<size_t>(text.size(), size - 1);
+        std::copy_n(text.begin(), n, out);
+        out[n] = 0;
+    }
+    return static_cast<LRESULT>(text.size() + 1);
+}
+
+// What a hook asks of the dialog (CDM_ messages sent to its parent).
+LRESULT hookRequest(FileDialog& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case CDM_GETSPEC: return answerText(itemText(state.dialog, edt1), wParam, lParam);
+        case CDM_GETFOLDERPATH: return answerText(state.folder, wParam, lParam);
+        case CDM_GETFILEPATH: {
+            std::u16string typed = itemText(state.dialog, edt1);
+            bool absolute = typed.size() >= 2 && (typed[1] == u':' || typed[0] == u'\\');
+            auto full = canonicalWindowsPath(absolute ? typed : joined(state.folder, typed));
+            return full ? answerText(*full, wParam, lParam) : -1;
+        }
+        case CDM_SETCONTROLTEXT: return SetDlgItemTextW(state.dialog, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam));
+        case CDM_HIDECONTROL: return ShowWindow(GetDlgItem(state.dialog, static_cast<int>(wParam)), SW_HIDE), TRUE;
+        case CDM_SETDEFEXT:
+            state.defaultExtension = wideView(reinterpret_cast<LPCWSTR>(lParam));
+            state.hasDefaultExtension = lParam != 0;
+            return TRUE;
+        default: return 0;
+    }
+}
+
 INT_PTR dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         initialise(*reinterpret_cast<FileDialog*>(lParam), dialog);
@@ -351,6 +386,10 @@ INT_PTR dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     if (!state) return FALSE;
     if (message == kApplyAnswer) {
         applyAnswer(*state);
+        return TRUE;
+    }
+    if (message >= CDM_GETSPEC && message <= CDM_SETDEFEXT) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, hookRequest(*state, message, wParam, lParam));
         return TRUE;
     }
     if (message != WM_COMMAND) return FALSE;
@@ -418,6 +457,8 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     FileDialog state;
     state.ofn = ofn;
     state.save = save;
+    state.hasDefaultExtension = ofn->lpstrDefExt != nullptr;
+    state.defaultExtension = wideView(ofn->lpstrDefExt);
     state.title = ofn->lpstrTitle ? std::u16string(wideView(ofn->lpstrTitle)) : std::u16string(save ? u"Save As" : u"Open");
     state.types = parseFilter(ofn->lpstrFilter);
     state.type = ofn->nFilterIndex > 0 && ofn->nFilterIndex <= state.types.size() ? ofn->nFilterIndex - 1 : 0;

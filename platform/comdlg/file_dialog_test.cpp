@@ -182,6 +182,8 @@ struct HookLog {
     LPARAM initParam = 0;
     HWND parentAtInit = nullptr;
     bool refuseFirst = false;
+    std::u16string folder, spec, path;
+    LRESULT folderSize = 0;
 };
 HookLog* hookLog = nullptr;
 
@@ -194,7 +196,19 @@ UINT_PTR explorerHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_NOTIFY) {
         auto* notify = reinterpret_cast<OFNOTIFYW*>(lParam);
         hookLog->codes.push_back(notify->hdr.code);
+        if (notify->hdr.code == CDN_INITDONE) {
+            HWND dialog = GetParent(child);
+            SendMessageW(dialog, CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(u"txt"));
+            WCHAR text[MAX_PATH];
+            hookLog->folderSize = SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+            hookLog->folder = text;
+        }
         if (notify->hdr.code == CDN_FILEOK && hookLog->refuseFirst) {
+            WCHAR text[MAX_PATH];
+            SendMessageW(GetParent(child), CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(text));
+            hookLog->spec = text;
+            SendMessageW(GetParent(child), CDM_GETFILEPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+            hookLog->path = text;
             hookLog->refuseFirst = false;
             SetWindowLongPtrW(child, DWLP_MSGRESULT, 1);
             return TRUE;
@@ -212,7 +226,7 @@ TEST_F(FileDialogs, ExplorerHookIsAChildDialogWithNotifications) {
     hookLog = &hook;
     ofn.Flags = 0x28880E | OFN_ENABLEHOOK;
     ofn.lpfnHook = explorerHook;
-    ofn.lpstrDefExt = u"txt";
+    ofn.lpstrDefExt = u"dat";  // the hook sets "txt" instead
     dx::setModalIdleHook([&](HWND dialog) {
         // Refused once: the dialog is still open, with the hook's child.
         EXPECT_EQ(hook.parentAtInit, dialog);
@@ -223,6 +237,10 @@ TEST_F(FileDialogs, ExplorerHookIsAChildDialogWithNotifications) {
     answer(u"saved", 2);
     EXPECT_TRUE(GetSaveFileNameW(&ofn));
     EXPECT_EQ(hook.initParam, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_EQ(hook.folder, u"C:\\data");
+    EXPECT_EQ(hook.folderSize, 8);
+    EXPECT_EQ(hook.spec, u"saved");
+    EXPECT_EQ(hook.path, u"C:\\data\\saved");
     EXPECT_EQ(hook.codes, (std::vector<UINT>{CDN_INITDONE, CDN_TYPECHANGE, CDN_FILEOK, CDN_FILEOK}));
     EXPECT_EQ(std::u16string(file), u"C:\\data\\saved.txt");
     EXPECT_EQ(ofn.nFilterIndex, 2u);
