@@ -135,6 +135,8 @@ void paintField(ColourDialog& state, HDC dc) {
     // The cross at the colour's hue and saturation, the arrow at its luminosity.
     int x = field.left + (field.right - field.left - 1) * state.hls.h / (kHlsMax - 1);
     int y = field.top + (field.bottom - field.top - 1) * (kHlsMax - state.hls.s) / kHlsMax;
+    x = std::clamp<int>(x, field.left + 5, field.right - 6);  // the cross stays inside the field
+    y = std::clamp<int>(y, field.top + 5, field.bottom - 6);
     RECT across{x - 5, y - 1, x + 6, y + 2}, down{x - 1, y - 5, x + 2, y + 6};
     fill(dc, across, 0);
     fill(dc, down, 0);
@@ -161,7 +163,7 @@ void showNumbers(ColourDialog& state) {
                                            {COLOR_RED, red(state.current)}, {COLOR_GREEN, green(state.current)}, {COLOR_BLUE, blue(state.current)}};
     for (auto [id, value] : numbers) SetDlgItemInt(state.dialog, id, static_cast<UINT>(value), FALSE);
     state.updating = false;
-    InvalidateRect(state.dialog, nullptr, FALSE);
+    InvalidateRect(state.dialog, nullptr, TRUE);  // the marks move: erase the old ones
 }
 
 void choose(ColourDialog& state, COLORREF colour) {
@@ -200,7 +202,7 @@ void numberChanged(ColourDialog& state, WORD id) {
     for (auto [other, v] : others)
         if (other != id) SetDlgItemInt(state.dialog, other, static_cast<UINT>(v), FALSE);
     state.updating = false;
-    InvalidateRect(state.dialog, nullptr, FALSE);
+    InvalidateRect(state.dialog, nullptr, TRUE);  // the marks move: erase the old ones
 }
 
 void openFull(ColourDialog& state) {
@@ -306,7 +308,7 @@ INT_PTR dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         case COLOR_ADD:
             state->custom[static_cast<size_t>(state->customSlot)] = state->current;
             state->customSlot = (state->customSlot + 1) % 16;
-            InvalidateRect(dialog, nullptr, FALSE);
+            InvalidateRect(dialog, nullptr, TRUE);
             return TRUE;
         default:
             if (id >= COLOR_HUE && id <= COLOR_BLUE && code == EN_CHANGE) numberChanged(*state, id);
