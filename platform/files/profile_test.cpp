@@ -197,3 +197,26 @@ TEST(Profile, AFailedWriteLeavesTheFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The regional settings the interface reads live in win.ini of the Windows
+// directory; a write there is what the next read sees.
+TEST(Profile, SystemProfileIsWinIniOfTheWindowsDirectory) {
+    dxtest::MachineRoot root;
+    writeHost(root.path() / "c/windows/win.ini", "[intl]\r\nsDecimal=,\r\niMeasure=1\r\n");
+    WCHAR buffer[10];
+    EXPECT_EQ(GetProfileStringW(u"Intl", u"sDecimal", u".", buffer, 10), 1u);
+    EXPECT_EQ(std::u16string(buffer), u",");
+    EXPECT_EQ(GetProfileIntW(u"Intl", u"iMeasure", 0), 1u);
+    EXPECT_EQ(GetProfileIntW(u"Intl", u"iCountry", 49), 49u);
+    EXPECT_EQ(GetProfileStringW(u"Intl", u"sThousand", u".", buffer, 10), 1u);
+    EXPECT_EQ(std::u16string(buffer), u".");
+
+    ASSERT_TRUE(WriteProfileStringW(u"Intl", u"sDecimal", u"."));
+    EXPECT_EQ(GetProfileStringW(u"Intl", u"sDecimal", u"?", buffer, 10), 1u);
+    EXPECT_EQ(std::u16string(buffer), u".");
+    EXPECT_NE(readHost(root.path() / "c/windows/win.ini").find("sDecimal=."), std::string::npos);
+}
+
+}  // namespace

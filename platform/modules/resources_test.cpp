@@ -134,6 +134,10 @@ TEST_F(ResourcesTest, VersionInformation) {
     EXPECT_EQ(fixed.dwProductVersionMS, 0x00050006u);
     EXPECT_EQ(fixed.dwFileOS, VOS_NT_WINDOWS32);
     EXPECT_EQ(fixed.dwFileType, VFT_DLL);
+    EXPECT_EQ(fixed.dwFileFlagsMask, VS_FFI_FILEFLAGSMASK);
+    EXPECT_EQ(fixed.dwFileFlags, VS_FF_DEBUG | VS_FF_SPECIALBUILD);
+    ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\SpecialBuild", &value, &length));
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"nightly");
 
     ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
     ASSERT_EQ(length, 4u);

@@ -199,4 +199,40 @@ TEST_F(RegistryValues, AnsiFormsConvertNamesAndStrings) {
     EXPECT_EQ(std::string(back, size), std::string("?\0", 2));
 }
 
+// The shell's way of finding the program of a file type: the default value of
+// a sub key, its size asked first, a short buffer refused, a terminator added.
+TEST_F(RegistryValues, DefaultValueOfASubKeyAsAString) {
+    HKEY type = nullptr;
+    ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"htmlfile\\shell\\open\\command", &type), ERROR_SUCCESS);
+    const char16_t command[] = u"viewer.exe \"%1\"";
+    ASSERT_EQ(RegSetValueExW(type, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof command - 2), ERROR_SUCCESS);
+    RegCloseKey(type);
+
+    LONG size = 0;
+    ASSERT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"htmlfile\\shell\\open\\command", nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, static_cast<LONG>(sizeof command));
+    char16_t shortBuffer[4] = {u'x', u'x', u'x', u'x'};
+    LONG shortSize = sizeof shortBuffer;
+    EXPECT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"htmlfile\\shell\\open\\command", shortBuffer, &shortSize), ERROR_MORE_DATA);
+    EXPECT_EQ(shortSize, size);
+    char16_t back[260];
+    LONG backSize = sizeof back;
+    ASSERT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"htmlfile\\shell\\open\\command", back, &backSize), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(back), command);
+    EXPECT_EQ(backSize, size);
+
+    // No default value: the empty string. No key: the open's error. A
+    // default value that is no string: refused.
+    backSize = sizeof back;
+    ASSERT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"htmlfile", back, &backSize), ERROR_SUCCESS);
+    EXPECT_EQ(backSize, 2);
+    EXPECT_EQ(back[0], u'\0');
+    EXPECT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"nofile\\shell", back, &backSize), ERROR_FILE_NOT_FOUND);
+    DWORD number = 7;
+    ASSERT_EQ(RegSetValueExW(key, u"", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number), ERROR_SUCCESS);
+    backSize = sizeof back;
+    EXPECT_EQ(RegQueryValueW(key, nullptr, back, &backSize), ERROR_INVALID_DATA);
+    EXPECT_EQ(RegQueryValueW(key, nullptr, back, nullptr), ERROR_INVALID_PARAMETER);
+}
+
 }  // namespace

@@ -147,3 +147,16 @@ DX_API BOOL TlsFree(DWORD dwTlsIndex) noexcept;
 // package in the driver directory. Answers a value above 32 on success.
 DX_API HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
                                INT nShowCmd) noexcept;
+
+// Runs no program (see dx/shell.h): the line is recorded, a stand-in a test
+// handed in runs in its place and the answer is 33; otherwise 2 for a
+// program missing from the machine root, 5 for one that exists.
+DX_API UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow) noexcept;
+
+#define SEM_FAILCRITICALERRORS 0x0001u
+#define SEM_NOGPFAULTERRORBOX 0x0002u
+#define SEM_NOALIGNMENTFAULTEXCEPT 0x0004u
+#define SEM_NOOPENFILEERRORBOX 0x8000u
+// The process's error mode; SetErrorMode answers the mode before.
+DX_API UINT SetErrorMode(UINT uMode) noexcept;
+DX_API UINT GetErrorMode() noexcept;
