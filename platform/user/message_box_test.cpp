@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
@@ -303,6 +304,53 @@ TEST_F(MessageBoxes, APictureShowsTheBox) {
         MessageBoxW(nullptr, u"The overlay could not be saved.\nThe disk is full or write-protected.", u"Form Overlay",
                     (icon == MB_ICONQUESTION ? MB_YESNOCANCEL : MB_OK) | icon);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The width and height a PNG file's header gives.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    unsigned char header[24]{};
+    size_t got = f ? std::fread(header, 1, sizeof header, f) : 0;
+    if (f) std::fclose(f);
+    if (got != sizeof header) return {0, 0};
+    auto be = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST_F(MessageBoxes, TheOwnersPictureShowsTheBoxOverIt) {
+    HWND owner = CreateWindowExW(0, u"#32770", u"Printing Preferences", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 300, 250,
+                                 420, 260, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    const std::string alone = (dx::user::test::outputDir() / "message_box_owner_alone.png").string();
+    const std::string with = (dx::user::test::outputDir() / "message_box_over_owner.png").string();
+    ASSERT_TRUE(dx::saveWindowPng(owner, alone));
+    RECT box{}, frame{};
+    whenShown([&](HWND b) {
+        GetWindowRect(b, &box);
+        EXPECT_TRUE(dx::saveWindowPng(owner, with));
+    });
+    MessageBoxW(owner, u"Delete the overlay from the printer's disk?", u"Form Overlay", MB_YESNO | MB_ICONQUESTION);
+    GetWindowRect(owner, &frame);
+    EXPECT_EQ(pngSize(alone), std::make_pair(420, 260));
+    RECT all;
+    UnionRect(&all, &box, &frame);
+    EXPECT_EQ(pngSize(with), std::make_pair(static_cast<int>(all.right - all.left), static_cast<int>(all.bottom - all.top)));
+    ASSERT_TRUE(dx::saveWindowPng(owner, alone));
+    EXPECT_EQ(pngSize(alone), std::make_pair(420, 260)) << "a box gone leaves the owner's picture as it was";
+    // A pop-up reaching past the owner widens the picture; the rest is desktop.
+    HWND popup = CreateWindowExW(WS_EX_TOOLWINDOW, u"STATIC", u"list", WS_POPUP | WS_BORDER | WS_VISIBLE, 650, 400, 150, 150, owner,
+                                 nullptr, nullptr, nullptr);
+    const std::string beyond = (dx::user::test::outputDir() / "owned_popup_beyond_owner.png").string();
+    ASSERT_TRUE(dx::saveWindowPng(owner, beyond));
+    EXPECT_EQ(pngSize(beyond), std::make_pair(500, 300));
+    ShowWindow(popup, SW_HIDE);
+    ASSERT_TRUE(dx::saveWindowPng(owner, alone));
+    EXPECT_EQ(pngSize(alone), std::make_pair(420, 260)) << "a hidden pop-up is not in the picture";
+    DestroyWindow(owner);
 }
 
 }  // namespace
