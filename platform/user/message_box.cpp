@@ -21,6 +21,7 @@ namespace {
 std::mutex boxMutex;
 std::deque<INT> scripted;
 std::vector<MessageBoxRecord> shown;
+std::vector<UINT> beeps;
 // Counts resets, so that a box that ends after one does not write into a
 // record of the boxes shown since.
 unsigned generation = 0;
@@ -93,12 +94,18 @@ void resetMessageBoxes() {
     std::lock_guard lock(boxMutex);
     scripted.clear();
     shown.clear();
+    beeps.clear();
     ++generation;
 }
 
 std::vector<MessageBoxRecord> shownMessageBoxes() {
     std::lock_guard lock(boxMutex);
     return shown;
+}
+
+std::vector<UINT> heardMessageBeeps() {
+    std::lock_guard lock(boxMutex);
+    return beeps;
 }
 
 }  // namespace dx
@@ -142,4 +149,15 @@ DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 
 DX_API INT MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) noexcept {
     return MessageBoxW(hWnd, lpText, lpCaption, uType);
+}
+
+DX_API BOOL MessageBeep(UINT uType) noexcept {
+    try {
+        std::lock_guard lock(dx::boxMutex);
+        dx::beeps.push_back(uType);
+        return TRUE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
 }

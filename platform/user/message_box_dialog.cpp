@@ -292,6 +292,7 @@ INT runMessageBoxDialog(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     }
     if (root && !disabled.empty()) disabled.clear();
     ShowWindow(dialog, SW_SHOWNORMAL);
+    MessageBeep(type & MB_ICONMASK);
     if (!(type & MB_NOFOCUS) && defaultButton && GetFocus() != defaultButton && IsChild(dialog, GetFocus()))
         SetFocus(defaultButton);
     bool quit = !runModalLoop(dialog, [&] { return ended(dialog); },

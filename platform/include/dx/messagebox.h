@@ -24,10 +24,13 @@ struct MessageBoxRecord {
 
 // Answers for the next boxes, in order (appended to those not yet used).
 void scriptMessageBoxAnswers(const std::vector<INT>& answers);
-// Forgets the scripted answers and the boxes shown.
+// Forgets the scripted answers, the boxes shown and the beeps heard.
 void resetMessageBoxes();
 // The boxes shown since the last reset, oldest first.
 std::vector<MessageBoxRecord> shownMessageBoxes();
+// The MessageBeep kinds asked for since the last reset, oldest first (a box
+// beeps its icon's kind as it opens).
+std::vector<UINT> heardMessageBeeps();
 
 // The buttons of a box style, in their order; and the answer of a dismissed box.
 std::vector<INT> messageBoxButtons(UINT type);
