@@ -55,11 +55,26 @@ DWORD copyTruncated(const std::basic_string<Char>& name, Char* buffer, DWORD siz
     return size;
 }
 
+// A Windows process always has kernel32.dll: asked for by name before
+// anything loaded it, it is loaded from the system directory and kept.
+std::shared_ptr<ModuleObject> alwaysLoaded(std::u16string_view name) {
+    if (!dx::equalsNoCase(name, u"kernel32.dll") && !dx::equalsNoCase(name, u"kernel32")) return nullptr;
+    HMODULE kernel = LoadLibraryW(u"kernel32.dll");
+    auto m = kernel ? moduleFromHandle(kernel) : nullptr;
+    if (m) m->pinned = true;
+    return m;
+}
+
+std::shared_ptr<ModuleObject> loadedByName(LPCWSTR name) {
+    std::shared_ptr<ModuleObject> m = findLoadedModule(dx::wideView(name), false);
+    return m ? m : alwaysLoaded(dx::wideView(name));
+}
+
 }  // namespace
 
 DX_API HMODULE GetModuleHandleW(LPCWSTR lpModuleName) noexcept {
     try {
-        std::shared_ptr<ModuleObject> m = lpModuleName ? findLoadedModule(dx::wideView(lpModuleName), false) : programModule();
+        std::shared_ptr<ModuleObject> m = lpModuleName ? loadedByName(lpModuleName) : programModule();
         if (!m) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
@@ -91,7 +106,7 @@ DX_API BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phM
         std::lock_guard guard(loaderLock());
         std::shared_ptr<ModuleObject> m;
         if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) m = moduleAtAddress(lpModuleName);
-        else m = lpModuleName ? findLoadedModule(dx::wideView(lpModuleName), false) : programModule();
+        else m = lpModuleName ? loadedByName(lpModuleName) : programModule();
         if (!m) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return FALSE;

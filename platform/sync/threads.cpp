@@ -1,4 +1,5 @@
 // The current process and thread, and sleeping.
+#include "dx/clock.h"
 #include "win/sync.h"
 
 #include <sys/syscall.h>
@@ -23,7 +24,12 @@ DX_API void Sleep(DWORD dwMilliseconds) noexcept { SleepEx(dwMilliseconds, FALSE
 // No asynchronous procedure calls are ever queued, so an alertable sleep runs
 // its full time and answers 0.
 DX_API DWORD SleepEx(DWORD dwMilliseconds, BOOL) noexcept {
-    if (dwMilliseconds == 0) {
+    const dx::TickSource* source = dx::tickSource();
+    if (source && dwMilliseconds != INFINITE) {
+        // On a test's clock a sleep is the clock moving on, at once.
+        source->sleep(dwMilliseconds);
+        std::this_thread::yield();
+    } else if (dwMilliseconds == 0) {
         std::this_thread::yield();
     } else if (dwMilliseconds == INFINITE) {
         for (;;) std::this_thread::sleep_for(std::chrono::hours(24));

@@ -4,6 +4,8 @@
 #include "win/errors.h"
 #include "win/time.h"
 
+#include <atomic>
+
 #include <time.h>
 
 namespace {
@@ -53,9 +55,26 @@ BOOL shifted(const FILETIME* in, LPFILETIME out, LONGLONG delta) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<const dx::TickSource*> ticksFrom{nullptr};
+
+}  // namespace
+
+namespace dx {
+
+void setTickSource(const TickSource* source) noexcept { ticksFrom = source; }
+
+const TickSource* tickSource() noexcept { return ticksFrom; }
+
+}  // namespace dx
+
 DX_API DWORD GetTickCount() noexcept { return static_cast<DWORD>(GetTickCount64()); }
 
-DX_API ULONGLONG GetTickCount64() noexcept { return monotonicNanoseconds() / 1'000'000; }
+DX_API ULONGLONG GetTickCount64() noexcept {
+    if (const dx::TickSource* source = ticksFrom) return source->ticks();
+    return monotonicNanoseconds() / 1'000'000;
+}
 
 DX_API BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount) noexcept {
     if (!lpPerformanceCount) {

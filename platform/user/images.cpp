@@ -12,6 +12,7 @@
 #include "win/resources.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -141,6 +142,23 @@ std::optional<IconObject> loadFromGroup(HINSTANCE module, LPCWSTR name, bool ico
     return object;
 }
 
+// The mark on a stock icon's disc, in a 32 x 32 cell: a cross for the hand,
+// "?" for the question, "!" for the exclamation, "i" for the asterisk.
+bool stockMark(WORD id, int x, int y) {
+    auto within = [&](int left, int top, int right, int bottom) { return x >= left && x < right && y >= top && y < bottom; };
+    switch (id) {
+    case 32513: return std::abs(x - 16) < 8 && (std::abs(x - y) < 3 || std::abs(x + y - 32) < 3);
+    case 32514: {
+        int dx = x - 16, dy = y - 12, d = dx * dx + dy * dy;
+        bool arc = d >= 3 * 3 && d < 7 * 7 && !(dy > 0 && dx < 0);
+        return arc || within(14, 17, 18, 21) || within(14, 23, 18, 27);
+    }
+    case 32515: return within(14, 8, 18, 20) || within(14, 22, 18, 26);
+    case 32516: return within(14, 7, 18, 11) || within(14, 13, 18, 25);
+    default: return false;
+    }
+}
+
 // The stock images: plain shapes in the system's colours.
 IconObject stockImage(WORD id, bool icon) {
     IconObject object;
@@ -149,12 +167,12 @@ IconObject stockImage(WORD id, bool icon) {
     object.argb.assign(32 * 32, 0);
     auto put = [&](int x, int y, DWORD c) { object.argb[static_cast<size_t>(y) * 32 + x] = 0xff000000u | c; };
     if (icon) {
-        DWORD fill = 0xffffff;
+        DWORD fill = 0xffffff, mark = 0xffffff;
         switch (id) {
-        case 32513: fill = 0x0000ff; break;  // hand: red (as BGR)
+        case 32513: fill = 0xff0000; break;  // hand: red (0x00RRGGBB)
         case 32514:
-        case 32516: fill = 0xff0000; break;  // question, asterisk: blue
-        case 32515: fill = 0x00ffff; break;  // exclamation: yellow
+        case 32516: fill = 0x0000ff; break;  // question, asterisk: blue
+        case 32515: fill = 0xffff00, mark = 0; break;  // exclamation: yellow, a black mark
         default: break;
         }
         for (int y = 0; y < 32; ++y)
@@ -163,7 +181,7 @@ IconObject stockImage(WORD id, bool icon) {
                 if (id == 32512 || id == 32517) {
                     if (x >= 2 && x < 30 && y >= 4 && y < 28) put(x, y, x == 2 || x == 29 || y == 4 || y == 27 || y < 8 ? 0x800000 : fill);
                 } else if (d < 14 * 14) {
-                    put(x, y, d >= 13 * 13 ? 0 : fill);
+                    put(x, y, d >= 13 * 13 ? 0 : stockMark(id, x, y) ? mark : fill);
                 }
             }
     } else {

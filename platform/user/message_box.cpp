@@ -1,4 +1,7 @@
-// MessageBoxW without a screen: it records the box and answers for the user.
+// MessageBoxW's answers and records: what a box shown where nobody presses a
+// button answers, and every box shown, for tests to read.
+#include "message_box.h"
+
 #include "dx/messagebox.h"
 #include "dx/text.h"
 #include "win/errors.h"
@@ -18,6 +21,10 @@ namespace {
 std::mutex boxMutex;
 std::deque<INT> scripted;
 std::vector<MessageBoxRecord> shown;
+std::vector<UINT> beeps;
+// Counts resets, so that a box that ends after one does not write into a
+// record of the boxes shown since.
+unsigned generation = 0;
 
 struct NamedAnswer {
     const char* name;
@@ -87,6 +94,8 @@ void resetMessageBoxes() {
     std::lock_guard lock(boxMutex);
     scripted.clear();
     shown.clear();
+    beeps.clear();
+    ++generation;
 }
 
 std::vector<MessageBoxRecord> shownMessageBoxes() {
@@ -94,15 +103,43 @@ std::vector<MessageBoxRecord> shownMessageBoxes() {
     return shown;
 }
 
+std::vector<UINT> heardMessageBeeps() {
+    std::lock_guard lock(boxMutex);
+    return beeps;
+}
+
 }  // namespace dx
+
+namespace dx::user {
+
+INT unattendedMessageBoxAnswer(UINT type) {
+    std::lock_guard lock(boxMutex);
+    return answerFor(type);
+}
+
+}  // namespace dx::user
 
 DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) noexcept {
     try {
-        std::lock_guard lock(dx::boxMutex);
-        INT answer = dx::answerFor(uType);
         // A box without a caption is captioned "Error", as Windows does.
         std::u16string caption = lpCaption ? std::u16string(dx::wideView(lpCaption)) : std::u16string(u"Error");
-        dx::shown.push_back({hWnd, std::u16string(dx::wideView(lpText)), caption, uType, answer, GetCurrentThreadId()});
+        std::u16string text = lpText ? std::u16string(dx::wideView(lpText)) : std::u16string();
+        size_t index;
+        unsigned shownIn;
+        {
+            // Recorded when it opens, so that boxes list in the order they were shown.
+            std::lock_guard lock(dx::boxMutex);
+            index = dx::shown.size();
+            shownIn = dx::generation;
+            dx::shown.push_back({hWnd, text, caption, uType, 0, GetCurrentThreadId()});
+        }
+        INT answer = dx::user::runMessageBoxDialog(hWnd, text.c_str(), caption.c_str(), uType);
+        DWORD error = GetLastError();
+        {
+            std::lock_guard lock(dx::boxMutex);
+            if (shownIn == dx::generation && index < dx::shown.size()) dx::shown[index].answer = answer;
+        }
+        SetLastError(error);
         return answer;
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -112,4 +149,15 @@ DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 
 DX_API INT MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) noexcept {
     return MessageBoxW(hWnd, lpText, lpCaption, uType);
+}
+
+DX_API BOOL MessageBeep(UINT uType) noexcept {
+    try {
+        std::lock_guard lock(dx::boxMutex);
+        dx::beeps.push_back(uType);
+        return TRUE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
 }

@@ -5,6 +5,7 @@
 #include "scroll_bars.h"
 #include "window_state.h"
 
+#include "dx/clock.h"
 #include "dx/text.h"
 #include "dx/window_system.h"
 #include "win/errors.h"
@@ -494,6 +495,11 @@ void advanceMessageClock(DWORD milliseconds) noexcept {
 DWORD messageClock() noexcept {
     Lock lock(state().mutex);
     return state().clock;
+}
+
+void followMessageClock(bool on) noexcept {
+    static const TickSource messageTicks{messageClock, advanceMessageClock};
+    setTickSource(on ? &messageTicks : nullptr);
 }
 
 }  // namespace dx

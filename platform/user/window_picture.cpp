@@ -1,6 +1,8 @@
 // A window's picture: its pending paints run, its pixels taken from its
 // top-level window's surface, copied into a DC (PrintWindow) or written as
-// a PNG file.
+// a PNG file. The PNG of a top-level window also shows the pop-ups it owns
+// (a message box, a dropped list, an open menu) where they lie over it or
+// beside it, on the desktop's colour, as a screen shot would.
 #include "paint_tools.h"
 #include "png_writer.h"
 #include "window_surface.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -55,6 +58,85 @@ std::optional<Picture> pictureOf(HWND hwnd, bool clientOnly) {
     return out;
 }
 
+// The visible windows a top-level window owns, directly or through others,
+// that lie above it: bottom of the z-order first; lock held.
+std::vector<HWND> ownedPopupsAbove(const Window& root) {
+    std::vector<HWND> out;
+    const auto& order = state().topLevel;  // top first
+    auto at = std::find(order.begin(), order.end(), root.handle);
+    for (auto it = std::make_reverse_iterator(at); it != order.rend(); ++it) {
+        auto window = windowOf(*it);
+        if (!window || !(window->style & WS_VISIBLE)) continue;
+        for (auto owner = windowOf(window->owner); owner; owner = windowOf(owner->owner))
+            if (owner->handle == root.handle) {
+                out.push_back(window->handle);
+                break;
+            }
+    }
+    return out;
+}
+
+// The surface's pixels copied into the picture at the window's place.
+void drawLayer(Picture& picture, POINT origin, const Window& window, const Surface& surface) {
+    RECT r = screenRectOf(window);
+    int left = r.left - origin.x, top = r.top - origin.y;
+    int width = std::min(surface.width, static_cast<int>(r.right - r.left));
+    int height = std::min(surface.height, static_cast<int>(r.bottom - r.top));
+    for (int y = 0; y < height; ++y) {
+        int py = top + y;
+        if (py < 0 || py >= picture.height) continue;
+        for (int x = 0; x < width; ++x) {
+            int px = left + x;
+            if (px < 0 || px >= picture.width) continue;
+            std::memcpy(picture.pixels.data() + (static_cast<size_t>(py) * static_cast<size_t>(picture.width) + static_cast<size_t>(px)) * 4,
+                        surface.bits + (static_cast<size_t>(y) * static_cast<size_t>(surface.width) + static_cast<size_t>(x)) * 4, 4);
+        }
+    }
+}
+
+// A top-level window with the pop-ups it owns over it, within the union of
+// their rectangles; what none covers is the desktop.
+std::optional<Picture> pictureWithPopups(HWND hwnd) {
+    Lock lock(state().mutex);
+    auto window = checkedWindow(hwnd);
+    if (!window) return std::nullopt;
+    std::vector<std::shared_ptr<Window>> layers{window};
+    for (HWND popup : ownedPopupsAbove(*window)) layers.push_back(windowOf(popup));
+    RECT bounds = screenRectOf(*window);
+    for (const auto& layer : layers) {
+        RECT r = screenRectOf(*layer);
+        UnionRect(&bounds, &bounds, &r);
+    }
+    Picture out;
+    out.width = bounds.right - bounds.left;
+    out.height = bounds.bottom - bounds.top;
+    if (out.width <= 0 || out.height <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    // COLORREF is 0x00BBGGRR; the surface holds 0x00RRGGBB.
+    DWORD fill = ((desktop & 0xFF) << 16) | (desktop & 0xFF00) | ((desktop >> 16) & 0xFF);
+    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    for (size_t i = 0; i < out.pixels.size(); i += 4) std::memcpy(out.pixels.data() + i, &fill, 4);
+    for (const auto& layer : layers) {
+        auto surface = surfaceOf(layer);
+        if (!surface) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return std::nullopt;
+        }
+        drawLayer(out, POINT{bounds.left, bounds.top}, *layer, *surface);
+    }
+    return out;
+}
+
+// The pop-ups whose pixels join the window's picture; lock not held.
+std::vector<HWND> popupsOf(HWND hwnd) {
+    Lock lock(state().mutex);
+    auto window = windowOf(hwnd);
+    return window && !isChildWindow(*window) ? ownedPopupsAbove(*window) : std::vector<HWND>{};
+}
+
 HWND rootHandle(HWND hwnd) {
     Lock lock(state().mutex);
     auto window = checkedWindow(hwnd);
@@ -72,7 +154,13 @@ bool saveWindowPng(HWND window, const std::string& hostPath) noexcept {
         HWND root = user::rootHandle(window);
         if (!root) return false;
         user::paintWindowTree(root, true);
-        auto picture = user::pictureOf(window, false);
+        std::optional<user::Picture> picture;
+        if (root == window) {
+            for (HWND popup : user::popupsOf(window)) user::paintWindowTree(popup, true);
+            picture = user::pictureWithPopups(window);
+        } else {
+            picture = user::pictureOf(window, false);
+        }
         if (!picture) return false;
         auto png = user::encodePng(picture->pixels.data(), static_cast<size_t>(picture->width) * 4, picture->width, picture->height);
         if (!png) {

@@ -434,7 +434,10 @@ DX_API HWND SetActiveWindow(HWND hWnd) noexcept {
     {
         Lock lock(state().mutex);
         state().active = hWnd;
-        if (auto window = windowOf(hWnd)) reorder(*window, HWND_TOP);
+        if (auto window = windowOf(hWnd)) {
+            reorder(*window, HWND_TOP);
+            for (auto owner = windowOf(window->owner); owner; owner = windowOf(owner->owner)) owner->lastActivePopup = hWnd;
+        }
     }
     if (hWnd) {
         SendMessageW(hWnd, WM_NCACTIVATE, TRUE, 0);

@@ -58,6 +58,7 @@ struct Window {
     DWORD exStyle = 0;
     HWND parent = nullptr;  // a child's parent
     HWND owner = nullptr;   // a top-level window's owner
+    HWND lastActivePopup = nullptr;  // of the windows it owns, the one last active
     HINSTANCE instance = nullptr;
     LONG_PTR id = 0;
     LONG_PTR userData = 0;

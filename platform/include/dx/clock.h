@@ -39,6 +39,18 @@ TIME_ZONE_INFORMATION currentTimeZone() noexcept;
 void setTimeZone(const TIME_ZONE_INFORMATION& zone) noexcept;
 void setTimeZoneOffset(LONG minutesEastOfUtc) noexcept;
 
+// What tick counts (GetTickCount, GetTickCount64) and Sleep follow instead
+// of the host's monotonic clock, while one is set: `ticks` answers the time
+// in milliseconds and `sleep` waits by moving it on. The window system sets
+// its message clock here when a test asks (dx/window_system.h). Null: the
+// host's clock again.
+struct TickSource {
+    DWORD (*ticks)() noexcept;
+    void (*sleep)(DWORD milliseconds) noexcept;
+};
+void setTickSource(const TickSource* source) noexcept;
+const TickSource* tickSource() noexcept;
+
 // Reads DORVAX_FIXED_TIME and DORVAX_TZ again (unset: host time, UTC).
 void resetClocksFromEnvironment() noexcept;
 

@@ -1,9 +1,13 @@
-// What the headless MessageBoxW answers, and what it was shown. A box takes,
-// in this order: the next scripted answer of this process, the answer named
-// by $DORVAX_MESSAGEBOX_ANSWER ("IDYES", "IDNO", ... or a number), else the
-// answer Windows gives to a box that is dismissed: IDOK for MB_OK, IDCANCEL
-// where there is a Cancel button, else the first button. An answer that is
-// none of the box's buttons is not given; the box answers its default then.
+// What a message box answers when nobody presses its buttons, and what
+// boxes were shown. MessageBoxW shows a real modal dialog; when its modal
+// loop is left alone (no input and no idle hook acting, dx/window_system.h)
+// the box takes, in this order: the next scripted answer of this process,
+// the answer named by $DORVAX_MESSAGEBOX_ANSWER ("IDYES", "IDNO", ... or a
+// number), else the answer Windows gives to a box that is dismissed: IDOK
+// for MB_OK, IDCANCEL where there is a Cancel button, else the first
+// button. An answer that is none of the box's buttons is not given; the box
+// answers its default then. A box answered by input leaves the scripted
+// answers for the boxes after it.
 #pragma once
 
 #include "win/user.h"
@@ -18,16 +22,19 @@ struct MessageBoxRecord {
     std::u16string text;
     std::u16string caption;
     UINT type;
-    INT answer;
+    INT answer;  // the button that ended it; 0 for a box that could not be shown (a bad owner)
     DWORD thread = 0;  // the thread that showed it (its owner may be another's window)
 };
 
 // Answers for the next boxes, in order (appended to those not yet used).
 void scriptMessageBoxAnswers(const std::vector<INT>& answers);
-// Forgets the scripted answers and the boxes shown.
+// Forgets the scripted answers, the boxes shown and the beeps heard.
 void resetMessageBoxes();
 // The boxes shown since the last reset, oldest first.
 std::vector<MessageBoxRecord> shownMessageBoxes();
+// The MessageBeep kinds asked for since the last reset, oldest first (a box
+// beeps its icon's kind as it opens).
+std::vector<UINT> heardMessageBeeps();
 
 // The buttons of a box style, in their order; and the answer of a dismissed box.
 std::vector<INT> messageBoxButtons(UINT type);

@@ -10,6 +10,10 @@ namespace dx {
 // moves only when told, so timers fire exactly when a test says.
 void advanceMessageClock(DWORD milliseconds) noexcept;
 DWORD messageClock() noexcept;
+// While `on`, GetTickCount, GetTickCount64 and Sleep follow the message
+// clock: tick counts answer it and a Sleep moves it on (firing the timers
+// due), so code that waits by the tick count runs as the test drives it.
+void followMessageClock(bool on) noexcept;
 
 }  // namespace dx
 

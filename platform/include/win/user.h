@@ -59,6 +59,9 @@
 
 DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) noexcept;
 DX_API INT MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD wLanguageId) noexcept;
+// The sound of a box kind (MB_OK, MB_ICON*, or 0xFFFFFFFF for the simple
+// beep); headless, it is recorded (dx/messagebox.h).
+DX_API BOOL MessageBeep(UINT uType) noexcept;
 
 #include "win/user_windows.h"
 #include "win/user_messages.h"

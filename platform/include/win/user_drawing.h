@@ -150,3 +150,17 @@ DX_API LONG TabbedTextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int chCount,
                            const int* lpnTabStopPositions, int nTabOrigin) noexcept;
 DX_API DWORD GetTabbedTextExtentW(HDC hdc, LPCWSTR lpString, int chCount, int nTabPositions,
                                   const int* lpnTabStopPositions) noexcept;
+
+// Text drawn grayed: the output procedure (or TextOutW of lpData when it is
+// null) draws at (0, 0) into a memory DC of nWidth x nHeight (0: the
+// extent of lpData as a string), and every other pixel of what it drew is
+// set in the brush's colour (the DC's text colour when the brush is null)
+// at (X, Y). FALSE when the procedure answers FALSE.
+using GRAYSTRINGPROC = BOOL (*)(HDC hdc, LPARAM lpData, int cchData);
+DX_API BOOL GrayStringW(HDC hDC, HBRUSH hBrush, GRAYSTRINGPROC lpOutputFunc, LPARAM lpData, int nCount, int X, int Y,
+                        int nWidth, int nHeight) noexcept;
+
+// Takes the window's update region out of the DC's clipping region, so
+// that drawing there leaves what WM_PAINT is still to paint; answers the
+// clipping region's kind (ERROR for a bad window or DC).
+DX_API int ExcludeUpdateRgn(HDC hDC, HWND hWnd) noexcept;

@@ -208,6 +208,12 @@ DX_API HWND GetAncestor(HWND hwnd, UINT gaFlags) noexcept;
 DX_API HWND GetWindow(HWND hWnd, UINT uCmd) noexcept;
 DX_API HWND GetTopWindow(HWND hWnd) noexcept;
 DX_API HWND GetDesktopWindow() noexcept;
+// The window it owns that was active last (itself when none is, or when it
+// is a child or an owned window).
+DX_API HWND GetLastActivePopup(HWND hWnd) noexcept;
+// Joins one thread's input state (focus, active window, key states) to
+// another's, or parts them again.
+DX_API BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach) noexcept;
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 DX_API BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) noexcept;
 DX_API BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) noexcept;
