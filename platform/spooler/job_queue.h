@@ -10,6 +10,7 @@
 #pragma once
 
 #include "win/spooler.h"
+#include "dx/process_identity.h"
 
 #include <functional>
 #include <optional>
@@ -90,8 +91,7 @@ void removeQueue(std::u16string_view printer);
 // Makes this process the job's writer: it prints the job from now on.
 void takeOverJob(JobRecord& job);
 
-// Whether a process recorded by id and start time still runs.
-bool processAlive(DWORD pid, ULONGLONG start);
+using dx::processAlive;
 // This process's id and start time.
 DWORD currentProcess();
 ULONGLONG currentProcessStart();
