@@ -55,8 +55,11 @@ int startPlayer(const HostObject& host, const std::u16string& journal) {
     how.flags = CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS;
     DWORD playerId = 0;
     if (!startPackageProgramLine(host, directory, dx::wideView(player), tail, how, &playerId)) return -1;
-    // A player already done has deleted the journal: there is nothing to mark.
-    if (dx::markTemporaryOwner(journal, playerId)) dx::dropTemporaryOwner(journal, GetCurrentProcessId());
+    // A player already done has deleted the journal and its marks: there
+    // is nothing to mark. This process's mark goes in any case; a journal
+    // left unmarked is kept, never taken from a player still at it.
+    dx::markTemporaryOwner(journal, playerId);
+    dx::dropTemporaryOwner(journal, GetCurrentProcessId());
     return 1;
 }
 
