@@ -155,12 +155,20 @@ void removeOrphanSpoolFiles();
 }  // namespace
 
 DWORD nextJobId() {
+    // The store's own answer is the caller's error: a busy store is said as
+    // busy, a damaged one as damaged.
+    auto failed = [](LONG status) {
+        SetLastError(static_cast<DWORD>(status != ERROR_SUCCESS ? status : ERROR_CAN_NOT_COMPLETE));
+        return DWORD{0};
+    };
     dx::RegistryTransaction group;
+    if (group.status() != ERROR_SUCCESS) return failed(group.status());
     RegistryKey key;
-    if (group.status() != ERROR_SUCCESS || key.create(kPrintKey) != ERROR_SUCCESS) return 0;
+    if (const LONG status = key.create(kPrintKey); status != ERROR_SUCCESS) return failed(status);
     DWORD id = key.readDword(u"LastJobId").value_or(0) + 1;
     if (id == 0) id = 1;
-    if (key.writeDword(u"LastJobId", id) != ERROR_SUCCESS || group.commit() != ERROR_SUCCESS) return 0;
+    if (const LONG status = key.writeDword(u"LastJobId", id); status != ERROR_SUCCESS) return failed(status);
+    if (const LONG status = group.commit(); status != ERROR_SUCCESS) return failed(status);
     return id;
 }
 

@@ -45,7 +45,8 @@ struct JobRecord {
 
 struct PrinterRecord;
 
-// A job id unique on the machine; 0 when none can be had.
+// A job id unique on the machine; 0 with the store's error as the last
+// error (ERROR_BUSY for a store another process holds) when none can be had.
 DWORD nextJobId();
 
 // The record of a job a handle starts (StartDocPrinterW or AddJobW), not

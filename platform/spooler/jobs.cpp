@@ -52,7 +52,7 @@ DWORD startDoc(HANDLE hPrinter, DWORD level, LPBYTE docInfo) {
     if (!outputReachable(*output)) return 0;
     JobRecord job = newJobRecord(*record, printer->defaults.devmode, datatype);
     job.id = nextJobId();
-    if (!job.id) return SetLastError(ERROR_CAN_NOT_COMPLETE), 0;
+    if (!job.id) return 0;  // the last error says why
     job.document = docText(doc.pDocName);
     job.outputPath = *output;
     job.spoolPath = spoolFilePath(job.id);
