@@ -95,13 +95,12 @@ TEST(TemporaryOwnersMarks, ANewItemUnderAnAbandonedNameIsKept) {
     makeFile(item);
     const std::u16string path = windowsPath(item);
     ASSERT_EQ(dxtest::runInChild([&] { return dx::markTemporaryOwner(path, GetCurrentProcessId()) ? 0 : 1; }), 0);
-    // The name was freed and made again by another job: the old mark is
-    // not the new file's.
-    const fs::path aside = temp / "held";
-    makeFile(aside);
-    fs::remove(item);
-    makeFile(item);
-    fs::remove(aside);
+    // Another file now stands under the name (made while the old one still
+    // existed, so it cannot have the old one's inode): the old mark is not
+    // the new file's.
+    const fs::path next = temp / "next";
+    makeFile(next);
+    fs::rename(next, item);
     EXPECT_EQ(dx::removeAbandonedTemporaries(windowsPath(temp)), 0);
     EXPECT_TRUE(fs::exists(item));
     EXPECT_EQ(marksOf(temp), 0u);  // the stale mark itself goes
