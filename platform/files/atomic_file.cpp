@@ -3,6 +3,7 @@
 #include "dx/paths.h"
 #include "win/errors.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -77,11 +78,17 @@ void removeAbandonedTemporaries(const std::string& directory) {
     ::closedir(dir);
 }
 
+std::atomic<FlushCall> flushCall{::fsync};
+
+int flush(int fd) { return flushCall.load()(fd); }
+
 bool syncDirectory(const std::string& directory) {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    bool ok = flush(fd) == 0 || errno == EINVAL;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
 }
 
@@ -92,6 +99,7 @@ AtomicFile::~AtomicFile() { abandon(); }
 bool AtomicFile::begin(const std::string& hostPath) noexcept {
     abandon();
     error_ = 0;
+    replaced_ = false;
     struct stat old {};
     // A new file gets what open() would give it; a replaced one keeps its mode.
     mode_t mode = 0666 & ~creationMask();
@@ -160,7 +168,7 @@ bool AtomicFile::commit() noexcept {
         return false;
     }
     DWORD error = 0;
-    if (::fsync(fd_) != 0) error = fileErrorFromErrno(errno);
+    if (flush(fd_) != 0) error = fileErrorFromErrno(errno);
     if (::close(fd_) != 0 && !error) error = fileErrorFromErrno(errno);
     fd_ = -1;
     if (!error && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = fileErrorFromErrno(errno);
@@ -172,6 +180,7 @@ bool AtomicFile::commit() noexcept {
     }
     temporary_.clear();
     if (!syncDirectory(directoryOf(target_))) {
+        replaced_ = true;
         SetLastError(fileErrorFromErrno(errno));
         return false;
     }
@@ -199,6 +208,8 @@ bool replaceFileContentsW(std::u16string_view windowsPath, std::span<const BYTE>
         return false;
     }
 }
+
+FlushCall setAtomicFileFlush(FlushCall flush) noexcept { return flushCall.exchange(flush ? flush : ::fsync); }
 
 DWORD fileErrorFromErrno(int error) noexcept {
     switch (error) {

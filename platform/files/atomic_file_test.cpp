@@ -98,6 +98,45 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(entriesIn(root.path() / "c"), 2u);  // windows, big.bin
 }
 
+// An I/O error at the n-th flush of a commit: the file's own flush first,
+// then the directory's after the rename.
+int flushesToFail = 0;
+int failingFlush(int fd) {
+    if (--flushesToFail == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+struct FlushFailure {
+    const char* name;
+    int failingFlush;
+    const char* contentsAfter;
+    bool replaced;
+};
+
+TEST(AtomicFile, AnIOErrorAtTheFlushSaysSoAndLeavesTheOldFileUnlessItWasReplaced) {
+    for (const FlushFailure& c : {FlushFailure{"the new file's flush", 1, "old contents", false},
+                                  FlushFailure{"the directory's flush after the rename", 2, "new contents", true}}) {
+        SCOPED_TRACE(c.name);
+        dxtest::MachineRoot root;
+        const fs::path file = root.path() / "c/job.prn";
+        ASSERT_TRUE(dx::replaceFileContents(file.string(), bytesOf("old contents")));
+        flushesToFail = c.failingFlush;
+        const dx::FlushCall before = dx::setAtomicFileFlush(failingFlush);
+        dx::AtomicFile out;
+        ASSERT_TRUE(out.begin(file.string()));
+        ASSERT_TRUE(out.write(bytesOf("new contents")));
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+        dx::setAtomicFileFlush(before);
+        EXPECT_EQ(out.replaced(), c.replaced);
+        EXPECT_EQ(readAll(file), c.contentsAfter);
+        EXPECT_EQ(entriesIn(root.path() / "c"), 2u) << "no new file is left beside it";  // windows, job.prn
+    }
+}
+
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());

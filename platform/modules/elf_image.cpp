@@ -1,5 +1,8 @@
+#include "dx/atomic_file.h"
 #include "elf_image.h"
+#include "win/errors.h"
 
+#include <cerrno>
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,11 +47,16 @@ bool segmentsSound(std::span<const unsigned char> table, std::uint64_t fileSize)
     return loadable;
 }
 
+// False at the file's end or on a read error; errno is 0 at the end.
 bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
     auto* p = static_cast<unsigned char*>(into);
     while (size > 0) {
         ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
-        if (got <= 0) return false;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) errno = 0;
+            return false;
+        }
         p += got;
         offset += static_cast<std::uint64_t>(got);
         size -= static_cast<std::size_t>(got);
@@ -71,11 +79,12 @@ bool elfImageSound(std::span<const unsigned char> bytes) {
 }
 
 // Read, not mapped: a file cut short while it is checked fails a read instead of faulting.
-bool elfFileSound(const std::string& hostPath) {
+DWORD elfFileProblem(const std::string& hostPath) {
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return fileErrorFromErrno(errno);
     struct stat st {};
     Elf64_Ehdr header;
+    errno = 0;
     bool sound = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAt(fd, &header, sizeof header, 0) &&
                  hasElfMagic({header.e_ident, SELFMAG}) && headerSound(header, static_cast<std::uint64_t>(st.st_size));
     if (sound) {
@@ -83,8 +92,12 @@ bool elfFileSound(const std::string& hostPath) {
         sound = readAt(fd, table.data(), table.size(), header.e_phoff) &&
                 segmentsSound(table, static_cast<std::uint64_t>(st.st_size));
     }
+    // A file that could not be read is not called damaged: the reader's
+    // error is what happened.
+    const int error = errno;
     ::close(fd);
-    return sound;
+    if (sound) return 0;
+    return error != 0 ? fileErrorFromErrno(error) : static_cast<DWORD>(ERROR_BAD_EXE_FORMAT);
 }
 
 }  // namespace dx::modules

@@ -4,6 +4,8 @@
 // on its first touch) instead of failing the load.
 #pragma once
 
+#include "win/types.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -18,7 +20,9 @@ bool hasElfMagic(std::span<const unsigned char> bytes);
 // inside the file, and every loadable segment's file part inside the file.
 bool elfImageSound(std::span<const unsigned char> bytes);
 
-// elfImageSound of a file; false too when it cannot be read.
-bool elfFileSound(const std::string& hostPath);
+// 0 when the file is a sound image (elfImageSound); else ERROR_BAD_EXE_FORMAT
+// for a damaged or foreign one, or the error of the read that failed (an
+// I/O error is no damaged module).
+DWORD elfFileProblem(const std::string& hostPath);
 
 }  // namespace dx::modules

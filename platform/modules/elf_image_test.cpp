@@ -10,8 +10,10 @@
 #include "win/modules.h"
 
 #include <elf.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -112,6 +114,24 @@ TEST(ElfImage, ASoundModuleIsSound) {
     std::string image = fileBytes(dxtest::packageBuildDirectory() / "DXTESTMOD.DLL");
     EXPECT_TRUE(dx::modules::elfImageSound({reinterpret_cast<const unsigned char*>(image.data()), image.size()}));
     EXPECT_FALSE(dx::modules::elfImageSound({reinterpret_cast<const unsigned char*>(image.data()), loadableEnd(image) / 2}));
+}
+
+// A module file that cannot be read is not called damaged: the error that
+// happened is given. Reading this process's memory file from offset 0
+// fails with EIO, as a failing disk would.
+TEST(ElfImage, AFileProblemNamesWhatHappened) {
+    namespace fs = std::filesystem;
+    const std::string module = (dxtest::packageBuildDirectory() / "DXTESTMOD.DLL").string();
+    const std::string cut = (fs::temp_directory_path() / ("dx-elf-cut-" + std::to_string(getpid()))).string();
+    std::ofstream(cut, std::ios::binary) << fileBytes(module).substr(0, 100);
+    struct Case {
+        std::string path;
+        DWORD problem;
+    };
+    for (const Case& c : {Case{module, 0}, Case{cut, ERROR_BAD_EXE_FORMAT}, Case{cut + ".missing", ERROR_FILE_NOT_FOUND},
+                          Case{"/proc/self/mem", ERROR_GEN_FAILURE}})
+        EXPECT_EQ(dx::modules::elfFileProblem(c.path), c.problem) << c.path;
+    fs::remove(cut);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ HMODULE loadModuleFile(const std::u16string& windowsPath, const std::string& hos
         return nullptr;
     }
     // Checked before the system loader maps it: a damaged file fails here instead of faulting there.
-    if (!elfFileSound(hostPath)) {
-        SetLastError(ERROR_BAD_EXE_FORMAT);
+    if (const DWORD problem = elfFileProblem(hostPath)) {
+        SetLastError(problem);
         return nullptr;
     }
     void* library = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);

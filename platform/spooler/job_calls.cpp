@@ -158,7 +158,7 @@ BOOL addJob(HANDLE hPrinter, DWORD level, LPBYTE data, DWORD size, LPDWORD pcbNe
     std::lock_guard lock(printer->mutex);
     JobRecord job = newJobRecord(*record, printer->defaults.devmode, u"RAW");
     job.id = nextJobId();
-    if (!job.id) return fail(ERROR_CAN_NOT_COMPLETE);
+    if (!job.id) return FALSE;  // the last error says why
     job.outputPath = *output;
     job.spoolPath = spoolFilePath(job.id);
     job.addedForCaller = true;

@@ -155,12 +155,20 @@ void removeOrphanSpoolFiles();
 }  // namespace
 
 DWORD nextJobId() {
+    // The store's own answer is the caller's error: a busy store is said as
+    // busy, a damaged one as damaged.
+    auto failed = [](LONG status) {
+        SetLastError(static_cast<DWORD>(status != ERROR_SUCCESS ? status : ERROR_CAN_NOT_COMPLETE));
+        return DWORD{0};
+    };
     dx::RegistryTransaction group;
+    if (group.status() != ERROR_SUCCESS) return failed(group.status());
     RegistryKey key;
-    if (group.status() != ERROR_SUCCESS || key.create(kPrintKey) != ERROR_SUCCESS) return 0;
+    if (const LONG status = key.create(kPrintKey); status != ERROR_SUCCESS) return failed(status);
     DWORD id = key.readDword(u"LastJobId").value_or(0) + 1;
     if (id == 0) id = 1;
-    if (key.writeDword(u"LastJobId", id) != ERROR_SUCCESS || group.commit() != ERROR_SUCCESS) return 0;
+    if (const LONG status = key.writeDword(u"LastJobId", id); status != ERROR_SUCCESS) return failed(status);
+    if (const LONG status = group.commit(); status != ERROR_SUCCESS) return failed(status);
     return id;
 }
 
@@ -364,62 +372,13 @@ void removeOrphanSpoolFiles() {
         if (!recorded.count(id)) std::filesystem::remove(path, ec);
 }
 
-struct ProcessStat {
-    char state;
-    ULONGLONG start;  // clock ticks since boot
-};
-
-// What /proc/<pid>/stat says of a process: its state (field 3) and start
-// time (field 22); Gone only when there is no such process; Unknown when it
-// could not be read (too many open files, an I/O error, a torn read).
-struct StatRead {
-    enum { Read, Gone, Unknown } answer;
-    ProcessStat stat;
-};
-
-StatRead statOf(DWORD pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // The directory is missing for an ended process; ask the kernel
-        // itself before calling a process gone on any other failure.
-        const bool gone = (errno == ENOENT || errno == ESRCH) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-        return {gone ? StatRead::Gone : StatRead::Unknown, {}};
-    }
-    char buffer[1024];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (n <= 0) return {StatRead::Unknown, {}};
-    const std::string text(buffer, static_cast<size_t>(n));
-    size_t close = text.rfind(')');  // the name may hold blanks and parentheses
-    if (close == std::string::npos || close + 2 >= text.size()) return {StatRead::Unknown, {}};
-    std::istringstream fields(text.substr(close + 2));
-    ProcessStat stat{};
-    std::string field;
-    if (!(fields >> stat.state)) return {StatRead::Unknown, {}};
-    for (int index = 4; index <= 21; ++index)
-        if (!(fields >> field)) return {StatRead::Unknown, {}};
-    if (!(fields >> stat.start)) return {StatRead::Unknown, {}};
-    return {StatRead::Read, stat};
-}
-
 }  // namespace
-
-bool processAlive(DWORD pid, ULONGLONG start) {
-    const StatRead read = statOf(pid);
-    // A process that cannot be read may still run: only its absence, a
-    // zombie (it has ended though its id still answers) or another
-    // process under the id means the recorded one has ended.
-    if (read.answer == StatRead::Unknown) return true;
-    return read.answer == StatRead::Read && read.stat.state != 'Z' && read.stat.state != 'X' && read.stat.start == start;
-}
 
 DWORD currentProcess() { return GetCurrentProcessId(); }
 
 ULONGLONG currentProcessStart() {
     // Asked each time: a forked child is another process.
-    const StatRead read = statOf(GetCurrentProcessId());
-    return read.answer == StatRead::Read ? read.stat.start : 0;
+    return dx::processStart(GetCurrentProcessId());
 }
 
 }  // namespace dx::spooler

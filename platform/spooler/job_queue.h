@@ -10,6 +10,7 @@
 #pragma once
 
 #include "win/spooler.h"
+#include "dx/process_identity.h"
 
 #include <functional>
 #include <optional>
@@ -44,7 +45,8 @@ struct JobRecord {
 
 struct PrinterRecord;
 
-// A job id unique on the machine; 0 when none can be had.
+// A job id unique on the machine; 0 with the store's error as the last
+// error (ERROR_BUSY for a store another process holds) when none can be had.
 DWORD nextJobId();
 
 // The record of a job a handle starts (StartDocPrinterW or AddJobW), not
@@ -90,8 +92,7 @@ void removeQueue(std::u16string_view printer);
 // Makes this process the job's writer: it prints the job from now on.
 void takeOverJob(JobRecord& job);
 
-// Whether a process recorded by id and start time still runs.
-bool processAlive(DWORD pid, ULONGLONG start);
+using dx::processAlive;
 // This process's id and start time.
 DWORD currentProcess();
 ULONGLONG currentProcessStart();

@@ -7,6 +7,8 @@
 #include "job_queue.h"
 
 #include "dxtest/child.h"
+#include "dx/registry.h"
+#include "win/errors.h"
 #include "win/registry.h"
 #include "win/files.h"
 #include "win/handleapi.h"
@@ -23,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace spooltest {
@@ -190,6 +193,35 @@ TEST_F(JobQueue, AnotherProcessSeesTheJobAndAJobOfADeadProcessIsDropped) {
 // Only "no such process" means a writer is gone: a process whose /proc
 // entry cannot be read for want of file descriptors still runs, and its
 // jobs stay; a reaped process is gone.
+// A store another process holds past the registry's wait gives no job id,
+// and the error says the store is busy, not that the call went wrong.
+TEST_F(JobQueue, AJobIdFromABusyStoreFailsBusy) {
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const std::string path = dx::registryDatabasePath();
+    const pid_t holder = dxtest::startChild([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) return 3;
+        if (::read(release[0], &c, 1) < 0) return 4;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    });
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    SetLastError(0);
+    EXPECT_EQ(dx::spooler::nextJobId(), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    EXPECT_EQ(dxtest::childExitCode(holder), 0);
+    EXPECT_NE(dx::spooler::nextJobId(), 0u) << "the store is free again";
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
 TEST(WriterGone, OnlyAMissingProcessIsGone) {
     const ULONGLONG start = dx::spooler::currentProcessStart();
     ASSERT_NE(start, 0u);

@@ -52,7 +52,7 @@ DWORD startDoc(HANDLE hPrinter, DWORD level, LPBYTE docInfo) {
     if (!outputReachable(*output)) return 0;
     JobRecord job = newJobRecord(*record, printer->defaults.devmode, datatype);
     job.id = nextJobId();
-    if (!job.id) return SetLastError(ERROR_CAN_NOT_COMPLETE), 0;
+    if (!job.id) return 0;  // the last error says why
     job.document = docText(doc.pDocName);
     job.outputPath = *output;
     job.spoolPath = spoolFilePath(job.id);
@@ -179,10 +179,12 @@ DX_API BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
     return withJob(hPrinter, [&](PrinterObject& printer) {
         if (!pBuf && cbBuf) return fail(ERROR_INVALID_PARAMETER);
         Job& job = *printer.job;
-        if (job.failed) return fail(ERROR_WRITE_FAULT);
+        if (job.failed) return fail(job.failure ? job.failure : ERROR_WRITE_FAULT);
         if (cbBuf && !writeAll(job.spool, static_cast<const BYTE*>(pBuf), cbBuf)) {
-            // The job cannot be completed any more: EndDocPrinter reports it.
+            // The job cannot be completed any more: EndDocPrinter reports it,
+            // with the error that ended it (a full disk says so).
             job.failed = true;
+            job.failure = GetLastError();
             return FALSE;
         }
         if (pcWritten) *pcWritten = cbBuf;
@@ -203,8 +205,9 @@ DX_API BOOL EndDocPrinter(HANDLE hPrinter) noexcept {
             return fail(ERROR_PRINT_CANCELLED);
         }
         if (job->failed) {
+            const DWORD failure = job->failure ? job->failure : ERROR_WRITE_FAULT;
             discardJob(printer->name, job->id);
-            return fail(ERROR_WRITE_FAULT);
+            return fail(failure);
         }
         DWORD id = job->id;
         job.reset();  // closes the spool file

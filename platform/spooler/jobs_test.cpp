@@ -5,11 +5,16 @@
 #include "win/modules.h"
 #include "win/lmserver.h"
 
+#include "dxtest/child.h"
+#include "win/errors.h"
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace spooltest {
 namespace {
@@ -83,6 +88,28 @@ TEST_F(Jobs, AnAbortedJobLeavesNoOutput) {
     printer = openPrinter(kPrinter, PRINTER_ACCESS_USE);
     EXPECT_FALSE(fs::exists(root.path() / "c/out/closed.ps"));
     EXPECT_EQ(std::distance(fs::directory_iterator(root.path() / "c/out"), fs::directory_iterator()), 0);
+}
+
+// A spool file that cannot grow (a full disk, here a file size limit) fails
+// the write and the job's end with the error that happened.
+TEST_F(Jobs, AFullDiskUnderTheSpoolFileSaysTheDiskIsFull) {
+    const int code = dxtest::runInChild([&] {
+        if (startDoc(printer, u"C:\\OUT\\full.ps") == 0) return 1;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string block(256 * 1024, 'j');
+        bool failed = false;
+        for (int i = 0; i < 8 && !failed; ++i) failed = !write(block);
+        if (!failed) return 2;
+        if (GetLastError() != ERROR_DISK_FULL) return 3;
+        if (write("more")) return 4;
+        if (GetLastError() != ERROR_DISK_FULL) return 5;
+        if (EndDocPrinter(printer)) return 6;
+        return GetLastError() == ERROR_DISK_FULL ? 0 : 7;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(root.path() / "c/out/full.ps"));
 }
 
 TEST_F(Jobs, AJobNeedsAPlaceToWrite) {

@@ -24,6 +24,7 @@ struct Job {
     int spool = -1;  // the spool file, open for writing
     bool pageOpen = false;
     bool failed = false;
+    DWORD failure = 0;  // the error of the write that failed the job
     DWORD totalPages = 0, pagesPrinted = 0;  // ahead of the record between its stores
     std::chrono::steady_clock::time_point lastWriteNote{}, lastPageStore{};
     ~Job();

@@ -9,6 +9,8 @@
 #include "imposition/side_order.h"
 #include "frame/player_frame.h"
 
+#include <dx/temporary_owners.h>
+#include <dx/text.h>
 #include <journal/temporary_names.h>
 #include <win/files.h>
 #include <win/modules.h>
@@ -76,7 +78,9 @@ void jpShutdownPlayer(PlayerContext& ctx, bool unload) {
     ctx.journal = INVALID_HANDLE_VALUE;
     // Only a journal the driver made is deleted: never a file the command
     // line names elsewhere.
-    if ((ctx.playFlags & kPlayDeleteJournal) && jpIsOwnJournalPath(ctx.journalPath)) jpDeleteFile(ctx.journalPath);
+    // Its owner marks go with it.
+    if ((ctx.playFlags & kPlayDeleteJournal) && jpIsOwnJournalPath(ctx.journalPath) && jpDeleteFile(ctx.journalPath))
+        dx::dropTemporaryOwner(dx::ansiToWide(ctx.journalPath), 0);
     freeJournalTables(ctx);
     jpObjectTablesFree(ctx);
     ctx.abortProc = nullptr;

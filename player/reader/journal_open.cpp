@@ -15,6 +15,8 @@ bool readTrailer(PlayerContext& ctx, std::uint64_t fileBytes, journal::Trailer& 
     // A length of 0 makes the whole file the journal.
     const std::uint64_t total = trailer.totalBytes == 0 ? fileBytes : trailer.totalBytes;
     if (total < journal::kTrailerBytes || total > fileBytes) return false;
+    // A journal of no page is no job: refused, not played as an empty one.
+    if (trailer.pageCount == 0) return false;
     return journal::tailOffsetsFit(trailer, total) && journal::pageCountFits(trailer);
 }
 

@@ -275,6 +275,7 @@ std::vector<Damage> damages() {
         {"settings offset past the end", patched32(j, n - kTrailerSettings, 0xFFFFFF00), -1},
         {"directory offset past the settings", patched32(j, n - kTrailerDirectory, static_cast<DWORD>(n - 25)), -1},
         {"size table offset past the end", patched32(j, n - kTrailerSizeTable, 0xFFFFFFF0), -1},
+        {"page count of 0", patched32(j, n - kTrailerPageCount, 0), -1},
         {"page count of 2^32 - 1", patched32(j, n - kTrailerPageCount, 0xFFFFFFFF), -1},
         {"page count above the directory's extent", patched32(j, n - kTrailerPageCount, 2), -1},
         {"size table count of 2^30", patched32(sized, trailerField(sized, kTrailerSizeTable), 1u << 30), 1},

@@ -8,6 +8,8 @@
 #include "imposition/gdi_table.h"
 #include "reader/journal_reader.h"
 
+#include <dx/temporary_owners.h>
+#include <dx/text.h>
 #include <journal/records.h>
 #include <win/errors.h>
 #include <win/files.h>
@@ -48,6 +50,9 @@ bool makePrivateFolder(PlayerContext& ctx) {
         std::snprintf(path, sizeof path, "%sDXF%08X", temp, number);
         if (std::strlen(path) + 1 >= MAX_PATH - 14) return false;  // room for the files' names
         if (CreateDirectoryA(path, nullptr)) {
+            // Marked as this player's: what a killed player leaves here is
+            // removed by the next job.
+            dx::markTemporaryOwner(dx::ansiToWide(path), GetCurrentProcessId());
             ctx.fonts.privateFolder = path;
             return true;
         }
@@ -168,8 +173,10 @@ void jpRemoveInstalledFonts(PlayerContext& ctx) {
         });
         if (!ctx.fonts.privateFolder.empty()) {
             if (RemoveDirectoryA(ctx.fonts.privateFolder.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
-                GetLastError() == ERROR_PATH_NOT_FOUND)
+                GetLastError() == ERROR_PATH_NOT_FOUND) {
+                dx::dropTemporaryOwner(dx::ansiToWide(ctx.fonts.privateFolder), 0);
                 ctx.fonts.privateFolder.clear();
+            }
             else
                 failed = true;
         }

@@ -13,6 +13,7 @@
 #include <dx/processes.h>
 #include <dx/spooler.h>
 #include <dx/text.h>
+#include <dxtest/child.h>
 #include <dxtest/root.h>
 #include <win/modules.h>
 #include <win/spooler.h>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,6 +210,40 @@ TEST_F(PackageRoot, JournalTempNamesAreNewEmptyFiles) {
         EXPECT_EQ(fs::file_size(*host), 0u);
     }
     EXPECT_FALSE(dsJournalTempName(nullptr));
+}
+
+// A job killed while it records leaves its journal; the next journal job
+// removes it, never the journal of a job still running.
+TEST_F(PackageRoot, TheNextJournalJobRemovesAKilledJobsJournal) {
+    std::array<WCHAR, MAX_PATH> living{}, next{};
+    ASSERT_TRUE(dsJournalTempName(living.data()));
+    std::u16string killed;
+    const pid_t job = dxtest::startChild([&] {
+        std::array<WCHAR, MAX_PATH> path{};
+        if (!dsJournalTempName(path.data())) return 1;
+        killed = dx::wideView(path.data());
+        const auto host = dx::hostPath(killed);
+        std::ofstream(*host, std::ios::binary) << std::string(4096, 'j');
+        // Ends as a killed job does: nothing of the job's end runs.
+        std::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(dxtest::childExitCode(job), 128 + SIGKILL);
+    const auto temp = dx::hostPath(u"C:\\WINDOWS\\TEMP");
+    ASSERT_TRUE(temp);
+    auto journals = [&] {
+        std::size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(*temp)) {
+            const std::string name = entry.path().filename().string();
+            n += name.rfind("tqk", 0) == 0 && name.find(':') == std::string::npos;
+        }
+        return n;
+    };
+    ASSERT_EQ(journals(), 2u) << "the living job's and the killed job's";
+    ASSERT_TRUE(dsJournalTempName(next.data()));
+    EXPECT_EQ(journals(), 2u) << "the living job's and the next job's";
+    EXPECT_TRUE(fs::exists(*dx::hostPath(dx::wideView(living.data()))));
+    EXPECT_TRUE(fs::exists(*dx::hostPath(dx::wideView(next.data()))));
 }
 
 }  // namespace

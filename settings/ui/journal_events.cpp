@@ -4,10 +4,12 @@
 #include "ui/package_programs.h"
 #include "ui/printer_facts.h"
 #include "ui/rendering_settings.h"
+#include <dx/temporary_owners.h>
 #include <dx/text.h>
 #include <recorder/private_escapes.h>
 #include <win/files.h>
 #include <win/spooler.h>
+#include <win/sync.h>
 
 #include <cstring>
 #include <vector>
@@ -37,7 +39,9 @@ std::optional<std::u16string> recordedJournalPath(HDC dc) {
 }
 
 
-// ENDDOCPOST: the player prints the journal and deletes it.
+// ENDDOCPOST: the player prints the journal and deletes it. The journal is
+// the player's from its start: it is marked for the player before this
+// process drops its own mark, so it is never without a living owner.
 int startPlayer(const HostObject& host, const std::u16string& journal) {
     const std::u16string directory = ownModuleDirectory();
     const WCHAR* player = dependentFile(host, kFilePlayer);
@@ -49,7 +53,14 @@ int startPlayer(const HostObject& host, const std::u16string& journal) {
     how.asUser = false;
     how.hidden = true;
     how.flags = CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS;
-    return startPackageProgramLine(host, directory, dx::wideView(player), tail, how) ? 1 : -1;
+    DWORD playerId = 0;
+    if (!startPackageProgramLine(host, directory, dx::wideView(player), tail, how, &playerId)) return -1;
+    // A player already done has deleted the journal and its marks: there
+    // is nothing to mark. This process's mark goes in any case; a journal
+    // left unmarked is kept, never taken from a player still at it.
+    dx::markTemporaryOwner(journal, playerId);
+    dx::dropTemporaryOwner(journal, GetCurrentProcessId());
+    return 1;
 }
 
 }  // namespace
@@ -60,7 +71,13 @@ extern "C" BOOL dsJournalTempName(WCHAR* buffer) noexcept {
     WCHAR folder[MAX_PATH];
     const DWORD length = GetTempPathW(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH) return FALSE;
-    return GetTempFileNameW(folder, u"TQK", 0, buffer) != 0 ? TRUE : FALSE;
+    // What killed jobs left here goes before a new journal is made.
+    dx::removeAbandonedTemporaries(dx::wideView(folder));
+    if (GetTempFileNameW(folder, u"TQK", 0, buffer) == 0) return FALSE;
+    // Marked as this process's until the player takes it over: a kill
+    // from now on leaves a journal the next job knows for abandoned.
+    dx::markTemporaryOwner(dx::wideView(buffer), GetCurrentProcessId());
+    return TRUE;
 }
 
 extern "C" BOOL dsIsFilePort(LPCWSTR serverName) noexcept {
@@ -125,7 +142,7 @@ extern "C" int dsJournalEndDoc(HDC dc, const ds::HostObject* host, BOOL abort) n
         if (!journal) return 1;
         const std::optional<std::u16string> recorded = ds::recordedJournalPath(dc);
         if (!recorded || abort) {
-            DeleteFileW(journal->c_str());
+            if (DeleteFileW(journal->c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) dx::dropTemporaryOwner(*journal, 0);
             ds::dropJournalPath(dc);
             return 1;
         }

@@ -76,7 +76,7 @@ bool isPackageProgram(const HostObject& host, std::u16string_view directory, std
 }
 
 bool startPackageProgramLine(const HostObject& host, std::u16string_view directory, std::u16string_view file,
-                             std::u16string_view tail, const ProgramStart& how) {
+                             std::u16string_view tail, const ProgramStart& how, DWORD* processId) {
     if (!isPackageProgram(host, directory, file)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
@@ -101,6 +101,7 @@ bool startPackageProgramLine(const HostObject& host, std::u16string_view directo
                                     : CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, how.flags, nullptr,
                                                      nullptr, &startup, &info);
     if (!started) return false;
+    if (processId) *processId = info.dwProcessId;
     if (how.wait) WaitForSingleObject(info.hProcess, INFINITE);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);

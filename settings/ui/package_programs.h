@@ -38,9 +38,10 @@ struct ProgramStart {
 bool startPackageProgram(const HostObject& host, std::u16string_view directory, std::u16string_view file,
                          const std::vector<std::u16string>& arguments, const ProgramStart& how);
 
-// The same with a command-line tail the caller has already made safe.
+// The same with a command-line tail the caller has already made safe; the
+// started process's id in *processId when one is asked for.
 bool startPackageProgramLine(const HostObject& host, std::u16string_view directory, std::u16string_view file,
-                             std::u16string_view tail, const ProgramStart& how);
+                             std::u16string_view tail, const ProgramStart& how, DWORD* processId = nullptr);
 
 }  // namespace ds
 

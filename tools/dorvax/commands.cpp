@@ -71,8 +71,9 @@ bool selectRoot(const Options& options, std::string& error) { return selectMachi
 fs::path hostDirectory(std::u16string_view windowsPath) { return *dx::hostPath(windowsPath); }
 
 // Copies a file only when it differs, through a new file renamed over the old,
-// so that an interrupted install never leaves a half-written module.
-bool installFile(const fs::path& from, const fs::path& toDir, bool& changed) {
+// so that an interrupted install never leaves a half-written module. False
+// with the reason (the system's words for what failed) in `why`.
+bool installFile(const fs::path& from, const fs::path& toDir, bool& changed, std::string& why) {
     std::error_code ec;
     // Names inside the machine root are stored in lower case.
     std::string name = dx::utf16ToUtf8(dx::toLower(dx::utf8ToUtf16(from.filename().string())));
@@ -83,10 +84,19 @@ bool installFile(const fs::path& from, const fs::path& toDir, bool& changed) {
     }
     fs::path temporary = toDir / (name + ".new");
     fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
+    if (ec) {
+        why = ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
     fs::rename(temporary, target, ec);
+    if (ec) {
+        why = ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
     changed = true;
-    return !ec;
+    return true;
 }
 
 // Whether the registry store opens, as every registry call checks it.
@@ -187,7 +197,9 @@ int install(const Options& options) {
     while (manifest >> kind >> name) {
         fs::path from = (kind == "package" ? source.packageDir : source.libDir) / name;
         fs::path to = kind == "package" ? driverDir : systemDir;
-        if (!installFile(from, to, changed)) return fail("cannot install " + from.string() + " into " + to.string());
+        std::string why;
+        if (!installFile(from, to, changed, why))
+            return fail("cannot install " + from.string() + " into " + to.string() + ": " + why);
     }
     if (!installPrinters(changed, error)) return fail(error);
     std::printf("%s %s\n", changed ? "installed into" : "up to date:", dx::machineRoot().c_str());

@@ -1,4 +1,5 @@
 #include "devmode_settings.h"
+#include "error_text.h"
 
 #include "model_host.h"
 #include "private_settings.h"
@@ -261,7 +262,7 @@ bool printerChanges(INT modelIndex, const std::u16string& printer, const std::ve
     ModelHost model(modelIndex);
     std::vector<BYTE> buffer = model.valid() ? printerSettings(model, printer, devmode) : std::vector<BYTE>();
     if (buffer.empty()) {
-        error = "the printer's settings cannot be read (error " + std::to_string(GetLastError()) + ")";
+        error = describeLastError("the printer's settings cannot be read");
         return false;
     }
     ds::SettingsView view = ds::hostView(model.host(), buffer.data());

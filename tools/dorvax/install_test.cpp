@@ -234,6 +234,16 @@ TEST(DorvaxInstall, ErrorsAreOneLineWithAFailingStatus) {
     std::string output = run("install --root", status);
     EXPECT_NE(status, 0);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    // A file that cannot be put in place says why: here its new copy's name
+    // is taken by a folder.
+    dxtest::MachineRoot root;
+    const fs::path driver = root.path() / "c/windows/system32/spool/drivers/w32x86/3";
+    fs::create_directories(driver / "dorvaxl.dll.new" / "inside");
+    output = run("install --root " + root.path().string(), status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find("cannot install "), std::string::npos) << output;
+    EXPECT_NE(output.find("DORVAXL.DLL into " + driver.string() + ": "), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     output = run("frobnicate", status);
     EXPECT_NE(status, 0);
     EXPECT_EQ(output.rfind("dorvax: ", 0), 0u) << output;

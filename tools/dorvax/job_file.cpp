@@ -96,7 +96,12 @@ bool deliverJobFile(const fs::path& job, const fs::path& output, std::string& er
     bool ok = file.begin(target) && copyInto(from, file, readError) && file.commit();
     DWORD code = GetLastError();
     ::close(from);
-    if (!ok) {
+    if (!ok && file.replaced()) {
+        // The job is whole in its place; only the folder's flush failed.
+        error = describeError("the job is in " + output.string() +
+                                  ", but its folder could not be flushed to disk (it may not survive a power loss)",
+                              code);
+    } else if (!ok) {
         file.abandon();
         error = readError.empty() ? describeError("cannot write " + output.string(), code) : readError;
     }

@@ -3,6 +3,7 @@
 // and nothing written beside it.
 #include "job_file.h"
 
+#include <dx/atomic_file.h>
 #include <dxtest/child.h>
 #include <dxtest/root.h>
 
@@ -83,6 +84,39 @@ TEST_F(JobDelivery, AFileSizeLimitKeepsTheOldOutputAndSaysTheDiskIsFull) {
         << said;
     EXPECT_EQ(fileBytes(target), "the good old job");
     EXPECT_EQ(namesIn(out), std::vector<std::string>{"job.prn"});
+}
+
+// An I/O error at the n-th flush: the new file's own, then its folder's
+// after the rename.
+int flushesToFail = 0;
+int failingFlush(int fd) {
+    if (--flushesToFail == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+TEST_F(JobDelivery, AnIOErrorAtTheFlushKeepsTheOldOutputOrSaysTheNewOneIsInPlace) {
+    struct Case {
+        int failingFlush;
+        std::string contents, said;
+    };
+    const std::string ioError = "A device attached to the system is not functioning (error 31)";
+    for (const Case& c : {Case{1, "the good old job", "cannot write " + target.string() + ": " + ioError},
+                          Case{2, bigJob, "the job is in " + target.string() + ", but its folder could not be flushed"}}) {
+        writeFile(target, "the good old job");
+        writeFile(job, bigJob);
+        flushesToFail = c.failingFlush;
+        const dx::FlushCall before = dx::setAtomicFileFlush(failingFlush);
+        std::string error;
+        EXPECT_FALSE(deliverJobFile(job, target, error));
+        dx::setAtomicFileFlush(before);
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_NE(error.find(ioError), std::string::npos) << error;
+        EXPECT_EQ(fileBytes(target), c.contents);
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{"job.prn"});
+    }
 }
 
 TEST_F(JobDelivery, AKillDuringTheCopyKeepsTheOldOutput) {

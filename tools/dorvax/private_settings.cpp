@@ -1,4 +1,5 @@
 #include "private_settings.h"
+#include "error_text.h"
 
 #include <settings/finishing_choices.h>
 #include <settings/output_choices.h>
@@ -79,7 +80,7 @@ std::vector<BYTE> privateDevmode(const std::u16string& printer, const DEVMODEW& 
     std::u16string name = printer;
     HANDLE handle = nullptr;
     if (!OpenPrinterW(name.data(), &handle, nullptr)) {
-        error = "the printer cannot be opened (error " + std::to_string(GetLastError()) + ")";
+        error = describeLastError("the printer cannot be opened");
         return {};
     }
     const LONG size = DocumentPropertiesW(nullptr, handle, name.data(), nullptr, nullptr, 0);
@@ -92,7 +93,7 @@ std::vector<BYTE> privateDevmode(const std::u16string& printer, const DEVMODEW& 
     }
     ClosePrinter(handle);
     if (devmode.empty()) {
-        error = "the printer's settings cannot be read (error " + std::to_string(GetLastError()) + ")";
+        error = describeLastError("the printer's settings cannot be read");
         return {};
     }
     auto& dm = *reinterpret_cast<DEVMODEW*>(devmode.data());

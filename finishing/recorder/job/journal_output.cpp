@@ -110,6 +110,12 @@ DWORD jfBeginRecord(pscore::PdlPdevPrefix* pdev, BYTE type) noexcept {
     JfJobState* state = jobStateOf(pdev);
     if (state == nullptr) return ERROR_INVALID_PARAMETER;
     const bool frameRecord = type >= journal::kRecordDocumentHeader && type <= journal::kRecordDocumentSettings;
+    // Drawing before the first StartPage: the journal's header comes first,
+    // and the drawing opens the first page, which the StartPage then goes
+    // on with, as a job printed directly draws it on its first page.
+    if (state->stickyError == 0 && !state->captureMode && !frameRecord && (state->flags & kDocumentStarted) &&
+        !(state->flags & kDocumentRunning) && !startJournal(pdev, false))
+        return state->stickyError != 0 ? state->stickyError : static_cast<DWORD>(ERROR_WRITE_FAULT);
     if (state->stickyError == 0 && (state->flags & kDocumentRunning) && !state->pageOpen && !frameRecord &&
         openPage(*pdev, *state) != 0)
         return state->stickyError;

@@ -75,10 +75,14 @@ int endDoc(PrinterDc& dc) {
     if (dc.job == JobState::None) return SP_ERROR;  // the abort procedure ended it
     if (failed(sendDocumentEvent(dc, DOCUMENTEVENT_ENDDOCPRE, 0, nullptr, 0, nullptr))) return SP_ERROR;
     BOOL ended = dc.function<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(dc.pdev.so, 0);
+    // The driver's own error is what happened: the spooler's end of a job
+    // the driver already failed would only say it could not be written.
+    DWORD error = ended ? 0 : GetLastError();
     bool closed = dc.printer->endDoc();
+    if (!closed && !error) error = GetLastError();
+    if (!(ended && closed) && !error) error = ERROR_WRITE_FAULT;
     dc.job = JobState::None;
     dc.jobId = 0;
-    DWORD error = GetLastError();
     sendDocumentEvent(dc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
     SetLastError(error);
     return ended && closed ? 1 : SP_ERROR;

@@ -34,16 +34,26 @@ public:
     bool write(const void* data, size_t size) noexcept;
     bool write(std::span<const BYTE> bytes) noexcept { return write(bytes.data(), bytes.size()); }
     // Flushes, renames over the target and flushes the directory. After a
-    // failed write, commit() fails too and the old file stays.
+    // failed write or flush, commit() fails too and the old file stays.
     bool commit() noexcept;
     void abandon() noexcept;
+    // After a failed commit(): true when the new file had already replaced
+    // the old one and only the directory's flush failed (the new contents
+    // are whole and flushed; the rename may not survive a power loss).
+    bool replaced() const noexcept { return replaced_; }
 
 private:
     std::string target_;
     std::string temporary_;
     int fd_ = -1;
     DWORD error_ = 0;
+    bool replaced_ = false;
 };
+
+// The flush every atomic file calls, fsync(2) unless a test put a failing
+// one in its place; answers the one it replaces.
+using FlushCall = int (*)(int fd);
+FlushCall setAtomicFileFlush(FlushCall flush) noexcept;
 
 // The whole replacement in one call, for a host path or a Windows path.
 bool replaceFileContents(const std::string& hostPath, std::span<const BYTE> bytes) noexcept;

@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size && std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
     // The file holds the same bytes: both checks agree.
-    if (dx::modules::elfFileSound(scratchFile) != inMemory) std::abort();
+    if ((dx::modules::elfFileProblem(scratchFile) == 0) != inMemory) std::abort();
     return 0;
 }

@@ -248,12 +248,12 @@ TEST_F(HostileInput, DocumentNamesCannotEndTheJob) {
 }
 
 // Drawing before the first StartPage, and a document of no page at all,
-// printed plainly: the job header comes first all the same, and each job is
-// whole.
+// printed plainly and through the journal: the job header comes first all
+// the same, and each job is whole.
 TEST_F(HostileInput, DrawingBeforeTheFirstPageFollowsTheHeader) {
     std::vector<std::string> postScripts;
     for (int pages : {2, 0}) {
-        for (bool journal : {false}) {
+        for (bool journal : {false, true}) {
             SCOPED_TRACE(std::to_string(pages) + " pages" + (journal ? " through the journal" : ""));
             std::vector<BYTE> d = ownDevmode();
             if (journal) throughTheJournal(d);

@@ -107,11 +107,14 @@ protected:
         return readFile(file);
     }
 
-    // The TQK journals in the temporary folder.
+    // The TQK journals in the temporary folder. The owner marks beside them
+    // (host names with ':', which no Windows path reaches) are not journals:
+    // a living process's mark stays until that process has ended.
     std::vector<fs::path> journalsLeft() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(host(kTempFolder))) {
             const std::string name = entry.path().filename().string();
+            if (name.find(':') != std::string::npos) continue;
             if (name.size() > 3 && dx::equalsNoCase(dx::utf8ToUtf16(name.substr(0, 3)), u"TQK")) found.push_back(entry.path());
         }
         return found;
