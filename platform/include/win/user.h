@@ -66,4 +66,5 @@ DX_API INT MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uTyp
 #include "win/user_dialogs.h"
 #include "win/user_drawing.h"
 #include "win/user_controls.h"
+#include "win/user_menus.h"
 
