@@ -15,6 +15,7 @@ void registerListBoxClasses();
 void registerComboBoxClass();
 void registerUpDownClass();
 void registerTrackBarClass();
+void registerPopupMenuClass();
 
 void ensureSystemClasses() {
     static std::once_flag once;
@@ -29,6 +30,7 @@ void ensureSystemClasses() {
         registerComboBoxClass();
         registerUpDownClass();
         registerTrackBarClass();
+        registerPopupMenuClass();
     });
 }
 

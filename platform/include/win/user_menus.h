@@ -13,6 +13,9 @@
 #define WM_EXITMENULOOP 0x0212u
 #define WM_UNINITMENUPOPUP 0x0125u
 
+// WM_ENTERIDLE's wParam while a menu is open.
+#define MSGF_MENU 2
+
 // Item flags (AppendMenuW, InsertMenuW, GetMenuState, templates).
 #define MF_INSERT 0x00000000u
 #define MF_STRING 0x00000000u
