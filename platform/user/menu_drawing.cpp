@@ -42,20 +42,28 @@ std::pair<std::u16string, std::u16string> splitText(const std::u16string& text) 
     return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
+// The width of a label as drawn: a single '&' marks the mnemonic and takes no room.
 int textWidth(HDC dc, const std::u16string& text) {
-    if (text.empty()) return 0;
-    RECT r{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_CALCRECT);
-    return r.right - r.left;
+    std::u16string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown.push_back(text[i]);
+    }
+    SIZE size{};
+    if (shown.empty() || !GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size)) return 0;
+    return size.cx;
 }
 
-// A screen DC with the menu font, for measuring.
+// A memory DC with the menu font, for measuring.
 struct MeasuringDC {
-    HDC dc = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, menuFont());
+    MeasuringDC() = default;
+    MeasuringDC(const MeasuringDC&) = delete;
+    MeasuringDC& operator=(const MeasuringDC&) = delete;
     ~MeasuringDC() {
         if (old) SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+        DeleteDC(dc);
     }
 };
 
