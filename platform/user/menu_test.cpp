@@ -431,6 +431,35 @@ TEST_F(MenuTest, TrackPopupMenu) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
 }
 
+TEST_F(MenuTest, DialogTemplateCarriesItsMenuBar) {
+    static std::vector<std::string>* dialogHeard = nullptr;
+    dialogHeard = &events;
+    HWND dialog = CreateDialogParamW(
+        self(), MAKEINTRESOURCEW(330), nullptr,
+        [](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+            if (message == WM_COMMAND && LOWORD(wParam) >= 300) dialogHeard->push_back("command " + std::to_string(LOWORD(wParam)));
+            return message == WM_INITDIALOG;
+        },
+        0);
+    ASSERT_NE(dialog, nullptr);
+    windows.push_back(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    HMENU bar = GetMenu(dialog);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(GetMenuItemCount(bar), 3);
+    // The frame was sized for the bar: the client area keeps the template's height.
+    RECT client, units{0, 0, 160, 60};
+    GetClientRect(dialog, &client);
+    MapDialogRect(dialog, &units);
+    EXPECT_EQ(client.bottom, units.bottom);
+    script({[&](HWND open) { save(dialog, "menu_dialog.png"); save(open, "menu_dialog_file.png"); sendKeys({{VK_ESCAPE, false}, {VK_ESCAPE, true}}); }});
+    sendKeys({{VK_MENU, false}, {'F', false}, {'F', true}, {VK_MENU, true}});
+    pump();
+    sendKeys({{VK_MENU, false}, {'H', false}, {'H', true}, {VK_MENU, true}});
+    pump();
+    EXPECT_EQ(commands(), std::vector<std::string>{"command 330"});
+}
+
 // A key's character is read before the input that was queued after the key.
 TEST_F(MenuTest, CharacterComesBeforeLaterKeys) {
     HWND w = owner(nullptr);
