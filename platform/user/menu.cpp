@@ -48,6 +48,9 @@ char16_t mnemonicOf(const std::u16string& text) {
 
 namespace {
 
+// Menus nest at most this deep, so that every walk of them is bounded.
+constexpr int kMaxDepth = 64;
+
 // Where an item sits: its menu and index.
 struct Place {
     std::shared_ptr<MenuObject> menu;
@@ -61,7 +64,7 @@ std::optional<Place> find(const std::shared_ptr<MenuObject>& menu, UINT which, U
         if (which >= menu->items.size()) return std::nullopt;
         return Place{menu, which};
     }
-    if (depth > 64) return std::nullopt;
+    if (depth > kMaxDepth) return std::nullopt;
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
         if (item.sub) {
@@ -75,11 +78,12 @@ std::optional<Place> find(const std::shared_ptr<MenuObject>& menu, UINT which, U
     return std::nullopt;
 }
 
-// Whether `target` is `from` or lies below it (menu lock held).
+// Whether `target` is `from` or lies below it (menu lock held); a chain
+// deeper than menus nest counts as reaching it, so that inserting is refused.
 bool reaches(HMENU from, HMENU target, int depth = 0) {
-    if (from == target) return true;
+    if (from == target || depth > kMaxDepth) return true;
     auto object = handleLookup(reinterpret_cast<HANDLE>(from));
-    if (!object || object->kind() != HandleKind::Menu || depth > 64) return false;
+    if (!object || object->kind() != HandleKind::Menu) return false;
     for (const MenuItem& item : static_cast<MenuObject&>(*object).items)
         if (item.sub && reaches(item.sub, target, depth + 1)) return true;
     return false;
@@ -87,7 +91,7 @@ bool reaches(HMENU from, HMENU target, int depth = 0) {
 
 void destroyTree(HMENU menu, int depth = 0) {
     auto m = menuOf(menu);
-    if (!m || depth > 64) return;
+    if (!m || depth > 2 * kMaxDepth) return;  // inserts keep chains within kMaxDepth and a little
     handleRemove(reinterpret_cast<HANDLE>(menu));
     for (const MenuItem& item : m->items)
         if (item.sub) destroyTree(item.sub, depth + 1);

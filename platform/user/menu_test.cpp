@@ -183,6 +183,22 @@ TEST_F(MenuTest, CallsAnswerAsDocumented) {
     EXPECT_EQ(CheckMenuItem(bar, 1, MF_CHECKED), static_cast<DWORD>(-1));
 }
 
+// Menus nest a bounded depth: a chain beyond it is refused, so no walk is endless.
+TEST_F(MenuTest, NestingIsBounded) {
+    std::vector<HMENU> chain{CreatePopupMenu()};
+    bool refused = false;
+    for (int i = 0; i < 80 && !refused; ++i) {
+        HMENU outer = CreatePopupMenu();
+        refused = !AppendMenuW(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(chain.back()), u"x");
+        chain.push_back(outer);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_GE(chain.size(), 60u);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (IsMenu(*it)) DestroyMenu(*it);
+    for (HMENU m : chain) EXPECT_FALSE(IsMenu(m));
+}
+
 TEST_F(MenuTest, LoadMenuReadsTheResources) {
     HMENU bar = LoadMenuW(self(), MAKEINTRESOURCEW(310));
     ASSERT_NE(bar, nullptr);
