@@ -38,6 +38,8 @@ std::vector<MenuItem> menuItems(HMENU menu);
 // the frame; lock not held.
 HMENU menuBarOf(HWND hwnd);
 int menuBarHeight(HWND hwnd);
+// Grays the system menu's commands the window's state does not allow now.
+void refreshSystemMenu(HWND hwnd, HMENU menu);
 // Before a window goes: its menu bar and system menu go with it (window lock held).
 void destroyMenusOf(HWND hwnd, HMENU bar);
 

@@ -30,6 +30,17 @@ HMENU buildSystemMenu(DWORD style) {
 
 }  // namespace
 
+void refreshSystemMenu(HWND hwnd, HMENU menu) {
+    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    bool minimised = (style & WS_MINIMIZE) != 0, maximised = (style & WS_MAXIMIZE) != 0;
+    auto allow = [&](UINT command, bool enabled) { EnableMenuItem(menu, command, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)); };
+    allow(SC_RESTORE, minimised || maximised);
+    allow(SC_MOVE, !minimised && !maximised);
+    allow(SC_SIZE, !minimised && !maximised);
+    allow(SC_MINIMIZE, !minimised);
+    allow(SC_MAXIMIZE, !maximised);
+}
+
 void destroyMenusOf(HWND hwnd, HMENU bar) {
     HMENU system = nullptr;
     {

@@ -39,10 +39,8 @@ LRESULT CALLBACK ownerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         switch (message) {
         case WM_COMMAND: heard->push_back("command " + std::to_string(LOWORD(wParam))); return 0;
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) != SC_KEYMENU) {
-                heard->push_back("syscommand " + std::to_string(wParam));
-                return 0;
-            }
+            // Recorded, then done as the system does it.
+            if ((wParam & 0xFFF0) != SC_KEYMENU) heard->push_back("syscommand " + std::to_string(wParam));
             break;
         case WM_INITMENUPOPUP: heard->push_back("initpopup"); break;
         case WM_CHAR: heard->push_back(std::string("char ") + static_cast<char>(wParam)); break;
@@ -285,13 +283,29 @@ TEST_F(MenuTest, MenuBarTakesItsRoomInTheFrame) {
 }
 
 TEST_F(MenuTest, AltSpaceArrowsAndEnterGiveTheSystemCommand) {
-    owner(nullptr);
+    HWND w = owner(nullptr);
     script({[](HWND) { sendKeys({{VK_DOWN, false}, {VK_DOWN, true}, {VK_DOWN, false}, {VK_DOWN, true}, {VK_RETURN, false}, {VK_RETURN, true}}); }});
     sendKeys({{VK_MENU, false}, {VK_SPACE, false}, {VK_SPACE, true}, {VK_MENU, true}});
     pump();
     // Restore is selected first; two down: Size.
     EXPECT_EQ(commands(), std::vector<std::string>{"syscommand " + std::to_string(SC_SIZE)});
     EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);  // the popup went
+
+    // Minimise from the menu; then Restore is the one command allowed besides Maximize and Close.
+    SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(w));
+    HMENU system = GetSystemMenu(w, FALSE);
+    script({[&](HWND) {
+        EXPECT_EQ(GetMenuState(system, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+        EXPECT_EQ(GetMenuState(system, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+        sendKeys({{VK_RETURN, false}, {VK_RETURN, true}});
+    }});
+    SetActiveWindow(w);
+    SetFocus(w);
+    SendMessageW(w, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    pump();
+    EXPECT_EQ(commands().back(), "syscommand " + std::to_string(SC_RESTORE));
+    EXPECT_FALSE(IsIconic(w));
 }
 
 TEST_F(MenuTest, SheetOptionsInTheSystemMenu) {
@@ -478,14 +492,13 @@ TEST_F(MenuTest, DialogTemplateCarriesItsMenuBar) {
 
 // A key's character is read before the input that was queued after the key.
 TEST_F(MenuTest, CharacterComesBeforeLaterKeys) {
-    HWND w = owner(nullptr);
+    owner(nullptr);
     sendKeys({{'A', false}, {'B', false}, {'B', true}, {'A', true}});
     pump();
     std::vector<std::string> seen;
     for (const std::string& e : events)
         if (e.rfind("char", 0) == 0 || e.rfind("keydown", 0) == 0) seen.push_back(e);
     EXPECT_EQ(seen, (std::vector<std::string>{"keydown 65", "char a", "keydown 66", "char b"}));
-    (void)w;
 }
 
 }  // namespace

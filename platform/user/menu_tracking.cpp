@@ -405,6 +405,7 @@ void trackBar(HWND owner, int index, bool open, bool byKey) {
 void trackSystemMenu(HWND owner) {
     HMENU menu = GetSystemMenu(owner, FALSE);
     if (!menu) return;
+    refreshSystemMenu(owner, menu);
     Tracker t;
     t.owner = owner;
     t.system = true;
@@ -483,6 +484,10 @@ bool menuDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         }
         return true;
     case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_RESTORE) {
+            ShowWindow(hwnd, (wParam & 0xFFF0) == SC_MINIMIZE ? SW_MINIMIZE : SW_RESTORE);
+            return true;
+        }
         if ((wParam & 0xFFF0) != SC_KEYMENU) return false;
         if (lParam == u' ') {
             if (GetWindowLongW(hwnd, GWL_STYLE) & WS_SYSMENU) trackSystemMenu(hwnd);
