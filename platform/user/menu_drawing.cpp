@@ -108,6 +108,13 @@ std::vector<RECT> menuBarItemRects(HWND hwnd, const std::vector<MenuItem>& items
         out.push_back(RECT{x, bar.top, x + width, bar.bottom - 1});
         x += width;
     }
+    // A right-justified item (HELP in a script) and those after it sit at the bar's right end.
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!(items[i].flags & MF_RIGHTJUSTIFY)) continue;
+        int shift = std::max(0, static_cast<int>(bar.right - out.back().right));
+        for (size_t j = i; j < out.size(); ++j) OffsetRect(&out[j], shift, 0);
+        break;
+    }
     return out;
 }
 

@@ -210,6 +210,7 @@ TEST_F(MenuTest, LoadMenuReadsTheResources) {
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(file, 3)), 2);
     EXPECT_EQ(GetMenuState(bar, 321, MF_BYCOMMAND), MF_CHECKED);
     EXPECT_EQ(GetMenuItemID(bar, 2), 330u);
+    EXPECT_EQ(GetMenuState(bar, 330, MF_BYCOMMAND), MF_RIGHTJUSTIFY);
     WCHAR text[32];
     GetMenuStringW(bar, 311, text, 32, MF_BYCOMMAND);
     EXPECT_EQ(std::u16string(text), u"&Open...\tCtrl+O");
