@@ -1,4 +1,6 @@
 // What a window does with a message its procedure leaves to the system.
+#include "menu_state.h"
+#include "menu_tracking.h"
 #include "nonclient_paint.h"
 #include "scroll_bars.h"
 #include "window_state.h"
@@ -66,6 +68,7 @@ LRESULT hitTest(HWND hwnd, LPARAM lParam) {
     if (PtInRect(&client, local)) return HTCLIENT;
     DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     if (LRESULT bar = scrollBarHit(hwnd, pt)) return bar;
+    if (LRESULT menu = menuBarHit(hwnd, pt)) return menu;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         RECT insets = frameInsets(style, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
         if (pt.y >= window.top + insets.left && pt.y < window.top + insets.top) return HTCAPTION;
@@ -107,6 +110,7 @@ LRESULT controlColour(UINT message, HDC hdc) {
 using namespace dx::user;
 
 DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) noexcept {
+    if (LRESULT menu = 0; menuDefault(hWnd, Msg, wParam, lParam, menu)) return menu;
     switch (Msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -120,7 +124,7 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
                                   static_cast<DWORD>(GetWindowLongW(hWnd, GWL_EXSTYLE)));
         SIZE bars = windowBarInsets(static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)));
         rect->left += insets.left;
-        rect->top += insets.top;
+        rect->top += insets.top + menuBarHeight(hWnd);
         rect->right = std::max(rect->left, rect->right - insets.right - bars.cx);
         rect->bottom = std::max(rect->top, rect->bottom - insets.bottom - bars.cy);
         return 0;

@@ -44,6 +44,8 @@ std::span<const BYTE> templateAt(LPCDLGTEMPLATEW t);
 // the messages the window handles itself (IsDialogMessageW when none is given).
 bool runModalLoop(HWND modal, const std::function<bool()>& done, const std::function<void()>& leftAlone,
                   const std::function<bool(MSG&)>& translate = {});
+// Calls the process's modal idle hook with the modal window; true when it acted.
+bool runIdleHook(HWND modal);
 
 // The dialog's controls in tab order, including those of child dialogs
 // marked WS_EX_CONTROLPARENT; lock not held.

@@ -126,9 +126,18 @@ HWND createFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent
     LPCWSTR cls = t.windowClass.empty() ? WC_DIALOG
                   : t.windowClass.isOrdinal ? MAKEINTRESOURCEW(t.windowClass.ordinal)
                                             : className.c_str();
+    // The template's menu bar, which its frame was sized for: a dialog whose menu cannot be loaded is not made.
+    HMENU menu = nullptr;
+    if (!t.menu.empty() && (t.style & (WS_CHILD | WS_POPUP)) != WS_CHILD) {
+        menu = LoadMenuW(instance, t.menu.isOrdinal ? MAKEINTRESOURCEW(t.menu.ordinal) : t.menu.text.c_str());
+        if (!menu) return nullptr;
+    }
     HWND dialog = CreateWindowExW(t.exStyle, cls, t.title.c_str(), t.style & ~WS_VISIBLE, r.left, r.top, r.right - r.left,
-                                  r.bottom - r.top, parent, nullptr, instance, nullptr);
-    if (!dialog) return nullptr;
+                                  r.bottom - r.top, parent, menu, instance, nullptr);
+    if (!dialog) {
+        if (menu) DestroyMenu(menu);
+        return nullptr;
+    }
     HFONT font = (t.style & DS_SETFONT) ? templateFont(t) : nullptr;
     {
         Lock lock(state().mutex);

@@ -5,6 +5,7 @@
 // PeekMessageW answer;
 // TranslateMessage makes the characters of key presses.
 #include "input_state.h"
+#include "menu_tracking.h"
 
 #include "win/errors.h"
 #include "win/sync.h"
@@ -19,6 +20,10 @@ constexpr BYTE kDown = 0x80;
 constexpr BYTE kToggled = 0x01;
 
 thread_local std::vector<HHOOK> hookChain;  // the hooks being called, innermost last
+
+// Alt or F10 pressed, and no other key since (guarded by the state's lock):
+// only such a press opens the menu bar when released.
+bool menuKeyAlone = false;
 
 LPARAM keyFlags(WORD vk, WORD scan, bool up, bool wasDown, bool alt) {
     DWORD flags = 1u | (static_cast<DWORD>(scan & 0xff) << 16);
@@ -272,11 +277,25 @@ void runGetMessageHooks(MSG& msg, bool removing) {
                   reinterpret_cast<LPARAM>(&msg), ignored);
 }
 
+bool menuKeyWasAlone() {
+    Lock lock(state().mutex);
+    return menuKeyAlone;
+}
+
 void noteMessageTaken(const MSG& msg) {
     BYTE* keys = state().keys;
     switch (msg.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: noteKey(keys, static_cast<WORD>(msg.wParam & 0xff), true); break;
+    case WM_SYSKEYDOWN: {
+        bool repeat = (msg.lParam & (1L << 30)) != 0;
+        if (msg.wParam == VK_MENU || msg.wParam == VK_F10) {
+            if (!repeat) menuKeyAlone = true;
+        } else {
+            menuKeyAlone = false;
+        }
+        noteKey(keys, static_cast<WORD>(msg.wParam & 0xff), true);
+        break;
+    }
     case WM_KEYUP:
     case WM_SYSKEYUP: noteKey(keys, static_cast<WORD>(msg.wParam & 0xff), false); break;
     case WM_LBUTTONDOWN: noteKey(keys, VK_LBUTTON, true); break;
@@ -343,7 +362,8 @@ DX_API BOOL TranslateMessage(const MSG* lpMsg) noexcept {
     }
     if (!c) return FALSE;
     UINT message = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    postToQueue(lpMsg->hwnd, message, c, lpMsg->lParam);
+    // The character is the next message: input queued after its key comes after it.
+    postAhead(lpMsg->hwnd, message, c, lpMsg->lParam);
     return TRUE;
 }
 

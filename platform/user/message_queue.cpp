@@ -206,6 +206,22 @@ bool postToQueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return post(lock, hwnd, message, wParam, lParam);
 }
 
+bool postAhead(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Lock lock(state().mutex);
+    auto window = checkedWindow(hwnd);
+    auto queue = window ? queueOf(window->thread) : nullptr;
+    if (!queue || !queue->alive) return false;
+    // Posted messages keep their place; the input still waiting comes after.
+    auto isInput = [](const MSG& m) {
+        return (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+               (m.message >= WM_NCMOUSEMOVE && m.message <= 0x00ADu);
+    };
+    auto at = std::find_if(queue->posted.begin(), queue->posted.end(), isInput);
+    queue->posted.insert(at, MSG{hwnd, message, wParam, lParam, state().clock, state().cursor});
+    queue->wake.notify_all();
+    return true;
+}
+
 void eraseMessage(ThreadQueue& queue, const MSG& msg) {
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it)
         if (it->hwnd == msg.hwnd && it->message == msg.message && it->wParam == msg.wParam && it->lParam == msg.lParam) {

@@ -1,6 +1,7 @@
 // The frame around a window's client area in the classic look: the border
 // its styles give it, the caption bar with its title and buttons, and the
 // client edges.
+#include "menu_drawing.h"
 #include "nonclient_paint.h"
 #include "paint_tools.h"
 #include "scroll_bars.h"
@@ -93,6 +94,7 @@ void paintNonClient(HWND hwnd, bool active) {
     RECT r{0, 0, window.right - window.left, window.bottom - window.top};
     border(dc, r, style, exStyle);
     if ((style & WS_CAPTION) == WS_CAPTION) caption(dc, hwnd, r, style, exStyle, active);
+    paintMenuBar(hwnd, dc, r);
     if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     paintWindowBars(hwnd, dc);

@@ -16,6 +16,7 @@ void registerListBoxClasses();
 void registerComboBoxClass();
 void registerUpDownClass();
 void registerTrackBarClass();
+void registerPopupMenuClass();
 
 void ensureSystemClasses() {
     static std::once_flag once;
@@ -31,6 +32,7 @@ void ensureSystemClasses() {
         registerComboBoxClass();
         registerUpDownClass();
         registerTrackBarClass();
+        registerPopupMenuClass();
     });
 }
 

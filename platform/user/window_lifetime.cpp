@@ -1,6 +1,7 @@
 // Creating and destroying windows, in the order of messages Windows sends.
 // Handles are never reused: a destroyed window's handle stays invalid.
 #include "input_state.h"
+#include "menu_state.h"
 #include "window_classes.h"
 #include "window_state.h"
 
@@ -65,6 +66,7 @@ void release(const std::shared_ptr<Window>& window) {
     std::erase(s.topLevel, window->handle);
     window->windowClass->windows--;
     forgetTimersOf(window->handle);
+    destroyMenusOf(window->handle, (window->style & WS_CHILD) ? nullptr : reinterpret_cast<HMENU>(window->id));
     if (s.focus == window->handle) s.focus = nullptr;
     if (s.active == window->handle) s.active = nullptr;
     if (s.capture == window->handle) s.capture = nullptr;
@@ -170,6 +172,7 @@ DX_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
                 window->id = reinterpret_cast<LONG_PTR>(hMenu);
             } else {
                 window->owner = ownerOf(hWndParent);
+                window->id = reinterpret_cast<LONG_PTR>(hMenu);  // the menu bar
             }
             if (X == CW_USEDEFAULT) X = Y = 0;
             if (nWidth == CW_USEDEFAULT) {

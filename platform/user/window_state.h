@@ -197,6 +197,8 @@ void paintWindowTree(HWND hwnd, bool evenHidden);
 // The queue's parts other files call: posting to a window's queue (lock not
 // held), removing a posted message (lock held), taking the next message.
 bool postToQueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts ahead of the input still queued (a key's character goes before the keys after it).
+bool postAhead(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void eraseMessage(ThreadQueue& queue, const MSG& msg);
 bool takeMessage(MSG& msg, HWND filter, UINT low, UINT high, bool remove, bool wait);
 

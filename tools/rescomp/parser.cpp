@@ -5,6 +5,7 @@
 #include "file_resources.h"
 #include "lexer.h"
 #include "literal.h"
+#include "menu_template.h"
 #include "predefined.h"
 #include "string_table.h"
 #include "version_info.h"
@@ -27,7 +28,7 @@ constexpr TypeKeyword kTypeKeywords[] = {
 };
 
 // Statements a script may hold that this compiler does not build.
-constexpr const char* kUnsupported[] = {"DIALOGEX", "MENU", "MENUEX", "ACCELERATORS", "TOOLBAR", "DLGINIT", "TEXTINCLUDE"};
+constexpr const char* kUnsupported[] = {"DIALOGEX", "MENUEX", "ACCELERATORS", "TOOLBAR", "DLGINIT", "TEXTINCLUDE"};
 
 // Memory flags of 16-bit Windows, accepted and ignored.
 constexpr const char* kMemoryFlags[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE", "DISCARDABLE", "PURE", "IMPURE", "SHARED", "NONSHARED"};
@@ -134,7 +135,7 @@ private:
         } else if (head.isWord("STRINGTABLE")) {
             lexer_.next();
             stringTable();
-        } else if (isOneOf(head, kUnsupported) || head.isWord("DIALOG")) {
+        } else if (isOneOf(head, kUnsupported) || head.isWord("DIALOG") || head.isWord("MENU")) {
             throw ScriptError(head.where, head.text + " needs a name before it");
         } else {
             resource();
@@ -170,6 +171,11 @@ private:
         if (kind.isWord("DIALOG")) {
             lexer_.next();
             dialog(name, where);
+            return;
+        }
+        if (kind.isWord("MENU")) {
+            lexer_.next();
+            menu(name, where);
             return;
         }
         if (isOneOf(kind, kUnsupported))
@@ -485,6 +491,66 @@ private:
             throw ScriptError(where, e.what());
         }
         resources_.push_back(std::move(r));
+    }
+
+    // MENUITEM and POPUP options, written with or without commas.
+    std::uint16_t menuOptions(bool popup) {
+        static const struct {
+            const char* word;
+            std::uint16_t flag;
+        } kOptions[] = {{"CHECKED", kMfChecked}, {"GRAYED", kMfGrayed},          {"INACTIVE", kMfDisabled},
+                        {"MENUBARBREAK", kMfMenuBarBreak}, {"MENUBREAK", kMfMenuBreak}, {"HELP", kMfHelp}};
+        std::uint16_t flags = popup ? kMfPopup : 0;
+        for (;;) {
+            skipComma();
+            const Token& t = lexer_.peek();
+            bool known = false;
+            for (const auto& o : kOptions)
+                if (t.isWord(o.word)) {
+                    flags |= o.flag;
+                    known = true;
+                }
+            if (!known) return flags;
+            lexer_.next();
+        }
+    }
+
+    // BEGIN { MENUITEM "text", id [options] | MENUITEM SEPARATOR | POPUP "text" [options] BEGIN ... END } END
+    std::vector<MenuNode> menuLevel(const Location& where, int depth) {
+        if (depth > 16) throw ScriptError(where, "menus nest deeper than 16 levels");
+        expectBegin();
+        std::vector<MenuNode> items;
+        for (;;) {
+            Token head = lexer_.next();
+            if (isEnd(head)) break;
+            MenuNode item;
+            if (head.isWord("MENUITEM")) {
+                if (lexer_.peek().isWord("SEPARATOR")) {
+                    lexer_.next();
+                } else {
+                    item.text = wideText(expect(TokenKind::String, "the item's text"));
+                    comma();
+                    Location at = lexer_.peek().where;
+                    item.id = toWord(number(), at, "menu item id");
+                    item.flags = menuOptions(false);
+                }
+            } else if (head.isWord("POPUP")) {
+                item.text = wideText(expect(TokenKind::String, "the popup's text"));
+                item.flags = menuOptions(true);
+                item.items = menuLevel(head.where, depth + 1);
+            } else {
+                throw ScriptError(head.where, "expected MENUITEM, POPUP or END" + describeToken(head));
+            }
+            items.push_back(std::move(item));
+        }
+        if (items.empty()) throw ScriptError(where, "a menu or popup needs at least one item");
+        return items;
+    }
+
+    void menu(const ResourceId& name, const Location& where) {
+        std::uint16_t language = options();
+        std::vector<MenuNode> items = menuLevel(where, 0);
+        resources_.push_back({ResourceId::number(4), name, language, menuTemplateBytes(items), where});
     }
 
     Lexer lexer_;

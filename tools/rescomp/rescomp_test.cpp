@@ -214,6 +214,28 @@ TEST_F(RescompTest, DialogTemplateLayout) {
     EXPECT_EQ(r[0].data, expected);
 }
 
+TEST_F(RescompTest, MenuTemplateLayout) {
+    auto r = compile(
+        "300 MENU\nBEGIN\n"
+        "  POPUP \"&File\"\n  BEGIN\n"
+        "    MENUITEM \"&Open\", 301, CHECKED\n"
+        "    MENUITEM SEPARATOR\n"
+        "    MENUITEM \"E&xit\", 302, GRAYED INACTIVE\n"
+        "  END\n"
+        "  MENUITEM \"&Help\", 303 HELP\n"
+        "END\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].type.id, 4);
+    EXPECT_EQ(r[0].name.id, 300);
+    Bytes end = word(0);
+    EXPECT_EQ(r[0].data, cat({word(0), word(0),                                  // header
+                              word(0x10), units("&File"), end,                    // popup, no id
+                              word(0x08), word(301), units("&Open"), end,         // checked
+                              word(0), word(0), end,                              // separator
+                              word(0x80 | 0x03), word(302), units("E&xit"), end,  // last of the popup
+                              word(0x80 | 0x4000), word(303), units("&Help"), end}));
+}
+
 TEST_F(RescompTest, FaultsAreReportedWithTheirLine) {
     struct Case {
         const char* script;
@@ -232,6 +254,11 @@ TEST_F(RescompTest, FaultsAreReportedWithTheirLine) {
         {"1 259 BEGIN 70000 END\n", "does not fit a WORD"},
         {"1 259 BEGIN 1 END\n1 259 BEGIN 2 END\n", "script.rc:2: error: duplicate resource"},
         {"#ifdef X\n", "#ifdef without #endif"},
+        {"1 MENU\nBEGIN\nEND\n", "a menu or popup needs at least one item"},
+        {"1 MENU\nBEGIN\n POPUP \"a\"\n BEGIN\n END\nEND\n", "script.rc:3: error: a menu or popup needs at least one item"},
+        {"1 MENU\nBEGIN\n MENUITEM \"a\", 70000\nEND\n", "menu item id 70000 does not fit 16 bits"},
+        {"1 MENU\nBEGIN\n BUTTON \"a\", 1\nEND\n", "script.rc:3: error: expected MENUITEM, POPUP or END"},
+        {"MENU\n", "MENU needs a name before it"},
         {"#if 1\n#endif\n", "#if is not supported"},
         {"STRINGTABLE BEGIN 1 \"\xff\" END\n", "not valid UTF-8"},
     };
