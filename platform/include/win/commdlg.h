@@ -5,6 +5,7 @@
 #pragma once
 
 #include "win/gdi.h"
+#include "win/gdi_text.h"
 #include "win/user.h"
 
 #include <cstddef>
@@ -151,19 +152,11 @@ using LPCHOOSEFONTW = CHOOSEFONTW*;
 #define CF_NOSCRIPTSEL 0x00800000u
 #define CF_NOVERTFONTS 0x01000000u
 
-// nFontType of CHOOSEFONTW (the font kinds are shared with GDI's headers).
+// nFontType of CHOOSEFONTW, with SCREEN_, PRINTER_ and SIMULATED_FONTTYPE of
+// GDI's enumeration.
 #define BOLD_FONTTYPE 0x0100u
 #define ITALIC_FONTTYPE 0x0200u
 #define REGULAR_FONTTYPE 0x0400u
-#ifndef SCREEN_FONTTYPE
-#define SCREEN_FONTTYPE 0x2000
-#endif
-#ifndef PRINTER_FONTTYPE
-#define PRINTER_FONTTYPE 0x4000
-#endif
-#ifndef SIMULATED_FONTTYPE
-#define SIMULATED_FONTTYPE 0x8000
-#endif
 
 DX_API BOOL ChooseFontW(LPCHOOSEFONTW lpcf) noexcept;
 
