@@ -192,6 +192,59 @@ DX_API UINT GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, LPOUTLINETEXTMETRICW po
 DX_API int GetTextFaceW(HDC hdc, int c, LPWSTR lpName) noexcept;
 DX_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) noexcept;
 DX_API BOOL GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer) noexcept;
+// GetTextExtentPoint32W under its older name.
+DX_API BOOL GetTextExtentPointW(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) noexcept;
+
+// Glyph outlines of the selected font.
+struct FIXED {
+    WORD fract;
+    SHORT value;
+};
+struct POINTFX {
+    FIXED x;
+    FIXED y;
+};
+struct MAT2 {
+    FIXED eM11;
+    FIXED eM12;
+    FIXED eM21;
+    FIXED eM22;
+};
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX;
+    UINT gmBlackBoxY;
+    POINT gmptGlyphOrigin;  // the black box's upper left from the origin, y up
+    SHORT gmCellIncX;
+    SHORT gmCellIncY;
+};
+using LPGLYPHMETRICS = GLYPHMETRICS*;
+struct TTPOLYGONHEADER {
+    DWORD cb;      // this figure's bytes, header included
+    DWORD dwType;  // TT_POLYGON_TYPE
+    POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+    WORD wType;  // TT_PRIM_*
+    WORD cpfx;
+    POINTFX apfx[1];
+};
+#define GGO_METRICS 0u
+#define GGO_BITMAP 1u
+#define GGO_NATIVE 2u
+#define GGO_BEZIER 3u
+#define GGO_GLYPH_INDEX 0x0080u
+#define GGO_UNHINTED 0x0100u
+#define TT_POLYGON_TYPE 24u
+#define TT_PRIM_LINE 1u
+#define TT_PRIM_QSPLINE 2u
+#define TT_PRIM_CSPLINE 3u
+// The glyph of a character (or of a glyph index with GGO_GLYPH_INDEX) in
+// device units, y up from the glyph's origin, through lpmat2: GLYPHMETRICS
+// and, for GGO_NATIVE, its contours (TTPOLYGONHEADER, then TTPOLYCURVE
+// records). Without a buffer (or cjBuffer 0) the bytes GGO_NATIVE needs;
+// GGO_METRICS answers 0; GDI_ERROR on failure or a buffer too small.
+DX_API DWORD GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm, DWORD cjBuffer, LPVOID pvBuffer,
+                              const MAT2* lpmat2) noexcept;
 
 // ---- Enumeration ---------------------------------------------------------------
 
@@ -245,6 +298,8 @@ using FONTENUMPROCW = int (*)(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWO
 DX_API int EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags) noexcept;
 // One face per family (lpLogfont null), or the faces of the family named.
 DX_API int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) noexcept;
+// One face of each family without a name; with one, each style of that family.
+DX_API int EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) noexcept;
 
 // ---- Text output ---------------------------------------------------------------
 
