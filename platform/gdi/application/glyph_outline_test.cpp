@@ -128,4 +128,36 @@ TEST(GlyphOutlines, EnumFontFamiliesNamesFamiliesThenStyles) {
     EXPECT_GE(styles, 1);
 }
 
+TEST(GlyphOutlines, CharacterPlacementAdvancesAsTextExtentsDo) {
+    MemoryCanvas canvas(4, 4);
+    HFONT font = CreateFontW(-20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    const char16_t text[] = u"Wall";
+    int dx[4]{}, caret[4]{};
+    UINT order[4]{};
+    WCHAR glyphs[4]{};
+    GCP_RESULTSW results{sizeof results, nullptr, order, dx, caret, nullptr, glyphs, 4, 0};
+    DWORD answer = GetCharacterPlacementW(canvas.dc(), text, 4, 0, &results, 0);
+    SIZE extent{};
+    GetTextExtentPointW(canvas.dc(), text, 4, &extent);
+    EXPECT_EQ(LONG(answer & 0xffff), extent.cx);
+    EXPECT_EQ(LONG(answer >> 16), extent.cy);
+    EXPECT_EQ(results.nGlyphs, 4u);
+    EXPECT_EQ(dx[0] + dx[1] + dx[2] + dx[3], extent.cx);
+    EXPECT_EQ(caret[3], dx[0] + dx[1] + dx[2]);
+    EXPECT_EQ(order[2], 2u);
+    EXPECT_EQ(glyphs[2], glyphs[3]);  // the two l's
+    EXPECT_NE(glyphs[0], 0);
+    // GCP_MAXEXTENT: what fits.
+    results.nGlyphs = 4;
+    GetCharacterPlacementW(canvas.dc(), text, 4, dx[0] + dx[1], &results, GCP_MAXEXTENT);
+    EXPECT_EQ(results.nMaxFit, 2);
+    results.lStructSize = 8;
+    EXPECT_EQ(GetCharacterPlacementW(canvas.dc(), text, 4, 0, &results, 0), 0u);
+    EXPECT_EQ(GetFontLanguageInfo(canvas.dc()), DWORD{FLI_GLYPHS});
+    EXPECT_EQ(GetFontLanguageInfo(nullptr), DWORD{GCP_ERROR});
+    SelectObject(canvas.dc(), old);
+    DeleteObject(font);
+}
+
 }  // namespace

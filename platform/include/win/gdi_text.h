@@ -195,6 +195,42 @@ DX_API BOOL GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer) noe
 // GetTextExtentPoint32W under its older name.
 DX_API BOOL GetTextExtentPointW(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) noexcept;
 
+// Placing characters: one glyph a character, left to right, in the order
+// given (no reordering, ligatures or kerning).
+struct GCP_RESULTSW {
+    DWORD lStructSize;
+    LPWSTR lpOutString;
+    UINT* lpOrder;
+    int* lpDx;
+    int* lpCaretPos;
+    LPSTR lpClass;
+    LPWSTR lpGlyphs;
+    UINT nGlyphs;
+    int nMaxFit;
+};
+using LPGCP_RESULTSW = GCP_RESULTSW*;
+#define GCP_DBCS 0x0001u
+#define GCP_REORDER 0x0002u
+#define GCP_USEKERNING 0x0008u
+#define GCP_GLYPHSHAPE 0x0010u
+#define GCP_LIGATE 0x0020u
+#define GCP_DIACRITIC 0x0100u
+#define GCP_KASHIDA 0x0400u
+#define GCP_ERROR 0x8000u
+#define GCP_JUSTIFY 0x00010000u
+#define GCP_CLASSIN 0x00080000u
+#define GCP_MAXEXTENT 0x00100000u
+#define FLI_GLYPHS 0x00040000u
+#define GCPCLASS_LATIN 1
+// The string's extent (width low, height high; 0 on failure) and what the
+// results ask for: the characters, their order, advances, caret positions,
+// classes and glyph indices; with GCP_MAXEXTENT only what fits nMaxExtent.
+DX_API DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount, int nMexExtent, LPGCP_RESULTSW lpResults,
+                                    DWORD dwFlags) noexcept;
+// What the selected font needs of GetCharacterPlacementW: GCP_DBCS for the
+// double-byte character sets, FLI_GLYPHS for an outline face; GCP_ERROR on failure.
+DX_API DWORD GetFontLanguageInfo(HDC hdc) noexcept;
+
 // Glyph outlines of the selected font.
 struct FIXED {
     WORD fract;
