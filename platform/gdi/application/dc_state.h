@@ -55,6 +55,7 @@ struct DcState {
     Selection brush;
     Selection font;
     Selection bitmap;  // memory DCs only
+    Selection palette;  // SelectPalette's; none is DEFAULT_PALETTE
     DcPath path;
     DcClip clip;
 

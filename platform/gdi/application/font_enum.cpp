@@ -169,3 +169,9 @@ int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) 
         return 0;
     }
 }
+
+// The same faces EnumFontsW names; the procedure's LOGFONTW is the start
+// of an ENUMLOGFONTW with the full name and style.
+int EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) noexcept {
+    return EnumFontsW(hdc, lpLogfont, lpProc, lParam);
+}

@@ -153,3 +153,7 @@ BOOL GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer) noexcept {
         return TRUE;
     });
 }
+
+BOOL GetTextExtentPointW(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) noexcept {
+    return GetTextExtentPoint32W(hdc, lpString, c, psizl);
+}

@@ -181,7 +181,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) noexcept {
         case OBJ_BRUSH: return dc->state.brush.handle();
         case OBJ_FONT: return dc->state.font.handle();
         case OBJ_BITMAP: return dc->state.bitmap.handle();
-        case OBJ_PAL: return stockObject(DEFAULT_PALETTE)->handle;  // no DC selects another
+        case OBJ_PAL: return dc->state.palette.get() ? dc->state.palette.handle() : stockObject(DEFAULT_PALETTE)->handle;
         default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
     }
 }

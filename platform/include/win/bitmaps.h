@@ -167,5 +167,26 @@ DX_API HDC CreateCompatibleDC(HDC hdc) noexcept;
 // failure. GetDIBits with null bits fills in the header (and colour table).
 DX_API int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi, UINT ColorUse) noexcept;
 DX_API int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage) noexcept;
+struct BITMAP {
+    LONG bmType;  // 0
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;  // a DIB section's bits; null otherwise
+};
+struct DIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+};
+#define CBM_INIT 0x04u
+// A bitmap in the DC's device format (monochrome without a DC) of the
+// header's size, with the DIB's bits when flInit has CBM_INIT.
+DX_API HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits, const BITMAPINFO* pbmi,
+                              UINT iUsage) noexcept;
 // A pattern brush of a copy of the bitmap's pixels and colours.
 DX_API HBRUSH CreatePatternBrush(HBITMAP hbm) noexcept;

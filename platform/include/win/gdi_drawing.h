@@ -173,6 +173,23 @@ struct PALETTEENTRY {
 using LPPALETTEENTRY = PALETTEENTRY*;
 // Copies entries from iStart; the count copied, or with no buffer the
 // palette's size; 0 on failure.
+struct LOGPALETTE {
+    WORD palVersion;  // 0x300
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+using LPLOGPALETTE = LOGPALETTE*;
+#define PC_RESERVED 0x01
+#define PC_EXPLICIT 0x02
+#define PC_NOCOLLAPSE 0x04
+// A palette of 1 .. 65535 entries.
+DX_API HPALETTE CreatePalette(const LOGPALETTE* plpal) noexcept;
+// The DC's palette before, or null. A device without a palette (no
+// RC_PALETTE) draws in its own colours whatever is selected.
+DX_API HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd) noexcept;
+// The entries mapped into the system palette: none on a device without
+// one; GDI_ERROR (win/gdi_text.h) for a bad DC.
+DX_API UINT RealizePalette(HDC hdc) noexcept;
 DX_API UINT GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries) noexcept;
 
 // Pens.
@@ -228,6 +245,20 @@ struct LOGBRUSH {
 using PLOGBRUSH = LOGBRUSH*;
 using LPLOGBRUSH = LOGBRUSH*;
 
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;  // x only
+    COLORREF lopnColor;
+};
+struct EXTLOGPEN {
+    DWORD elpPenStyle;
+    DWORD elpWidth;
+    UINT elpBrushStyle;
+    COLORREF elpColor;
+    ULONG_PTR elpHatch;
+    DWORD elpNumEntries;
+    DWORD elpStyleEntry[1];
+};
 DX_API HPEN CreatePen(int iStyle, int cWidth, COLORREF color) noexcept;
 DX_API HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle) noexcept;
 DX_API HBRUSH CreateSolidBrush(COLORREF color) noexcept;
@@ -273,4 +304,18 @@ DX_API BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz) noex
 DX_API BOOL StrokePath(HDC hdc) noexcept;
 DX_API BOOL FillPath(HDC hdc) noexcept;
 DX_API BOOL StrokeAndFillPath(HDC hdc) noexcept;
+// One pixel at a logical point: CLR_INVALID outside the clip (or the
+// surface); SetPixel answers the colour the pixel took.
+DX_API COLORREF GetPixel(HDC hdc, int x, int y) noexcept;
+DX_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) noexcept;
 DX_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) noexcept;
+
+// The description of an object: LOGPEN (EXTLOGPEN for ExtCreatePen's),
+// LOGBRUSH, LOGFONTW, BITMAP (or DIBSECTION for a DIB section when there is
+// room), a palette's WORD entry count. Without pv the bytes it needs; else
+// the bytes written, at most c; 0 for a kind without one (regions).
+DX_API int GetObjectW(HANDLE h, int c, LPVOID pv) noexcept;
+// The DC's closed path in logical units: points and PT_* types; with cpt 0
+// the number of points, else the number written (-1 when cpt is short or
+// there is no closed path).
+DX_API int GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt) noexcept;

@@ -192,6 +192,95 @@ DX_API UINT GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, LPOUTLINETEXTMETRICW po
 DX_API int GetTextFaceW(HDC hdc, int c, LPWSTR lpName) noexcept;
 DX_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) noexcept;
 DX_API BOOL GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer) noexcept;
+// GetTextExtentPoint32W under its older name.
+DX_API BOOL GetTextExtentPointW(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) noexcept;
+
+// Placing characters: one glyph a character, left to right, in the order
+// given (no reordering, ligatures or kerning).
+struct GCP_RESULTSW {
+    DWORD lStructSize;
+    LPWSTR lpOutString;
+    UINT* lpOrder;
+    int* lpDx;
+    int* lpCaretPos;
+    LPSTR lpClass;
+    LPWSTR lpGlyphs;
+    UINT nGlyphs;
+    int nMaxFit;
+};
+using LPGCP_RESULTSW = GCP_RESULTSW*;
+#define GCP_DBCS 0x0001u
+#define GCP_REORDER 0x0002u
+#define GCP_USEKERNING 0x0008u
+#define GCP_GLYPHSHAPE 0x0010u
+#define GCP_LIGATE 0x0020u
+#define GCP_DIACRITIC 0x0100u
+#define GCP_KASHIDA 0x0400u
+#define GCP_ERROR 0x8000u
+#define GCP_JUSTIFY 0x00010000u
+#define GCP_CLASSIN 0x00080000u
+#define GCP_MAXEXTENT 0x00100000u
+#define FLI_GLYPHS 0x00040000u
+#define GCPCLASS_LATIN 1
+// The string's extent (width low, height high; 0 on failure) and what the
+// results ask for: the characters, their order, advances, caret positions,
+// classes and glyph indices; with GCP_MAXEXTENT only what fits nMaxExtent.
+DX_API DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount, int nMexExtent, LPGCP_RESULTSW lpResults,
+                                    DWORD dwFlags) noexcept;
+// What the selected font needs of GetCharacterPlacementW: GCP_DBCS for the
+// double-byte character sets, FLI_GLYPHS for an outline face; GCP_ERROR on failure.
+DX_API DWORD GetFontLanguageInfo(HDC hdc) noexcept;
+
+// Glyph outlines of the selected font.
+struct FIXED {
+    WORD fract;
+    SHORT value;
+};
+struct POINTFX {
+    FIXED x;
+    FIXED y;
+};
+struct MAT2 {
+    FIXED eM11;
+    FIXED eM12;
+    FIXED eM21;
+    FIXED eM22;
+};
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX;
+    UINT gmBlackBoxY;
+    POINT gmptGlyphOrigin;  // the black box's upper left from the origin, y up
+    SHORT gmCellIncX;
+    SHORT gmCellIncY;
+};
+using LPGLYPHMETRICS = GLYPHMETRICS*;
+struct TTPOLYGONHEADER {
+    DWORD cb;      // this figure's bytes, header included
+    DWORD dwType;  // TT_POLYGON_TYPE
+    POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+    WORD wType;  // TT_PRIM_*
+    WORD cpfx;
+    POINTFX apfx[1];
+};
+#define GGO_METRICS 0u
+#define GGO_BITMAP 1u
+#define GGO_NATIVE 2u
+#define GGO_BEZIER 3u
+#define GGO_GLYPH_INDEX 0x0080u
+#define GGO_UNHINTED 0x0100u
+#define TT_POLYGON_TYPE 24u
+#define TT_PRIM_LINE 1u
+#define TT_PRIM_QSPLINE 2u
+#define TT_PRIM_CSPLINE 3u
+// The glyph of a character (or of a glyph index with GGO_GLYPH_INDEX) in
+// device units, y up from the glyph's origin, through lpmat2: GLYPHMETRICS
+// and, for GGO_NATIVE, its contours (TTPOLYGONHEADER, then TTPOLYCURVE
+// records). Without a buffer (or cjBuffer 0) the bytes GGO_NATIVE needs;
+// GGO_METRICS answers 0; GDI_ERROR on failure or a buffer too small.
+DX_API DWORD GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, LPGLYPHMETRICS lpgm, DWORD cjBuffer, LPVOID pvBuffer,
+                              const MAT2* lpmat2) noexcept;
 
 // ---- Enumeration ---------------------------------------------------------------
 
@@ -245,6 +334,8 @@ using FONTENUMPROCW = int (*)(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWO
 DX_API int EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags) noexcept;
 // One face per family (lpLogfont null), or the faces of the family named.
 DX_API int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) noexcept;
+// One face of each family without a name; with one, each style of that family.
+DX_API int EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) noexcept;
 
 // ---- Text output ---------------------------------------------------------------
 
