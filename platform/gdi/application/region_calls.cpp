@@ -234,3 +234,20 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) noexcep
         return ERROR;
     }
 }
+
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept {
+    auto dc = dcGet(hdc);
+    if (!dc) return ERROR;
+    std::lock_guard guard(dc->lock);
+    try {
+        Region rectangle;
+        if (!deviceRectangle(dc->state, left, top, right, bottom, rectangle)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return ERROR;
+        }
+        return selectClip(*dc, &rectangle, RGN_DIFF);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return ERROR;
+    }
+}

@@ -273,4 +273,8 @@ DX_API BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz) noex
 DX_API BOOL StrokePath(HDC hdc) noexcept;
 DX_API BOOL FillPath(HDC hdc) noexcept;
 DX_API BOOL StrokeAndFillPath(HDC hdc) noexcept;
+// One pixel at a logical point: CLR_INVALID outside the clip (or the
+// surface); SetPixel answers the colour the pixel took.
+DX_API COLORREF GetPixel(HDC hdc, int x, int y) noexcept;
+DX_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) noexcept;
 DX_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) noexcept;

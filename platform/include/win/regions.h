@@ -49,6 +49,16 @@ DX_API HRGN CreateRectRgnIndirect(const RECT* lprect) noexcept;
 DX_API HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode) noexcept;
 // nCount bytes of RGNDATA, mapped by lpx when given.
 DX_API HRGN ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpData) noexcept;
+// The pixels Ellipse and RoundRect fill in the box (MM_TEXT, no pen).
+DX_API HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2) noexcept;
+DX_API HRGN CreateEllipticRgnIndirect(const RECT* lprect) noexcept;
+DX_API HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) noexcept;
+DX_API BOOL SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom) noexcept;
+DX_API int OffsetRgn(HRGN hrgn, int x, int y) noexcept;
+DX_API BOOL PtInRegion(HRGN hrgn, int x, int y) noexcept;
+// Whether any pixel of the rectangle is in the region.
+DX_API BOOL RectInRegion(HRGN hrgn, const RECT* lprect) noexcept;
+DX_API BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2) noexcept;
 DX_API int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) noexcept;
 // The region's bounds ({0, 0, 0, 0} when empty) and its shape, or ERROR.
 DX_API int GetRgnBox(HRGN hrgn, LPRECT lprc) noexcept;
@@ -65,3 +75,18 @@ DX_API int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) noexcept;
 DX_API BOOL SelectClipPath(HDC hdc, int mode) noexcept;
 // The rectangle in logical units.
 DX_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept;
+DX_API int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept;
+// The clip's offset in logical units.
+DX_API int OffsetClipRgn(HDC hdc, int x, int y) noexcept;
+// The box of what the DC can draw on (clip and surface) in logical units.
+DX_API int GetClipBox(HDC hdc, LPRECT lprect) noexcept;
+// A copy of the clip region (device units) into hrgn: 1, 0 without a clip, -1 on error.
+DX_API int GetClipRgn(HDC hdc, HRGN hrgn) noexcept;
+
+// Painting regions (device units) inside the clip: FillRgn with a brush by
+// PATCOPY, PaintRgn with the DC's brush by its ROP2, InvertRgn, and
+// FrameRgn's inside edge w pixels wide and h high.
+DX_API BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) noexcept;
+DX_API BOOL PaintRgn(HDC hdc, HRGN hrgn) noexcept;
+DX_API BOOL InvertRgn(HDC hdc, HRGN hrgn) noexcept;
+DX_API BOOL FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h) noexcept;
