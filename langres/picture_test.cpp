@@ -1,15 +1,12 @@
 // The manual duplex instruction pictures of DORVAXL.DLL: found by the name
 // rule, read record by record as bytes, converted by libwmf's wmf2svg and
 // played by the platform into a memory DC (pictures in test-output/).
+#include "library_fixture.h"
 #include <langres/instruction_pictures.h>
 
 #include <dx/window_system.h>
 #include <dxtest/memory_canvas.h>
-#include <dxtest/root.h>
-#include <win/errors.h>
 #include <win/metafiles.h>
-#include <win/modules.h>
-#include <win/resources.h>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using langres::instructionPictureName;
 using langres::kInstructionPictureType;
-
-constexpr const WCHAR* kLibraryPath = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL";
+using langres::test::outputDir;
 
 struct PictureName {
     const WCHAR* stored;
@@ -45,13 +41,6 @@ constexpr PictureName kPictures[] = {
     {u"PFACEUPSE", "pfaceupse", false}, {u"LFACEDNLE", "lfacednle", true},  {u"LFACEDNSE", "lfacednse", true},
     {u"LFACEUPLE", "lfaceuple", true},  {u"LFACEUPSE", "lfaceupse", true},
 };
-
-fs::path outputDir() {
-    const char* bin = std::getenv("DORVAX_BIN_DIR");
-    fs::path dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "langres-test-output";
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::u16string upper(std::u16string s) {
     for (char16_t& c : s)
@@ -89,27 +78,9 @@ std::vector<Record> recordsOf(std::span<const BYTE> bytes, DWORD& largest) {
     return out;
 }
 
-class InstructionPictures : public ::testing::Test {
+class InstructionPictures : public langres::test::LanguageLibrary {
 protected:
-    void SetUp() override {
-        root_.installPackageFiles();
-        module_ = LoadLibraryW(kLibraryPath);
-        ASSERT_NE(module_, nullptr) << "last error " << GetLastError();
-    }
-    void TearDown() override {
-        if (module_) EXPECT_TRUE(FreeLibrary(module_));
-    }
-
-    std::optional<std::span<const BYTE>> picture(const WCHAR* name) {
-        HRSRC found = FindResourceW(module_, name, kInstructionPictureType);
-        if (!found) return std::nullopt;
-        auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module_, found)));
-        if (!bytes) return std::nullopt;
-        return std::span<const BYTE>(bytes, SizeofResource(module_, found));
-    }
-
-    dxtest::MachineRoot root_;
-    HMODULE module_ = nullptr;
+    std::optional<std::span<const BYTE>> picture(const WCHAR* name) const { return resource(name, kInstructionPictureType); }
 };
 
 TEST(InstructionPictureName, FollowsOrientationTrayAndBindingEdge) {
