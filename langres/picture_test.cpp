@@ -135,6 +135,23 @@ TEST_F(InstructionPictures, TheLibraryCarriesTheCommittedFiles) {
     }
 }
 
+TEST(InstructionPictureFiles, TheScriptWritesTheCommittedFiles) {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    fs::path dir = fs::temp_directory_path() / ("langres-pictures-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path script = fs::path(LANGRES_DIR) / "resources" / "make_instruction_pictures.py";
+    ASSERT_EQ(std::system(("python3 '" + script.string() + "' '" + dir.string() + "'").c_str()), 0);
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    for (const PictureName& p : kPictures) {
+        std::string name = std::string(p.file) + ".wmf";
+        EXPECT_EQ(read(dir / name), read(fs::path(LANGRES_DIR) / "resources" / name)) << name << ": run the script again";
+    }
+    fs::remove_all(dir);
+}
+
 // The kinds the platform's player draws with, and the two that end and save.
 const std::set<WORD> kPlayedKinds = {META_SAVEDC,         META_RESTOREDC,          META_SETWINDOWORG,      META_SETWINDOWEXT,
                                      META_SETBKMODE,      META_SETTEXTCOLOR,       META_SETTEXTALIGN,      META_CREATEPENINDIRECT,
