@@ -1,7 +1,7 @@
 // The watermark preview's two cursors in DORVAXL.DLL: their groups and
 // images as bytes, loaded through the window system, and drawn as the UI
 // control core's hands 201 and 200 are (pictures in test-output/).
-#include "library_fixture.h"
+#include "library_test_support.h"
 
 #include <dx/window_system.h>
 #include <dxtest/memory_canvas.h>

@@ -1,7 +1,7 @@
 // The manual duplex instruction pictures of DORVAXL.DLL: found by the name
 // rule, read record by record as bytes, converted by libwmf's wmf2svg and
 // played by the platform into a memory DC (pictures in test-output/).
-#include "library_fixture.h"
+#include "library_test_support.h"
 #include <langres/instruction_pictures.h>
 
 #include <dx/window_system.h>
@@ -286,7 +286,7 @@ TEST_F(InstructionPictures, RecordsThatLieAboutTheirSizesAreRefused) {
     }
 }
 
-// Part of the page the picture is fitted to, as the instruction page fits
+// The box of the page the picture is fitted to, as the instruction page fits
 // it: 90 % of the area, keeping the picture's ratio, centred.
 RECT fitted(int width, int height, bool landscape) {
     int w, h;

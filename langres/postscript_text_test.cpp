@@ -1,7 +1,7 @@
 // The two PostScript texts of DORVAXL.DLL (type 259) as the generator reads
 // them: the packed procset files, a length word of the size less 3, CR LF
 // lines and a NUL.
-#include "library_fixture.h"
+#include "library_test_support.h"
 
 #include <gtest/gtest.h>
 
