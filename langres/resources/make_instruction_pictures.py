@@ -276,7 +276,7 @@ def centred(box, aspect):
 def take_out(p, box, face_up):
     """Step 1: the printed sheets in the output tray, and the way they leave it."""
     x, y, w, h = centred(box, 1.6)
-    pl, pt, pw, ph = x + w * 0.2, y + h * 0.4, w * 0.5, h * 0.55
+    pl, pt, pw, ph = x + w * 0.2, y + h * 0.5, w * 0.5, h * 0.45
     printer(p, pl, pt, pw, ph)
     if face_up:
         # The face-up tray sticks out of the printer's side, sloping up.
@@ -289,7 +289,7 @@ def take_out(p, box, face_up):
         # The face-down tray is the printer's top.
         p.box(DARK, pl + pw * 0.15, pt - 30, pl + pw * 0.85, pt)
         stack(p, pl + pw * 0.2, pt - 30, pw * 0.55)
-        p.fill(BLACK, arrow(pl + pw * 0.5, pt - 140, pl + pw * 0.5, y + h * 0.02))
+        p.fill(BLACK, arrow(pl + pw * 0.5, pt - 125, pl + pw * 0.5, y))
 
 
 def turn(p, box, how, landscape, long_edge):
