@@ -48,6 +48,8 @@ TEST_F(Cursors, EachGroupHoldsOneMonochromeCursorWithItsHotSpot) {
         SCOPED_TRACE(c.group);
         auto group = resource(MAKEINTRESOURCEW(c.group), RT_GROUP_CURSOR);
         ASSERT_TRUE(group);
+        EXPECT_NE(FindResourceExW(module_, RT_GROUP_CURSOR, MAKEINTRESOURCEW(c.group), 0x409), nullptr);
+        EXPECT_NE(FindResourceExW(module_, RT_CURSOR, MAKEINTRESOURCEW(c.image), 0x409), nullptr);
         ASSERT_EQ(group->size(), 6u + 14u);
         EXPECT_EQ(word(*group, 0), 0);
         EXPECT_EQ(word(*group, 2), 2) << "a cursor group";

@@ -118,6 +118,10 @@ TEST_F(InstructionPictures, EveryRuleNameFindsItsPictureInAnyCase) {
         }
     }
     EXPECT_EQ(found.size(), 8u);
+    // Under US English, as every resource of the library.
+    for (const PictureName& p : kPictures) {
+        EXPECT_NE(FindResourceExW(module_, kInstructionPictureType, p.stored, 0x409), nullptr) << p.file;
+    }
     EXPECT_TRUE(picture(u"pfaceuple"));
     // The type is a name too, found in any case; a number of the same
     // spelling is no match.
