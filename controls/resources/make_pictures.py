@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the core's pictures: the legacy look's glyph grid (glyphs.bmp) and
-the two hand cursors (hand_pressing.cur, hand_pointing.cur).
+the two hand cursors (hand_pressing.cur, hand_pointing.cur), which the
+language library carries too, as its watermark preview cursors 19001 and 19000.
 
 The files are kept in the repository; run this again only to change them:
     python3 controls/resources/make_pictures.py controls/resources

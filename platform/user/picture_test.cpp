@@ -4,6 +4,7 @@
 #include "picture_test_support.h"
 
 #include "dx/window_system.h"
+#include "dxtest/memory_canvas.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -256,6 +257,40 @@ TEST_F(WindowPictures, SaveFailsForAStaleHandleOrAMissingDirectory) {
     SetLastError(0);
     EXPECT_FALSE(dx::saveWindowPng(dialog, (outputDir() / "no-such-directory" / "x.png").string()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(BitmapPictures, ABitmapsPngHoldsItsPixels) {
+    dx::test::MemoryCanvas canvas(40, 30);
+    ASSERT_TRUE(canvas.ready());
+    RECT red{5, 4, 20, 12};
+    HBRUSH brush = CreateSolidBrush(0x0000FF);
+    FillRect(canvas.dc(), &red, brush);
+    DeleteObject(brush);
+    fs::path file = outputDir() / "bitmap_check.png", raw = outputDir() / "bitmap_check.rgb";
+    ASSERT_TRUE(dx::saveBitmapPng(canvas.bitmap(), file.string())) << GetLastError();
+    std::string decode = "/usr/bin/python3 -c 'import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                         "assert im.mode == \"RGB\" and im.size == (40, 30)\nopen(sys.argv[2], \"wb\").write(im.tobytes())' " +
+                         file.string() + " " + raw.string();
+    ASSERT_EQ(std::system(decode.c_str()), 0) << "Pillow (python3-pil, scripts/deps.sh) decodes the picture";
+    std::vector<BYTE> rgb = readFile(raw);
+    ASSERT_EQ(rgb.size(), 40u * 30u * 3u);
+    size_t differing = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            DWORD p = canvas.at(x, y);
+            const BYTE* q = &rgb[(static_cast<size_t>(y) * 40 + static_cast<size_t>(x)) * 3];
+            if (q[0] != ((p >> 16) & 0xFF) || q[1] != ((p >> 8) & 0xFF) || q[2] != (p & 0xFF)) ++differing;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(canvas.at(5, 4), 0xFF0000u) << "red, as 0x00RRGGBB";
+    EXPECT_EQ(std::system(("pngfix -q " + file.string()).c_str()), 0) << "pngfix (libpng-tools) accepts the file";
+    fs::remove(raw);
+    fs::remove(file);
+
+    SetLastError(0);
+    EXPECT_FALSE(dx::saveBitmapPng(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(0x7FFFFF)), file.string()));
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 // Runs a sheet of the three test pages; `look` sees it at its first idle, then it is cancelled.

@@ -11,9 +11,11 @@
 #include "dx/window_system.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
+#include "win/gdi.h"
 #include "win/gdi_blits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -163,6 +165,37 @@ bool saveWindowPng(HWND window, const std::string& hostPath) noexcept {
         }
         if (!picture) return false;
         auto png = user::encodePng(picture->pixels.data(), static_cast<size_t>(picture->width) * 4, picture->width, picture->height);
+        if (!png) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
+        return replaceFileContents(hostPath, *png);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+}
+
+bool saveBitmapPng(HBITMAP bitmap, const std::string& hostPath) noexcept {
+    try {
+        HDC dc = CreateCompatibleDC(nullptr);
+        if (!dc) return false;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bool ok = GetDIBits(dc, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS) != 0 && info.bmiHeader.biWidth > 0;
+        int width = info.bmiHeader.biWidth, height = std::abs(info.bmiHeader.biHeight);
+        std::vector<BYTE> pixels;
+        if (ok) {
+            info = user::topDownDib32(width, height);
+            pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+            ok = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) == height;
+        }
+        DeleteDC(dc);
+        if (!ok) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        auto png = user::encodePng(pixels.data(), static_cast<size_t>(width) * 4, width, height);
         if (!png) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return false;

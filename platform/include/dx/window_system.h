@@ -40,5 +40,9 @@ namespace dx {
 // 8-bit RGB PNG, replacing the file in one step. The same pixels always give
 // the same bytes. false with the last error set.
 bool saveWindowPng(HWND window, const std::string& hostPath) noexcept;
+// A bitmap's pixels (a DIB section or a device bitmap, selected into a DC
+// or not) written as saveWindowPng writes a window's. false with the last
+// error set.
+bool saveBitmapPng(HBITMAP bitmap, const std::string& hostPath) noexcept;
 
 }  // namespace dx
