@@ -32,10 +32,10 @@ inline std::filesystem::path pictureDir() {
 // Windows of this class count each message they receive.
 struct Counter {
     static inline std::map<std::pair<HWND, UINT>, int> counts;
-    static inline std::map<HWND, std::vector<WPARAM>> wparams;
+    static inline std::map<std::pair<HWND, UINT>, std::vector<WPARAM>> wparams;
     static LRESULT proc(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
         ++counts[{w, m}];
-        wparams[w].push_back(wp);
+        wparams[{w, m}].push_back(wp);
         return DefWindowProcW(w, m, wp, lp);
     }
     static HWND make() {
