@@ -117,6 +117,7 @@ EngineSheet::EngineSheet(DWORD settingsLength) : sheet_(settingsLength) {
 EngineSheet::~EngineSheet() {
     freeOverrides(data());
     freeLockedSet(data());
+    freeTextPool(data());
     active = nullptr;
 }
 
