@@ -15,8 +15,11 @@ constexpr DWORD kLockedSetBytes = kLockableIds / 8;
 // lies inside the copies.
 void forceValue(PageData* d, const ItemDescription* item, LONG value) {
     if (item->settingCode == kNoSetting || value == -1) return;
-    if (decodeSetting(d, item->settingCode) < 0 || getCurrentValue(d, item->settingCode) == value) return;
-    if (setCurrentValue(d, item->settingCode, value)) d->flags |= kChangedThisPass;
+    if (getCurrentValue(d, item->settingCode) == value) return;
+    // The write answers the old value; a setting outside the copies reads
+    // back unchanged and changes nothing.
+    setCurrentValue(d, item->settingCode, value);
+    if (getCurrentValue(d, item->settingCode) == value) d->flags |= kChangedThisPass;
 }
 
 void raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code) {

@@ -57,12 +57,27 @@ TEST_F(ItemState, DisableConditionsEnableAndForceTheDisabledValue) {
     EXPECT_EQ(host().codesOf(5), (std::vector<LONG>{IE_DISABLED})) << "once";
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p, 10)));
     EXPECT_EQ(at(4), 3);
+    EXPECT_NE(d()->flags & kChangedThisPass, 0u) << "forced over an old value of 0";
     set(0, 0);
     RefreshItemState(p, &items[0], d());
     EXPECT_EQ(host().codesOf(5), (std::vector<LONG>{IE_DISABLED, IE_ENABLED}));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p, 10)));
     RefreshItemState(p, &items[1], d());
     EXPECT_TRUE(host().codesOf(6).empty()) << "no condition, already enabled";
+}
+
+TEST_F(ItemState, ASettingOutsideTheCopiesIsNeverForced) {
+    for (LONG code : {codeAt(kLength), codeAt(kLength - 2), codeAt(0x3ffc)}) {
+        std::vector<ItemDescription> items{item(10, 5, code)};
+        items[0].hideCondition = kAlways;
+        items[0].hiddenValue = 4;
+        HWND p = page(items);
+        d()->flags = 0;
+        RefreshItemState(p, &items[0], d());
+        EXPECT_EQ(isWindowShown(GetDlgItem(p, 10)), 0) << "still hidden";
+        EXPECT_EQ(d()->flags & kChangedThisPass, 0u) << code;
+        EXPECT_TRUE(sheet->sheet().guardsIntact());
+    }
 }
 
 TEST_F(ItemState, ALockedControlStaysDisabled) {
