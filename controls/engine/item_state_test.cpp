@@ -4,6 +4,8 @@
 
 #include <win/user_windows.h>
 
+#include <cstring>
+
 namespace uic::test {
 namespace {
 
@@ -174,6 +176,30 @@ TEST_F(ItemState, EventDefaultEntryNeedsTheSheet) {
     EXPECT_EQ(uiRunItemEventDefault(&e), 0);
     EXPECT_EQ(e.result, 1);
     RemovePropW(p, reinterpret_cast<LPCWSTR>(kPageDataProperty));
+}
+
+TEST_F(ItemState, ConditionsByTheirWords) {
+    set(0, 1);
+    EXPECT_TRUE(evalItemCondition(nullptr, d())) << "0 holds where it stands for an entry";
+    EXPECT_TRUE(evalItemCondition(kAlways, d()));
+    EXPECT_TRUE(evalItemCondition(equals(0, 1), d()));
+    EXPECT_FALSE(evalItemCondition(equals(0, 2), d()));
+    setReferenceValue(d(), codeAt(0), 6);
+    EXPECT_TRUE(evalItemCondition(rule({-11, codeAt(0), 6, -1, -10}), d())) << "the reference copy second";
+    // The page show test reads the host's working copy.
+    const LONG four = 4;
+    std::memcpy(sheet->sheet().working().data(), &four, 4);
+    EXPECT_TRUE(evalWorkingCondition(d()->services, d()->session, equals(0, 4)));
+    EXPECT_FALSE(evalWorkingCondition(d()->services, d()->session, equals(0, 1)));
+    EXPECT_FALSE(evalWorkingCondition(nullptr, d()->session, equals(0, 4))) << "no services";
+}
+
+TEST_F(ItemState, TriggeredDialogEntryNeedsTheSheet) {
+    HWND alone = counter();
+    EXPECT_EQ(uiRunTriggeredDialog(alone), 0);
+    SetPropW(alone, reinterpret_cast<LPCWSTR>(kPageDataProperty), d());
+    EXPECT_EQ(uiRunTriggeredDialog(alone), 1) << "no triggers: nothing runs";
+    RemovePropW(alone, reinterpret_cast<LPCWSTR>(kPageDataProperty));
 }
 
 }  // namespace

@@ -240,6 +240,21 @@ TEST_F(Overrides, ConditionsTrueHideAndDisableAtTheNextRefresh) {
     ASSERT_TRUE(dx::saveWindowPng(p, (pictureDir() / "controls_override_conditions_true.png").string()));
 }
 
+TEST_F(Overrides, ATriggeredDialogsItemsAreEditableToo) {
+    hostPage({item(10)});
+    std::vector<ItemDescription> dialogItems{item(40), item(41)};
+    std::vector<PageDescription> triggers{describe(dialogItems, 500)};
+    const ds::DialogTriggerList triggerList{1, triggers.data(), 0, nullptr};
+    host().triggers = &triggerList;
+    EXPECT_EQ(uiSetItemConditionsTrue(top, 500, 41), 1);
+    const ItemSpan span = pageItems(d(), &triggers[0]);
+    ASSERT_EQ(span.count, 2u);
+    EXPECT_NE(span.items, dialogItems.data()) << "the override copy";
+    EXPECT_EQ(span.items[1].hideCondition, kAlways);
+    EXPECT_EQ(dialogItems[1].hideCondition, nullptr);
+    EXPECT_EQ(pageItems(d(), &pages[0]).items, hostItems.data()) << "the page without an override";
+}
+
 TEST_F(Overrides, TheTreeKeepsKindsApartAndTheRingGoesWithTheSheet) {
     const PoolWalk before = WalkPool();
     int payload = 0;
