@@ -89,6 +89,20 @@ TEST_F(Routing, AcceptedChangesTellTheSheetOnlyWhenTheyDiffer) {
     }
 }
 
+TEST_F(Routing, AnAnswerOfMinusOneReloadsEveryItemFirst) {
+    std::vector<ItemDescription> items{item(10, 0, codeAt(0)), item(11)};
+    ScriptedType::command = [](HWND, const ItemDescription*, PageData* data, INT) {
+        setCurrentValue(data, codeAt(0), 5);
+        return -1;
+    };
+    const PageDescription description = describe(items);
+    HWND p = page(items);
+    EXPECT_EQ(routeCommand(p, d(), 10, BN_CLICKED, 0, &description), 1);
+    EXPECT_EQ(ScriptedType::log, (std::vector<std::string>{"command 10", "update 10", "update 11"}));
+    EXPECT_EQ(at(0), 5);
+    EXPECT_EQ(changedSent(), 1);
+}
+
 TEST_F(Routing, ASheetBlockWithoutTheWarningOptionAsksNothing) {
     std::vector<ItemDescription> items{item(10, 0, codeAt(0))};
     ScriptedType::command = [](HWND, const ItemDescription*, PageData* data, INT) {
