@@ -91,5 +91,5 @@ extern "C" LONG piDispatchItemEvent(UINT_PTR window, ps::ItemEvent* event, ps::S
     const ds::HostObject& host = *s->pHostObject;
     using UiCommandFn = LONG (*)(HWND, void*, const ds::HostObject*, BYTE*) noexcept;
     const auto command = reinterpret_cast<UiCommandFn>(host.pfnUiCommand);
-    return command ? command(reinterpret_cast<HWND>(window), event, &host, event->pCurrentSettings) : 0;
+    return command ? command(reinterpret_cast<HWND>(window), event, &host, event->current) : 0;
 }

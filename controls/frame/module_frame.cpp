@@ -9,6 +9,7 @@
 // Detach: the tracked handles; every row's classes (a failing row does not
 // stop the others); the heap; the locks; the stubs and the state as new, for
 // the loader need not unload the module.
+#include "controls/item_engine.h"
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 
@@ -66,10 +67,21 @@ static_assert(std::is_same_v<decltype(&uiUnregisterItemType), ItemTypeRegistrati
 // The entries built so far; the others stay null until the parts behind
 // them are built.
 void putEntries(ds::UIFuncTable& t) {
+    t.slots[13] = reinterpret_cast<void*>(&uiRunItemEventDefault);
     t.slots[15] = reinterpret_cast<void*>(&uiGetPageSetting);
     t.slots[16] = reinterpret_cast<void*>(&uiSetPageSetting);
     t.slots[17] = reinterpret_cast<void*>(&uiGetPageSettingText);
     t.slots[18] = reinterpret_cast<void*>(&uiSetPageSettingData);
+    t.slots[20] = reinterpret_cast<void*>(&uiRunTriggeredDialog);
+    t.slots[22] = reinterpret_cast<void*>(&uiAddTextOverride);
+    t.slots[23] = reinterpret_cast<void*>(&uiSetTextOverride);
+    t.slots[24] = reinterpret_cast<void*>(&uiRemoveTextOverride);
+    t.slots[25] = reinterpret_cast<void*>(&uiInsertListEntry);
+    t.slots[26] = reinterpret_cast<void*>(&uiChangeListEntry);
+    t.slots[27] = reinterpret_cast<void*>(&uiRemoveListEntry);
+    t.slots[28] = reinterpret_cast<void*>(&uiSetItemHideCondition);
+    t.slots[29] = reinterpret_cast<void*>(&uiSetItemDisableCondition);
+    t.slots[30] = reinterpret_cast<void*>(&uiSetItemConditionsTrue);
     t.slots[41] = reinterpret_cast<void*>(&uiRegisterItemType);
     t.slots[42] = reinterpret_cast<void*>(&uiUnregisterItemType);
 }

@@ -15,6 +15,9 @@ struct RegistryNode {
     ItemTypeRecord record;
 };
 
+// The registry tree's key.
+INT treeKey(const RegistryNode& n);
+
 // The node of a registered id, or null; the caller holds the registry lock.
 const ItemTypeRecord* findRegisteredType(INT typeId) noexcept;
 // The tree's root, for walks under the lock.

@@ -58,9 +58,6 @@ bool isDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
-// The per-sheet overrides are not kept yet: no id has one.
-LPCWSTR findTextOverride(PageData*, UINT) noexcept { return nullptr; }
-
 LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noexcept {
     WCHAR* to = buffer >= 0 && buffer <= 2 ? poolBuffer(d, buffer) : nullptr;
     if (to == nullptr) return nullptr;

@@ -56,7 +56,7 @@ void putTriggers(FileImage& image, const ModelRecord& record) {
     for (DWORD t = 0; t < count; ++t) {
         const DialogTrigger& trigger = list->triggers[t];
         const DWORD items = trigger.items ? std::min<DWORD>(trigger.itemCount, 0xffff) : 0;
-        image.u16(trigger.condition.value);
+        image.u16(static_cast<LONG>(reinterpret_cast<LONG_PTR>(trigger.condition)));
         image.u16(trigger.templateId);
         image.u16(static_cast<LONG>(items));
         for (DWORD i = 0; i < items; ++i) {

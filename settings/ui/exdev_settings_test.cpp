@@ -123,7 +123,7 @@ struct TriggerFixture {
                 list[i].typeId = static_cast<LONG>((t + i) % 48);
                 list[i].controlId = static_cast<LONG>(1500 + 1000 * t + 1 + i);
             }
-            triggers[t].condition = RuleOrValue{t % 2 ? -1 : 0, nullptr};
+            triggers[t].condition = t % 2 ? uic::kAlways : nullptr;
             triggers[t].templateId = static_cast<LONG>(1500 + 1000 * t);
             triggers[t].itemCount = kItemCounts[t];
             triggers[t].items = list.data();

@@ -37,6 +37,149 @@ struct ItemDescription {
 
 inline constexpr LONG kNoSetting = -1;
 
+// A condition word that always holds (-1); 0 is null.
+inline const ds::RuleProgram* const kAlways = reinterpret_cast<ConditionWord>(LONG_PTR{-1});
+
+// One entry of an item's entry list: the type's value (often a string id)
+// and the condition under which it is offered (0 and -1 always).
+struct EntryPair {
+    LONG value;
+    ConditionWord condition;
+};
+
+// A sub-list record of the types that group their entries: eleven words, of
+// which the engine reads the pairs, the SettingCode, the condition (0 and -1
+// always), the record's own watch list and its reset-to-default flag.
+struct SubListRecord {
+    DWORD pairCount;
+    const EntryPair* pairs;
+    LONG settingCode;
+    ConditionWord condition;
+    const LONG* watchList;  // SettingCodes ended by -1, or null
+    LONG_PTR typeWords[5];  // the type's own
+    LONG resetsToDefault;
+};
+
+// A page of the host's page list, and a triggered dialog: the same layout.
+struct PageDescription {
+    ConditionWord condition;  // page: 0 always shown; dialog: 0 never opens
+    LONG templateId;          // dialog template id (low 16 bits)
+    DWORD kindFlags;          // bits 0-3 the kind; kDialogPageKind a dialog
+    LONG helpContextId;       // -1 no help
+    LONG pageEventId;         // above 0 the page raises page events
+    LONG openCounter;         // SettingCode of the open-instance counter
+    const void* helpPairs;    // {control id, help context id} pairs
+    DWORD itemCount;
+    const ItemDescription* items;
+    LONG iconId;
+    LONG pageNumber;
+    LONG_PTR unread[2];
+};
+
+inline constexpr DWORD kPageKindMask = 0x0F;
+inline constexpr DWORD kDialogPageKind = 5;
+
+// The core's record of one page (words 1 and 2 filled when it is built).
+struct PageRecord {
+    const LONG* description;  // word 1 (the template id) of the PageDescription
+    void* page;               // the property sheet page handle
+    LONG pageId;
+    HINSTANCE moduleInstance;
+    HINSTANCE resourceInstance;
+    LONG keepsNumber;
+    void* session;
+    BYTE* working;   // the host's working settings
+    BYTE* defaults;  // the host's default settings
+    void* addOnProc;
+    void* moduleProc;
+    void* callback;
+    const void* services;
+};
+
+// ItemEvent codes.
+enum ItemEventCode : LONG {
+    IE_LOADVALUE = 1,
+    IE_VALUECHANGED = 2,
+    IE_ENABLED = 3,
+    IE_DISABLED = 4,
+    IE_HIDDEN = 5,
+    IE_SHOWN = 6,
+    IE_QUERYLOAD = 7,
+    IE_APPLY = 8,
+    IE_DEFAULT = 9,
+    IE_DESTROY = 10,
+    IE_CREATED = 11,
+    IE_MEASUREITEM = 12,
+    IE_DRAWITEM = 13,
+    IE_GETTIPTEXT = 14,
+    IE_GETENTRYTEXT = 15,
+    IE_QUERYUNLOCK = 16,
+};
+
+// The record an item event hands the host (slot 56). The four layouts share
+// their first six words; the result is pointer-sized, as a tip text event
+// may answer a text pointer.
+struct ItemEvent {
+    LONG eventId;
+    HWND control;
+    LONG controlId;
+    LONG code;
+    LONG value;
+    LONG_PTR result;  // 0 on entry
+    BYTE* current;    // the sheet's current copy
+    LONG restricted;  // -1 restricted sheet, 0 not
+    const ItemDescription* item;
+    const void* unused9;
+    void* data;
+};
+
+// Codes 12 and 13: word 6 is the draw or measure structure.
+struct DrawEvent {
+    LONG eventId;
+    HWND control;
+    LONG controlId;
+    LONG code;
+    LONG value;
+    LONG_PTR result;
+    void* structure;
+    LONG unused7;
+    const ItemDescription* item;
+    const void* unused9;
+    void* unused10;
+};
+
+// A page or dialog's own event.
+struct PageEvent {
+    LONG pageEventId;
+    HWND page;
+    LONG templateId;
+    LONG code;
+    LONG value;
+    LONG_PTR result;
+    BYTE* current;
+    LONG unused7;
+    const void* unused8;
+    const LONG* templateWord;  // word 1 of the page description
+    void* unused10;
+};
+
+// Code 14: the data and the result sit behind the common words.
+struct TipEvent {
+    LONG eventId;
+    HWND control;
+    LONG controlId;
+    LONG code;  // IE_GETTIPTEXT
+    LONG unused4;
+    LONG_PTR unused5;
+    BYTE* current;
+    LONG unused7;
+    const ItemDescription* item;
+    const void* unused9;
+    void* unused10;
+    void* data;
+    LONG_PTR result;
+};
+
 struct ItemTypeRecord;  // an item type's handlers (item_types.h)
 
 // The types of the UIFuncTable entries that callers outside the core reach
@@ -50,3 +193,28 @@ using SetPageSettingDataFn = BYTE* (*)(HWND window, LONG code, const void* sourc
 using ItemTypeRegistrationFn = INT (*)(const ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;
 
 }  // namespace uic
+
+namespace ds {
+
+// The host's page list (slot 59): seven words; the last five are the sheet
+// window's.
+struct PageList {
+    DWORD pageCount;
+    const uic::PageDescription* pages;
+    LONG sheetIconId;
+    LONG bitmapId;
+    LONG menuId;
+    LONG applyCaption;
+    LONG singlePage;
+};
+
+// An entry of a condition-message list (slots 61-63): shown when its
+// condition holds.
+struct ConditionMessage {
+    uic::ConditionWord condition;  // 0 none, -1 always
+    LONG captionId;
+    LONG textId;
+    UINT flags;  // message-box flags
+};
+
+}  // namespace ds

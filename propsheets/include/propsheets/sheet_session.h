@@ -7,6 +7,7 @@
 // their natural types and keep this order.
 #pragma once
 
+#include <controls/item_records.h>
 #include <settings/host_object.h>
 #include <win/compstui.h>
 #include <win/devmode.h>
@@ -20,7 +21,7 @@ inline constexpr DWORD kSheetSessionTag = 278;
 inline constexpr int kSheetNameChars = 260;  // 259 characters and a terminator
 
 struct SheetSession;
-struct ItemEvent;
+using ItemEvent = uic::ItemEvent;  // the UI control core's record
 
 // The session's item-event entry: (page window value, ItemEvent, session).
 using ItemEventFn = LONG (*)(UINT_PTR window, ItemEvent* event, SheetSession* session) noexcept;
@@ -83,20 +84,5 @@ constexpr std::size_t sheetCopyStride(DWORD settingsSize) { return (std::size_t{
 constexpr std::size_t sheetHeaderBytes() { return (sizeof(SheetSession) + 7) & ~std::size_t{7}; }
 constexpr std::size_t sheetSessionBytes(DWORD settingsSize) { return sheetHeaderBytes() + 4 * sheetCopyStride(settingsSize); }
 
-// An item event of the UI control core, as slot 56 hands it on (the item
-// and page shapes; codes 12-14 use the words differently).
-struct ItemEvent {
-    LONG eventId;
-    HWND control;
-    LONG controlId;
-    LONG code;
-    LONG value;
-    LONG result;
-    BYTE* pCurrentSettings;
-    LONG restricted;
-    const void* item;
-    const void* pageTemplate;
-    void* data;
-};
 
 }  // namespace ps

@@ -20,19 +20,7 @@ struct HelpPair {
 using ItemDescription = uic::ItemDescription;
 
 // A dialog that opens when its condition holds: the page-description layout.
-struct DialogTrigger {
-    RuleOrValue condition;
-    LONG templateId;      // dialog template id (low 16 bits)
-    DWORD kindFlags;
-    LONG helpContextId;
-    LONG pageEventId;
-    LONG openCounter;     // SettingCode of the open-instance counter
-    const HelpPair* helpPairs;
-    DWORD itemCount;
-    const ItemDescription* items;
-    LONG iconId;
-    LONG pageNumber;
-};
+using DialogTrigger = uic::PageDescription;
 
 struct DialogTriggerList {
     DWORD triggerCount;

@@ -43,6 +43,22 @@ inline constexpr LONG kCallerValue = -31;
 inline constexpr LONG kLiteral = -41;        // operand: any word, pushed unchanged
 inline constexpr LONG kFeatureSwitch = -42;  // its value is each evaluator's own
 
+// What follows an opcode in a program: nothing, a SettingCode it reads or
+// stores (-13 the string length, -22 the store), a literal (-41), or a word
+// of the generator's evaluator (-43 to -46). A scan of the settings a
+// program touches reads the operands from here, as the interpreter does.
+enum class Operand { none, setting, literal, foreign };
+inline constexpr LONG kStringLength = -13;
+inline constexpr LONG kStore = -22;
+constexpr Operand operandOf(LONG op) {
+    if (op == kStringLength || op == kStore) return Operand::setting;
+    if (op == kLiteral) return Operand::literal;
+    if (op <= -43 && op >= -46) return Operand::foreign;
+    return Operand::none;
+}
+// The opcode range: no word of it is a setting reference to a scan.
+constexpr bool isOpcodeWord(LONG word) { return word >= kFeatureSwitch && word < 0; }
+
 constexpr bool isLiteral(LONG word) { return (static_cast<DWORD>(word) & kCodeTagMask) == 0; }
 
 // The SettingCode a reference word names. Only its low 16 bits count, and

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "settings/model.h"
+#include "settings/rule_core.h"
 #include "settings/setting_access.h"
 
 namespace ds {
@@ -20,8 +21,8 @@ namespace ds {
 // The opcodes of this interpreter beyond the shared ones of rule_core.h; the
 // generator's evaluator reads these words as setting references.
 enum RuleOpcode : RuleWord {
-    kOpStringLength = -13,  // operand: SettingCode of a UTF-16 string
-    kOpStore = -22,         // operand: SettingCode; pops the value stored
+    kOpStringLength = rule::kStringLength,  // operand: SettingCode of a UTF-16 string
+    kOpStore = rule::kStore,                // operand: SettingCode; pops the value stored
 };
 
 // The value of `program` over the two buffers (either may be missing); a

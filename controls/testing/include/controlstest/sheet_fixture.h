@@ -41,6 +41,7 @@ public:
 
     PageData* data() { return data_; }
     FixtureSession& session() { return session_; }
+    ds::DriverServicesTable& services() { return services_; }
     std::vector<BYTE>& working() { return working_; }
     std::vector<BYTE>& defaults() { return defaults_; }
     // Every byte of the block outside the header and the two copies still

@@ -1,0 +1,131 @@
+// The passes the page and dialog procedures run over a page's items, the
+// lock pass of a restricted sheet, and the settings broadcast to the
+// sheet's listener windows.
+#include "controls/item_engine.h"
+#include "controls/sheet_overrides.h"
+#include "controls/sheet_services.h"
+#include "engine/sheet_block.h"
+
+#include <win/user_windows.h>
+
+namespace uic {
+namespace {
+
+// The lock pass leaves the types that stay usable on a restricted sheet
+// and the sheet's own two buttons alone.
+bool neverLocked(const ItemDescription& item) {
+    return item.typeId == 35 || item.typeId == 36 || item.controlId == 302 || item.controlId == 306;
+}
+
+void lockPass(HWND page, PageData* d, ItemSpan items) {
+    if ((d->flags & kRestrictedSheet) == 0) return;
+    for (DWORD i = 0; i < items.count; ++i) {
+        const ItemDescription& item = items.items[i];
+        if (FindItemType(&item, d) == nullptr || neverLocked(item)) continue;
+        if (item.eventId > 0) {
+            HWND control = GetDlgItem(page, item.controlId);
+            if (raiseItemEvent(control, d, item.controlId, 0, item.eventId, IE_QUERYUNLOCK, &item, nullptr) != 0)
+                continue;
+        }
+        itemLock(page, &item, d);
+        addLockedControl(d, item.controlId);
+    }
+}
+
+template <class Step>
+void eachKnown(PageData* d, ItemSpan items, Step step) {
+    for (DWORD i = 0; i < items.count; ++i)
+        if (FindItemType(&items.items[i], d) != nullptr) step(items.items[i]);
+}
+
+// A page's sheet window is its parent; a triggered dialog's, its owner.
+const SheetBlock* sheetBlockFor(HWND window) {
+    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
+    for (int depth = 0; window && depth < 8; ++depth, window = GetWindow(window, GW_OWNER))
+        if (const SheetBlock* block = sheetBlockOn(window)) return block;
+    return nullptr;
+}
+
+void settleAfterReload(HWND page, PageData* d) {
+    broadcastSettings(page, 0, nullptr);
+    settleCopies(d);
+    d->flags &= ~kChangedThisPass;
+}
+
+}  // namespace
+
+ItemSpan passItems(PageData* d, const PageDescription* page) noexcept {
+    if (page == nullptr) return {};
+    return pageItems(d, page);
+}
+
+void broadcastSettings(HWND page, WPARAM which, HWND excluded) noexcept {
+    const SheetBlock* block = sheetBlockFor(page);
+    if (block == nullptr) return;
+    HWND listeners[kSheetListeners];
+    for (int i = 0; i < kSheetListeners; ++i) listeners[i] = block->listeners[i];
+    for (HWND listener : listeners)
+        if (listener && listener != excluded) SendMessageW(listener, kSettingsChangedMessage, which, 0);
+}
+
+void createItems(HWND page, PageData* d, const PageDescription* description) noexcept {
+    if (d == nullptr) return;
+    const ItemSpan items = passItems(d, description);
+    eachKnown(d, items, [&](const ItemDescription& item) { itemUpdate(page, &item, d, 1); });
+    lockPass(page, d, items);
+}
+
+void updateChangedItems(HWND page, PageData* d, const PageDescription* description) noexcept {
+    if (d == nullptr) return;
+    const ItemSpan items = passItems(d, description);
+    eachKnown(d, items, [&](const ItemDescription& item) {
+        if (itemNeedsRefresh(&item, d)) itemUpdate(page, &item, d, 0);
+    });
+    lockPass(page, d, items);
+}
+
+void reloadItems(HWND page, PageData* d, const PageDescription* description) noexcept {
+    updateItems(page, d, description, TRUE);
+}
+
+void updateItems(HWND page, PageData* d, const PageDescription* description, BOOL force) noexcept {
+    if (d == nullptr) return;
+    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) {
+        if (force || itemNeedsRefresh(&item, d)) itemUpdate(page, &item, d, 0);
+    });
+    settleAfterReload(page, d);
+}
+
+void refreshItems(HWND page, PageData* d, const PageDescription* description, HWND excluded) noexcept {
+    if (d == nullptr) return;
+    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemRefresh(page, &item, d); });
+    broadcastSettings(page, 1, excluded);
+}
+
+void applyItems(HWND page, PageData* d, const PageDescription* description) noexcept {
+    if (d == nullptr) return;
+    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemApply(page, &item, d); });
+}
+
+void killActiveItems(HWND page, PageData* d, const PageDescription* description) noexcept {
+    if (d == nullptr) return;
+    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemKillActive(page, &item, d); });
+}
+
+void destroyItems(HWND page, PageData* d, const PageDescription* description, LONG closeCode) noexcept {
+    if (d == nullptr) return;
+    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemDestroy(page, &item, d); });
+    if (description == nullptr) return;
+    if (description->openCounter != kNoSetting && decodeSetting(d, description->openCounter) >= 0)
+        setCurrentValue(d, description->openCounter, getCurrentValue(d, description->openCounter) - 1);
+    if (description->pageEventId > 0)
+        raisePageEvent(page, d, description->templateId, description->pageEventId, IE_DESTROY, closeCode, description);
+}
+
+const SheetBlock* sheetBlockOn(HWND window) noexcept {
+    const auto* block =
+        window ? static_cast<const SheetBlock*>(GetPropW(window, reinterpret_cast<LPCWSTR>(kSheetBlockProperty))) : nullptr;
+    return block && block->tag == kSheetBlockTag ? block : nullptr;
+}
+
+}  // namespace uic
