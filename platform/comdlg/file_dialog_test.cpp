@@ -102,6 +102,8 @@ TEST_F(FileDialogs, ScriptedNamesComeBackWithTheirOffsets) {
 TEST_F(FileDialogs, PromptsKeepTheDialogOpen) {
     int idles = 0;
     dx::setModalIdleHook([&](HWND dialog) {
+        // A prompt's box is a modal dialog too: left alone, it takes its answer.
+        if (!GetDlgItem(dialog, lst1)) return false;
         ++idles;
         if (idles == 1) savePicture(dialog, "comdlg_open_refused.png");
         return false;  // then dismissed as cancelled

@@ -83,11 +83,13 @@ protected:
         const int read = ExtEscape(dc, 15220, 0, nullptr, MAX_PATH * 2, reinterpret_cast<LPSTR>(path.data()));
         return read > 0 ? std::u16string(path.data()) : std::u16string();
     }
-    // The TQK journals in the temporary folder.
+    // The TQK journals in the temporary folder; the owner marks beside them
+    // (names with a ':', which no Windows path has) are not journals.
     std::vector<fs::path> journalsLeft() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(root.path() / "c/windows/temp")) {
             const std::string file = entry.path().filename().string();
+            if (file.find(':') != std::string::npos) continue;
             if (file.size() > 3 && dx::equalsNoCase(dx::utf8ToUtf16(file.substr(0, 3)), u"TQK")) found.push_back(entry.path());
         }
         return found;
