@@ -2,9 +2,17 @@
 // raises, the lock pass, the page event and the event default entry.
 #include "engine_test.h"
 
+#include "controls/sheet_overrides.h"
+
+#include <dx/help.h>
+#include <dxtest/root.h>
+#include <win/help.h>
+#include <win/modules.h>
 #include <win/user_windows.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace uic::test {
 namespace {
@@ -137,6 +145,66 @@ TEST_F(ItemState, PageEventsCountOnlyWhenTheHostAnswers) {
     EXPECT_EQ(host().events[0].value, 2);
     EXPECT_EQ(host().events[0].controlId, 140);
     EXPECT_EQ(ScriptedType::log.back(), "destroy 10");
+}
+
+// Closing a sheet page closes its help: HELP_QUIT for the help file of
+// string 700, a ".chm" name through HHCTRL.OCX once the library is there
+// (each request tries to load it again), another through WinHelp from the
+// folder of the resource module, when that has one; a dialog page and a
+// sheet without a help file ask nothing.
+TEST_F(ItemState, DestroyingASheetPageQuitsItsHelp) {
+    dxtest::MachineRoot root;
+    std::vector<ItemDescription> items{item(10)};
+    PageDescription description = describe(items);
+    HWND p = page(items);
+    ASSERT_TRUE(SetPropW(p, reinterpret_cast<LPCWSTR>(kPageDataProperty), d()));
+    // The program's module has a host path without a Windows folder; a
+    // module of the system directory has one.
+    enum class Resources { program, systemModule };
+    struct Case {
+        const char16_t* helpFile;  // null: no string 700
+        DWORD kind;
+        Resources resources;
+        std::vector<dx::HelpRecord> asked;
+    } cases[] = {
+        {u"DORVAX.HLP", 0, Resources::program, {{false, p, u"DORVAX.HLP", HELP_QUIT, 0, {}, false}}},
+        {u"DORVAX.HLP", kDialogPageKind, Resources::program, {}},
+        {nullptr, 0, Resources::program, {}},
+        {u"Dorvax.CHM", 0, Resources::program, {}},  // no HHCTRL.OCX yet
+        {u"Dorvax.CHM", 0, Resources::systemModule, {{true, p, u"Dorvax.CHM", HH_CLOSE_ALL, 0, {}, false}}},
+        {u"Dorvax.CHM", kDialogPageKind, Resources::systemModule, {}},
+        {u"DORVAX.HLP", 0, Resources::systemModule,
+         {{false, p, u"C:\\WINDOWS\\system32\\DORVAX.HLP", HELP_QUIT, 0, {}, false}}},
+    };
+    HMODULE systemModule = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.helpFile ? std::string(c.helpFile, c.helpFile + std::char_traits<char16_t>::length(c.helpFile)) : "none");
+        if (c.resources == Resources::systemModule && systemModule == nullptr) {
+            root.installPackageFiles();
+            systemModule = LoadLibraryW(u"HHCTRL.OCX");
+            ASSERT_NE(systemModule, nullptr);
+        }
+        d()->resourceInstance = c.resources == Resources::program ? GetModuleHandleW(nullptr) : systemModule;
+        uiSetTextOverride(p, 700, c.helpFile);
+        description.kindFlags = c.kind;
+        dx::clearHelpRecords();
+        destroyItems(p, d(), &description, 1);
+        const std::vector<dx::HelpRecord> asked = dx::helpRecords();
+        ASSERT_EQ(asked.size(), c.asked.size());
+        for (size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_EQ(asked[i].html, c.asked[i].html);
+            EXPECT_EQ(asked[i].window, c.asked[i].window);
+            EXPECT_EQ(asked[i].file, c.asked[i].file);
+            EXPECT_EQ(asked[i].command, c.asked[i].command);
+            EXPECT_EQ(asked[i].data, c.asked[i].data);
+        }
+    }
+    // A WinHelp command without an HTML Help form asks nothing.
+    dx::clearHelpRecords();
+    EXPECT_EQ(CallHtmlHelp(p, u"Dorvax.CHM", HELP_SETINDEX, 0), 0);
+    EXPECT_TRUE(dx::helpRecords().empty());
+    RemovePropW(p, reinterpret_cast<LPCWSTR>(kPageDataProperty));
+    FreeLibrary(systemModule);
 }
 
 TEST_F(ItemState, EventRecordsCarryTheirWords) {

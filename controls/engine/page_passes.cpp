@@ -6,6 +6,7 @@
 #include "controls/sheet_services.h"
 #include "engine/sheet_block.h"
 
+#include <win/help.h>
 #include <win/user_windows.h>
 
 namespace uic {
@@ -120,6 +121,9 @@ void destroyItems(HWND page, PageData* d, const PageDescription* description, LO
         setCurrentValue(d, description->openCounter, getCurrentValue(d, description->openCounter) - 1);
     if (description->pageEventId > 0)
         raisePageEvent(page, d, description->templateId, description->pageEventId, IE_DESTROY, closeCode, description);
+    // A sheet page going closes the help window its help requests opened;
+    // a triggered dialog closes over a page that stays, and leaves it open.
+    if ((description->kindFlags & kPageKindMask) != kDialogPageKind) sheetHelp(d, page, HELP_QUIT, 0);
 }
 
 const SheetBlock* sheetBlockOn(HWND window) noexcept {

@@ -1,5 +1,6 @@
 // The drawing calls on a memory DC: edges, frame controls, formatted text,
 // focus rectangles and icons, pixel by pixel.
+#include "dxtest/memory_canvas.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -17,69 +18,31 @@ namespace {
 
 constexpr DWORD kFace = 0xD4D0C8, kLight = 0xD4D0C8, kHighlight = 0xFFFFFF, kShadow = 0x808080, kDark = 0x404040, kWhite = 0xFFFFFF;
 
-// A white 32-bpp canvas with its memory DC and the dialog font selected.
-class Canvas {
+// The shared white canvas with the dialog font selected.
+class Canvas : public dx::test::MemoryCanvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<DWORD*>(bits);
-        dc_ = CreateCompatibleDC(nullptr);
-        old_ = SelectObject(dc_, bitmap_);
+    Canvas(int width, int height) : MemoryCanvas(width, height) {
         font_ = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
-        oldFont_ = SelectObject(dc_, font_);
-        clear();
+        oldFont_ = SelectObject(dc(), font_);
     }
     ~Canvas() {
-        SelectObject(dc_, oldFont_);
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
+        SelectObject(dc(), oldFont_);
         DeleteObject(font_);
-    }
-    void clear() {
-        for (int i = 0; i < width_ * height_; ++i) bits_[i] = kWhite;
-    }
-    HDC dc() const { return dc_; }
-    DWORD at(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
-    std::vector<DWORD> copy() const { return std::vector<DWORD>(bits_, bits_ + width_ * height_); }
-    // The box around every pixel that is not white; empty when there is none.
-    RECT ink() const {
-        RECT box{width_, height_, 0, 0};
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (at(x, y) != kWhite) box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
-        return box;
-    }
-    int count(DWORD colour) const {
-        int n = 0;
-        for (int i = 0; i < width_ * height_; ++i) n += (bits_[i] & 0xFFFFFF) == colour;
-        return n;
     }
     SIZE extent(const std::u16string& s) const {
         SIZE size{};
-        GetTextExtentPoint32W(dc_, s.c_str(), static_cast<int>(s.size()), &size);
+        GetTextExtentPoint32W(dc(), s.c_str(), static_cast<int>(s.size()), &size);
         return size;
     }
     TEXTMETRICW metrics() const {
         TEXTMETRICW tm{};
-        GetTextMetricsW(dc_, &tm);
+        GetTextMetricsW(dc(), &tm);
         return tm;
     }
 
 private:
-    int width_, height_;
-    HBITMAP bitmap_;
-    DWORD* bits_;
-    HDC dc_;
-    HGDIOBJ old_, oldFont_;
     HFONT font_;
+    HGDIOBJ oldFont_;
 };
 
 struct EdgeCase {
@@ -304,13 +267,13 @@ TEST(WindowDrawing, EllipsesCutTheEndOrTheMiddleOfAPath) {
 
 TEST(WindowDrawing, AFocusRectangleDrawnTwiceIsGone) {
     Canvas canvas(20, 20);
-    std::vector<DWORD> before = canvas.copy();
+    std::vector<DWORD> before = canvas.pixels();
     RECT r{2, 2, 18, 12};
     ASSERT_TRUE(DrawFocusRect(canvas.dc(), &r));
     EXPECT_EQ(canvas.count(0x000000), 2 * 8 + 2 * 4);  // every other pixel of the frame inverted
     EXPECT_EQ(canvas.at(5, 5), kWhite);
     ASSERT_TRUE(DrawFocusRect(canvas.dc(), &r));
-    EXPECT_EQ(canvas.copy(), before);
+    EXPECT_EQ(canvas.pixels(), before);
 }
 
 TEST(WindowDrawing, AnIconIsBlendedOverWhatIsThere) {

@@ -9,6 +9,7 @@
 #include "engine/graphics_driver.h"
 #include "engine/text_object.h"
 #include "font_object.h"
+#include "shape_paths.h"
 #include "text_layout.h"
 #include "win/errors.h"
 
@@ -90,6 +91,9 @@ private:
     bool attachGlyphs();
     void bands();
     bool draw(const RECTL* opaque, const DcClip& clip);
+    bool drawRun(UINT options, const RECT* rect);
+    bool addToPath(PathObject& path);
+    bool addGlyph(PathObject& path, const GLYPHPOS& at);
     bool fillBand(const Band& band, ClipRegion& region, BrushObject& brush);
 
     DeviceContext& dc_;
@@ -272,6 +276,61 @@ bool TextCall::draw(const RECTL* opaque, const DcClip& clip) {
     return true;
 }
 
+// A glyph's outline (28.4 from its origin) as closed figures at its place.
+bool TextCall::addGlyph(PathObject& path, const GLYPHPOS& at) {
+    std::lock_guard guard(font_.lock);
+    CachedGlyph* glyph = font_.face().device() ? font_.deviceGlyph(at.hg, FO_PATHOBJ) : font_.glyph(at.hg, FO_PATHOBJ);
+    if (!glyph || !glyph->path) return false;
+    PathBuilder b(path, Matrix{1, 0, 0, 1, static_cast<double>(at.ptl.x), static_cast<double>(at.ptl.y)});
+    auto point = [](const POINTFIX& p) { return PointD{p.x / 16.0, p.y / 16.0}; };
+    for (const PathRecord& record : glyph->path->records) {
+        size_t i = 0;
+        if ((record.flags & PD_BEGINSUBPATH) && !record.points.empty()) b.moveTo(point(record.points[i++]));
+        for (; i < record.points.size(); ++i) {
+            if (!(record.flags & PD_BEZIERS)) {
+                b.lineTo(point(record.points[i]));
+            } else if (i + 2 < record.points.size()) {
+                b.bezierTo(point(record.points[i]), point(record.points[i + 1]), point(record.points[i + 2]));
+                i += 2;
+            }
+        }
+        if (record.flags & PD_ENDSUBPATH) b.closeFigure();
+    }
+    return b.ok();
+}
+
+// Inside a path bracket the run draws nothing: its glyphs' outlines and
+// its underline and strike-out go into the DC's path as closed figures, at
+// the pixels TextOut would draw them, so that the path fills as the text
+// does. The background box is no part of the path.
+bool TextCall::addToPath(PathObject& path) {
+    if (text_.positions.empty()) return true;
+    PathMark mark(path);
+    auto undo = [&] {
+        mark.restore(path);
+        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    };
+    for (const GLYPHPOS& at : text_.positions) {
+        if (!addGlyph(path, at)) return undo();
+    }
+    PathBuilder b(path, Matrix{});
+    auto figure = [&](PointD a, PointD c, PointD d, PointD e) {
+        b.moveTo(a);
+        b.lineTo(c);
+        b.lineTo(d);
+        b.lineTo(e);
+        b.closeFigure();
+    };
+    for (const Band& band : bands_) figure(band.corner[0], band.corner[1], band.corner[2], band.corner[3]);
+    for (size_t i = 0; haveExtra_ && i < std::size(extra_) && extra_[i].right > extra_[i].left; ++i) {
+        const RECTL& r = extra_[i];
+        double l = r.left, t = r.top, rt = r.right, bm = r.bottom;
+        figure({l, t}, {rt, t}, {rt, bm}, {l, bm});
+    }
+    return b.ok() || undo();
+}
+
 bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx) {
     DcState& state = dc_.state;
     Matrix toDevice = state.toDevice();
@@ -283,6 +342,31 @@ bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* te
         return false;
     }
     bands();
+    if (DcPath& bracket = state.path; bracket.state == DcPath::State::Open) {
+        if (!addToPath(bracket.figures)) return false;
+        bracket.figureOpen = false;
+    } else if (!drawRun(options, rect)) {
+        return false;
+    }
+    if (updateCp) {
+        Matrix back;
+        if (invert(toDevice, back)) {
+            // The reference point moves along the baseline by the run's
+            // advance, keeping its place above or below the baseline.
+            PointD advance{end_.x - start_.x, end_.y - start_.y};
+            UINT horizontal = state.textAlign & TA_CENTER;
+            double by = horizontal == TA_CENTER ? 0.0 : horizontal == TA_RIGHT ? -1.0 : 1.0;
+            PointD logical = apply(back, PointD{reference.x + by * advance.x, reference.y + by * advance.y});
+            state.currentPosition = POINT{roundL(logical.x), roundL(logical.y)};
+        }
+    }
+    return true;
+}
+
+// The run drawn with its opaque box and clipped as the options ask.
+bool TextCall::drawRun(UINT options, const RECT* rect) {
+    DcState& state = dc_.state;
+    Matrix toDevice = state.toDevice();
     RECTL box{};
     bool haveBox = false;
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
@@ -299,28 +383,21 @@ bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* te
     const RECTL* opaque = nullptr;
     if (haveBox && (options & ETO_OPAQUE)) {
         opaque = &box;
-    } else if (state.bkMode == OPAQUE && count > 0) {
+    } else if (state.bkMode == OPAQUE && !text_.positions.empty()) {
         opaque = &text_.so.rclBkGround;
     }
-    if (count == 0 && !opaque) return true;
-    if (count == 0) text_.so.rclBkGround = *opaque;
-    if (!draw(opaque, clip)) return false;
-    if (updateCp) {
-        Matrix back;
-        if (invert(toDevice, back)) {
-            PointD at = (state.textAlign & TA_CENTER) == TA_CENTER ? reference : (state.textAlign & TA_RIGHT) ? start_ : end_;
-            PointD logical = apply(back, at);
-            state.currentPosition = POINT{roundL(logical.x), roundL(logical.y)};
-        }
-    }
-    return true;
+    const bool empty = text_.positions.empty();
+    if (empty && !opaque) return true;
+    if (empty) text_.so.rclBkGround = *opaque;
+    return draw(opaque, clip);
 }
 
 }  // namespace
 
 bool textOut(DeviceContext& dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx) {
     DrawingTarget target = dc.drawingTarget();
-    if (!target.surface) {
+    // A path bracket takes the outlines even where nothing can be drawn.
+    if (!target.surface && dc.state.path.state != DcPath::State::Open) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }

@@ -202,15 +202,22 @@ TEST_F(TextTest, FixedPitchStepsByTheCharacterIncrement) {
 
 TEST_F(TextTest, UpdateCpMovesTheCurrentPosition) {
     select(logFont(u"DejaVu Sans", -30));
-    SetTextAlign(dc, TA_UPDATECP | TA_BASELINE);
-    MoveToEx(dc, 40, 90, nullptr);
     SIZE extent{};
     GetTextExtentPoint32W(dc, u"xyz", 3, &extent);
-    textOut([&] { return TextOutW(dc, 0, 0, u"xyz", 3); });
-    POINT cp{};
-    GetCurrentPositionEx(dc, &cp);
-    EXPECT_NEAR(cp.x, 40 + extent.cx, 1);
-    EXPECT_EQ(cp.y, 90);
+    // The reference point moves along the baseline, keeping its height.
+    struct Case {
+        UINT align;
+        LONG dx;
+    } cases[] = {{TA_BASELINE, extent.cx}, {TA_TOP, extent.cx}, {TA_BOTTOM | TA_RIGHT, -extent.cx}, {TA_CENTER, 0}};
+    for (const Case& c : cases) {
+        SetTextAlign(dc, TA_UPDATECP | c.align);
+        MoveToEx(dc, 140, 90, nullptr);
+        textOut([&] { return TextOutW(dc, 0, 0, u"xyz", 3); });
+        POINT cp{};
+        GetCurrentPositionEx(dc, &cp);
+        EXPECT_NEAR(cp.x, 140 + c.dx, 1) << c.align;
+        EXPECT_EQ(cp.y, 90) << c.align;
+    }
 }
 
 TEST_F(TextTest, RotatedRunsGoUpTheirBaseline) {
