@@ -2,6 +2,7 @@
 // only its id until the control it stands for is built and fills its
 // handlers; rows 15-18 and 34 stay empty.
 #include "controls/item_types.h"
+#include "items/builtin_types.h"
 
 namespace uic {
 namespace {
@@ -12,13 +13,21 @@ constexpr ItemTypeRecord row(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord conditionalText(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &conditionalTextUpdate;
+    r.refresh = &conditionalTextRefresh;
+    r.destroy = &conditionalTextDestroy;
+    return r;
+}
+
 }  // namespace
 
 constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
-    row(0),   // conditional text
+    conditionalText(0),
     row(1),   // banner
     row(2),   // conditional icon
-    row(3),   // conditional text
+    conditionalText(3),
     row(4),   // radio group
     row(5),   // text list, combo box
     row(6),   // text list, list box
