@@ -1,48 +1,11 @@
 // Types 0 and 3 on a page of static controls over the fixture host module,
 // and the order in which an item's tip text is found.
-#include "engine/engine_test.h"
-
-#include <dxtest/root.h>
-#include <win/errors.h>
-#include <win/modules.h>
-#include <win/resources.h>
+#include "lists/host_module_test.h"
 
 #include <string>
 
 namespace uic::test {
 namespace {
-
-constexpr char16_t kLanguagePath[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL";
-
-class HostModuleTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        root.installPackageFiles();
-        language = LoadLibraryW(kLanguagePath);
-        ASSERT_NE(language, nullptr) << GetLastError();
-        d()->moduleInstance = GetModuleHandleW(nullptr);
-        d()->resourceInstance = language;
-    }
-    void TearDown() override {
-        freeTextPool(d());
-        EngineTest::TearDown();
-        if (language) FreeLibrary(language);
-    }
-    std::u16string languageText(UINT id) {
-        WCHAR buffer[kTextBufferLength];
-        const INT n = LoadStringW(language, id, buffer, kTextBufferLength);
-        return std::u16string(buffer, n > 0 ? n : 0);
-    }
-    static std::u16string textOf(HWND w) {
-        WCHAR buffer[256] = {};
-        GetWindowTextW(w, buffer, 256);
-        return buffer;
-    }
-
-    dxtest::MachineRoot root;
-    HMODULE language = nullptr;
-};
 
 class ConditionalText : public HostModuleTest {
 protected:
