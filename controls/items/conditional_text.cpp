@@ -9,7 +9,7 @@
 
 #include <win/user_windows.h>
 
-#include <cstring>
+#include <string_view>
 
 namespace uic {
 namespace {
@@ -24,15 +24,15 @@ bool hasEntries(const ItemDescription* item) { return item->entries != nullptr &
 void showIfDifferent(HWND control, LPCWSTR text) {
     WCHAR now[kCompareLength] = {};
     GetWindowTextW(control, now, kCompareLength);
-    if (std::char_traits<WCHAR>::compare(now, text, std::char_traits<WCHAR>::length(text) + 1) != 0)
-        SetWindowTextW(control, text);
+    if (std::u16string_view(now) != std::u16string_view(text)) SetWindowTextW(control, text);
 }
 
 void followEntries(HWND control, const ItemDescription* item, PageData* d) {
     const auto* entries = static_cast<const EntryPair*>(item->entries);
     for (DWORD i = 0; hasEntries(item) && i < item->entryCount; ++i) {
         if (!evalItemCondition(entries[i].condition, d)) continue;
-        LPCWSTR text = lookupSheetText(d, d->moduleInstance, d->resourceInstance, static_cast<UINT>(entries[i].value), 0);
+        LPCWSTR text =
+            lookupSheetText(d, d->moduleInstance, d->resourceInstance, static_cast<UINT>(entries[i].value), 0);
         if (text) showIfDifferent(control, text);
         return;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace uic {
 namespace {
@@ -29,6 +30,9 @@ struct Fill {
     bool changed = false;
 };
 
+// Case-sensitive, as the host gave it.
+bool sameText(LPCWSTR a, LPCWSTR b) { return std::u16string_view(a) == std::u16string_view(b); }
+
 const EntryPair* entriesOf(const ItemDescription* item) { return static_cast<const EntryPair*>(item->entries); }
 
 // Entries 1 onward when entry 0 is a picture header.
@@ -40,7 +44,8 @@ void iniLines(Fill& f) {
     LPCWSTR file = loadSheetText(f.d, f.d->moduleInstance, static_cast<UINT>(entries[0].value), 0);
     LPCWSTR section = loadSheetText(f.d, f.d->moduleInstance, static_cast<UINT>(entries[1].value), 1);
     if (file == nullptr || section == nullptr || file[0] == 0 || section[0] == 0) return;
-    const LONG n = std::min<LONG>(static_cast<LONG>(GetPrivateProfileIntW(section, u"NumberOfItems", 0, file)), kMaxLines);
+    const LONG n =
+        std::min<LONG>(static_cast<LONG>(GetPrivateProfileIntW(section, u"NumberOfItems", 0, file)), kMaxLines);
     for (LONG k = 0; k < n; ++k) {
         char name[24];
         std::snprintf(name, sizeof name, "Item%d", static_cast<int>(k));
@@ -66,8 +71,8 @@ void contentLines(Fill& f) {
         LONG line = f.lines.find(value);
         if (holds && line < 0) {
             pumpMessages(f.control);
-            LPCWSTR text =
-                lookupSheetText(f.d, f.d->moduleInstance, f.d->resourceInstance, static_cast<UINT>(entries[e].value), 0);
+            LPCWSTR text = lookupSheetText(f.d, f.d->moduleInstance, f.d->resourceInstance,
+                                           static_cast<UINT>(entries[e].value), 0);
             if (text == nullptr) text = u"";
             const DWORD picture = f.kind.pictures ? takePictureIndex(&text) : 0;
             line = f.lines.insert(f.lines.placeFor(value), text, (picture << 16) | static_cast<DWORD>(value));
@@ -102,9 +107,7 @@ void hostLines(Fill& f) {
         const DWORD marked = static_cast<DWORD>(value) | kHostLineMark;
         LONG found = -1;
         for (LONG i = p; i < f.lines.count() && found < 0; ++i)
-            if (f.lines.text(i, lineText) && std::char_traits<WCHAR>::compare(lineText, hostText,
-                                                                              std::char_traits<WCHAR>::length(hostText) + 1) == 0)
-                found = i;
+            if (f.lines.text(i, lineText) && sameText(lineText, hostText)) found = i;
         if (found >= 0) {
             f.lines.setData(found, marked);
             p = found + 1;

@@ -36,7 +36,8 @@ void fitExtent(HWND control, bool listBox) {
     WCHAR text[kTextBufferLength];
     for (LONG i = 0; i < lines.count(); ++i) {
         SIZE size{};
-        if (lines.text(i, text) && GetTextExtentPoint32W(dc, text, lstrlenW(text), &size)) widest = std::max<INT>(widest, size.cx);
+        if (lines.text(i, text) && GetTextExtentPoint32W(dc, text, lstrlenW(text), &size))
+            widest = std::max<INT>(widest, size.cx);
     }
     if (old) SelectObject(dc, old);
     ReleaseDC(control, dc);

@@ -73,7 +73,8 @@ protected:
         for (LONG i = 0; i < n; ++i) {
             WCHAR text[256] = {};
             SendMessageW(control, listBox ? LB_GETTEXT : CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            out.push_back({text, static_cast<DWORD>(SendMessageW(control, listBox ? LB_GETITEMDATA : CB_GETITEMDATA, i, 0))});
+            out.push_back(
+                {text, static_cast<DWORD>(SendMessageW(control, listBox ? LB_GETITEMDATA : CB_GETITEMDATA, i, 0))});
         }
         return out;
     }

@@ -116,7 +116,8 @@ void preparePictures(HWND page, HWND control, const ItemDescription* item, PageD
         height = under;
         if (listBox) {
             if (p->layout == 1) height += GetSystemMetrics(SM_CYHSCROLL);
-            SendMessageW(control, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(std::max(p->cellWidth, margin + textWidth)), 0);
+            SendMessageW(control, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(std::max(p->cellWidth, margin + textWidth)),
+                         0);
         }
     }
     const LPARAM lineHeight = height & 0xFFFF;
@@ -141,9 +142,10 @@ void freePictures(HWND control) noexcept {
 HBRUSH pictureListColour(const ItemDescription* item, HWND control, UINT message) noexcept {
     PictureListData* p = pictureData(control);
     if (p == nullptr) return nullptr;
-    const bool face = ((message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) && p->colourStyle == 16) ||
-                      (message == WM_CTLCOLORSTATIC &&
-                       (p->colourStyle == 16 || (p->colourStyle == 32 && item->typeId == 27 && Module().versionQuery == 1)));
+    const bool face =
+        ((message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) && p->colourStyle == 16) ||
+        (message == WM_CTLCOLORSTATIC &&
+         (p->colourStyle == 16 || (p->colourStyle == 32 && item->typeId == 27 && Module().versionQuery == 1)));
     const COLORREF wanted = GetSysColor(face ? COLOR_BTNFACE : COLOR_WINDOW);
     LOGBRUSH now{};
     if (p->background == nullptr || GetObjectW(p->background, sizeof now, &now) == 0 || now.lbColor != wanted) {

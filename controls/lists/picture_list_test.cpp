@@ -36,10 +36,12 @@ struct RoutedPage {
     }
     static LRESULT proc(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
         if (m == WM_DRAWITEM)
-            if (const ItemDescription* it = of(wp)) return itemDraw(w, it, data, static_cast<INT>(wp), reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+            if (const ItemDescription* it = of(wp))
+                return itemDraw(w, it, data, static_cast<INT>(wp), reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         if (m == WM_CTLCOLORLISTBOX || m == WM_CTLCOLOREDIT || m == WM_CTLCOLORSTATIC)
             if (const ItemDescription* it = of(static_cast<WPARAM>(GetDlgCtrlID(reinterpret_cast<HWND>(lp)))))
-                if (HBRUSH b = itemCtlColor(w, it, data, reinterpret_cast<HDC>(wp), m)) return reinterpret_cast<LRESULT>(b);
+                if (HBRUSH b = itemCtlColor(w, it, data, reinterpret_cast<HDC>(wp), m))
+                    return reinterpret_cast<LRESULT>(b);
         return DefWindowProcW(w, m, wp, lp);
     }
     static HWND make(int width, int height) {
@@ -84,9 +86,10 @@ protected:
         it.tipTextId = tipTextId;
         const DWORD style = type == 26 ? LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | WS_BORDER
                                        : CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
-        HWND w = CreateWindowExW(0, type == 26 ? u"LISTBOX" : u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | style | extraStyle,
-                                 at.left, at.top, at.right - at.left, at.bottom - at.top, page,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+        HWND w =
+            CreateWindowExW(0, type == 26 ? u"LISTBOX" : u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | style | extraStyle,
+                            at.left, at.top, at.right - at.left, at.bottom - at.top, page,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
         RoutedPage::items[id] = &it;
         itemRefresh(page, &it, d());
         return w;
