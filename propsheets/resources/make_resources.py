@@ -132,11 +132,19 @@ def printer():
 TINTS = [RED, BLUE, YELLOW, FUCHSIA, AQUA, LIME, MAROON, TEAL]
 
 
-def zone_place(k, w, h):
-    """Where zone k of frame size w x h lies on the picture: spread over the
-    printer so that every frame stays inside the background."""
-    span_x, span_y = PICTURE_W - w, PICTURE_H - h
-    return ((k * 7) % (span_x + 1), (k * 29 + 11) % (span_y + 1))
+# The parts of the printer a zone can stand for, by the size of its frame:
+# the two zones of a list are the two states of one part and share its spot.
+BIG_SPOTS = [(2, 0), (2, 44), (3, 120), (3, 162), (3, 195), (5, 0), (4, 100)]    # whole sections
+MIDDLE_SPOTS = [(29, 13), (27, 40), (27, 112), (27, 154), (27, 196), (27, 230),    # feeder, output, drawers
+                (55, 140), (0, 52), (40, 0)]                                        # bypass, finisher, scanner
+SMALL_SPOTS = [(0, 64), (86, 30), (96, 116), (96, 158), (100, 150), (14, 290)]     # trays, panel, gauges, stand
+
+
+def zone_place(group, w, h):
+    """Where the zones of a list lie on the picture (inside the background)."""
+    spots = BIG_SPOTS if w >= 120 else MIDDLE_SPOTS if w >= 70 else SMALL_SPOTS
+    x, y = spots[group % len(spots)]
+    return (min(x, PICTURE_W - w), min(y, PICTURE_H - h))
 
 
 def zone_strip(background, w, h, x, y, k):
@@ -171,9 +179,14 @@ def zones(sizes):
             continue
         bitmap = free.pop(0) if free else ids[k % len(ids)]
         w, h = sizes[bitmap][0] // 2, sizes[bitmap][1]
-        x, y = zone_place(k, w, h)
         first_range = sid < 6112
         group = (k if first_range else k - 66) // 2
+        # The second zone of a list shares the first one's spot when it fits.
+        partner = out.get(sid - 1) if k % 2 else None
+        if partner and partner[2] + w <= PICTURE_W and partner[3] + h <= PICTURE_H:
+            x, y = partner[2], partner[3]
+        else:
+            x, y = zone_place(group, w, h)
         out[sid] = ((k % 2), (10 + group) if first_range else (70 + group), x, y, bitmap)
     return out
 
