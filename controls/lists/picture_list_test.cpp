@@ -226,6 +226,7 @@ TEST_F(LineDrawing, PicturesAndTextsSitByLayout) {
         DWORD style;
         int pictureX, pictureY;  // top left of the picture
     } cases[] = {{0, LBS_MULTICOLUMN, (kWidth - kCell) / 2, 2},
+                 {1, LBS_MULTICOLUMN, (kWidth - kCell) / 2, 2},
                  {2, 0, 2, (kHeight - kCell) / 2},
                  {3, 0, 2, (kHeight - kCell) / 2},
                  {3, LBS_MULTICOLUMN, 2, 0},
@@ -241,9 +242,12 @@ TEST_F(LineDrawing, PicturesAndTextsSitByLayout) {
         EXPECT_EQ(draw(list, id, ODA_DRAWENTIRE, 0), 0);
         EXPECT_EQ(pixelAt(dc, c.pictureX + 12, c.pictureY + 12), kBlue) << "line 1 shows picture 1, the disc";
         EXPECT_EQ(pixelAt(dc, c.pictureX, c.pictureY), window) << "its green corner is transparent";
-        EXPECT_EQ(pixelAt(dc, kWidth - 1, kHeight - 1), window) << "the whole line is filled";
-        if (c.layout == 0) {
-            const auto [first, last] = inkColumns(kHeight - p->textHeight - 4, kHeight - 2, window);
+        // Layout 1 leaves the height of the list's scroll bar (and a pixel) below the line.
+        const int bottom = c.layout == 1 ? kHeight - GetSystemMetrics(SM_CYHSCROLL) - 1 : kHeight;
+        EXPECT_EQ(pixelAt(dc, kWidth - 1, bottom - 1), window) << "the whole line is filled";
+        if (c.layout == 1) EXPECT_EQ(pixelAt(dc, kWidth - 1, bottom), kMagenta);
+        if (c.layout <= 1) {
+            const auto [first, last] = inkColumns(bottom - p->textHeight - 4, bottom - 2, window);
             ASSERT_GE(first, 0) << "the text sits under the picture";
             EXPECT_NEAR((first + last) / 2.0, kWidth / 2.0, 2.0) << "centred";
         } else {

@@ -71,6 +71,12 @@ TEST_F(HostTexts, HostStringsNameLanguageStrings) {
     }
 }
 
+TEST_F(HostTexts, TextsStopAt4095Characters) {
+    const std::u16string t = lookup(108);
+    ASSERT_EQ(t.size(), 4095u);
+    EXPECT_EQ(t.substr(4090), u"," + languageText(7013).substr(0, 4)) << "the language string is cut";
+}
+
 TEST_F(HostTexts, OverridesComeFirstAndSlotsAreSeparate) {
     HWND top = counter();
     SetPropW(top, reinterpret_cast<LPCWSTR>(kPageDataProperty), d());
