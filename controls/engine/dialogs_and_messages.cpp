@@ -52,8 +52,9 @@ INT conditionMessage(PageData* d, int list, int flag) noexcept {
     for (DWORD i = 0; messages && messages->entries && i < messages->count; ++i) {
         const ds::ConditionMessage& entry = messages->entries[i];
         if (entry.condition == nullptr || !evalItemCondition(entry.condition, d)) continue;
-        LPCWSTR text = loadSheetText(d, d->resourceInstance, static_cast<UINT>(entry.textId), 1);
-        LPCWSTR caption = loadSheetText(d, d->resourceInstance, static_cast<UINT>(entry.captionId), 2);
+        LPCWSTR text = lookupSheetText(d, d->moduleInstance, d->resourceInstance, static_cast<UINT>(entry.textId), 1);
+        LPCWSTR caption =
+            lookupSheetText(d, d->moduleInstance, d->resourceInstance, static_cast<UINT>(entry.captionId), 2);
         const UINT type = entry.flags | (list == 1 ? MB_OKCANCEL : 0);
         return MessageBoxW(d->owner, text, caption, type);
     }

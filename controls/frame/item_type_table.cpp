@@ -2,6 +2,7 @@
 // only its id until the control it stands for is built and fills its
 // handlers; rows 15-18 and 34 stay empty.
 #include "controls/item_types.h"
+#include "items/builtin_types.h"
 
 namespace uic {
 namespace {
@@ -12,16 +13,45 @@ constexpr ItemTypeRecord row(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord conditionalText(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &conditionalTextUpdate;
+    r.refresh = &conditionalTextRefresh;
+    r.destroy = &conditionalTextDestroy;
+    return r;
+}
+
+// The list types: pictures (26, 27) add the drawing, and every type but the
+// INI lists (28, 29) has its own tips.
+constexpr ItemTypeRecord list(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &listUpdate;
+    r.refresh = &listRefresh;
+    r.command = &listCommand;
+    r.apply = &listApply;
+    r.setDefault = &listSetDefault;
+    r.destroy = &listDestroy;
+    if (typeId == 26 || typeId == 27) {
+        r.measureItem = &listMeasureItem;
+        r.drawItem = &listDrawItem;
+        r.ctlColor = &listCtlColor;
+    }
+    if (typeId != 28 && typeId != 29) r.getTipText = &listTipText;
+    r.onLoadValue = &listLoadValue;
+    r.onStoreValue = &listStoreValue;
+    return r;
+}
+
 }  // namespace
 
 constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
-    row(0),   // conditional text
+    conditionalText(0),
     row(1),   // banner
     row(2),   // conditional icon
-    row(3),   // conditional text
+    conditionalText(3),
     row(4),   // radio group
-    row(5),   // text list, combo box
-    row(6),   // text list, list box
+    list(5),
+    list(6),
     row(7),   // check box
     row(8),   // text field
     row(9),   // numeric edit
@@ -41,10 +71,10 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(23),  // page preview
     row(24),  // increment button
     row(25),  // owner-drawn button
-    row(26),  // picture list, bitmap strip
-    row(27),  // picture list, text
-    row(28),  // INI-driven list
-    row(29),  // INI-driven list
+    list(26),
+    list(27),
+    list(28),
+    list(29),
     row(30),  // numeric with unit conversion
     row(31),  // numeric edit
     row(32),  // numeric with unit conversion

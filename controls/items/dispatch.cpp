@@ -1,5 +1,6 @@
 // One operation per handler of an item type: the handler when the item's
 // type has it, else what the engine assumes of a missing handler.
+#include "controls/item_engine.h"
 #include "controls/item_types.h"
 #include "controls/page_data.h"
 
@@ -15,6 +16,11 @@ auto handler(const ItemDescription* item, PageData* data) {
 }
 
 }  // namespace
+
+LPCWSTR itemTipText(PageData* data, LONG id) noexcept {
+    if (id < 1 || id > 65534) return nullptr;
+    return lookupSheetText(data, data->moduleInstance, data->resourceInstance, static_cast<UINT>(id), 0);
+}
 
 BOOL watchListDiffers(const ItemDescription* item, PageData* data) noexcept {
     if (item == nullptr || data == nullptr || item->watchList == nullptr) return FALSE;
@@ -87,6 +93,20 @@ INT itemLock(HWND page, const ItemDescription* item, PageData* data) noexcept {
 HBRUSH itemCtlColor(HWND page, const ItemDescription* item, PageData* data, HDC dc, UINT message) noexcept {
     auto fn = handler<&ItemTypeRecord::ctlColor>(item, data);
     return fn ? fn(page, item, data, dc, message) : nullptr;
+}
+LPCWSTR itemGetTipText(HWND page, const ItemDescription* item, PageData* data, INT controlId, POINT cursor) noexcept {
+    if (item == nullptr || data == nullptr) return nullptr;
+    if (item->eventId > 0) {
+        const LONG_PTR answer =
+            raiseTipEvent(GetDlgItem(page, item->controlId), data, item->controlId, item->eventId, item, &cursor);
+        // No text lies at a negative address here: such an answer, like an
+        // id outside 1-65534, means no tip rather than a pointer to follow.
+        if (answer < 0) return nullptr;
+        if ((answer >> 16) != 0) return reinterpret_cast<LPCWSTR>(answer);
+        if (answer != 0) return itemTipText(data, static_cast<LONG>(answer));
+    }
+    if (auto fn = handler<&ItemTypeRecord::getTipText>(item, data)) return fn(page, item, data, controlId, cursor);
+    return itemTipText(data, item->tipTextId);
 }
 INT itemKillActive(HWND page, const ItemDescription* item, PageData* data) noexcept {
     auto fn = handler<&ItemTypeRecord::killActive>(item, data);

@@ -128,7 +128,7 @@ TEST_F(ItemTypes, LookupFindsBuiltInRowsAndRegisteredIdsOnly) {
     const struct {
         INT id;
         bool found;
-    } cases[] = {{-1, false}, {0, true}, {15, true}, {34, true}, {47, true}, {48, false},
+    } cases[] = {{-1, false}, {16, true}, {15, true}, {34, true}, {47, true}, {48, false},
                  {500, false}, {1000, false}, {1001, true}, {1002, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

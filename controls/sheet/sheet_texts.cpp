@@ -1,5 +1,7 @@
 // Texts of a sheet: the pool its texts are answered in, string table and
 // type-256 resources, "#<id>" template texts and decimal numbers in texts.
+#include "sheet/text_sources.h"
+
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/pool.h"
@@ -14,31 +16,34 @@ namespace uic {
 namespace {
 
 constexpr int kPoolBuffers = kTextPoolBuffers;
-constexpr UINT kFirstResourceTextId = 65537;
 constexpr WORD kTextResourceType = 256;
 constexpr int kHashTextLength = 16;
 
-WCHAR* poolBuffer(PageData* d, int n) {
+bool isDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+WCHAR* poolBuffer(PageData* d, int n) noexcept {
     if (d == nullptr || n < 0 || n >= kPoolBuffers) return nullptr;
     if (d->textPool == nullptr)
         d->textPool = static_cast<WCHAR*>(PoolAlloc(sizeof(WCHAR) * kTextBufferLength * kPoolBuffers));
     return d->textPool ? d->textPool + static_cast<SIZE_T>(n) * kTextBufferLength : nullptr;
 }
 
-void copyText(WCHAR* to, const WCHAR* from, SIZE_T units) {
+void copyText(WCHAR* to, const WCHAR* from, SIZE_T units) noexcept {
     const SIZE_T n = std::min<SIZE_T>(units, kTextBufferLength - 1);
     std::memcpy(to, from, n * sizeof(WCHAR));
     to[n] = 0;
 }
 
-SIZE_T boundedLength(const WCHAR* text, SIZE_T limit) {
+SIZE_T boundedLength(const WCHAR* text, SIZE_T limit) noexcept {
     SIZE_T n = 0;
     while (n < limit && text[n]) ++n;
     return n;
 }
 
 // A type-256 resource's UTF-16 text, cut at the buffer and at a terminator.
-bool resourceText(HINSTANCE instance, UINT id, WCHAR* to) {
+bool resourceText(HINSTANCE instance, UINT id, WCHAR* to) noexcept {
     HRSRC info = FindResourceW(instance, MAKEINTRESOURCEW(id & 0xffff), MAKEINTRESOURCEW(kTextResourceType));
     HGLOBAL loaded = info ? LoadResource(instance, info) : nullptr;
     const auto* text = loaded ? static_cast<const WCHAR*>(LockResource(loaded)) : nullptr;
@@ -48,15 +53,15 @@ bool resourceText(HINSTANCE instance, UINT id, WCHAR* to) {
 }
 
 // Only when the table block holding the id exists.
-bool tableText(HINSTANCE instance, UINT id, WCHAR* to) {
+bool tableText(HINSTANCE instance, UINT id, WCHAR* to) noexcept {
     if (FindResourceW(instance, MAKEINTRESOURCEW(id / 16 + 1), reinterpret_cast<LPCWSTR>(RT_STRING)) == nullptr)
         return false;
     return LoadStringW(instance, id, to, kTextBufferLength) > 0;
 }
 
-bool isDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
-
-}  // namespace
+bool sheetSourceText(HINSTANCE instance, UINT id, WCHAR* to) noexcept {
+    return id >= kFirstResourceTextId ? resourceText(instance, id, to) : tableText(instance, id, to);
+}
 
 LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noexcept {
     WCHAR* to = buffer >= 0 && buffer <= 2 ? poolBuffer(d, buffer) : nullptr;
@@ -67,8 +72,7 @@ LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noex
         return to;
     }
     if (id == 0) return to;
-    const bool found = id >= kFirstResourceTextId ? resourceText(instance, id, to) : tableText(instance, id, to);
-    if (!found) to[0] = 0;
+    if (!sheetSourceText(instance, id, to)) to[0] = 0;
     return to;
 }
 

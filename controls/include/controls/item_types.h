@@ -101,10 +101,17 @@ INT itemDraw(HWND page, const ItemDescription* item, PageData* data, INT control
              const DRAWITEMSTRUCT* draw) noexcept;
 INT itemLock(HWND page, const ItemDescription* item, PageData* data) noexcept;
 HBRUSH itemCtlColor(HWND page, const ItemDescription* item, PageData* data, HDC dc, UINT message) noexcept;
+// The tip of the item under the cursor: the host's IE_GETTIPTEXT answer
+// (above 0xFFFF a text, else a string id), then the type's getTipText, then
+// the item's tipTextId; string ids 1-65534 only. Null: no tip.
+LPCWSTR itemGetTipText(HWND page, const ItemDescription* item, PageData* data, INT controlId, POINT cursor) noexcept;
 INT itemKillActive(HWND page, const ItemDescription* item, PageData* data) noexcept;
 // ItemEvent codes 1-13; code 2 takes the event's value and data.
 LONG_PTR itemEventDefault(int code, HWND control, const ItemDescription* item, PageData* data, LONG_PTR value,
                           void* eventData, LONG_PTR result) noexcept;
+
+// Text of a tip's string id through the items' lookup; null outside 1-65534.
+LPCWSTR itemTipText(PageData* data, LONG id) noexcept;
 
 // The defaults themselves: the watch-list comparison and the lock.
 BOOL watchListDiffers(const ItemDescription* item, PageData* data) noexcept;

@@ -131,6 +131,15 @@ LONG differsFromWorking(PageData* d) noexcept;
 // A text of the sheet in pool buffer 0-2 (never null while the pool can be
 // had; "" for id 0 and a text not found).
 LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noexcept;
+// The items' text of an id in pool buffer 3 + slot (slot 0-2; buffer 6 is
+// its scratch): the sheet's override, else the host module's string, whose
+// number (after its first ",", or the whole text without one) names a
+// language string that replaces it, a prefix and its comma staying; 0 keeps
+// the host's text. An id the host lacks, or a null host, reads the language
+// module. Ids above 65536 are type-256 resources. The text stays valid until
+// the next lookup into the same slot of the sheet: a caller that keeps one
+// copies it. Null only when the pool cannot be had.
+LPCWSTR lookupSheetText(PageData* d, HINSTANCE host, HINSTANCE language, UINT id, int slot) noexcept;
 // A private-heap copy of a string table entry, kTextBufferLength units; the
 // caller frees it with PoolFree. Null when the string or the memory is
 // missing.

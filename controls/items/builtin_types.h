@@ -1,0 +1,32 @@
+// The handlers of the built-in item types that the type table's rows name.
+#pragma once
+
+#include "controls/item_types.h"
+
+namespace uic {
+
+// Types 0 and 3: a static text that follows the first of its entries whose
+// condition holds.
+INT conditionalTextUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT conditionalTextRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+void conditionalTextDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+
+// Types 5, 6 and 26-29: lists that store the value of the chosen line.
+INT listUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT listRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT listCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                INT thumbPosition) noexcept;
+INT listApply(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT listSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void listDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT listMeasureItem(HWND page, const ItemDescription* item, PageData* d, INT controlId,
+                    MEASUREITEMSTRUCT* measure) noexcept;
+INT listDrawItem(HWND page, const ItemDescription* item, PageData* d, INT controlId,
+                 const DRAWITEMSTRUCT* draw) noexcept;
+HBRUSH listCtlColor(HWND page, const ItemDescription* item, PageData* d, HDC dc, UINT message) noexcept;
+LPCWSTR listTipText(HWND page, const ItemDescription* item, PageData* d, INT controlId, POINT cursor) noexcept;
+LONG_PTR listLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+LONG_PTR listStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                        LONG_PTR result) noexcept;
+
+}  // namespace uic
