@@ -239,7 +239,9 @@ TEST_F(MenuTest, SystemMenuHoldsWhatTheStyleAllows) {
         std::vector<UINT> ids;
         for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
         EXPECT_EQ(ids, c.ids) << std::hex << c.style;
-        if (c.ids[0] == SC_RESTORE) EXPECT_EQ(GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+        if (c.ids[0] == SC_RESTORE) {
+            EXPECT_EQ(GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+        }
         EXPECT_EQ(GetSystemMenu(w, TRUE), nullptr);
         EXPECT_FALSE(IsMenu(menu));  // reverted: the copy is gone
         HMENU kept = GetSystemMenu(w, FALSE);
