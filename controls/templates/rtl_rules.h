@@ -25,6 +25,9 @@ private:
     bool first_ = true;
 };
 
+// In reading order a control's x is measured from the window's right edge.
+inline int mirroredX(int clientWidth, int x, int cx) { return clientWidth - cx - x; }
+
 // One rule: the type's change to a control of id `id` whose item has
 // control id `itemControl`.
 void applyRtlRule(LONG type, WORD id, LONG itemControl, DWORD& style, DWORD& exStyle);

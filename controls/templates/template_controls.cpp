@@ -71,7 +71,7 @@ void createControl(HWND window, const TemplateControl& c, HMODULE module, PageDa
         if (rtl.readingOrder()) {
             RECT client{};
             GetClientRect(window, &client);
-            at.x = client.right - at.cx - at.x;
+            at.x = mirroredX(client.right, at.x, at.cx);
             matcher.apply(c.id, style, exStyle);
         }
     }
