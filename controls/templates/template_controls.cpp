@@ -84,8 +84,13 @@ void createControl(HWND window, const TemplateControl& c, HMODULE module, PageDa
 
 INT CreateTemplateControls(HWND window, LPCWSTR name, HMODULE module, PageData* textSource,
                            const PageDescription* pageItems) noexcept {
+    return createControlsFromBytes(window, templateResource(module, name), module, textSource, pageItems);
+}
+
+INT createControlsFromBytes(HWND window, std::span<const BYTE> bytes, HMODULE module, PageData* textSource,
+                            const PageDescription* pageItems) noexcept {
     const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    const auto walk = walkTemplate(templateResource(module, name));
+    const auto walk = walkTemplate(bytes);
     if (!walk) return 0;
     if (walk->header.exStyle != 0)
         SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | static_cast<LONG>(walk->header.exStyle));

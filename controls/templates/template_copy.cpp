@@ -34,13 +34,17 @@ void writeCopy(BYTE* at, const TemplateHeader& h) {
 }  // namespace
 
 void LoadTemplateCopy(TemplateCopy* copy, HMODULE module, LPCWSTR name, INT track) noexcept {
+    copyTemplateBytes(copy, templateResource(module, name), track);
+}
+
+void copyTemplateBytes(TemplateCopy* copy, std::span<const BYTE> bytes, INT track) noexcept {
     if (copy == nullptr) return;
     *copy = TemplateCopy{};
-    const auto walk = walkTemplate(templateResource(module, name));
+    const auto walk = walkTemplate(bytes);
     if (!walk) return;
     const TemplateHeader& h = walk->header;
-    const SIZE_T bytes = kCopyHeaderBytes + h.menuClassTitle.size() + (h.hasFont ? 2 + h.face.size() : 0);
-    HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+    const SIZE_T size = kCopyHeaderBytes + h.menuClassTitle.size() + (h.hasFont ? 2 + h.face.size() : 0);
+    HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
     auto* at = memory ? static_cast<BYTE*>(GlobalLock(memory)) : nullptr;
     if (at == nullptr) {
         if (memory) GlobalFree(memory);

@@ -62,4 +62,13 @@ LPCWSTR templateClassName(WORD ordinal) noexcept;
 // found, loaded or locked.
 std::span<const BYTE> templateResource(HMODULE module, LPCWSTR name) noexcept;
 
+// The two operations over template bytes already in hand (the fuzz target
+// hands its own).
+struct TemplateCopy;
+struct PageData;
+struct PageDescription;
+void copyTemplateBytes(TemplateCopy* copy, std::span<const BYTE> bytes, INT track) noexcept;
+INT createControlsFromBytes(HWND window, std::span<const BYTE> bytes, HMODULE module, PageData* textSource,
+                            const PageDescription* pageItems) noexcept;
+
 }  // namespace uic
