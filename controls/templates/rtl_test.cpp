@@ -285,6 +285,33 @@ TEST_F(RtlPages, ReadingOrderMirrorsPositionsAndStylesByItem) {
     }
 }
 
+// The Hebrew library's texts on a reading-order page: right-aligned and
+// read right to left.
+TEST_F(RtlPages, HebrewTextsStandRightAndReadRightToLeft) {
+    std::vector<ItemDescription> list;
+    for (LONG id : {301, 302, 303, 304, 305, 306}) list.push_back(item(id == 305 ? 8 : 0, id));
+    PageDescription items{};
+    items.itemCount = static_cast<DWORD>(list.size());
+    items.items = list.data();
+    TemplateCopy copy;
+    HWND page = openCopy(self_, 300, copy);
+    ASSERT_NE(page, nullptr);
+    RtlState reading{0, 1, 5};
+    attach(frame_, &reading);
+    ASSERT_EQ(CreateTemplateControls(page, MAKEINTRESOURCEW(300), self_, nullptr, &items), 1);
+    HWND title = GetDlgItem(page, 301);
+    EXPECT_EQ(styleOf(title) & 0x1F, SS_RIGHT);
+    EXPECT_EQ(exStyleOf(title) & WS_EX_RTLREADING, WS_EX_RTLREADING);
+    RECT client, r;
+    GetClientRect(page, &client);
+    GetWindowRect(title, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_GT(r.left, client.right / 2) << "the first column stands at the right";
+    picture("reading-hebrew");
+    FreeTemplateCopy(&copy);
+    closePage();
+}
+
 TEST_F(RtlPages, LayoutMirroringChangesNoControlAndMarksThePage) {
     const PageDescription items = describe(1000);
     const auto ltr = build(1000, nullptr, &items);
