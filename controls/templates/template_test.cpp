@@ -193,7 +193,9 @@ TEST_F(Templates, EveryLibraryTemplateGetsExactlyItsControls) {
             EXPECT_EQ(style & WS_BORDER, 0u);
             const DWORD ex = static_cast<DWORD>(GetWindowLongW(made[i], GWL_EXSTYLE));
             EXPECT_EQ(ex & WS_EX_NOPARENTNOTIFY, WS_EX_NOPARENTNOTIFY);
-            if (item.style & WS_BORDER) EXPECT_EQ(ex & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+            if (item.style & WS_BORDER) {
+                EXPECT_EQ(ex & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+            }
             RECT expected{item.x, item.y, item.cx, item.cy};
             MapDialogRect(window, &expected);
             RECT r;
@@ -202,11 +204,16 @@ TEST_F(Templates, EveryLibraryTemplateGetsExactlyItsControls) {
             EXPECT_EQ(r.left, expected.left);
             EXPECT_EQ(r.top, expected.top);
             EXPECT_EQ(r.right - r.left, expected.right);
-            if (!combo) EXPECT_EQ(r.bottom - r.top, expected.bottom);
+            if (!combo) {
+                EXPECT_EQ(r.bottom - r.top, expected.bottom);
+            }
             const bool textual = item.windowClass.isOrdinal && item.windowClass.ordinal != 0x84;
-            if (textual && item.windowClass.ordinal != 0x85) EXPECT_EQ(windowText(made[i]), resolved(library_, item.title));
-            if (item.windowClass.isOrdinal && item.windowClass.ordinal != 0x84)  // nor the stand-ins nor bars keep a font
+            if (textual && item.windowClass.ordinal != 0x85) {
+                EXPECT_EQ(windowText(made[i]), resolved(library_, item.title));
+            }
+            if (item.windowClass.isOrdinal && item.windowClass.ordinal != 0x84) {  // nor the stand-ins nor bars keep a font
                 EXPECT_EQ(SendMessageW(made[i], WM_GETFONT, 0, 0), SendMessageW(window, WM_GETFONT, 0, 0));
+            }
         }
         show();
         EXPECT_TRUE(dx::saveWindowPng(frame_, (pictureDir() / ("controls-template-" + std::to_string(id) + ".png")).string()));
@@ -226,8 +233,12 @@ TEST_F(Templates, EveryTruncationIsMissingOrWithinItsBytes) {
             std::vector<BYTE> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
             cut.shrink_to_fit();
             const auto walk = walkTemplate(cut);
-            if (walk) EXPECT_EQ(walk->controls.size(), walk->header.itemCount) << id << " cut at " << n;
-            if (walk) EXPECT_GE(n + 0, whole.size() - 3) << id << " cut at " << n << " read as whole";
+            if (walk) {
+                EXPECT_EQ(walk->controls.size(), walk->header.itemCount) << id << " cut at " << n;
+            }
+            if (walk) {
+                EXPECT_GE(n + 0, whole.size() - 3) << id << " cut at " << n << " read as whole";
+            }
         }
     }
 }

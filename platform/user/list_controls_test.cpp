@@ -485,8 +485,11 @@ TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {
         RECT r, field;
         GetWindowRect(edit, &r);
         GetWindowRect(combo, &field);
-        if (ex) EXPECT_GE(r.left - field.left, bar) << "the button is left of the text";
-        else EXPECT_LE(r.right, field.right - bar);
+        if (ex) {
+            EXPECT_GE(r.left - field.left, bar) << "the button is left of the text";
+        } else {
+            EXPECT_LE(r.right, field.right - bar);
+        }
         DestroyWindow(combo);
     }
     HWND list = CreateWindowExW(WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS,
