@@ -147,6 +147,8 @@ TEST_F(Templates, ReferencesResolveOverridesFirstAndOtherHashTextsStay) {
     SetPropW(frame, reinterpret_cast<LPCWSTR>(kPageDataProperty), sheet.data());
     ASSERT_EQ(uiAddTextOverride(frame, 7006, u"Overridden"), 1);
     EXPECT_EQ(CreateTemplateControls(frame, MAKEINTRESOURCEW(300), self_, sheet.data(), nullptr), 1);
+    EXPECT_EQ(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_CONTEXTHELP, static_cast<LONG>(WS_EX_CONTEXTHELP))
+        << "the header's extended style joins the window's";
     EXPECT_EQ(windowText(GetDlgItem(frame, 301)), u"Overridden");
     EXPECT_EQ(windowText(GetDlgItem(frame, 302)), u"#");
     EXPECT_EQ(windowText(GetDlgItem(frame, 303)), u"#A");
