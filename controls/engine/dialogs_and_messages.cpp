@@ -1,5 +1,6 @@
 // The host's triggered dialogs, at most one per call, and its condition
 // messages.
+#include "controls/dialog_templates.h"
 #include "controls/item_engine.h"
 #include "controls/sheet_services.h"
 
@@ -10,16 +11,7 @@
 namespace uic {
 namespace {
 
-// The template as the resources hold it, until the sheet prepares its own.
-const DLGTEMPLATE* resourceTemplate(PageData* d, LONG templateId) noexcept {
-    const WORD id = static_cast<WORD>(templateId);
-    HRSRC found = FindResourceW(d->resourceInstance, MAKEINTRESOURCEW(id), RT_DIALOG);
-    HGLOBAL loaded = found ? LoadResource(d->resourceInstance, found) : nullptr;
-    return loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
-}
-void keepResource(const DLGTEMPLATE*) noexcept {}
-
-DialogRunner runner{&resourceTemplate, &keepResource, nullptr};
+DialogRunner runner{&loadDialogTemplateCopy, &freeDialogTemplateCopy, nullptr};
 
 void runDialog(PageData* d, const PageDescription& trigger) {
     const DLGTEMPLATE* prepared = runner.loadTemplate ? runner.loadTemplate(d, trigger.templateId) : nullptr;

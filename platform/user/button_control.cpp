@@ -219,6 +219,8 @@ void paintGroup(HWND hwnd, const ControlPaint& paint) {
     if (text.empty()) return;
     RECT label{r.left + 8, r.top, r.right - 8, r.top + tm.tmHeight};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
+    // BS_RIGHT alone puts the label at the frame's right end.
+    if ((styleOf(hwnd) & BS_CENTER) == BS_RIGHT) OffsetRect(&label, r.right - 8 - label.right, 0);
     label.right = std::min(label.right + 4, r.right - 4);
     label.left -= 2;
     if (paint.background()) FillRect(dc, &label, paint.background());

@@ -68,16 +68,21 @@ RECT fieldRect(HWND hwnd, const ComboState& s) {
     r.bottom = std::min(r.bottom, static_cast<LONG>(s.fieldHeight));
     return r;
 }
+// WS_EX_LEFTSCROLLBAR puts the button at the field's left end, as a
+// right-to-left layout wants it.
+bool buttonOnLeft(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0; }
 RECT buttonRect(HWND hwnd, const ComboState& s) {
     RECT f = fieldRect(hwnd, s);
     InflateRect(&f, -2, -2);
     if (kind(hwnd) == CBS_SIMPLE) return RECT{f.right, f.top, f.right, f.bottom};
+    if (buttonOnLeft(hwnd)) return RECT{f.left, f.top, f.left + buttonWidth(), f.bottom};
     return RECT{f.right - buttonWidth(), f.top, f.right, f.bottom};
 }
 RECT textRect(HWND hwnd, const ComboState& s) {
     RECT f = fieldRect(hwnd, s);
     InflateRect(&f, -2, -2);
-    f.right = buttonRect(hwnd, s).left;
+    if (kind(hwnd) != CBS_SIMPLE && buttonOnLeft(hwnd)) f.left = buttonRect(hwnd, s).right;
+    else f.right = buttonRect(hwnd, s).left;
     return f;
 }
 
@@ -258,8 +263,10 @@ void paintField(HWND hwnd, ComboState& s, const ControlPaint& paint) {
     if (index >= 0) {
         std::u16string label = itemText(s, index);
         RECT inside = band;
-        inside.left += 2;
-        DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &inside, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+        InflateRect(&inside, -2, 0);
+        const bool right = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
+        DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &inside,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT));
     }
     if (highlighted) DrawFocusRect(dc, &band);
 }

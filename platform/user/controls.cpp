@@ -59,6 +59,8 @@ ControlPaint::~ControlPaint() {
 }
 
 void ControlPaint::text(const std::u16string& text, RECT r, UINT format) const {
+    // A control marked for right-to-left reading orders its text so.
+    if (GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_RTLREADING) format |= DT_RTLREADING;
     if (enabled_) {
         DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, format);
         return;

@@ -48,7 +48,8 @@ public:
     HBRUSH background() const { return brush_; }
     const RECT& client() const { return client_; }
     bool enabled() const { return enabled_; }
-    // The control's text in the rectangle: grey and embossed when the control is disabled.
+    // The control's text in the rectangle: grey and embossed when the control
+    // is disabled, in right-to-left reading order under WS_EX_RTLREADING.
     void text(const std::u16string& text, RECT r, UINT format) const;
 
 private:

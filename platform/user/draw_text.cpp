@@ -1,5 +1,6 @@
 // DrawTextW: text laid out in a rectangle, line by line: mnemonic prefixes,
 // tab stops, word breaks, ellipses, alignment and clipping.
+#include "bidi_order.h"
 #include "paint_tools.h"
 
 #include "dx/text.h"
@@ -251,6 +252,8 @@ DX_API int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
         UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
         const RECT* clip = (format & DT_NOCLIP) ? nullptr : &r;
         int y = firstLineY(layout, r);
+        if (format & DT_RTLREADING)
+            for (Line& line : lines) line.text = displayOrderRtl(line.text, &line.mnemonic);
         for (const Line& line : lines) {
             int x = lineX(layout, r, line);
             if (!(format & DT_PREFIXONLY)) layout.draw(x, y, clip, line.text);

@@ -206,6 +206,29 @@ TEST(WindowDrawing, TextIsPlacedAsItsFormatSays) {
     EXPECT_GT(canvas.ink().right, 30);
 }
 
+// DT_RTLREADING draws a line in the order the Unicode bidirectional
+// algorithm gives a right-to-left paragraph: Hebrew runs reversed, a Latin
+// run kept, the runs from right to left.
+TEST(WindowDrawing, RightToLeftReadingOrdersALineByTheBidiAlgorithm) {
+    struct Case {
+        const char16_t* logical;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"\u05D0\u05D1\u05D2", u"\u05D2\u05D1\u05D0"},
+        {u"abc \u05D0\u05D1\u05D2", u"\u05D2\u05D1\u05D0 abc"},
+        {u"Latin only", u"Latin only"},
+    };
+    for (const Case& c : cases) {
+        Canvas rtl(200, 20), plain(200, 20);
+        RECT r{0, 0, 200, 20};
+        DrawTextW(rtl.dc(), c.logical, -1, &r, DT_SINGLELINE | DT_RTLREADING);
+        DrawTextW(plain.dc(), c.shown, -1, &r, DT_SINGLELINE);
+        EXPECT_EQ(rtl.copy(), plain.copy()) << std::string(c.logical, c.logical + 3).size();
+        EXPECT_FALSE(IsRectEmpty(&(r = rtl.ink())));
+    }
+}
+
 TEST(WindowDrawing, TheMnemonicIsUnderlinedUnlessHidden) {
     Canvas canvas(100, 30);
     TEXTMETRICW tm = canvas.metrics();

@@ -472,6 +472,34 @@ TEST_F(Controls, DroppedListOpensPicksAndCloses) {
     EXPECT_EQ(take(), (std::vector<std::string>{"command 402 9", "command 402 8", "command 402 1"})) << "CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE";
 }
 
+// A right-to-left field: WS_EX_LEFTSCROLLBAR puts the button at the left,
+// the text (and a drop-down's edit control) beside it on the right.
+TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {
+    open();
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    for (DWORD ex : {0u, static_cast<DWORD>(WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT)}) {
+        HWND combo = CreateWindowExW(ex, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 150, 120, 100, dialog,
+                                     nullptr, nullptr, nullptr);
+        HWND edit = GetWindow(combo, GW_CHILD);
+        ASSERT_NE(edit, nullptr);
+        RECT r, field;
+        GetWindowRect(edit, &r);
+        GetWindowRect(combo, &field);
+        if (ex) {
+            EXPECT_GE(r.left - field.left, bar) << "the button is left of the text";
+        } else {
+            EXPECT_LE(r.right, field.right - bar);
+        }
+        DestroyWindow(combo);
+    }
+    HWND list = CreateWindowExW(WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS,
+                                150, 185, 120, 100, dialog, nullptr, nullptr, nullptr);
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Derecha"));
+    SendMessageW(list, CB_SETCURSEL, 0, 0);
+    UpdateWindow(dialog);
+    save(dialog, "controls_dialog_combo_left_button.png");
+}
+
 TEST_F(Controls, ComboBoxKeysOpenMoveAndCancel) {
     open();
     add(402, CB_ADDSTRING, {u"Portrait", u"Landscape", u"Rotated"});

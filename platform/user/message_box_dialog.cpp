@@ -87,10 +87,11 @@ public:
     void align() {
         while (bytes.size() % 4) bytes.push_back(0);
     }
-    void item(DWORD style, RECT r, WORD id, WORD classOrdinal, std::u16string_view title, WORD titleOrdinal = 0) {
+    void item(DWORD style, RECT r, WORD id, WORD classOrdinal, std::u16string_view title, WORD titleOrdinal = 0,
+              DWORD exStyle = 0) {
         align();
         dword(style | WS_CHILD | WS_VISIBLE);
-        dword(0);
+        dword(exStyle);
         word(static_cast<WORD>(r.left));
         word(static_cast<WORD>(r.top));
         word(static_cast<WORD>(r.right - r.left));
@@ -181,7 +182,10 @@ std::vector<BYTE> boxTemplate(const Box& box, std::u16string_view text, std::u16
     t.text(kFace);
     if (icon) t.item(SS_ICON, RECT{kMargin, kMargin + (content - iconHeight) / 2, kMargin + iconWidth, kMargin + (content + iconHeight) / 2}, kIconId, 0x82, {}, icon);
     DWORD textStyle = SS_NOPREFIX | WS_GROUP | ((box.type & MB_RIGHT) ? SS_RIGHT : SS_LEFT);
-    t.item(textStyle, RECT{textLeft, textTop, textLeft + textWidth, textTop + textHeight}, kTextId, 0x82, text);
+    // MB_RTLREADING: the text reads right to left.
+    const DWORD textExStyle = (box.type & MB_RTLREADING) ? WS_EX_RTLREADING : 0;
+    t.item(textStyle, RECT{textLeft, textTop, textLeft + textWidth, textTop + textHeight}, kTextId, 0x82, text, 0,
+           textExStyle);
     int x = (width - row) / 2;
     for (size_t i = 0; i < box.buttons.size(); ++i) {
         INT id = box.buttons[i];

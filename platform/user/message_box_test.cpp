@@ -279,6 +279,25 @@ TEST_F(MessageBoxes, ACbtHookSeesTheBoxMadeAndSubclassesIt) {
     EXPECT_EQ(HookedBox::heard.back(), static_cast<UINT>(WM_DESTROY));
 }
 
+// MB_RIGHT aligns the text right, MB_RTLREADING orders it right to left.
+TEST_F(MessageBoxes, RightToLeftFlagsAlignAndOrderTheText) {
+    for (UINT flags : {0u, static_cast<UINT>(MB_RIGHT), static_cast<UINT>(MB_RIGHT | MB_RTLREADING)}) {
+        DWORD style = 0, exStyle = 0;
+        whenShown([&](HWND box) {
+            HWND text = GetDlgItem(box, 0xFFFF);
+            style = static_cast<DWORD>(GetWindowLongW(text, GWL_STYLE));
+            exStyle = static_cast<DWORD>(GetWindowLongW(text, GWL_EXSTYLE));
+            if (flags == (MB_RIGHT | MB_RTLREADING)) {
+                UpdateWindow(box);
+                EXPECT_TRUE(dx::saveWindowPng(box, (dx::user::test::outputDir() / "message_box_rtl.png").string()));
+            }
+        });
+        MessageBoxW(nullptr, u"\u05D4\u05D3\u05D9\u05E1\u05E7 \u05DE\u05DC\u05D0 (disk full).", u"Form Overlay", MB_OK | flags);
+        EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>((flags & MB_RIGHT) ? SS_RIGHT : SS_LEFT)) << flags;
+        EXPECT_EQ(exStyle & WS_EX_RTLREADING, static_cast<DWORD>((flags & MB_RTLREADING) ? WS_EX_RTLREADING : 0)) << flags;
+    }
+}
+
 TEST_F(MessageBoxes, APictureShowsTheBox) {
     using dx::user::test::placeOf;
     using dx::user::test::surfacePixels;
