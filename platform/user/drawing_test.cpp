@@ -224,7 +224,7 @@ TEST(WindowDrawing, RightToLeftReadingOrdersALineByTheBidiAlgorithm) {
         RECT r{0, 0, 200, 20};
         DrawTextW(rtl.dc(), c.logical, -1, &r, DT_SINGLELINE | DT_RTLREADING);
         DrawTextW(plain.dc(), c.shown, -1, &r, DT_SINGLELINE);
-        EXPECT_EQ(rtl.copy(), plain.copy()) << std::string(c.logical, c.logical + 3).size();
+        EXPECT_EQ(rtl.pixels(), plain.pixels()) << std::string(c.logical, c.logical + 3).size();
         EXPECT_FALSE(IsRectEmpty(&(r = rtl.ink())));
     }
 }
