@@ -55,7 +55,7 @@ TEST_P(TemporaryOwners, TheNextJobRemovesOnlyWhatEndedProcessesOwned) {
     ASSERT_FALSE(path.empty());
     // The dead owner hands the item to the living one before it ends, as
     // the application hands its journal to the player.
-    if (c.deadOwner)
+    if (c.deadOwner) {
         ASSERT_EQ(dxtest::runInChild([&] {
                       if (!dx::markTemporaryOwner(path, GetCurrentProcessId())) return 1;
                       if (c.livingOwner && !dx::markTemporaryOwner(path, static_cast<DWORD>(getppid()))) return 2;
@@ -63,15 +63,18 @@ TEST_P(TemporaryOwners, TheNextJobRemovesOnlyWhatEndedProcessesOwned) {
                       return 0;
                   }),
                   0);
-    else if (c.livingOwner)
+    } else if (c.livingOwner) {
         ASSERT_TRUE(dx::markTemporaryOwner(path, GetCurrentProcessId()));
+    }
     // An unrelated file of the folder is never touched.
     makeFile(temp / "other.txt");
 
     EXPECT_EQ(dx::removeAbandonedTemporaries(windowsPath(temp)), c.kept ? 0 : 1);
     EXPECT_EQ(fs::exists(item), c.kept);
     EXPECT_TRUE(fs::exists(temp / "other.txt"));
-    if (!c.kept) EXPECT_EQ(marksOf(temp), 0u);
+    if (!c.kept) {
+        EXPECT_EQ(marksOf(temp), 0u);
+    }
     if (c.livingOwner) {
         dx::dropTemporaryOwner(path, 0);
         EXPECT_EQ(marksOf(temp), 0u);
