@@ -142,16 +142,6 @@ bool hasFrame(const Window& window) {
            window.client.bottom != window.rect.bottom - window.rect.top;
 }
 
-RECT screenRectOf(const Window& window) {
-    RECT r = window.rect;
-    if (!isChildWindow(window)) return r;
-    auto parent = windowOf(window.parent);
-    if (!parent) return r;
-    POINT origin = clientOrigin(*parent);
-    OffsetRect(&r, origin.x, origin.y);
-    return r;
-}
-
 void paintWindowTree(HWND hwnd, bool evenHidden) {
     std::vector<HWND> children;
     bool pending, frame;

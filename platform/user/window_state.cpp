@@ -77,16 +77,30 @@ std::vector<HWND>& siblingsOf(const Window& window) {
     return state().topLevel;
 }
 
-POINT clientOrigin(const Window& window) {
-    POINT origin{window.rect.left + window.client.left, window.rect.top + window.client.top};
-    for (HWND up = window.parent; up;) {
-        auto parent = windowOf(up);
-        if (!parent) break;
-        origin.x += parent->rect.left + parent->client.left;
-        origin.y += parent->rect.top + parent->client.top;
-        up = parent->parent;
+bool isMirrored(const Window& window) { return (window.exStyle & WS_EX_LAYOUTRTL) != 0; }
+
+LONG clientWidth(const Window& window) { return window.client.right - window.client.left; }
+
+// A child's rectangle is kept as the application gave it, in its parent's
+// client coordinates; a mirrored parent's client x runs from its right edge,
+// so the child's place on the screen is found from that edge.
+RECT screenRectOf(const Window& window) {
+    RECT r = window.rect;
+    if (!isChildWindow(window)) return r;
+    auto parent = windowOf(window.parent);
+    if (!parent) return r;
+    POINT origin = clientOrigin(*parent);
+    if (isMirrored(*parent)) {
+        LONG right = origin.x + clientWidth(*parent);
+        return RECT{right - r.right, origin.y + r.top, right - r.left, origin.y + r.bottom};
     }
-    return origin;
+    OffsetRect(&r, origin.x, origin.y);
+    return r;
+}
+
+POINT clientOrigin(const Window& window) {
+    RECT r = screenRectOf(window);
+    return POINT{r.left + window.client.left, r.top + window.client.top};
 }
 
 std::shared_ptr<Window> rootOf(std::shared_ptr<Window> window) {

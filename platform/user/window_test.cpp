@@ -442,6 +442,52 @@ TEST_F(Windows, PositionsZOrderAndDeferredMoves) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DWP_HANDLE));
 }
 
+// A mirrored window's client x runs from its right edge: its children sit
+// mirrored on the screen, points map through that edge, a two-point rectangle
+// stays ordered, and its children are mirrored too unless it forbids that.
+TEST_F(Windows, AMirroredWindowPlacesAndMapsFromItsRightEdge) {
+    auto made2 = [&](DWORD ex, DWORD style, HWND parent, RECT r) {
+        HWND w = CreateWindowExW(ex, u"recorder", u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                                 nullptr, kInstance, nullptr);
+        EXPECT_NE(w, nullptr);
+        made.push_back(w);
+        return w;
+    };
+    HWND top = made2(WS_EX_LAYOUTRTL, WS_POPUP | WS_VISIBLE, nullptr, {100, 100, 400, 300});
+    HWND child = made2(0, WS_CHILD | WS_VISIBLE, top, {10, 20, 60, 40});
+    EXPECT_TRUE(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);  // inherited
+    RECT r;
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 400 - 60);
+    EXPECT_EQ(r.right, 400 - 10);
+    EXPECT_EQ(r.top, 120);
+    POINT pt{10, 5};
+    ClientToScreen(top, &pt);
+    EXPECT_EQ(pt.x, 390);
+    EXPECT_EQ(pt.y, 105);
+    ScreenToClient(top, &pt);
+    EXPECT_EQ(pt.x, 10);
+    POINT corners[2] = {{0, 0}, {50, 20}};  // the child's client rectangle
+    MapWindowPoints(child, nullptr, corners, 2);
+    EXPECT_EQ(corners[0].x, 340);  // mirrored twice over the screen: still left to right
+    EXPECT_EQ(corners[1].x, 390);
+    POINT inTop[2] = {{0, 0}, {50, 20}};
+    MapWindowPoints(child, top, inTop, 2);  // both mirrored: the child's place as given
+    EXPECT_EQ(inTop[0].x, 10);
+    EXPECT_EQ(inTop[1].x, 60);
+    EXPECT_EQ(WindowFromPoint(POINT{345, 125}), child);
+    EXPECT_NE(WindowFromPoint(POINT{115, 125}), child);
+    HWND plain = made2(WS_EX_NOINHERITLAYOUT, WS_CHILD | WS_VISIBLE, child, {0, 0, 5, 5});
+    HWND below = made2(0, WS_CHILD, plain, {0, 0, 2, 2});
+    EXPECT_TRUE(GetWindowLongW(plain, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    EXPECT_FALSE(GetWindowLongW(below, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    HWND unmirrored = made2(0, WS_POPUP, nullptr, {100, 100, 400, 300});
+    HWND ltrChild = made2(0, WS_CHILD, unmirrored, {10, 20, 60, 40});
+    EXPECT_FALSE(GetWindowLongW(ltrChild, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    GetWindowRect(ltrChild, &r);
+    EXPECT_EQ(r.left, 110);
+}
+
 TEST_F(Windows, FocusAndCaptureTellTheWindowsTheyLeave) {
     HWND top = make(WS_POPUP | WS_VISIBLE);
     HWND a = make(WS_CHILD | WS_VISIBLE, top, 1);
