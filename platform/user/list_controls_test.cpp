@@ -500,6 +500,51 @@ TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {
     save(dialog, "controls_dialog_combo_left_button.png");
 }
 
+// The mean x of a control's dark (text) pixels, from its left edge, as a
+// share of its width; -1 when nothing dark is drawn.
+double inkCentre(HWND dialog, HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    HDC dc = GetDC(dialog);
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 2; x < r.right - 2; ++x)
+            if (COLORREF c = GetPixel(dc, x, y); (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60) {
+                sum += x - r.left;
+                ++n;
+            }
+    ReleaseDC(dialog, dc);
+    return n ? sum / n / (r.right - r.left) : -1;
+}
+
+// WS_EX_RIGHT sets the text of a static, an edit field and a list box's
+// items against the right edge, as a right-to-left language lays them out.
+TEST_F(Controls, RightExtendedStyleSetsTextAgainstTheRightEdge) {
+    open();
+    for (const char16_t* cls : {u"ListBox", u"Static", u"Edit"})
+        for (DWORD ex : {0u, static_cast<DWORD>(WS_EX_RIGHT)}) {
+            HWND c = CreateWindowExW(ex, cls, u"Derecha", WS_CHILD | WS_VISIBLE, 10, 214, 180, 28, dialog, nullptr, nullptr, nullptr);
+            ASSERT_NE(c, nullptr);
+            SendMessageW(c, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
+            if (std::u16string_view(cls) == u"ListBox") SendMessageW(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Derecha"));
+            UpdateWindow(dialog);
+            UpdateWindow(c);
+            if (ex && std::u16string_view(cls) == u"ListBox") save(dialog, "controls_dialog_right_list.png");
+            const double centre = inkCentre(dialog, c);
+            SCOPED_TRACE(testing::Message() << std::string(cls, cls + std::char_traits<char16_t>::length(cls)) << " " << ex);
+            ASSERT_GT(centre, 0);
+            if (ex) {
+                EXPECT_GT(centre, 0.6);
+            } else {
+                EXPECT_LT(centre, 0.4);
+            }
+            DestroyWindow(c);
+            UpdateWindow(dialog);
+        }
+}
+
 TEST_F(Controls, ComboBoxKeysOpenMoveAndCancel) {
     open();
     add(402, CB_ADDSTRING, {u"Portrait", u"Landscape", u"Rotated"});
