@@ -477,6 +477,15 @@ TEST_F(Windows, AMirroredWindowPlacesAndMapsFromItsRightEdge) {
     EXPECT_EQ(inTop[1].x, 60);
     EXPECT_EQ(WindowFromPoint(POINT{345, 125}), child);
     EXPECT_NE(WindowFromPoint(POINT{115, 125}), child);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    INPUT click[] = {dx::user::test::mouseInput({345, 125}, MOUSEEVENTF_LEFTDOWN),
+                     dx::user::test::mouseInput({345, 125}, MOUSEEVENTF_LEFTUP)};
+    ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PeekMessageW(&msg, child, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(static_cast<short>(LOWORD(msg.lParam)), 45) << "the mouse's client x runs from the right edge too";
+    EXPECT_EQ(static_cast<short>(HIWORD(msg.lParam)), 5);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     HWND plain = made2(WS_EX_NOINHERITLAYOUT, WS_CHILD | WS_VISIBLE, child, {0, 0, 5, 5});
     HWND below = made2(0, WS_CHILD, plain, {0, 0, 2, 2});
     EXPECT_TRUE(GetWindowLongW(plain, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
