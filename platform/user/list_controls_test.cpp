@@ -393,6 +393,30 @@ TEST_F(Controls, ListBoxScrollsByItsOwnBar) {
     save(dialog, "controls_dialog_scrolled_list.png");
 }
 
+// WS_EX_LEFTSCROLLBAR: the list's vertical bar stands left of its items,
+// and its arrows work there.
+TEST_F(Controls, LeftScrollBarStyleMovesTheListsBarToItsLeft) {
+    open();
+    for (int i = 0; i < 12; ++i) send(401, LB_ADDSTRING, 0, text(u"Papel"));
+    HWND list = item(401);
+    SetWindowLongW(list, GWL_EXSTYLE, GetWindowLongW(list, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT);
+    SetWindowPos(list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT client, window;
+    GetClientRect(list, &client);
+    GetWindowRect(list, &window);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_GE(origin.x - window.left, bar);
+    EXPECT_LT(window.right - (origin.x + client.right), bar);
+    POINT arrow = at(list, -8, client.bottom - 4);
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELONG(arrow.x, arrow.y)), HTVSCROLL);
+    click(arrow);
+    EXPECT_EQ(send(401, LB_GETTOPINDEX), 1);
+    UpdateWindow(dialog);
+    save(dialog, "controls_dialog_left_bar_list.png");
+}
+
 // --- COMBOBOX ---
 
 TEST_F(Controls, ComboBoxAnswersItsMessages) {
