@@ -196,7 +196,8 @@ void invalidateWindow(Window& window, const RECT* rect, bool erase, bool childre
         auto child = windowOf(hwnd);
         if (!child) continue;
         RECT inChild = area;
-        OffsetRect(&inChild, -(child->rect.left + child->client.left), -(child->rect.top + child->client.top));
+        const RECT place = inClientPixels(window, child->rect);
+        OffsetRect(&inChild, -(place.left + child->client.left), -(place.top + child->client.top));
         invalidateWindow(*child, &inChild, erase, true);
     }
     for (auto& [value, queue] : state().queues)

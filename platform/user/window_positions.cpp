@@ -162,7 +162,7 @@ DX_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         // of them draw it again, or the old pixels stay.
         if (window && (hidden || moved || sized) && isChildWindow(*window))
             if (auto parent = windowOf(window->parent)) {
-                RECT parentArea = oldRect;
+                RECT parentArea = inClientPixels(*parent, oldRect);
                 invalidateWindow(*parent, &parentArea, true, true);
             }
     }

@@ -90,12 +90,15 @@ RECT screenRectOf(const Window& window) {
     auto parent = windowOf(window.parent);
     if (!parent) return r;
     POINT origin = clientOrigin(*parent);
-    if (isMirrored(*parent)) {
-        LONG right = origin.x + clientWidth(*parent);
-        return RECT{right - r.right, origin.y + r.top, right - r.left, origin.y + r.bottom};
-    }
+    r = inClientPixels(*parent, r);
     OffsetRect(&r, origin.x, origin.y);
     return r;
+}
+
+RECT inClientPixels(const Window& window, RECT r) {
+    if (!isMirrored(window)) return r;
+    const LONG width = clientWidth(window);
+    return RECT{width - r.right, r.top, width - r.left, r.bottom};
 }
 
 POINT clientOrigin(const Window& window) {

@@ -486,6 +486,12 @@ TEST_F(Windows, AMirroredWindowPlacesAndMapsFromItsRightEdge) {
     EXPECT_EQ(static_cast<short>(LOWORD(msg.lParam)), 45) << "the mouse's client x runs from the right edge too";
     EXPECT_EQ(static_cast<short>(HIWORD(msg.lParam)), 5);
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    ValidateRect(top, nullptr);
+    SetWindowPos(child, nullptr, 100, 20, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    RECT left{};
+    GetUpdateRect(top, &left, FALSE);
+    EXPECT_EQ(left.left, 300 - 60) << "the place the child left is drawn again where it was on the screen";
+    EXPECT_EQ(left.right, 300 - 10);
     HWND plain = made2(WS_EX_NOINHERITLAYOUT, WS_CHILD | WS_VISIBLE, child, {0, 0, 5, 5});
     HWND below = made2(0, WS_CHILD, plain, {0, 0, 2, 2});
     EXPECT_TRUE(GetWindowLongW(plain, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
