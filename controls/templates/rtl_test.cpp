@@ -320,12 +320,24 @@ TEST_F(RtlPages, LayoutMirroringChangesNoControlAndMarksThePage) {
     HWND page = nullptr;
     const auto rtl = build(1000, &mirrored, &items, &page);
     EXPECT_EQ(exStyleOf(page) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), WS_EX_LAYOUTRTL);
+    RECT pageOnScreen;
+    GetWindowRect(page, &pageOnScreen);
     for (const auto& [control, shot] : ltr) {
         const Shot& r = rtl.at(control);
-        EXPECT_EQ(r.style, shot.style) << control;
-        EXPECT_EQ(r.exStyle, shot.exStyle) << control;
-        EXPECT_TRUE(EqualRect(&r.rect, &shot.rect)) << control;
+        SCOPED_TRACE(testing::Message() << control);
+        EXPECT_EQ(r.style, shot.style);
+        // The window system hands the page's mirroring down to its controls;
+        // the core itself adds nothing to them.
+        EXPECT_EQ(r.exStyle, shot.exStyle | WS_EX_LAYOUTRTL);
+        EXPECT_TRUE(EqualRect(&r.rect, &shot.rect)) << "the page's own coordinates are unchanged";
+        RECT onScreen;
+        GetWindowRect(GetDlgItem(page, control), &onScreen);
+        EXPECT_EQ(onScreen.left - pageOnScreen.left, (pageOnScreen.right - pageOnScreen.left) - shot.rect.right)
+            << "mirrored about the page";
+        EXPECT_EQ(onScreen.right - onScreen.left, shot.rect.right - shot.rect.left);
+        EXPECT_EQ(onScreen.top - pageOnScreen.top, shot.rect.top);
     }
+    picture("mirrored-1000");
     closePage();
 }
 

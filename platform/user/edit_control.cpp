@@ -137,7 +137,8 @@ int textLeft(HWND hwnd, EditState& s, HDC dc, const RECT& r, const std::u16strin
     if (whole <= width) {
         s.scroll = 0;
         if (style & ES_CENTER) return r.left + kMargin + (width - whole) / 2;
-        if (style & ES_RIGHT) return r.right - kMargin - whole;
+        // WS_EX_RIGHT: a right-to-left field's text stands at its right end.
+        if ((style & ES_RIGHT) || (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_RIGHT)) return r.right - kMargin - whole;
         return r.left + kMargin;
     }
     int caret = extent(dc, std::u16string_view(shown).substr(0, s.caret));

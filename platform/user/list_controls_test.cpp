@@ -393,6 +393,30 @@ TEST_F(Controls, ListBoxScrollsByItsOwnBar) {
     save(dialog, "controls_dialog_scrolled_list.png");
 }
 
+// WS_EX_LEFTSCROLLBAR: the list's vertical bar stands left of its items,
+// and its arrows work there.
+TEST_F(Controls, LeftScrollBarStyleMovesTheListsBarToItsLeft) {
+    open();
+    for (int i = 0; i < 12; ++i) send(401, LB_ADDSTRING, 0, text(u"Papel"));
+    HWND list = item(401);
+    SetWindowLongW(list, GWL_EXSTYLE, GetWindowLongW(list, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT);
+    SetWindowPos(list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT client, window;
+    GetClientRect(list, &client);
+    GetWindowRect(list, &window);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_GE(origin.x - window.left, bar);
+    EXPECT_LT(window.right - (origin.x + client.right), bar);
+    POINT arrow = at(list, -8, client.bottom - 4);
+    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELONG(arrow.x, arrow.y)), HTVSCROLL);
+    click(arrow);
+    EXPECT_EQ(send(401, LB_GETTOPINDEX), 1);
+    UpdateWindow(dialog);
+    save(dialog, "controls_dialog_left_bar_list.png");
+}
+
 // --- COMBOBOX ---
 
 TEST_F(Controls, ComboBoxAnswersItsMessages) {
@@ -498,6 +522,51 @@ TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {
     SendMessageW(list, CB_SETCURSEL, 0, 0);
     UpdateWindow(dialog);
     save(dialog, "controls_dialog_combo_left_button.png");
+}
+
+// The mean x of a control's dark (text) pixels, from its left edge, as a
+// share of its width; -1 when nothing dark is drawn.
+double inkCentre(HWND dialog, HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    HDC dc = GetDC(dialog);
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 2; x < r.right - 2; ++x)
+            if (COLORREF c = GetPixel(dc, x, y); (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60) {
+                sum += x - r.left;
+                ++n;
+            }
+    ReleaseDC(dialog, dc);
+    return n ? sum / n / (r.right - r.left) : -1;
+}
+
+// WS_EX_RIGHT sets the text of a static, an edit field and a list box's
+// items against the right edge, as a right-to-left language lays them out.
+TEST_F(Controls, RightExtendedStyleSetsTextAgainstTheRightEdge) {
+    open();
+    for (const char16_t* cls : {u"ListBox", u"Static", u"Edit"})
+        for (DWORD ex : {0u, static_cast<DWORD>(WS_EX_RIGHT)}) {
+            HWND c = CreateWindowExW(ex, cls, u"Derecha", WS_CHILD | WS_VISIBLE, 10, 214, 180, 28, dialog, nullptr, nullptr, nullptr);
+            ASSERT_NE(c, nullptr);
+            SendMessageW(c, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
+            if (std::u16string_view(cls) == u"ListBox") SendMessageW(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Derecha"));
+            UpdateWindow(dialog);
+            UpdateWindow(c);
+            if (ex && std::u16string_view(cls) == u"ListBox") save(dialog, "controls_dialog_right_list.png");
+            const double centre = inkCentre(dialog, c);
+            SCOPED_TRACE(testing::Message() << std::string(cls, cls + std::char_traits<char16_t>::length(cls)) << " " << ex);
+            ASSERT_GT(centre, 0);
+            if (ex) {
+                EXPECT_GT(centre, 0.6);
+            } else {
+                EXPECT_LT(centre, 0.4);
+            }
+            DestroyWindow(c);
+            UpdateWindow(dialog);
+        }
 }
 
 TEST_F(Controls, ComboBoxKeysOpenMoveAndCancel) {

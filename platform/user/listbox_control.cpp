@@ -434,7 +434,13 @@ void drawItemText(HWND hwnd, const ListState& s, const ControlPaint& paint, int 
         std::vector<int> stops = tabPixels(hwnd, s);
         TabbedTextOutW(dc, r.left + 2, y, item.text.c_str(), static_cast<int>(item.text.size()), static_cast<int>(stops.size()), stops.data(), r.left + 2);
     } else {
-        ExtTextOutW(dc, r.left + 2, y, ETO_CLIPPED, &r, item.text.c_str(), static_cast<UINT>(item.text.size()), nullptr);
+        int x = r.left + 2;
+        if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_RIGHT) {  // a right-to-left list: items end at the right edge
+            SIZE size{};
+            GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &size);
+            x = r.right - 2 - size.cx;
+        }
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, item.text.c_str(), static_cast<UINT>(item.text.size()), nullptr);
     }
     SetTextColor(dc, oldColour);
 }

@@ -148,7 +148,11 @@ SIZE windowBarInsets(DWORD style) {
 
 RECT windowBarRect(const Window& window, int bar) {
     const RECT& c = window.client;
-    if (bar == SB_VERT && (window.style & WS_VSCROLL)) return RECT{c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom};
+    if (bar == SB_VERT && (window.style & WS_VSCROLL)) {
+        const int width = GetSystemMetrics(SM_CXVSCROLL);
+        if (window.exStyle & WS_EX_LEFTSCROLLBAR) return RECT{c.left - width, c.top, c.left, c.bottom};
+        return RECT{c.right, c.top, c.right + width, c.bottom};
+    }
     if (bar == SB_HORZ && (window.style & WS_HSCROLL)) return RECT{c.left, c.bottom, c.right, c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
     return RECT{};
 }
@@ -168,7 +172,8 @@ void paintWindowBars(HWND hwnd, HDC dc) {
         }
         enabled = !(window->style & WS_DISABLED);
         both = !IsRectEmpty(&rects[0]) && !IsRectEmpty(&rects[1]);
-        if (both) corner = RECT{window->client.right, window->client.bottom, rects[1].right, rects[0].bottom};
+        if (both)  // the square where the bars meet, on the vertical bar's side
+            corner = RECT{rects[SB_VERT].left, window->client.bottom, rects[SB_VERT].right, rects[SB_HORZ].bottom};
     }
     for (int b = 0; b < 2; ++b)
         if (!IsRectEmpty(&rects[b])) paintBar(dc, layoutBar(rects[b], b == SB_VERT, bars[b]), bars[b], enabled, pressedScrollPart(hwnd, b));

@@ -46,9 +46,13 @@ void loadNamedImage(HWND hwnd, StaticState& s, const CREATESTRUCTW& cs) {
     }
 }
 
-UINT textFormat(DWORD style) {
+// WS_EX_RIGHT sets a left-aligned text against the right edge, as a
+// right-to-left language lays it out; centred and right texts keep theirs.
+UINT textFormat(DWORD style, DWORD exStyle) {
     UINT format = DT_EXPANDTABS;
-    switch (style & SS_TYPEMASK) {
+    const DWORD kind = style & SS_TYPEMASK;
+    if ((exStyle & WS_EX_RIGHT) && (kind == SS_LEFT || kind == SS_LEFTNOWORDWRAP)) format |= DT_RIGHT;
+    switch (kind) {
     case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
     case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
     case SS_SIMPLE: format = DT_SINGLELINE; break;
@@ -122,7 +126,7 @@ void paint(HWND hwnd, const StaticState& s) {
         paintImage(hwnd, s, paint);
     } else if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP) {
         if (paint.background()) FillRect(paint.dc(), &r, paint.background());
-        paint.text(windowText(hwnd), r, textFormat(styleOf(hwnd)));
+        paint.text(windowText(hwnd), r, textFormat(styleOf(hwnd), static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE))));
     } else {
         paintShape(hwnd, paint.dc(), r);
     }

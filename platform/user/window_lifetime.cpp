@@ -170,6 +170,10 @@ DX_API HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
             if (child) {
                 window->parent = hWndParent;
                 window->id = reinterpret_cast<LONG_PTR>(hMenu);
+                // A mirrored window's children are mirrored with it, unless it says otherwise.
+                if (auto parent = windowOf(hWndParent);
+                    parent && (parent->exStyle & (WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT)) == WS_EX_LAYOUTRTL)
+                    window->exStyle |= WS_EX_LAYOUTRTL;
             } else {
                 window->owner = ownerOf(hWndParent);
                 window->id = reinterpret_cast<LONG_PTR>(hMenu);  // the menu bar

@@ -142,16 +142,6 @@ bool hasFrame(const Window& window) {
            window.client.bottom != window.rect.bottom - window.rect.top;
 }
 
-RECT screenRectOf(const Window& window) {
-    RECT r = window.rect;
-    if (!isChildWindow(window)) return r;
-    auto parent = windowOf(window.parent);
-    if (!parent) return r;
-    POINT origin = clientOrigin(*parent);
-    OffsetRect(&r, origin.x, origin.y);
-    return r;
-}
-
 void paintWindowTree(HWND hwnd, bool evenHidden) {
     std::vector<HWND> children;
     bool pending, frame;
@@ -206,7 +196,8 @@ void invalidateWindow(Window& window, const RECT* rect, bool erase, bool childre
         auto child = windowOf(hwnd);
         if (!child) continue;
         RECT inChild = area;
-        OffsetRect(&inChild, -(child->rect.left + child->client.left), -(child->rect.top + child->client.top));
+        const RECT place = inClientPixels(window, child->rect);
+        OffsetRect(&inChild, -(place.left + child->client.left), -(place.top + child->client.top));
         invalidateWindow(*child, &inChild, erase, true);
     }
     for (auto& [value, queue] : state().queues)

@@ -11,11 +11,26 @@
 namespace dx::user {
 namespace {
 
-POINT screenOrigin(HWND hwnd) {  // of the client area; the screen's for null
-    if (!hwnd) return POINT{0, 0};
+// Where a client point of the window lies on the screen, and back; the
+// screen's own points for null. A mirrored window's x runs leftwards from its
+// client area's right edge.
+struct ClientMapping {
+    POINT origin{0, 0};
+    bool mirrored = false;
+};
+
+ClientMapping mappingOf(HWND hwnd) {
+    if (!hwnd) return {};
     auto window = windowOf(hwnd);
-    return window ? clientOrigin(*window) : POINT{0, 0};
+    if (!window) return {};
+    POINT origin = clientOrigin(*window);
+    if (!isMirrored(*window)) return ClientMapping{origin, false};
+    return ClientMapping{POINT{origin.x + clientWidth(*window), origin.y}, true};
 }
+
+POINT toScreen(const ClientMapping& m, POINT p) { return POINT{m.mirrored ? m.origin.x - p.x : m.origin.x + p.x, m.origin.y + p.y}; }
+
+POINT fromScreen(const ClientMapping& m, POINT p) { return POINT{m.mirrored ? m.origin.x - p.x : p.x - m.origin.x, p.y - m.origin.y}; }
 
 void reorder(Window& window, HWND after) {
     auto& siblings = siblingsOf(window);
@@ -147,7 +162,7 @@ DX_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         // of them draw it again, or the old pixels stay.
         if (window && (hidden || moved || sized) && isChildWindow(*window))
             if (auto parent = windowOf(window->parent)) {
-                RECT parentArea = oldRect;
+                RECT parentArea = inClientPixels(*parent, oldRect);
                 invalidateWindow(*parent, &parentArea, true, true);
             }
     }
@@ -227,9 +242,7 @@ DX_API BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) noexcept {
     Lock lock(state().mutex);
     auto window = checkedWindow(hWnd);
     if (!window) return FALSE;
-    POINT origin = isChildWindow(*window) ? screenOrigin(window->parent) : POINT{0, 0};
-    *lpRect = window->rect;
-    OffsetRect(lpRect, origin.x, origin.y);
+    *lpRect = screenRectOf(*window);
     return TRUE;
 }
 
@@ -245,13 +258,13 @@ DX_API BOOL GetClientRect(HWND hWnd, LPRECT lpRect) noexcept {
 DX_API int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) noexcept {
     Lock lock(state().mutex);
     if ((hWndFrom && !checkedWindow(hWndFrom)) || (hWndTo && !checkedWindow(hWndTo))) return 0;
-    POINT from = screenOrigin(hWndFrom), to = screenOrigin(hWndTo);
-    LONG dx = from.x - to.x, dy = from.y - to.y;
-    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
-        lpPoints[i].x += dx;
-        lpPoints[i].y += dy;
-    }
-    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+    ClientMapping from = mappingOf(hWndFrom), to = mappingOf(hWndTo);
+    for (UINT i = 0; lpPoints && i < cPoints; ++i) lpPoints[i] = fromScreen(to, toScreen(from, lpPoints[i]));
+    // Two points between a mirrored and an unmirrored window are taken for a
+    // rectangle, whose left and right edges change places: it stays ordered.
+    if (lpPoints && cPoints == 2 && from.mirrored != to.mirrored) std::swap(lpPoints[0].x, lpPoints[1].x);
+    POINT zero = fromScreen(to, toScreen(from, POINT{0, 0}));
+    return MAKELONG(static_cast<WORD>(zero.x), static_cast<WORD>(zero.y));
 }
 
 DX_API BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) noexcept {
@@ -279,9 +292,7 @@ DX_API BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD d
 namespace {
 
 bool screenRectContains(const Window& window, POINT pt) {
-    POINT origin = isChildWindow(window) ? screenOrigin(window.parent) : POINT{0, 0};
-    RECT r = window.rect;
-    OffsetRect(&r, origin.x, origin.y);
+    RECT r = screenRectOf(window);
     return PtInRect(&r, pt) != 0;
 }
 

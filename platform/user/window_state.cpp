@@ -77,16 +77,33 @@ std::vector<HWND>& siblingsOf(const Window& window) {
     return state().topLevel;
 }
 
+bool isMirrored(const Window& window) { return (window.exStyle & WS_EX_LAYOUTRTL) != 0; }
+
+LONG clientWidth(const Window& window) { return window.client.right - window.client.left; }
+
+// A child's rectangle is kept as the application gave it, in its parent's
+// client coordinates; a mirrored parent's client x runs from its right edge,
+// so the child's place on the screen is found from that edge.
+RECT screenRectOf(const Window& window) {
+    RECT r = window.rect;
+    if (!isChildWindow(window)) return r;
+    auto parent = windowOf(window.parent);
+    if (!parent) return r;
+    POINT origin = clientOrigin(*parent);
+    r = inClientPixels(*parent, r);
+    OffsetRect(&r, origin.x, origin.y);
+    return r;
+}
+
+RECT inClientPixels(const Window& window, RECT r) {
+    if (!isMirrored(window)) return r;
+    const LONG width = clientWidth(window);
+    return RECT{width - r.right, r.top, width - r.left, r.bottom};
+}
+
 POINT clientOrigin(const Window& window) {
-    POINT origin{window.rect.left + window.client.left, window.rect.top + window.client.top};
-    for (HWND up = window.parent; up;) {
-        auto parent = windowOf(up);
-        if (!parent) break;
-        origin.x += parent->rect.left + parent->client.left;
-        origin.y += parent->rect.top + parent->client.top;
-        up = parent->parent;
-    }
-    return origin;
+    RECT r = screenRectOf(window);
+    return POINT{r.left + window.client.left, r.top + window.client.top};
 }
 
 std::shared_ptr<Window> rootOf(std::shared_ptr<Window> window) {

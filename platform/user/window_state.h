@@ -158,8 +158,14 @@ void wakeAll();
 // The z-order list a window sits in (its parent's children or the top-level list).
 std::vector<HWND>& siblingsOf(const Window& window);
 bool isChildWindow(const Window& window);
-// Client rectangle origin on the screen.
+// Client rectangle origin on the screen (its left edge, also when mirrored).
 POINT clientOrigin(const Window& window);
+// WS_EX_LAYOUTRTL: the client x runs from the right edge.
+bool isMirrored(const Window& window);
+LONG clientWidth(const Window& window);
+// A rectangle in the window's client coordinates as it lies in its client
+// area's pixels, left to right (mirrored for a mirrored window).
+RECT inClientPixels(const Window& window, RECT r);
 // Whether `window` lies below `ancestor` in the tree (not the same window).
 bool isDescendant(HWND window, HWND ancestor);
 // The window under a screen point, as the mouse finds it (lock not held).

@@ -442,6 +442,67 @@ TEST_F(Windows, PositionsZOrderAndDeferredMoves) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DWP_HANDLE));
 }
 
+// A mirrored window's client x runs from its right edge: its children sit
+// mirrored on the screen, points map through that edge, a two-point rectangle
+// stays ordered, and its children are mirrored too unless it forbids that.
+TEST_F(Windows, AMirroredWindowPlacesAndMapsFromItsRightEdge) {
+    auto made2 = [&](DWORD ex, DWORD style, HWND parent, RECT r) {
+        HWND w = CreateWindowExW(ex, u"recorder", u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                                 nullptr, kInstance, nullptr);
+        EXPECT_NE(w, nullptr);
+        made.push_back(w);
+        return w;
+    };
+    HWND top = made2(WS_EX_LAYOUTRTL, WS_POPUP | WS_VISIBLE, nullptr, {100, 100, 400, 300});
+    HWND child = made2(0, WS_CHILD | WS_VISIBLE, top, {10, 20, 60, 40});
+    EXPECT_TRUE(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);  // inherited
+    RECT r;
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 400 - 60);
+    EXPECT_EQ(r.right, 400 - 10);
+    EXPECT_EQ(r.top, 120);
+    POINT pt{10, 5};
+    ClientToScreen(top, &pt);
+    EXPECT_EQ(pt.x, 390);
+    EXPECT_EQ(pt.y, 105);
+    ScreenToClient(top, &pt);
+    EXPECT_EQ(pt.x, 10);
+    POINT corners[2] = {{0, 0}, {50, 20}};  // the child's client rectangle
+    MapWindowPoints(child, nullptr, corners, 2);
+    EXPECT_EQ(corners[0].x, 340);  // mirrored twice over the screen: still left to right
+    EXPECT_EQ(corners[1].x, 390);
+    POINT inTop[2] = {{0, 0}, {50, 20}};
+    MapWindowPoints(child, top, inTop, 2);  // both mirrored: the child's place as given
+    EXPECT_EQ(inTop[0].x, 10);
+    EXPECT_EQ(inTop[1].x, 60);
+    EXPECT_EQ(WindowFromPoint(POINT{345, 125}), child);
+    EXPECT_NE(WindowFromPoint(POINT{115, 125}), child);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    INPUT click[] = {dx::user::test::mouseInput({345, 125}, MOUSEEVENTF_LEFTDOWN),
+                     dx::user::test::mouseInput({345, 125}, MOUSEEVENTF_LEFTUP)};
+    ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(PeekMessageW(&msg, child, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(static_cast<short>(LOWORD(msg.lParam)), 45) << "the mouse's client x runs from the right edge too";
+    EXPECT_EQ(static_cast<short>(HIWORD(msg.lParam)), 5);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    ValidateRect(top, nullptr);
+    SetWindowPos(child, nullptr, 100, 20, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    RECT left{};
+    GetUpdateRect(top, &left, FALSE);
+    EXPECT_EQ(left.left, 300 - 60) << "the place the child left is drawn again where it was on the screen";
+    EXPECT_EQ(left.right, 300 - 10);
+    HWND plain = made2(WS_EX_NOINHERITLAYOUT, WS_CHILD | WS_VISIBLE, child, {0, 0, 5, 5});
+    HWND below = made2(0, WS_CHILD, plain, {0, 0, 2, 2});
+    EXPECT_TRUE(GetWindowLongW(plain, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    EXPECT_FALSE(GetWindowLongW(below, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    HWND unmirrored = made2(0, WS_POPUP, nullptr, {100, 100, 400, 300});
+    HWND ltrChild = made2(0, WS_CHILD, unmirrored, {10, 20, 60, 40});
+    EXPECT_FALSE(GetWindowLongW(ltrChild, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    GetWindowRect(ltrChild, &r);
+    EXPECT_EQ(r.left, 110);
+}
+
 TEST_F(Windows, FocusAndCaptureTellTheWindowsTheyLeave) {
     HWND top = make(WS_POPUP | WS_VISIBLE);
     HWND a = make(WS_CHILD | WS_VISIBLE, top, 1);
