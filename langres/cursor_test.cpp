@@ -37,7 +37,9 @@ protected:
         ASSERT_NE(core_, nullptr) << "last error " << GetLastError();
     }
     void TearDown() override {
-        if (core_) EXPECT_TRUE(FreeLibrary(core_));
+        if (core_) {
+            EXPECT_TRUE(FreeLibrary(core_));
+        }
         LanguageLibrary::TearDown();
     }
     HMODULE core_ = nullptr;

@@ -104,7 +104,9 @@ protected:
         ASSERT_NE(module_, nullptr);
     }
     void TearDown() override {
-        if (module_) EXPECT_TRUE(FreeLibrary(module_));
+        if (module_) {
+            EXPECT_TRUE(FreeLibrary(module_));
+        }
     }
 
     std::span<const BYTE> bytesOf(WORD id) {
@@ -198,7 +200,9 @@ TEST_F(LibraryDialogs, IdsAreUniqueWithinATemplate) {
     for (const auto& head : kDialogs) {
         std::set<int> seen;
         for (const auto* c : controlsOf(head.id))
-            if (c->id != -1) EXPECT_TRUE(seen.insert(c->id).second) << head.id << "/" << c->id;
+            if (c->id != -1) {
+                EXPECT_TRUE(seen.insert(c->id).second) << head.id << "/" << c->id;
+            }
     }
 }
 
@@ -212,7 +216,9 @@ TEST_F(LibraryDialogs, WhatTakesInputIsATabStop) {
             WORD atom = item.windowClass.ordinal;
             bool button = atom == 0x80 && (item.style & 0x0F) != BS_GROUPBOX;
             bool takesInput = button || atom == 0x81 || atom == 0x83 || atom == 0x84 || atom == 0x85;
-            if (takesInput) EXPECT_TRUE(item.style & WS_TABSTOP) << head.id << "/" << static_cast<short>(item.id);
+            if (takesInput) {
+                EXPECT_TRUE(item.style & WS_TABSTOP) << head.id << "/" << static_cast<short>(item.id);
+            }
             bool radio = atom == 0x80 && (item.style & 0x0F) == BS_AUTORADIOBUTTON;
             bool afterRadio = i > 0 && t.items[i - 1].windowClass.isOrdinal && t.items[i - 1].windowClass.ordinal == 0x80 &&
                               (t.items[i - 1].style & 0x0F) == BS_AUTORADIOBUTTON;
@@ -225,15 +231,23 @@ TEST_F(LibraryDialogs, WhatTakesInputIsATabStop) {
 TEST_F(LibraryDialogs, HashTextsNameStringsOfTheLibrary) {
     for (const auto& head : kDialogs) {
         std::u16string caption(head.caption);
-        if (auto n = hashNumber(caption)) EXPECT_FALSE(string(*n).empty()) << head.id << " " << *n;
+        if (auto n = hashNumber(caption)) {
+            EXPECT_FALSE(string(*n).empty()) << head.id << " " << *n;
+        }
         for (const auto* c : controlsOf(head.id)) {
             auto n = hashNumber(c->text);
-            if (head.id == 201) EXPECT_FALSE(n.has_value()) << c->id;
-            if (n) EXPECT_FALSE(string(*n).empty()) << head.id << "/" << c->id << " " << *n;
+            if (head.id == 201) {
+                EXPECT_FALSE(n.has_value()) << c->id;
+            }
+            if (n) {
+                EXPECT_FALSE(string(*n).empty()) << head.id << "/" << c->id << " " << *n;
+            }
         }
     }
     for (const auto& c : kDialogControls)
-        if (c.procedureText) EXPECT_FALSE(string(c.procedureText).empty()) << c.dialog << "/" << c.id;
+        if (c.procedureText) {
+            EXPECT_FALSE(string(c.procedureText).empty()) << c.dialog << "/" << c.id;
+        }
 }
 
 TEST_F(LibraryDialogs, SpinnersDriveAnEditAndScrollBarsNameTheirLabel) {
@@ -250,7 +264,9 @@ TEST_F(LibraryDialogs, SpinnersDriveAnEditAndScrollBarsNameTheirLabel) {
             if (c->cls == ControlClass::ScrollBar && !text.empty()) {
                 auto f = numbersOf(text);
                 EXPECT_TRUE(f.size() == 3 || f.size() == 9) << head.id << "/" << c->id;
-                if (f.size() > 3) EXPECT_TRUE(classes.count(f[3])) << head.id << "/" << c->id;
+                if (f.size() > 3) {
+                    EXPECT_TRUE(classes.count(f[3])) << head.id << "/" << c->id;
+                }
             }
         }
     }

@@ -47,7 +47,9 @@ protected:
         ASSERT_NE(module_, nullptr) << "last error " << GetLastError();
     }
     void TearDown() override {
-        if (module_) EXPECT_TRUE(FreeLibrary(module_));
+        if (module_) {
+            EXPECT_TRUE(FreeLibrary(module_));
+        }
     }
     std::optional<std::span<const BYTE>> resource(LPCWSTR name, LPCWSTR type) const { return resourceBytes(module_, name, type); }
 

@@ -56,8 +56,12 @@ TEST_F(PostScriptTexts, HaveTheirLengthWordLinesAndNul) {
         EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), t.lines);
         EXPECT_TRUE(text.ends_with("\r\n"));
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n') EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "a bare LF at " << i;
-            if (text[i] == '\r') EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "a bare CR at " << i;
+            if (text[i] == '\n') {
+                EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "a bare LF at " << i;
+            }
+            if (text[i] == '\r') {
+                EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "a bare CR at " << i;
+            }
         }
     }
 }

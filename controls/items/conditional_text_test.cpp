@@ -140,7 +140,9 @@ TEST_F(TipTexts, TheHostThenTheTypeThenTheItem) {
             EXPECT_EQ(std::u16string(tip), c.want);
         }
         EXPECT_EQ(host().events.size(), c.eventId > 0 ? 1u : 0u);
-        if (!host().events.empty()) EXPECT_EQ(host().events[0].code, IE_GETTIPTEXT);
+        if (!host().events.empty()) {
+            EXPECT_EQ(host().events[0].code, IE_GETTIPTEXT);
+        }
     }
 }
 

@@ -74,7 +74,9 @@ TEST_F(ItemTypes, RegistryAgreesWithAMapOverRandomSteps) {
         for (INT id = 1001; id <= 1400; ++id) {
             const ItemTypeRecord* found = findRegisteredType(id);
             ASSERT_EQ(found != nullptr, model.count(id) == 1) << id;
-            if (found) ASSERT_EQ(found->typeId, id);
+            if (found) {
+                ASSERT_EQ(found->typeId, id);
+            }
         }
     }
 }
@@ -139,7 +141,9 @@ TEST_F(ItemTypes, LookupFindsBuiltInRowsAndRegisteredIdsOnly) {
         item.settingCode = -1;
         const ItemTypeRecord* found = FindItemType(&item, sheet.data());
         EXPECT_EQ(found != nullptr, c.found);
-        if (found) EXPECT_EQ(found->typeId, c.id);
+        if (found) {
+            EXPECT_EQ(found->typeId, c.id);
+        }
         EXPECT_EQ(sheet.data()->lastType, found) << "cached when found, untouched otherwise";
         EXPECT_EQ(itemOwnsControl(&item, sheet.data(), 1234), c.found ? TRUE : FALSE);
         EXPECT_EQ(itemOwnsControl(&item, sheet.data(), 1235), FALSE);

@@ -245,7 +245,9 @@ TEST_F(LineDrawing, PicturesAndTextsSitByLayout) {
         // Layout 1 leaves the height of the list's scroll bar (and a pixel) below the line.
         const int bottom = c.layout == 1 ? kHeight - GetSystemMetrics(SM_CYHSCROLL) - 1 : kHeight;
         EXPECT_EQ(pixelAt(dc, kWidth - 1, bottom - 1), window) << "the whole line is filled";
-        if (c.layout == 1) EXPECT_EQ(pixelAt(dc, kWidth - 1, bottom), kMagenta);
+        if (c.layout == 1) {
+            EXPECT_EQ(pixelAt(dc, kWidth - 1, bottom), kMagenta);
+        }
         if (c.layout <= 1) {
             const auto [first, last] = inkColumns(bottom - p->textHeight - 4, bottom - 2, window);
             ASSERT_GE(first, 0) << "the text sits under the picture";
@@ -256,9 +258,15 @@ TEST_F(LineDrawing, PicturesAndTextsSitByLayout) {
             const int boxLeft = kCell + 6, boxRight = kWidth - 4;
             ASSERT_GE(first, boxLeft);
             EXPECT_LT(last, boxRight);
-            if (c.layout == 2) EXPECT_NEAR((first + last) / 2.0, (boxLeft + boxRight) / 2.0, 2.0);
-            if (c.layout == 3) EXPECT_LE(first, boxLeft + 2);
-            if (c.layout == 4) EXPECT_GE(last, boxRight - 3);
+            if (c.layout == 2) {
+                EXPECT_NEAR((first + last) / 2.0, (boxLeft + boxRight) / 2.0, 2.0);
+            }
+            if (c.layout == 3) {
+                EXPECT_LE(first, boxLeft + 2);
+            }
+            if (c.layout == 4) {
+                EXPECT_GE(last, boxRight - 3);
+            }
         }
         ++id;
     }

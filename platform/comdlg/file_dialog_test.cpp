@@ -158,7 +158,9 @@ TEST_F(FileDialogs, BadStructuresAndBuffersFailWithTheirError) {
         answer(u"report.txt");
         EXPECT_EQ(GetOpenFileNameW(&ofn), c.answer) << c.size;
         EXPECT_EQ(CommDlgExtendedError(), c.error) << c.size;
-        if (c.error == FNERR_BUFFERTOOSMALL) EXPECT_EQ(file[0], 19u);  // "C:\data\report.txt" and its end
+        if (c.error == FNERR_BUFFERTOOSMALL) {
+            EXPECT_EQ(file[0], 19u);  // "C:\data\report.txt" and its end
+        }
     }
 }
 

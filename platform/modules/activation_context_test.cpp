@@ -58,7 +58,9 @@ TEST(Manifests, TheReaderTakesWellFormedManifestsOnly) {
     for (const auto& c : cases) {
         auto manifest = readManifest(bytesOf(c.text));
         EXPECT_EQ(manifest.has_value(), c.accepted) << c.what;
-        if (manifest && c.accepted) EXPECT_EQ(manifest->dependencies.size(), c.dependencies) << c.what;
+        if (manifest && c.accepted) {
+            EXPECT_EQ(manifest->dependencies.size(), c.dependencies) << c.what;
+        }
     }
     auto parsed = readManifest(bytesOf(kHead + kOwn + kCommon + "</assembly>"));
     ASSERT_TRUE(parsed);
@@ -131,7 +133,9 @@ TEST_F(ActivationContexts, ContextsThatCannotBeMadeFailAsWindowsSays) {
     for (const auto& c : cases) {
         SetLastError(0);
         EXPECT_EQ(CreateActCtxW(&c.request), INVALID_HANDLE_VALUE) << c.what;
-        if (c.error != ERROR_RESOURCE_TYPE_NOT_FOUND) EXPECT_EQ(GetLastError(), c.error) << c.what;
+        if (c.error != ERROR_RESOURCE_TYPE_NOT_FOUND) {
+            EXPECT_EQ(GetLastError(), c.error) << c.what;
+        }
         else EXPECT_NE(GetLastError(), 0u) << c.what;
     }
     EXPECT_EQ(CreateActCtxW(nullptr), INVALID_HANDLE_VALUE);

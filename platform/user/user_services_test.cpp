@@ -82,7 +82,9 @@ TEST(GrayStrings, EveryOtherPixelOfTheTextTakesTheBrush) {
                 }
             }
         EXPECT_EQ(others, 0) << "nothing of the text is drawn in its own ink";
-        if (c.result) EXPECT_GT(reds, 20);
+        if (c.result) {
+            EXPECT_GT(reds, 20);
+        }
         else EXPECT_EQ(reds, 0) << "a refusing procedure draws nothing";
     }
     Page page;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,9 +66,9 @@ public:
         const WORD eof[] = {3, 0, META_EOF};
         for (WORD w : eof) body.insert(body.end(), {BYTE(w), BYTE(w >> 8)});
         METAHEADER h{1, 9, 0x0300, static_cast<DWORD>((sizeof(METAHEADER) + body.size()) / 2), objects_, std::max<DWORD>(max_, 3), 0};
-        std::vector<BYTE> out(sizeof h);
+        std::vector<BYTE> out(sizeof h + body.size());
         std::memcpy(out.data(), &h, sizeof h);
-        out.insert(out.end(), body.begin(), body.end());
+        std::copy(body.begin(), body.end(), out.begin() + sizeof h);
         return out;
     }
 
