@@ -222,8 +222,9 @@ TEST_F(LibraryDialogs, WhatTakesInputIsATabStop) {
             bool radio = atom == 0x80 && (item.style & 0x0F) == BS_AUTORADIOBUTTON;
             bool afterRadio = i > 0 && t.items[i - 1].windowClass.isOrdinal && t.items[i - 1].windowClass.ordinal == 0x80 &&
                               (t.items[i - 1].style & 0x0F) == BS_AUTORADIOBUTTON;
-            if ((radio && !afterRadio) || (!radio && afterRadio && takesInput))
+            if ((radio && !afterRadio) || (!radio && afterRadio && takesInput)) {
                 EXPECT_TRUE(item.style & WS_GROUP) << head.id << "/" << static_cast<short>(item.id);
+            }
         }
     }
 }

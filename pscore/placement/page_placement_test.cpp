@@ -153,7 +153,8 @@ TEST(PageTransform, TwoUpPortraitPlacesLandscapeColumnByColumnScaledToFit) {
 class PlacementPdevTest : public ::testing::Test {
 protected:
     PlacementPdevTest() : host_(0) {
-        std::memset(&pdev_, 0, sizeof pdev_);
+        // The PDEV starts as the driver's allocation does: all zero bytes.
+        std::memset(static_cast<void*>(&pdev_), 0, sizeof pdev_);
         pdev_.prefix.pHostObject = &host_.host();
         pdev_.prefix.pDevmode = host_.defaults();
         pdev_.iResolution = 600;

@@ -58,10 +58,14 @@ void expectValid(test::DefaultsHost& h, std::vector<BYTE>& buffer, const std::st
         const bool wide = r.rule == PrivateRule::WideName || r.rule == PrivateRule::WidePath;
         const BYTE* at = buffer.data() + f.offset;
         EXPECT_EQ(at[f.size - 1], 0) << what << " " << r.name;
-        if (wide) EXPECT_EQ(at[f.size - 2], 0) << what << " " << r.name;
+        if (wide) {
+            EXPECT_EQ(at[f.size - 2], 0) << what << " " << r.name;
+        }
         for (DWORD i = 0; !wide && i < f.size && at[i]; ++i) {
             EXPECT_GE(at[i], r.rule == PrivateRule::PjlLine ? '\n' : ' ') << what << " " << r.name;
-            if (r.rule == PrivateRule::PjlText) EXPECT_NE(at[i], '"') << what << " " << r.name;
+            if (r.rule == PrivateRule::PjlText) {
+                EXPECT_NE(at[i], '"') << what << " " << r.name;
+            }
         }
     }
 }
