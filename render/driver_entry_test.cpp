@@ -32,8 +32,11 @@ TEST(DriverInfo, UserModeIsAnsweredInFourBytes) {
         SetLastError(0);
         EXPECT_EQ(DrvQueryDriverInfo(c.mode, c.buffer ? &value : nullptr, c.size, &needed), c.result) << c.mode << c.size;
         EXPECT_EQ(needed, c.needed);
-        if (c.result) EXPECT_EQ(value, 1u);
-        else EXPECT_EQ(GetLastError(), c.error);
+        if (c.result) {
+            EXPECT_EQ(value, 1u);
+        } else {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
     }
 }
 

@@ -72,8 +72,11 @@ TEST_F(RenderingUserPapers, AMergedDevmodeKeepsAUserPaperOfItsPrinter) {
                           {store.handle, 261, false, -1}, {store.lobby, 259, false, -1}, {nullptr, 259, false, -1}}) {
         const std::vector<BYTE> s = merged(c.printer, c.paper);
         EXPECT_EQ(paperSize(s) == c.paper, c.kept) << c.paper;
-        if (c.kept) EXPECT_EQ(paperIndex(s), c.index) << c.paper;
-        else EXPECT_LT(paperIndex(s), models) << c.paper;
+        if (c.kept) {
+            EXPECT_EQ(paperIndex(s), c.index) << c.paper;
+        } else {
+            EXPECT_LT(paperIndex(s), models) << c.paper;
+        }
     }
 }
 

@@ -248,10 +248,11 @@ TEST_F(Lists, TheExtentGrowsOnlyPastTheClientWidth) {
         const ItemDescription it = listItem(6, {{100, kAlways}, {150, kAlways}});
         itemRefresh(p, &it, d());
         const auto extent = static_cast<LONG>(SendMessageW(control, LB_GETHORIZONTALEXTENT, 0, 0));
-        if (slack == 4)
+        if (slack == 4) {
             EXPECT_EQ(extent, 0) << "exactly client width + 4 still fits";
-        else
+        } else {
             EXPECT_EQ(extent, size.cx + 4);
+        }
     }
 }
 

@@ -135,8 +135,9 @@ TEST_F(ActivationContexts, ContextsThatCannotBeMadeFailAsWindowsSays) {
         EXPECT_EQ(CreateActCtxW(&c.request), INVALID_HANDLE_VALUE) << c.what;
         if (c.error != ERROR_RESOURCE_TYPE_NOT_FOUND) {
             EXPECT_EQ(GetLastError(), c.error) << c.what;
+        } else {
+            EXPECT_NE(GetLastError(), 0u) << c.what;
         }
-        else EXPECT_NE(GetLastError(), 0u) << c.what;
     }
     EXPECT_EQ(CreateActCtxW(nullptr), INVALID_HANDLE_VALUE);
 }

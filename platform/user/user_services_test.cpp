@@ -84,8 +84,9 @@ TEST(GrayStrings, EveryOtherPixelOfTheTextTakesTheBrush) {
         EXPECT_EQ(others, 0) << "nothing of the text is drawn in its own ink";
         if (c.result) {
             EXPECT_GT(reds, 20);
+        } else {
+            EXPECT_EQ(reds, 0) << "a refusing procedure draws nothing";
         }
-        else EXPECT_EQ(reds, 0) << "a refusing procedure draws nothing";
     }
     Page page;
     EXPECT_FALSE(GrayStringW(nullptr, nullptr, nullptr, reinterpret_cast<LPARAM>(u"x"), 0, 0, 0, 0, 0));

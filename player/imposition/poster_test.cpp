@@ -116,8 +116,12 @@ TEST_P(PosterTileGrid, EachTileShowsItsOwnPartOverlappingItsNeighboursByTheOverl
         EXPECT_EQ(p.viewportExtent.cy, (h * row.zoom + 50) / 100);
         EXPECT_LT(left, p.viewportExtent.cx) << "a tile with nothing of the page";
         EXPECT_LT(top, p.viewportExtent.cy);
-        if (column == row.columns - 1) EXPECT_GE(left + w, p.viewportExtent.cx) << "the last column reaches the edge";
-        if (line == row.rows - 1) EXPECT_GE(top + h, p.viewportExtent.cy) << "the last row reaches the bottom";
+        if (column == row.columns - 1) {
+            EXPECT_GE(left + w, p.viewportExtent.cx) << "the last column reaches the edge";
+        }
+        if (line == row.rows - 1) {
+            EXPECT_GE(top + h, p.viewportExtent.cy) << "the last row reaches the bottom";
+        }
         parts.insert({left, top});
     }
     EXPECT_EQ(parts.size(), tiles) << "each tile its own part";

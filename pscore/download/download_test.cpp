@@ -113,7 +113,9 @@ TEST_F(DownloadTest, Type1CharstringsDrawTheTrueTypeOutlinesAndWidths) {
         }
         const std::string text = download(font, glyphs, TRUE);
         ASSERT_EQ(programs(text).size(), 1u);
-        if (k == 0) EXPECT_NE(text.find("/FontMatrix [1 2048 div 0 0 1 2048 div 0 0] def"), std::string::npos);
+        if (k == 0) {
+            EXPECT_NE(text.find("/FontMatrix [1 2048 div 0 0 1 2048 div 0 0] def"), std::string::npos);
+        }
         const std::string worst = testing::type1Oracle("compare " + testing::tempFile("t1.txt", text) + " " + path + " 1" + pairs);
         double outline = -1, width = -1;
         ASSERT_EQ(std::sscanf(worst.c_str(), "%lf %lf", &outline, &width), 2) << worst;

@@ -78,7 +78,9 @@ EntryRun runOn(PdlPdev& pdev, DWORD failAt, Call call) {
     const BOOL result = call();
     const DWORD error = GetLastError();
     sink.remove(pdev);
-    if (failAt != 0) EXPECT_EQ(error, kSinkError) << "at write " << failAt;
+    if (failAt != 0) {
+        EXPECT_EQ(error, kSinkError) << "at write " << failAt;
+    }
     return {result, sink.writes, sink.seen};
 }
 
