@@ -215,6 +215,48 @@ struct COLORINFO {
 };
 static_assert(sizeof(COLORINFO) == 120);
 
+// A device's halftone description: flags, pattern size (HT_PATSIZE_*), the
+// device's pel size in dpi, and its colours.
+struct DEVHTINFO {
+    DWORD HTFlags;
+    DWORD HTPatternSize;
+    DWORD DevPelsDPI;
+    COLORINFO ColorInfo;
+};
+static_assert(sizeof(DEVHTINFO) == 132);
+using PDEVHTINFO = DEVHTINFO*;
+
+#define HT_PATSIZE_2x2 0u
+#define HT_PATSIZE_2x2_M 1u
+#define HT_PATSIZE_4x4 2u
+#define HT_PATSIZE_4x4_M 3u
+#define HT_PATSIZE_6x6 4u
+#define HT_PATSIZE_6x6_M 5u
+#define HT_PATSIZE_8x8 6u
+#define HT_PATSIZE_8x8_M 7u
+#define HT_PATSIZE_10x10 8u
+#define HT_PATSIZE_10x10_M 9u
+#define HT_PATSIZE_12x12 10u
+#define HT_PATSIZE_12x12_M 11u
+#define HT_PATSIZE_14x14 12u
+#define HT_PATSIZE_14x14_M 13u
+#define HT_PATSIZE_16x16 14u
+#define HT_PATSIZE_16x16_M 15u
+
+// What the device halftone dialog edits: the device kind, its resolution,
+// the default description and the one the dialog adjusts.
+#define DEVHTADJF_COLOR_DEVICE 0x00000001u
+#define DEVHTADJF_ADDITIVE_DEVICE 0x00000002u
+
+struct DEVHTADJDATA {
+    DWORD DeviceFlags;
+    DWORD DeviceXDPI;
+    DWORD DeviceYDPI;
+    PDEVHTINFO pDefHTInfo;
+    PDEVHTINFO pAdjHTInfo;
+};
+using PDEVHTADJDATA = DEVHTADJDATA*;
+
 #define GDI_DRIVER_VERSION 0x4000u
 
 struct GDIINFO {
