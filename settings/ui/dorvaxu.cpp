@@ -2,6 +2,7 @@
 #include "devmode/devmode_entry.h"
 #include <dx/module.h>
 #include "host/interface_module.h"
+#include "propsheets/item_commands.h"
 #include "settings/capabilities.h"
 #include "ui/document_events.h"
 #include "ui/interface_events.h"
@@ -19,6 +20,9 @@ extern "C" BOOL dorvaxuDllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     if (reason == DLL_PROCESS_ATTACH) ds::bindInterfaceServices();
     const BOOL answer = dsDllMain(module, reason, reserved);
     if (reason == DLL_PROCESS_DETACH) {
+        // The halftone UI library outlives the sheets: released once the
+        // HostObjects are gone.
+        piFreeHalftoneUi();
         ds::unbindInterfaceServices();
         ds::forgetStaleInfCleanup();
     }

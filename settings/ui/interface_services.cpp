@@ -2,6 +2,7 @@
 
 #include "devmode/devmode_entry.h"
 #include "host/ui_command.h"
+#include "propsheets/item_commands.h"
 #include "settings/capabilities.h"
 #include "settings/host_cache.h"
 #include "settings/printer_settings.h"
@@ -45,6 +46,9 @@ constexpr DevmodeServices kDevmode{hostForPrinter,      hostForHandle,     keepC
                                    loadPrinterSettings, loadStoredDefaults};
 constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, fetchSettings};
 
+// Item commands: the form overlay items first, then the generic dispatcher.
+constexpr UiCommandHandlers kUiCommands{piMacroItemEvent, piHandleItemCommand};
+
 }  // namespace
 
 void bindInterfaceServices() noexcept {
@@ -52,9 +56,11 @@ void bindInterfaceServices() noexcept {
     setUserPaperReader(cachedUserPapers);
     setDevmodeServices(&kDevmode);
     setCapabilityServices(&kCapabilities);
+    setUiCommandHandlers(&kUiCommands);
 }
 
 void unbindInterfaceServices() noexcept {
+    setUiCommandHandlers(nullptr);
     setCapabilityServices(nullptr);
     setDevmodeServices(nullptr);
     setUserPaperSource(nullptr);

@@ -1,5 +1,6 @@
 // The interface half's DEVMODE and capability entry points bound to the
-// cached host objects, the printers' stored settings and their user papers.
+// cached host objects, the printers' stored settings and their user papers,
+// and the item commands of its sheets bound to the property sheets' handlers.
 #pragma once
 
 namespace ds {

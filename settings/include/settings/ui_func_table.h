@@ -20,6 +20,12 @@ static_assert(sizeof(UIFuncTable) == kUIFuncTableSlots * sizeof(void*));
 
 using GetUIFuncTableFn = UIFuncTable* (*)() noexcept;
 
+// One control of a page as the core lists them (its entry 11).
+struct PageControlEntry {
+    LONG eventId;
+    HWND control;
+};
+
 }  // namespace ds
 
 // Writes the host callbacks (the services table's slots 0-8 that this build
@@ -27,7 +33,8 @@ using GetUIFuncTableFn = UIFuncTable* (*)() noexcept;
 extern "C" BOOL piInstallUICallbacks(const ds::HostObject* host) noexcept;
 
 // The controls of a page as the UI control core lists them (its entry 11):
-// their number, written into controls when given; 0 without a core.
+// their number, and with controls given (room for that many
+// PageControlEntry rows) the rows written there; 0 without a core.
 extern "C" LONG dsUiGetPageControls(const ds::HostObject* host, HWND page, void* controls) noexcept;
 // The sheet session of a page's sheet (the core's entry 19), or null.
 extern "C" void* dsUiGetPageObject(HWND page, const ds::HostObject* host) noexcept;
