@@ -1,0 +1,32 @@
+// The model layer's interlock checks: which finishing, paper, tray and
+// media combinations the printer allows, over the three blocks of one
+// SettingsBuffer. Each answers 0 or 1; settings of any content (values out
+// of range included) read nothing outside their blocks. Only the tray
+// match writes: the system block's iCurrentTrayPaperSize and iCase1Check.
+#pragma once
+
+#include "settings/setting_access.h"
+
+namespace ds {
+
+// Rule set 0-3 holds: one staple stays possible, two staples stay
+// possible, punching must go, punching stays possible. 0 for other numbers.
+LONG piCheckRuleSet(LONG set, const SettingsView& settings) noexcept;
+
+// The sheet that will be printed has that paper index (0-19); a tiled
+// booklet's sheet is the next larger size of its document paper.
+LONG piIsSheetPaper(LONG paper, const SettingsView& settings) noexcept;
+
+// The selected tray's reported paper into iCurrentTrayPaperSize (99 for no
+// tray) and whether it holds `paper` in either feed direction into
+// iCase1Check; answers the new iCase1Check.
+LONG piUpdateTrayMatch(LONG paper, const SettingsView& settings) noexcept;
+
+// The chosen stapling, or punching, can be done (both refresh the tray match).
+LONG piCanStaple(const SettingsView& settings) noexcept;
+LONG piCanPunch(const SettingsView& settings) noexcept;
+
+// The conflict a numbered check names is present; 0 for a code not known.
+LONG piCheckInterlock(LONG code, const SettingsView& settings) noexcept;
+
+}  // namespace ds
