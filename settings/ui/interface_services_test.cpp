@@ -13,6 +13,9 @@
 #include "settingstest/fake_store.h"
 #include "settings/printer_settings.h"
 #include "ui/entry_checks.h"
+#include "host/ui_command.h"
+#include "settingstest/test_host.h"
+#include <controls/item_records.h>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +299,23 @@ TEST_F(InterfaceServicesTest, DriverDefaultsTakeThePrintersStoredDefaults) {
     ASSERT_FALSE(answered.empty());
     EXPECT_EQ(test::publicOf(answered).dmCopies, 7);
     EXPECT_EQ(test::privateInt(answered, devmodeField("iMultiImage")), 2);
+}
+
+// The sheets' item commands reach the generic dispatcher once the module is
+// bound: the settings snapshot item takes its three settings.
+TEST_F(InterfaceServicesTest, ItemCommandsReachTheGenericDispatcher) {
+    test::TestHost host(0);
+    const SettingsView v = host.view();
+    v.write32(devmodeCode("iPaperSize"), 6);
+    uic::ItemEvent event{};
+    event.eventId = 2051;
+    event.code = uic::IE_CREATED;
+    event.current = host.defaults();
+    EXPECT_EQ(dsUiCommand(nullptr, &event, &host.host(), host.defaults()), 1);
+    EXPECT_EQ(v.read32(devmodeCode("iPaperSizeSD")), 6);
+    unbindInterfaceServices();
+    EXPECT_EQ(dsUiCommand(nullptr, &event, &host.host(), host.defaults()), 0);
+    bindInterfaceServices();
 }
 
 }  // namespace
