@@ -2,7 +2,7 @@
 #include "devmode/devmode_entry.h"
 #include <dx/module.h>
 #include "host/interface_module.h"
-#include <propsheets/item_commands.h>
+#include "settings/sheet_commands.h"
 #include "settings/capabilities.h"
 #include "ui/document_events.h"
 #include "ui/interface_events.h"

@@ -2,7 +2,7 @@
 
 #include "devmode/devmode_entry.h"
 #include "host/ui_command.h"
-#include <propsheets/item_commands.h>
+#include "settings/sheet_commands.h"
 #include "settings/capabilities.h"
 #include "settings/host_cache.h"
 #include "settings/printer_settings.h"

@@ -7,17 +7,8 @@
 
 #include <controls/item_records.h>
 #include <settings/host_object.h>
+#include <settings/sheet_commands.h>  // piHandleItemCommand, piMacroItemEvent, piFreeHalftoneUi
 #include <win/types.h>
-
-// The generic dispatcher, bound as the HostObject's item-command handler:
-// 1 when the model layer or a generic handler took the event, a handler's
-// non-zero answer, else 0 (also for a missing ItemEvent or HostObject).
-extern "C" LONG piHandleItemCommand(HWND page, void* itemEvent, const ds::HostObject* host, BYTE* settings) noexcept;
-
-// The form overlay items' handler, asked before the dispatcher; it claims
-// no event until the form overlay page is built.
-extern "C" LONG piMacroItemEvent(HWND page, void* itemEvent, const ds::HostObject* host, BYTE* settings,
-                                 BOOL* handled) noexcept;
 
 // The control window of the first control of the page with that item event
 // id, from the UI control core's list of the page's controls; null when the
@@ -26,9 +17,9 @@ extern "C" HWND piFindPageControl(const ds::HostObject* host, HWND page, LONG ev
 
 // 1 when the halftone UI library is loaded and has both dialogs. The
 // library is loaded once per process; a failed load is tried again on the
-// next request. Freed once, when the interface DLL detaches.
+// next request. Freed once (piFreeHalftoneUi), when the interface DLL
+// detaches.
 extern "C" BOOL piLoadHalftoneUi() noexcept;
-extern "C" void piFreeHalftoneUi() noexcept;
 
 // Items 1000 and 1001 on a value change: the colour adjustment dialog over
 // the settings' COLORADJUSTMENT, the device colour adjustment dialog over
