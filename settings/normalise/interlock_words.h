@@ -27,9 +27,6 @@ consteval Words<1> op(LONG word) { return {word}; }
 
 consteval Words<3> eq(LONG ref, LONG value) { return {ref, value, kEqual}; }
 consteval Words<3> ne(LONG ref, LONG value) { return {ref, value, kNotEqual}; }
-consteval Words<7> between(LONG ref, LONG low, LONG high) {
-    return {ref, low, kGreaterEqual, ref, high, kLessEqual, kAnd};
-}
 
 template <std::size_t N0, std::size_t... N>
 consteval auto all(const Words<N0>& first, const Words<N>&... rest) {
@@ -53,6 +50,25 @@ consteval auto oneOf(LONG ref) {
 template <std::size_t N>
 consteval auto program(const Words<N>& condition) {
     return cat(condition, op(kEnd));
+}
+
+// A composed program leaves exactly one word on the stack at its end and
+// never needs more than the evaluator's stack holds.
+template <std::size_t N>
+consteval bool fitsTheStack(const Words<N>& p) {
+    std::size_t depth = 0, deepest = 0;
+    for (LONG word : p) {
+        if (word == kEnd) return depth == 1 && deepest <= kStackDepth;
+        if (word == kNot) {
+            if (depth < 1) return false;
+        } else if (word < 0) {
+            if (depth < 2) return false;
+            --depth;
+        } else {
+            deepest = std::max(deepest, ++depth);
+        }
+    }
+    return false;
 }
 
 }  // namespace ds::interlock::words

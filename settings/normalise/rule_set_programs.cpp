@@ -100,6 +100,11 @@ constexpr auto kLandscapeProgram = program(kLandscapeSheet);
 constexpr auto kShortEdgeProgram = program(kShortEdgeBinding);
 constexpr auto kLongEdgeProgram = program(kLongEdgeBinding);
 
+static_assert(fitsTheStack(kRuleSet0) && fitsTheStack(kRuleSet1) && fitsTheStack(kRuleSet2) &&
+              fitsTheStack(kRuleSet3));
+static_assert(fitsTheStack(kPortraitProgram) && fitsTheStack(kLandscapeProgram) && fitsTheStack(kShortEdgeProgram) &&
+              fitsTheStack(kLongEdgeProgram));
+
 }  // namespace
 
 std::span<const LONG> portraitSheetProgram() { return kPortraitProgram; }
