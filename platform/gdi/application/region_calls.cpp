@@ -72,7 +72,15 @@ bool mirroredRegion(const DcState& state, const Region& given, Region& out) {
     return Region::fromRectangles(turned, out);
 }
 
+// A region already in the DC's pixels.
 int selectClip(DeviceContext& dc, const Region* region, int mode) {
+    RegionShape shape = dc.state.clip.select(region, mode, dc.surfaceBounds());
+    if (shape == RegionShape::Error) SetLastError(ERROR_INVALID_PARAMETER);
+    return answerOf(shape);
+}
+
+// A region an application selects, in the DC's device units.
+int selectGivenClip(DeviceContext& dc, const Region* region, int mode) {
     Region turned;
     if (region && dc.state.mirrored()) {
         if (!mirroredRegion(dc.state, *region, turned)) {
@@ -81,9 +89,7 @@ int selectClip(DeviceContext& dc, const Region* region, int mode) {
         }
         region = &turned;
     }
-    RegionShape shape = dc.state.clip.select(region, mode, dc.surfaceBounds());
-    if (shape == RegionShape::Error) SetLastError(ERROR_INVALID_PARAMETER);
-    return answerOf(shape);
+    return selectClip(dc, region, mode);
 }
 
 }  // namespace
@@ -95,7 +101,7 @@ std::shared_ptr<RegionObject> regionGet(HRGN hrgn) {
 }
 
 HGDIOBJ RegionObject::selectInto(DeviceContext& dc, const std::shared_ptr<GdiObject>&) {
-    int answer = selectClip(dc, &region, RGN_COPY);
+    int answer = selectGivenClip(dc, &region, RGN_COPY);
     return answer == ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(answer));
 }
 
@@ -209,7 +215,7 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) noexcept {
     if (hrgn && !(region = regionGet(hrgn))) return ERROR;
     std::lock_guard guard(dc->lock);
     try {
-        return selectClip(*dc, region ? &region->region : nullptr, mode);
+        return selectGivenClip(*dc, region ? &region->region : nullptr, mode);
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return ERROR;
