@@ -152,7 +152,8 @@ LONG typeOf(HWND control) {
 
 struct Shot {
     DWORD style, exStyle;
-    RECT rect;
+    RECT rect;    // in the page's client coordinates
+    RECT screen;  // on the screen
 };
 
 class RtlPages : public TemplateTest {
@@ -186,10 +187,11 @@ protected:
         MirrorSheetFrame(lookup.state(), page);
         EXPECT_EQ(CreateTemplateControls(page, MAKEINTRESOURCEW(id), library_, nullptr, items), 1);
         for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            RECT r;
-            GetWindowRect(c, &r);
+            RECT r, screen;
+            GetWindowRect(c, &screen);
+            r = screen;
             MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-            out[GetDlgCtrlID(c)] = {styleOf(c), exStyleOf(c), r};
+            out[GetDlgCtrlID(c)] = {styleOf(c), exStyleOf(c), r, screen};
         }
         if (pageOut) *pageOut = page;
         FreeTemplateCopy(&copy);
@@ -248,8 +250,10 @@ double boxCentre(HWND frame, HWND control) {
     return n ? sum / n : -1;
 }
 
+// The library's pages pictured in the three modes.
+const WORD kPages[] = {1000, 2000, 3000, 4000, 5000, 19000};
+
 TEST_F(RtlPages, ReadingOrderMirrorsPositionsAndStylesByItem) {
-    const WORD kPages[] = {1000, 2000, 3000, 4000, 5000, 19000};
     for (WORD id : kPages) {
         const PageDescription items = describe(id);
         const auto ltr = build(id, nullptr, &items);
@@ -313,32 +317,43 @@ TEST_F(RtlPages, HebrewTextsStandRightAndReadRightToLeft) {
 }
 
 TEST_F(RtlPages, LayoutMirroringChangesNoControlAndMarksThePage) {
-    const PageDescription items = describe(1000);
-    const auto ltr = build(1000, nullptr, &items);
-    closePage();
-    RtlState mirrored{1, 1, 7};
-    HWND page = nullptr;
-    const auto rtl = build(1000, &mirrored, &items, &page);
-    EXPECT_EQ(exStyleOf(page) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), WS_EX_LAYOUTRTL);
-    RECT pageOnScreen;
-    GetWindowRect(page, &pageOnScreen);
-    for (const auto& [control, shot] : ltr) {
-        const Shot& r = rtl.at(control);
-        SCOPED_TRACE(testing::Message() << control);
-        EXPECT_EQ(r.style, shot.style);
-        // The window system hands the page's mirroring down to its controls;
-        // the core itself adds nothing to them.
-        EXPECT_EQ(r.exStyle, shot.exStyle | WS_EX_LAYOUTRTL);
-        EXPECT_TRUE(EqualRect(&r.rect, &shot.rect)) << "the page's own coordinates are unchanged";
-        RECT onScreen;
-        GetWindowRect(GetDlgItem(page, control), &onScreen);
-        EXPECT_EQ(onScreen.left - pageOnScreen.left, (pageOnScreen.right - pageOnScreen.left) - shot.rect.right)
-            << "mirrored about the page";
-        EXPECT_EQ(onScreen.right - onScreen.left, shot.rect.right - shot.rect.left);
-        EXPECT_EQ(onScreen.top - pageOnScreen.top, shot.rect.top);
+    for (WORD id : kPages) {
+        const PageDescription items = describe(id);
+        const auto ltr = build(id, nullptr, &items);
+        closePage();
+        RtlState mirrored{1, 1, 7};
+        HWND page = nullptr;
+        const auto rtl = build(id, &mirrored, &items, &page);
+        EXPECT_EQ(exStyleOf(page) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), WS_EX_LAYOUTRTL);
+        RECT pageOnScreen;
+        GetWindowRect(page, &pageOnScreen);
+        for (const auto& [control, shot] : ltr) {
+            const Shot& r = rtl.at(control);
+            SCOPED_TRACE(testing::Message() << id << "/" << control);
+            EXPECT_EQ(r.style, shot.style);
+            // The window system hands the page's mirroring down to its controls;
+            // the core itself adds nothing to them.
+            EXPECT_EQ(r.exStyle, shot.exStyle | WS_EX_LAYOUTRTL);
+            EXPECT_TRUE(EqualRect(&r.rect, &shot.rect)) << "the page's own coordinates are unchanged";
+            const RECT& onScreen = r.screen;
+            EXPECT_EQ(onScreen.left - pageOnScreen.left, (pageOnScreen.right - pageOnScreen.left) - shot.rect.right)
+                << "mirrored about the page";
+            EXPECT_EQ(onScreen.right - onScreen.left, shot.rect.right - shot.rect.left);
+            EXPECT_EQ(onScreen.top - pageOnScreen.top, shot.rect.top);
+        }
+        picture("mirrored-" + std::to_string(id));
+        if (id == 1000) {
+            // The check box draws its box at its left: its mirrored DC puts it right.
+            HWND check = GetDlgItem(page, 1019);
+            HDC dc = GetDC(check);
+            EXPECT_EQ(GetLayout(dc), LAYOUT_RTL);
+            ReleaseDC(check, dc);
+            RECT r;
+            GetClientRect(check, &r);
+            EXPECT_GT(boxCentre(frame_, check), r.right / 2.0) << "the box lies right of its text";
+        }
+        closePage();
     }
-    picture("mirrored-1000");
-    closePage();
 }
 
 // ---- The sheet frame ----

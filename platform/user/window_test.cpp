@@ -503,6 +503,48 @@ TEST_F(Windows, AMirroredWindowPlacesAndMapsFromItsRightEdge) {
     EXPECT_EQ(r.left, 110);
 }
 
+// A mirrored window's DC is mirrored about its client area: what it draws
+// at its client's left lands at the client's right on the surface, beside
+// where the window system put its children. Its frame's DC is not mirrored,
+// nor is the DC of a child that does not inherit the layout.
+TEST_F(Windows, AMirroredWindowsDcDrawsFromItsRightEdge) {
+    HWND top = make(WS_POPUP | WS_VISIBLE, nullptr, 0, {0, 0, 60, 40});
+    SetWindowLongW(top, GWL_EXSTYLE, WS_EX_LAYOUTRTL);
+    HWND child = make(WS_CHILD | WS_VISIBLE, top, 1, {10, 5, 30, 25});
+    SetWindowLongW(child, GWL_EXSTYLE, WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT);
+    HWND grandchild = make(WS_CHILD | WS_VISIBLE, child, 2, {0, 0, 4, 4});
+    HDC dc = GetDC(top);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetLayout(dc), LAYOUT_RTL);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT band{0, 0, 4, 40};
+    FillRect(dc, &band, red);
+    ReleaseDC(top, dc);
+    HDC inner = GetDC(child);
+    EXPECT_EQ(GetLayout(inner), LAYOUT_RTL);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT spot{0, 0, 2, 2};
+    FillRect(inner, &spot, blue);
+    ReleaseDC(child, inner);
+    HDC below = GetDC(grandchild);
+    EXPECT_EQ(GetLayout(below), 0u) << "WS_EX_NOINHERITLAYOUT on its parent";
+    ReleaseDC(grandchild, below);
+    HDC frame = GetWindowDC(top);
+    EXPECT_EQ(GetLayout(frame), 0u);
+    // The frame DC reads the surface's pixels as they lie.
+    EXPECT_EQ(GetPixel(frame, 59, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    EXPECT_EQ(GetPixel(frame, 56, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    EXPECT_NE(GetPixel(frame, 55, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    EXPECT_NE(GetPixel(frame, 0, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    // The child lies at 60 - 30 .. 60 - 10; its client's first two pixels at its right.
+    EXPECT_EQ(GetPixel(frame, 49, 5) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    EXPECT_EQ(GetPixel(frame, 48, 6) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    EXPECT_NE(GetPixel(frame, 47, 5) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    ReleaseDC(top, frame);
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
 TEST_F(Windows, FocusAndCaptureTellTheWindowsTheyLeave) {
     HWND top = make(WS_POPUP | WS_VISIBLE);
     HWND a = make(WS_CHILD | WS_VISIBLE, top, 1);
