@@ -263,6 +263,20 @@ TEST(WindowDrawing, AMirroredDcDrawsALineFromTheRightWithItsMnemonic) {
     }
 }
 
+// Grey text drawn through its canvases reads the right way in a mirrored
+// DC too: the picture of the same text at the mirrored place.
+TEST(WindowDrawing, GreyTextInAMirroredDcKeepsItsGlyphs) {
+    Canvas mirrored(100, 30), plain(100, 30);
+    ASSERT_EQ(SetLayout(mirrored.dc(), LAYOUT_RTL), 0u);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const int width = plain.extent(u"Fq").cx;
+    ASSERT_TRUE(GrayStringW(mirrored.dc(), red, nullptr, reinterpret_cast<LPARAM>(u"Fq"), 2, 3, 4, 0, 0));
+    ASSERT_TRUE(GrayStringW(plain.dc(), red, nullptr, reinterpret_cast<LPARAM>(u"Fq"), 2, 100 - 3 - width, 4, 0, 0));
+    EXPECT_GT(plain.count(0xFF0000), 5);
+    EXPECT_EQ(mirrored.pixels(), plain.pixels());
+    DeleteObject(red);
+}
+
 TEST(WindowDrawing, WordsBreakIntoLinesAndTabsExpand) {
     Canvas canvas(200, 100);
     TEXTMETRICW tm = canvas.metrics();
