@@ -63,6 +63,13 @@ TEST(DcLayout, DrawingInARightToLeftDcIsTheMirrorOfTheSameDrawing) {
          },
          "##......\n"},
         {"Rectangle", [](HDC dc) { Rectangle(dc, 2, 0, 5, 1); }, "..###...\n"},
+        {"GradientFill",
+         [](HDC dc) {
+             TRIVERTEX v[2] = {{1, 0, 0, 0, 0, 0}, {4, 1, 0, 0, 0, 0}};
+             GRADIENT_RECT r{0, 1};
+             GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
+         },
+         ".###....\n"},
         {"IntersectClipRect",
          [](HDC dc) {
              IntersectClipRect(dc, 0, 0, 3, 1);
