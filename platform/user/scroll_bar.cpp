@@ -146,11 +146,13 @@ SIZE windowBarInsets(DWORD style) {
     return SIZE{(style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0, (style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0};
 }
 
+bool verticalBarOnLeft(DWORD exStyle) { return ((exStyle & WS_EX_LEFTSCROLLBAR) != 0) != ((exStyle & WS_EX_LAYOUTRTL) != 0); }
+
 RECT windowBarRect(const Window& window, int bar) {
     const RECT& c = window.client;
     if (bar == SB_VERT && (window.style & WS_VSCROLL)) {
         const int width = GetSystemMetrics(SM_CXVSCROLL);
-        if (window.exStyle & WS_EX_LEFTSCROLLBAR) return RECT{c.left - width, c.top, c.left, c.bottom};
+        if (verticalBarOnLeft(window.exStyle)) return RECT{c.left - width, c.top, c.left, c.bottom};
         return RECT{c.right, c.top, c.right + width, c.bottom};
     }
     if (bar == SB_HORZ && (window.style & WS_HSCROLL)) return RECT{c.left, c.bottom, c.right, c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
