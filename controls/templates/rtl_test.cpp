@@ -465,6 +465,18 @@ protected:
         auto previous = reinterpret_cast<WNDPROC>(GetPropW(b, reinterpret_cast<LPCWSTR>(kReversedBarProperty)));
         return CallWindowProcW(previous, b, m, 0, 0);
     }
+    // A click on the screen, as the mouse gives it.
+    void clickAt(POINT at) {
+        for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dx = at.x * 65536 / 1024 + 32;
+            in.mi.dy = at.y * 65536 / 768 + 32;
+            in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+            SendInput(1, &in, sizeof(INPUT));
+            pump();
+        }
+    }
     RtlState reading_{0, 1, 5};
 };
 
@@ -519,19 +531,47 @@ TEST_F(ReversedBars, AClickOnTheLeftArrowReachesTheOwnerAsLineLeft) {
     pump();
     RECT r;
     GetWindowRect(b, &r);
-    const POINT arrow{r.left + 4, (r.top + r.bottom) / 2};
     gScrollCodes.clear();
-    for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = arrow.x * 65536 / 1024 + 32;
-        in.mi.dy = arrow.y * 65536 / 768 + 32;
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
-        SendInput(1, &in, sizeof(INPUT));
-        pump();
-    }
+    clickAt(POINT{r.left + 4, (r.top + r.bottom) / 2});
     ASSERT_FALSE(gScrollCodes.empty());
     EXPECT_EQ(gScrollCodes.front(), SB_LINELEFT);
+}
+
+// In layout mirroring the window system mirrors the bar itself: it starts
+// at its right end, where its thumb stands at 0, and its left arrow moves
+// it on (SB_LINERIGHT).
+TEST_F(ReversedBars, AMirroredBarStartsAtItsRightEnd) {
+    const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    for (DWORD ex : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}}) {
+        SCOPED_TRACE(ex);
+        HWND b = bar(SBS_HORZ);
+        SetWindowLongW(b, GWL_EXSTYLE, static_cast<LONG>(ex));
+        SendMessageW(b, SBM_SETPOS, 0, TRUE);
+        InvalidateRect(b, nullptr, TRUE);
+        UpdateWindow(frame_);
+        pump();
+        RECT r;
+        GetWindowRect(b, &r);
+        HDC dc = GetWindowDC(frame_);
+        RECT top;
+        GetWindowRect(frame_, &top);
+        const int y = (r.top + r.bottom) / 2 - top.top;
+        auto face = [&](int x) {
+            const int at = x - top.left;
+            const COLORREF want = GetSysColor(COLOR_BTNFACE);
+            return (GetPixel(dc, at, y) & 0xFFFFFF) == want && (GetPixel(dc, at + 1, y) & 0xFFFFFF) == want;
+        };
+        const bool mirrored = ex != 0;
+        EXPECT_EQ(face(r.left + arrow + 4), !mirrored) << "the thumb at 0 by the left arrow";
+        EXPECT_EQ(face(r.right - arrow - 6), mirrored) << "the thumb at 0 by the right arrow";
+        ReleaseDC(frame_, dc);
+        gScrollCodes.clear();
+        clickAt(POINT{r.left + 4, (r.top + r.bottom) / 2});
+        ASSERT_FALSE(gScrollCodes.empty());
+        EXPECT_EQ(gScrollCodes.front(), mirrored ? SB_LINERIGHT : SB_LINELEFT);
+        DestroyWindow(b);
+        pump();
+    }
 }
 
 // ---- The state, the entries and message boxes ----

@@ -545,6 +545,43 @@ TEST_F(Windows, AMirroredWindowsDcDrawsFromItsRightEdge) {
     DeleteObject(blue);
 }
 
+// A mirrored window's own bars: the vertical one at its left, the
+// horizontal one starting at its right, where its left arrow moves it on.
+TEST_F(Windows, AMirroredWindowsOwnBarsStartAtItsRight) {
+    for (DWORD ex : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}}) {
+        SCOPED_TRACE(ex);
+        HWND w = make(WS_POPUP | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, nullptr, 0, {0, 0, 200, 100});
+        SetWindowLongW(w, GWL_EXSTYLE, static_cast<LONG>(ex));
+        SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+        SetScrollInfo(w, SB_HORZ, &info, TRUE);
+        SetScrollInfo(w, SB_VERT, &info, TRUE);
+        UpdateWindow(w);
+        RECT client;
+        GetClientRect(w, &client);
+        RECT onScreen = client;
+        MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+        const bool mirrored = ex != 0;
+        EXPECT_EQ(onScreen.left > 0, mirrored) << "the vertical bar at the left";
+        clear();
+        const int y = onScreen.bottom + 4;
+        INPUT click[] = {dx::user::test::mouseInput({onScreen.left + 4, y}, MOUSEEVENTF_LEFTDOWN),
+                         dx::user::test::mouseInput({onScreen.left + 4, y}, MOUSEEVENTF_LEFTUP)};
+        ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::vector<WPARAM> codes;
+        {
+            std::lock_guard lock(recordMutex);
+            for (const Record& r : records)
+                if (r.hwnd == w && r.message == WM_HSCROLL) codes.push_back(LOWORD(r.wParam));
+        }
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), static_cast<WPARAM>(mirrored ? SB_LINERIGHT : SB_LINELEFT));
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(Windows, FocusAndCaptureTellTheWindowsTheyLeave) {
     HWND top = make(WS_POPUP | WS_VISIBLE);
     HWND a = make(WS_CHILD | WS_VISIBLE, top, 1);
