@@ -222,8 +222,14 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
         if (!call.target.surface) return failWith(ERROR_INVALID_HANDLE, 0);
         RECTL at;
         if (!deviceRectangle(dc->state, xDest, yDest, 0, 0, at)) return 0;
-        // Unstretched: the destination is the source's size in pixels.
+        // Unstretched: the destination is the source's size in pixels. A
+        // mirrored DC's runs leftwards from the corner, mirrored unless the
+        // layout keeps the bitmap's orientation.
         call.dest = RECTL{at.left, at.top + (top - wanted.top), at.left + width, at.top + (bottom - wanted.top)};
+        if (dc->state.mirrored()) {
+            call.dest.right = at.left - width;
+            if (keepsOrientation(dc->state, false)) unmirror(dc->state, call.dest);
+        }
         auto xlate = blitTranslation(dib->source, call.target, dc->state);
         call.source = dib->source.so;
         call.sourceRect = RECTL{wanted.left, top - bandTop, wanted.right, bottom - bandTop};

@@ -157,6 +157,18 @@ TEST(DcLayout, BlitsMirrorTheBitmapUnlessItsOrientationIsKept) {
         EXPECT_EQ(stretched.count(0), 2);
     }
     SetLayout(source.dc(), 0);
+    // A DIB set straight onto the device goes the same way.
+    const DWORD bits[4] = {0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    for (const Case& c : cases) {
+        if (c.sourceLayout || c.rop != SRCCOPY) continue;
+        SCOPED_TRACE(std::string("SetDIBitsToDevice ") + c.name);
+        Canvas dest(8, 1);
+        SetLayout(dest.dc(), c.destLayout);
+        ASSERT_EQ(SetDIBitsToDevice(dest.dc(), 0, 0, 4, 1, 0, 0, 0, 1, bits, &info, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(dest.picture(), c.picture);
+    }
 }
 
 // Text reads as it does left to right: the same glyphs, ending where a
