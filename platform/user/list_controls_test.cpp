@@ -538,6 +538,34 @@ TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {
     save(dialog, "controls_dialog_combo_left_button.png");
 }
 
+// A mirrored field's dropped list is mirrored with it and stands from the
+// field's right end, its items against its right edge.
+TEST_F(Controls, AMirroredComboDropsAMirroredListFromItsRightEnd) {
+    open();
+    HWND combo = CreateWindowExW(WS_EX_LAYOUTRTL, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 150,
+                                 150, 120, 100, dialog, nullptr, nullptr, nullptr);
+    for (const char16_t* t : {u"Derecha", u"Izquierda"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, 160, 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    RECT field, list;
+    GetWindowRect(combo, &field);
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+    EXPECT_EQ(list.right, field.right);
+    EXPECT_EQ(list.right - list.left, 160);
+    HWND popup = WindowFromPoint(POINT{list.left + 4, field.bottom + 4});
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(GetWindowLongW(popup, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    RECT shown;
+    GetWindowRect(popup, &shown);
+    EXPECT_EQ(shown.left, list.left);
+    EXPECT_EQ(shown.right, list.right);
+    UpdateWindow(popup);
+    ASSERT_TRUE(dx::saveWindowPng(popup, (outputDir() / "controls_dialog_mirrored_combo_list.png").string()));
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(combo);
+}
+
 // The mean x of a control's dark (text) pixels, from its left edge, as a
 // share of its width; -1 when nothing dark is drawn.
 double inkCentre(HWND dialog, HWND control) {
