@@ -541,6 +541,21 @@ TEST_F(Windows, AMirroredWindowsDcDrawsFromItsRightEdge) {
     EXPECT_EQ(GetPixel(frame, 48, 6) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
     EXPECT_NE(GetPixel(frame, 47, 5) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
     ReleaseDC(top, frame);
+    // What is still to paint counts from the right edge too: ExcludeUpdateRgn
+    // leaves the mirrored place alone.
+    ValidateRect(top, nullptr);
+    RECT pending{0, 30, 10, 40};
+    InvalidateRect(top, &pending, FALSE);
+    HDC again = GetDC(top);
+    EXPECT_NE(ExcludeUpdateRgn(again, top), ERROR);
+    RECT all{0, 30, 60, 40};
+    FillRect(again, &all, blue);
+    ReleaseDC(top, again);
+    frame = GetWindowDC(top);
+    EXPECT_NE(GetPixel(frame, 55, 35) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255))) << "still to paint";
+    EXPECT_EQ(GetPixel(frame, 49, 35) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    EXPECT_EQ(GetPixel(frame, 5, 35) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    ReleaseDC(top, frame);
     DeleteObject(red);
     DeleteObject(blue);
 }
