@@ -152,7 +152,8 @@ LONG typeOf(HWND control) {
 
 struct Shot {
     DWORD style, exStyle;
-    RECT rect;
+    RECT rect;    // in the page's client coordinates
+    RECT screen;  // on the screen
 };
 
 class RtlPages : public TemplateTest {
@@ -186,10 +187,11 @@ protected:
         MirrorSheetFrame(lookup.state(), page);
         EXPECT_EQ(CreateTemplateControls(page, MAKEINTRESOURCEW(id), library_, nullptr, items), 1);
         for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            RECT r;
-            GetWindowRect(c, &r);
+            RECT r, screen;
+            GetWindowRect(c, &screen);
+            r = screen;
             MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-            out[GetDlgCtrlID(c)] = {styleOf(c), exStyleOf(c), r};
+            out[GetDlgCtrlID(c)] = {styleOf(c), exStyleOf(c), r, screen};
         }
         if (pageOut) *pageOut = page;
         FreeTemplateCopy(&copy);
@@ -248,8 +250,10 @@ double boxCentre(HWND frame, HWND control) {
     return n ? sum / n : -1;
 }
 
+// The library's pages pictured in the three modes.
+const WORD kPages[] = {1000, 2000, 3000, 4000, 5000, 19000};
+
 TEST_F(RtlPages, ReadingOrderMirrorsPositionsAndStylesByItem) {
-    const WORD kPages[] = {1000, 2000, 3000, 4000, 5000, 19000};
     for (WORD id : kPages) {
         const PageDescription items = describe(id);
         const auto ltr = build(id, nullptr, &items);
@@ -313,32 +317,43 @@ TEST_F(RtlPages, HebrewTextsStandRightAndReadRightToLeft) {
 }
 
 TEST_F(RtlPages, LayoutMirroringChangesNoControlAndMarksThePage) {
-    const PageDescription items = describe(1000);
-    const auto ltr = build(1000, nullptr, &items);
-    closePage();
-    RtlState mirrored{1, 1, 7};
-    HWND page = nullptr;
-    const auto rtl = build(1000, &mirrored, &items, &page);
-    EXPECT_EQ(exStyleOf(page) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), WS_EX_LAYOUTRTL);
-    RECT pageOnScreen;
-    GetWindowRect(page, &pageOnScreen);
-    for (const auto& [control, shot] : ltr) {
-        const Shot& r = rtl.at(control);
-        SCOPED_TRACE(testing::Message() << control);
-        EXPECT_EQ(r.style, shot.style);
-        // The window system hands the page's mirroring down to its controls;
-        // the core itself adds nothing to them.
-        EXPECT_EQ(r.exStyle, shot.exStyle | WS_EX_LAYOUTRTL);
-        EXPECT_TRUE(EqualRect(&r.rect, &shot.rect)) << "the page's own coordinates are unchanged";
-        RECT onScreen;
-        GetWindowRect(GetDlgItem(page, control), &onScreen);
-        EXPECT_EQ(onScreen.left - pageOnScreen.left, (pageOnScreen.right - pageOnScreen.left) - shot.rect.right)
-            << "mirrored about the page";
-        EXPECT_EQ(onScreen.right - onScreen.left, shot.rect.right - shot.rect.left);
-        EXPECT_EQ(onScreen.top - pageOnScreen.top, shot.rect.top);
+    for (WORD id : kPages) {
+        const PageDescription items = describe(id);
+        const auto ltr = build(id, nullptr, &items);
+        closePage();
+        RtlState mirrored{1, 1, 7};
+        HWND page = nullptr;
+        const auto rtl = build(id, &mirrored, &items, &page);
+        EXPECT_EQ(exStyleOf(page) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING), WS_EX_LAYOUTRTL);
+        RECT pageOnScreen;
+        GetWindowRect(page, &pageOnScreen);
+        for (const auto& [control, shot] : ltr) {
+            const Shot& r = rtl.at(control);
+            SCOPED_TRACE(testing::Message() << id << "/" << control);
+            EXPECT_EQ(r.style, shot.style);
+            // The window system hands the page's mirroring down to its controls;
+            // the core itself adds nothing to them.
+            EXPECT_EQ(r.exStyle, shot.exStyle | WS_EX_LAYOUTRTL);
+            EXPECT_TRUE(EqualRect(&r.rect, &shot.rect)) << "the page's own coordinates are unchanged";
+            const RECT& onScreen = r.screen;
+            EXPECT_EQ(onScreen.left - pageOnScreen.left, (pageOnScreen.right - pageOnScreen.left) - shot.rect.right)
+                << "mirrored about the page";
+            EXPECT_EQ(onScreen.right - onScreen.left, shot.rect.right - shot.rect.left);
+            EXPECT_EQ(onScreen.top - pageOnScreen.top, shot.rect.top);
+        }
+        picture("mirrored-" + std::to_string(id));
+        if (id == 1000) {
+            // The check box draws its box at its left: its mirrored DC puts it right.
+            HWND check = GetDlgItem(page, 1019);
+            HDC dc = GetDC(check);
+            EXPECT_EQ(GetLayout(dc), LAYOUT_RTL);
+            ReleaseDC(check, dc);
+            RECT r;
+            GetClientRect(check, &r);
+            EXPECT_GT(boxCentre(frame_, check), r.right / 2.0) << "the box lies right of its text";
+        }
+        closePage();
     }
-    picture("mirrored-1000");
-    closePage();
 }
 
 // ---- The sheet frame ----
@@ -450,6 +465,18 @@ protected:
         auto previous = reinterpret_cast<WNDPROC>(GetPropW(b, reinterpret_cast<LPCWSTR>(kReversedBarProperty)));
         return CallWindowProcW(previous, b, m, 0, 0);
     }
+    // A click on the screen, as the mouse gives it.
+    void clickAt(POINT at) {
+        for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dx = at.x * 65536 / 1024 + 32;
+            in.mi.dy = at.y * 65536 / 768 + 32;
+            in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+            SendInput(1, &in, sizeof(INPUT));
+            pump();
+        }
+    }
     RtlState reading_{0, 1, 5};
 };
 
@@ -504,19 +531,47 @@ TEST_F(ReversedBars, AClickOnTheLeftArrowReachesTheOwnerAsLineLeft) {
     pump();
     RECT r;
     GetWindowRect(b, &r);
-    const POINT arrow{r.left + 4, (r.top + r.bottom) / 2};
     gScrollCodes.clear();
-    for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = arrow.x * 65536 / 1024 + 32;
-        in.mi.dy = arrow.y * 65536 / 768 + 32;
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
-        SendInput(1, &in, sizeof(INPUT));
-        pump();
-    }
+    clickAt(POINT{r.left + 4, (r.top + r.bottom) / 2});
     ASSERT_FALSE(gScrollCodes.empty());
     EXPECT_EQ(gScrollCodes.front(), SB_LINELEFT);
+}
+
+// In layout mirroring the window system mirrors the bar itself: it starts
+// at its right end, where its thumb stands at 0, and its left arrow moves
+// it on (SB_LINERIGHT).
+TEST_F(ReversedBars, AMirroredBarStartsAtItsRightEnd) {
+    const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+    for (DWORD ex : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}}) {
+        SCOPED_TRACE(ex);
+        HWND b = bar(SBS_HORZ);
+        SetWindowLongW(b, GWL_EXSTYLE, static_cast<LONG>(ex));
+        SendMessageW(b, SBM_SETPOS, 0, TRUE);
+        InvalidateRect(b, nullptr, TRUE);
+        UpdateWindow(frame_);
+        pump();
+        RECT r;
+        GetWindowRect(b, &r);
+        HDC dc = GetWindowDC(frame_);
+        RECT top;
+        GetWindowRect(frame_, &top);
+        const int y = (r.top + r.bottom) / 2 - top.top;
+        auto face = [&](int x) {
+            const int at = x - top.left;
+            const COLORREF want = GetSysColor(COLOR_BTNFACE);
+            return (GetPixel(dc, at, y) & 0xFFFFFF) == want && (GetPixel(dc, at + 1, y) & 0xFFFFFF) == want;
+        };
+        const bool mirrored = ex != 0;
+        EXPECT_EQ(face(r.left + arrow + 4), !mirrored) << "the thumb at 0 by the left arrow";
+        EXPECT_EQ(face(r.right - arrow - 6), mirrored) << "the thumb at 0 by the right arrow";
+        ReleaseDC(frame_, dc);
+        gScrollCodes.clear();
+        clickAt(POINT{r.left + 4, (r.top + r.bottom) / 2});
+        ASSERT_FALSE(gScrollCodes.empty());
+        EXPECT_EQ(gScrollCodes.front(), mirrored ? SB_LINERIGHT : SB_LINELEFT);
+        DestroyWindow(b);
+        pump();
+    }
 }
 
 // ---- The state, the entries and message boxes ----

@@ -111,6 +111,8 @@ RECT droppedRect(HWND hwnd, const ComboState& s) {
     int height = std::min(s.listHeight, items * itemHeight + 2);
     height = std::max(height, itemHeight + 2);
     int width = std::max(s.droppedWidth, static_cast<int>(r.right - r.left));
+    // A mirrored field's list stands from its right end.
+    if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) return RECT{r.right - width, r.bottom, r.right, r.bottom + height};
     return RECT{r.left, r.bottom, r.left + width, r.bottom + height};
 }
 
@@ -121,6 +123,12 @@ void drop(HWND hwnd, ComboState& s) {
     s.dropped = true;
     s.selectionAtDrop = selection(s);
     RECT r = droppedRect(hwnd, s);
+    // The list is a popup of its own: it is mirrored as its field is.
+    const LONG fieldEx = GetWindowLongW(hwnd, GWL_EXSTYLE), listEx = GetWindowLongW(s.list, GWL_EXSTYLE);
+    if ((fieldEx ^ listEx) & WS_EX_LAYOUTRTL) {
+        SetWindowLongW(s.list, GWL_EXSTYLE, listEx ^ WS_EX_LAYOUTRTL);
+        SetWindowPos(s.list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
     SetWindowPos(s.list, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (s.selectionAtDrop >= 0) toList(s, LB_SETTOPINDEX, static_cast<WPARAM>(s.selectionAtDrop));
     SendMessageW(s.list, kListSetHover, TRUE, 0);
@@ -464,7 +472,9 @@ LRESULT comboMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPAR
         }
         RECT r;
         GetWindowRect(hwnd, &r);
-        *out = RECT{r.left, r.top, r.left + std::max(s.droppedWidth, static_cast<int>(r.right - r.left)), r.bottom + s.listHeight};
+        const int width = std::max(s.droppedWidth, static_cast<int>(r.right - r.left));
+        *out = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ? RECT{r.right - width, r.top, r.right, r.bottom + s.listHeight}
+                                                                      : RECT{r.left, r.top, r.left + width, r.bottom + s.listHeight};
         return TRUE;
     }
     case CB_SETITEMHEIGHT: {

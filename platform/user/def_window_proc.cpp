@@ -123,8 +123,7 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         RECT insets = frameInsets(static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)),
                                   static_cast<DWORD>(GetWindowLongW(hWnd, GWL_EXSTYLE)));
         SIZE bars = windowBarInsets(static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)));
-        // WS_EX_LEFTSCROLLBAR: a right-to-left window's vertical bar stands at its left.
-        const bool barOnLeft = (GetWindowLongW(hWnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
+        const bool barOnLeft = verticalBarOnLeft(static_cast<DWORD>(GetWindowLongW(hWnd, GWL_EXSTYLE)));
         rect->left += insets.left + (barOnLeft ? bars.cx : 0);
         rect->top += insets.top + menuBarHeight(hWnd);
         rect->right = std::max(rect->left, rect->right - insets.right - (barOnLeft ? 0 : bars.cx));

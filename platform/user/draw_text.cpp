@@ -207,6 +207,13 @@ void underline(HDC dc, const TextLayout& layout, int x, int y, const Line& line,
     std::u16string_view t = line.text;
     int left = x + layout.width(t.substr(0, line.mnemonic));
     int right = left + layout.width(t.substr(line.mnemonic, 1));
+    if (GetLayout(dc) & LAYOUT_RTL) {
+        // A mirrored DC keeps the glyphs' order on the device: the line's
+        // first glyph stands at its logical right end.
+        const int end = x + layout.width(t);
+        right = end - layout.width(t.substr(0, line.mnemonic));
+        left = end - layout.width(t.substr(0, line.mnemonic + 1));
+    }
     RECT bar{left, y + layout.ascent() + 1, right, y + layout.ascent() + 2};
     if (clip && !IntersectRect(&bar, &bar, clip)) return;
     fillRgb(dc, bar, GetTextColor(dc));

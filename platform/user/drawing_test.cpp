@@ -246,6 +246,37 @@ TEST(WindowDrawing, TheMnemonicIsUnderlinedUnlessHidden) {
     EXPECT_EQ(canvas.count(0x000000), right - left);
 }
 
+// In a mirrored DC a line starts at the right and reads as it does left to
+// right, its mnemonic underlined under its own glyph: the picture of the
+// same line drawn right-aligned in a left-to-right DC.
+TEST(WindowDrawing, AMirroredDcDrawsALineFromTheRightWithItsMnemonic) {
+    Canvas mirrored(100, 30), plain(100, 30);
+    ASSERT_EQ(SetLayout(mirrored.dc(), LAYOUT_RTL), 0u);
+    RECT r{0, 0, 100, 30};
+    for (UINT format : {UINT(DT_SINGLELINE), UINT(DT_SINGLELINE | DT_VCENTER)}) {
+        mirrored.clear();
+        plain.clear();
+        DrawTextW(mirrored.dc(), u"a&bc", -1, &r, format);
+        DrawTextW(plain.dc(), u"a&bc", -1, &r, format | DT_RIGHT);
+        EXPECT_GT(plain.count(0x000000), 10);
+        EXPECT_EQ(mirrored.pixels(), plain.pixels()) << format;
+    }
+}
+
+// Grey text drawn through its canvases reads the right way in a mirrored
+// DC too: the picture of the same text at the mirrored place.
+TEST(WindowDrawing, GreyTextInAMirroredDcKeepsItsGlyphs) {
+    Canvas mirrored(100, 30), plain(100, 30);
+    ASSERT_EQ(SetLayout(mirrored.dc(), LAYOUT_RTL), 0u);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const int width = plain.extent(u"Fq").cx;
+    ASSERT_TRUE(GrayStringW(mirrored.dc(), red, nullptr, reinterpret_cast<LPARAM>(u"Fq"), 2, 3, 4, 0, 0));
+    ASSERT_TRUE(GrayStringW(plain.dc(), red, nullptr, reinterpret_cast<LPARAM>(u"Fq"), 2, 100 - 3 - width, 4, 0, 0));
+    EXPECT_GT(plain.count(0xFF0000), 5);
+    EXPECT_EQ(mirrored.pixels(), plain.pixels());
+    DeleteObject(red);
+}
+
 TEST(WindowDrawing, WordsBreakIntoLinesAndTabsExpand) {
     Canvas canvas(200, 100);
     TEXTMETRICW tm = canvas.metrics();

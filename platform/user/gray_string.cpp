@@ -23,6 +23,10 @@ class Canvas {
 public:
     Canvas(HDC like, int width, int height) : width_(width), height_(height) {
         dc_ = CreateCompatibleDC(like);
+        // Laid out as the DC it is like, so that what it draws keeps its
+        // orientation when blitted there and back.
+        const DWORD layout = like && dc_ ? GetLayout(like) : 0;
+        if (layout != GDI_ERROR && (layout & LAYOUT_RTL)) SetLayout(dc_, LAYOUT_RTL);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;

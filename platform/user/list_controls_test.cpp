@@ -393,28 +393,42 @@ TEST_F(Controls, ListBoxScrollsByItsOwnBar) {
     save(dialog, "controls_dialog_scrolled_list.png");
 }
 
-// WS_EX_LEFTSCROLLBAR: the list's vertical bar stands left of its items,
-// and its arrows work there.
+// WS_EX_LEFTSCROLLBAR, and a mirrored layout, put the list's vertical bar
+// left of its items, and its arrows work there; both together put it back.
 TEST_F(Controls, LeftScrollBarStyleMovesTheListsBarToItsLeft) {
-    open();
-    for (int i = 0; i < 12; ++i) send(401, LB_ADDSTRING, 0, text(u"Papel"));
-    HWND list = item(401);
-    SetWindowLongW(list, GWL_EXSTYLE, GetWindowLongW(list, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT);
-    SetWindowPos(list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    RECT client, window;
-    GetClientRect(list, &client);
-    GetWindowRect(list, &window);
-    POINT origin{0, 0};
-    ClientToScreen(list, &origin);
-    const int bar = GetSystemMetrics(SM_CXVSCROLL);
-    EXPECT_GE(origin.x - window.left, bar);
-    EXPECT_LT(window.right - (origin.x + client.right), bar);
-    POINT arrow = at(list, -8, client.bottom - 4);
-    EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELONG(arrow.x, arrow.y)), HTVSCROLL);
-    click(arrow);
-    EXPECT_EQ(send(401, LB_GETTOPINDEX), 1);
-    UpdateWindow(dialog);
-    save(dialog, "controls_dialog_left_bar_list.png");
+    struct Case {
+        DWORD exStyle;
+        bool left;
+        const char* picture;
+    } cases[] = {
+        {WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT, true, "controls_dialog_left_bar_list.png"},
+        {WS_EX_LAYOUTRTL, true, "controls_dialog_mirrored_list.png"},
+        {WS_EX_LAYOUTRTL | WS_EX_LEFTSCROLLBAR, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exStyle);
+        open();
+        for (int i = 0; i < 12; ++i) send(401, LB_ADDSTRING, 0, text(u"Papel"));
+        HWND list = item(401);
+        SetWindowLongW(list, GWL_EXSTYLE, GetWindowLongW(list, GWL_EXSTYLE) | c.exStyle);
+        SetWindowPos(list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        RECT client, window;
+        GetClientRect(list, &client);
+        GetWindowRect(list, &window);
+        RECT onScreen = client;  // two points: the rectangle stays ordered, mirrored or not
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+        const int bar = GetSystemMetrics(SM_CXVSCROLL);
+        EXPECT_EQ(onScreen.left - window.left >= bar, c.left);
+        EXPECT_EQ(window.right - onScreen.right >= bar, !c.left);
+        POINT arrow{c.left ? onScreen.left - 8 : onScreen.right + 8, onScreen.bottom - 4};
+        EXPECT_EQ(SendMessageW(list, WM_NCHITTEST, 0, MAKELONG(arrow.x, arrow.y)), HTVSCROLL);
+        click(arrow);
+        EXPECT_EQ(send(401, LB_GETTOPINDEX), 1);
+        UpdateWindow(dialog);
+        if (c.picture) save(dialog, c.picture);
+        DestroyWindow(dialog);
+        pump();
+    }
 }
 
 // --- COMBOBOX ---
@@ -522,6 +536,34 @@ TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {
     SendMessageW(list, CB_SETCURSEL, 0, 0);
     UpdateWindow(dialog);
     save(dialog, "controls_dialog_combo_left_button.png");
+}
+
+// A mirrored field's dropped list is mirrored with it and stands from the
+// field's right end, its items against its right edge.
+TEST_F(Controls, AMirroredComboDropsAMirroredListFromItsRightEnd) {
+    open();
+    HWND combo = CreateWindowExW(WS_EX_LAYOUTRTL, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 150,
+                                 150, 120, 100, dialog, nullptr, nullptr, nullptr);
+    for (const char16_t* t : {u"Derecha", u"Izquierda"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, 160, 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    RECT field, list;
+    GetWindowRect(combo, &field);
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+    EXPECT_EQ(list.right, field.right);
+    EXPECT_EQ(list.right - list.left, 160);
+    HWND popup = WindowFromPoint(POINT{list.left + 4, field.bottom + 4});
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(GetWindowLongW(popup, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    RECT shown;
+    GetWindowRect(popup, &shown);
+    EXPECT_EQ(shown.left, list.left);
+    EXPECT_EQ(shown.right, list.right);
+    UpdateWindow(popup);
+    ASSERT_TRUE(dx::saveWindowPng(popup, (outputDir() / "controls_dialog_mirrored_combo_list.png").string()));
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(combo);
 }
 
 // The mean x of a control's dark (text) pixels, from its left edge, as a

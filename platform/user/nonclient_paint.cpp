@@ -93,7 +93,13 @@ void paintNonClient(HWND hwnd, bool active) {
     if (!dc) return;
     RECT r{0, 0, window.right - window.left, window.bottom - window.top};
     border(dc, r, style, exStyle);
-    if ((style & WS_CAPTION) == WS_CAPTION) caption(dc, hwnd, r, style, exStyle, active);
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        // A mirrored window's caption is mirrored: its title at the right,
+        // its buttons at the left (the frame about it is the same both ways).
+        if (exStyle & WS_EX_LAYOUTRTL) SetLayout(dc, LAYOUT_RTL);
+        caption(dc, hwnd, r, style, exStyle, active);
+        if (exStyle & WS_EX_LAYOUTRTL) SetLayout(dc, 0);
+    }
     paintMenuBar(hwnd, dc, r);
     if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);

@@ -322,6 +322,29 @@ void withSheet(const std::function<void(HWND)>& look) {
     EXPECT_TRUE(looked);
 }
 
+// A mirrored dialog: its caption's buttons at the left, its title at the
+// right, its controls placed and drawn from the right edge.
+TEST_F(WindowPictures, AMirroredDialogIsDrawnFromTheRight) {
+    open();
+    SetWindowLongW(dialog, GWL_EXSTYLE, GetWindowLongW(dialog, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        SetWindowLongW(c, GWL_EXSTYLE, GetWindowLongW(c, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Pixels p = painted(dialog);
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME);
+    const int middle = frame + GetSystemMetrics(SM_CYCAPTION) / 2;
+    const DWORD face = kFace;
+    // The close button's face beside its glyph, where the caption's colour would be.
+    EXPECT_EQ(p.at(frame + 2 + 3, middle), face) << "the close button at the left";
+    EXPECT_NE(p.at(p.width - frame - 2 - 3, middle), face);
+    // The check box's box stands right of its label.
+    RECT box = placeOf(GetDlgItem(dialog, 104));
+    EXPECT_EQ(p.at(box.right - 6, (box.top + box.bottom) / 2), kWindow);
+    EXPECT_NE(p.at(box.left + 6, (box.top + box.bottom) / 2), kWindow);
+    ASSERT_TRUE(dx::saveWindowPng(dialog, (outputDir() / "dialog_mirrored.png").string()));
+}
+
 TEST_F(WindowPictures, SheetIsSaved) {
     withSheet([](HWND sheet) {
         ASSERT_TRUE(dx::saveWindowPng(sheet, (outputDir() / "property_sheet.png").string()));

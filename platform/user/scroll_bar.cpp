@@ -11,6 +11,7 @@
 #include "win/errors.h"
 #include "win/gdi.h"
 #include "win/gdi_drawing.h"
+#include "win/gdi_text.h"
 
 #include <algorithm>
 #include <mutex>
@@ -146,21 +147,30 @@ SIZE windowBarInsets(DWORD style) {
     return SIZE{(style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0, (style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0};
 }
 
+bool verticalBarOnLeft(DWORD exStyle) { return ((exStyle & WS_EX_LEFTSCROLLBAR) != 0) != ((exStyle & WS_EX_LAYOUTRTL) != 0); }
+
 RECT windowBarRect(const Window& window, int bar) {
     const RECT& c = window.client;
     if (bar == SB_VERT && (window.style & WS_VSCROLL)) {
         const int width = GetSystemMetrics(SM_CXVSCROLL);
-        if (window.exStyle & WS_EX_LEFTSCROLLBAR) return RECT{c.left - width, c.top, c.left, c.bottom};
+        if (verticalBarOnLeft(window.exStyle)) return RECT{c.left - width, c.top, c.left, c.bottom};
         return RECT{c.right, c.top, c.right + width, c.bottom};
     }
     if (bar == SB_HORZ && (window.style & WS_HSCROLL)) return RECT{c.left, c.bottom, c.right, c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
     return RECT{};
 }
 
+namespace {
+
+// A rectangle of a window's frame in the window's mirrored coordinates.
+RECT mirroredIn(LONG width, const RECT& r) { return RECT{width - r.right, r.top, width - r.left, r.bottom}; }
+
+}  // namespace
+
 void paintWindowBars(HWND hwnd, HDC dc) {
     RECT rects[2];
     ScrollBarState bars[2];
-    bool enabled, both;
+    bool enabled, both, mirrored;
     RECT corner{};
     {
         Lock lock(state().mutex);
@@ -174,10 +184,21 @@ void paintWindowBars(HWND hwnd, HDC dc) {
         both = !IsRectEmpty(&rects[0]) && !IsRectEmpty(&rects[1]);
         if (both)  // the square where the bars meet, on the vertical bar's side
             corner = RECT{rects[SB_VERT].left, window->client.bottom, rects[SB_VERT].right, rects[SB_HORZ].bottom};
+        // A mirrored window's bars are drawn mirrored, its horizontal bar
+        // starting at the right, through the window DC turned for them.
+        mirrored = isMirrored(*window);
+        if (mirrored) {
+            const LONG width = window->rect.right - window->rect.left;
+            for (RECT& r : rects) r = mirroredIn(width, r);
+            corner = mirroredIn(width, corner);
+        }
     }
+    const DWORD layout = GetLayout(dc);
+    if (mirrored) SetLayout(dc, LAYOUT_RTL);
     for (int b = 0; b < 2; ++b)
         if (!IsRectEmpty(&rects[b])) paintBar(dc, layoutBar(rects[b], b == SB_VERT, bars[b]), bars[b], enabled, pressedScrollPart(hwnd, b));
     if (both) fillSysColour(dc, corner, COLOR_BTNFACE);
+    if (mirrored && layout != GDI_ERROR) SetLayout(dc, layout);
 }
 
 namespace {
@@ -199,6 +220,13 @@ constexpr UINT kFirstRepeat = 400, kRepeat = 100;
 bool barVertical(HWND hwnd, int bar) {
     if (bar != SB_CTL) return bar == SB_VERT;
     return (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+}
+
+// A mirrored bar (a mirrored SCROLLBAR control, a mirrored window's own) is
+// laid out from its right end: a point on the screen in the bar's own terms.
+POINT onBar(HWND hwnd, const RECT& screen, POINT pt) {
+    if (!(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) return pt;
+    return POINT{screen.left + screen.right - 1 - pt.x, pt.y};
 }
 
 // The bar's values and its rectangle on the screen.
@@ -335,6 +363,7 @@ void startScrollTracking(HWND hwnd, int bar, POINT screen) {
     ScrollBarState values;
     RECT rect;
     if (!barNow(hwnd, bar, values, rect) || !IsWindowEnabled(hwnd)) return;
+    screen = onBar(hwnd, rect, screen);
     BarLayout l = layoutBar(rect, barVertical(hwnd, bar), values);
     BarPart part = hitBar(l, screen);
     if (part == BarPart::none || !scrollable(values)) return;
@@ -359,6 +388,11 @@ bool takenByScrollTracking(const MSG& msg) {
         return false;
     POINT screen{static_cast<SHORT>(LOWORD(msg.lParam)), static_cast<SHORT>(HIWORD(msg.lParam))};
     if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ClientToScreen(msg.hwnd, &screen);
+    {
+        ScrollBarState values;
+        RECT rect;
+        if (barNow(tracking.hwnd, tracking.bar, values, rect)) screen = onBar(tracking.hwnd, rect, screen);
+    }
     tracking.mouse = screen;
     if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) {
         finishTracking();

@@ -33,6 +33,9 @@ RECT windowBarRect(const Window& window, int bar);
 void paintWindowBars(HWND hwnd, HDC windowDC);
 // The width the shown bars take from the client area: right and bottom.
 SIZE windowBarInsets(DWORD style);
+// A window's vertical bar stands at its leading side: the left of a
+// mirrored window (WS_EX_LAYOUTRTL), which WS_EX_LEFTSCROLLBAR turns over.
+bool verticalBarOnLeft(DWORD exStyle);
 
 // Starts tracking a press at `screen` on a bar: SB_CTL for a SCROLLBAR
 // control, SB_HORZ / SB_VERT for a window's own. The bar takes the capture;

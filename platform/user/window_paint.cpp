@@ -5,6 +5,7 @@
 #include "paint_tools.h"
 #include "window_surface.h"
 
+#include "dx/window_dc.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -96,6 +97,8 @@ HDC openDC(HWND hwnd, bool wholeWindow) {
     std::shared_ptr<Surface> surface;
     POINT offset;
     DrawableArea drawable;
+    SIZE size{};
+    bool mirrored = false;
     {
         Lock lock(state().mutex);
         auto window = checkedWindow(hwnd);
@@ -110,12 +113,20 @@ HDC openDC(HWND hwnd, bool wholeWindow) {
         if (wholeWindow) origin = POINT{origin.x - window->client.left, origin.y - window->client.top};
         offset = POINT{origin.x - root->rect.left, origin.y - root->rect.top};
         drawable = drawableArea(*window, *root, wholeWindow);
+        // The frame is laid out left to right whatever the window's layout.
+        mirrored = isMirrored(*window) && !wholeWindow;
+        size = wholeWindow ? SIZE{window->rect.right - window->rect.left, window->rect.bottom - window->rect.top}
+                           : SIZE{window->client.right - window->client.left, window->client.bottom - window->client.top};
     }
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return nullptr;
     HGDIOBJ old = SelectObject(dc, surface->bitmap);
     SetViewportOrgEx(dc, offset.x, offset.y, nullptr);
     clipTo(dc, drawable, offset);
+    // A WS_EX_LAYOUTRTL window's DC is mirrored about its client area: its
+    // x runs from the right edge, as its children's do.
+    if (size.cx > 0 && size.cy > 0) setWindowDcArea(dc, RECT{offset.x, offset.y, offset.x + size.cx, offset.y + size.cy});
+    if (mirrored) SetLayout(dc, LAYOUT_RTL);
     Lock lock(state().mutex);
     windowDCs()[dc] = WindowDC{hwnd, surface, old};
     return dc;

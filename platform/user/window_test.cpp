@@ -503,6 +503,100 @@ TEST_F(Windows, AMirroredWindowPlacesAndMapsFromItsRightEdge) {
     EXPECT_EQ(r.left, 110);
 }
 
+// A mirrored window's DC is mirrored about its client area: what it draws
+// at its client's left lands at the client's right on the surface, beside
+// where the window system put its children. Its frame's DC is not mirrored,
+// nor is the DC of a child that does not inherit the layout.
+TEST_F(Windows, AMirroredWindowsDcDrawsFromItsRightEdge) {
+    HWND top = make(WS_POPUP | WS_VISIBLE, nullptr, 0, {0, 0, 60, 40});
+    SetWindowLongW(top, GWL_EXSTYLE, WS_EX_LAYOUTRTL);
+    HWND child = make(WS_CHILD | WS_VISIBLE, top, 1, {10, 5, 30, 25});
+    SetWindowLongW(child, GWL_EXSTYLE, WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT);
+    HWND grandchild = make(WS_CHILD | WS_VISIBLE, child, 2, {0, 0, 4, 4});
+    HDC dc = GetDC(top);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetLayout(dc), LAYOUT_RTL);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT band{0, 0, 4, 40};
+    FillRect(dc, &band, red);
+    ReleaseDC(top, dc);
+    HDC inner = GetDC(child);
+    EXPECT_EQ(GetLayout(inner), LAYOUT_RTL);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT spot{0, 0, 2, 2};
+    FillRect(inner, &spot, blue);
+    ReleaseDC(child, inner);
+    HDC below = GetDC(grandchild);
+    EXPECT_EQ(GetLayout(below), 0u) << "WS_EX_NOINHERITLAYOUT on its parent";
+    ReleaseDC(grandchild, below);
+    HDC frame = GetWindowDC(top);
+    EXPECT_EQ(GetLayout(frame), 0u);
+    // The frame DC reads the surface's pixels as they lie.
+    EXPECT_EQ(GetPixel(frame, 59, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    EXPECT_EQ(GetPixel(frame, 56, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    EXPECT_NE(GetPixel(frame, 55, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    EXPECT_NE(GetPixel(frame, 0, 10) & 0xffffff, static_cast<COLORREF>(RGB(255, 0, 0)));
+    // The child lies at 60 - 30 .. 60 - 10; its client's first two pixels at its right.
+    EXPECT_EQ(GetPixel(frame, 49, 5) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    EXPECT_EQ(GetPixel(frame, 48, 6) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    EXPECT_NE(GetPixel(frame, 47, 5) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    ReleaseDC(top, frame);
+    // What is still to paint counts from the right edge too: ExcludeUpdateRgn
+    // leaves the mirrored place alone.
+    ValidateRect(top, nullptr);
+    RECT pending{0, 30, 10, 40};
+    InvalidateRect(top, &pending, FALSE);
+    HDC again = GetDC(top);
+    EXPECT_NE(ExcludeUpdateRgn(again, top), ERROR);
+    RECT all{0, 30, 60, 40};
+    FillRect(again, &all, blue);
+    ReleaseDC(top, again);
+    frame = GetWindowDC(top);
+    EXPECT_NE(GetPixel(frame, 55, 35) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255))) << "still to paint";
+    EXPECT_EQ(GetPixel(frame, 49, 35) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    EXPECT_EQ(GetPixel(frame, 5, 35) & 0xffffff, static_cast<COLORREF>(RGB(0, 0, 255)));
+    ReleaseDC(top, frame);
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+// A mirrored window's own bars: the vertical one at its left, the
+// horizontal one starting at its right, where its left arrow moves it on.
+TEST_F(Windows, AMirroredWindowsOwnBarsStartAtItsRight) {
+    for (DWORD ex : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}}) {
+        SCOPED_TRACE(ex);
+        HWND w = make(WS_POPUP | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, nullptr, 0, {0, 0, 200, 100});
+        SetWindowLongW(w, GWL_EXSTYLE, static_cast<LONG>(ex));
+        SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+        SetScrollInfo(w, SB_HORZ, &info, TRUE);
+        SetScrollInfo(w, SB_VERT, &info, TRUE);
+        UpdateWindow(w);
+        RECT client;
+        GetClientRect(w, &client);
+        RECT onScreen = client;
+        MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+        const bool mirrored = ex != 0;
+        EXPECT_EQ(onScreen.left > 0, mirrored) << "the vertical bar at the left";
+        clear();
+        const int y = onScreen.bottom + 4;
+        INPUT click[] = {dx::user::test::mouseInput({onScreen.left + 4, y}, MOUSEEVENTF_LEFTDOWN),
+                         dx::user::test::mouseInput({onScreen.left + 4, y}, MOUSEEVENTF_LEFTUP)};
+        ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        std::vector<WPARAM> codes;
+        {
+            std::lock_guard lock(recordMutex);
+            for (const Record& r : records)
+                if (r.hwnd == w && r.message == WM_HSCROLL) codes.push_back(LOWORD(r.wParam));
+        }
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), static_cast<WPARAM>(mirrored ? SB_LINERIGHT : SB_LINELEFT));
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(Windows, FocusAndCaptureTellTheWindowsTheyLeave) {
     HWND top = make(WS_POPUP | WS_VISIBLE);
     HWND a = make(WS_CHILD | WS_VISIBLE, top, 1);

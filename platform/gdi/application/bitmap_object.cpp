@@ -91,6 +91,7 @@ HGDIOBJ BitmapObject::selectInto(DeviceContext& dc, const std::shared_ptr<GdiObj
     if (auto* old = dc.state.bitmap.as<BitmapObject>(); old && old != this) old->selectedIn = nullptr;
     selectedIn = stock ? nullptr : &dc;  // the stock bitmap is every new DC's
     dc.state.bitmap = Selection(self);
+    dc.refreshLayoutArea();  // a memory DC's layout turns about its bitmap
     return previous;
 }
 

@@ -70,7 +70,19 @@ struct Placement {
     int x, y, cx, cy;
 };
 
-BOOL blitBetween(HDC hdcDest, Placement dest, HDC hdcSrc, Placement source, HBITMAP hbmMask, POINT maskAt, ROP4 rop4) {
+// A right-to-left DC mirrors a bitmap blitted into it (and one read from it)
+// unless its layout or the raster operation (NOMIRRORBITMAP) keeps the
+// bitmap's orientation: then the layout only places the rectangle.
+bool keepsOrientation(const DcState& dest, bool noMirror) {
+    return noMirror || (dest.layout & LAYOUT_BITMAPORIENTATIONPRESERVED);
+}
+
+void unmirror(const DcState& state, RECTL& r) {
+    if (state.mirrored()) std::swap(r.left, r.right);
+}
+
+BOOL blitBetween(HDC hdcDest, Placement dest, HDC hdcSrc, Placement source, HBITMAP hbmMask, POINT maskAt, ROP4 rop4,
+                 bool noMirror) {
     auto dc = dcGet(hdcDest);
     if (!dc) return FALSE;
     try {
@@ -92,9 +104,12 @@ BOOL blitBetween(HDC hdcDest, Placement dest, HDC hdcSrc, Placement source, HBIT
         call.target = dc->drawingTarget();
         if (!call.target.surface) return failWith(ERROR_INVALID_HANDLE, FALSE);
         if (!deviceRectangle(dc->state, dest.x, dest.y, dest.cx, dest.cy, call.dest)) return FALSE;
+        const bool keep = keepsOrientation(dc->state, noMirror);
+        if (keep) unmirror(dc->state, call.dest);
         std::unique_ptr<Translation> xlate;
         if (from) {
             if (!deviceRectangle(sourceDc->state, source.x, source.y, source.cx, source.cy, call.sourceRect)) return FALSE;
+            if (keep) unmirror(sourceDc->state, call.sourceRect);
             xlate = blitTranslation(*from, call.target, dc->state);
             call.source = from->so;
             call.xlate = &xlate->xo;
@@ -127,21 +142,23 @@ bool extent(DWORD value, LONG& out) {
 }  // namespace
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) noexcept {
-    return blitBetween(hdc, Placement{x, y, cx, cy}, hdcSrc, Placement{x1, y1, cx, cy}, nullptr, POINT{0, 0}, rop4Of(rop));
+    return blitBetween(hdc, Placement{x, y, cx, cy}, hdcSrc, Placement{x1, y1, cx, cy}, nullptr, POINT{0, 0}, rop4Of(rop),
+                       (rop & NOMIRRORBITMAP) != 0);
 }
 
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc, int hSrc,
                 DWORD rop) noexcept {
     return blitBetween(hdcDest, Placement{xDest, yDest, wDest, hDest}, hdcSrc, Placement{xSrc, ySrc, wSrc, hSrc}, nullptr, POINT{0, 0},
-                       rop4Of(rop));
+                       rop4Of(rop), (rop & NOMIRRORBITMAP) != 0);
 }
 
 BOOL MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc, int xSrc, int ySrc, HBITMAP hbmMask, int xMask,
              int yMask, DWORD rop) noexcept {
     // Without a mask only the foreground operation applies.
     ROP4 rop4 = hbmMask ? (rop >> 16) & 0xffff : rop4Of(rop);
+    // MaskBlt's top byte is the background operation's: no NOMIRRORBITMAP there.
     return blitBetween(hdcDest, Placement{xDest, yDest, width, height}, hdcSrc, Placement{xSrc, ySrc, width, height}, hbmMask,
-                       POINT{xMask, yMask}, rop4);
+                       POINT{xMask, yMask}, rop4, false);
 }
 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth, int SrcHeight,
@@ -158,6 +175,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
         call.target = dc->drawingTarget();
         if (!call.target.surface) return failWith(ERROR_INVALID_HANDLE, 0);
         if (!deviceRectangle(dc->state, xDest, yDest, DestWidth, DestHeight, call.dest)) return 0;
+        if (keepsOrientation(dc->state, (rop & NOMIRRORBITMAP) != 0)) unmirror(dc->state, call.dest);
         auto xlate = blitTranslation(dib->source, call.target, dc->state);
         call.source = dib->source.so;
         call.sourceRect = dibRectangle(*header, xSrc, ySrc, SrcWidth, SrcHeight);
@@ -204,8 +222,14 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
         if (!call.target.surface) return failWith(ERROR_INVALID_HANDLE, 0);
         RECTL at;
         if (!deviceRectangle(dc->state, xDest, yDest, 0, 0, at)) return 0;
-        // Unstretched: the destination is the source's size in pixels.
+        // Unstretched: the destination is the source's size in pixels. A
+        // mirrored DC's runs leftwards from the corner, mirrored unless the
+        // layout keeps the bitmap's orientation.
         call.dest = RECTL{at.left, at.top + (top - wanted.top), at.left + width, at.top + (bottom - wanted.top)};
+        if (dc->state.mirrored()) {
+            call.dest.right = at.left - width;
+            if (keepsOrientation(dc->state, false)) unmirror(dc->state, call.dest);
+        }
         auto xlate = blitTranslation(dib->source, call.target, dc->state);
         call.source = dib->source.so;
         call.sourceRect = RECTL{wanted.left, top - bandTop, wanted.right, bottom - bandTop};

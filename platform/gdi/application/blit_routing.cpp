@@ -172,7 +172,7 @@ bool stretchBlit(const Prepared& p, RECTL driverDest, SURFOBJ* source, RECTL sou
 }  // namespace
 
 bool deviceRectangle(const DcState& state, LONG x, LONG y, LONG cx, LONG cy, RECTL& out) {
-    Matrix m = state.toDevice();
+    Matrix m = state.edgesToDevice();
     if (m.m12 != 0 || m.m21 != 0) return failWith(ERROR_NOT_SUPPORTED);  // a turned rectangle is no blit rectangle
     PointD a = apply(m, PointD{static_cast<double>(x), static_cast<double>(y)});
     PointD b = apply(m, PointD{static_cast<double>(x) + cx, static_cast<double>(y) + cy});

@@ -16,7 +16,7 @@ namespace {
 // transform, rounded as DPtoLP rounds, and their bounds.
 bool logicalBox(const DcState& state, const RECTL& device, RECT& out) {
     Matrix inverse;
-    if (!invert(state.toDevice(), inverse)) return false;
+    if (!invert(state.edgesToDevice(), inverse)) return false;
     double xs[2] = {double(device.left), double(device.right)}, ys[2] = {double(device.top), double(device.bottom)};
     LONG l = 0, t = 0, r = 0, b = 0;
     bool first = true;

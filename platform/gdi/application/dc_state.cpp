@@ -13,6 +13,12 @@ DcState initialDcState() {
     return state;
 }
 
+void DeviceContext::refreshLayoutArea() {
+    RECTL area = windowArea ? *windowArea : surfaceBounds();
+    state.layoutLeft = area.left;
+    state.layoutWidth = area.right - area.left;
+}
+
 int DeviceContext::save() {
     saved.push_back(state);
     return static_cast<int>(saved.size());

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace dx::gdi {
@@ -58,8 +59,27 @@ struct DcState {
     Selection palette;  // SelectPalette's; none is DEFAULT_PALETTE
     DcPath path;
     DcClip clip;
+    // SetLayout's LAYOUT_* flags, and the device pixels a right-to-left
+    // layout turns x about: the DC's window, else its surface.
+    DWORD layout = 0;
+    LONG layoutLeft = 0;
+    LONG layoutWidth = 0;
 
-    Matrix toDevice() const { return worldToDevice(world, page); }
+    bool mirrored() const { return (layout & LAYOUT_RTL) != 0; }
+    // Logical points to device pixels: world, page, then the layout.
+    Matrix toDevice() const { return layoutFor(false); }
+    // The same for the edges of rectangles (blits, clip and shape boxes,
+    // text boxes): the same transform but for the layout's pixel.
+    Matrix edgesToDevice() const { return layoutFor(true); }
+    // Without the layout: what fonts are realised at, as a mirrored DC
+    // draws its glyphs unmirrored.
+    Matrix toDeviceUnmirrored() const { return worldToDevice(world, page); }
+
+private:
+    Matrix layoutFor(bool edges) const {
+        Matrix m = worldToDevice(world, page);
+        return mirrored() ? compose(m, layoutMirror(layoutLeft, layoutWidth, edges)) : m;
+    }
 };
 
 // A new DC's state: MM_TEXT, the black pen, the white brush, the system font.
@@ -105,6 +125,12 @@ public:
     // The pixels a clip can reach: the surface the DC draws on; none for a
     // DC without one.
     virtual RECTL surfaceBounds() { return RECTL{0, 0, 0, 0}; }
+
+    // A window's DC: its window's pixels on the surface, which its layout
+    // turns about; other DCs turn about their whole surface.
+    std::optional<RECTL> windowArea;
+    // Takes the layout's area afresh (a new window area, a new bitmap).
+    void refreshLayoutArea();
 
     // SaveDC: the new level (1 for the first).
     int save();

@@ -63,7 +63,7 @@ FaceList queryDeviceFonts(PrinterDc& dc) {
 
 RealizationKey keyOf(DeviceContext& dc) {
     RealizationKey key;
-    Matrix m = dc.state.toDevice();
+    Matrix m = dc.state.toDeviceUnmirrored();
     key.toDevice = Matrix{m.m11, m.m12, m.m21, m.m22, 0, 0};
     key.graphicsMode = dc.state.graphicsMode;
     key.pageFlipsY = pageTransform(dc.state.page).m22 < 0;

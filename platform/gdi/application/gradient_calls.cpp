@@ -162,7 +162,9 @@ BOOL GradientFill(HDC hdc, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh, ULONG
         DrawingTarget target = dc->drawingTarget();
         if (!target.surface) return failWith(ERROR_INVALID_HANDLE);
         DeviceMesh mesh;
-        if (!deviceMesh(dc->state.toDevice(), pVertex, nVertex, pMesh, nMesh, mode, mesh)) return failWith(ERROR_INVALID_PARAMETER);
+        // A rectangle's corners are the edges of its pixels; a triangle's are points.
+        const Matrix m = mode == GRADIENT_FILL_TRIANGLE ? dc->state.toDevice() : dc->state.edgesToDevice();
+        if (!deviceMesh(m, pVertex, nVertex, pMesh, nMesh, mode, mesh)) return failWith(ERROR_INVALID_PARAMETER);
         if (mesh.rects.empty() && mesh.triangles.empty()) return TRUE;
         if (fillOnDevice(target, dc->state.clip, mesh)) return TRUE;
         if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_NOT_SUPPORTED);

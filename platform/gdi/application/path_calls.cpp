@@ -151,7 +151,9 @@ template <class Add>
 BOOL boxShape(HDC hdc, RECT box, bool stroke, bool fill, Add&& add) {
     return shapeCall(hdc, stroke, fill, Ends::Figure, [&](Drawing& d) {
         ShapeFrame frame;
-        if (!shapeFrame(d.state().graphicsMode, d.toDevice(), box, frame)) return invalid();
+        // GM_COMPATIBLE's box is a rectangle of pixels: its edges go as edges.
+        const bool compatible = d.state().graphicsMode == GM_COMPATIBLE;
+        if (!shapeFrame(d.state().graphicsMode, compatible ? d.state().edgesToDevice() : d.toDevice(), box, frame)) return invalid();
         if (auto* pen = d.state().pen.as<LogicalPen>(); pen && !d.intoBracket) keepInsideFrame(*pen, frame);
         PathBuilder b(d.path, frame.toDevice);
         add(b, frame, d.state());
@@ -414,7 +416,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) noexcept {
     auto dc = dcGet(hdc);
     if (!dc) return FALSE;
     std::lock_guard guard(dc->lock);
-    Matrix m = dc->state.toDevice();
+    Matrix m = dc->state.edgesToDevice();
     if (m.m12 != 0 || m.m21 != 0) return turnedPatBlt(*dc, m, x, y, w, h, rop) ? TRUE : FALSE;
     PointD a = apply(m, PointD{static_cast<double>(x), static_cast<double>(y)});
     PointD b = apply(m, PointD{static_cast<double>(x) + w, static_cast<double>(y) + h});

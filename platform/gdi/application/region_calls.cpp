@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace dx::gdi {
 namespace {
@@ -42,7 +43,7 @@ bool takePathRegion(DeviceContext& dc, Region& out) {
 // rounded to pixels when the transform keeps axes, else the pixels the
 // turned rectangle covers.
 bool deviceRectangle(const DcState& state, int left, int top, int right, int bottom, Region& out) {
-    Matrix m = state.toDevice();
+    Matrix m = state.edgesToDevice();
     PointD corners[4] = {apply(m, PointD{double(left), double(top)}), apply(m, PointD{double(right), double(top)}),
                          apply(m, PointD{double(right), double(bottom)}), apply(m, PointD{double(left), double(bottom)})};
     if (m.m12 == 0 && m.m21 == 0) {
@@ -62,10 +63,33 @@ bool deviceRectangle(const DcState& state, int left, int top, int right, int bot
     return figuresRegion({Figure{{corners[0], corners[1], corners[2], corners[3]}, true}}, FillRule::Winding, out);
 }
 
+// A region in a right-to-left DC's device units counts from the right edge
+// of the DC's area, as the DC's drawing does: turned about the area.
+bool mirroredRegion(const DcState& state, const Region& given, Region& out) {
+    std::vector<RECTL> turned = given.rectangles();
+    const LONG turn = 2 * state.layoutLeft + state.layoutWidth;
+    for (RECTL& r : turned) r = RECTL{turn - r.right, r.top, turn - r.left, r.bottom};
+    return Region::fromRectangles(turned, out);
+}
+
+// A region already in the DC's pixels.
 int selectClip(DeviceContext& dc, const Region* region, int mode) {
     RegionShape shape = dc.state.clip.select(region, mode, dc.surfaceBounds());
     if (shape == RegionShape::Error) SetLastError(ERROR_INVALID_PARAMETER);
     return answerOf(shape);
+}
+
+// A region an application selects, in the DC's device units.
+int selectGivenClip(DeviceContext& dc, const Region* region, int mode) {
+    Region turned;
+    if (region && dc.state.mirrored()) {
+        if (!mirroredRegion(dc.state, *region, turned)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return ERROR;
+        }
+        region = &turned;
+    }
+    return selectClip(dc, region, mode);
 }
 
 }  // namespace
@@ -77,7 +101,7 @@ std::shared_ptr<RegionObject> regionGet(HRGN hrgn) {
 }
 
 HGDIOBJ RegionObject::selectInto(DeviceContext& dc, const std::shared_ptr<GdiObject>&) {
-    int answer = selectClip(dc, &region, RGN_COPY);
+    int answer = selectGivenClip(dc, &region, RGN_COPY);
     return answer == ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(answer));
 }
 
@@ -191,7 +215,7 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) noexcept {
     if (hrgn && !(region = regionGet(hrgn))) return ERROR;
     std::lock_guard guard(dc->lock);
     try {
-        return selectClip(*dc, region ? &region->region : nullptr, mode);
+        return selectGivenClip(*dc, region ? &region->region : nullptr, mode);
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return ERROR;

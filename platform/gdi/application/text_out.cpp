@@ -104,6 +104,7 @@ private:
     PointD start_{}, end_{};  // the baseline's ends in device pixels
     std::vector<Band> bands_;
     bool horizontal_ = false;
+    UINT align_ = 0;  // the DC's TA_* as the device sees them
     RECTL extra_[3] = {};
     bool haveExtra_ = false;
 };
@@ -156,7 +157,7 @@ bool TextCall::layout(PointD reference, const WCHAR* text, UINT count, const INT
         }
     }
     const double totalX = offset.x, totalY = offset.y;
-    UINT align = state.textAlign;
+    UINT align = align_;
     PointD origin = reference;
     if ((align & TA_CENTER) == TA_CENTER) {
         origin = PointD{origin.x - totalX / 2, origin.y - totalY / 2};
@@ -333,7 +334,12 @@ bool TextCall::addToPath(PathObject& path) {
 
 bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const INT* dx) {
     DcState& state = dc_.state;
-    Matrix toDevice = state.toDevice();
+    // A text's reference point is an edge of its box. In a right-to-left
+    // layout the glyphs stay as they are and run on from the mirrored
+    // point the other way: left and right alignment change places.
+    Matrix toDevice = state.edgesToDevice();
+    align_ = state.textAlign;
+    if (state.mirrored() && (align_ & TA_CENTER) != TA_CENTER) align_ ^= TA_RIGHT;
     bool updateCp = state.textAlign & TA_UPDATECP;
     POINT ref = updateCp ? state.currentPosition : POINT{x, y};
     PointD reference = apply(toDevice, PointD{static_cast<double>(ref.x), static_cast<double>(ref.y)});
@@ -354,7 +360,7 @@ bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* te
             // The reference point moves along the baseline by the run's
             // advance, keeping its place above or below the baseline.
             PointD advance{end_.x - start_.x, end_.y - start_.y};
-            UINT horizontal = state.textAlign & TA_CENTER;
+            UINT horizontal = align_ & TA_CENTER;
             double by = horizontal == TA_CENTER ? 0.0 : horizontal == TA_RIGHT ? -1.0 : 1.0;
             PointD logical = apply(back, PointD{reference.x + by * advance.x, reference.y + by * advance.y});
             state.currentPosition = POINT{roundL(logical.x), roundL(logical.y)};
@@ -366,7 +372,7 @@ bool TextCall::run(int x, int y, UINT options, const RECT* rect, const WCHAR* te
 // The run drawn with its opaque box and clipped as the options ask.
 bool TextCall::drawRun(UINT options, const RECT* rect) {
     DcState& state = dc_.state;
-    Matrix toDevice = state.toDevice();
+    Matrix toDevice = state.edgesToDevice();
     RECTL box{};
     bool haveBox = false;
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {

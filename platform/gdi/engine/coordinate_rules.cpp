@@ -112,6 +112,11 @@ Matrix pageTransform(const PageMapping& page) {
 
 Matrix worldToDevice(const Matrix& world, const PageMapping& page) { return compose(world, pageTransform(page)); }
 
+Matrix layoutMirror(LONG left, LONG width, bool edges) {
+    double turn = 2.0 * left + width - (edges ? 0 : 1);
+    return Matrix{-1, 0, 0, 1, turn, 0};
+}
+
 bool fixOf(double device, FIX& out) {
     if (!(device > -kDeviceLimit && device < kDeviceLimit)) return false;
     double scaled = std::floor(16.0 * device + 0.5);

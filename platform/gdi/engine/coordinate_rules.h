@@ -61,6 +61,13 @@ Matrix pageTransform(const PageMapping& page);
 // World (GM_ADVANCED only), then page.
 Matrix worldToDevice(const Matrix& world, const PageMapping& page);
 
+// A right-to-left layout (LAYOUT_RTL): device x turned about the DC's area,
+// `width` pixels from `left`. Points go pixel for pixel, the area's first
+// and last pixels changing places; rectangle edges, which lie between
+// pixels, go edge for edge, so that a rectangle covers the mirror of the
+// pixels it covers left to right.
+Matrix layoutMirror(LONG left, LONG width, bool edges);
+
 // Device coordinates a 28.4 point can hold: |d| below 2^27.
 inline constexpr double kDeviceLimit = 134217728.0;
 

@@ -138,4 +138,16 @@ TEST(CoordinateRules, DeviceBoxesByGraphicsMode) {
     EXPECT_FALSE(shapeFrame(GM_COMPATIBLE, huge, RECT{0, 0, 1000, 10}, frame));
 }
 
+// A right-to-left layout over 20 pixels from x 10: the area's first and
+// last pixels change places; edges go edge for edge, y stays.
+TEST(CoordinateRules, ALayoutMirrorTurnsPixelsAndEdgesAboutItsArea) {
+    const Matrix points = layoutMirror(10, 20, false), edges = layoutMirror(10, 20, true);
+    EXPECT_EQ(apply(points, PointD{10, 7}).x, 29);
+    EXPECT_EQ(apply(points, PointD{29, 7}).x, 10);
+    EXPECT_EQ(apply(points, PointD{10, 7}).y, 7);
+    EXPECT_EQ(apply(edges, PointD{10, 0}).x, 30);
+    EXPECT_EQ(apply(edges, PointD{30, 0}).x, 10);
+    EXPECT_EQ(compose(points, points), Matrix{}) << "its own inverse";
+}
+
 }  // namespace

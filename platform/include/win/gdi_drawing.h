@@ -54,6 +54,20 @@ DX_API BOOL ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE l
 DX_API BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c) noexcept;
 DX_API BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c) noexcept;
 
+// ---- Layout ---------------------------------------------------------------
+
+// LAYOUT_RTL turns a DC's x about its area (its window, its bitmap, its
+// page): logical x runs from the right edge. Blits into such a DC are
+// mirrored unless LAYOUT_BITMAPORIENTATIONPRESERVED is set with it, or the
+// raster operation carries NOMIRRORBITMAP.
+#define LAYOUT_RTL 0x00000001u
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008u
+#define NOMIRRORBITMAP 0x80000000u
+
+// The previous layout, or GDI_ERROR (win/gdi_text.h) for a bad DC or flags.
+DX_API DWORD SetLayout(HDC hdc, DWORD l) noexcept;
+DX_API DWORD GetLayout(HDC hdc) noexcept;
+
 DX_API int SetGraphicsMode(HDC hdc, int iMode) noexcept;
 DX_API int GetGraphicsMode(HDC hdc) noexcept;
 DX_API BOOL SetWorldTransform(HDC hdc, const XFORM* lpxf) noexcept;
