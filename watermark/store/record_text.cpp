@@ -3,10 +3,13 @@
 #include <win/strings.h>
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 
 namespace wm {
 namespace {
+
+constexpr long long kLongMax = std::numeric_limits<LONG>::max();
+constexpr long long kLongMin = std::numeric_limits<LONG>::min();
 
 constexpr int kFieldCount = 12;
 constexpr int kCommaCount = kFieldCount - 1;
@@ -44,10 +47,10 @@ bool parseDigits(const Field& f, bool allowMinus, LONG& out) {
     long long value = 0;
     for (; p != f.end; ++p) {
         if (*p < u'0' || *p > u'9') return false;
-        value = std::min<long long>(value * 10 + (*p - u'0'), LLONG_MAX / 20);
+        value = std::min<long long>(value * 10 + (*p - u'0'), kLongMax + 1);
     }
     if (negative) value = -value;
-    out = static_cast<LONG>(std::clamp<long long>(value, LONG_MIN, LONG_MAX));
+    out = static_cast<LONG>(std::clamp<long long>(value, kLongMin, kLongMax));
     return true;
 }
 
@@ -95,7 +98,7 @@ LONG wmParseNumber(const WCHAR* digits) noexcept {
     if (digits == nullptr) return 0;
     long long value = 0;
     for (const WCHAR* p = digits; *p >= u'0' && *p <= u'9'; ++p)
-        value = std::min<long long>(value * 10 + (*p - u'0'), LONG_MAX);
+        value = std::min<long long>(value * 10 + (*p - u'0'), kLongMax);
     return static_cast<LONG>(value);
 }
 
