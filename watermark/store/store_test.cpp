@@ -1,5 +1,6 @@
 // The store on a real INI file of a fresh machine root, with the real
 // language library's strings and a HostObject of model 2.
+#include "params/module_state.h"
 #include "store/ini_location.h"
 #include "store/record_text.h"
 #include "store/watermark_store.h"
@@ -366,6 +367,20 @@ TEST_F(WatermarkStore, WithoutAFileNameReadsAreEmptyAndWritesFail) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(wmCountItems(h(), u""), 0);
     EXPECT_EQ(g_registered.calls, 0);
+}
+
+TEST_F(WatermarkStore, LanguageStringsKeepThreeSlots) {
+    const WCHAR* name = wmLoadString(lang, 19049, 0);
+    const WCHAR* none = wmLoadString(lang, 19040, 1);
+    const WCHAR* number = wmLoadString(lang, 19052, 2);
+    EXPECT_EQ(std::u16string(name), kIni);
+    EXPECT_EQ(std::u16string(none), u"Ninguna");
+    EXPECT_EQ(std::u16string(number), u"0");
+    const WCHAR* later = wmLoadString(lang, 19058, 7);
+    EXPECT_EQ(later, number) << "slots above 2 share buffer 2";
+    EXPECT_EQ(std::u16string(name), kIni) << "the other slots keep their strings";
+    EXPECT_EQ(std::u16string(wmLoadString(lang, 19106, 0)), u"") << "no string: empty";
+    EXPECT_EQ(std::u16string(none), u"Ninguna");
 }
 
 }  // namespace
