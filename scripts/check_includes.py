@@ -20,7 +20,7 @@ import re
 import sys
 
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
-MODULES = ['platform', 'tools', 'langres', 'settings', 'controls', 'propsheets', 'render', 'pscore', 'outhooks', 'finishing', 'player']
+MODULES = ['platform', 'tools', 'langres', 'settings', 'controls', 'propsheets', 'watermark', 'render', 'pscore', 'outhooks', 'finishing', 'player']
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
