@@ -3,7 +3,7 @@
 // watermark-mode escape around the drawing.
 #pragma once
 
-#include <watermark/watermark_layout.h>
+#include <watermark/watermark_module.h>
 
 #include <win/types.h>
 

@@ -1,0 +1,26 @@
+// A model section without watermarks gets the language's seeds.
+#include "store/store_access.h"
+#include "store/record_text.h"
+#include "store/watermark_store.h"
+
+namespace wm {
+
+void wmSeedDefaults(const ds::HostObject* host, BYTE* settings) noexcept {
+    if (host == nullptr) return;
+    WCHAR name[kIniNameChars];
+    hostIniName(host, name, kIniNameChars);
+    WCHAR key[16];
+    itemKey(1, key);
+    WCHAR value[kValueChars];
+    readValue(sectionOf(host), key, name, value);
+    if (value[0] != 0) return;
+    for (UINT i = 1; i <= kMaxSeeds; ++i) {
+        loadText(host->hLangModule, kFirstSeedString + i - 1, value, kValueChars);
+        if (value[0] == 0) break;
+        itemKey(i, key);
+        if (!writeValue(sectionOf(host), key, value, name)) return;
+    }
+    wmAfterIniWrite(host, settings, name);
+}
+
+}  // namespace wm
