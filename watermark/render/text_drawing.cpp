@@ -151,6 +151,9 @@ bool wmDrawText(HDC dc, LONG width, LONG height, LONG unitsPerInch, LONG resolut
     r.penWidth = layout.lf.lfWeight > 500 ? 2 * layout.iPenWidth : layout.iPenWidth;
     r.deviceFlag = deviceFlag != 0;
     r.method = method == kMethodGlyphOutlines || method == kMethodTextPath ? method : kMethodText;
+    // A positive height, the cell's, as the preview has always measured
+    // it; the print-time path asks the em height (a negative one) instead,
+    // so the two differ by the face's internal leading on purpose.
     layout.lf.lfHeight = MulDiv(layout.lf.lfHeight, resolution, 72);
     const LONG degrees = layout.lf.lfEscapement / 10;
     SIZE extent{width, height};

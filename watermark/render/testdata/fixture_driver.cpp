@@ -3,11 +3,11 @@
 // inch), so everything drawn on its DC lands in pixels; it knows the
 // watermark-mode escape and hands each one it is sent to the test program.
 // A DEVMODE asking for monochrome (dmColor 1) makes it a two-colour device.
-#include "dx/module.h"
-#include "win/devmode.h"
-#include "win/engraster.h"
-#include "win/errors.h"
-#include "win/winddi.h"
+#include <dx/module.h>
+#include <win/devmode.h>
+#include <win/engraster.h>
+#include <win/errors.h>
+#include <win/winddi.h>
 
 #include <dlfcn.h>
 
