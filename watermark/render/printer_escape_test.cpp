@@ -161,6 +161,21 @@ TEST_F(FixturePrinter, ATwoColourDeviceFillsWithTheHalftone) {
         EXPECT_EQ(wrong, 0) << grey;
         EXPECT_NEAR(double(white) / checked, (wm::wmGreyOf(layout.crColour) >> 2) / 64.0, 0.05) << grey;
     }
+    // The outline pen is geometric, of the pattern's brush: black and white only.
+    std::fill(pixels, pixels + 600 * 300, 0xFFFFFFu);
+    wm::WatermarkLayout outline = makeLayout(u"HALF", 100, 0, wm::kStyleOpaqueOutline, u"DejaVu Sans", FW_BOLD);
+    outline.crColour = RGB(130, 130, 130);
+    outline.iPenWidth = 6;
+    ASSERT_TRUE(wm::wmDrawRecord(like, 600, 300, 96, 96, outline, 1, nullptr, 11));
+    savePicture(page, "halftone_outline_pen");
+    int black = 0, other = 0;
+    for (int i = 0; i < 600 * 300; ++i) {
+        const DWORD p = pixels[i] & 0xFFFFFF;
+        black += p == 0 ? 1 : 0;
+        other += p != 0 && p != 0xFFFFFF ? 1 : 0;
+    }
+    EXPECT_GT(black, 1000);
+    EXPECT_EQ(other, 0);
     SelectObject(like, old);
     DeleteObject(page);
     DeleteDC(like);
