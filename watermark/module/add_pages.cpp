@@ -35,17 +35,12 @@ Word word(T value) {
 
 LONG languageNumber(HINSTANCE language, UINT id) { return wmParseNumber(wmLoadString(language, id, 0)); }
 
-// The command entry may come before any add-pages call: then the
-// HostObject's library, which every HostObject of the package shares.
-HINSTANCE commandLanguage(const ds::HostObject* host) {
-    return wmLanguage() != nullptr || host == nullptr ? wmLanguage() : host->hLangModule;
-}
 
 // The editor as a dialog of `templateId` through the host's add-on dialog slot.
 LONG_PTR runDialog(HWND owner, const ds::HostObject* host, LONG templateId, const uic::PageDescription& page) {
     RunDialogFn run = service<RunDialogFn>(host, ds::ServicesSlot::piRunAddOnDialog);
     if (run == nullptr) return 0;
-    return static_cast<LONG_PTR>(run(host, word(commandLanguage(host)), static_cast<Word>(templateId), word(owner),
+    return static_cast<LONG_PTR>(run(host, word(wmSheetLanguage(host)), static_cast<Word>(templateId), word(owner),
                                      word(&wmPageDialogProc), word(&page)));
 }
 
@@ -67,7 +62,7 @@ LONG wmAddPropertyPage(const ds::HostObject* host, void* session, BYTE* working)
 
 LONG_PTR wmExecuteCommand(HWND owner, const ds::HostObject* host, void* /*session*/, DWORD moduleId,
                           DWORD command) noexcept {
-    if (moduleId != kWatermarkModuleId || languageNumber(commandLanguage(host), kDialogModeString) != 1) return 0;
+    if (moduleId != kWatermarkModuleId || languageNumber(wmSheetLanguage(host), kDialogModeString) != 1) return 0;
     const WORD action = LOWORD(command);
     const WORD item = HIWORD(command);
     if (action == 0 && item != 0) return runDialog(owner, host, kEditDialogTemplate, editDialog());

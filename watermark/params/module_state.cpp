@@ -16,6 +16,10 @@ HINSTANCE wmInstance() noexcept { return g_instance; }
 void wmSetLanguage(HINSTANCE language) noexcept { g_language = language; }
 HINSTANCE wmLanguage() noexcept { return g_language; }
 
+HINSTANCE wmSheetLanguage(const ds::HostObject* host) noexcept {
+    return g_language != nullptr || host == nullptr ? g_language : host->hLangModule;
+}
+
 const WCHAR* wmLoadString(HINSTANCE instance, UINT id, UINT slot) noexcept {
     WCHAR* buffer = g_strings[slot > 2 ? 2 : slot];
     buffer[0] = 0;

@@ -2,6 +2,7 @@
 // last add-pages call named, and the string slots of the sheet thread.
 #pragma once
 
+#include <settings/host_object.h>
 #include <win/types.h>
 
 namespace wm {
@@ -12,6 +13,11 @@ HINSTANCE wmInstance() noexcept;
 // Every later string, dialog and cursor of the editor comes from here.
 void wmSetLanguage(HINSTANCE language) noexcept;
 HINSTANCE wmLanguage() noexcept;
+
+// The language library of the sheet thread: the module's, or before any
+// add-pages call the HostObject's (every HostObject of the package carries
+// the same one). The print path takes the HostObject's.
+HINSTANCE wmSheetLanguage(const ds::HostObject* host) noexcept;
 
 inline constexpr int kStringSlotChars = 260;
 

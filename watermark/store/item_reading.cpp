@@ -1,5 +1,6 @@
 // The readers of Item<n>: the editor's, with its defaults and grey mode, and
 // the print path's.
+#include "params/module_state.h"
 #include "store/record_text.h"
 #include "store/store_access.h"
 #include "store/watermark_store.h"
@@ -12,7 +13,7 @@ LONG grey(const WatermarkRecord& r) { return (74 * r.iRed + 155 * r.iGreen + 27 
 }  // namespace
 
 void wmReadItem(UINT n, WatermarkEditorRecord& editor, const ds::HostObject* host, BOOL greyMode) noexcept {
-    const HINSTANCE language = host != nullptr ? host->hLangModule : nullptr;
+    const HINSTANCE language = wmSheetLanguage(host);
     WCHAR key[16];
     itemKey(n, key);
     WCHAR value[kValueChars];
@@ -21,9 +22,9 @@ void wmReadItem(UINT n, WatermarkEditorRecord& editor, const ds::HostObject* hos
     loadText(language, kDefaultFaceString, face, kRecordFaceChars + 1);
     WatermarkRecord record = wmBuiltInRecord(face);
     // A value that is no watermark reads as an empty one: the language's new watermark.
-    if (value[0] == 0 || !parseWithDefaults(host, value, record)) {
+    if (value[0] == 0 || !parseWithDefaults(host, language, value, record)) {
         loadText(language, kNewRecordString, value, kValueChars);
-        if (value[0] != 0) parseWithDefaults(host, value, record);
+        if (value[0] != 0) parseWithDefaults(host, language, value, record);
     }
     if (greyMode) record.iRed = record.iGreen = record.iBlue = grey(record);
     wmRecordIntoEditor(record, editor);
@@ -38,7 +39,7 @@ LONG wmReadPrintItem(UINT n, WatermarkRecord& record, const ds::HostObject* host
     WCHAR value[kValueChars];
     readValue(sectionOf(host), key, name, value);
     if (value[0] == 0) return 0;
-    return parseWithDefaults(host, value, record) ? 1 : 0;
+    return parseWithDefaults(host, host != nullptr ? host->hLangModule : nullptr, value, record) ? 1 : 0;
 }
 
 LONG wmReadItemText(UINT n, const ds::HostObject* host, WCHAR* text, const WCHAR* iniName) noexcept {

@@ -1,6 +1,7 @@
 // The writers of Item<n>: write, delete, copy and the removal that moves the
 // later watermarks down. Each write is checked; the after-write hook runs
 // only when the file took the change.
+#include "params/module_state.h"
 #include "store/record_text.h"
 #include "store/store_access.h"
 #include "store/watermark_store.h"
@@ -48,13 +49,13 @@ BOOL wmCopyItem(UINT from, UINT to, const ds::HostObject* host, BYTE* settings, 
 
 LONG wmRemoveItem(UINT n, const ds::HostObject* host, HWND owner, BYTE* settings) noexcept {
     WCHAR name[kIniNameChars + 1];
-    hostIniName(host, name, kIniNameChars + 1);
+    sheetIniName(host, name, kIniNameChars + 1);
     const LONG count = wmCountItems(host, name);
     WCHAR text[kTextChars + 1];
     wmReadItemText(n, host, text, name);
     if (count == 0 || n == 0 || n > static_cast<UINT>(count)) return 0;
     WCHAR caption[kValueChars];
-    loadText(host != nullptr ? host->hLangModule : nullptr, kRemoveCaptionString, caption, kValueChars);
+    loadText(wmSheetLanguage(host), kRemoveCaptionString, caption, kValueChars);
     if (MessageBoxW(owner, text, caption, MB_YESNO) != IDYES) return 0;
     if (!wmDeleteItem(n, host, name, nullptr, settings)) return 0;
     for (UINT i = n; i < static_cast<UINT>(count); ++i) {

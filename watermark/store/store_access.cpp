@@ -1,6 +1,7 @@
 #include "store/store_access.h"
 
 #include "params/model_params.h"
+#include "params/module_state.h"
 #include "store/ini_location.h"
 #include "store/record_text.h"
 
@@ -21,6 +22,10 @@ void itemKey(UINT n, WCHAR* key) noexcept { wsprintfW(key, u"Item%u", n); }
 
 LONG hostIniName(const ds::HostObject* host, WCHAR* name, LONG length) noexcept {
     return wmGetIniName(host != nullptr ? host->hLangModule : nullptr, name, length, host, nullptr);
+}
+
+LONG sheetIniName(const ds::HostObject* host, WCHAR* name, LONG length) noexcept {
+    return wmGetIniName(wmSheetLanguage(host), name, length, host, nullptr);
 }
 
 LONG positionReach(const ds::HostObject* host) noexcept {
@@ -49,9 +54,10 @@ BOOL writeValue(const WCHAR* section, const WCHAR* key, const WCHAR* value, cons
     return WritePrivateProfileStringW(section, key, value, iniName);
 }
 
-bool parseWithDefaults(const ds::HostObject* host, const WCHAR* value, WatermarkRecord& out) noexcept {
+bool parseWithDefaults(const ds::HostObject* host, HINSTANCE language, const WCHAR* value,
+                       WatermarkRecord& out) noexcept {
     WCHAR face[kRecordFaceChars + 1];
-    loadText(host != nullptr ? host->hLangModule : nullptr, kDefaultFaceString, face, kRecordFaceChars + 1);
+    loadText(language, kDefaultFaceString, face, kRecordFaceChars + 1);
     WatermarkRecord parsed = wmBuiltInRecord(face);
     if (!wmParseRecord(value, positionReach(host), wmGetSizeLimit(host), parsed)) return false;
     out = parsed;

@@ -20,8 +20,10 @@ const WCHAR* sectionOf(const ds::HostObject* host) noexcept;
 // "Item<n>" into `key` (16 characters).
 void itemKey(UINT n, WCHAR* key) noexcept;
 
-// The INI file name from the HostObject's language library into `name`.
+// The INI file name from the HostObject's language library into `name`
+// (the print path's), or from the sheet thread's (sheetIniName).
 LONG hostIniName(const ds::HostObject* host, WCHAR* name, LONG length) noexcept;
+LONG sheetIniName(const ds::HostObject* host, WCHAR* name, LONG length) noexcept;
 
 // Half the model's largest paper side in hundredths of its unit: the reach
 // of a watermark's x and y.
@@ -40,6 +42,7 @@ BOOL writeValue(const WCHAR* section, const WCHAR* key, const WCHAR* value, cons
 
 // Parses a value with the HostObject's limits over the built-in record with
 // the language's default face.
-bool parseWithDefaults(const ds::HostObject* host, const WCHAR* value, WatermarkRecord& out) noexcept;
+bool parseWithDefaults(const ds::HostObject* host, HINSTANCE language, const WCHAR* value,
+                       WatermarkRecord& out) noexcept;
 
 }  // namespace wm

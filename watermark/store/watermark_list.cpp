@@ -1,5 +1,6 @@
 // The list of stored watermarks for the editor's combo box, and the count of
 // a model's keys: both walk the section's key names in file order.
+#include "params/module_state.h"
 #include "store/record_text.h"
 #include "store/store_access.h"
 #include "store/watermark_store.h"
@@ -37,10 +38,10 @@ void addString(HWND comboBox, const WCHAR* text) {
 LONG wmFillWatermarkList(HWND comboBox, const ds::HostObject* host) noexcept {
     SendMessageW(comboBox, CB_RESETCONTENT, 0, 0);
     WCHAR none[kValueChars];
-    loadText(host != nullptr ? host->hLangModule : nullptr, kNoneEntryString, none, kValueChars);
+    loadText(wmSheetLanguage(host), kNoneEntryString, none, kValueChars);
     addString(comboBox, none);
     WCHAR name[kIniNameChars];
-    hostIniName(host, name, kIniNameChars);
+    sheetIniName(host, name, kIniNameChars);
     WCHAR keys[kKeyListChars];
     readKeys(host, name, keys);
     forEachKey(keys, [&](const WCHAR* key) {
