@@ -155,6 +155,9 @@ bool wmDrawText(HDC dc, LONG width, LONG height, LONG unitsPerInch, LONG resolut
     // it; the print-time path asks the em height (a negative one) instead,
     // so the two differ by the face's internal leading on purpose.
     layout.lf.lfHeight = MulDiv(layout.lf.lfHeight, resolution, 72);
+    // A caller's record may hold any angle: folded, it is the same turn,
+    // and the page's rotation can no longer overflow it.
+    turnFont(layout.lf, 0);
     const LONG degrees = layout.lf.lfEscapement / 10;
     SIZE extent{width, height};
     if (page) wmAdjustForPage(layout, extent, *page);

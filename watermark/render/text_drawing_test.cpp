@@ -312,6 +312,18 @@ TEST(WatermarkDrawing, SlotThreeDrawsACopyOrAnswersZero) {
     EXPECT_EQ(wm::wmDrawRecordSlot(canvas.dc(), 10, device, &rect, &full, nullptr), 1);
     savePicture(canvas.bitmap(), "slot3_unterminated_text");
     EXPECT_GT(Ink(canvas).count(), 0);
+    // The largest angle with a page turned the other way: the same text as
+    // its folded angle draws.
+    wm::WatermarkLayout extreme = makeLayout(u"TURN", 30, 0x7fffffff);
+    wm::WatermarkLayout folded = makeLayout(u"TURN", 30, 0x7fffffff % 3600 - 3600);
+    const wm::WatermarkPageInfo upside{0, 0, -32768, 0, 0, 0};
+    canvas.clear();
+    EXPECT_EQ(wm::wmDrawRecordSlot(canvas.dc(), 12, device, &rect, &extreme, &upside), 1);
+    const std::vector<DWORD> first = canvas.pixels();
+    canvas.clear();
+    EXPECT_EQ(wm::wmDrawRecordSlot(canvas.dc(), 12, device, &rect, &folded, &upside), 1);
+    EXPECT_EQ(canvas.pixels(), first);
+    EXPECT_GT(Ink(canvas).count(), 0);
 }
 
 }  // namespace
