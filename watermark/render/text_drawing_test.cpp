@@ -37,11 +37,13 @@ TEST(WatermarkDrawing, InkLiesInTheTurnedBoxAndSpansIt) {
             savePicture(canvas.bitmap(), name);
             const Ink ink(canvas);
             ASSERT_GT(ink.count(), 0);
-            // Turned, the platform's text path runs a little longer than the
-            // upright extent (up to half a pixel a character, seen at 30 and
-            // 45 degrees): along the text the path gets that much more room.
+            // Turned off the axes, the first corner comes from whole-degree
+            // sines and truncating divisions (a pixel off), and the turned
+            // glyphs' edges touch a pixel or two more; characters and outlines
+            // fall short by their truncated advances, the path does not, so
+            // along the text it gets that room.
             const bool axis = c.angle % 900 == 0;
-            const double along = box.hw + 1.5 + (method == 12 && !axis ? 0.5 * 9 : 0.0);
+            const double along = box.hw + 1.5 + (method == 12 && !axis ? 3.5 : 0.0);
             double low = 1e9, high = -1e9;
             int outside = 0;
             for (int y = 0; y < ink.height; ++y)
