@@ -53,7 +53,8 @@ BOOL RunOwnSheet(const ds::DriverServicesTable* services, void* session) noexcep
 
 // The page procedure of the model's pages: WM_INITDIALOG titles the page and
 // builds its controls; notifications answer PSNRET_NOERROR.
-INT_PTR CALLBACK ModelPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+// A dialog procedure's type, which carries no exception specification.
+INT_PTR CALLBACK ModelPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace uic
 
@@ -68,4 +69,4 @@ extern "C" LONG uiAddPages(const ds::DriverServicesTable* services, void* sessio
 extern "C" LONG uiCreatePropertySheet(const ds::DriverServicesTable* services, void* session) noexcept;
 // The page procedure of an added page: builds the page's controls, then hands
 // every message from WM_INITDIALOG on to the module's own procedure.
-extern "C" INT_PTR CALLBACK uiAddOnPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+extern "C" INT_PTR CALLBACK uiAddOnPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
