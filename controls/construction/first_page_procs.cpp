@@ -56,6 +56,8 @@ INT_PTR answer(HWND page, LONG_PTR result) {
 INT_PTR CALLBACK ModelPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         if (const PageRecord* record = recordOf(lParam)) {
+            // The page's own dialog data: its record, for what the page does later.
+            SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
             titlePage(page, record->resourceInstance);
             buildControls(page, *record);
         }
@@ -72,8 +74,9 @@ extern "C" INT_PTR CALLBACK uiAddOnPageProc(HWND page, UINT message, WPARAM wPar
     if (message == WM_INITDIALOG) {
         const PageRecord* record = recordOf(lParam);
         if (record == nullptr) return TRUE;
-        SetPropW(page, kAddedPageRecord, const_cast<PageRecord*>(record));
+        // The module sees the page from WM_INITDIALOG on, once its controls stand.
         buildControls(page, *record);
+        SetPropW(page, kAddedPageRecord, const_cast<PageRecord*>(record));
     }
     const auto* record = static_cast<const PageRecord*>(GetPropW(page, kAddedPageRecord));
     if (record == nullptr) return FALSE;
