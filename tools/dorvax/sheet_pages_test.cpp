@@ -110,6 +110,7 @@ struct SeenPage {
     int outside = 0;  // visible controls not inside their page
     int ink = 0;      // dark pixels in the selected tab's label
     bool saved = false;
+    bool context = false;  // made in an activation context (the core's manifest)
 };
 
 // Selects each tab, notes what the page shows and saves its picture.
@@ -124,6 +125,7 @@ void readPage(HWND sheet, int index, const std::string& picture, SeenPage& seen)
     SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     seen.title = text;
     auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    seen.context = dx::pageDialogContext(page) != nullptr;
     RECT pageRect{};
     GetWindowRect(page, &pageRect);
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -237,6 +239,7 @@ TEST_F(SheetPages, EveryPrinterShowsItsPreferencesAndPropertiesPages) {
                 EXPECT_EQ(pages[i].outside, 0);
                 EXPECT_GT(pages[i].ink, 10) << "the selected tab's title is drawn";
                 EXPECT_TRUE(pages[i].saved);
+                EXPECT_TRUE(pages[i].context);
             }
         }
     }
