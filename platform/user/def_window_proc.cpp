@@ -141,6 +141,29 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         redrawCaption(hWnd, GetActiveWindow() == hWnd);
         return done;
     }
+    case WM_SETICON: {
+        HICON before = nullptr;
+        {
+            Lock lock(state().mutex);
+            auto window = windowOf(hWnd);
+            if (!window) return 0;
+            HICON& slot = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
+            before = slot;
+            slot = reinterpret_cast<HICON>(lParam);
+        }
+        redrawCaption(hWnd, GetActiveWindow() == hWnd);
+        return reinterpret_cast<LRESULT>(before);
+    }
+    case WM_GETICON: {
+        Lock lock(state().mutex);
+        auto window = windowOf(hWnd);
+        if (!window) return 0;
+        if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(window->bigIcon);
+        // ICON_SMALL2: the small icon, else the one the system would draw.
+        HICON small = window->smallIcon;
+        if (!small && wParam == ICON_SMALL2) small = window->bigIcon;
+        return reinterpret_cast<LRESULT>(small);
+    }
     case WM_NCPAINT: paintNonClient(hWnd, GetActiveWindow() == hWnd); return 0;
     case WM_GETTEXT: return getText(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: {
