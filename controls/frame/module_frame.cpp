@@ -13,6 +13,7 @@
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/rtl_layout.h"
+#include "controls/themes.h"
 
 #include "controls/pool.h"
 #include "controls/tracked_handles.h"
@@ -85,6 +86,8 @@ void putEntries(ds::UIFuncTable& t) {
     t.slots[30] = reinterpret_cast<void*>(&uiSetItemConditionsTrue);
     t.slots[41] = reinterpret_cast<void*>(&uiRegisterItemType);
     t.slots[42] = reinterpret_cast<void*>(&uiUnregisterItemType);
+    t.slots[47] = reinterpret_cast<void*>(&uiThemePage);
+    t.slots[48] = reinterpret_cast<void*>(&uiDrawThemeParentBackground);
     t.slots[50] = reinterpret_cast<void*>(&uiIsRightToLeft);
     t.slots[51] = reinterpret_cast<void*>(&uiGetLayoutDirection);
 }

@@ -13,6 +13,7 @@
 namespace uic {
 
 struct ItemTypeRecord;
+struct ThemeWrapper;
 
 inline constexpr DWORD kPageDataTag = 277;
 inline constexpr DWORD kSheetBlockTag = 262;
@@ -75,7 +76,7 @@ struct SheetBlock {
     LPCWSTR printerName;
     HMENU menu;
     const ds::DriverServicesTable* services;
-    void* theme;
+    ThemeWrapper* theme;  // made by the first visual-style test
     void* layout;
 };
 
