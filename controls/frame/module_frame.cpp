@@ -9,6 +9,7 @@
 // Detach: the tracked handles; every row's classes (a failing row does not
 // stop the others); the heap; the locks; the stubs and the state as new, for
 // the loader need not unload the module.
+#include "controls/html_help.h"
 #include "controls/item_engine.h"
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
@@ -168,6 +169,7 @@ BOOL attach(HINSTANCE module) {
 
 void detach() {
     FreeTrackedHandles();
+    ForgetHtmlHelp();  // its library went with the tracked handles
     unregisterClasses();
     releaseSetup();
     resetState();
