@@ -1,7 +1,7 @@
 // Help of a sheet: the help file named by string 700 of the sheet's
 // resources, a compiled HTML file through HHCTRL.OCX (bound on first use
-// and kept until the core is unloaded), any other through WinHelp from the
-// folder of the resource module.
+// and kept until the core is unloaded), any other through WinHelp; both
+// from the folder of the resource module.
 #include "controls/page_data.h"
 #include "controls/tracked_handles.h"
 
@@ -81,9 +81,11 @@ LONG_PTR sheetHelp(PageData* d, HWND window, UINT command, ULONG_PTR data) noexc
     if (d == nullptr) return 0;
     LPCWSTR name = loadSheetText(d, d->resourceInstance, kHelpFileTextId, kHelpTextBuffer);
     if (name == nullptr || name[0] == 0) return 0;
-    if (isCompiledHtml(name)) return CallHtmlHelp(window, name, command, data);
     try {
+        // A compiled help file is completed like any other: a bare name
+        // would be looked for wherever the help viewer searches.
         const std::u16string file = inResourceFolder(d->resourceInstance, name);
+        if (isCompiledHtml(name)) return CallHtmlHelp(window, file.c_str(), command, data);
         return WinHelpW(window, file.c_str(), command, data);
     } catch (...) {
         return 0;
