@@ -171,7 +171,9 @@ TEST_F(ItemState, DestroyingASheetPageQuitsItsHelp) {
         {u"DORVAX.HLP", kDialogPageKind, Resources::program, {}},
         {nullptr, 0, Resources::program, {}},
         {u"Dorvax.CHM", 0, Resources::program, {}},  // no HHCTRL.OCX yet
-        {u"Dorvax.CHM", 0, Resources::systemModule, {{true, p, u"Dorvax.CHM", HH_CLOSE_ALL, 0, {}, false}}},
+        // A compiled help name is completed with the resource module's folder too.
+        {u"Dorvax.CHM", 0, Resources::systemModule,
+         {{true, p, u"C:\\WINDOWS\\system32\\Dorvax.CHM", HH_CLOSE_ALL, 0, {}, false}}},
         {u"Dorvax.CHM", kDialogPageKind, Resources::systemModule, {}},
         {u"DORVAX.HLP", 0, Resources::systemModule,
          {{false, p, u"C:\\WINDOWS\\system32\\DORVAX.HLP", HELP_QUIT, 0, {}, false}}},
