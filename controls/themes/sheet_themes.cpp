@@ -1,37 +1,45 @@
 // The sheet's wrapper for the controls of its pages: the sheet window is a
 // control's grandparent (control, page, sheet), and its block is locked for
 // the length of each call.
-#include "controls/page_data.h"
+#include "controls/sheet_window.h"
 #include "controls/themes.h"
-#include "sheet/locked_sheet_block.h"
 
 #include <win/user.h>
 
 namespace uic {
 namespace {
 
-// A control's sheet window: control, page, sheet.
-HWND sheetOf(HWND control) {
-    HWND page = control ? GetParent(control) : nullptr;
-    return page ? GetParent(page) : nullptr;
-}
+// The block of a control's sheet window: control, page, sheet.
+class ControlSheetBlock {
+public:
+    explicit ControlSheetBlock(HWND control) noexcept : sheet_(grandparent(control)), lock_(sheet_) {}
+    SheetBlock* get() const { return sheet_ && lock_.holder() == sheet_ ? lock_.get() : nullptr; }
+
+private:
+    static HWND grandparent(HWND control) {
+        HWND page = control ? GetParent(control) : nullptr;
+        return page ? GetParent(page) : nullptr;
+    }
+    HWND sheet_;
+    SheetBlockLock lock_;
+};
 
 }  // namespace
 
 LONG SheetVisualStyleTest(HWND control) noexcept {
-    LockedSheetBlock block(sheetOf(control));
+    ControlSheetBlock block(control);
     return block.get() ? VisualStyleTest(&block.get()->theme, control) : 0;
 }
 
 LONG SheetDrawParentBackground(HWND control, HDC dc, const RECT* rect) noexcept {
-    LockedSheetBlock block(sheetOf(control));
+    ControlSheetBlock block(control);
     if (block.get() == nullptr || block.get()->theme == nullptr) return 0;
     WrapperDrawParentBackground(block.get()->theme, control, dc, rect);
     return 1;
 }
 
 LONG SheetSetWindowTheme(HWND control, LPCWSTR subAppName, LPCWSTR subIdList) noexcept {
-    LockedSheetBlock block(sheetOf(control));
+    ControlSheetBlock block(control);
     if (block.get() == nullptr || block.get()->theme == nullptr) return 0;
     WrapperSetWindowTheme(block.get()->theme, control, subAppName, subIdList);
     return 1;

@@ -3,6 +3,7 @@
 // or none for the first control.
 #include "controls/page_data.h"
 #include "controls/pool.h"
+#include "controls/sheet_window.h"
 #include "controls/themes.h"
 
 #include <dx/window_system.h>

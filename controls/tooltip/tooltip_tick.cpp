@@ -6,8 +6,8 @@
 #include "controls/item_types.h"
 #include "controls/pool.h"
 #include "controls/sheet_overrides.h"
+#include "controls/sheet_window.h"
 #include "controls/tooltip.h"
-#include "sheet/locked_sheet_block.h"
 #include "tooltip/tooltip_tick.h"
 
 #include <win/gdi.h>
@@ -20,7 +20,6 @@
 namespace uic {
 namespace {
 
-constexpr DWORD kTipSwitch = 0x1;  // sheet option bit: tooltips on
 constexpr int kKeyStates = 256;
 
 BYTE keyStateAtCreate[kKeyStates] = {};  // shared by every tooltip of the process
@@ -37,19 +36,19 @@ bool busy() {
     return false;
 }
 
+// The sheet's tooltip switch; a page of a sheet that is not the core's has
+// tips.
 bool tipsSwitchedOn(HWND page) {
     if (page == nullptr) return true;
-    HWND holder = sheetBlockHolder(page);
-    if (holder == nullptr) return true;
-    LockedSheetBlock block(holder);
-    return block.get() && (block.get()->options & kTipSwitch) != 0;
+    SheetBlockLock block(page);
+    return !block || (block->options & kOptionTips) != 0;
 }
 
 // The items of the current window: the open triggered dialog's, else the
 // active page's (with the sheet's overrides).
 ItemSpan currentItems(PageData* d) {
     const void* table = d->dialogItems ? d->dialogItems : d->pageItems;
-    return pageItems(d, static_cast<const PageDescription*>(table));
+    return pageItems(d, descriptionOfWord(static_cast<const LONG*>(table)));
 }
 
 bool strictlyInside(const RECT& inner, const RECT& outer) {

@@ -136,8 +136,4 @@ void HideTooltip(HWND tooltip) noexcept {
     if (tooltip && IsWindow(tooltip) && IsWindowVisible(tooltip)) ShowWindow(tooltip, SW_HIDE);
 }
 
-void CancelTooltip(PageData* d) noexcept {
-    if (d != nullptr) HideTooltip(d->tooltip);
-}
-
 }  // namespace uic

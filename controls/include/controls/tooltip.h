@@ -23,8 +23,7 @@ LPCWSTR TooltipClassName() noexcept;
 // word. Null when the window cannot be made.
 HWND CreateTooltip(PageData* d, HWND owner) noexcept;
 // Hides the tooltip when it exists and is visible: the engine's "cancel the
-// tooltip" whenever the user acts.
+// tooltip" whenever the user acts (cancelSheetTooltip for a sheet).
 void HideTooltip(HWND tooltip) noexcept;
-void CancelTooltip(PageData* d) noexcept;
 
 }  // namespace uic
