@@ -27,7 +27,7 @@ void writeClassName(LPCWSTR prefix) {
     lstrcatW(className, kTooltipClassSuffix);
 }
 
-PageData* pageDataOf(HWND tooltip) { return reinterpret_cast<PageData*>(GetWindowLongPtrW(tooltip, 0)); }
+PageData* tooltipData(HWND tooltip) { return reinterpret_cast<PageData*>(GetWindowLongPtrW(tooltip, 0)); }
 
 HFONT makeTipFont(HWND tooltip, const PageData* d) {
     HDC dc = GetDC(tooltip);
@@ -49,7 +49,7 @@ LRESULT onCreate(HWND tooltip, const CREATESTRUCTW* create) {
 }
 
 void onDestroy(HWND tooltip) {
-    PageData* d = pageDataOf(tooltip);
+    PageData* d = tooltipData(tooltip);
     if (d == nullptr) return;
     PoolFree(d->tipText);
     d->tipText = nullptr;
@@ -62,7 +62,7 @@ void onDestroy(HWND tooltip) {
 void paint(HWND tooltip) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(tooltip, &ps);
-    const PageData* d = pageDataOf(tooltip);
+    const PageData* d = tooltipData(tooltip);
     const bool infoColours = Module().versionQuery != 0;
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
     HBRUSH brush = CreateSolidBrush(infoColours ? GetSysColor(COLOR_INFOBK) : RGB(255, 255, 128));
@@ -93,7 +93,7 @@ LRESULT tooltipProcedure(HWND tooltip, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SHOWWINDOW: SetTimer(tooltip, kTooltipTimer, kTooltipTickMs, nullptr); return 0;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_TIMER:
-        if (PageData* d = pageDataOf(tooltip)) TooltipTick(tooltip, d);
+        if (PageData* d = tooltipData(tooltip)) TooltipTick(tooltip, d);
         return 0;
     default: return DefWindowProcW(tooltip, message, wParam, lParam);
     }
