@@ -10,13 +10,14 @@
 #include "controls/tooltip.h"
 
 #include <controlstest/engine_fixture.h>
+#include <controlstest/real_sheet.h>
+#include <settings/services_table.h>
 #include <dx/window_system.h>
 #include <win/bitmaps.h>
 #include <win/gdi.h>
 #include <win/gdi_blits.h>
 #include <win/gdi_text.h>
 #include <win/modules.h>
-#include <win/prsht.h>
 #include <win/strings.h>
 #include <win/user.h>
 #include <win/user_input.h>
@@ -103,22 +104,10 @@ protected:
         items = {item(kGroup, ScriptedType::kTypeId, 9500),         item(kDuplex, TipType::kTypeId, 0),
                  item(kCopies, ScriptedType::kTypeId, 9502),        item(kDefaults, ScriptedType::kTypeId, 9503, 7),
                  item(kEdit, ScriptedType::kTypeId, 70000),         item(kCollate, ScriptedType::kTypeId, 0)};
-        description.templateId = 300;
-        description.helpContextId = -1;
-        description.openCounter = kNoSetting;
-        description.itemCount = static_cast<DWORD>(items.size());
-        description.items = items.data();
-        record.description = &description.templateId;
-        record.moduleInstance = record.resourceInstance = GetModuleHandleW(nullptr);
-        record.session = &engine->sheet().session();
-        record.working = engine->sheet().working().data();
-        record.defaults = engine->sheet().defaults().data();
-        record.services = &engine->sheet().services();
         openSheet();
     }
     void TearDown() override {
-        if (sheet) DestroyWindow(sheet);
-        pump();
+        real.reset();
         engine.reset();
         uiUnregisterItemType(&TipType::record(), nullptr, nullptr);
         ScriptedType::uninstall();
@@ -126,28 +115,12 @@ protected:
     }
 
     void openSheet() {
-        PROPSHEETPAGEW p{};
-        p.dwSize = sizeof p;
-        p.hInstance = GetModuleHandleW(nullptr);
-        p.pszTemplate = MAKEINTRESOURCEW(300);
-        p.pfnDlgProc = &pageDialogProc;
-        p.lParam = reinterpret_cast<LPARAM>(&record);
-        HPROPSHEETPAGE handle = CreatePropertySheetPageW(&p);
-        PROPSHEETHEADERW h{};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_MODELESS;
-        h.hInstance = GetModuleHandleW(nullptr);
-        h.pszCaption = u"Office printer";
-        h.nPages = 1;
-        h.phpage = &handle;
-        sheet = reinterpret_cast<HWND>(PropertySheetW(&h));
-        ASSERT_TRUE(IsWindow(sheet));
-        pump();
-        page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-        d = sheetPageData(page);
+        real = std::make_unique<test::RealSheet>(*engine, GetModuleHandleW(nullptr), 300, items);
+        sheet = real->sheet();
+        page = real->page();
+        d = real->data();
         ASSERT_NE(d, nullptr);
         ASSERT_NE(d->tooltip, nullptr);
-        SetActiveWindow(sheet);
         ASSERT_EQ(GetActiveWindow(), sheet);
         const std::pair<UINT, const char16_t*> texts[] = {
             {9500, u"Binding of the printed sheets"}, {9502, u"How many copies"}, {9503, u"Back to the defaults"},
@@ -157,15 +130,7 @@ protected:
         tick();
     }
 
-    void pump() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (sheet && IsWindow(sheet) && SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&m)))
-                continue;
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    }
+    void pump() { real->pump(); }
     void tick() {
         dx::advanceMessageClock(kTooltipTickMs);
         pump();
@@ -236,8 +201,7 @@ protected:
 
     std::unique_ptr<EngineSheet> engine;
     std::vector<ItemDescription> items;
-    PageDescription description{};
-    PageRecord record{};
+    std::unique_ptr<test::RealSheet> real;
     HWND sheet = nullptr, page = nullptr;
     PageData* d = nullptr;
     POINT pointer{};
@@ -302,6 +266,26 @@ TEST_F(Tooltips, ReadsRightToLeftOnlyWithoutMirroring) {
     }
     SheetBlockLock block(sheet);
     block->layout = nullptr;
+}
+
+// A real sheet in a right-to-left language: its tooltip, made with its first
+// page, reads right to left where the core lays the sheet out itself.
+TEST_F(Tooltips, ARightToLeftSheetMakesItsTooltipReadRightToLeft) {
+    real.reset();
+    auto yes = +[](void*) noexcept -> LONG { return 1; };
+    auto& services = engine->sheet().services();
+    services.slots[static_cast<int>(ds::ServicesSlot::piIsRightToLeftLanguage)] = reinterpret_cast<void*>(yes);
+    services.slots[static_cast<int>(ds::ServicesSlot::piIsMirroringAllowed)] = reinterpret_cast<void*>(yes);
+    const INT osClass = Module().osClass;
+    for (INT system : {5, 7}) {  // NT 4 lays out by the core, XP mirrors
+        Module().osClass = system;
+        openSheet();
+        ASSERT_TRUE(uiIsRightToLeft(page));
+        EXPECT_EQ((GetWindowLongW(d->tooltip, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0, system == 5) << system;
+        real.reset();
+    }
+    Module().osClass = osClass;
+    openSheet();
 }
 
 // Rest and move: each step, then whether the tip shows.
