@@ -9,11 +9,13 @@
 // Detach: the tracked handles; every row's classes (a failing row does not
 // stop the others); the heap; the locks; the stubs and the state as new, for
 // the loader need not unload the module.
+#include "controls/html_help.h"
 #include "controls/item_engine.h"
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/rtl_layout.h"
 #include "controls/sheet_window.h"
+#include "controls/themes.h"
 
 #include "controls/pool.h"
 #include "controls/tracked_handles.h"
@@ -173,6 +175,7 @@ BOOL attach(HINSTANCE module) {
 
 void detach() {
     FreeTrackedHandles();
+    ForgetHtmlHelp();  // its library went with the tracked handles
     unregisterClasses();
     releaseSetup();
     resetState();

@@ -6,6 +6,7 @@
 #include "controls/rtl_layout.h"
 #include "controls/sheet_services.h"
 #include "controls/sheet_window.h"
+#include "controls/themes.h"
 #include "controls/tracked_handles.h"
 #include "sheet/sheet_extras.h"
 
@@ -149,7 +150,8 @@ void detachSheetBlock(HWND sheet) noexcept {
     }
     if (GetWindowLongPtrW(sheet, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&sheetWindowProc) && block->previousProc)
         SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(block->previousProc));
-    // The theme object belongs to the themes' own code; it frees it before.
+    DestroyThemeWrapper(block->theme);
+    block->theme = nullptr;
     block->layout = DestroyRtlState(static_cast<RtlState*>(block->layout));
     GlobalUnlock(memory);
     RemovePropW(sheet, reinterpret_cast<LPCWSTR>(kSheetBlockProperty));

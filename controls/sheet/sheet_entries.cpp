@@ -1,6 +1,6 @@
 // The UIFuncTable entries of the sheet window: a page's controls, the
-// session, the "Popup" option, the theme and legacy-look entries (which
-// answer 0 until those looks are there) and the sheet's message box.
+// session, the "Popup" option, the legacy-look entry (which answers 0
+// until that look is there) and the sheet's message box.
 #include "controls/rtl_layout.h"
 #include "controls/sheet_window.h"
 #include "sheet/page_messages.h"
@@ -43,10 +43,6 @@ extern "C" LONG uiGetPopupFlag(const ds::DriverServicesTable* services, LPCWSTR 
     const LONG value = fn ? fn(printer, uic::kPopupValueName, uic::kDefaultPopupOptions) : uic::kDefaultPopupOptions;
     return value & 4;
 }
-
-extern "C" LONG uiThemePage(HWND) noexcept { return 0; }
-
-extern "C" LONG uiDrawThemeParentBackground(HWND, HDC, const RECT*) noexcept { return 0; }
 
 extern "C" INT uiMessageBox(HWND window, LPCWSTR text, LPCWSTR caption, UINT flags) noexcept {
     return uic::uiMessageBoxFor(uic::pageDataOf(window), text, caption, flags);
