@@ -461,5 +461,111 @@ TEST_F(SheetWindow, HelpGoesToWinHelpBesideTheLanguageLibrary) {
     FreeLibrary(language);
 }
 
+// Two dialogs, the second opened from an item of the first: each Cancel
+// returns to the settings its dialog opened with, also after refreshes;
+// the inner one owns message boxes and F1 while it is open; the close
+// button is Cancel; the hook goes with the last dialog.
+TEST_F(SheetWindow, NestedTriggeredDialogsRestoreTheirLevelsSettings) {
+    Module().versionQuery = 0;  // F1 reaches the dialog as a key
+    std::vector<ItemDescription> outerItems{item(1501, 0, codeAt(8))}, innerItems{item(2501, 0, codeAt(8))};
+    innerItems[0].helpContextId = 99;
+    PageDescription outer = describe(outerItems, 1500), inner = describe(innerItems, 2500);
+    outer.condition = inner.condition = kAlways;
+    outer.kindFlags = inner.kindFlags = kDialogPageKind;
+    ds::DialogTriggerList triggers{1, &outer, 0, nullptr};
+    host().triggers = &triggers;
+    open(1);
+    PageData* d = data();
+    ASSERT_NE(d, nullptr);
+    HWND page = pageAt(0);
+    HWND outerDialog = nullptr, innerDialog = nullptr;
+    std::vector<std::string> seen;
+    // The outer dialog's item opens the inner one.
+    ScriptedType::command = [&](HWND, const ItemDescription* it, PageData* data, INT) {
+        if (it->controlId != 1501) return 0;
+        triggers.triggers = &inner;
+        runTriggeredDialog(data);
+        triggers.triggers = &outer;
+        return 0;
+    };
+    int step = 0;
+    const dx::ModalIdleHook before = dx::setModalIdleHook([&](HWND modal) {
+        if (GetPropW(modal, reinterpret_cast<LPCWSTR>(kPageDataProperty)) == nullptr) return false;  // a message box
+        switch (step++) {
+        case 0:
+            outerDialog = modal;
+            EXPECT_EQ(d->owner, modal);
+            EXPECT_EQ(d->currentWindow, modal);
+            EXPECT_NE(d->keyboardHook, nullptr);
+            EXPECT_EQ(d->keyboardHookUses, 1);
+            setCurrentValue(d, codeAt(8), 5);
+            refreshItems(modal, d, &outer, nullptr);
+            PostMessageW(modal, WM_COMMAND, static_cast<WPARAM>(MAKELONG(1501, BN_CLICKED)),
+                         reinterpret_cast<LPARAM>(GetDlgItem(modal, 1501)));
+            return true;
+        case 1: {
+            innerDialog = modal;
+            EXPECT_NE(modal, outerDialog);
+            EXPECT_EQ(d->owner, modal);
+            EXPECT_EQ(d->keyboardHookUses, 2);
+            dx::scriptMessageBoxAnswers({IDOK});
+            uiMessageBox(page, u"inner", u"box", MB_OK);
+            setCurrentValue(d, codeAt(8), 9);
+            refreshItems(modal, d, &inner, nullptr);
+            SetFocus(GetDlgItem(modal, 2501));
+            dx::clearHelpRecords();
+            sendKeys({{VK_F1, false}, {VK_F1, true}});
+            return true;
+        }
+        case 2: PostMessageW(modal, WM_COMMAND, IDCANCEL, 0); return true;
+        case 3:
+            EXPECT_EQ(modal, outerDialog);
+            EXPECT_EQ(getCurrentValue(d, codeAt(8)), 5) << "the inner Cancel returns to 5";
+            EXPECT_EQ(d->owner, outerDialog);
+            EXPECT_EQ(d->keyboardHookUses, 1);
+            dx::scriptMessageBoxAnswers({IDOK});
+            uiMessageBox(page, u"outer", u"box", MB_OK);
+            PostMessageW(modal, WM_CLOSE, 0, 0);  // the title bar's close button
+            return true;
+        default: return false;
+        }
+    });
+    uiRunTriggeredDialog(page);
+    dx::setModalIdleHook(before);
+    EXPECT_EQ(step, 4);
+    EXPECT_EQ(getCurrentValue(d, codeAt(8)), 0) << "the close button is Cancel";
+    EXPECT_EQ(d->owner, frame);
+    EXPECT_EQ(d->currentWindow, page) << "as it was before the dialog";
+    EXPECT_EQ(d->savedDialogs, nullptr);
+    EXPECT_EQ(d->keyboardHook, nullptr) << "the hook went with the last dialog";
+    EXPECT_EQ(d->keyboardHookUses, 0);
+    const auto boxes = dx::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].owner, innerDialog);
+    EXPECT_EQ(boxes[1].owner, outerDialog);
+    const auto help = dx::helpRecords();
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(help[0].data, 99u) << "the focused item's help id";
+}
+
+TEST_F(SheetWindow, ATriggerWithoutTemplateOpensNothing) {
+    std::vector<ItemDescription> none;
+    PageDescription missing = describe(none, 4242);
+    missing.condition = kAlways;
+    ds::DialogTriggerList triggers{1, &missing, 0, nullptr};
+    host().triggers = &triggers;
+    open(1);
+    int modals = 0;
+    const dx::ModalIdleHook before = dx::setModalIdleHook([&](HWND) {
+        ++modals;
+        return false;
+    });
+    EXPECT_EQ(uiRunTriggeredDialog(pageAt(0)), 1);
+    dx::setModalIdleHook(before);
+    EXPECT_EQ(modals, 0);
+    EXPECT_EQ(data()->savedDialogs, nullptr);
+}
+
 }  // namespace
 }  // namespace uic::test
