@@ -567,5 +567,101 @@ TEST_F(SheetWindow, ATriggerWithoutTemplateOpensNothing) {
     EXPECT_EQ(data()->savedDialogs, nullptr);
 }
 
+SIZE windowSize(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+RECT rectIn(HWND window, HWND parent) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(SheetWindow, EveryFixturePageIsPictured) {
+    open();
+    for (int i = 0; i < kPages; ++i) {
+        HWND page = pageAt(i);
+        if (i == 0) {
+            WCHAR text[64] = {};
+            GetDlgItemTextW(page, 1001, text, 64);
+            EXPECT_EQ(std::u16string_view(text), u"Paper and layout") << "the \"#\" text resolved";
+        }
+        save(frame, "page-" + std::to_string(i + 1));
+    }
+}
+
+TEST_F(SheetWindow, ASinglePageSheetHidesItsTabAndShrinks) {
+    open(1);
+    const SIZE plain = windowSize(frame);
+    const RECT okBefore = rectIn(GetDlgItem(frame, IDOK), frame);
+    close();
+    list.singlePage = 1;
+    caption = u"";
+    open(1);
+    auto tab = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETTABCONTROL, 0, 0));
+    EXPECT_FALSE(IsWindowVisible(tab));
+    const SIZE single = windowSize(frame);
+    EXPECT_LT(single.cx, plain.cx);
+    EXPECT_LT(single.cy, plain.cy);
+    const RECT ok = rectIn(GetDlgItem(frame, IDOK), frame);
+    EXPECT_EQ(okBefore.top - ok.top, plain.cy - single.cy) << "the buttons move up by as much";
+    WCHAR text[64] = {};
+    GetWindowTextW(frame, text, 64);
+    EXPECT_EQ(std::u16string_view(text), u"Layout") << "the tab's text as caption";
+    save(frame, "single-page");
+}
+
+TEST_F(SheetWindow, TheSheetTakesItsIconsAndMenuWithItsLines) {
+    list.sheetIconId = 901;
+    list.menuId = 310;
+    open(1);
+    auto big = reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_BIG, 0));
+    auto small = reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_SMALL, 0));
+    EXPECT_NE(big, nullptr);
+    EXPECT_NE(small, nullptr);
+    EXPECT_NE(big, small) << "one at 32 and one at 16";
+    EXPECT_NE(GetMenu(frame), nullptr);
+    save(frame, "menu");
+    HDC dc = GetDC(frame);
+    EXPECT_EQ(GetPixel(dc, 20, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GetPixel(dc, 20, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    ReleaseDC(frame, dc);
+}
+
+TEST_F(SheetWindow, TheApplyCaptionCutsTheSheetAboveItsButtons) {
+    open(1);
+    const SIZE plain = windowSize(frame);
+    close();
+    list.applyCaption = 1;
+    open(1);
+    EXPECT_LT(windowSize(frame).cy, plain.cy);
+    HWND second = GetWindow(GetWindow(GetDlgItem(frame, IDOK), GW_HWNDNEXT), GW_HWNDNEXT);
+    WCHAR text[32] = {};
+    GetWindowTextW(second, text, 32);
+    EXPECT_EQ(std::u16string_view(text), u"[Apply]");
+    save(frame, "apply-caption");
+}
+
+TEST_F(SheetWindow, TheBitmapStandsBesideTheOkButton) {
+    list.bitmapId = 900;
+    open(1);
+    HWND bitmap = GetDlgItem(frame, kSheetBitmapControl);
+    ASSERT_NE(bitmap, nullptr);
+    const RECT at = rectIn(bitmap, frame), ok = rectIn(GetDlgItem(frame, IDOK), frame);
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_EQ(at.right - at.left, 70);
+    EXPECT_LE(at.right, ok.left);
+    EXPECT_EQ(at.left, (ok.left - 70) / 2) << "centred across the area";
+    EXPECT_EQ(at.bottom, client.bottom) << "taller than the area: on its bottom";
+    save(frame, "bitmap");
+    close();
+    open(1);
+    SendMessageW(frame, WM_CLOSE, 0, 0);
+}
+
 }  // namespace
 }  // namespace uic::test
