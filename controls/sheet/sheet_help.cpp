@@ -90,8 +90,6 @@ LONG_PTR sheetHelp(PageData* d, HWND window, UINT command, ULONG_PTR data) noexc
     LPCWSTR name = loadSheetText(d, d->resourceInstance, kHelpFileTextId, kHelpTextBuffer);
     if (name == nullptr || name[0] == 0) return 0;
     try {
-        // A compiled help file is completed like any other: a bare name
-        // would be looked for wherever the help viewer searches.
         const std::u16string file = inResourceFolder(d->resourceInstance, name);
         if (isCompiledHtml(name)) return CallHtmlHelp(window, file.c_str(), command, data);
         return WinHelpW(window, file.c_str(), command, data);

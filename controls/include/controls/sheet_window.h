@@ -122,11 +122,9 @@ struct PageControl {
 
 }  // namespace uic
 
-// UIFuncTable entries 11, 12, 19, 21, 47, 48 and 49.
+// UIFuncTable entries 11, 12, 19, 21 and 49 (47 and 48: themes.h).
 extern "C" LONG uiGetPageControls(HWND page, uic::PageControl* controls) noexcept;
 extern "C" LONG uiAttachLegacyLook(HWND window, UINT message, WPARAM parameter) noexcept;
 extern "C" void* uiGetPageSession(HWND window) noexcept;
 extern "C" LONG uiGetPopupFlag(const ds::DriverServicesTable* services, LPCWSTR printer) noexcept;
-extern "C" LONG uiThemePage(HWND control) noexcept;
-extern "C" LONG uiDrawThemeParentBackground(HWND control, HDC dc, const RECT* rect) noexcept;
 extern "C" INT uiMessageBox(HWND window, LPCWSTR text, LPCWSTR caption, UINT flags) noexcept;
