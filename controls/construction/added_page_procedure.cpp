@@ -1,8 +1,6 @@
-// The pages' first procedures: a model page titles itself and builds its
-// template's controls, and answers every notification as accepted; an added
-// page builds its controls and hands every message from WM_INITDIALOG on to
-// its module's procedure. The items' own work on these pages comes with the
-// sheet window's page procedures.
+// The page procedure of added pages: it builds the page's controls and hands
+// every message from WM_INITDIALOG on to its module's procedure. Model pages
+// run under the sheet window's page procedure.
 #include "controls/dialog_templates.h"
 #include "controls/page_data.h"
 #include "controls/pool.h"
@@ -22,23 +20,6 @@ const PageRecord* recordOf(LPARAM initParam) {
     return page ? reinterpret_cast<const PageRecord*>(page->lParam) : nullptr;
 }
 
-// A caption "#<id>" becomes string <id> of the page's resources.
-void titlePage(HWND page, HINSTANCE resources) {
-    WCHAR caption[16];
-    const int n = GetWindowTextW(page, caption, 16);
-    if (n < 2 || caption[0] != u'#') return;
-    UINT id = 0;
-    for (int i = 1; i < n; ++i) {
-        if (caption[i] < u'0' || caption[i] > u'9') return;
-        id = id * 10 + static_cast<UINT>(caption[i] - u'0');
-    }
-    if (id == 0 || id > 0xFFFFu) return;
-    if (WCHAR* title = loadStringCopy(resources, id)) {
-        SetWindowTextW(page, title);
-        PoolFree(title);
-    }
-}
-
 void buildControls(HWND page, const PageRecord& record) {
     const PageDescription* description = recordDescription(record);
     if (description == nullptr) return;
@@ -46,27 +27,7 @@ void buildControls(HWND page, const PageRecord& record) {
                            nullptr, description);
 }
 
-INT_PTR answer(HWND page, LONG_PTR result) {
-    SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
-    return TRUE;
-}
-
 }  // namespace
-
-INT_PTR CALLBACK ModelPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        if (const PageRecord* record = recordOf(lParam)) {
-            // The page's own dialog data: its record, for what the page does later.
-            SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
-            titlePage(page, record->resourceInstance);
-            buildControls(page, *record);
-        }
-        return TRUE;
-    }
-    if (message == WM_NOTIFY) return answer(page, PSNRET_NOERROR);
-    return FALSE;
-}
-
 }  // namespace uic
 
 extern "C" INT_PTR CALLBACK uiAddOnPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
