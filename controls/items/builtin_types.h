@@ -29,4 +29,24 @@ LONG_PTR listLoadValue(HWND control, const ItemDescription* item, PageData* d, L
 LONG_PTR listStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
                         LONG_PTR result) noexcept;
 
+// Type 12: a picture whose zones stand for the values of settings.
+INT imageItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT imageItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT imageItemNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+BOOL imageItemNeedsRefresh(const ItemDescription* item, PageData* d) noexcept;
+LPCWSTR imageItemTipText(HWND page, const ItemDescription* item, PageData* d, INT controlId, POINT cursor) noexcept;
+
+// Type 23: a page preview that follows the settings.
+INT pagePreviewUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT pagePreviewRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+
+// The classes of the image control (12), page preview (23) and bitmap push
+// button (25).
+BOOL registerImageControl(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterImageControl(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL registerPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
+
 }  // namespace uic
