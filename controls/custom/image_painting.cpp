@@ -80,9 +80,10 @@ void fill(HWND window, HDC dc, HBRUSH brush, DWORD style, const RECT& client, bo
     if (controlThemed(window)) {
         drawControlThemeBackground(window, dc, &client);
     } else {
-        // A null pen leaves the right and bottom edge unfilled: one pixel more.
-        Rectangle(dc, client.left - (mirrored ? 1 : 0), client.top, client.right + (mirrored ? 0 : 1),
-                  client.bottom + 1);
+        // A null pen leaves the right and bottom edge unfilled: one pixel
+        // more there, and at the left when mirrored. The memory bitmap is
+        // not mirrored itself, so its right column needs the pixel too.
+        Rectangle(dc, client.left - (mirrored ? 1 : 0), client.top, client.right + 1, client.bottom + 1);
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
