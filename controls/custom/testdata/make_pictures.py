@@ -85,7 +85,7 @@ def button(fill, border):
         if x in (0, 39) or y in (0, 23):
             return border
         if 14 <= x < 26 and abs(y - 12) <= (x - 14) // 2:
-            return BLACK  # an arrow pointing right
+            return BLACK  # an arrow pointing left
         return fill
     return pixel
 
