@@ -2,8 +2,8 @@
 // its custom controls paint.
 #include "controls/control_frame.h"
 
-#include "controls/module_frame.h"
 #include "controls/rtl_layout.h"
+#include "controls/themes.h"
 
 #include <win/gdi_drawing.h>
 #include <win/gdi.h>
@@ -12,12 +12,6 @@
 
 namespace uic {
 namespace {
-
-// UIFuncTable entries 47 and 48: the sheet's answer for a control on a page.
-using ThemePageFn = LONG (*)(HWND control) noexcept;
-using DrawThemeBackgroundFn = LONG (*)(HWND control, HDC dc, const RECT* rect) noexcept;
-constexpr int kThemePageEntry = 47;
-constexpr int kThemeBackgroundEntry = 48;
 
 void line(HDC dc, HPEN pen, int x, int y) {
     SelectObject(dc, pen);
@@ -59,14 +53,10 @@ INT unregisterControlClass(HINSTANCE instance, LPCWSTR prefix, LPCWSTR suffix) n
     return UnregisterClassW(name, instance);
 }
 
-INT controlThemed(HWND control) noexcept {
-    auto entry = reinterpret_cast<ThemePageFn>(UIFuncTable()->slots[kThemePageEntry]);
-    return entry ? entry(control) : 0;
-}
+INT controlThemed(HWND control) noexcept { return uiThemePage(control); }
 
 INT drawControlThemeBackground(HWND control, HDC dc, const RECT* rect) noexcept {
-    auto entry = reinterpret_cast<DrawThemeBackgroundFn>(UIFuncTable()->slots[kThemeBackgroundEntry]);
-    return entry ? entry(control, dc, rect) : 0;
+    return uiDrawThemeParentBackground(control, dc, rect);
 }
 
 INT controlMirrored(HWND control) noexcept { return uiGetLayoutDirection(control) ? 1 : 0; }

@@ -14,7 +14,6 @@
 #include "controls/owner_button.h"
 #include "controls/page_preview.h"
 #include "controls/rtl_layout.h"
-#include "engine/sheet_block.h"
 
 #include <win/gdi.h>
 #include <win/gdi_drawing.h>

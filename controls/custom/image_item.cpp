@@ -8,6 +8,7 @@
 #include "controls/image_control.h"
 #include "controls/item_engine.h"
 #include "controls/pool.h"
+#include "controls/sheet_window.h"
 
 #include <win/user_windows.h>
 
@@ -182,12 +183,8 @@ void syncSelection(HWND control, const ItemDescription* item, PageData* d) {
     }
 }
 
-void hideTooltip(PageData* d) {
-    if (d->tooltip && IsWindow(d->tooltip) && IsWindowVisible(d->tooltip)) ShowWindow(d->tooltip, SW_HIDE);
-}
-
 void storeClick(HWND control, const ItemDescription* item, PageData* d) {
-    hideTooltip(d);
+    cancelSheetTooltip(d);
     const INT words = static_cast<INT>(SendMessageW(control, IMM_GETSELCOUNT, 0, 0));
     if (words <= 0) return;
     auto* pairs = static_cast<LONG*>(PoolAlloc(sizeof(LONG) * static_cast<SIZE_T>(words)));

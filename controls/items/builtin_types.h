@@ -49,4 +49,9 @@ BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 
+// Type 45: the HTML item's host library is loaded at the first use, and
+// freed at detach.
+BOOL htmlItemRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+BOOL htmlItemUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+
 }  // namespace uic

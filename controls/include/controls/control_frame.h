@@ -24,7 +24,7 @@ INT registerControlClass(HINSTANCE instance, LPCWSTR prefix, LPCWSTR suffix, WND
 INT unregisterControlClass(HINSTANCE instance, LPCWSTR prefix, LPCWSTR suffix) noexcept;
 
 // The sheet's visual style for a control on one of its pages (UIFuncTable
-// entries 47 and 48): 0 while the sheet has none to offer.
+// entries 47 and 48): 0 when the sheet has none to offer.
 INT controlThemed(HWND control) noexcept;
 INT drawControlThemeBackground(HWND control, HDC dc, const RECT* rect) noexcept;
 // 1 when the control's sheet lays out right to left by mirroring.
