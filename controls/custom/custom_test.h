@@ -23,6 +23,9 @@
 #include <win/user_input.h>
 #include <win/user_windows.h>
 
+#include <settings/services_table.h>
+
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +111,25 @@ inline COLORREF windowPixel(HWND w, int x, int y) {
     const COLORREF c = GetPixel(dc, x, y);
     ReleaseDC(w, dc);
     return c;
+}
+
+// The model's answers a page preview reads (slots 18-21, 31 and 32) as
+// words Base to Base + 5 of the current copy.
+template <int Word>
+LONG settingWord(const ds::HostObject*, BYTE* settings) noexcept {
+    LONG v = 0;
+    std::memcpy(&v, settings + 4 * Word, 4);
+    return v;
+}
+template <int Base>
+void answerPreviewSlots(ds::DriverServicesTable& table) {
+    using ds::ServicesSlot;
+    table.slots[static_cast<int>(ServicesSlot::piIsPortrait)] = reinterpret_cast<void*>(&settingWord<Base>);
+    table.slots[static_cast<int>(ServicesSlot::piGetMirror)] = reinterpret_cast<void*>(&settingWord<Base + 1>);
+    table.slots[static_cast<int>(ServicesSlot::piGetNegative)] = reinterpret_cast<void*>(&settingWord<Base + 2>);
+    table.slots[static_cast<int>(ServicesSlot::piGetEdgeToEdge)] = reinterpret_cast<void*>(&settingWord<Base + 3>);
+    table.slots[static_cast<int>(ServicesSlot::piGetScale)] = reinterpret_cast<void*>(&settingWord<Base + 4>);
+    table.slots[static_cast<int>(ServicesSlot::piGetRotation)] = reinterpret_cast<void*>(&settingWord<Base + 5>);
 }
 
 class ControlTest : public EngineTest {

@@ -6,7 +6,12 @@
 
 #include "custom/image_parts.h"
 
+#include "controls/dialog_templates.h"
+#include "controls/sheet_window.h"
+
 #include <win/prsht.h>
+
+#include <cstring>
 
 namespace uic::test {
 namespace {
@@ -176,6 +181,83 @@ TEST_F(ImageItem, TipsComeByPointerStringIdOrTheItemsOwn) {
     itemGetTipText(host, &it, d(), kControl, screenOf(picture, POINT{2, 2}));
     EXPECT_EQ(asked.back(), std::make_pair(0xFFFF, 0xFFFF)) << "no zone there";
     save(host, "controls_image_item.png");
+}
+
+// The page of a real sheet: the page procedure builds the items, a click on
+// a tray stores its value and OK hands the settings to the host.
+TEST_F(ImageItem, InARealSheetAClickReachesTheHostAtOk) {
+    ItemDescription preview = item(50);
+    preview.typeId = 23;
+    std::vector<ItemDescription> page{it, preview};
+    PageDescription sheetPage = describe(page, 400);
+    sheetPage.helpContextId = -1;
+    FixtureSheet& fixture = sheet->sheet();
+    // The preview shows portrait at 100 percent, turned a quarter.
+    answerPreviewSlots<8>(fixture.services());
+    const LONG previewWords[6] = {1, 0, 0, 0, 100, 1};
+    for (int i = 0; i < 6; ++i) std::memcpy(fixture.working().data() + 4 * (8 + i), &previewWords[i], 4);
+    PageRecord record{};
+    record.description = &sheetPage.templateId;
+    record.moduleInstance = self;
+    record.resourceInstance = self;
+    record.session = &fixture.session();
+    record.working = fixture.working().data();
+    record.services = &fixture.services();
+    // As the core builds its pages: an empty copy of the template, whose
+    // controls the page procedure makes.
+    TemplateCopy copy;
+    LoadTemplateCopy(&copy, self, MAKEINTRESOURCEW(400), FALSE);
+    ASSERT_NE(copy.dialogTemplate, nullptr);
+    PROPSHEETPAGEW structure{};
+    structure.dwSize = sizeof structure;
+    structure.dwFlags = PSP_DLGINDIRECT;
+    structure.hInstance = self;
+    structure.pResource = copy.dialogTemplate;
+    structure.pfnDlgProc = &pageDialogProc;
+    structure.lParam = reinterpret_cast<LPARAM>(&record);
+    HPROPSHEETPAGE handle = CreatePropertySheetPageW(&structure);
+    ShowWindow(host, SW_HIDE);  // the fixture page would lie over the sheet
+    std::vector<std::function<void(HWND)>> script = {
+        [&](HWND s) {
+            HWND p = reinterpret_cast<HWND>(SendMessageW(s, PSM_GETCURRENTPAGEHWND, 0, 0));
+            HWND image = GetDlgItem(p, kControl);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(SendMessageW(image, IMM_GETZONECOUNT, 0, 0), 12) << "the page built the zones";
+            const POINT off = imageOffset(image, imageData(image));
+            click(image, POINT{off.x + 45, off.y + 55});
+            LONG selected[4] = {};
+            SendMessageW(image, IMM_GETSELECTION, 4, reinterpret_cast<LPARAM>(selected));
+            EXPECT_EQ(selected[0], 1) << "tray 1 selected";
+            EXPECT_EQ(getCurrentValue(sheetPageData(p), codeAt(0)), 1);
+            const auto* shown = reinterpret_cast<const PagePreviewData*>(GetWindowLongPtrW(GetDlgItem(p, 50), 0));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->landscape, 0) << "slot 18 answers portrait";
+            EXPECT_EQ(shown->scale, 100);
+            EXPECT_EQ(shown->rotation, 1);
+        },
+        [&](HWND s) { save(s, "controls_image_sheet.png"); },
+        [&](HWND s) { SendMessageW(s, PSM_PRESSBUTTON, PSBTN_OK, 0); },
+    };
+    size_t step = 0;
+    dx::setModalIdleHook([&](HWND s) {
+        if (step == script.size()) return false;
+        script[step++](s);
+        return true;
+    });
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.hInstance = self;
+    header.pszCaption = u"Printer";
+    header.nPages = 1;
+    header.phpage = &handle;
+    const INT_PTR answer = PropertySheetW(&header);
+    dx::setModalIdleHook(nullptr);
+    FreeTemplateCopy(&copy);
+    EXPECT_EQ(step, script.size());
+    EXPECT_EQ(answer, 1);
+    LONG stored = 0;
+    std::memcpy(&stored, fixture.working().data(), 4);
+    EXPECT_EQ(stored, 1) << "OK put the clicked tray into the host's settings";
 }
 
 }  // namespace

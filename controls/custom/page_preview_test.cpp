@@ -235,23 +235,8 @@ TEST_F(PagePreview, MessagesAnswerAsTheTableSays) {
     EXPECT_NE(kItemTypeTable[23].registerClass(self, kPrefix), 0) << "an existing class counts";
 }
 
-// Slots 18-21, 31 and 32 answer words 0-5 of the current copy.
-template <int Word>
-LONG settingWord(const ds::HostObject*, BYTE* settings) noexcept {
-    LONG v = 0;
-    std::memcpy(&v, settings + 4 * Word, 4);
-    return v;
-}
-
 TEST_F(PagePreview, TypeTwentyThreeFollowsTheSettings) {
-    auto& table = sheet->sheet().services();
-    using ds::ServicesSlot;
-    table.slots[static_cast<int>(ServicesSlot::piIsPortrait)] = reinterpret_cast<void*>(&settingWord<0>);
-    table.slots[static_cast<int>(ServicesSlot::piGetMirror)] = reinterpret_cast<void*>(&settingWord<1>);
-    table.slots[static_cast<int>(ServicesSlot::piGetNegative)] = reinterpret_cast<void*>(&settingWord<2>);
-    table.slots[static_cast<int>(ServicesSlot::piGetEdgeToEdge)] = reinterpret_cast<void*>(&settingWord<3>);
-    table.slots[static_cast<int>(ServicesSlot::piGetScale)] = reinterpret_cast<void*>(&settingWord<4>);
-    table.slots[static_cast<int>(ServicesSlot::piGetRotation)] = reinterpret_cast<void*>(&settingWord<5>);
+    answerPreviewSlots<0>(sheet->sheet().services());
     const LONG words[6] = {0, 1, 1, 0, 80, 3};
     for (DWORD i = 0; i < 6; ++i) set(4 * i, words[i]);
     ItemDescription it = item(50);
