@@ -327,11 +327,14 @@ TEST_F(ImageControl, DibBackgroundsDrawInTheirPalettesColours) {
     save(host, "controls_image_dib.png");
 }
 
-// A packed DIB handed over as memory: 8 bits, 2 x 2.
-std::vector<BYTE> packedDib(DWORD used, SIZE_T cut = 0) {
+// A packed DIB handed over as memory: 8 bits, 2 x 2 (or as wide as asked,
+// run-length coded in 8 bytes).
+std::vector<BYTE> packedDib(DWORD used, SIZE_T cut = 0, LONG rleWidth = 0) {
     BITMAPINFOHEADER h{};
     h.biSize = 40;
-    h.biWidth = 2;
+    h.biWidth = rleWidth ? rleWidth : 2;
+    h.biCompression = rleWidth ? BI_RLE8 : BI_RGB;
+    h.biSizeImage = rleWidth ? 8 : 0;
     h.biHeight = 2;
     h.biPlanes = 1;
     h.biBitCount = 8;
@@ -348,12 +351,14 @@ TEST_F(ImageControl, ADibOutsideItsMemoryOrOverTwoHundredFiftySixColoursIsNoBack
     const struct {
         DWORD used;
         SIZE_T cut;
+        LONG rleWidth;
         bool shown;
-    } cases[] = {{0, 0, true}, {2, 0, true}, {300, 0, false}, {0, 1, false}, {0, 9, false}};
+    } cases[] = {{0, 0, 0, true},     {2, 0, 0, true},          {300, 0, 0, false}, {0, 1, 0, false},
+                 {0, 9, 0, false},    {0, 0, 4, true},          {0, 0, 1 << 26, false} /* a frame without end */};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.used << " cut " << c.cut);
-        HWND w = image(IMS_NOFOCUS | IMS_DIB, RECT{0, 0, 40, 40});
-        const auto bytes = packedDib(c.used, c.cut);
+        SCOPED_TRACE(testing::Message() << c.used << " cut " << c.cut << " width " << c.rleWidth);
+        HWND w = image(IMS_NOFOCUS | IMS_DIB | IMS_SUNKEN, RECT{0, 0, 40, 40});
+        const auto bytes = packedDib(c.used, c.cut, c.rleWidth);
         HGLOBAL memory = GlobalAlloc(GHND, bytes.size());
         std::memcpy(GlobalLock(memory), bytes.data(), bytes.size());
         GlobalUnlock(memory);

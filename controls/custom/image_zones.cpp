@@ -17,6 +17,9 @@
 namespace uic {
 namespace {
 
+constexpr LONG kMaxDibSide = 32767;
+constexpr long long kMaxDibPixels = 1LL << 24;
+
 template <typename H>
 H handleOf(DWORD slot) {
     return reinterpret_cast<H>(static_cast<UINT_PTR>(slot));
@@ -297,7 +300,17 @@ bool readDibLayout(const BYTE* dib, SIZE_T bytes, DibLayout* out) noexcept {
     } else {
         return false;
     }
-    if (l.width <= 0 || l.height <= 0) return false;
+    // Compressed bits say nothing of the picture's size: a banner is bounded
+    // so that neither its frame nor its bits can ask for unbounded memory.
+    if (l.width <= 0 || l.height <= 0 || l.width > kMaxDibSide || l.height > kMaxDibSide ||
+        static_cast<long long>(l.width) * l.height > kMaxDibPixels)
+        return false;
+    const bool rle = (compression == BI_RLE8 && l.bitCount == 8) || (compression == BI_RLE4 && l.bitCount == 4);
+    const bool plain = compression == BI_RGB || (compression == BI_BITFIELDS && (l.bitCount == 16 || l.bitCount == 32));
+    if (!rle && !plain) return false;
+    if (l.bitCount != 1 && l.bitCount != 4 && l.bitCount != 8 && l.bitCount != 16 && l.bitCount != 24 &&
+        l.bitCount != 32)
+        return false;
     switch (l.bitCount) {
     case 1: l.colours = 2; break;
     case 4: l.colours = 16; break;
@@ -309,10 +322,8 @@ bool readDibLayout(const BYTE* dib, SIZE_T bytes, DibLayout* out) noexcept {
     l.tableOffset = l.headerSize + (compression == BI_BITFIELDS ? 12 : 0);
     l.bitsOffset = l.tableOffset + SIZE_T{l.colours} * l.tableEntrySize;
     const unsigned long long stride = ((static_cast<unsigned long long>(l.width) * l.bitCount + 31) >> 5) * 4;
-    const unsigned long long image =
-        compression == BI_RGB || compression == BI_BITFIELDS ? stride * static_cast<unsigned long long>(l.height)
-                                                             : imageSize;
-    if (l.bitCount == 0 || image == 0 || l.bitsOffset > bytes || image > bytes - l.bitsOffset) return false;
+    const unsigned long long image = plain ? stride * static_cast<unsigned long long>(l.height) : imageSize;
+    if (image == 0 || l.bitsOffset > bytes || image > bytes - l.bitsOffset) return false;
     *out = l;
     return true;
 }
