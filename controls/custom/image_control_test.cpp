@@ -5,6 +5,7 @@
 
 #include "custom/image_parts.h"
 
+#include <dx/handles.h>
 #include <win/user_controls.h>
 
 #include <cstring>
@@ -462,6 +463,39 @@ TEST_F(ImageControl, AClickClosesAnOpenDropDown) {
     SendMessageW(w, WM_LBUTTONUP, 0, MAKELONG(10, 10));
     EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
     EXPECT_EQ(GetFocus(), combo) << "the focus stays";
+}
+
+// Every bitmap, DIB, palette, cursor, DC and brush the controls make or are
+// handed is gone once they are: a second round leaves as many handles open
+// as the first found.
+TEST_F(ImageControl, NoHandleOutlivesTheControls) {
+    auto round = [&] {
+        HWND w = image(IMS_NOTIFY | IMS_RAISED);
+        background(w, kPrinter);
+        background(w, kPrinter);
+        add(w, {zone(0, 0, kTray, 10, 50), zone(1, 0, 9999), zone(0, 1, kOutput, 60, 50, 1, 1)});
+        for (LONG v = 2; v < 9; ++v) add(w, {zone(v, 0, kTray, 10, 50)}, IMM_INSERTZONES);
+        SendMessageW(w, IMM_REMOVEZONE, 3, 0);
+        click(w, onPicture(w, 15, 55));
+        UpdateWindow(host);
+        SendMessageW(w, IMM_CLEARZONES, 0, 0);
+        add(w, {zone(0, 0, kTray)});
+        HWND dib = image(IMS_DIB | IMS_SUNKEN, RECT{200, 20, 300, 60});
+        background(dib, 1201);
+        background(dib, 1200);
+        UpdateWindow(host);
+        HWND button = control(kOwnerButtonSuffix, 0, RECT{300, 100, 340, 124}, 71);
+        SendMessageW(button, OBM_SETBITMAPS, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(u"1300,1301,1302"));
+        SendMessageW(button, OBM_SETBITMAPS, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(u"1300,1301,1302"));
+        EnableWindow(button, FALSE);
+        HWND preview = control(kPagePreviewSuffix, kPreviewRaised, RECT{300, 200, 380, 300}, 72);
+        UpdateWindow(host);
+        for (HWND made : {w, dib, button, preview}) DestroyWindow(made);
+    };
+    round();
+    const DWORD open = dx::handleCount();
+    round();
+    EXPECT_EQ(dx::handleCount(), open);
 }
 
 // The pictures a user sees: the printer with its trays and outputs, framed
