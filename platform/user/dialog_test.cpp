@@ -402,13 +402,6 @@ TEST(TabControl, AClickAsksTheParentThenTellsIt) {
     RECT display{0, 0, 300, 200};
     SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
     EXPECT_GT(display.top, second.bottom - 1);
-    // The mouse goes through the display area to what lies below it.
-    POINT onTab{(second.left + second.right) / 2, (second.top + second.bottom) / 2}, inside{150, 150};
-    ClientToScreen(tabs, &onTab);
-    ClientToScreen(tabs, &inside);
-    EXPECT_EQ(SendMessageW(tabs, WM_NCHITTEST, 0, MAKELONG(onTab.x, onTab.y)), HTCLIENT);
-    EXPECT_EQ(SendMessageW(tabs, WM_NCHITTEST, 0, MAKELONG(inside.x, inside.y)), HTTRANSPARENT);
-    EXPECT_EQ(WindowFromPoint(inside), parent);
     DestroyWindow(parent);
     UnregisterClassW(u"TabParent", nullptr);
 }

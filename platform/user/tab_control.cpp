@@ -211,13 +211,6 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_NCHITTEST: {
-        // Only the tabs take the mouse: a property sheet's page lies below
-        // the tab control in z-order, and clicks on it pass through.
-        POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-        ScreenToClient(hwnd, &pt);
-        return hitTest(*s, pt) >= 0 ? HTCLIENT : HTTRANSPARENT;
-    }
     case WM_LBUTTONDOWN: {
         POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         int index = hitTest(*s, pt);
