@@ -14,6 +14,7 @@
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/rtl_layout.h"
+#include "controls/sheet_construction.h"
 #include "controls/sheet_window.h"
 #include "controls/themes.h"
 
@@ -66,11 +67,15 @@ static_assert(std::is_same_v<decltype(&uiSetPageSetting), SetPageSettingFn>);
 static_assert(std::is_same_v<decltype(&uiGetPageSettingText), GetPageSettingTextFn>);
 static_assert(std::is_same_v<decltype(&uiSetPageSettingData), SetPageSettingDataFn>);
 static_assert(std::is_same_v<decltype(&uiRegisterItemType), ItemTypeRegistrationFn>);
+static_assert(std::is_same_v<decltype(&uiAddPages), AddPagesFn>);
+static_assert(std::is_same_v<decltype(&uiCreatePropertySheet), CreatePropertySheetFn>);
 static_assert(std::is_same_v<decltype(&uiUnregisterItemType), ItemTypeRegistrationFn>);
 
 // The entries built so far; the others stay null until the parts behind
 // them are built.
 void putEntries(ds::UIFuncTable& t) {
+    t.slots[9] = reinterpret_cast<void*>(&uiAddPages);
+    t.slots[10] = reinterpret_cast<void*>(&uiCreatePropertySheet);
     t.slots[11] = reinterpret_cast<void*>(&uiGetPageControls);
     t.slots[12] = reinterpret_cast<void*>(&uiAttachLegacyLook);
     t.slots[13] = reinterpret_cast<void*>(&uiRunItemEventDefault);

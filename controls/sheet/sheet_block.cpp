@@ -50,6 +50,12 @@ void setupSystemMenu(HWND sheet, SheetBlock* block, PageData* d) {
         block->options |= kOptionTips | kOptionMessages | kOptionRemember;
         return;
     }
+    // A menu resource is a bar; its first popup holds the options.
+    if (HMENU popup = GetSubMenu(options, 0)) {
+        RemoveMenu(options, 0, MF_BYPOSITION);
+        DestroyMenu(options);
+        options = popup;
+    }
     HMENU system = GetSystemMenu(sheet, FALSE);
     LPCWSTR title = loadSheetText(d, d->resourceInstance, kSheetMenuTitleText, 0);
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);

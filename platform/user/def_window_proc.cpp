@@ -104,23 +104,6 @@ LRESULT controlColour(UINT message, HDC hdc) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(edit ? COLOR_WINDOW : COLOR_BTNFACE));
 }
 
-// WM_SETICON answers the icon it replaces; WM_GETICON's ICON_SMALL2 is
-// the small icon, else the big one.
-LRESULT windowIcon(HWND hwnd, UINT message, WPARAM which, LPARAM icon) {
-    Lock lock(state().mutex);
-    auto window = windowOf(hwnd);
-    if (!window) return 0;
-    if (message == WM_GETICON) {
-        HICON small = window->icons[ICON_SMALL];
-        if (which == ICON_SMALL2) return reinterpret_cast<LRESULT>(small ? small : window->icons[ICON_BIG]);
-        return which <= ICON_BIG ? reinterpret_cast<LRESULT>(window->icons[which]) : 0;
-    }
-    if (which > ICON_BIG) return 0;
-    HICON before = window->icons[which];
-    window->icons[which] = reinterpret_cast<HICON>(icon);
-    return reinterpret_cast<LRESULT>(before);
-}
-
 // WM_HELP and WM_CONTEXTMENU that a window leaves to the system go up: a
 // child's to its parent, a top-level window's help to its owner.
 LRESULT passUp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -190,6 +173,29 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         redrawCaption(hWnd, GetActiveWindow() == hWnd);
         return done;
     }
+    case WM_SETICON: {
+        HICON before = nullptr;
+        {
+            Lock lock(state().mutex);
+            auto window = windowOf(hWnd);
+            if (!window) return 0;
+            HICON& slot = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
+            before = slot;
+            slot = reinterpret_cast<HICON>(lParam);
+        }
+        redrawCaption(hWnd, GetActiveWindow() == hWnd);
+        return reinterpret_cast<LRESULT>(before);
+    }
+    case WM_GETICON: {
+        Lock lock(state().mutex);
+        auto window = windowOf(hWnd);
+        if (!window) return 0;
+        if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(window->bigIcon);
+        // ICON_SMALL2: the small icon, else the one the system would draw.
+        HICON small = window->smallIcon;
+        if (!small && wParam == ICON_SMALL2) small = window->bigIcon;
+        return reinterpret_cast<LRESULT>(small);
+    }
     case WM_NCPAINT: paintNonClient(hWnd, GetActiveWindow() == hWnd); return 0;
     case WM_GETTEXT: return getText(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: {
@@ -230,8 +236,6 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
     case WM_NCACTIVATE: redrawCaption(hWnd, wParam != 0); return TRUE;
-    case WM_SETICON:
-    case WM_GETICON: return windowIcon(hWnd, Msg, wParam, lParam);
     case WM_KEYDOWN:
         if (wParam == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000)) return helpKey(hWnd);
         if (wParam == VK_F10 && shiftOnly()) return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);

@@ -64,6 +64,8 @@ struct Window {
     LONG_PTR userData = 0;
     std::vector<BYTE> extra;
     std::u16string text;
+    HICON bigIcon = nullptr;    // WM_SETICON
+    HICON smallIcon = nullptr;
     RECT rect{};    // in the parent's client coordinates; on the screen for a top-level window
     RECT client{};  // relative to the window's top left corner
     std::vector<HWND> children;  // top of the z-order first
@@ -77,7 +79,6 @@ struct Window {
     std::shared_ptr<Surface> surface;  // a top-level window's pixels
     std::shared_ptr<SubclassChain> subclasses;
     ScrollBarState bars[2];  // SB_HORZ, SB_VERT; shown while the style has WS_HSCROLL / WS_VSCROLL
-    HICON icons[2] = {};     // WM_SETICON: ICON_SMALL, ICON_BIG
 };
 
 struct SentMessage {
