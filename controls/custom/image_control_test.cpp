@@ -451,6 +451,24 @@ TEST_F(ImageControl, TheHandsShowWhereAClickWouldSelect) {
     EXPECT_EQ(GetCursor(), reinterpret_cast<HCURSOR>(GetClassLongPtrW(w, GCLP_HCURSOR)));
 }
 
+TEST_F(ImageControl, AParentThatRefusesTheHotZoneKeepsTheClassCursor) {
+    HWND w = image(IMS_NOFOCUS | IMS_NOTIFY);
+    background(w, kPrinter);
+    add(w, {zone(4, 2, kTray, 10, 50)});
+    Host::answer = [](const ImageNotify& n) -> LRESULT { return n.header.code == IMN_QUERYHOT ? 0 : 1; };
+    input(w, onPicture(w, 15, 55), 0);
+    Host::notes.clear();
+    EXPECT_EQ(SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), HTCLIENT), 0);
+    EXPECT_EQ(GetCursor(), reinterpret_cast<HCURSOR>(GetClassLongPtrW(w, GCLP_HCURSOR)));
+    ASSERT_FALSE(Host::notes.empty());
+    EXPECT_EQ(Host::notes[0].header.code, UINT{IMN_QUERYHOT});
+    EXPECT_EQ(Host::notes[0].value, 4) << "asked for the zone under the cursor";
+    EXPECT_EQ(Host::notes[0].list, 2);
+    Host::answer = nullptr;
+    EXPECT_EQ(SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), HTCLIENT), 1);
+    EXPECT_EQ(GetCursor(), imageData(w)->pointCursor);
+}
+
 TEST_F(ImageControl, AClickClosesAnOpenDropDown) {
     HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 300, 20, 120, 100,
                                  host, nullptr, nullptr, nullptr);
