@@ -663,5 +663,81 @@ TEST_F(SheetWindow, TheBitmapStandsBesideTheOkButton) {
     SendMessageW(frame, WM_CLOSE, 0, 0);
 }
 
+// A list item of a page changed by keys reaches the host's working copy on
+// OK; Cancel leaves the working copy as it was.
+TEST_F(SheetWindow, AListChangedByKeysReachesTheHostOnOkAndNotOnCancel) {
+    const EntryPair entries[] = {{7100, kAlways}, {7101, kAlways}, {700, kAlways}};
+    items[0] = {item(1003, 0, codeAt(12))};
+    items[0][0].typeId = 6;  // a text list in a list box
+    items[0][0].entryCount = 3;
+    items[0][0].entries = entries;
+    pages[0] = describe(items[0], 101);
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        std::fill(sheet->sheet().working().begin(), sheet->sheet().working().end(), 0);
+        open(1);
+        HWND page = pageAt(0);
+        HWND list = GetDlgItem(page, 1003);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3) << "the list is filled from its entries";
+        const LONG before = getCurrentValue(data(), codeAt(12));
+        SetActiveWindow(frame);
+        SetFocus(list);
+        sendKeys({{VK_DOWN, false}, {VK_DOWN, true}});
+        pump();
+        const LONG changed = getCurrentValue(data(), codeAt(12));
+        EXPECT_NE(changed, before) << "the key moved the selection and the setting";
+        if (ok) save(frame, "list-changed");
+        SendMessageW(frame, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+        pump();
+        LONG working = 0;
+        std::memcpy(&working, sheet->sheet().working().data() + 12, sizeof working);
+        EXPECT_EQ(working, ok ? changed : 0);
+        close();
+    }
+}
+
+// With the version query, F1 and a right click ask WinHelp about the control
+// under them with the page's help pairs, as the platform sends them.
+TEST_F(SheetWindow, F1AndARightClickGiveWhatsThisHelpWithThePagesPairs) {
+    dxtest::MachineRoot root;
+    root.installPackageFiles();
+    HMODULE language = LoadLibraryW(kLanguageLibrary);
+    ASSERT_NE(language, nullptr);
+    const LONG pairs[] = {1002, 4711, 1003, 42, 0, 0};
+    pages[0].helpPairs = pairs;
+    open(1);
+    HWND page = pageAt(0);
+    data()->resourceInstance = language;
+    HWND staple = GetDlgItem(page, 1002), list = GetDlgItem(page, 1003);
+    SetActiveWindow(frame);
+    SetFocus(staple);
+    pump();
+    dx::clearHelpRecords();
+    sendKeys({{VK_F1, false}, {VK_F1, true}});
+    pump();
+    RECT at{};
+    GetWindowRect(list, &at);
+    INPUT clicks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dx = (at.left + 10) * 65536 / 1024 + 32;
+        clicks[i].mi.dy = (at.top + 10) * 65536 / 768 + 32;
+        clicks[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (i ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN);
+    }
+    SendInput(2, clicks, sizeof(INPUT));
+    pump();
+    const auto asked = dx::helpRecords();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].command, static_cast<UINT>(HELP_WM_HELP));
+    EXPECT_EQ(asked[0].window, staple);
+    EXPECT_EQ(asked[0].pairs, (std::vector<DWORD>{1002, 4711, 1003, 42}));
+    EXPECT_EQ(asked[1].command, static_cast<UINT>(HELP_CONTEXTMENU));
+    EXPECT_EQ(asked[1].window, list);
+    EXPECT_EQ(asked[1].pairs, (std::vector<DWORD>{1002, 4711, 1003, 42}));
+    close();
+    FreeLibrary(language);
+}
+
 }  // namespace
 }  // namespace uic::test
