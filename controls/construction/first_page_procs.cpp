@@ -1,8 +1,7 @@
-// The pages' first procedures: a model page titles itself and builds its
-// template's controls, and answers every notification as accepted; an added
-// page builds its controls and hands every message from WM_INITDIALOG on to
-// its module's procedure. The items' own work on these pages comes with the
-// sheet window's page procedures.
+// The model pages' first procedure: a model page titles itself and builds
+// its template's controls, and answers every notification as accepted. The
+// items' own work on these pages comes with the sheet window's page
+// procedures; added pages run uiAddOnPageProc (controls/add_on_pages.h).
 #include "controls/dialog_templates.h"
 #include "controls/page_data.h"
 #include "controls/pool.h"
@@ -14,8 +13,6 @@
 
 namespace uic {
 namespace {
-
-constexpr char16_t kAddedPageRecord[] = u"QX_UI_ADDONPAGEPS";
 
 const PageRecord* recordOf(LPARAM initParam) {
     const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(initParam);
@@ -68,19 +65,3 @@ INT_PTR CALLBACK ModelPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
 }
 
 }  // namespace uic
-
-extern "C" INT_PTR CALLBACK uiAddOnPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-    using namespace uic;
-    if (message == WM_INITDIALOG) {
-        const PageRecord* record = recordOf(lParam);
-        if (record == nullptr) return TRUE;
-        // The module sees the page from WM_INITDIALOG on, once its controls stand.
-        buildControls(page, *record);
-        SetPropW(page, kAddedPageRecord, const_cast<PageRecord*>(record));
-    }
-    const auto* record = static_cast<const PageRecord*>(GetPropW(page, kAddedPageRecord));
-    if (record == nullptr) return FALSE;
-    DLGPROC own = record->moduleProc;
-    if (message == WM_NCDESTROY) RemovePropW(page, kAddedPageRecord);
-    return own ? own(page, message, wParam, lParam) : (message == WM_INITDIALOG ? TRUE : FALSE);
-}

@@ -104,23 +104,6 @@ LRESULT controlColour(UINT message, HDC hdc) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(edit ? COLOR_WINDOW : COLOR_BTNFACE));
 }
 
-// WM_SETICON answers the icon it replaces; WM_GETICON's ICON_SMALL2 is
-// the small icon, else the big one.
-LRESULT windowIcon(HWND hwnd, UINT message, WPARAM which, LPARAM icon) {
-    Lock lock(state().mutex);
-    auto window = windowOf(hwnd);
-    if (!window) return 0;
-    if (message == WM_GETICON) {
-        HICON small = window->icons[ICON_SMALL];
-        if (which == ICON_SMALL2) return reinterpret_cast<LRESULT>(small ? small : window->icons[ICON_BIG]);
-        return which <= ICON_BIG ? reinterpret_cast<LRESULT>(window->icons[which]) : 0;
-    }
-    if (which > ICON_BIG) return 0;
-    HICON before = window->icons[which];
-    window->icons[which] = reinterpret_cast<HICON>(icon);
-    return reinterpret_cast<LRESULT>(before);
-}
-
 // WM_HELP and WM_CONTEXTMENU that a window leaves to the system go up: a
 // child's to its parent, a top-level window's help to its owner.
 LRESULT passUp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -253,8 +236,6 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
     case WM_NCACTIVATE: redrawCaption(hWnd, wParam != 0); return TRUE;
-    case WM_SETICON:
-    case WM_GETICON: return windowIcon(hWnd, Msg, wParam, lParam);
     case WM_KEYDOWN:
         if (wParam == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000)) return helpKey(hWnd);
         if (wParam == VK_F10 && shiftOnly()) return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);

@@ -79,7 +79,6 @@ struct Window {
     std::shared_ptr<Surface> surface;  // a top-level window's pixels
     std::shared_ptr<SubclassChain> subclasses;
     ScrollBarState bars[2];  // SB_HORZ, SB_VERT; shown while the style has WS_HSCROLL / WS_VSCROLL
-    HICON icons[2] = {};     // WM_SETICON: ICON_SMALL, ICON_BIG
 };
 
 struct SentMessage {
