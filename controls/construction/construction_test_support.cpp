@@ -33,6 +33,8 @@ HANDLE comHandleSlot(void*) noexcept { return nullptr; }
 void* addedSlot(void* s) noexcept { return sessionHost(s)->added; }
 LONG addedCountSlot(void* s) noexcept { return sessionHost(s)->addedCount; }
 BYTE* workingSlot(void* s) noexcept { return sessionHost(s)->working; }
+// The pages' procedure keeps copies of the host's working settings.
+DWORD settingsSizeSlot(void*) noexcept { return sizeof(Host::working); }
 BYTE* defaultsSlot(void* s) noexcept { return sessionHost(s)->defaults; }
 void toldModuleSlot(void* s, HMODULE m) noexcept { sessionHost(s)->toldModule = m; }
 void setAddedSlot(void* s, void* p) noexcept { sessionHost(s)->added = static_cast<PageRecord*>(p); }
@@ -106,6 +108,7 @@ ds::DriverServicesTable hostServices(Host&) {
     put(ServicesSlot::piGetAddedPages, &addedSlot);
     put(ServicesSlot::piGetAddedPageCount, &addedCountSlot);
     put(ServicesSlot::piGetWorkingSettings, &workingSlot);
+    put(ServicesSlot::piGetSettingsSize, &settingsSizeSlot);
     put(ServicesSlot::piGetDefaultsCopy, &defaultsSlot);
     put(ServicesSlot::piSetSheetUiModule, &toldModuleSlot);
     put(ServicesSlot::piSetAddedPages, &setAddedSlot);

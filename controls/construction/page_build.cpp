@@ -7,6 +7,7 @@
 #include "controls/module_frame.h"
 #include "controls/pool.h"
 #include "controls/sheet_services.h"
+#include "controls/sheet_window.h"
 
 #include "templates/template_walk.h"
 
@@ -81,7 +82,7 @@ PROPSHEETPAGEW pageStructure(const SheetBuild& b, BuiltPage& built, bool model) 
     }
     p.hInstance = built.record.resourceInstance;
     p.pResource = built.copy.dialogTemplate;
-    p.pfnDlgProc = model ? &ModelPageProc : built.record.addOnProc;
+    p.pfnDlgProc = model ? &pageDialogProc : built.record.addOnProc;
     p.lParam = reinterpret_cast<LPARAM>(&built.record);
     if (!b.ownSheet) {
         built.chained = model ? nullptr : built.record.callback;

@@ -40,6 +40,8 @@ BOOL initPage(HWND page, const PROPSHEETPAGEW* sheetPage) {
     if ((sheetPage->dwFlags & PSP_USETITLE) && sheetPage->pszTitle && !IS_INTRESOURCE(sheetPage->pszTitle))
         SetWindowTextW(page, sheetPage->pszTitle);
     SetPropW(page, reinterpret_cast<LPCWSTR>(kItemTableProperty), const_cast<LONG*>(record->description));
+    // The page's own dialog data: the record it was made from.
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
     if (description && description->openCounter != kNoSetting && decodeSetting(d, description->openCounter) >= 0)
         setCurrentValue(d, description->openCounter, getCurrentValue(d, description->openCounter) + 1);
     if (description && (description->kindFlags & kHoldsCapture)) ReleaseCapture();

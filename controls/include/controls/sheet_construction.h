@@ -51,11 +51,6 @@ HMODULE loadSheetLibrary() noexcept;
 BOOL BuildHostSheetPages(const ds::DriverServicesTable* services, void* session) noexcept;
 BOOL RunOwnSheet(const ds::DriverServicesTable* services, void* session) noexcept;
 
-// The page procedure of the model's pages: WM_INITDIALOG titles the page and
-// builds its controls; notifications answer PSNRET_NOERROR.
-// A dialog procedure's type, which carries no exception specification.
-INT_PTR CALLBACK ModelPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-
 }  // namespace uic
 
 // UIFuncTable entry 9: the pages of an add-on module, kept with the host
