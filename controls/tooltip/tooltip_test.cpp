@@ -334,7 +334,9 @@ TEST_F(Tooltips, ShowsWhileThePointerRests) {
     for (const Step& s : steps) {
         s.act();
         EXPECT_EQ(shown(), s.shown) << s.what;
-        if (s.shown) EXPECT_EQ(tip(), u"Back to the defaults") << s.what;
+        if (s.shown) {
+            EXPECT_EQ(tip(), u"Back to the defaults") << s.what;
+        }
     }
     DestroyWindow(other);
 }
