@@ -43,9 +43,15 @@ INT_PTR initPage(HWND page, WPARAM wParam, PROPSHEETPAGEW* creation) {
     link->pageRecord = record;
     link->rtl = CreateRtlState(record->services, record->session);
     link->hostObject = recordHost(*record);
-    // The module reads its HostObject through the creation record.
+    // The module reads its HostObject through the creation record while it
+    // initialises. The record is the sheet's own copy, which the page's
+    // callback reads again when the page is released: it gets its own
+    // parameter back afterwards.
+    const LPARAM own = creation->lParam;
     creation->lParam = reinterpret_cast<LPARAM>(&link->hostObject);
-    return record->moduleProc(page, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(creation));
+    const INT_PTR result = record->moduleProc(page, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(creation));
+    creation->lParam = own;
+    return result;
 }
 
 INT_PTR destroyPage(HWND page, AddOnPageLink* link, WPARAM wParam, LPARAM lParam) {
