@@ -400,9 +400,16 @@ TEST_F(AddOnPages, TheModulesDialogRunsInTheSheetWithItsPageDataLocked) {
     const UINT before = lockCount(data());
     UINT during = 0;
     bool saved = false;
+    AddOnWord rtl = 9, theme = 9;
+    const AddOnDialogLink* dialogLink = nullptr;
     const dx::ModalIdleHook previous = dx::setModalIdleHook([&](HWND dialog) {
         if (saved) return false;
         during = lockCount(data());
+        dialogLink = static_cast<const AddOnDialogLink*>(GetPropW(dialog, reinterpret_cast<LPCWSTR>(kAddOnDialogProperty)));
+        // The dialog's controls answer through the dialog's link.
+        rtl = windowSlot(ds::ServicesSlot::piIsAddOnRightToLeft, GetDlgItem(dialog, 202));
+        theme = windowSlot(ds::ServicesSlot::piThemeAddOn, GetDlgItem(dialog, 202));
+        if (dialogLink && dialogLink->theme == nullptr) theme = 9;
         saved = dx::saveWindowPng(dialog, picture("dialog"));
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         return true;
@@ -415,6 +422,11 @@ TEST_F(AddOnPages, TheModulesDialogRunsInTheSheetWithItsPageDataLocked) {
     EXPECT_NE(log->dialogPart, nullptr);
     EXPECT_EQ(during, before + 1);
     EXPECT_EQ(lockCount(data()), before);
+    EXPECT_EQ(rtl, 0u);
+    EXPECT_EQ(theme, 0u) << "the wrapper is made in the dialog's link, styles are off";
+    ASSERT_NE(dialogLink, nullptr);
+    EXPECT_EQ(log->dialogLinkAtDestroy, dialogLink);  // the module ran first ...
+    EXPECT_EQ(GlobalSize(const_cast<AddOnDialogLink*>(dialogLink)), 0u);  // ... then the link was freed
     // A template the module does not have makes no dialog.
     EXPECT_EQ(runDialog(&host, page, 999), -1);
     EXPECT_EQ(log->dialogs, 1);

@@ -82,6 +82,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam) == IDOK ? 77 : 0);
         return TRUE;
     case WM_DESTROY:
+        log.dialogLinkAtDestroy = GetPropW(dialog, u"QX_UI_ADDONDIALOGPS");
         call(dialogHost, ServicesSlot::piDestroyAddOn, w(log.dialogPart));
         return TRUE;
     default: return FALSE;

@@ -30,6 +30,7 @@ struct Log {
     const void* dialogHost;
     void* dialogPart;
     BOOL ownControl, programControl;
+    void* dialogLinkAtDestroy;   // the dialog link when the module heard WM_DESTROY
     LONG_PTR dialogResult;
 };
 
