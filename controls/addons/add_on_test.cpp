@@ -480,7 +480,9 @@ TEST_F(AddOnPages, ThemesAndLayoutAnswerThroughThePagesLink) {
                              reinterpret_cast<AddOnWord>(&r)),
                   1u);
         ReleaseDC(box, dc);
-        if (rtl) EXPECT_TRUE(dx::saveWindowPng(frame, picture("page-rtl")));
+        if (rtl) {
+            EXPECT_TRUE(dx::saveWindowPng(frame, picture("page-rtl")));
+        }
         close();
     }
 }
