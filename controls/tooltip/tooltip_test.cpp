@@ -243,8 +243,10 @@ TEST_F(Tooltips, MadeWithThePageDataAndItsTemplateFont) {
     EXPECT_EQ(d->tipText, nullptr);
     EXPECT_EQ(d->tipFont, nullptr);
     // Without a PageData the window never shows anything.
-    HWND empty = CreateTooltip(nullptr, nullptr);
+    // An add-on page's tooltip is owned by its window.
+    HWND empty = CreateTooltip(nullptr, sheet);
     ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(GetWindow(empty, GW_OWNER), sheet);
     EXPECT_EQ(GetWindowLongPtrW(empty, 0), 0);
     for (int i = 0; i < 3; ++i) tick();
     EXPECT_FALSE(IsWindowVisible(empty));
@@ -460,6 +462,39 @@ TEST_F(Tooltips, TheTextComesFromHostTypeOrItem) {
         EXPECT_EQ(tip(), c.tip) << c.eventId << " " << c.typeId << " " << c.tipTextId << " " << c.host;
         EXPECT_EQ(shown(), !c.tip.empty());
     }
+}
+
+// Hiding the tip starts the tick period again (WM_SHOWWINDOW), so a tip
+// cancelled by the user's action does not come back before a full period.
+TEST_F(Tooltips, HidingStartsThePeriodAgain) {
+    restOn(centre(kDefaults));
+    ASSERT_TRUE(shown());
+    dx::advanceMessageClock(kTooltipTickMs / 2);
+    pump();
+    cancelSheetTooltip(d);
+    EXPECT_FALSE(shown());
+    dx::advanceMessageClock(kTooltipTickMs / 2 + 100);
+    pump();
+    EXPECT_FALSE(shown()) << "no tick a period after the last one";
+    dx::advanceMessageClock(kTooltipTickMs / 2);
+    pump();
+    EXPECT_TRUE(shown()) << "a period after the hide";
+}
+
+// A topmost window over the page's controls (a dropped list, a pop-up of a
+// control) keeps the tip away.
+TEST_F(Tooltips, ATopmostChildOfThePageHidesTheTip) {
+    restOn(centre(kDefaults));
+    ASSERT_TRUE(shown());
+    HWND over = CreateWindowExW(WS_EX_TOPMOST, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page, nullptr,
+                                nullptr, nullptr);
+    SetWindowPos(over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetTopWindow(page), over);
+    tick();
+    EXPECT_FALSE(shown());
+    DestroyWindow(over);
+    tick();
+    EXPECT_TRUE(shown());
 }
 
 // The tip lets a click through to the control below it, and the click hides

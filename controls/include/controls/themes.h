@@ -45,10 +45,13 @@ LONG VisualStyleTest(ThemeWrapper** slot, HWND control) noexcept;
 // the sheet block: the visual-style test (making the sheet's wrapper), the
 // themed parent background and the window theme through the sheet's
 // wrapper. 1 when used, 0 without the block (or, but for the test, without
-// a wrapper). Entries 47 and 48 (uiThemePage, uiDrawThemeParentBackground,
-// controls/sheet_window.h) answer the first two.
+// a wrapper). Entries 47 and 48 below answer the first two.
 LONG SheetVisualStyleTest(HWND control) noexcept;
 LONG SheetDrawParentBackground(HWND control, HDC dc, const RECT* rect) noexcept;
 LONG SheetSetWindowTheme(HWND control, LPCWSTR subAppName, LPCWSTR subIdList) noexcept;
 
 }  // namespace uic
+
+// UIFuncTable entries 47 and 48.
+extern "C" LONG uiThemePage(HWND control) noexcept;
+extern "C" LONG uiDrawThemeParentBackground(HWND control, HDC dc, const RECT* rect) noexcept;
