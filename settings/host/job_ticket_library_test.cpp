@@ -78,5 +78,12 @@ TEST_F(JobTicketLibraryBinding, ANameWhosePathReaches259CharactersLoadsNothing) 
     EXPECT_EQ(jobTicketLibrary().module, nullptr);
 }
 
+TEST_F(JobTicketLibraryBinding, ANameOf259CharactersLoadsNothing) {
+    piBindJobTicketLibrary(std::u16string(259, u'j').c_str());
+    EXPECT_EQ(jobTicketBindCalls(), 1);
+    EXPECT_EQ(jobTicketLibrary().module, nullptr);
+    for (void* entry : jobTicketLibrary().entries) EXPECT_EQ(entry, nullptr);
+}
+
 }  // namespace
 }  // namespace ds
