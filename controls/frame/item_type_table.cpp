@@ -42,6 +42,13 @@ constexpr ItemTypeRecord list(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord htmlItem(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.registerClass = &htmlItemRegisterClass;
+    r.unregisterClass = &htmlItemUnregisterClass;
+    return r;
+}
+
 }  // namespace
 
 constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
@@ -90,7 +97,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(42),  // module version list, combo box
     row(43),  // printer name text
     row(44),  // About title text
-    row(45),  // HTML item
+    htmlItem(45),
     row(46),  // hyperlink
     row(47),  // condition only
 };
