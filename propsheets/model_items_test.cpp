@@ -8,6 +8,7 @@
 #include "user_settings_slots.h"
 
 #include <dx/messagebox.h>
+#include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/memory_canvas.h>
 #include <dxtest/root.h>
@@ -698,6 +699,7 @@ TEST_F(ModelItems, TheBannerShowsTheModelCentredOnTheFirstLine) {
                                        nullptr, nullptr);
     for (const LONG index : {2, -1, 20}) {
         SCOPED_TRACE(index);
+        UpdateWindow(frame);  // the frame's own paint goes first
         const HWND hook = child(u"STATIC", 5204, 0, 0, 0, 1, 1, frame);
         const HWND banner = child(u"STATIC", 5205, 0, 0, 0, 360, 80, frame);
         view().write32(ds::devmodeCode("iPrinterIndex"), index);
@@ -710,7 +712,7 @@ TEST_F(ModelItems, TheBannerShowsTheModelCentredOnTheFirstLine) {
         ASSERT_LT(left, right);
         EXPECT_NEAR((left + right) / 2.0, 180.0, 2.0);
         const std::string file = "banner-index-" + std::to_string(index) + ".png";
-        EXPECT_TRUE(dx::saveWindowPng(frame, (pictureDir() / file).string()));
+        EXPECT_TRUE(dx::saveWindowPng(banner, (pictureDir() / file).string()));
         raise(5204, uic::IE_DESTROY, 0, hook);
         DestroyWindow(banner);
         DestroyWindow(hook);
@@ -744,6 +746,14 @@ TEST_F(ModelItems, TheNameDialogEnablesOkOnceANameIsTyped) {
     const HWND dialog = CreateDialogParamW(language, MAKEINTRESOURCEW(1500), sheet, NameDialog::proc, 0);
     ASSERT_NE(dialog, nullptr);
     ShowWindow(dialog, SW_SHOW);
+    // The texts "#n" are the language library's strings, as the core shows them.
+    auto expand = [&](HWND w) {
+        WCHAR t[16] = {};
+        GetWindowTextW(w, t, 16);
+        if (t[0] == u'#') SetWindowTextW(w, text(static_cast<UINT>(std::stoi(dx::utf16ToUtf8(t + 1)))).c_str());
+    };
+    expand(dialog);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) expand(c);
     const HWND ok = GetDlgItem(dialog, IDOK);
     ItemEvent created = event(1203, uic::IE_CREATED, 0, ok);
     ASSERT_EQ(piModelItemEvent(ItemCall{dialog, &created, &host.host(), settings.data()}), 1);
