@@ -21,6 +21,8 @@ constexpr LONG kRadioGroup = 4;
 constexpr LONG kComboBox = 5;
 constexpr LONG kCheckBox = 7;
 constexpr LONG kEditWithSpinner = 9;
+constexpr LONG kButton = 24;
+constexpr LONG kConditionOnly = 47;  // a hidden control the model layer hooks or explains by
 
 constexpr DWORD kDocumentPage = 3;
 constexpr DWORD kDevicePage = 1;
@@ -39,6 +41,14 @@ constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD 
                            0,       1,       settingCode};
 }
 
+// An item the model layer answers: its event id, and its setting if any.
+constexpr ItemDescription evented(LONG type, LONG control, LONG eventId, LONG settingCode = uic::kNoSetting) {
+    ItemDescription d = item(type, control, settingCode);
+    d.eventId = eventId;
+    if (settingCode == uic::kNoSetting) d.settingWords = 0;
+    return d;
+}
+
 // One always-offered entry per button of a radio group.
 const EntryPair kFourButtons[] = {{0, uic::kAlways}, {1, uic::kAlways}, {2, uic::kAlways}, {3, uic::kAlways}};
 
@@ -46,13 +56,24 @@ const ItemDescription kMainItems[] = {
     item(kEditWithSpinner, 1003, code("iCopies")),
     item(kRadioGroup, 1006, code("iDuplex"), 4, kFourButtons),
     item(kComboBox, 1010, code("iPamphlet")),
-    item(kComboBox, 1014, code("iUserSettings")),
+    // The user settings sets: the hook subclasses the combo box behind it.
+    evented(kConditionOnly, 1013, 1028),
+    evented(kComboBox, 1014, 1029, code("iUserSettings")),
+    evented(kButton, 1015, 1030),
+    evented(kButton, 1016, 1031),
     item(kComboBox, 1018, code("iMultiImage")),
     item(kCheckBox, 1019, code("iBorderType")),
     item(kComboBox, 1021, code("iBindingEdge")),
     item(kComboBox, 1023, code("iStaple")),
     item(kCheckBox, 1024, code("iPunch")),
     item(kCheckBox, 1027, code("iQueryConfidential")),
+    // The warning items, each before its information picture: 2-sided,
+    // booklet, finishing, staple and N-up.
+    evented(kConditionOnly, 1033, 1001),
+    evented(kConditionOnly, 1035, 1002),
+    evented(kConditionOnly, 1037, 1003),
+    evented(kConditionOnly, 1039, 1005),
+    evented(kConditionOnly, 1041, 1004),
 };
 
 const ItemDescription kPaperItems[] = {
@@ -96,15 +117,16 @@ const ItemDescription kConfigurationItems[] = {
 };
 
 template <std::size_t N>
-constexpr PageDescription page(LONG templateId, DWORD kind, LONG number, const ItemDescription (&items)[N]) {
+constexpr PageDescription page(LONG templateId, DWORD kind, LONG number, const ItemDescription (&items)[N],
+                               LONG pageEventId = 0) {
     // Shown always, help context = template id, open counter -1, no icon.
-    return PageDescription{nullptr, templateId, kind, templateId, 0, -1, nullptr, static_cast<DWORD>(N), items, 0,
-                           number,  {0, 0}};
+    return PageDescription{nullptr, templateId, kind, templateId, pageEventId, -1, nullptr, static_cast<DWORD>(N),
+                           items,   0,          number, {0, 0}};
 }
 
 const PageDescription kPages[] = {
-    page(1000, kDocumentPage, 1, kMainItems),
-    page(2000, kDocumentPage, 2, kPaperItems),
+    page(1000, kDocumentPage, 1, kMainItems, 1000),
+    page(2000, kDocumentPage, 2, kPaperItems, 2000),
     page(3000, kDocumentPage, 3, kAdvancedItems),
     page(4000, kDocumentPage, 4, kOverlayItems),
     page(5000, kDevicePage, 6, kConfigurationItems),
