@@ -8,6 +8,7 @@
 #include "user_settings_slots.h"
 
 #include <dx/messagebox.h>
+#include <dx/spooler.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/memory_canvas.h>
@@ -21,6 +22,7 @@
 #include <win/modules.h>
 #include <win/registry.h>
 #include <win/resources.h>
+#include <win/spooler.h>
 #include <win/user.h>
 #include <win/user_controls.h>
 #include <win/user_dialogs.h>
@@ -831,6 +833,73 @@ TEST(OverlayList, PositionAndTitleOfGoodRecordsOnly) {
         EXPECT_EQ(overlayPosition(exact.data(), static_cast<DWORD>(exact.size()), c.id, title), c.position);
         EXPECT_EQ(title, c.title);
     }
+}
+
+// Event 1029 after a set is applied: the Macro page's overlay list (kept by
+// item 4012) goes to the set's overlay in the printer's own list.
+TEST_F(ModelItems, ApplyingASetBringsTheOverlayListInLine) {
+    ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
+    std::u16string driverName(ds::kModelTable.rows[0].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
+    DRIVER_INFO_3W d{3, driverName.data(), nullptr, driver.data(), data.data(), config.data(),
+                     nullptr, nullptr, nullptr, nullptr};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
+    std::u16string name = u"Office printer", port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = name.data();
+    p.pDriverName = driverName.data();
+    p.pPortName = port.data();
+    p.pPrintProcessor = processor.data();
+    p.pDatatype = datatype.data();
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    ASSERT_NE(printer, nullptr);
+    view().write32(ds::systemCode("hPrinter"), static_cast<LONG>(reinterpret_cast<UINT_PTR>(printer)));
+
+    const HWND macroPage = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 300, 200, sheet, nullptr, nullptr, nullptr);
+    const HWND keeper = child(u"BUTTON", 4012, 0, 0, 0, 1, 1, macroPage);
+    const HWND list = child(u"LISTBOX", 4013, 0, 0, 0, 100, 100, macroPage);
+    const HWND description = child(u"EDIT", 4014, ES_MULTILINE, 0, 110, 100, 40, macroPage);
+    for (const char16_t* line : {u"none", u"Letterhead", u"Invoice"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(raise(4012, uic::IE_CREATED, 0, keeper), 0);  // the status monitor part claims nothing yet
+
+    const HWND box = combo(1014);
+    auto applyWithOverlay = [&](LONG overlay) {
+        setSlots(0);
+        view().write32(ds::devmodeCode("iMacroID"), overlay);
+        std::u16string first;
+        ASSERT_TRUE(piBuildUserSettingsString(host.host(), settings.data(), first, nullptr, 0));
+        store(u"Form", userSettingsValue(host.host(), settings.data(), first));
+        view().write32(ds::devmodeCode("iMacroID"), 0);
+        view().write32(ds::devmodeCode("iUserSettingsHook"), 0);
+        piFillUserSettingsCombo(host.host(), settings.data(), box);
+        pick(box, 1);
+        ItemEvent change = event(1029, uic::IE_VALUECHANGED, 1, box);
+        EXPECT_EQ(raise(change), 1);
+        EXPECT_EQ(change.result, -1);
+    };
+    // Without the list: the first line, the text left alone.
+    SetWindowTextW(description, u"kept");
+    applyWithOverlay(9);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    WCHAR t[64] = {};
+    GetWindowTextW(description, t, 64);
+    EXPECT_EQ(std::u16string(t), u"kept");
+
+    std::vector<BYTE> records;
+    for (const auto& r : {record(4, u"C:\\a.ovl", u"Letterhead"), record(9, u"C:\\b.ovl", u"Invoice")})
+        records.insert(records.end(), r.begin(), r.end());
+    records.resize(records.size() + 20, 0);
+    ASSERT_EQ(SetPrinterDataExW(printer, u"MacroInfo", u"MacroData", REG_BINARY, records.data(),
+                                static_cast<DWORD>(records.size())),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    for (const auto& [overlay, line, title] : {std::tuple{9, 2, u"Invoice\r\n"}, {4, 1, u"Letterhead\r\n"}, {5, 0, u""}}) {
+        SCOPED_TRACE(overlay);
+        applyWithOverlay(overlay);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), line);
+        GetWindowTextW(description, t, 64);
+        EXPECT_EQ(std::u16string(t), title);
+    }
+    ClosePrinter(printer);
 }
 
 }  // namespace
