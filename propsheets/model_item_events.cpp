@@ -286,12 +286,21 @@ constexpr ModelRow kModelRows[] = {
 
 LONG piModelItemEvent(const ItemCall& call) noexcept {
     if (call.event == nullptr || call.host == nullptr || call.settings == nullptr) return 0;
-    // The HostObject stays with the sheet; the settings' slot for it holds 0.
-    if (BYTE* at = ds::hostView(*call.host, call.settings).address(ds::devmodeCode("lpmcb"), 8)) std::memset(at, 0, 8);
+    LONG answer = 0;
+    bool known = false;
     for (const ModelRow& row : kModelRows) {
-        if (row.eventId == call.event->eventId) return row.handler(call);
+        if (row.eventId != call.event->eventId) continue;
+        known = true;
+        answer = row.handler(call);
+        break;
     }
-    return warningItem(call);
+    if (!known) answer = warningItem(call);
+    // The HostObject stays with the sheet: the settings' slot for it holds 0
+    // once the model layer has taken an event (it leaves others' alone).
+    if (answer != 0) {
+        if (BYTE* at = ds::hostView(*call.host, call.settings).address(ds::devmodeCode("lpmcb"), 8)) std::memset(at, 0, 8);
+    }
+    return answer;
 }
 
 LONG piPaperItemEvent(const ItemCall&) noexcept { return 0; }
