@@ -254,6 +254,41 @@ TEST_F(ModelItems, AHandWrittenAccountNumberAndPinAreNeverRestored) {
     EXPECT_EQ(view().read32(ds::devmodeCode("iCopies")), 5);
 }
 
+TEST_F(ModelItems, ThePerUserKeyIsTheModelsOwn) {
+    const BYTE one[] = {'1', 0, 0, 0};
+    ASSERT_TRUE(piWriteUserUiValue(view(), u"UseAlwaysThisID", one, 4, REG_SZ));
+    const std::u16string path = u"Software\\NORVA\\" + view().wideText(ds::devmodeCode("szDeviceName")) + u"\\PrinterUI";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    // A device name that would leave the model's key opens nothing.
+    for (const char16_t* name : {u"..\\..\\Other", u""}) {
+        view().writeWide(ds::devmodeCode("szDeviceName"), name);
+        EXPECT_FALSE(piWriteUserUiValue(view(), u"UseAlwaysThisID", one, 4, REG_SZ));
+        WCHAR n[70] = {};
+        DWORD type = 0;
+        EXPECT_EQ(piEnumUserUiValues(view(), n, 70, &type, 0), ERROR_FILE_NOT_FOUND);
+    }
+    // The status monitor's per-user part under the user's hive: writable.
+    HKEY app = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Norva\\Lumvisor\\3.0\\Application\\UsersEnable", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &app, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [value, writable] : {std::pair{u"0", false}, {u"1", true}}) {
+        RegSetValueExW(app, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), 4);
+        if (writable) {
+            EXPECT_EQ(piSettingsRootWritable(), 1);
+        } else {
+            // Then HKEY_LOCAL_MACHINE "SOFTWARE" decides, as it opens for writing.
+            HKEY software = nullptr;
+            const bool opens = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_WRITE, &software) == ERROR_SUCCESS;
+            if (software) RegCloseKey(software);
+            EXPECT_EQ(piSettingsRootWritable(), opens ? 1 : 0);
+        }
+    }
+    RegCloseKey(app);
+}
+
 std::vector<BYTE> bytesOf(const std::u16string& s) {
     std::vector<BYTE> b(s.size() * 2);
     if (!b.empty()) std::memcpy(b.data(), s.data(), b.size());
