@@ -67,6 +67,11 @@ const ItemDescription kMainItems[] = {
     item(kComboBox, 1023, code("iStaple")),
     item(kCheckBox, 1024, code("iPunch")),
     item(kCheckBox, 1027, code("iQueryConfidential")),
+    // The watermark watcher; the printer picture's hook and the hidden
+    // button the picture clicks.
+    evented(kConditionOnly, 1029, 6010),
+    evented(kConditionOnly, 1030, 6011),
+    evented(kButton, 1032, 6012),
     // The warning items, each before its information picture: 2-sided,
     // booklet, finishing, staple and N-up.
     evented(kConditionOnly, 1033, 1001),
@@ -84,6 +89,14 @@ const ItemDescription kPaperItems[] = {
     item(kComboBox, 2017, code("iPaperSource")),
     item(kComboBox, 2019, code("iMediaType")),
     item(kComboBox, 2022, code("iPaperOutput")),
+    evented(kConditionOnly, 1029, 6010),
+    // The warning items: different first page, transparency, paper
+    // selection, output and fit to page.
+    evented(kConditionOnly, 2026, 2005),
+    evented(kConditionOnly, 2028, 2001),
+    evented(kConditionOnly, 2030, 2003),
+    evented(kConditionOnly, 2032, 2004),
+    evented(kConditionOnly, 2034, 2002),
 };
 
 const ItemDescription kAdvancedItems[] = {
@@ -98,6 +111,10 @@ const ItemDescription kAdvancedItems[] = {
     item(kCheckBox, 3019, code("fRotate180")),
     item(kCheckBox, 3020, code("fEnableCharSubst")),
     item(kComboBox, 3022, code("iMarginShift")),
+    evented(kConditionOnly, 1029, 6010),
+    // The warning items: pass-through and the euro character.
+    evented(kConditionOnly, 3024, 3002),
+    evented(kConditionOnly, 3026, 3003),
 };
 
 const ItemDescription kOverlayItems[] = {
@@ -114,6 +131,8 @@ const ItemDescription kConfigurationItems[] = {
     item(kCheckBox, 5016, code("fCopierUnit")),
     item(kCheckBox, 5017, code("fScannerUnit")),
     item(kComboBox, 5019, code("iPrinterMemory")),
+    evented(kConditionOnly, 1029, 6010),
+    evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
 };
 
 template <std::size_t N>
