@@ -82,6 +82,7 @@ const ItemDescription kMainItems[] = {
 };
 
 const ItemDescription kPaperItems[] = {
+    evented(kConditionOnly, 1029, 6010),  // the watermark watcher
     item(kComboBox, 2005, code("iPaperSize")),
     item(kCheckBox, 2008, code("fFitToPageCheckBox")),
     item(kComboBox, 2010, code("iMultiPaperInd")),
@@ -89,7 +90,6 @@ const ItemDescription kPaperItems[] = {
     item(kComboBox, 2017, code("iPaperSource")),
     item(kComboBox, 2019, code("iMediaType")),
     item(kComboBox, 2022, code("iPaperOutput")),
-    evented(kConditionOnly, 1029, 6010),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
     evented(kConditionOnly, 2026, 2005),
@@ -100,6 +100,7 @@ const ItemDescription kPaperItems[] = {
 };
 
 const ItemDescription kAdvancedItems[] = {
+    evented(kConditionOnly, 1029, 6010),
     item(kCheckBox, 3003, code("fMirrorVertical")),
     item(kCheckBox, 3004, code("fMirrorHorizontal")),
     item(kCheckBox, 3006, code("fErrHandler")),
@@ -111,7 +112,6 @@ const ItemDescription kAdvancedItems[] = {
     item(kCheckBox, 3019, code("fRotate180")),
     item(kCheckBox, 3020, code("fEnableCharSubst")),
     item(kComboBox, 3022, code("iMarginShift")),
-    evented(kConditionOnly, 1029, 6010),
     // The warning items: pass-through and the euro character.
     evented(kConditionOnly, 3024, 3002),
     evented(kConditionOnly, 3026, 3003),
@@ -122,6 +122,7 @@ const ItemDescription kOverlayItems[] = {
 };
 
 const ItemDescription kConfigurationItems[] = {
+    evented(kConditionOnly, 1029, 6010),
     item(kRadioGroup, 5003, code("iDrawerUnit"), 4, kFourButtons),
     item(kCheckBox, 5007, code("fBypassUnit")),
     item(kRadioGroup, 5009, code("iFinisherUnit"), 3, kFourButtons),
@@ -131,7 +132,6 @@ const ItemDescription kConfigurationItems[] = {
     item(kCheckBox, 5016, code("fCopierUnit")),
     item(kCheckBox, 5017, code("fScannerUnit")),
     item(kComboBox, 5019, code("iPrinterMemory")),
-    evented(kConditionOnly, 1029, 6010),
     evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
 };
 
