@@ -655,6 +655,51 @@ TEST_F(ModelItems, TheWatermarkWatcherFollowsTheBlock) {
     }
 }
 
+// The tray paper the hook (1028) and the watcher (6010) take as the
+// document paper, by fit to page, booklet and the job option.
+TEST_F(ModelItems, TheDocumentPaperFollowsThePaperSizeUnlessFitToPage) {
+    struct Case {
+        LONG eventId, code, fit, duplex, pamphlet, jf;
+        bool follows;
+    };
+    const Case cases[] = {
+        {1028, uic::IE_CREATED, 0, 0, 0, 0, true},  {1028, uic::IE_CREATED, 1, 0, 0, 0, false},
+        {1028, uic::IE_CREATED, 0, 3, 0, 0, false}, {1028, uic::IE_CREATED, 0, 3, 1, 0, true},
+        {6010, uic::IE_QUERYLOAD, 0, 3, 0, 0, true}, {6010, uic::IE_QUERYLOAD, 1, 0, 0, 0, false},
+        {6010, uic::IE_QUERYLOAD, 0, 0, 0, 2, false}, {6010, uic::IE_QUERYLOAD, 0, 0, 0, 7, false},
+        {6010, uic::IE_QUERYLOAD, 0, 0, 0, 3, true},
+    };
+    child(u"BUTTON", 1013, 0, 0, 0, 1, 1);
+    const HWND box = combo(1014);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.eventId << " fit " << c.fit << " duplex " << c.duplex << " jf " << c.jf);
+        view().write32(ds::devmodeCode("iPaperSize"), 4);
+        view().write32(ds::devmodeCode("iMultiPaperInd"), 9);
+        view().write32(ds::devmodeCode("fFitToPageCheckBox"), c.fit);
+        view().write32(ds::devmodeCode("iDuplex"), c.duplex);
+        view().write32(ds::devmodeCode("iPamphlet"), c.pamphlet);
+        view().write32(ds::devmodeCode("iJFOption"), c.jf);
+        EXPECT_EQ(raise(c.eventId, c.code, 0, GetDlgItem(page, 1013)), 1);
+        EXPECT_EQ(view().read32(ds::devmodeCode("iMultiPaperInd")), c.follows ? 4 : 9);
+        raise(1028, uic::IE_DESTROY, 0, GetDlgItem(page, 1013));
+    }
+    // The subclass notes the user's choice when the core reads its data.
+    raise(1028, uic::IE_CREATED, 0, GetDlgItem(page, 1013));
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Other"));
+    pick(box, 1);
+    SendMessageW(box, CB_GETITEMDATA, 1, 0);
+    EXPECT_EQ(view().read32(ds::devmodeCode("iUserSettingsHook")), 1);
+    // A subclassed box whose user data is not its sheet's settings copy only
+    // calls its previous procedure.
+    SetWindowLongPtrW(box, GWLP_USERDATA, 0);
+    pick(box, 0);
+    SendMessageW(box, CB_GETITEMDATA, 0, 0);
+    SendMessageW(box, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(view().read32(ds::devmodeCode("iUserSettingsHook")), 1);
+    EXPECT_EQ(selection(box), 1);
+    raise(1028, uic::IE_DESTROY, 0, GetDlgItem(page, 1013));
+}
+
 TEST_F(ModelItems, WithoutTheBlockTheWatcherChangesNothing) {
     ds::test::DefaultsHost bare(0, false);
     bare.host().hLangModule = language;
