@@ -22,6 +22,8 @@ constexpr LONG kComboBox = 5;
 constexpr LONG kCheckBox = 7;
 constexpr LONG kEditWithSpinner = 9;
 constexpr LONG kIncrementButton = 24;  // counts its clicks: a dialog trigger watches the count
+constexpr LONG kButton = kIncrementButton;
+constexpr LONG kConditionOnly = 47;  // a hidden control the model layer hooks or explains by
 
 constexpr DWORD kDocumentPage = 3;
 constexpr DWORD kDevicePage = 1;
@@ -46,6 +48,14 @@ constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD 
                            0,       1,       settingCode};
 }
 
+// An item the model layer answers: its event id, and its setting if any.
+constexpr ItemDescription evented(LONG type, LONG control, LONG eventId, LONG settingCode = uic::kNoSetting) {
+    ItemDescription d = item(type, control, settingCode);
+    d.eventId = eventId;
+    if (settingCode == uic::kNoSetting) d.settingWords = 0;
+    return d;
+}
+
 // One always-offered entry per button of a radio group.
 const EntryPair kFourButtons[] = {{0, uic::kAlways}, {1, uic::kAlways}, {2, uic::kAlways}, {3, uic::kAlways}};
 
@@ -53,17 +63,34 @@ const ItemDescription kMainItems[] = {
     item(kEditWithSpinner, 1003, code("iCopies")),
     item(kRadioGroup, 1006, code("iDuplex"), 4, kFourButtons),
     item(kComboBox, 1010, code("iPamphlet")),
-    item(kComboBox, 1014, code("iUserSettings")),
+    // The user settings sets: the hook subclasses the combo box behind it.
+    evented(kConditionOnly, 1013, 1028),
+    evented(kComboBox, 1014, 1029, code("iUserSettings")),
+    // Save: the click counter the settings-name dialog's trigger watches.
+    evented(kButton, 1015, 1030, systemCode("UserSaveButton")),
+    evented(kButton, 1016, 1031),
     item(kComboBox, 1018, code("iMultiImage")),
     item(kCheckBox, 1019, code("iBorderType")),
     item(kComboBox, 1021, code("iBindingEdge")),
     item(kComboBox, 1023, code("iStaple")),
     item(kCheckBox, 1024, code("iPunch")),
     item(kCheckBox, 1027, code("iQueryConfidential")),
-    button(1015, systemCode("UserSaveButton")),
+    // The watermark watcher; the printer picture's hook and the hidden
+    // button the picture clicks.
+    evented(kConditionOnly, 1029, 6010),
+    evented(kConditionOnly, 1030, 6011),
+    evented(kButton, 1032, 6012),
+    // The warning items, each before its information picture: 2-sided,
+    // booklet, finishing, staple and N-up.
+    evented(kConditionOnly, 1033, 1001),
+    evented(kConditionOnly, 1035, 1002),
+    evented(kConditionOnly, 1037, 1003),
+    evented(kConditionOnly, 1039, 1005),
+    evented(kConditionOnly, 1041, 1004),
 };
 
 const ItemDescription kPaperItems[] = {
+    evented(kConditionOnly, 1029, 6010),  // the watermark watcher
     item(kComboBox, 2005, code("iPaperSize")),
     item(kCheckBox, 2008, code("fFitToPageCheckBox")),
     item(kComboBox, 2010, code("iMultiPaperInd")),
@@ -75,9 +102,17 @@ const ItemDescription kPaperItems[] = {
     button(2020, systemCode("SetPaperDetailButton")),
     button(2023, systemCode("DiffButton")),
     button(2024, systemCode("InterleaveButton")),
+    // The warning items: different first page, transparency, paper
+    // selection, output and fit to page.
+    evented(kConditionOnly, 2026, 2005),
+    evented(kConditionOnly, 2028, 2001),
+    evented(kConditionOnly, 2030, 2003),
+    evented(kConditionOnly, 2032, 2004),
+    evented(kConditionOnly, 2034, 2002),
 };
 
 const ItemDescription kAdvancedItems[] = {
+    evented(kConditionOnly, 1029, 6010),
     item(kCheckBox, 3003, code("fMirrorVertical")),
     item(kCheckBox, 3004, code("fMirrorHorizontal")),
     item(kCheckBox, 3006, code("fErrHandler")),
@@ -91,6 +126,9 @@ const ItemDescription kAdvancedItems[] = {
     item(kComboBox, 3022, code("iMarginShift")),
     button(3015, systemCode("ImageQualityButton")),
     button(3016, systemCode("FontButton")),
+    // The warning items: pass-through and the euro character.
+    evented(kConditionOnly, 3024, 3002),
+    evented(kConditionOnly, 3026, 3003),
 };
 
 const ItemDescription kOverlayItems[] = {
@@ -98,6 +136,7 @@ const ItemDescription kOverlayItems[] = {
 };
 
 const ItemDescription kConfigurationItems[] = {
+    evented(kConditionOnly, 1029, 6010),
     item(kRadioGroup, 5003, code("iDrawerUnit"), 4, kFourButtons),
     item(kCheckBox, 5007, code("fBypassUnit")),
     item(kRadioGroup, 5009, code("iFinisherUnit"), 3, kFourButtons),
@@ -109,18 +148,20 @@ const ItemDescription kConfigurationItems[] = {
     item(kComboBox, 5019, code("iPrinterMemory")),
     button(5020, systemCode("SetTrayStatusButton")),
     button(5022, systemCode("AboutButton")),
+    evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
 };
 
 template <std::size_t N>
-constexpr PageDescription page(LONG templateId, DWORD kind, LONG number, const ItemDescription (&items)[N]) {
+constexpr PageDescription page(LONG templateId, DWORD kind, LONG number, const ItemDescription (&items)[N],
+                               LONG pageEventId = 0) {
     // Shown always, help context = template id, open counter -1, no icon.
-    return PageDescription{nullptr, templateId, kind, templateId, 0, -1, nullptr, static_cast<DWORD>(N), items, 0,
-                           number,  {0, 0}};
+    return PageDescription{nullptr, templateId, kind, templateId, pageEventId, -1, nullptr, static_cast<DWORD>(N),
+                           items,   0,          number, {0, 0}};
 }
 
 const PageDescription kPages[] = {
-    page(1000, kDocumentPage, 1, kMainItems),
-    page(2000, kDocumentPage, 2, kPaperItems),
+    page(1000, kDocumentPage, 1, kMainItems, 1000),
+    page(2000, kDocumentPage, 2, kPaperItems, 2000),
     page(3000, kDocumentPage, 3, kAdvancedItems),
     page(4000, kDocumentPage, 4, kOverlayItems),
     page(5000, kDevicePage, 6, kConfigurationItems),
