@@ -71,6 +71,13 @@ constexpr ItemTypeRecord ownerButton() {
     return r;
 }
 
+constexpr ItemTypeRecord tooltip(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.registerClass = &tooltipRegisterClass;
+    r.unregisterClass = &tooltipUnregisterClass;
+    return r;
+}
+
 constexpr ItemTypeRecord htmlItem(INT typeId) {
     ItemTypeRecord r = row(typeId);
     r.registerClass = &htmlItemRegisterClass;
@@ -118,7 +125,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(34),  // empty
     row(35),  // option tree
     row(36),  // tab control
-    row(37),  // tooltip
+    tooltip(37),
     row(38),  // animation
     row(39),  // trackbar
     row(40),  // trackbar with lock

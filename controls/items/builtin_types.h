@@ -49,6 +49,10 @@ BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 
+// Type 37: the tooltip's window class.
+BOOL tooltipRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+BOOL tooltipUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+
 // Type 45: the HTML item's host library is loaded at the first use, and
 // freed at detach.
 BOOL htmlItemRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;

@@ -65,7 +65,6 @@ void fill(PageData* d, HWND sheet, const PageRecord* record, DWORD length) {
     d->owner = sheet;
     d->services = static_cast<const ds::DriverServicesTable*>(record->services);
     templateFont(d, record);
-    createSheetTooltip(d, sheet);
     if (isReadOnly(d)) d->flags |= kRestrictedSheet;
     d->background = Module().legacyLook ? CreateSolidBrush(RGB(192, 192, 192)) : GetSysColorBrush(COLOR_MENU);
     adjustBusyCount(d, 1);

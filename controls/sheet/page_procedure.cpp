@@ -33,6 +33,9 @@ BOOL initPage(HWND page, const PROPSHEETPAGEW* sheetPage) {
     PageData* d = attachPageData(sheet, record);
     if (d == nullptr) return FALSE;
     attachSheetBlock(sheet, d, record);
+    // The tooltip after the sheet block: at its creation it reads the
+    // block's right-to-left layout.
+    if (d->tooltip == nullptr) createSheetTooltip(d, sheet);
     const PageDescription* description = descriptionOfWord(record->description);
     if ((sheetPage->dwFlags & PSP_USETITLE) && sheetPage->pszTitle && !IS_INTRESOURCE(sheetPage->pszTitle))
         SetWindowTextW(page, sheetPage->pszTitle);
