@@ -58,7 +58,7 @@ TEST_F(TextItems, TypedTextStopsAtTheEntrysLength) {
     SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
     pump();
     const auto* kept = reinterpret_cast<const char16_t*>(engine->sheet().working().data() + kTextAt);
-    EXPECT_EQ(std::u16string(kept), u"ABCDEFGHIJKLMNOPQRST") << "OK hands the text to the host";
+    EXPECT_EQ(std::u16string(kept), u"abcdefghijklmnopqrst") << "OK hands the text to the host";
 }
 
 TEST_F(TextItems, NothingIsStoredDuringALoadOrWithoutAnEdit) {
@@ -189,6 +189,9 @@ TEST_F(TextItems, OwnerButtonShowsItsPicturesAndCountsClicks) {
     ItemDescription owner = item(25, kOwner, codeAt(kOwnerAt));
     owner.entries = pictures.data();
     owner.entryCount = 1;
+    // The page's activation refreshes it; a button that watches nothing
+    // would wait for a reload.
+    owner.watchList = watch({codeAt(kSwitchAt)});
     items = {owner};
     open();
     const auto* data = reinterpret_cast<const OwnerButtonData*>(GetWindowLongPtrW(ctl(kOwner), 0));
