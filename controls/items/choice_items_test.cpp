@@ -115,6 +115,7 @@ TEST_F(ChoiceItems, RadioGroupShownAgainAndEnabledAgainTellsTheHost) {
 TEST_F(ChoiceItems, RadioGroupTakesClicksAndArrowKeys) {
     radioGroup();
     open();
+    EXPECT_EQ(checkedButtons(), std::vector<LONG>{0}) << "the setting's button";
     save("controls_choice_radio_enabled.png");
     click(kRadio + 2);
     EXPECT_EQ(at(kGroupAt), 2) << "a click stores the button's index";

@@ -175,7 +175,8 @@ protected:
         pump();
     }
     void save(const char* name) const {
-        UpdateWindow(sheet);
+        pump();
+        RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         ASSERT_TRUE(dx::saveWindowPng(sheet, (pictureDir() / name).string())) << name;
     }
 
