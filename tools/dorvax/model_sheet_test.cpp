@@ -237,4 +237,27 @@ TEST_F(ModelSheets, AUnitCheckBoxOfThePrinterPropertiesChangesPrinterData) {
     EXPECT_NE(nowChecked, wasChecked) << "the next sheet shows the stored unit";
 }
 
+// A push button's click counter is watched by a dialog trigger: the click
+// opens the button's dialog over the sheet.
+TEST_F(ModelSheets, ACountedButtonClickOpensItsDialog) {
+    HWND opened = nullptr;
+    HWND sheetWindow = nullptr;
+    script({
+        [&](HWND s) {
+            sheetWindow = s;
+            SendMessageW(s, PSM_SETCURSEL, 1, 0);
+        },
+        [&](HWND s) { click(s, 2007); },
+        [&](HWND s) {
+            opened = s;
+            save(s, "controls_text_items_model_dialog.png");
+            PostMessageW(s, WM_COMMAND, IDCANCEL, 0);
+        },
+    });
+    preferences();
+    expectScriptRan();
+    EXPECT_NE(opened, nullptr);
+    EXPECT_NE(opened, sheetWindow) << "the button's dialog, not the sheet";
+}
+
 }  // namespace
