@@ -149,7 +149,9 @@ TEST_F(TextItems, IncrementCountsClicksAndCaptionsFollow) {
             EXPECT_EQ(text(kCaption), u"Long edge");
             save("controls_text_items_caption.png");
         }
-        if (clicks == 2) EXPECT_EQ(text(kCaption), u"Short edge");
+        if (clicks == 2) {
+            EXPECT_EQ(text(kCaption), u"Short edge");
+        }
     }
     EXPECT_EQ(text(kCaption), u"Short edge") << "a caption applied stays when none holds";
     EXPECT_EQ(GetPropW(ctl(kCaption), u"QX_NO_DF"), nullptr);
