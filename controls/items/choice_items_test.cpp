@@ -16,6 +16,7 @@ namespace {
 // button-2 switches, the picture indexes and a switch of the pictures.
 constexpr DWORD kGroupAt = 0, kCheckAt = 4, kDisableAt = 8, kHideAt = 12, kButton2At = 16, kBannerAt = 28,
                 kIconAt = 32, kPictureSwitchAt = 88;
+constexpr LONG kDibBanner = 141;
 
 class ChoiceItems : public ItemsSheet {
 protected:
@@ -245,6 +246,21 @@ TEST_F(ChoiceItems, BannerShowsTheFirstHoldingPictureOrItsDefault) {
     save("controls_choice_banner_second.png");
     itemDestroy(page, &items[0], d);
     EXPECT_EQ(GetPropW(image, u"QX_NO_DSC"), nullptr);
+}
+
+TEST_F(ChoiceItems, BannerInDibModeKeepsThePicturesBits) {
+    pictures = {{1201, nullptr}, {1200, kAlways}};
+    ItemDescription banner = item(1, kDibBanner, codeAt(kBannerAt));
+    banner.entries = pictures.data();
+    banner.entryCount = 2;
+    items = {banner};
+    open();
+    const ImageControlData* c = imageData(ctl(kDibBanner));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->backgroundDib, nullptr) << "the bitmap's bits, not a device bitmap";
+    EXPECT_EQ(c->backgroundBitmap, nullptr);
+    EXPECT_EQ(at(kBannerAt), 1);
+    save("controls_choice_banner_dib.png");
 }
 
 TEST_F(ChoiceItems, BannerOfBitmapZeroHides) {
