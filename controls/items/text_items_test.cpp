@@ -237,5 +237,27 @@ TEST_F(TextItems, OwnerButtonDrawnByTheHost) {
     EXPECT_EQ(at(kOwnerAt), 1) << "the host's default store counted the click";
 }
 
+TEST_F(TextItems, EntriesWithoutTextShowNothingAndWriteNothing) {
+    captions = {{9999, kAlways}};
+    pictures = {{9998, kAlways}};
+    ItemDescription caption = item(24, kCount, codeAt(kCounterAt));
+    caption.entries = captions.data();
+    caption.entryCount = 1;
+    ItemDescription owner = item(25, kOwner, codeAt(kOwnerAt));
+    owner.entries = pictures.data();
+    owner.entryCount = 1;
+    owner.watchList = watch({codeAt(kSwitchAt)});
+    items = {caption, owner};
+    open();
+    const std::vector<BYTE> before(currentCopy(d), currentCopy(d) + kLength);
+    reload(0);
+    reload(1);
+    EXPECT_EQ(text(kCount), u"") << "a string no module has";
+    const auto* data = reinterpret_cast<const OwnerButtonData*>(GetWindowLongPtrW(ctl(kOwner), 0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->normalBitmap, nullptr);
+    EXPECT_EQ(std::vector<BYTE>(currentCopy(d), currentCopy(d) + kLength), before);
+}
+
 }  // namespace
 }  // namespace uic::test
