@@ -1,9 +1,8 @@
 // Types 19, 20 and 24: a push button whose caption follows its entries'
 // conditions and whose clicks count up its setting; type 25 the same over a
-// bitmap push button, drawn by the host or as a picture line; type 47 only
-// evaluates conditions.
+// bitmap push button (its drawing sits with the picture lines); type 47
+// only evaluates conditions.
 #include "items/builtin_types.h"
-#include "lists/list_lines.h"
 
 #include "controls/item_engine.h"
 #include "controls/owner_button.h"
@@ -159,24 +158,6 @@ INT ownerButtonItemRefresh(HWND page, const ItemDescription* item, PageData* d) 
     raiseOwn(controlOf(page, item), d, item, IE_QUERYLOAD);
     if (watchesSomething(item)) ownerButtonItemUpdate(page, item, d, 0);
     return 1;
-}
-
-INT ownerButtonItemMeasure(HWND page, const ItemDescription* item, PageData* d, INT controlId,
-                           MEASUREITEMSTRUCT* measure) noexcept {
-    if (item == nullptr || d == nullptr || item->eventId <= 0) return 0;
-    return static_cast<INT>(
-        raiseDrawEvent(controlOf(page, item), d, item->controlId, 0, item->eventId, IE_MEASUREITEM, item, measure));
-}
-
-INT ownerButtonItemDraw(HWND page, const ItemDescription* item, PageData* d, INT controlId,
-                        const DRAWITEMSTRUCT* draw) noexcept {
-    if (item == nullptr || d == nullptr) return 0;
-    if (item->eventId > 0) {
-        const LONG_PTR answer = raiseDrawEvent(controlOf(page, item), d, item->controlId, 0, item->eventId, IE_DRAWITEM,
-                                               item, const_cast<DRAWITEMSTRUCT*>(draw));
-        if (answer != 0) return static_cast<INT>(answer);
-    }
-    return drawPictureLine(page, item, d, draw);
 }
 
 INT conditionOnlyUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept {
