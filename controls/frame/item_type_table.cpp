@@ -42,10 +42,65 @@ constexpr ItemTypeRecord list(INT typeId) {
     return r;
 }
 
-constexpr ItemTypeRecord tooltip(INT typeId) {
+constexpr ItemTypeRecord picture(INT typeId) {
     ItemTypeRecord r = row(typeId);
-    r.registerClass = &tooltipRegisterClass;
-    r.unregisterClass = &tooltipUnregisterClass;
+    r.update = &pictureItemUpdate;
+    r.refresh = &pictureItemRefresh;
+    r.command = &pictureItemCommand;
+    r.destroy = &pictureItemDestroy;
+    return r;
+}
+
+constexpr ItemTypeRecord radioGroup() {
+    ItemTypeRecord r = row(4);
+    r.update = &radioUpdate;
+    r.refresh = &radioRefresh;
+    r.command = &radioCommand;
+    r.ownsControl = &radioOwnsControl;
+    r.getTipText = &radioTipText;
+    r.onStoreValue = &radioStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord checkBox() {
+    ItemTypeRecord r = row(7);
+    r.update = &checkBoxUpdate;
+    r.refresh = &checkBoxRefresh;
+    r.command = &checkBoxCommand;
+    r.onStoreValue = &checkBoxStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord textField() {
+    ItemTypeRecord r = row(8);
+    r.update = &textFieldUpdate;
+    r.refresh = &textFieldRefresh;
+    r.command = &textFieldCommand;
+    r.setDefault = &textFieldSetDefault;
+    r.needsRefresh = &textFieldNeedsRefresh;
+    r.onLoadValue = &textFieldLoadValue;
+    r.onStoreValue = &textFieldStoreValue;
+    return r;
+}
+
+// The conditional captions (19, 20) count clicks too, but only the
+// increment button (24) offers the count as a host's default store.
+constexpr ItemTypeRecord captionButton(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &captionUpdate;
+    r.refresh = &captionRefresh;
+    r.command = &buttonCommand;
+    r.apply = &buttonApply;
+    r.setDefault = &buttonSetDefault;
+    r.destroy = &buttonDestroy;
+    if (typeId == 24) r.onStoreValue = &incrementStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord conditionOnly() {
+    ItemTypeRecord r = row(47);
+    r.update = &conditionOnlyUpdate;
+    r.refresh = &conditionOnlyRefresh;
     return r;
 }
 
@@ -70,11 +125,28 @@ constexpr ItemTypeRecord pagePreview() {
     return r;
 }
 
-// Type 25 registers the bitmap push button's class; its item comes later.
+// Type 25: the bitmap push button's class and its item, a counter of
+// clicks drawn by the host or as a picture line.
 constexpr ItemTypeRecord ownerButton() {
     ItemTypeRecord r = row(25);
+    r.update = &ownerButtonItemUpdate;
+    r.refresh = &ownerButtonItemRefresh;
+    r.command = &buttonCommand;
+    r.apply = &buttonApply;
+    r.setDefault = &buttonSetDefault;
+    r.destroy = &buttonDestroy;
+    r.measureItem = &ownerButtonItemMeasure;
+    r.drawItem = &ownerButtonItemDraw;
+    r.onStoreValue = &incrementStoreValue;
     r.registerClass = &registerOwnerButton;
     r.unregisterClass = &unregisterOwnerButton;
+    return r;
+}
+
+constexpr ItemTypeRecord tooltip(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.registerClass = &tooltipRegisterClass;
+    r.unregisterClass = &tooltipUnregisterClass;
     return r;
 }
 
@@ -89,14 +161,14 @@ constexpr ItemTypeRecord htmlItem(INT typeId) {
 
 constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     conditionalText(0),
-    row(1),   // banner
-    row(2),   // conditional icon
+    picture(1),
+    picture(2),
     conditionalText(3),
-    row(4),   // radio group
+    radioGroup(),
     list(5),
     list(6),
-    row(7),   // check box
-    row(8),   // text field
+    checkBox(),
+    textField(),
     row(9),   // numeric edit
     row(10),  // file name with Browse
     row(11),  // scroll bar
@@ -107,13 +179,13 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(16),  // empty
     row(17),  // empty
     row(18),  // empty
-    row(19),  // conditional caption
-    row(20),  // conditional caption
+    captionButton(19),
+    captionButton(20),
     row(21),  // spinner
     row(22),  // scroll bar with lock
     pagePreview(),
-    row(24),  // increment button
-    ownerButton(),  // owner-drawn button
+    captionButton(24),
+    ownerButton(),
     list(26),
     list(27),
     list(28),
@@ -135,7 +207,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(44),  // About title text
     htmlItem(45),
     row(46),  // hyperlink
-    row(47),  // condition only
+    conditionOnly(),
 };
 
 namespace {

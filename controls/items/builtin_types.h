@@ -11,6 +11,63 @@ INT conditionalTextUpdate(HWND page, const ItemDescription* item, PageData* d, I
 INT conditionalTextRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
 void conditionalTextDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
 
+// Types 1 and 2: a banner and a conditional icon showing the first entry
+// whose condition holds.
+INT pictureItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT pictureItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT pictureItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                       INT thumbPosition) noexcept;
+void pictureItemDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+
+// Type 4: a radio group, one button per entry.
+INT radioUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT radioRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT radioCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                 INT thumbPosition) noexcept;
+BOOL radioOwnsControl(const ItemDescription* item, INT controlId) noexcept;
+LPCWSTR radioTipText(HWND page, const ItemDescription* item, PageData* d, INT controlId, POINT cursor) noexcept;
+LONG_PTR radioStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                         LONG_PTR result) noexcept;
+
+// Type 7: a check box.
+INT checkBoxUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT checkBoxRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT checkBoxCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                    INT thumbPosition) noexcept;
+LONG_PTR checkBoxStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                            LONG_PTR result) noexcept;
+
+// Type 8: an edit over a text setting.
+INT textFieldUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT textFieldRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT textFieldCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                     INT thumbPosition) noexcept;
+INT textFieldSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+BOOL textFieldNeedsRefresh(const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR textFieldLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+LONG_PTR textFieldStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                             LONG_PTR result) noexcept;
+
+// Types 19, 20 and 24: a caption that follows conditions, and a counter of
+// clicks; type 25 over a bitmap push button; type 47 conditions only.
+INT captionUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT captionRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT buttonCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                  INT thumbPosition) noexcept;
+INT buttonApply(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT buttonSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void buttonDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR incrementStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                             LONG_PTR result) noexcept;
+INT ownerButtonItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT ownerButtonItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT ownerButtonItemMeasure(HWND page, const ItemDescription* item, PageData* d, INT controlId,
+                           MEASUREITEMSTRUCT* measure) noexcept;
+INT ownerButtonItemDraw(HWND page, const ItemDescription* item, PageData* d, INT controlId,
+                        const DRAWITEMSTRUCT* draw) noexcept;
+INT conditionOnlyUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT conditionOnlyRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+
 // Types 5, 6 and 26-29: lists that store the value of the chosen line.
 INT listUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
 INT listRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
@@ -29,9 +86,6 @@ LONG_PTR listLoadValue(HWND control, const ItemDescription* item, PageData* d, L
 LONG_PTR listStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
                         LONG_PTR result) noexcept;
 
-// Type 37: the tooltip's window class.
-BOOL tooltipRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
-BOOL tooltipUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
 // Type 12: a picture whose zones stand for the values of settings.
 INT imageItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
 INT imageItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
@@ -51,6 +105,10 @@ BOOL registerPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
+
+// Type 37: the tooltip's window class.
+BOOL tooltipRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+BOOL tooltipUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
 
 // Type 45: the HTML item's host library is loaded at the first use, and
 // freed at detach.

@@ -22,6 +22,7 @@ inline constexpr int kSheetListeners = 10;
 
 // Flag bits of PageData::flags.
 inline constexpr DWORD kChangedThisPass = 0x01;
+inline constexpr DWORD kLoadingItem = 0x10;  // an item writes its control: its own notes are not edits
 inline constexpr DWORD kRestrictedSheet = 0x20;
 inline constexpr DWORD kRepeatRefresh = 0x40;
 

@@ -1,0 +1,263 @@
+// The installed printers' own sheets: the radio groups and check boxes of
+// the model's pages show the printer's settings, and a click by SendInput
+// followed by OK reaches the DEVMODE DocumentPropertiesW hands back, or the
+// printer's "PrinterData".
+#include <dx/paths.h>
+#include <dx/text.h>
+#include <dx/window_system.h>
+#include <dxtest/root.h>
+
+#include <settings/setting_codes.h>
+#include <win/devmode.h>
+#include <win/errors.h>
+#include <win/prsht.h>
+#include <win/spooler.h>
+#include <win/user.h>
+#include <win/user_input.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
+
+std::string run(const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return status = -1, output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
+    const int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+fs::path pictureDir() {
+    const char* bin = std::getenv("DORVAX_BIN_DIR");
+    auto dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output";
+    fs::create_directories(dir);
+    return dir;
+}
+
+HWND currentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+
+void pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+// A left click in the middle of a control of the current page.
+void click(HWND sheet, int id) {
+    HWND control = GetDlgItem(currentPage(sheet), id);
+    ASSERT_NE(control, nullptr) << id;
+    RECT r{};
+    GetWindowRect(control, &r);
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = mid.x * 65536 / w + 32;
+        in.mi.dy = mid.y * 65536 / h + 32;
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+        SendInput(1, &in, sizeof(INPUT));
+        pump();
+    }
+}
+
+bool checked(HWND sheet, int id) {
+    return SendMessageW(GetDlgItem(currentPage(sheet), id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+LONG wordAt(const std::vector<BYTE>& dm, DWORD code) {
+    LONG v = 0;
+    const DWORD offset = ds::codeOffset(code);
+    if (offset + 4 <= dm.size()) std::memcpy(&v, dm.data() + offset, 4);
+    return v;
+}
+
+class ModelSheets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        const std::string program = (dxtest::binaryBuildDirectory() / "dorvax").string();
+        const std::string output = run(program + " install --root '" + root.path().string() + "'", status);
+        ASSERT_EQ(status, 0) << output;
+        dx::setMachineRoot(root.path().string());
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &rights));
+        size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        ASSERT_GT(size, 0) << "the package's core answers";
+    }
+    void TearDown() override {
+        dx::setModalIdleHook(nullptr);
+        if (printer) ClosePrinter(printer);
+    }
+    // Runs the steps one per idle of the sheet; the last presses OK.
+    void script(std::vector<std::function<void(HWND)>> steps) {
+        steps.push_back([](HWND s) { SendMessageW(s, PSM_PRESSBUTTON, PSBTN_OK, 0); });
+        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
+        auto next = std::make_shared<size_t>(0);
+        dx::setModalIdleHook([shared, next](HWND s) {
+            if (*next >= shared->size()) return false;
+            (*shared)[(*next)++](s);
+            return true;
+        });
+        ran = next;
+        total = shared->size();
+    }
+    std::vector<BYTE> preferences() {
+        std::vector<BYTE> out(static_cast<size_t>(size));
+        const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                                nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+        EXPECT_EQ(answer, IDOK);
+        return out;
+    }
+    // The printer-settings area: "PrinterData" and its further chunks
+    // "PrinterData_1", "PrinterData_2", ...
+    std::vector<BYTE> printerData() {
+        std::vector<BYTE> all;
+        for (int chunk = 0;; ++chunk) {
+            std::u16string value = u"PrinterData";
+            if (chunk > 0) value += u"_" + dx::utf8ToUtf16(std::to_string(chunk));
+            DWORD type = 0, needed = 0;
+            if (GetPrinterDataW(printer, value.data(), &type, nullptr, 0, &needed) == ERROR_FILE_NOT_FOUND ||
+                needed == 0)
+                break;
+            std::vector<BYTE> data(needed);
+            GetPrinterDataW(printer, value.data(), &type, data.data(), needed, &needed);
+            all.insert(all.end(), data.begin(), data.end());
+        }
+        return all;
+    }
+    static void save(HWND sheet, const char* file) {
+        RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ASSERT_TRUE(dx::saveWindowPng(sheet, (pictureDir() / file).string())) << file;
+    }
+    void expectScriptRan() const { EXPECT_EQ(ran ? *ran : 0, total) << "every step ran before the sheet closed"; }
+
+    dxtest::MachineRoot root;
+    std::u16string name = kPrinter;
+    HANDLE printer = nullptr;
+    LONG size = 0;
+    std::shared_ptr<size_t> ran;
+    size_t total = 0;
+};
+
+TEST_F(ModelSheets, LandscapeChosenOnThePaperPageReachesTheDevmode) {
+    script({
+        [](HWND s) { SendMessageW(s, PSM_SETCURSEL, 1, 0); },
+        [](HWND s) {
+            EXPECT_TRUE(checked(s, 2012)) << "the printer's portrait shows";
+            EXPECT_FALSE(checked(s, 2013));
+            save(s, "controls_choice_model_paper_before.png");
+            click(s, 2013);
+            EXPECT_TRUE(checked(s, 2013));
+            EXPECT_FALSE(checked(s, 2012));
+            save(s, "controls_choice_model_paper_landscape.png");
+        },
+    });
+    const std::vector<BYTE> out = preferences();
+    expectScriptRan();
+    DEVMODEW dm{};
+    std::memcpy(&dm, out.data(), sizeof dm);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(ModelSheets, DuplexAndAnAdvancedCheckBoxReachTheDevmode) {
+    // Duplex printing needs the duplex unit of the printer properties.
+    script({[](HWND s) {
+        if (!checked(s, 5015)) click(s, 5015);
+        EXPECT_TRUE(checked(s, 5015));
+    }});
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    expectScriptRan();
+    constexpr DWORD kDuplex = ds::devmodeCode("iDuplex");
+    constexpr DWORD kMirror = ds::devmodeCode("fMirrorVertical");
+    std::vector<BYTE> before(static_cast<size_t>(size));
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(before.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    const LONG duplexBefore = wordAt(before, kDuplex);
+    const LONG mirrorBefore = wordAt(before, kMirror);
+    const int duplexButton = duplexBefore == 1 ? 1006 : 1007;
+    bool mirrorShown = false;
+    script({
+        [&](HWND s) {
+            EXPECT_TRUE(checked(s, 1006 + duplexBefore)) << "the printer's duplex shows";
+            click(s, duplexButton);
+            EXPECT_TRUE(checked(s, duplexButton));
+            save(s, "controls_choice_model_main.png");
+            SendMessageW(s, PSM_SETCURSEL, 2, 0);
+        },
+        [&](HWND s) {
+            mirrorShown = checked(s, 3003) == (mirrorBefore > 0);
+            click(s, 3003);
+            save(s, "controls_choice_model_advanced.png");
+        },
+    });
+    const std::vector<BYTE> out = preferences();
+    expectScriptRan();
+    EXPECT_TRUE(mirrorShown) << "the check box showed the printer's setting";
+    EXPECT_EQ(wordAt(out, kDuplex), duplexButton - 1006);
+    EXPECT_EQ(wordAt(out, kMirror) > 0, !(mirrorBefore > 0));
+}
+
+TEST_F(ModelSheets, AUnitCheckBoxOfThePrinterPropertiesChangesPrinterData) {
+    const std::vector<BYTE> before = printerData();
+    bool wasChecked = false;
+    script({
+        [&](HWND s) {
+            wasChecked = checked(s, 5007);
+            click(s, 5007);
+            EXPECT_NE(checked(s, 5007), wasChecked);
+            save(s, "controls_choice_model_configuration.png");
+        },
+    });
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    expectScriptRan();
+    EXPECT_NE(printerData(), before) << "OK stored the unit";
+    bool nowChecked = wasChecked;
+    script({[&](HWND s) { nowChecked = checked(s, 5007); }});
+    PrinterProperties(nullptr, printer);
+    EXPECT_NE(nowChecked, wasChecked) << "the next sheet shows the stored unit";
+}
+
+// A push button's click counter is watched by a dialog trigger: the click
+// opens the button's dialog over the sheet.
+TEST_F(ModelSheets, ACountedButtonClickOpensItsDialog) {
+    HWND opened = nullptr;
+    HWND sheetWindow = nullptr;
+    script({
+        [&](HWND s) {
+            sheetWindow = s;
+            SendMessageW(s, PSM_SETCURSEL, 1, 0);
+        },
+        [&](HWND s) { click(s, 2007); },
+        [&](HWND s) {
+            opened = s;
+            save(s, "controls_text_items_model_dialog.png");
+            PostMessageW(s, WM_COMMAND, IDCANCEL, 0);
+        },
+    });
+    preferences();
+    expectScriptRan();
+    EXPECT_NE(opened, nullptr);
+    EXPECT_NE(opened, sheetWindow) << "the button's dialog, not the sheet";
+}
+
+}  // namespace
