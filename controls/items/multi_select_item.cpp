@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace uic {
 namespace {
@@ -225,6 +226,18 @@ void load(HWND page, const ItemDescription* item, PageData* d) {
     reconcile(list, item, b, item->settingWords);
 }
 
+// Another item's load filled the shared entries since this list was filled:
+// fill them again for this list and put the user's selection back on it.
+void ownEntries(HWND list, PageData* d, const ItemDescription* item, MultiSelectBuffer* b) {
+    if (b->filledBy == nullptr || b->filledBy == item) return;
+    const LONG lines = std::clamp<LONG>(static_cast<LONG>(SendMessageW(list, LB_GETCOUNT, 0, 0)), 0, 0x10000);
+    std::vector<bool> selected(static_cast<size_t>(lines));
+    for (LONG j = 0; j < lines; ++j) selected[static_cast<size_t>(j)] = isSelected(list, j);
+    refill(list, d, item, b);
+    const LONG now = static_cast<LONG>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (LONG j = 0; j < std::min(lines, now); ++j) setSelected(list, j, selected[static_cast<size_t>(j)] ? TRUE : FALSE);
+}
+
 void freeBuffer(PageData* d) {
     if (d->multiSelection == nullptr) return;
     HGLOBAL memory = GlobalHandle(d->multiSelection);
@@ -254,6 +267,7 @@ INT multiSelectCommand(HWND page, const ItemDescription* item, PageData* d, INT 
     HWND list = GetDlgItem(page, item->controlId);
     MultiSelectBuffer* b = bufferOf(d);
     if (list == nullptr || b == nullptr) return 0;
+    ownEntries(list, d, item, b);
     reconcile(list, item, b, item->settingWords);
     const ItemSettingPlace place = itemSettingAddress(d, item, nullptr);
     if (place.current == nullptr) return 0;
