@@ -96,7 +96,7 @@ protected:
             seenTypes = static_cast<LONG>(SendDlgItemMessageW(dialog, cmb1, CB_GETCOUNT, 0, 0));
             seenHelpButton = GetDlgItem(dialog, pshHelp) != nullptr;
             seenHelpId = browseHelpContext();
-            dx::saveWindowPng(dialog, (test::pictureDir() / "controls_filename_dialog.png").string());
+            dx::saveWindowPng(dialog, (test::pictureDir() / (seenSave == u"&Save" ? "controls_filename_save_dialog.png" : "controls_filename_open_dialog.png")).string());
             if (seenHelpButton) SendMessageW(GetDlgItem(dialog, pshHelp), BM_CLICK, 0, 0);
             if (name.empty()) {
                 SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
