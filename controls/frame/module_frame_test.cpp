@@ -239,11 +239,14 @@ TEST_F(ModuleFrame, LoadFreeLoadStartsAsNew) {
     EXPECT_EQ(UntrackHandle(kTrackedGlobalMemory, block, 0), 1);
 }
 
-TEST(ItemTypeTable, OneRowPerTypeIdWithoutHandlersYet) {
+// Only the tooltip (37), the trackbar (39) and the HTML item (45) have
+// class handlers.
+TEST(ItemTypeTable, OneRowPerTypeIdAndClassHandlersWhereTheTypeHasThem) {
     for (int i = 0; i < kItemTypeCount; ++i) {
+        const bool classes = i == 37 || i == 39 || i == 45;
         EXPECT_EQ(kItemTypeTable[i].typeId, i);
-        EXPECT_EQ(kItemTypeTable[i].registerClass, nullptr);
-        EXPECT_EQ(kItemTypeTable[i].unregisterClass, nullptr);
+        EXPECT_EQ(kItemTypeTable[i].registerClass != nullptr, classes) << i;
+        EXPECT_EQ(kItemTypeTable[i].unregisterClass != nullptr, classes) << i;
         EXPECT_EQ(kItemTypeTable[i].reserved, nullptr);
     }
 }
