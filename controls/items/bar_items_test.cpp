@@ -90,6 +90,9 @@ TEST_F(Bars, ValueTextArrowAndPageClicksOfTheScrollBar) {
     EXPECT_EQ(value(kDarknessCode), 50);
     click(leftArrow(kDarkness));
     EXPECT_EQ(value(kDarknessCode), 49);
+    EXPECT_EQ(workingValue(0), 20) << "the host's copy changes on OK only";
+    pressOk();
+    EXPECT_EQ(workingValue(0), 49);
 }
 
 TEST_F(Bars, ThumbDragStoresEveryPosition) {

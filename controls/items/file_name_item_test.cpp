@@ -148,6 +148,9 @@ TEST_F(FileName, BrowseRunsTheSaveDialogFromTheItemsTexts) {
     clickBrowse();
     EXPECT_EQ(setting(), u"C:\\report.eps");
     EXPECT_EQ(textOf(control(kFile)), u"C:\\report.eps");
+    EXPECT_EQ(engine->sheet().working()[0], 0) << "the host's copy changes on OK only";
+    pressOk();
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(engine->sheet().working().data())), u"C:\\report.eps");
 }
 
 TEST_F(FileName, HelpWhileTheOpenDialogRunsUsesTheItemsContext) {

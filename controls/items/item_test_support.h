@@ -10,12 +10,14 @@
 #include <controlstest/real_sheet.h>
 #include <dx/window_system.h>
 #include <win/modules.h>
+#include <win/prsht.h>
 #include <win/user.h>
 #include <win/user_input.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -98,6 +100,16 @@ protected:
     LONG value(LONG code) { return getCurrentValue(d, code); }
     void set(LONG code, LONG v) { setCurrentValue(d, code, v); }
     void update(size_t i) { itemUpdate(page, &items[i], d, 0); }
+    // OK: the page applies and the host's working copy takes the settings.
+    void pressOk() {
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        pump();
+    }
+    LONG workingValue(DWORD offset) {
+        LONG v = 0;
+        std::memcpy(&v, engine->sheet().working().data() + offset, sizeof v);
+        return v;
+    }
     void picture(const std::string& name) {
         pump();
         EXPECT_TRUE(dx::saveWindowPng(sheet, (pictureDir() / (name + ".png")).string())) << name;

@@ -213,6 +213,12 @@ TEST_F(MultiSelect, TwoItemsKeepTheirOwnEntries) {
     clickLine(kInserts, 0);
     EXPECT_EQ(words(kInsertsCode, 2), (std::vector<LONG>{33, 31}));
     picture("controls_multiselect_two_lists");
+    EXPECT_EQ(workingValue(2048), 0);
+    pressOk();
+    EXPECT_EQ(workingValue(0), 6);
+    EXPECT_EQ(workingValue(4), 0);
+    EXPECT_EQ(workingValue(2048), 33);
+    EXPECT_EQ(workingValue(2052), 31);
 }
 
 TEST_F(MultiSelect, DefaultsAndTheEntriesWithoutASheet) {
