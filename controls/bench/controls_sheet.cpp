@@ -29,6 +29,21 @@ constexpr std::array<WORD, 4> kPreferencePages = {1000, 2000, 3000, 4000};
 
 INT_PTR CALLBACK emptyPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
+// The bare sheet's dialog manager makes the templates' controls itself: the
+// core's own classes, not built yet, stand in as plain windows.
+LRESULT CALLBACK standIn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+void registerStandIns() {
+    for (const char16_t* name : {u"DORVAXC_4_0_1_13_IMAGE", u"DORVAXC_4_0_1_13_SPINNER"}) {
+        WNDCLASSW wc{};
+        wc.style = CS_GLOBALCLASS;
+        wc.lpfnWndProc = standIn;
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
+}
+
 // While a sheet's modal loop idles: the next page, until every page was
 // shown; then the sheet is left alone, which cancels it.
 struct PageVisits {
@@ -70,6 +85,7 @@ struct Bench {
         const LONG size = printer ? DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0) : -1;
         if (size > 0) out.resize(static_cast<std::size_t>(size));
         language = LoadLibraryW(kLanguageLibrary);
+        registerStandIns();
     }
     ~Bench() {
         if (printer) ClosePrinter(printer);
@@ -123,12 +139,14 @@ void BM_PreferencesOverBareSheet(benchmark::State& state) {
         return;
     }
     double road = 0, bare = 0;
-    int visited = 0;
+    int visited = 0, bareVisited = 0;
     for (auto _ : state) {
         road += seconds([&] { visited = b.preferences(); });
-        bare += seconds([&] { benchmark::DoNotOptimize(b.bareSheet()); });
+        bare += seconds([&] { bareVisited = b.bareSheet(); });
     }
-    if (visited != static_cast<int>(kPreferencePages.size())) state.SkipWithError("the preferences did not show four pages");
+    const int pages = static_cast<int>(kPreferencePages.size());
+    if (visited != pages || bareVisited != pages)
+        state.SkipWithError(("pages shown: " + std::to_string(visited) + " and " + std::to_string(bareVisited)).c_str());
     state.counters["preferences_us"] = benchmark::Counter(road * 1e6 / state.iterations());
     state.counters["bare_sheet_us"] = benchmark::Counter(bare * 1e6 / state.iterations());
     state.counters["ratio"] = benchmark::Counter(road / bare);

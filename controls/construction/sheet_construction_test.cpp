@@ -160,6 +160,17 @@ TEST_F(SheetConstruction, AnAddedPageGetsItsHandleInTheHostsRecordToo) {
     EXPECT_EQ(host.added[0].working, host.working);
 }
 
+// A page that cannot be made (its template is missing) is left out: neither
+// the host nor the page count sees it.
+TEST_F(SheetConstruction, APageThatCannotBeMadeIsLeftOut) {
+    host.pages = {describedPage(100), describedPage(999), describedPage(200)};
+    EXPECT_EQ(create(), 1);
+    EXPECT_EQ(host.pageCount, 2);
+    ASSERT_EQ(host.handed.size(), 2u);
+    for (HPROPSHEETPAGE h : host.handed) EXPECT_NE(h, nullptr);
+    EXPECT_EQ(handedIds(), (std::vector<LONG>{1000, 1002})) << "the running number counts the page left out";
+}
+
 // --- Page structures ----------------------------------------------------------
 
 TEST_F(SheetConstruction, TitlesHelpAndTheContextOfEachPage) {
@@ -274,6 +285,9 @@ TEST_F(SheetConstruction, BadInputAnswersZeroAndLeavesNothing) {
         host.hasList = false;
         EXPECT_EQ(create(), 0);
         host.hasList = true;
+        Allocators().records = [](UINT, SIZE_T) noexcept -> HGLOBAL { return nullptr; };
+        EXPECT_EQ(create(), 0) << "no memory for the page records";
+        Allocators() = saved;
     }
     EXPECT_TRUE(host.handed.empty());
     const PoolWalk after = WalkPool();
