@@ -217,10 +217,6 @@ TEST_F(Bars, CompanionsFollowTheBar) {
     EXPECT_EQ(value(kContrastCode), 40);
     EXPECT_EQ(SendMessageW(control(kContrast), TBM_GETPOS, 0, 0), 40);
     EXPECT_EQ(textOf(control(kContrastText)), u"4.0%");
-    // The sheet's first paint still shows the controls as the template made
-    // them (a fault of the window system's paint of a page set up before it
-    // shows, not of the items): paint the page again for the picture.
-    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     picture("controls_bars_disabled");
 
     items[1].disableCondition = nullptr;
