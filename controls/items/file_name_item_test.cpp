@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace uic {
 namespace {
@@ -285,6 +286,49 @@ TEST(FileDialogHook, TheDefaultExtensionFollowsTheFileType) {
     uiFileDialogHook(dialog, WM_DESTROY, 0, 0);
     uiFileDialogHook(dialog, WM_COMMAND, MAKELONG(1136, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
     DestroyWindow(dialog);
+}
+
+// The hook in a real (old-style hooked) Save dialog: the type picked sets
+// the extension a bare name gets; "*.*" takes it away for the rest of the
+// dialog.
+TEST(FileDialogHook, InARealSaveDialog) {
+    dxtest::MachineRoot root;
+    static const char16_t filter[] = u"PostScript\0*.ps\0EPS\0*.eps\0All files\0*.*\0";
+    struct Run {
+        std::vector<LRESULT> picks;
+        const char16_t* saved;
+    };
+    const Run runs[] = {{{}, u"C:\\report.txt"}, {{1}, u"C:\\report.eps"}, {{1, 0}, u"C:\\report.ps"},
+                        {{2}, u"C:\\report"},    {{2, 1}, u"C:\\report"}};
+    for (const Run& run : runs) {
+        WCHAR file[256] = {};
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = filter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = 256;
+        ofn.lpstrDefExt = u"txt";
+        ofn.Flags = OFN_ENABLEHOOK | OFN_HIDEREADONLY;
+        ofn.lpfnHook = &uiFileDialogHook;
+        dx::setModalIdleHook([&](HWND dialog) {
+            if (!GetDlgItem(dialog, cmb1)) return false;
+            EXPECT_EQ(GetPropW(dialog, u"TLVXOFN"), &ofn);
+            for (LRESULT type : run.picks) {
+                SendDlgItemMessageW(dialog, cmb1, CB_SETCURSEL, static_cast<WPARAM>(type), 0);
+                SendMessageW(dialog, WM_COMMAND, MAKELONG(cmb1, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, cmb1)));
+            }
+            SetDlgItemTextW(dialog, edt1, u"report");
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            return true;
+        });
+        EXPECT_TRUE(GetSaveFileNameW(&ofn));
+        dx::setModalIdleHook(nullptr);
+        EXPECT_EQ(std::u16string(file), run.saved) << run.picks.size();
+        EXPECT_EQ(std::u16string(ofn.lpstrDefExt ? ofn.lpstrDefExt : u"(none)"), std::u16string(run.saved) == u"C:\\report" ? u"(none)" : u"txt")
+            << "put back, or taken away";
+    }
 }
 
 }  // namespace
