@@ -180,6 +180,11 @@ TEST_F(Bars, ReadingOrderRunsHorizontalBarsFromTheRight) {
     key(VK_HOME);
     EXPECT_EQ(value(kContrastCode), 0);
     EXPECT_EQ(SendMessageW(contrast, TBM_GETPOS, 0, 0), 0);
+    set(kGammaCode, 20);
+    set(kSharpnessCode, 5);
+    update(2);
+    update(3);
+    EXPECT_EQ(scrollPos(kGamma), 20) << "the owner reads its own value";
     picture("controls_bars_reversed");
 
     // destroy frees the record and takes the reversal away.
