@@ -174,8 +174,9 @@ INT barUpdateNow(HWND page, const ItemDescription* item, PageData* d) {
     const BarRecord* r = barRecord(bar, item->typeId);
     if (r == nullptr) return 1;
     ownStateStep(page, bar, item, d, r);
+    const LONG v = getCurrentValue(d, item->settingCode);
     loadPosition(bar, item, d);
-    writeValueText(page, *r, getCurrentValue(d, item->settingCode));
+    writeValueText(page, *r, v);
     return 1;
 }
 

@@ -303,7 +303,7 @@ extern "C" INT uiAllocMultiSelectBuffer(HWND window) noexcept {
     auto* b = memory ? static_cast<uic::MultiSelectBuffer*>(GlobalLock(memory)) : nullptr;
     if (b == nullptr) {
         if (memory) GlobalFree(memory);
-        return 1;
+        return 0;  // no buffer: the items do nothing, and the host is told
     }
     b->state = 2;
     d->multiSelection = b;
