@@ -22,7 +22,6 @@ namespace uic {
 namespace {
 
 constexpr LONG kDefaultCapacity = 260;
-constexpr DWORD kItemLoading = 0x10;  // PageData flag: an item is loading, its notifications store nothing
 constexpr LONG kBrowseFileChars = 256;
 constexpr WPARAM kHiddenLimit = 259;
 constexpr DWORD kBrowseFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_PATHMUSTEXIST;

@@ -22,6 +22,7 @@ inline constexpr int kSheetListeners = 10;
 
 // Flag bits of PageData::flags.
 inline constexpr DWORD kChangedThisPass = 0x01;
+inline constexpr DWORD kItemLoading = 0x10;  // an item loads its control: its notifications store nothing
 inline constexpr DWORD kRestrictedSheet = 0x20;
 inline constexpr DWORD kRepeatRefresh = 0x40;
 
