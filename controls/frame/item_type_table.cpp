@@ -157,6 +157,47 @@ constexpr ItemTypeRecord htmlItem(INT typeId) {
     return r;
 }
 
+// Scroll bars (11, 22) and trackbars (39, 40); 22 and 40 lock their
+// companions too, and the trackbar's class row only removes a class of the
+// prefix's name.
+constexpr ItemTypeRecord bar(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &barUpdate;
+    r.refresh = &barRefresh;
+    r.command = &barCommand;
+    r.destroy = &barDestroy;
+    if (typeId == 22 || typeId == 40) r.lock = &barLock;
+    if (typeId == 39) {
+        r.registerClass = &trackbarRegisterClass;
+        r.unregisterClass = &trackbarUnregisterClass;
+    }
+    r.onLoadValue = &barLoadValue;
+    r.onStoreValue = &barStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord fileName(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &fileNameUpdate;
+    r.refresh = &fileNameRefresh;
+    r.command = &fileNameCommand;
+    r.ownsControl = &fileNameOwnsControl;
+    r.setDefault = &fileNameSetDefault;
+    r.lock = &fileNameLock;
+    r.onLoadValue = &fileNameLoadValue;
+    r.onStoreValue = &fileNameStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord multiSelect(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &multiSelectUpdate;
+    r.refresh = &multiSelectRefresh;
+    r.command = &multiSelectCommand;
+    r.setDefault = &multiSelectSetDefault;
+    return r;
+}
+
 }  // namespace
 
 constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
@@ -170,11 +211,11 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     checkBox(),
     textField(),
     row(9),   // numeric edit
-    row(10),  // file name with Browse
-    row(11),  // scroll bar
+    fileName(10),
+    bar(11),
     image(),
     row(13),  // paper
-    row(14),  // multi-select list
+    multiSelect(14),
     row(15),  // empty
     row(16),  // empty
     row(17),  // empty
@@ -182,7 +223,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     captionButton(19),
     captionButton(20),
     row(21),  // spinner
-    row(22),  // scroll bar with lock
+    bar(22),
     pagePreview(),
     captionButton(24),
     ownerButton(),
@@ -199,8 +240,8 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(36),  // tab control
     tooltip(37),
     row(38),  // animation
-    row(39),  // trackbar
-    row(40),  // trackbar with lock
+    bar(39),
+    bar(40),
     row(41),  // module version list, list box
     row(42),  // module version list, combo box
     row(43),  // printer name text

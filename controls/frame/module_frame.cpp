@@ -80,6 +80,7 @@ void putEntries(ds::UIFuncTable& t) {
     t.slots[11] = reinterpret_cast<void*>(&uiGetPageControls);
     t.slots[12] = reinterpret_cast<void*>(&uiAttachLegacyLook);
     t.slots[13] = reinterpret_cast<void*>(&uiRunItemEventDefault);
+    t.slots[14] = reinterpret_cast<void*>(&uiFileDialogHook);
     t.slots[15] = reinterpret_cast<void*>(&uiGetPageSetting);
     t.slots[16] = reinterpret_cast<void*>(&uiSetPageSetting);
     t.slots[17] = reinterpret_cast<void*>(&uiGetPageSettingText);
@@ -110,6 +111,8 @@ void putEntries(ds::UIFuncTable& t) {
     t.slots[42] = reinterpret_cast<void*>(&uiUnregisterItemType);
     t.slots[43] = reinterpret_cast<void*>(&uiSkipSheetHeader);
     t.slots[44] = reinterpret_cast<void*>(&uiGetCurrentSettings);
+    t.slots[45] = reinterpret_cast<void*>(&uiAllocMultiSelectBuffer);
+    t.slots[46] = reinterpret_cast<void*>(&uiFreeMultiSelectBuffer);
     t.slots[47] = reinterpret_cast<void*>(&uiThemePage);
     t.slots[48] = reinterpret_cast<void*>(&uiDrawThemeParentBackground);
     t.slots[49] = reinterpret_cast<void*>(&uiMessageBox);

@@ -122,7 +122,7 @@ TEST_F(ModuleFrame, OneTableWhoseHostSlotsAnswerTheirStubs) {
     for (int n = 0; n < ds::kUIHostCallbackSlots; ++n) EXPECT_EQ(callStub(*t, n), n == 4 ? 1u : 0u) << n;
     // The entries built so far are set, every other one stays null.
     for (int n = ds::kUIHostCallbackSlots; n < ds::kUIFuncTableSlots; ++n) {
-        const bool built = (n >= 9 && n <= 13) || (n >= 15 && n <= 44) || (n >= 47 && n <= 55);
+        const bool built = n >= 9 && n <= 55;
         EXPECT_EQ(t->slots[n] != nullptr, built) << n;
     }
     t->slots[0] = reinterpret_cast<void*>(hostCallback);  // the host binds the module
@@ -242,9 +242,9 @@ TEST_F(ModuleFrame, LoadFreeLoadStartsAsNew) {
 }
 
 TEST(ItemTypeTable, OneRowPerTypeIdWithClassesWhereTheirControlsAreBuilt) {
-    // The image control, the page preview, the bitmap push button and the
-    // HTML item's host library.
-    const std::set<int> withClasses = {12, 23, 25, 45};
+    // The image control, the page preview, the bitmap push button, the
+    // tooltip, the trackbar and the HTML item's host library.
+    const std::set<int> withClasses = {12, 23, 25, 37, 39, 45};
     for (int i = 0; i < kItemTypeCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(kItemTypeTable[i].typeId, i);

@@ -103,10 +103,10 @@ LONG setPrinterDataInt(const PageData* d, LPCWSTR printer, LPCWSTR name, LONG va
     return fn ? fn(printer, name, value) : 0;
 }
 
-// The page-window argument of an item event is always 0.
-LONG raiseItemEvent(const PageData* d, void* event) noexcept {
+// The second argument of an item event is 0, or an enumeration's callback.
+LONG raiseItemEvent(const PageData* d, void* event, UINT_PTR callback) noexcept {
     auto fn = slot<LONG (*)(void*, UINT_PTR, void*) noexcept>(d, ServicesSlot::piItemEvent);
-    return fn ? fn(d->session, 0, event) : 0;
+    return fn ? fn(d->session, callback, event) : 0;
 }
 LONG_PTR callComPropSheet(const PageData* d, UINT function, LPARAM a, LPARAM b) noexcept {
     auto fn = slot<LONG_PTR (*)(void*, HANDLE, UINT, LPARAM, LPARAM) noexcept>(d, ServicesSlot::piCallComPropSheet);

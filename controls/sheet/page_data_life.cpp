@@ -123,6 +123,7 @@ PageData* detachPageData(HWND sheet, PageData* d) noexcept {
     d->background = nullptr;
     freeLockedSet(d);
     freeTextPool(d);
+    freeMultiSelection(d);
     freeOverrides(d);
     RemovePropW(sheet, reinterpret_cast<LPCWSTR>(kPageDataProperty));
     HGLOBAL memory = GlobalHandle(d);

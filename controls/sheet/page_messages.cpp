@@ -5,6 +5,7 @@
 #include "controls/item_engine.h"
 #include "controls/module_frame.h"
 #include "controls/rtl_layout.h"
+#include "items/builtin_types.h"
 
 #include <win/help.h>
 #include <win/user_dialogs.h>
@@ -108,6 +109,12 @@ bool itemPaintMessage(HWND window, PageData* d, const PageDescription* descripti
 bool helpMessage(HWND window, PageData* d, const PageDescription* description, UINT message, WPARAM wParam,
                  LPARAM lParam, LONG_PTR& answer) noexcept {
     const bool query = Module().versionQuery != 0;
+    // A Browse dialog's Help button asks its owner for the item's context.
+    if (message != 0 && message == Module().helpMessage) {
+        const DWORD context = browseHelpContext();
+        answer = context != 0 ? sheetHelp(d, window, HELP_CONTEXT, context) : 0;
+        return true;
+    }
     switch (message) {
     case WM_HELP: {
         cancelSheetTooltip(d);

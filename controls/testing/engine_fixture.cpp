@@ -13,11 +13,11 @@ namespace {
 
 FixtureHost* active = nullptr;
 
-LONG eventSlot(void*, UINT_PTR, void* record) noexcept {
+LONG eventSlot(void*, UINT_PTR callback, void* record) noexcept {
     auto* e = static_cast<ItemEvent*>(record);
     active->events.push_back({e->eventId, e->control, e->controlId, e->code, e->value, e->item});
     if (active->answer) e->result = active->answer(*e);
-    return active->slotAnswer;
+    return active->slot ? active->slot(callback, record) : active->slotAnswer;
 }
 const ds::PageList* pagesSlot(void*) noexcept { return active->pages; }
 const ds::DialogTriggerList* triggersSlot(void*) noexcept { return active->triggers; }

@@ -20,10 +20,14 @@ RealSheet::RealSheet(EngineSheet& engine, HINSTANCE resources, LONG templateId, 
     record_.defaults = engine.sheet().defaults().data();
     record_.services = &engine.sheet().services();
 
+    // The page's controls are the core's own, made from the template when the
+    // page starts: the page itself comes from a copy without them.
+    LoadTemplateCopy(&copy_, resources, MAKEINTRESOURCEW(templateId), FALSE);
     PROPSHEETPAGEW p{};
     p.dwSize = sizeof p;
+    p.dwFlags = PSP_DLGINDIRECT;
     p.hInstance = resources;
-    p.pszTemplate = MAKEINTRESOURCEW(templateId);
+    p.pResource = copy_.dialogTemplate;
     p.pfnDlgProc = &pageDialogProc;
     p.lParam = reinterpret_cast<LPARAM>(&record_);
     HPROPSHEETPAGE handle = CreatePropertySheetPageW(&p);
@@ -45,7 +49,10 @@ RealSheet::RealSheet(EngineSheet& engine, HINSTANCE resources, LONG templateId, 
     SetActiveWindow(sheet_);
 }
 
-RealSheet::~RealSheet() { close(); }
+RealSheet::~RealSheet() {
+    close();
+    FreeTemplateCopy(&copy_);
+}
 
 void RealSheet::close() {
     if (sheet_) DestroyWindow(sheet_);

@@ -2,7 +2,9 @@
 // that lists a folder of the machine root (folders first, then the files
 // the chosen type matches), takes a name, checks it as the flags ask and
 // hands it back. An Explorer hook gets a child dialog of its own with the
-// OPENFILENAMEW at WM_INITDIALOG and the CDN_ notifications.
+// OPENFILENAMEW at WM_INITDIALOG and the CDN_ notifications; an old-style
+// hook (no OFN_EXPLORER) sees the dialog's own messages first, the
+// OPENFILENAMEW at WM_INITDIALOG, and keeps what it answers nonzero.
 #include "dialog_layout.h"
 
 #include "dx/common_dialogs.h"
@@ -37,6 +39,7 @@ struct FileDialog {
     std::u16string pattern;  // a typed wildcard overrides the type's patterns
     bool hasDefaultExtension = false;
     std::u16string defaultExtension;  // the caller's, or what a hook set with CDM_SETDEFEXT
+    bool extensionFromHook = false;   // CDM_SETDEFEXT; else lpstrDefExt is read again at OK
     HWND dialog = nullptr;
     HWND child = nullptr;  // the Explorer hook's dialog
     std::vector<BYTE> childTemplate;
@@ -197,6 +200,11 @@ bool handBack(FileDialog& state, const std::u16string& path) {
 // OK: the typed name checked as the flags ask; the dialog stays on a refusal.
 void accept(FileDialog& state) {
     OPENFILENAMEW& ofn = *state.ofn;
+    // An old-style hook may have changed the caller's default extension.
+    if (!state.extensionFromHook) {
+        state.hasDefaultExtension = ofn.lpstrDefExt != nullptr;
+        state.defaultExtension = wideView(ofn.lpstrDefExt);
+    }
     std::u16string typed = itemText(state.dialog, edt1);
     while (!typed.empty() && typed.back() == u' ') typed.pop_back();
     if (typed.empty()) return;
@@ -371,19 +379,29 @@ LRESULT hookRequest(FileDialog& state, UINT message, WPARAM wParam, LPARAM lPara
         case CDM_SETDEFEXT:
             state.defaultExtension = wideView(reinterpret_cast<LPCWSTR>(lParam));
             state.hasDefaultExtension = lParam != 0;
+            state.extensionFromHook = true;
             return TRUE;
         default: return 0;
     }
 }
 
+bool oldStyleHook(const OPENFILENAMEW& ofn) {
+    return (ofn.Flags & OFN_ENABLEHOOK) && !(ofn.Flags & OFN_EXPLORER) && ofn.lpfnHook;
+}
+
 INT_PTR dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        initialise(*reinterpret_cast<FileDialog*>(lParam), dialog);
+        auto& state = *reinterpret_cast<FileDialog*>(lParam);
+        initialise(state, dialog);
         SetFocus(GetDlgItem(dialog, edt1));  // where a user starts: the name
+        if (oldStyleHook(*state.ofn)) state.ofn->lpfnHook(dialog, message, wParam, reinterpret_cast<LPARAM>(state.ofn));
         return FALSE;
     }
     auto* state = reinterpret_cast<FileDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (!state) return FALSE;
+    if (oldStyleHook(*state->ofn) && message != kApplyAnswer &&
+        state->ofn->lpfnHook(dialog, message, wParam, lParam) != 0)
+        return TRUE;
     if (message == kApplyAnswer) {
         applyAnswer(*state);
         return TRUE;

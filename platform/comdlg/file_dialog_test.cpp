@@ -252,6 +252,61 @@ TEST_F(FileDialogs, ExplorerHookIsAChildDialogWithNotifications) {
     hookLog = nullptr;
 }
 
+// An old-style hook sees the dialog's own messages: WM_INITDIALOG with the
+// OPENFILENAMEW, the type list's commands; a nonzero answer keeps the
+// message from the dialog, and a default extension it changes counts at OK.
+struct OldHookLog {
+    HWND dialog = nullptr;
+    LPARAM initParam = 0;
+    int typeChanges = 0;
+    bool swallowOk = true;
+};
+OldHookLog* oldHookLog = nullptr;
+
+UINT_PTR oldStyleHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        oldHookLog->dialog = dialog;
+        oldHookLog->initParam = lParam;
+        return 1;
+    }
+    if (message != WM_COMMAND) return 0;
+    if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE) {
+        ++oldHookLog->typeChanges;
+    }
+    if (LOWORD(wParam) == IDOK && oldHookLog->swallowOk) {
+        oldHookLog->swallowOk = false;  // the first OK goes nowhere
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(FileDialogs, OldStyleHookSeesTheDialogsOwnMessages) {
+    OldHookLog hook;
+    oldHookLog = &hook;
+    ofn.Flags = OFN_ENABLEHOOK | OFN_HIDEREADONLY;
+    ofn.lpfnHook = oldStyleHook;
+    ofn.lpstrDefExt = u"dat";
+    int idles = 0;
+    dx::setModalIdleHook([&](HWND dialog) {
+        if (!GetDlgItem(dialog, cmb1)) return false;
+        ++idles;
+        EXPECT_EQ(hook.dialog, dialog);
+        SendDlgItemMessageW(dialog, cmb1, CB_SETCURSEL, 1, 0);
+        SendMessageW(dialog, WM_COMMAND, commandOf(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, cmb1)));
+        ofn.lpstrDefExt = u"png";  // as a hook following the type would
+        SetDlgItemTextW(dialog, edt1, u"picture");
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        return true;
+    });
+    EXPECT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(hook.initParam, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_EQ(hook.typeChanges, 2);
+    EXPECT_EQ(idles, 2) << "the first OK was the hook's";
+    EXPECT_EQ(std::u16string(file), u"C:\\data\\picture.png");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    oldHookLog = nullptr;
+}
+
 // Typed through the input queue as a user types: focus the name, the
 // keys, then Enter once the characters are in.
 void press(std::initializer_list<WORD> keys) {

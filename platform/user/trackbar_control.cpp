@@ -130,6 +130,12 @@ void paint(HWND hwnd, TrackState& s) {
     if (styleOf(hwnd) & TBS_NOTHUMB) return;
     RECT thumb = thumbRect(hwnd, s);
     fillSysColour(dc, thumb, s.dragging ? COLOR_3DLIGHT : COLOR_BTNFACE);
+    // A disabled thumb is checkered with the highlight colour, as the
+    // system draws one that cannot be moved.
+    if (!IsWindowEnabled(hwnd))
+        for (int y = thumb.top; y < thumb.bottom; ++y)
+            for (int x = thumb.left + ((y - thumb.top) & 1); x < thumb.right; x += 2)
+                fillSysColour(dc, RECT{x, y, x + 1, y + 1}, COLOR_3DHILIGHT);
     DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
     if (s.focused) {
         RECT focus = client;

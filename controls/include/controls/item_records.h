@@ -211,6 +211,32 @@ struct TipEvent {
     LONG_PTR result;
 };
 
+// The enumeration a multiple-selection list item raises (slot 56 with a
+// callback, code IE_LOADVALUE): the host calls the callback once per entry
+// with this record and the entry. Word 7 is the sheet's PageData, word 9 the
+// place of the next entry.
+struct MultiSelectEntryRecord {
+    DWORD value;
+    LPCWSTR name;  // NUL-terminated; null reads as empty
+};
+struct EnumerationEvent {
+    LONG eventId;
+    HWND control;
+    LONG controlId;
+    LONG code;
+    LONG value;
+    LONG_PTR result;
+    BYTE* current;
+    void* pageData;
+    const ItemDescription* item;
+    void* position;
+    void* data;  // the sheet's multiple-selection buffer
+};
+static_assert(offsetof(EnumerationEvent, item) == offsetof(ItemEvent, item) &&
+              offsetof(EnumerationEvent, data) == offsetof(ItemEvent, data) && sizeof(EnumerationEvent) == sizeof(ItemEvent));
+// Answers 1 while entries are taken.
+using MultiSelectEntryFn = LONG (*)(EnumerationEvent* event, const MultiSelectEntryRecord* entry) noexcept;
+
 struct ItemTypeRecord;  // an item type's handlers (item_types.h)
 
 // The types of the UIFuncTable entries that callers outside the core reach

@@ -119,6 +119,14 @@ INT lockItemControl(HWND page, const ItemDescription* item) noexcept;
 
 }  // namespace uic
 
+// UIFuncTable entry 14: a hook procedure for a host's Explorer-style file
+// dialog that keeps its default extension with the file type picked.
+extern "C" UINT_PTR uiFileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+// UIFuncTable entries 45 and 46: the sheet's multiple-selection buffer of
+// a page's or dialog's window; 0 without the sheet's PageData.
+extern "C" INT uiAllocMultiSelectBuffer(HWND window) noexcept;
+extern "C" INT uiFreeMultiSelectBuffer(HWND window) noexcept;
+
 // UIFuncTable entries 41 and 42.
 extern "C" INT uiRegisterItemType(const uic::ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;
 extern "C" INT uiUnregisterItemType(const uic::ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;

@@ -155,6 +155,8 @@ DWORD parseNumber(LPCWSTR* position, WCHAR separator) noexcept;
 LONG parseSignedNumber(LPCWSTR* position, WCHAR separator) noexcept;
 // Frees the text pool (with the PageData).
 void freeTextPool(PageData* d) noexcept;
+// Frees the multiple-selection buffer a host left (with the PageData).
+void freeMultiSelection(PageData* d) noexcept;
 // The per-sheet text override of an id, or null when it has none.
 LPCWSTR findTextOverride(PageData* d, UINT id) noexcept;
 

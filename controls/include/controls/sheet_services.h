@@ -71,7 +71,7 @@ inline LONG paperCount(PageData* d) noexcept { return modelValue(d, ds::Services
 inline LONG orientationCount(PageData* d) noexcept { return modelValue(d, ds::ServicesSlot::piGetOrientationCount); }
 
 // --- Sheet-addressed slots ------------------------------------------------
-LONG raiseItemEvent(const PageData* d, void* event) noexcept;                       // 56
+LONG raiseItemEvent(const PageData* d, void* event, UINT_PTR callback = 0) noexcept;  // 56
 LONG_PTR callComPropSheet(const PageData* d, UINT function, LPARAM a, LPARAM b) noexcept;  // 57 (handle: 73)
 LONG endSheet(const PageData* d, BYTE* settings, LONG final) noexcept;             // 58
 const ds::PageList* pageList(const PageData* d) noexcept;                           // 59

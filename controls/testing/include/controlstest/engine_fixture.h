@@ -31,6 +31,9 @@ struct FixtureHost {
     // The result the host writes into an event; unset: 0.
     std::function<LONG_PTR(const ItemEvent&)> answer;
     LONG slotAnswer = 1;  // what slot 56 itself answers
+    // When set, what slot 56 answers, given its second argument (an
+    // enumeration's callback or 0) and the event record.
+    std::function<LONG(UINT_PTR callback, void* record)> slot;
     const ds::PageList* pages = nullptr;
     const ds::DialogTriggerList* triggers = nullptr;
     const ds::ConditionMessageList* messages[3] = {};

@@ -6,6 +6,7 @@
 
 #include "controlstest/engine_fixture.h"
 
+#include <controls/dialog_templates.h>
 #include <controls/item_records.h>
 
 #include <vector>
@@ -28,6 +29,7 @@ public:
     void pump() const;
 
 private:
+    TemplateCopy copy_{};  // the controlless copy the page is made from, as the core makes pages
     PageDescription description_{};
     PageRecord record_{};
     HWND sheet_ = nullptr, page_ = nullptr;
