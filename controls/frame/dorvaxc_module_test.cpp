@@ -78,6 +78,19 @@ TEST_F(Dorvaxc, ExportsItsTableAtOrdinalTwoAndItsModuleInfo) {
     EXPECT_EQ(info()->data, nullptr);
 }
 
+TEST_F(Dorvaxc, LoadingRegistersTheCustomControlsClassesGlobally) {
+    for (const char16_t* suffix : {u"_Page", u"_Image", u"_OwnerButton"}) {
+        const std::u16string name = std::u16string(u"DORVAXC_4_0_1_13") + suffix;
+        WNDCLASSW c{};
+        ASSERT_TRUE(GetClassInfoW(module, name.c_str(), &c)) << std::string(name.begin(), name.end());
+        EXPECT_EQ(c.style, UINT{CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW});
+        EXPECT_EQ(c.hbrBackground, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)));
+        HWND w = CreateWindowExW(0, name.c_str(), u"", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(w, nullptr) << "a global class serves every module";
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(Dorvaxc, CarriesItsStringsInBritishEnglish) {
     EXPECT_EQ(text(1000), u"DORVAXC_4_0_1_13");
     EXPECT_EQ(text(741), u"%s - ZEL User interface Core");

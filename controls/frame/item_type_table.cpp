@@ -49,6 +49,35 @@ constexpr ItemTypeRecord tooltip(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord image() {
+    ItemTypeRecord r = row(12);
+    r.update = &imageItemUpdate;
+    r.refresh = &imageItemRefresh;
+    r.notify = &imageItemNotify;
+    r.needsRefresh = &imageItemNeedsRefresh;
+    r.getTipText = &imageItemTipText;
+    r.registerClass = &registerImageControl;
+    r.unregisterClass = &unregisterImageControl;
+    return r;
+}
+
+constexpr ItemTypeRecord pagePreview() {
+    ItemTypeRecord r = row(23);
+    r.update = &pagePreviewUpdate;
+    r.refresh = &pagePreviewRefresh;
+    r.registerClass = &registerPagePreview;
+    r.unregisterClass = &unregisterPagePreview;
+    return r;
+}
+
+// Type 25 registers the bitmap push button's class; its item comes later.
+constexpr ItemTypeRecord ownerButton() {
+    ItemTypeRecord r = row(25);
+    r.registerClass = &registerOwnerButton;
+    r.unregisterClass = &unregisterOwnerButton;
+    return r;
+}
+
 constexpr ItemTypeRecord htmlItem(INT typeId) {
     ItemTypeRecord r = row(typeId);
     r.registerClass = &htmlItemRegisterClass;
@@ -71,7 +100,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(9),   // numeric edit
     row(10),  // file name with Browse
     row(11),  // scroll bar
-    row(12),  // image
+    image(),
     row(13),  // paper
     row(14),  // multi-select list
     row(15),  // empty
@@ -82,9 +111,9 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(20),  // conditional caption
     row(21),  // spinner
     row(22),  // scroll bar with lock
-    row(23),  // page preview
+    pagePreview(),
     row(24),  // increment button
-    row(25),  // owner-drawn button
+    ownerButton(),  // owner-drawn button
     list(26),
     list(27),
     list(28),

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -239,11 +241,15 @@ TEST_F(ModuleFrame, LoadFreeLoadStartsAsNew) {
     EXPECT_EQ(UntrackHandle(kTrackedGlobalMemory, block, 0), 1);
 }
 
-TEST(ItemTypeTable, OneRowPerTypeIdWithoutHandlersYet) {
+TEST(ItemTypeTable, OneRowPerTypeIdWithClassesWhereTheirControlsAreBuilt) {
+    // The image control, the page preview, the bitmap push button and the
+    // HTML item's host library.
+    const std::set<int> withClasses = {12, 23, 25, 45};
     for (int i = 0; i < kItemTypeCount; ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(kItemTypeTable[i].typeId, i);
-        EXPECT_EQ(kItemTypeTable[i].registerClass, nullptr);
-        EXPECT_EQ(kItemTypeTable[i].unregisterClass, nullptr);
+        EXPECT_EQ(kItemTypeTable[i].registerClass != nullptr, withClasses.count(i) == 1);
+        EXPECT_EQ(kItemTypeTable[i].unregisterClass != nullptr, withClasses.count(i) == 1);
         EXPECT_EQ(kItemTypeTable[i].reserved, nullptr);
     }
 }

@@ -32,6 +32,25 @@ LONG_PTR listStoreValue(HWND control, const ItemDescription* item, PageData* d, 
 // Type 37: the tooltip's window class.
 BOOL tooltipRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
 BOOL tooltipUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+// Type 12: a picture whose zones stand for the values of settings.
+INT imageItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT imageItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT imageItemNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+BOOL imageItemNeedsRefresh(const ItemDescription* item, PageData* d) noexcept;
+LPCWSTR imageItemTipText(HWND page, const ItemDescription* item, PageData* d, INT controlId, POINT cursor) noexcept;
+
+// Type 23: a page preview that follows the settings.
+INT pagePreviewUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT pagePreviewRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+
+// The classes of the image control (12), page preview (23) and bitmap push
+// button (25).
+BOOL registerImageControl(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterImageControl(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL registerPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 
 // Type 45: the HTML item's host library is loaded at the first use, and
 // freed at detach.

@@ -64,6 +64,20 @@ struct SubListRecord {
     LONG resetsToDefault;
 };
 
+// A list of an image item (type 12): its zones' strings, the setting the
+// selected zone stands for and the conditions of its values.
+struct ImageZoneList {
+    LONG zoneCount;
+    const EntryPair* zoneEntries;  // {zone string id, condition}
+    LONG settingCode;              // -1: the list only displays
+    ConditionWord showCondition;   // 0 and -1 always
+    const LONG* watchA;            // SettingCodes ended by -1, or null
+    LONG valueCount;
+    const EntryPair* valueEntries;  // {text id, condition} by value
+    const LONG* watchB;             // SettingCodes ended by -1, or null
+    LONG_PTR unread[3];
+};
+
 // A page of the host's page list, and a triggered dialog: the same layout.
 struct PageDescription {
     ConditionWord condition;  // page: 0 always shown; dialog: 0 never opens
