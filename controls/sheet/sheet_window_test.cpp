@@ -697,5 +697,47 @@ TEST_F(SheetWindow, AListChangedByKeysReachesTheHostOnOkAndNotOnCancel) {
     }
 }
 
+// With the version query, F1 and a right click ask WinHelp about the control
+// under them with the page's help pairs, as the platform sends them.
+TEST_F(SheetWindow, F1AndARightClickGiveWhatsThisHelpWithThePagesPairs) {
+    dxtest::MachineRoot root;
+    root.installPackageFiles();
+    HMODULE language = LoadLibraryW(kLanguageLibrary);
+    ASSERT_NE(language, nullptr);
+    const LONG pairs[] = {1002, 4711, 1003, 42, 0, 0};
+    pages[0].helpPairs = pairs;
+    open(1);
+    HWND page = pageAt(0);
+    data()->resourceInstance = language;
+    HWND staple = GetDlgItem(page, 1002), list = GetDlgItem(page, 1003);
+    SetActiveWindow(frame);
+    SetFocus(staple);
+    pump();
+    dx::clearHelpRecords();
+    sendKeys({{VK_F1, false}, {VK_F1, true}});
+    pump();
+    RECT at{};
+    GetWindowRect(list, &at);
+    INPUT clicks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dx = (at.left + 10) * 65536 / 1024 + 32;
+        clicks[i].mi.dy = (at.top + 10) * 65536 / 768 + 32;
+        clicks[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (i ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN);
+    }
+    SendInput(2, clicks, sizeof(INPUT));
+    pump();
+    const auto asked = dx::helpRecords();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].command, static_cast<UINT>(HELP_WM_HELP));
+    EXPECT_EQ(asked[0].window, staple);
+    EXPECT_EQ(asked[0].pairs, (std::vector<DWORD>{1002, 4711, 1003, 42}));
+    EXPECT_EQ(asked[1].command, static_cast<UINT>(HELP_CONTEXTMENU));
+    EXPECT_EQ(asked[1].window, list);
+    EXPECT_EQ(asked[1].pairs, (std::vector<DWORD>{1002, 4711, 1003, 42}));
+    close();
+    FreeLibrary(language);
+}
+
 }  // namespace
 }  // namespace uic::test

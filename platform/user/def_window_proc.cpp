@@ -236,8 +236,8 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
     case WM_NCACTIVATE: redrawCaption(hWnd, wParam != 0); return TRUE;
+    case WM_KEYF1: return helpKey(hWnd);
     case WM_KEYDOWN:
-        if (wParam == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000)) return helpKey(hWnd);
         if (wParam == VK_F10 && shiftOnly()) return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);
         return 0;
     case WM_SYSKEYDOWN:

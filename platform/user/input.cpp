@@ -362,6 +362,12 @@ DX_API BOOL TranslateMessage(const MSG* lpMsg) noexcept {
             c = characterOf(lpMsg->wParam, state().keys);
         }
     }
+    if (lpMsg->message == WM_KEYDOWN && lpMsg->wParam == VK_F1) {
+        // F1 asks for help: WM_KEYF1, which DefWindowProcW turns into WM_HELP,
+        // whatever the focused control does with its keys.
+        postAhead(lpMsg->hwnd, WM_KEYF1, 0, lpMsg->lParam);
+        return TRUE;
+    }
     if (!c) return FALSE;
     UINT message = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     // The character is the next message: input queued after its key comes after it.

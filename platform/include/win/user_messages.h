@@ -37,6 +37,7 @@
 #define WM_WINDOWPOSCHANGING 0x0046u
 #define WM_WINDOWPOSCHANGED 0x0047u
 #define WM_NOTIFY 0x004Eu
+#define WM_KEYF1 0x004Du  // posted by TranslateMessage for F1; DefWindowProcW sends WM_HELP
 #define WM_HELP 0x0053u
 #define WM_NOTIFYFORMAT 0x0055u
 #define WM_CONTEXTMENU 0x007Bu
