@@ -61,6 +61,16 @@ constexpr ItemTypeRecord image() {
     return r;
 }
 
+constexpr ItemTypeRecord paper() {
+    ItemTypeRecord r = row(13);
+    r.update = &paperItemUpdate;
+    r.refresh = &paperItemRefresh;
+    r.command = &paperItemCommand;
+    r.registerClass = &registerPaperControl;
+    r.unregisterClass = &unregisterPaperControl;
+    return r;
+}
+
 constexpr ItemTypeRecord pagePreview() {
     ItemTypeRecord r = row(23);
     r.update = &pagePreviewUpdate;
@@ -101,7 +111,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(10),  // file name with Browse
     row(11),  // scroll bar
     image(),
-    row(13),  // paper
+    paper(),
     row(14),  // multi-select list
     row(15),  // empty
     row(16),  // empty
