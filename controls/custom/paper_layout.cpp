@@ -49,7 +49,7 @@ Scale scaleOf(const PaperControlData& p, int width, int height) {
 // A scaled length a model's nonsense may make huge or negative, held where
 // every coordinate the painting derives from it stays inside an int.
 LONGLONG clampLength(LONG length) {
-    constexpr LONGLONG kLimit = 1LL << 26;
+    constexpr LONGLONG kLimit = 1LL << 15;
     return std::clamp<LONGLONG>(length, -kLimit, kLimit);
 }
 
