@@ -458,8 +458,9 @@ TEST_F(PaperControl, LengthsAModelShouldNeverGiveStillDraw) {
             feed(w, PaperGeometry{length, length, length, opposite, length, length, 1, 0}, l);
             UpdateWindow(w);
             const PaperPicture a = picture(w);
-            (void)a;
-            EXPECT_EQ(pixel(w, 0, 0), sys(COLOR_BTNFACE));
+            for (LONG edge : {a.sheet.left, a.sheet.top, a.sheet.right, a.sheet.bottom, a.margin.right})
+                EXPECT_LE(edge < 0 ? -static_cast<LONGLONG>(edge) : edge, 1LL << 17) << "drawable coordinates";
+            EXPECT_TRUE(IsWindow(w));
         }
     }
 }
