@@ -13,6 +13,7 @@
 #include "controls/module_frame.h"
 #include "controls/owner_button.h"
 #include "controls/page_preview.h"
+#include "controls/paper_control.h"
 #include "controls/rtl_layout.h"
 
 #include <win/gdi.h>
@@ -140,7 +141,7 @@ protected:
         self = GetModuleHandleW(nullptr);
         savedInstance = Module().instance;
         Module().instance = self;
-        for (int type : {12, 23, 25}) ASSERT_NE(kItemTypeTable[type].registerClass(self, kPrefix), 0) << type;
+        for (int type : {12, 13, 23, 25}) ASSERT_NE(kItemTypeTable[type].registerClass(self, kPrefix), 0) << type;
         d()->moduleInstance = self;
         d()->resourceInstance = self;
         host = Host::make(nullptr, RECT{0, 0, 480, 320});
@@ -150,7 +151,7 @@ protected:
         for (HWND w : windows) DestroyWindow(w);
         windows.clear();
         if (sheetBlock) GlobalFree(sheetBlock);
-        for (int type : {12, 23, 25}) kItemTypeTable[type].unregisterClass(self, kPrefix);
+        for (int type : {12, 13, 23, 25}) kItemTypeTable[type].unregisterClass(self, kPrefix);
         Module().instance = savedInstance;
         Host::reset();
         freeTextPool(d());

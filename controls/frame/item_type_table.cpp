@@ -116,6 +116,16 @@ constexpr ItemTypeRecord image() {
     return r;
 }
 
+constexpr ItemTypeRecord paper() {
+    ItemTypeRecord r = row(13);
+    r.update = &paperItemUpdate;
+    r.refresh = &paperItemRefresh;
+    r.command = &paperItemCommand;
+    r.registerClass = &registerPaperControl;
+    r.unregisterClass = &unregisterPaperControl;
+    return r;
+}
+
 constexpr ItemTypeRecord pagePreview() {
     ItemTypeRecord r = row(23);
     r.update = &pagePreviewUpdate;
@@ -214,7 +224,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     fileName(10),
     bar(11),
     image(),
-    row(13),  // paper
+    paper(),
     multiSelect(14),
     row(15),  // empty
     row(16),  // empty

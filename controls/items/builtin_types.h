@@ -93,6 +93,15 @@ INT imageItemNotify(HWND page, const ItemDescription* item, PageData* d, const N
 BOOL imageItemNeedsRefresh(const ItemDescription* item, PageData* d) noexcept;
 LPCWSTR imageItemTipText(HWND page, const ItemDescription* item, PageData* d, INT controlId, POINT cursor) noexcept;
 
+// Type 13: a paper control that follows the settings; a click steps the
+// paper size (code 1) or the orientation (code 2).
+INT paperItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT paperItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT paperItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                     INT thumbPosition) noexcept;
+BOOL registerPaperControl(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterPaperControl(HINSTANCE instance, LPCWSTR prefix) noexcept;
+
 // Type 23: a page preview that follows the settings.
 INT pagePreviewUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
 INT pagePreviewRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
