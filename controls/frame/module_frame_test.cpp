@@ -242,9 +242,9 @@ TEST_F(ModuleFrame, LoadFreeLoadStartsAsNew) {
 }
 
 TEST(ItemTypeTable, OneRowPerTypeIdWithClassesWhereTheirControlsAreBuilt) {
-    // The image control, the page preview, the bitmap push button and the
-    // HTML item's host library.
-    const std::set<int> withClasses = {12, 23, 25, 45};
+    // The image control, the page preview, the bitmap push button, the
+    // tooltip, the HTML item's host library and the hyperlink.
+    const std::set<int> withClasses = {12, 23, 25, 37, 45, 46};
     for (int i = 0; i < kItemTypeCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(kItemTypeTable[i].typeId, i);
