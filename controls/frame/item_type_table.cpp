@@ -153,6 +153,16 @@ constexpr ItemTypeRecord ownerButton() {
     return r;
 }
 
+constexpr ItemTypeRecord hyperlink() {
+    ItemTypeRecord r = row(46);
+    r.update = &hyperlinkItemUpdate;
+    r.refresh = &hyperlinkItemRefresh;
+    r.notify = &hyperlinkItemNotify;
+    r.registerClass = &registerHyperlink;
+    r.unregisterClass = &unregisterHyperlink;
+    return r;
+}
+
 constexpr ItemTypeRecord tooltip(INT typeId) {
     ItemTypeRecord r = row(typeId);
     r.registerClass = &tooltipRegisterClass;
@@ -257,7 +267,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(43),  // printer name text
     row(44),  // About title text
     htmlItem(45),
-    row(46),  // hyperlink
+    hyperlink(),
     conditionOnly(),
 };
 

@@ -115,6 +115,14 @@ BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 
+// Type 46: a hyperlink configured from the item's texts that opens its
+// target when clicked; and its control's class.
+INT hyperlinkItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT hyperlinkItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT hyperlinkItemNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+BOOL registerHyperlink(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterHyperlink(HINSTANCE instance, LPCWSTR prefix) noexcept;
+
 // Type 37: the tooltip's window class.
 BOOL tooltipRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
 BOOL tooltipUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
