@@ -41,7 +41,7 @@ constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate
         .pTemplateEvent2 = nullptr,                      // 14
         .pTemplateEvent3 = nullptr,                      // 15
         .pSettingsNameTable = kSettingsNameTable.data(), // 16
-        .pPageList = nullptr,                            // 17
+        .pPageList = &l::kPageList,                      // 17
         .pConditionMessages1 = &l::kConditionMessages1,  // 18
         .pConditionMessages2 = &l::kConditionMessages2,  // 19
         .pConditionMessages3 = &l::kConditionMessages3,  // 20
