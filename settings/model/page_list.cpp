@@ -21,6 +21,7 @@ constexpr LONG kRadioGroup = 4;
 constexpr LONG kComboBox = 5;
 constexpr LONG kCheckBox = 7;
 constexpr LONG kEditWithSpinner = 9;
+constexpr LONG kIncrementButton = 24;  // counts its clicks: a dialog trigger watches the count
 
 constexpr DWORD kDocumentPage = 3;
 constexpr DWORD kDevicePage = 1;
@@ -31,6 +32,12 @@ consteval LONG code(std::string_view name) {
     const PlacedField devmode = layout_detail::find(blockLayout(SettingsBlock::Devmode), name);
     if (devmode.name != nullptr) return static_cast<LONG>(kDevmodeTag | devmode.offset);
     return static_cast<LONG>(printerCode(name));
+}
+
+// A push button's click counter (the system block's button settings).
+constexpr ItemDescription button(LONG control, LONG settingCode) {
+    return ItemDescription{kIncrementButton, control, 0, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1,
+                           0, 1, settingCode};
 }
 
 constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD entryCount = 0,
@@ -53,6 +60,7 @@ const ItemDescription kMainItems[] = {
     item(kComboBox, 1023, code("iStaple")),
     item(kCheckBox, 1024, code("iPunch")),
     item(kCheckBox, 1027, code("iQueryConfidential")),
+    button(1015, systemCode("UserSaveButton")),
 };
 
 const ItemDescription kPaperItems[] = {
@@ -63,6 +71,10 @@ const ItemDescription kPaperItems[] = {
     item(kComboBox, 2017, code("iPaperSource")),
     item(kComboBox, 2019, code("iMediaType")),
     item(kComboBox, 2022, code("iPaperOutput")),
+    button(2007, systemCode("CustomButton")),
+    button(2020, systemCode("SetPaperDetailButton")),
+    button(2023, systemCode("DiffButton")),
+    button(2024, systemCode("InterleaveButton")),
 };
 
 const ItemDescription kAdvancedItems[] = {
@@ -77,6 +89,8 @@ const ItemDescription kAdvancedItems[] = {
     item(kCheckBox, 3019, code("fRotate180")),
     item(kCheckBox, 3020, code("fEnableCharSubst")),
     item(kComboBox, 3022, code("iMarginShift")),
+    button(3015, systemCode("ImageQualityButton")),
+    button(3016, systemCode("FontButton")),
 };
 
 const ItemDescription kOverlayItems[] = {
@@ -93,6 +107,8 @@ const ItemDescription kConfigurationItems[] = {
     item(kCheckBox, 5016, code("fCopierUnit")),
     item(kCheckBox, 5017, code("fScannerUnit")),
     item(kComboBox, 5019, code("iPrinterMemory")),
+    button(5020, systemCode("SetTrayStatusButton")),
+    button(5022, systemCode("AboutButton")),
 };
 
 template <std::size_t N>

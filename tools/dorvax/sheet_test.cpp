@@ -95,14 +95,27 @@ protected:
     std::string prefix;
 };
 
-// The package's UI control core builds no page yet: a one-line error.
-TEST_F(DorvaxSheet, ThePackagesCoreHasNoPageYet) {
-    int status = 0;
-    const std::string out = run("--root " + root.path().string() + " sheet --output " + prefix, status);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_NE(out.find("NORVA VX-T710 PS: no page yet\n"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(prefix + "-page-1.png"));
+// The package's core writes every page: four of the printing preferences,
+// one of the printer properties; the pictures are kept for looking at.
+TEST_F(DorvaxSheet, ThePackagesCoreWritesEveryPage) {
+    const fs::path kept = dxtest::binaryBuildDirectory().parent_path() / "test-output";
+    fs::create_directories(kept);
+    for (const auto& [kind, pages] : {std::pair<std::string, int>{"", 4}, {" --properties", 1}}) {
+        SCOPED_TRACE(kind);
+        int status = 0;
+        const std::string out = run("--root " + root.path().string() + " sheet --output " + prefix + kind, status);
+        ASSERT_EQ(status, 0) << out;
+        for (int page = 1; page <= pages; ++page) {
+            const std::string file = prefix + "-page-" + std::to_string(page) + ".png";
+            EXPECT_NE(out.find("wrote " + file), std::string::npos) << out;
+            EXPECT_GT(pngSize(bytesOf(file)).first, 100u);
+            fs::copy_file(file, kept / ("dorvax-sheet" + std::string(kind.empty() ? "-preferences" : "-properties") +
+                                        "-page-" + std::to_string(page) + ".png"),
+                          fs::copy_options::overwrite_existing);
+            fs::remove(file);
+        }
+        EXPECT_FALSE(fs::exists(prefix + "-page-" + std::to_string(pages + 1) + ".png"));
+    }
 }
 
 TEST_F(DorvaxSheet, SavesEachPageAndChangesNothing) {
