@@ -4,6 +4,7 @@
 // two selections in step.
 #include "font_substitution.h"
 
+#include <win/gdi.h>
 #include <win/gdi_text.h>
 #include <win/resources.h>
 #include <win/strings.h>
@@ -68,12 +69,20 @@ int CALLBACK addFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPA
 
 void fillTrueTypeList(HWND list) {
     send(list, LB_RESETCONTENT);
+    // The desktop's DC lists the screen's fonts; a system without a screen to
+    // draw on gives none, and a DC compatible with the screen lists the same.
     HWND desktop = GetDesktopWindow();
     HDC dc = GetDC(desktop);
+    const bool own = dc == nullptr;
+    if (own) dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr) return;
     FamilyWalk walk{dc, list};
     EnumFontFamiliesW(dc, nullptr, addFamily, reinterpret_cast<LPARAM>(&walk));
-    ReleaseDC(desktop, dc);
+    if (own) {
+        DeleteDC(dc);
+    } else {
+        ReleaseDC(desktop, dc);
+    }
 }
 
 // The name of a device-font list resource: 8-bit text at the offset its

@@ -55,7 +55,7 @@ DWORD setValue(HANDLE printer, const WCHAR* name, DWORD type, const BYTE* bytes,
 void forEachFontSubPair(std::span<const BYTE> table,
                         const std::function<void(std::u16string_view, std::u16string_view)>& pair) {
     std::u16string units(table.size() / 2, u'\0');
-    std::memcpy(units.data(), table.data(), units.size() * sizeof(char16_t));
+    if (!units.empty()) std::memcpy(units.data(), table.data(), units.size() * sizeof(char16_t));
     std::u16string_view rest = units;
     auto next = [&rest](std::u16string_view& name) {
         const std::size_t end = rest.find(u'\0');

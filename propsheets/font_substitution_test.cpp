@@ -11,6 +11,7 @@
 #include <dx/handles.h>
 #include <dx/messagebox.h>
 #include <dx/paths.h>
+#include <dx/spooler.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
@@ -25,6 +26,7 @@
 #include <win/registry.h>
 #include <win/resources.h>
 #include <win/spooler.h>
+#include <win/sysinfo.h>
 #include <win/user.h>
 #include <win/user_controls.h>
 #include <win/user_dialogs.h>
@@ -99,7 +101,7 @@ void click(HWND list, LRESULT index) {
     SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
     RECT r{};
     ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)), LB_ERR);
-    const LPARAM at = MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2);
+    const auto at = static_cast<LPARAM>(MAKELONG(r.left + 4, (r.top + r.bottom) / 2));
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(list, WM_LBUTTONUP, 0, at);
 }
@@ -128,6 +130,7 @@ protected:
         host.host().pfnUiCommand = reinterpret_cast<ds::HostCallback>(uiCommand);
         core.slots[11] = reinterpret_cast<void*>(listControls);
         settings.assign(host.host().iSettingsSize, 0);
+        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
         admin = install(u"Office printer");
         ASSERT_NE(admin, nullptr);
         usePrinter(admin);
@@ -146,7 +149,7 @@ protected:
         DRIVER_INFO_3W d{3, driverName.data(), nullptr, driver.data(), data.data(), config.data(),
                          nullptr, nullptr, nullptr, nullptr};
         EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) << GetLastError();
-        std::u16string port = u"LPT1:", processor = u"WinPrint", datatype = u"RAW";
+        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
         PRINTER_INFO_2W p{};
         p.pPrinterName = printerName.data();
         p.pDriverName = driverName.data();
@@ -400,7 +403,7 @@ TEST_F(FontSubstitution, AFaceNamedLikeADeviceFontIsNotListed) {
         " f.save(sys.argv[2])' /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf " +
         (dir / "courier.ttf").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_EQ(AddFontResourceExW(u"C:\\private\\courier.ttf", FR_PRIVATE, nullptr), 1);
+    ASSERT_EQ(AddFontResourceW(u"C:\\private\\courier.ttf"), 1);
     HWND trueType = CreateWindowExW(0, u"LISTBOX", u"", WS_POPUP | LBS_SORT, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     HWND device = CreateWindowExW(0, u"LISTBOX", u"", WS_POPUP | LBS_SORT, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     host.host().hAuxModule = nullptr;
@@ -413,7 +416,7 @@ TEST_F(FontSubstitution, AFaceNamedLikeADeviceFontIsNotListed) {
     pump();
     DestroyWindow(trueType);
     DestroyWindow(device);
-    RemoveFontResourceExW(u"C:\\private\\courier.ttf", FR_PRIVATE, nullptr);
+    RemoveFontResourceW(u"C:\\private\\courier.ttf");
 }
 
 // ---- The fonts dialog's list items ------------------------------------------
@@ -479,10 +482,10 @@ protected:
 TEST_F(FontsDialogItems, TheListsLoadFollowTheUserAndSaveOnOk) {
     store({{u"Liberation Sans", u"Helvetica"}, {u"Not Installed Face", u"Courier"}});
     using R = std::pair<LONG, LONG_PTR>;
-    EXPECT_EQ(raise(33, uic::IE_QUERYLOAD), (R{1, 1})) << "the core loads the list";
+    EXPECT_EQ(raise(33, uic::IE_QUERYLOAD), (R{0, 1})) << "the result word has the core load the list";
     EXPECT_EQ(mark("TrueType"), slot(trueType));
     EXPECT_EQ(lines(trueType), std::vector<std::u16string>{}) << "nothing runs while the device list is unknown";
-    EXPECT_EQ(raise(34, uic::IE_QUERYLOAD), (R{1, 1}));
+    EXPECT_EQ(raise(34, uic::IE_QUERYLOAD), (R{0, 1}));
     EXPECT_EQ(mark("Device"), slot(device));
     EXPECT_EQ(raise(33, uic::IE_LOADVALUE), (R{1, 1}));
     EXPECT_EQ(lines(device).size(), 7u);
@@ -507,14 +510,15 @@ TEST_F(FontsDialogItems, TheListsLoadFollowTheUserAndSaveOnOk) {
     EXPECT_EQ(storedSize(), expected.size());
 }
 
+struct Seen {
+    static INT_PTR proc(HWND, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && wParam == IDOK) ++count;
+        return message == WM_INITDIALOG ? 1 : 0;
+    }
+    static inline int count = 0;
+};
+
 TEST_F(FontsDialogItems, OkPostsIdokToTheDialog) {
-    struct Seen {
-        static INT_PTR proc(HWND, UINT message, WPARAM wParam, LPARAM) {
-            if (message == WM_COMMAND && wParam == IDOK) ++count;
-            return message == WM_INITDIALOG ? 1 : 0;
-        }
-        static inline int count = 0;
-    };
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&Seen::proc));
     raise(33, uic::IE_QUERYLOAD);
     raise(34, uic::IE_QUERYLOAD);
@@ -539,8 +543,9 @@ TEST_F(FontsDialogItems, DefaultsDestroyAndForgetTheWindows) {
     EXPECT_EQ(raise(33, uic::IE_DESTROY), (R{0, 1}));
     EXPECT_EQ(mark("TrueType"), -1);
     EXPECT_EQ(mark("Device"), slot(device));
-    EXPECT_EQ(raise(34, uic::IE_LOADVALUE), (R{1, 1})) << "the destroyed mark is replaced by the window asking";
-    EXPECT_EQ(mark("Device"), slot(device));
+    EXPECT_EQ(raise(34, uic::IE_LOADVALUE), (R{0, 1})) << "nothing runs while a list is destroyed";
+    EXPECT_EQ(raise(33, uic::IE_LOADVALUE), (R{1, 1})) << "the destroyed mark is replaced by the window asking";
+    EXPECT_EQ(mark("TrueType"), slot(trueType));
     raise(34, uic::IE_DESTROY);
     EXPECT_EQ(mark("Device"), -1);
     // The dialog opened again in the same sheet: its lists record themselves.
