@@ -85,26 +85,14 @@ void fillTrueTypeList(HWND list) {
     }
 }
 
-// The name of a device-font list resource: 8-bit text at the offset its
-// fourth 32-bit word gives, taken only when the offset and the name's NUL
-// both lie inside the resource.
+// A device-font list resource's name; empty when there is none.
 std::u16string deviceFontName(HMODULE module, WORD id) {
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(kDeviceFontListType));
     if (found == nullptr) return {};
     HGLOBAL loaded = LoadResource(module, found);
     const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
-    const DWORD size = SizeofResource(module, found);
-    if (bytes == nullptr || size < 4 * sizeof(DWORD)) return {};
-    DWORD at = 0;
-    std::memcpy(&at, bytes + 3 * sizeof(DWORD), sizeof at);
-    if (at >= size) return {};
-    const void* end = std::memchr(bytes + at, 0, size - at);
-    if (end == nullptr) return {};
-    const int length = static_cast<int>(static_cast<const BYTE*>(end) - (bytes + at));
-    if (length == 0) return {};
-    WCHAR name[kMaxName + 1] = {};
-    const int converted = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes + at), length, name, kMaxName);
-    return std::u16string(name, static_cast<std::size_t>(converted > 0 ? converted : 0));
+    if (bytes == nullptr) return {};
+    return deviceFontNameOf(std::span<const BYTE>(bytes, SizeofResource(module, found)));
 }
 
 void fillDeviceList(HWND list, const ds::HostObject* host) {

@@ -10,6 +10,7 @@
 #include <win/errors.h>
 #include <win/registry.h>
 #include <win/spooler.h>
+#include <win/strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +69,27 @@ void forEachFontSubPair(std::span<const BYTE> table,
     while (next(trueType) && !trueType.empty() && next(device)) pair(trueType, device);
 }
 
+std::span<const BYTE> storedTableBytes(std::span<const BYTE> value, DWORD sizeValue) {
+    return value.first(std::min<std::size_t>(value.size(), sizeValue));
+}
+
+std::u16string deviceFontNameOf(std::span<const BYTE> resource) {
+    constexpr std::size_t kMaxName = 255;
+    if (resource.size() < 4 * sizeof(DWORD)) return {};
+    DWORD at = 0;
+    std::memcpy(&at, resource.data() + 3 * sizeof(DWORD), sizeof at);
+    if (at >= resource.size()) return {};
+    const std::span<const BYTE> rest = resource.subspan(at);
+    const auto end = std::find(rest.begin(), rest.end(), BYTE{0});
+    if (end == rest.end()) return {};
+    const auto length = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(end - rest.begin()), kMaxName));
+    if (length == 0) return {};
+    WCHAR name[kMaxName] = {};
+    const int converted = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(rest.data()), length, name,
+                                              static_cast<int>(kMaxName));
+    return std::u16string(name, static_cast<std::size_t>(converted > 0 ? converted : 0));
+}
+
 FontSubTable fontSubTableOf(const std::vector<std::pair<std::u16string, std::u16string>>& pairs) {
     std::u16string units;
     for (const auto& [trueType, device] : pairs) {
@@ -95,7 +117,7 @@ bool piReadPrinterTable(DWORD row, const FontSubData& data, FontSubTable& table)
         return false;
     }
     // A size value that disagrees with the value: only the bytes both cover.
-    table.resize(std::min<std::size_t>(table.size(), size));
+    table.resize(storedTableBytes(table, size).size());
     return !table.empty();
 }
 

@@ -40,6 +40,14 @@ using FontSubTable = std::vector<BYTE>;
 void forEachFontSubPair(std::span<const BYTE> table,
                         const std::function<void(std::u16string_view, std::u16string_view)>& pair);
 
+// The bytes of a stored table value that its size value also covers.
+std::span<const BYTE> storedTableBytes(std::span<const BYTE> value, DWORD sizeValue);
+
+// The name of a device-font list resource: 8-bit text at the offset the
+// resource's fourth 32-bit word gives, at most 255 characters; empty when the
+// offset or the name's NUL lies outside the resource.
+std::u16string deviceFontNameOf(std::span<const BYTE> resource);
+
 // The table of the pairs given, with the final NUL.
 FontSubTable fontSubTableOf(const std::vector<std::pair<std::u16string, std::u16string>>& pairs);
 

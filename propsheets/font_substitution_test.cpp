@@ -260,6 +260,34 @@ TEST(FontSubTable, DamagedTablesAreWalkedAsFarAsTheBytesGo) {
     }
 }
 
+Bytes deviceFontResource(DWORD nameAt, std::string tail) {
+    Bytes r = {'S', 'Q', 'V', 'T', 1, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) r.push_back(static_cast<BYTE>(nameAt >> (8 * i)));
+    r.insert(r.end(), tail.begin(), tail.end());
+    return r;
+}
+
+// The name is taken only when its offset and its NUL lie in the resource.
+TEST(FontSubTable, ADeviceFontNameIsReadOnlyInsideItsResource) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        Bytes resource;
+        std::u16string expected;
+    } rows[] = {
+        {"a name after the head", deviceFontResource(16, "Helvetica\0"s), u"Helvetica"},
+        {"a name further on", deviceFontResource(20, "xxxxCourier\0"s), u"Courier"},
+        {"the offset past the end", deviceFontResource(400, "Helvetica\0"s), u""},
+        {"the offset at the end", deviceFontResource(26, "Helvetica\0"s), u""},
+        {"no NUL before the end", deviceFontResource(16, "Helvetica"s), u""},
+        {"an empty name", deviceFontResource(16, "\0"s), u""},
+        {"a head cut short", Bytes{'S', 'Q', 'V', 'T', 1, 0}, u""},
+        {"a name of 300 characters: its first 255", deviceFontResource(16, std::string(300, 'n') + "\0"s),
+         std::u16string(255, u'n')},
+    };
+    for (const auto& row : rows) EXPECT_EQ(deviceFontNameOf(row.resource), row.expected) << row.name;
+}
+
 TEST_F(FontSubstitution, TheDialogKeepsKnownPairsAndWritesTheChoice) {
     store({{u"Liberation Sans", u"Helvetica"}, {u"Not Installed Face", u"Courier"}, {u"DejaVu Sans", u"No Such Device"}});
     const LONG answer = runDialog({
