@@ -154,24 +154,30 @@ TEST_F(ItemCommands, TheModelLayerComesFirst) {
 }
 
 TEST_F(ItemCommands, GenericIdsAsATable) {
-    // Handlers of pages not built yet answer 0; the dispatcher answers 0 for
-    // ids it does not route and for the two whose answers it ignores.
+    // The dispatcher answers 0 for ids it does not route and for the two
+    // whose answers it ignores. The font substitution lists are not known
+    // (no control, marks 0): their items set the result word and do nothing
+    // more; the dialog of item 1002 cannot open without a language library.
+    view().write32(ds::systemCode("hWndTrueType"), 0);
+    view().write32(ds::systemCode("hWndDevice"), 0);
     const struct {
         LONG id, code;
         LONG answer;
         size_t dialogs;  // halftone dialogs asked for
+        LONG_PTR result;
     } cases[] = {
-        {17, 2, 0, 0},   {18, 2, 0, 0},   {33, 1, 0, 0},   {34, 10, 0, 0},  {1002, 2, 0, 0},
-        {3100, 10, 0, 0}, {3115, 2, 0, 0}, {1000, 2, 0, 1}, {1000, 1, 0, 0}, {1001, 2, 0, 1},
-        {1001, 11, 0, 0}, {2051, 1, 1, 0}, {2051, 16, 1, 0}, {2050, 2, 1, 0}, {2050, 11, 1, 0},
-        {99, 2, 0, 0},   {0, 2, 0, 0},    {-1, 2, 0, 0},   {2052, 2, 0, 0},
+        {17, 2, 0, 0, 0},    {18, 2, 1, 0, 1},    {18, 1, 1, 0, 0},    {33, 1, 0, 0, 1},    {34, 10, 0, 0, 1},
+        {33, 4, 0, 0, 0},    {1002, 2, -1, 0, 0}, {1002, 1, 0, 0, 0},  {3100, 10, 0, 0, 0}, {3115, 2, 0, 0, -1},
+        {3115, 1, 0, 0, 0},  {1000, 2, 0, 1, 0},  {1000, 1, 0, 0, 0},  {1001, 2, 0, 1, 0},  {1001, 11, 0, 0, 0},
+        {2051, 1, 1, 0, 0},  {2051, 16, 1, 0, 0}, {2050, 2, 1, 0, 0},  {2050, 11, 1, 0, 0}, {99, 2, 0, 0, 0},
+        {0, 2, 0, 0, 0},     {-1, 2, 0, 0, 0},    {2052, 2, 0, 0, 0},
     };
     for (const auto& c : cases) {
         dx::resetHalftoneDialogs();
         ItemEvent e = event(c.id, c.code);
         EXPECT_EQ(command(e), c.answer) << c.id << " code " << c.code;
         EXPECT_EQ(dx::shownHalftoneDialogs().size(), c.dialogs) << c.id << " code " << c.code;
-        EXPECT_EQ(e.result, 0) << c.id;
+        EXPECT_EQ(e.result, c.result) << c.id << " code " << c.code;
     }
     EXPECT_EQ(piHandleItemCommand(nullptr, nullptr, &host.host(), settings.data()), 0);
     ItemEvent e = event(2051, 1);

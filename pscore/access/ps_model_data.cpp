@@ -2,6 +2,7 @@
 
 #include <settings/host_object.h>
 #include <settings/printer_memory.h>
+#include <settings/resident_fonts.h>
 #include <settings/setting_codes.h>
 
 namespace pscore {
@@ -75,6 +76,7 @@ const ds::PsModelRecord kPsModelRecord = [] {
     r.iScreenFrequency = 106;
     r.dwPostScriptVersion = 0x2013;
     r.dwSwitches = 0xC08;
+    r.pResidentFonts = ds::kResidentFonts.pairs;
     r.type1ThresholdModeCode = printerCode("iType1ThresholdMode");
     r.type1ThresholdCode = printerCode("iType1Threshold");
     r.iStartDocCompareCode = 1;

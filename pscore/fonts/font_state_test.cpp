@@ -48,7 +48,8 @@ TEST(DownloadedFonts, TheTableHas128EmptyEntriesAndTheCounterStartsAtOne) {
     EXPECT_EQ(t.fonts().iNameCounter, 1u);
     ASSERT_NE(t.fonts().pDownloaded, nullptr);
     for (DWORD i = 0; i < kMaxDownloadedFonts; ++i) EXPECT_EQ(t.fonts().pDownloaded[i].iUniq, 0u);
-    EXPECT_EQ(t.fonts().pSubstTable, nullptr) << "no stored table and no model list";
+    EXPECT_NE(t.fonts().pSubstTable, nullptr) << "no stored table: the model's resident font list";
+    EXPECT_EQ(t.fonts().cchSubstTable * sizeof(WCHAR), 9566u);
 }
 
 TEST(DownloadedFonts, ForgettingFreesEveryEntryIncludingTheLast) {

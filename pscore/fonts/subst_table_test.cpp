@@ -6,6 +6,7 @@
 #include <finishing/private_heap.h>
 #include "fonts/font_state.h"
 #include "fonts/fonts_test_support.h"
+#include <settings/resident_fonts.h>
 #include <settingstest/test_host.h>
 
 namespace pscore {
@@ -116,6 +117,23 @@ TEST(SubstTable, OtherTablesAreReadByIndex) {
     r.table = pdlReadSubstTable(MemoryPrinterData::printer(), kSubstTrayForms, &r.units);
     EXPECT_NE(r.table, nullptr);
     EXPECT_EQ(pdlReadSubstTable(MemoryPrinterData::printer(), 3, &r.units), nullptr);
+}
+
+// The model's own record: the default list is the model data's resident
+// font list, byte for byte (no name of it is long enough to be cut).
+TEST(SubstTable, TheModelsDefaultListIsTheResidentFontList) {
+    ds::test::TestHost host(0);
+    PdlPdev pdev{};
+    pdev.prefix.pHostObject = &host.host();
+    jfHeapInit();
+    DWORD units = 0;
+    WCHAR* copy = pdlCopyDefaultSubstTable(&pdev, &units);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(units * sizeof(WCHAR), 9566u);
+    ASSERT_EQ(units * sizeof(WCHAR), ds::kResidentFonts.bytes);
+    EXPECT_EQ(std::memcmp(copy, ds::kResidentFonts.pairs, ds::kResidentFonts.bytes), 0);
+    EXPECT_EQ(std::u16string(pdlLookupSubst(copy, units, u"ITC Zapf Dingbats")), u"ZapfDingbats");
+    jfHeapFree(copy);
 }
 
 // A model record whose default list has a name longer than 79 characters.

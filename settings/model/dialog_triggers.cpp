@@ -50,6 +50,12 @@ constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD 
                            -1, 0, 1, settingCode};
 }
 
+// An item whose events the interface DLL's item commands handle.
+constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
+    d.eventId = eventId;
+    return d;
+}
+
 // The button's counter moved since the copies last settled: current !=
 // reference (a rule's second buffer is the reference copy).
 template <LONG Code>
@@ -192,12 +198,12 @@ const ItemDescription kItems9500[] = {
     item(kConditionOnly, 300, kNone),
     item(kConditionOnly, 1, kNone),
     item(kConditionOnly, 2, kNone),
-    item(kIncrementButton, 9508, code("FontDlgOKDummy")),
+    withEvent(item(kIncrementButton, 9508, code("FontDlgOKDummy")), 3115),
     item(kText, 9509, kNone),
     item(kText, 9510, kNone),
-    item(kListBox, 9511, code("iUseForTrueTypeSub")),
+    withEvent(item(kListBox, 9511, code("iUseForTrueTypeSub")), 33),
     item(kText, 9512, kNone),
-    item(kListBox, 9513, code("iUsePrinterSub")),
+    withEvent(item(kListBox, 9513, code("iUsePrinterSub")), 34),
 };
 // 10500: about.
 const ItemDescription kItems10500[] = {

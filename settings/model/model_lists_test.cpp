@@ -7,6 +7,7 @@
 
 #include "model/model_rules.h"
 #include "model/model_settings.h"
+#include "settings/dialog_triggers.h"
 #include "settings/model.h"
 
 namespace {
@@ -329,6 +330,24 @@ TEST(ModelLists, ResolutionNupPersonalityDatatypes) {
     ASSERT_NE(rec().pSpoolRecordMode->rule, nullptr);
     EXPECT_EQ(evaluate(rec().pSpoolRecordMode->rule, Buffer{}), 1);
     EXPECT_EQ(rec().pZeroWord[0], 0u);
+}
+
+// The fonts dialog's two lists and its OK button raise the events the
+// font substitution items handle; the never-shown dialog 12500 raises none.
+TEST(ModelLists, TheFontsDialogRaisesTheFontSubstitutionEvents) {
+    const ds::DialogTriggerList& list = *ds::kModelTable.rows[0].record->pDialogTriggers;
+    auto eventsOf = [&](LONG templateId) {
+        std::vector<std::pair<LONG, LONG>> events;
+        for (DWORD t = 0; t < list.triggerCount; ++t) {
+            const ds::DialogTrigger& d = list.triggers[t];
+            if (d.templateId != templateId) continue;
+            for (DWORD i = 0; i < d.itemCount; ++i)
+                if (d.items[i].eventId > 0) events.emplace_back(d.items[i].controlId, d.items[i].eventId);
+        }
+        return events;
+    };
+    EXPECT_EQ(eventsOf(9500), (std::vector<std::pair<LONG, LONG>>{{9508, 3115}, {9511, 33}, {9513, 34}}));
+    EXPECT_EQ(eventsOf(12500), (std::vector<std::pair<LONG, LONG>>{}));
 }
 
 }  // namespace

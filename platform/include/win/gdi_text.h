@@ -4,6 +4,7 @@
 
 #include "win/gdi.h"
 #include "win/types.h"
+#include <cstddef>
 
 // ---- Logical fonts ------------------------------------------------------------
 
@@ -307,6 +308,15 @@ struct ENUMLOGFONTEXW {
     WCHAR elfStyle[LF_FACESIZE];
     WCHAR elfScript[LF_FACESIZE];
 };
+
+// What EnumFontFamiliesW hands its procedure: the start of an ENUMLOGFONTEXW,
+// the full name being the face's own (name id 4).
+struct ENUMLOGFONTW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+};
+static_assert(offsetof(ENUMLOGFONTW, elfStyle) == offsetof(ENUMLOGFONTEXW, elfStyle));
 
 // TEXTMETRICW, then the outline font's own sizes.
 struct NEWTEXTMETRICW : TEXTMETRICW {

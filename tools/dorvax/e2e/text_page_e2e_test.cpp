@@ -402,5 +402,68 @@ TEST_F(TextThroughThePackage, TheAuxiliaryModulesDeviceFontsPrintByName) {
     expectWordInItsBox(postScript, root.path(), WordBox{wordX + offsetX, wordY + offsetY, metrics.tmAscent, extent.cx, 200});
 }
 
+// The printer's TrueType font substitution table, as the fonts dialog
+// stores it: UTF-16 pairs, each name NUL-terminated, an empty name at the end.
+void storeSubstitutions(const std::vector<std::pair<std::u16string, std::u16string>>& pairs) {
+    std::u16string units;
+    for (const auto& [face, font] : pairs) {
+        units.append(face).push_back(u'\0');
+        units.append(font).push_back(u'\0');
+    }
+    units.push_back(u'\0');
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &administer));
+    DWORD size = static_cast<DWORD>(units.size() * 2);
+    EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"TTFontSubTable"), REG_BINARY,
+                              reinterpret_cast<LPBYTE>(units.data()), size),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"TTFontSubTableSize"), REG_DWORD, reinterpret_cast<LPBYTE>(&size),
+                              sizeof size),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(printer);
+}
+
+// A TrueType face the substitution table gives a device font prints in that
+// font and is not downloaded; with the table emptied it is downloaded again.
+TEST_F(TextThroughThePackage, ASubstitutedFacePrintsInItsDeviceFont) {
+    if (!dxtest::haveTool("gs")) GTEST_SKIP() << "no Ghostscript";
+    fs::copy_file(root.driverDirectory() / "dxauxfnt.dll", root.driverDirectory() / "dorvaxx.dll");
+    const std::u16string text = u"Hamburg";
+    const int wordX = 1200, wordY = 900;
+    auto printWord = [&](const char16_t* file, WordBox* box) {
+        HDC dc = printerDc({{ds::devmodeField("fLZW").offset, 0}});
+        EXPECT_NE(dc, nullptr);
+        if (dc == nullptr) return std::string();
+        const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+        SIZE extent{};
+        TEXTMETRICW metrics{};
+        std::string postScript = print(dc, file, 1, [&](HDC page, int) {
+            HFONT font = fontOf(u"Liberation Sans", 200);
+            HGDIOBJ old = SelectObject(page, font);
+            SetTextAlign(page, TA_TOP | TA_LEFT);
+            GetTextExtentPoint32W(page, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &extent);
+            GetTextMetricsW(page, &metrics);
+            TextOutW(page, wordX, wordY, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()));
+            SelectObject(page, old);
+            DeleteObject(font);
+        });
+        if (box) *box = WordBox{wordX + offsetX, wordY + offsetY, metrics.tmAscent, extent.cx, 200};
+        return postScript;
+    };
+    storeSubstitutions({{u"Liberation Sans", u"Helvetica"}});
+    WordBox box{};
+    const std::string substituted = printWord(u"substituted.prn", &box);
+    EXPECT_NE(substituted.find("%%IncludeFont: Helvetica\n"), std::string::npos) << "the job names the device font";
+    EXPECT_NE(substituted.find("/Helvetica MF\n"), std::string::npos);
+    EXPECT_EQ(substituted.find("%%BeginFont"), std::string::npos) << "nothing is downloaded";
+    expectWordInItsBox(substituted, root.path(), box);
+    storeSubstitutions({});
+    const std::string downloaded = printWord(u"downloaded.prn", nullptr);
+    EXPECT_NE(downloaded.find("%%BeginFont: "), std::string::npos) << "the face is downloaded again";
+    EXPECT_EQ(downloaded.find("/Helvetica MF\n"), std::string::npos);
+    EXPECT_EQ(downloaded.find("%%IncludeFont: Helvetica\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dorvax::e2e
