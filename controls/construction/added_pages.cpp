@@ -49,6 +49,7 @@ ConstructionAllocators& Allocators() noexcept {
     static ConstructionAllocators allocators{
         [](SIZE_T bytes) noexcept { return PoolAlloc(bytes); },
         [](UINT flags, SIZE_T bytes) noexcept { return GlobalAlloc(flags, bytes); },
+        [](UINT flags, SIZE_T bytes) noexcept { return GlobalAlloc(flags, bytes); },
     };
     return allocators;
 }

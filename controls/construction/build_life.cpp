@@ -59,7 +59,7 @@ HANDLE createSheetContext() noexcept {
 bool allocateRecords(SheetBuild& b, DWORD pages) noexcept {
     if (pages > 0x10000u) return false;
     const SIZE_T bytes = sizeof(BuildLife) + sizeof(BuiltPage) * (pages ? pages : 1);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    HGLOBAL block = Allocators().records(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
     auto* life = block ? static_cast<BuildLife*>(GlobalLock(block)) : nullptr;
     if (life == nullptr) {
         if (block) GlobalFree(block);

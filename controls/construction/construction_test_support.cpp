@@ -1,5 +1,7 @@
 #include "construction/construction_test_support.h"
 
+#include "controls/add_on_pages.h"
+
 #include <win/commctrl.h>
 #include <win/compstui.h>
 
@@ -48,7 +50,8 @@ LONG rtlSlot(void* s) noexcept { return sessionHost(s)->rtl; }
 void pageCountSlot(void* s, LONG n) noexcept { sessionHost(s)->pageCount = n; }
 
 const PageRecord* recordOfPage(HWND page) {
-    if (auto* added = static_cast<const PageRecord*>(GetPropW(page, u"QX_UI_ADDONPAGEPS"))) return added;
+    if (auto* added = static_cast<const AddOnPageLink*>(GetPropW(page, reinterpret_cast<LPCWSTR>(kAddOnPageProperty))))
+        return added->pageRecord;
     return reinterpret_cast<const PageRecord*>(GetWindowLongPtrW(page, DWLP_USER));
 }
 

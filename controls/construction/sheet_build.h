@@ -53,6 +53,7 @@ struct SheetBuild {
 struct ConstructionAllocators {
     void* (*sortList)(SIZE_T bytes) noexcept;
     HGLOBAL (*addedPages)(UINT flags, SIZE_T bytes) noexcept;  // the host's added-page array
+    HGLOBAL (*records)(UINT flags, SIZE_T bytes) noexcept;     // a build's page record array
 };
 ConstructionAllocators& Allocators() noexcept;
 

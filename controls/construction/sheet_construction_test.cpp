@@ -4,6 +4,7 @@
 #include "construction/construction_test_support.h"
 #include "construction/sheet_build.h"
 
+#include "controls/add_on_pages.h"
 #include "controls/tracked_handles.h"
 
 #include <dxtest/root.h>
@@ -48,7 +49,10 @@ protected:
         uiDllEntry(instance, DLL_PROCESS_DETACH, nullptr);
     }
     LONG create() { return uiCreatePropertySheet(&services, &host); }
-    LONG add(const std::vector<PageDescription>& pages, LONG keeps, DLGPROC proc = nullptr) {
+    // Added pages run a module procedure that answers nothing: without one
+    // a page stays empty and keeps no link.
+    static INT_PTR CALLBACK silentModule(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+    LONG add(const std::vector<PageDescription>& pages, LONG keeps, DLGPROC proc = &silentModule) {
         keep.push_back(pages);
         AddedPageList list{static_cast<DWORD>(keep.back().size()), keep.back().data()};
         return uiAddPages(&services, &host, &list, keeps, instance, instance, proc, nullptr, host.working, host.defaults);
@@ -158,6 +162,17 @@ TEST_F(SheetConstruction, AnAddedPageGetsItsHandleInTheHostsRecordToo) {
     EXPECT_EQ(host.added[0].services, &services);
     EXPECT_EQ(host.added[0].session, &host);
     EXPECT_EQ(host.added[0].working, host.working);
+}
+
+// A page that cannot be made (its template is missing) is left out: neither
+// the host nor the page count sees it.
+TEST_F(SheetConstruction, APageThatCannotBeMadeIsLeftOut) {
+    host.pages = {describedPage(100), describedPage(999), describedPage(200)};
+    EXPECT_EQ(create(), 1);
+    EXPECT_EQ(host.pageCount, 2);
+    ASSERT_EQ(host.handed.size(), 2u);
+    for (HPROPSHEETPAGE h : host.handed) EXPECT_NE(h, nullptr);
+    EXPECT_EQ(handedIds(), (std::vector<LONG>{1000, 1002})) << "the running number counts the page left out";
 }
 
 // --- Page structures ----------------------------------------------------------
@@ -274,6 +289,9 @@ TEST_F(SheetConstruction, BadInputAnswersZeroAndLeavesNothing) {
         host.hasList = false;
         EXPECT_EQ(create(), 0);
         host.hasList = true;
+        Allocators().records = [](UINT, SIZE_T) noexcept -> HGLOBAL { return nullptr; };
+        EXPECT_EQ(create(), 0) << "no memory for the page records";
+        Allocators() = saved;
     }
     EXPECT_TRUE(host.handed.empty());
     const PoolWalk after = WalkPool();
@@ -305,11 +323,15 @@ TEST_F(SheetConstruction, AFailedGrowthKeepsTheFirstPagesWholeAndTracked) {
 
 std::vector<UINT> moduleMessages;
 LONG initPageId = -1;
+const void* initHost = nullptr;
 INT_PTR CALLBACK moduleProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
     moduleMessages.push_back(message);
     if (message == WM_INITDIALOG) {
+        // The creation record's parameter points at the page's HostObject.
         const auto* p = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-        initPageId = reinterpret_cast<const PageRecord*>(p->lParam)->pageId;
+        initHost = *reinterpret_cast<const void* const*>(p->lParam);
+        const auto* link = static_cast<const AddOnPageLink*>(GetPropW(page, reinterpret_cast<LPCWSTR>(kAddOnPageProperty)));
+        initPageId = link && link->pageRecord ? link->pageRecord->pageId : -1;
         EXPECT_NE(GetDlgItem(page, 101), nullptr) << "the controls stand before the module sees the page";
     }
     return FALSE;
@@ -326,6 +348,7 @@ TEST_F(SheetConstruction, AnAddedPageBuildsItsControlsAndPassesMessagesOn) {
     }
     ASSERT_EQ(shown.tabs.size(), 1u);
     EXPECT_EQ(initPageId, 2003);
+    EXPECT_EQ(initHost, &host);  // slot 65 of the tests' host answers the Host
     ASSERT_FALSE(moduleMessages.empty());
     EXPECT_EQ(moduleMessages.front(), UINT(WM_INITDIALOG)) << "nothing before WM_INITDIALOG";
 }

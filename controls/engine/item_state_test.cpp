@@ -172,6 +172,7 @@ TEST_F(ItemState, DestroyingASheetPageQuitsItsHelp) {
         {u"DORVAX.HLP", kDialogPageKind, Resources::program, {}},
         {nullptr, 0, Resources::program, {}},
         {u"Dorvax.CHM", 0, Resources::program, {}},  // no HHCTRL.OCX yet
+        // A compiled help name is completed with the resource module's folder too.
         {u"Dorvax.CHM", 0, Resources::systemModule,
          {{true, p, u"C:\\WINDOWS\\system32\\Dorvax.CHM", HH_CLOSE_ALL, 0, {}, false}}},
         {u"Dorvax.CHM", kDialogPageKind, Resources::systemModule, {}},

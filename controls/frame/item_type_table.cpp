@@ -42,6 +42,13 @@ constexpr ItemTypeRecord list(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord tooltip(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.registerClass = &tooltipRegisterClass;
+    r.unregisterClass = &tooltipUnregisterClass;
+    return r;
+}
+
 constexpr ItemTypeRecord htmlItem(INT typeId) {
     ItemTypeRecord r = row(typeId);
     r.registerClass = &htmlItemRegisterClass;
@@ -89,7 +96,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(34),  // empty
     row(35),  // option tree
     row(36),  // tab control
-    row(37),  // tooltip
+    tooltip(37),
     row(38),  // animation
     row(39),  // trackbar
     row(40),  // trackbar with lock

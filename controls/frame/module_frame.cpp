@@ -9,6 +9,7 @@
 // Detach: the tracked handles; every row's classes (a failing row does not
 // stop the others); the heap; the locks; the stubs and the state as new, for
 // the loader need not unload the module.
+#include "controls/add_on_pages.h"
 #include "controls/html_help.h"
 #include "controls/item_engine.h"
 #include "controls/module_frame.h"
@@ -95,13 +96,29 @@ void putEntries(ds::UIFuncTable& t) {
     t.slots[28] = reinterpret_cast<void*>(&uiSetItemHideCondition);
     t.slots[29] = reinterpret_cast<void*>(&uiSetItemDisableCondition);
     t.slots[30] = reinterpret_cast<void*>(&uiSetItemConditionsTrue);
+    t.slots[31] = reinterpret_cast<void*>(&uiCreateAddOnPage);
+    t.slots[32] = reinterpret_cast<void*>(&uiCreateAddOnDialog);
+    t.slots[33] = reinterpret_cast<void*>(&uiDestroyAddOn);
+    t.slots[34] = reinterpret_cast<void*>(&uiGetAddOnSession);
+    t.slots[35] = reinterpret_cast<void*>(&uiIsAddOnAttached);
+    t.slots[36] = reinterpret_cast<void*>(&uiGetAddOnSettings);
+    t.slots[37] = reinterpret_cast<void*>(&uiHideAddOn);
+    t.slots[38] = reinterpret_cast<void*>(&uiEnableAddOn);
+    t.slots[39] = reinterpret_cast<void*>(&uiRunAddOnDialog);
+    t.slots[40] = reinterpret_cast<void*>(&uiGetAddOnPageDescription);
     t.slots[41] = reinterpret_cast<void*>(&uiRegisterItemType);
     t.slots[42] = reinterpret_cast<void*>(&uiUnregisterItemType);
+    t.slots[43] = reinterpret_cast<void*>(&uiSkipSheetHeader);
+    t.slots[44] = reinterpret_cast<void*>(&uiGetCurrentSettings);
     t.slots[47] = reinterpret_cast<void*>(&uiThemePage);
     t.slots[48] = reinterpret_cast<void*>(&uiDrawThemeParentBackground);
     t.slots[49] = reinterpret_cast<void*>(&uiMessageBox);
     t.slots[50] = reinterpret_cast<void*>(&uiIsRightToLeft);
     t.slots[51] = reinterpret_cast<void*>(&uiGetLayoutDirection);
+    t.slots[52] = reinterpret_cast<void*>(&uiThemeAddOn);
+    t.slots[53] = reinterpret_cast<void*>(&uiDrawAddOnThemeBackground);
+    t.slots[54] = reinterpret_cast<void*>(&uiIsAddOnRightToLeft);
+    t.slots[55] = reinterpret_cast<void*>(&uiGetAddOnLayoutDirection);
 }
 
 ds::UIFuncTable makeTable() {

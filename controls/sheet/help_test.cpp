@@ -111,7 +111,9 @@ TEST_F(Help, RoutingByNameAndCommand) {
         EXPECT_EQ(asked[0].file, inDriverFolder(c.file));
         EXPECT_EQ(asked[0].command, c.becomes);
         EXPECT_EQ(asked[0].data, c.data);
-        if (c.data == table) EXPECT_EQ(asked[0].pairs, (std::vector<DWORD>{1001, 50001}));
+        if (c.data == table) {
+            EXPECT_EQ(asked[0].pairs, (std::vector<DWORD>{1001, 50001}));
+        }
     }
 }
 

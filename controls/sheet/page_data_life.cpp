@@ -38,22 +38,6 @@ void systemFont(PageData* d) {
     lstrcpynW(d->fontFace, font.lfFaceName, kFaceNameLength);
 }
 
-// The point size and face of the page's template, else the system font's.
-void templateFont(PageData* d, const PageRecord* record) {
-    const PageDescription* page = descriptionOfWord(record->description);
-    const auto walk = page ? walkTemplate(templateResource(d->resourceInstance,
-                                                           MAKEINTRESOURCEW(page->templateId & 0xFFFF)))
-                           : std::nullopt;
-    if (!walk || !walk->header.hasFont) {
-        systemFont(d);
-        return;
-    }
-    d->fontPoints = walk->header.pointSize;
-    const size_t units = std::min<size_t>(walk->header.face.size() / 2, kFaceNameLength - 1);
-    std::memcpy(d->fontFace, walk->header.face.data(), units * 2);
-    d->fontFace[units] = 0;
-}
-
 void fill(PageData* d, HWND sheet, const PageRecord* record, DWORD length) {
     d->tag = kPageDataTag;
     d->headerSize = sizeof(PageData);
@@ -64,8 +48,7 @@ void fill(PageData* d, HWND sheet, const PageRecord* record, DWORD length) {
     d->pageRecord = record;
     d->owner = sheet;
     d->services = static_cast<const ds::DriverServicesTable*>(record->services);
-    templateFont(d, record);
-    createSheetTooltip(d, sheet);
+    readTemplateFont(d, descriptionOfWord(record->description));
     if (isReadOnly(d)) d->flags |= kRestrictedSheet;
     d->background = Module().legacyLook ? CreateSolidBrush(RGB(192, 192, 192)) : GetSysColorBrush(COLOR_MENU);
     adjustBusyCount(d, 1);
@@ -85,6 +68,20 @@ void endWithHost(PageData* d) {
 }
 
 }  // namespace
+
+void readTemplateFont(PageData* d, const PageDescription* page) noexcept {
+    const auto walk = page ? walkTemplate(templateResource(d->resourceInstance,
+                                                           MAKEINTRESOURCEW(page->templateId & 0xFFFF)))
+                           : std::nullopt;
+    if (!walk || !walk->header.hasFont) {
+        systemFont(d);
+        return;
+    }
+    d->fontPoints = walk->header.pointSize;
+    const size_t units = std::min<size_t>(walk->header.face.size() / 2, kFaceNameLength - 1);
+    std::memcpy(d->fontFace, walk->header.face.data(), units * 2);
+    d->fontFace[units] = 0;
+}
 
 const PageDescription* descriptionOfWord(const LONG* word) noexcept {
     if (word == nullptr) return nullptr;

@@ -33,6 +33,9 @@ BOOL initPage(HWND page, const PROPSHEETPAGEW* sheetPage) {
     PageData* d = attachPageData(sheet, record);
     if (d == nullptr) return FALSE;
     attachSheetBlock(sheet, d, record);
+    // The tooltip after the sheet block: at its creation it reads the
+    // block's right-to-left layout.
+    if (d->tooltip == nullptr) createSheetTooltip(d, sheet);
     const PageDescription* description = descriptionOfWord(record->description);
     if ((sheetPage->dwFlags & PSP_USETITLE) && sheetPage->pszTitle && !IS_INTRESOURCE(sheetPage->pszTitle))
         SetWindowTextW(page, sheetPage->pszTitle);
@@ -68,7 +71,7 @@ bool keepsPage(HWND page, PageData* d, int list) {
     return asksConditions(page) && conditionMessage(d, list, 1) == 1;
 }
 
-void copyToHost(HWND page, PageData* d) {
+void copyToHost(PageData* d) {
     BYTE* working = workingSettings(d);
     if (working == nullptr) return;
     if (hasComPropSheet(d)) {
@@ -81,7 +84,6 @@ void copyToHost(HWND page, PageData* d) {
     }
     std::memcpy(working, currentCopy(d), d->settingsLength);
     setSheetResult(d, 1);
-    (void)page;
 }
 
 LONG_PTR applyPage(HWND page, PageData* d, const PageDescription* description) {
@@ -91,7 +93,7 @@ LONG_PTR applyPage(HWND page, PageData* d, const PageDescription* description) {
         return PSNRET_INVALID_NOCHANGEPAGE;
     }
     applyItems(page, d, description);
-    copyToHost(page, d);
+    copyToHost(d);
     if (Module().versionQuery == 0 && sheetVariant(d) == 0) SendMessageW(d->owner, PSM_CANCELTOCLOSE, 0, 0);
     std::memcpy(referenceCopy(d), currentCopy(d), d->settingsLength);
     PostMessageW(d->owner, PSM_UNCHANGED, reinterpret_cast<WPARAM>(page), 0);
@@ -117,9 +119,9 @@ LONG_PTR sheetNotification(HWND page, PageData* d, const PageDescription* descri
     case PSN_QUERYCANCEL: cancelSheetTooltip(d); return 0;
     case PSN_HELP:
         cancelSheetTooltip(d);
-        return sheetHelp(d, Module().versionQuery ? header->hwndFrom : page, HELP_CONTEXT,
-                         static_cast<ULONG_PTR>(description->helpContextId)),
-               0;
+        sheetHelp(d, Module().versionQuery ? header->hwndFrom : page, HELP_CONTEXT,
+                  static_cast<ULONG_PTR>(description->helpContextId));
+        return 0;
     default: return routeNotify(page, d, header, description);
     }
 }

@@ -1,15 +1,20 @@
-// The sheet's tooltip window as the page procedures see it. The window
-// itself and its texts come with the tooltips; until a sheet has one these
-// keep the calls in their places and do nothing.
+// The sheet's tooltip window as the page procedures see it: made with the
+// PageData (a sheet's tooltip has no owner), hidden by every message that
+// moves the user on, destroyed with the PageData.
 #include "controls/sheet_window.h"
+#include "controls/tooltip.h"
 
 #include <win/user_windows.h>
 
 namespace uic {
 
-void createSheetTooltip(PageData*, HWND) noexcept {}
+void createSheetTooltip(PageData* d, HWND) noexcept {
+    if (d != nullptr) CreateTooltip(d, nullptr);
+}
 
-void cancelSheetTooltip(PageData*) noexcept {}
+void cancelSheetTooltip(PageData* d) noexcept {
+    if (d != nullptr) HideTooltip(d->tooltip);
+}
 
 void destroySheetTooltip(PageData* d) noexcept {
     if (d == nullptr || d->tooltip == nullptr) return;

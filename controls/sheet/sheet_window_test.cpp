@@ -663,5 +663,39 @@ TEST_F(SheetWindow, TheBitmapStandsBesideTheOkButton) {
     SendMessageW(frame, WM_CLOSE, 0, 0);
 }
 
+// A list item of a page changed by keys reaches the host's working copy on
+// OK; Cancel leaves the working copy as it was.
+TEST_F(SheetWindow, AListChangedByKeysReachesTheHostOnOkAndNotOnCancel) {
+    const EntryPair entries[] = {{7100, kAlways}, {7101, kAlways}, {700, kAlways}};
+    items[0] = {item(1003, 0, codeAt(12))};
+    items[0][0].typeId = 6;  // a text list in a list box
+    items[0][0].entryCount = 3;
+    items[0][0].entries = entries;
+    pages[0] = describe(items[0], 101);
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        std::fill(sheet->sheet().working().begin(), sheet->sheet().working().end(), 0);
+        open(1);
+        HWND page = pageAt(0);
+        HWND list = GetDlgItem(page, 1003);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3) << "the list is filled from its entries";
+        const LONG before = getCurrentValue(data(), codeAt(12));
+        SetActiveWindow(frame);
+        SetFocus(list);
+        sendKeys({{VK_DOWN, false}, {VK_DOWN, true}});
+        pump();
+        const LONG changed = getCurrentValue(data(), codeAt(12));
+        EXPECT_NE(changed, before) << "the key moved the selection and the setting";
+        if (ok) save(frame, "list-changed");
+        SendMessageW(frame, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+        pump();
+        LONG working = 0;
+        std::memcpy(&working, sheet->sheet().working().data() + 12, sizeof working);
+        EXPECT_EQ(working, ok ? changed : 0);
+        close();
+    }
+}
+
 }  // namespace
 }  // namespace uic::test

@@ -1,10 +1,13 @@
 // Visual styles through the sheet's wrapper: on a root without UxTheme.dll,
 // and with the recording double installed, styles on or off, a theme handle
 // or none for the first control.
+#include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/pool.h"
+#include "controls/sheet_window.h"
 #include "controls/themes.h"
 
+#include <controlstest/real_sheet.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <dxtest/theme_double.h>
@@ -49,17 +52,44 @@ LRESULT themedControl(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
     return 0;
 }
 
+std::vector<std::string> calls(const dxtest::ThemeDouble* s) {
+    std::vector<std::string> names;
+    for (const auto& c : s->calls) names.push_back(c.function);
+    return names;
+}
+
+bool registerThemedControl() {
+    static const bool registered = [] {
+        WNDCLASSW c{};
+        c.style = CS_GLOBALCLASS;  // dialog templates name it
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.lpfnWndProc = &themedControl;
+        c.lpszClassName = u"ThemedTestControl";
+        return RegisterClassW(&c) != 0;
+    }();
+    return registered;
+}
+
+// The double in the root's system directory, and its state; the test holds
+// a reference for its length.
+dxtest::ThemeDouble* installDouble(const dxtest::MachineRoot& root, HMODULE& module) {
+    if (module == nullptr) {
+        fs::copy_file(dxtest::packageBuildDirectory() / "UxTheme.dll", root.path() / "c/windows/system32/uxtheme.dll");
+        module = LoadLibraryW(u"UxTheme.dll");
+    }
+    EXPECT_NE(module, nullptr);
+    auto state = module ? reinterpret_cast<dxtest::ThemeDoubleFunction>(GetProcAddress(module, "dxThemeDouble")) : nullptr;
+    EXPECT_NE(state, nullptr);
+    dxtest::ThemeDouble* s = state ? state() : nullptr;
+    if (s) *s = dxtest::ThemeDouble{};
+    return s;
+}
+
 class Themes : public ::testing::Test {
 protected:
     void SetUp() override {
         InitPool();
-        static const bool registered = [] {
-            WNDCLASSW c{};
-            c.lpfnWndProc = &themedControl;
-            c.lpszClassName = u"ThemedTestControl";
-            return RegisterClassW(&c) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(registerThemedControl());
         sheet = CreateWindowExW(0, u"#32770", u"Sheet", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 160, nullptr, nullptr,
                                 nullptr, nullptr);
         for (int i = 0; i < 2; ++i) {
@@ -102,25 +132,8 @@ protected:
         GlobalUnlock(block);
         return w;
     }
-    // The double in the root's system directory, and its state (the test
-    // holds a reference for its length).
-    dxtest::ThemeDouble* installDouble() {
-        if (doubleModule == nullptr) {
-            fs::copy_file(dxtest::packageBuildDirectory() / "UxTheme.dll", root.path() / "c/windows/system32/uxtheme.dll");
-            doubleModule = LoadLibraryW(u"UxTheme.dll");
-        }
-        EXPECT_NE(doubleModule, nullptr);
-        auto state = reinterpret_cast<dxtest::ThemeDoubleFunction>(GetProcAddress(doubleModule, "dxThemeDouble"));
-        EXPECT_NE(state, nullptr);
-        dxtest::ThemeDouble* s = state ? state() : nullptr;
-        if (s) *s = dxtest::ThemeDouble{};
-        return s;
-    }
-    static std::vector<std::string> calls(const dxtest::ThemeDouble* s) {
-        std::vector<std::string> names;
-        for (const auto& c : s->calls) names.push_back(c.function);
-        return names;
-    }
+    dxtest::ThemeDouble* installDouble() { return uic::installDouble(root, doubleModule); }
+    static std::vector<std::string> calls(const dxtest::ThemeDouble* s) { return uic::calls(s); }
 
     dxtest::MachineRoot root;
     HWND sheet = nullptr, pages[2] = {}, controls[2] = {};
@@ -255,6 +268,51 @@ TEST_F(Themes, ParentBackgroundShowsInTheControl) {
     EXPECT_EQ(GetPixel(dc, 50, 30) & 0xFFFFFF, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
     ReleaseDC(controls[1], dc);
     ASSERT_TRUE(dx::saveWindowPng(sheet, (pictureDir() / "controls-theme-styles-off.png").string()));
+}
+
+// A real sheet of the core: its controls' first visual-style test makes the
+// sheet's one wrapper; the sheet block's release closes its theme. The
+// double's fill shows in both controls.
+TEST(SheetThemes, TheSheetBlockOwnsOneWrapper) {
+    ASSERT_TRUE(registerThemedControl());
+    ASSERT_TRUE(uiDllEntry(GetModuleHandleW(nullptr), DLL_PROCESS_ATTACH, nullptr));
+    dxtest::MachineRoot root;
+    HMODULE module = nullptr;
+    dxtest::ThemeDouble* s = installDouble(root, module);
+    ASSERT_NE(s, nullptr);
+    for (bool handles : {false, true}) {
+        *s = dxtest::ThemeDouble{};
+        s->giveHandles = handles;
+        s->parentFill = kThemeFill;
+        {
+            test::EngineSheet engine(64);
+            std::vector<ItemDescription> items;
+            test::RealSheet sheet(engine, GetModuleHandleW(nullptr), 300, items);
+            ASSERT_NE(sheet.data(), nullptr);
+            ASSERT_TRUE(dx::saveWindowPng(sheet.sheet(), (pictureDir() / (handles ? "controls-theme-sheet-opened.png"
+                                                                                   : "controls-theme-sheet.png"))
+                                                             .string()));
+            for (int id : {602, 603}) {
+                HWND control = GetDlgItem(sheet.page(), id);
+                HDC dc = GetDC(control);
+                // Styles on without a theme of the sheet's own: the parent
+                // background; a theme opened: the control's own face.
+                EXPECT_EQ(GetPixel(dc, 40, 20) & 0xFFFFFF,
+                          (handles ? GetSysColor(COLOR_BTNFACE) : kThemeFill) & 0xFFFFFF);
+                ReleaseDC(control, dc);
+            }
+            std::vector<std::string> opened;
+            for (const auto& c : s->calls)
+                if (c.function == "OpenThemeData") opened.push_back(c.function);
+            EXPECT_EQ(opened.size(), 1u) << "one wrapper for the sheet";
+            s->calls.clear();
+        }
+        EXPECT_EQ(calls(s), handles ? std::vector<std::string>{"CloseThemeData"} : std::vector<std::string>{})
+            << "closed with the sheet block";
+        FreeLibrary(module);  // the wrapper's reference, kept by the core
+    }
+    FreeLibrary(module);
+    uiDllEntry(GetModuleHandleW(nullptr), DLL_PROCESS_DETACH, nullptr);
 }
 
 }  // namespace

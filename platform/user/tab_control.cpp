@@ -246,6 +246,13 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_NCHITTEST: {
+        // Only the tabs take the pointer: the display area lets it through
+        // to the windows placed over it, as a property sheet's pages are.
+        POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        ScreenToClient(hwnd, &pt);
+        return hitTest(*s, pt) < 0 ? HTTRANSPARENT : HTCLIENT;
+    }
     case WM_LBUTTONDOWN: {
         POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         int index = hitTest(*s, pt);

@@ -385,6 +385,15 @@ TEST_F(HostSpooler, DataFilesAreListedOnceEach) {
     EXPECT_TRUE(piRegisterDataFile(nullptr, u"x.ini"));
     EXPECT_TRUE(piRegisterDataFile(settings.data(), nullptr));
     EXPECT_FALSE(piAddDataFile(admin_, std::u16string(260, u'a').c_str(), nullptr)) << "longer than a path";
+    // A relative name whose path would not fit is refused, not cut: cut, it
+    // would name another file (here the one registered next).
+    const size_t folder = expected.size() - std::u16string_view(u"KestoP.INI").size();
+    SetLastError(0);
+    EXPECT_FALSE(piRegisterDataFile(settings.data(), std::u16string(260 - folder, u'b').c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(piRegisterDataFile(settings.data(), std::u16string(259 - folder, u'b').c_str())) << "259 fit";
+    ASSERT_TRUE(piGetDataFileCount(admin_, &count));
+    EXPECT_EQ(count, 4u);
     std::vector<BYTE> foreign(h->iSettingsSize);  // not a DEVMODE of this driver
     EXPECT_FALSE(piRegisterDataFile(foreign.data(), u"x.ini"));
 }

@@ -46,7 +46,7 @@ constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate
         .pConditionMessages2 = &l::kConditionMessages2,  // 19
         .pConditionMessages3 = &l::kConditionMessages3,  // 20
         .pAfterMappingRule = nullptr,                    // 21: none
-        .pDialogTriggers = nullptr,                      // 22
+        .pDialogTriggers = &l::kDialogTriggers,          // 22
         .pTrayPaperCompat = l::kTrayPaperCompat,         // 23
         .pTrayCopiesLimits = l::kTrayCopiesLimits,       // 24
         .pResolutionValues = l::kResolutionValues,       // 25

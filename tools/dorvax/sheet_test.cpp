@@ -95,26 +95,22 @@ protected:
     std::string prefix;
 };
 
-// The package's core writes every page: four of the printing preferences,
-// one of the printer properties; the pictures are kept for looking at.
-TEST_F(DorvaxSheet, ThePackagesCoreWritesEveryPage) {
-    const fs::path kept = dxtest::binaryBuildDirectory().parent_path() / "test-output";
-    fs::create_directories(kept);
-    for (const auto& [kind, pages] : {std::pair<std::string, int>{"", 4}, {" --properties", 1}}) {
+// The package's UI control core: four pictures of the printing
+// preferences, one of the printer properties.
+TEST_F(DorvaxSheet, ThePackagesCoreShowsFourPreferencePagesAndOnePropertiesPage) {
+    for (const auto& [kind, pictures] : {std::pair<std::string, int>{"", 4}, {" --properties", 1}}) {
         SCOPED_TRACE(kind);
         int status = 0;
         const std::string out = run("--root " + root.path().string() + " sheet --output " + prefix + kind, status);
-        ASSERT_EQ(status, 0) << out;
-        for (int page = 1; page <= pages; ++page) {
-            const std::string file = prefix + "-page-" + std::to_string(page) + ".png";
-            EXPECT_NE(out.find("wrote " + file), std::string::npos) << out;
-            EXPECT_GT(pngSize(bytesOf(file)).first, 100u);
-            fs::copy_file(file, kept / ("dorvax-sheet" + std::string(kind.empty() ? "-preferences" : "-properties") +
-                                        "-page-" + std::to_string(page) + ".png"),
-                          fs::copy_options::overwrite_existing);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), pictures) << out;
+        for (int n = 1; n <= pictures; ++n) {
+            const std::string file = prefix + "-page-" + std::to_string(n) + ".png";
+            EXPECT_NE(out.find("wrote " + file + "\n"), std::string::npos) << out;
+            EXPECT_GT(pngSize(bytesOf(file)).first, 300u);
             fs::remove(file);
         }
-        EXPECT_FALSE(fs::exists(prefix + "-page-" + std::to_string(pages + 1) + ".png"));
+        EXPECT_FALSE(fs::exists(prefix + "-page-" + std::to_string(pictures + 1) + ".png"));
     }
 }
 

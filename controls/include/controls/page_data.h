@@ -51,7 +51,10 @@ struct PageData {
     HGLOBAL lockedSet;
     DWORD lockedSetBytes;
     LONG pageCount;
-    WCHAR* tipText;
+    WCHAR* tipText;   // the tooltip's text being shown, from the private heap
+    HFONT tipFont;    // the tooltip's font, made from the template font
+    LONG lastX;       // the pointer (screen) at the last tick on which it moved
+    LONG lastY;
     void* multiSelection;
     const ItemTypeRecord* lastType;  // the type FindItemType found last
     LONG fontPoints;

@@ -97,6 +97,9 @@ LRESULT CALLBACK sheetWindowProc(HWND sheet, UINT message, WPARAM wParam, LPARAM
 PageData* attachPageData(HWND sheet, const PageRecord* record) noexcept;
 // Page count down by one; at 0 the PageData is released and null answered.
 PageData* detachPageData(HWND sheet, PageData* d) noexcept;
+// The point size and face of the page's template in the PageData's resource
+// instance, else the system font's.
+void readTemplateFont(PageData* d, const PageDescription* page) noexcept;
 
 // The sheet's tooltip: made with the PageData, cancelled by every message
 // that moves the user on, destroyed with the PageData.
@@ -122,9 +125,11 @@ struct PageControl {
 
 }  // namespace uic
 
-// UIFuncTable entries 11, 12, 19, 21 and 49 (47 and 48: themes.h).
+// UIFuncTable entries 11, 12, 19, 21, 47, 48 and 49.
 extern "C" LONG uiGetPageControls(HWND page, uic::PageControl* controls) noexcept;
 extern "C" LONG uiAttachLegacyLook(HWND window, UINT message, WPARAM parameter) noexcept;
 extern "C" void* uiGetPageSession(HWND window) noexcept;
 extern "C" LONG uiGetPopupFlag(const ds::DriverServicesTable* services, LPCWSTR printer) noexcept;
+extern "C" LONG uiThemePage(HWND control) noexcept;
+extern "C" LONG uiDrawThemeParentBackground(HWND control, HDC dc, const RECT* rect) noexcept;
 extern "C" INT uiMessageBox(HWND window, LPCWSTR text, LPCWSTR caption, UINT flags) noexcept;

@@ -45,7 +45,7 @@ LONG VisualStyleTest(ThemeWrapper** slot, HWND control) noexcept;
 // the sheet block: the visual-style test (making the sheet's wrapper), the
 // themed parent background and the window theme through the sheet's
 // wrapper. 1 when used, 0 without the block (or, but for the test, without
-// a wrapper).
+// a wrapper). Entries 47 and 48 below answer the first two.
 LONG SheetVisualStyleTest(HWND control) noexcept;
 LONG SheetDrawParentBackground(HWND control, HDC dc, const RECT* rect) noexcept;
 LONG SheetSetWindowTheme(HWND control, LPCWSTR subAppName, LPCWSTR subIdList) noexcept;

@@ -1,6 +1,6 @@
 // A stand-in for the HTML item's host library, which is not part of the
 // package: the tests see whether and from where the core loaded it.
-#include "dx/module.h"
+#include <dx/module.h>
 
 namespace {
 
