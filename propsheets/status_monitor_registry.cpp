@@ -131,9 +131,12 @@ LONG piReadMonitorKeyInt(std::u16string_view path, std::u16string_view subkey, L
 
 LONG piDeleteKeyTree(HKEY parent, std::u16string_view name) noexcept {
     const std::u16string key(name);
-    return RegDeleteTreeW(parent, key.c_str()) == ERROR_SUCCESS && RegDeleteKeyW(parent, key.c_str()) == ERROR_SUCCESS
-               ? 1
-               : 0;
+    if (RegDeleteTreeW(parent, key.c_str()) != ERROR_SUCCESS) return 0;
+    // The tree's call may leave the emptied key itself behind.
+    HKEY left = nullptr;
+    if (RegOpenKeyExW(parent, key.c_str(), 0, KEY_READ, &left) != ERROR_SUCCESS) return 1;
+    RegCloseKey(left);
+    return RegDeleteKeyW(parent, key.c_str()) == ERROR_SUCCESS ? 1 : 0;
 }
 
 std::u16string piPortPath(LONG port) {
@@ -238,8 +241,11 @@ LONG piFindMonitorPortOf(std::u16string_view portName) noexcept {
         ERROR_SUCCESS)
         return -1;
     bool used[kPortCount] = {};
+    // Every subkey is checked before a match counts: one the monitor's tree
+    // cannot have makes every lookup fail, whatever the enumeration order.
     LONG answer = -2;  // not found yet
-    for (DWORD index = 0; index < kPortCount && answer == -2; ++index) {
+    LONG match = -1;
+    for (DWORD index = 0; index < kPortCount; ++index) {
         WCHAR subkey[21] = {};
         DWORD chars = 21;
         const LSTATUS r = RegEnumKeyExW(ports, index, subkey, &chars, nullptr, nullptr, nullptr, nullptr);
@@ -252,8 +258,9 @@ LONG piFindMonitorPortOf(std::u16string_view portName) noexcept {
             break;
         }
         used[number] = true;
-        if (value == portName) answer = number;
+        if (value == portName && match < 0) match = number;
     }
+    if (answer == -2 && match >= 0) answer = match;
     if (answer == -2) {
         answer = -1;
         for (LONG n = 0; n < kPortCount; ++n) {
