@@ -15,11 +15,14 @@
 #include <win/sysinfo.h>
 #include <win/time.h>
 #include <win/user.h>
+#include <win/user_controls.h>
 #include <win/user_dialogs.h>
+#include <win/user_messages.h>
 #include <win/user_windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace ps {
@@ -376,6 +379,62 @@ void piUnlockMonitorUpdate() noexcept {
     DeleteFileW(lockPath.c_str());
 }
 
+// --- The subclassed lists ------------------------------------------------------
+
+namespace {
+
+// The paper-source kind of a source name: 0 automatic, 1 bypass or manual
+// feed, 2-5 trays 1-4, 6 LCT; -1 for other texts.
+LONG sourceKind(HMODULE language, std::u16string_view entry) {
+    static constexpr struct {
+        UINT id;
+        LONG kind;
+    } kNames[] = {{7127, 0}, {7128, 1}, {7129, 1}, {7130, 2}, {7131, 3}, {7132, 4}, {7133, 5}, {7134, 6}};
+    for (const auto& n : kNames)
+        if (entry == languageString(language, n.id)) return n.kind;
+    return -1;
+}
+
+std::u16string decimal(LONG v) {
+    std::u16string out;
+    for (char c : std::to_string(v)) out.push_back(static_cast<char16_t>(c));
+    return out;
+}
+
+}  // namespace
+
+std::u16string trayStatusEntry(const ds::HostObject& host, BYTE* settings, std::u16string_view entry) {
+    const LONG kind = sourceKind(host.hLangModule, entry);
+    if (kind < 0) return std::u16string(entry);
+    const LONG port = piFindMonitorPort(ds::hostView(host, settings));
+    TrayRecord r;
+    if (kind == 0 || (port >= 0 && port <= 999)) piReadTrayStatus(kind, &r, port);
+    if (kind == 0) r = TrayRecord{-10, -10, -10};
+    std::u16string amount;
+    if (r.amount == -10) amount = text(host, 7152);
+    else if (kind == 1 && r.amount > 0) amount = text(host, 7154);
+    else if (r.amount >= 0 && r.amount <= 100) amount = decimal(r.amount) + text(host, 7153);
+    else amount = text(host, 7151);
+    return std::u16string(entry) + u"\t" + text(host, paperSizeString(r.size)) + u"\t" + text(host, paperTypeString(r.type)) +
+           u"\t" + amount;
+}
+
+std::u16string traySourceEntry(const ds::HostObject& host, BYTE* settings, std::u16string_view entry) {
+    static constexpr UINT kPapers[] = {7069, 7070, 7071, 7073, 7074, 7075, 7076, 7077, 7078, 7079, 7080, 7082,
+                                       7085, 7086, 7087, 7088, 7089, 7090, 7091, 7092, 7093, 7097, 7095, 7098};
+    static constexpr DWORD kTrays[] = {ds::printerCode("iSetStatusBypass"), ds::printerCode("iSetStatusBypassManual"),
+                                       ds::printerCode("iSetStatusTray1"),  ds::printerCode("iSetStatusTray2"),
+                                       ds::printerCode("iSetStatusTray3"),  ds::printerCode("iSetStatusTray4"),
+                                       ds::printerCode("iSetStatusLCT")};
+    for (UINT id = 7128; id <= 7134; ++id) {
+        if (entry != languageString(host.hLangModule, id)) continue;
+        const LONG paper = ds::hostView(host, settings).read32(kTrays[id - 7128]);
+        if (paper < 0 || paper > 23) break;
+        return std::u16string(entry) + u" (" + text(host, kPapers[paper]) + u")";
+    }
+    return std::u16string(entry);
+}
+
 // --- The item events ----------------------------------------------------------------
 
 // 2000: the Paper page is created. Where the monitor's per-user part cannot
@@ -399,5 +458,60 @@ LONG statusMonitorUpdateButton(const ItemCall& c) noexcept {
     }
     return 1;
 }
+
+namespace {
+
+HWND controlAbove(const ItemCall& c) {
+    const HWND parent = c.event->control ? GetParent(c.event->control) : nullptr;
+    return parent ? GetDlgItem(parent, c.event->controlId + 1) : nullptr;
+}
+
+// The process address slot of a subclass stays 0: the previous procedure is
+// kept beside the settings.
+void clearSlot(const ItemCall& c, DWORD code) {
+    if (BYTE* at = ds::hostView(*c.host, c.settings).address(code, 8)) std::memset(at, 0, 8);
+}
+
+LONG hookList(const ItemCall& c, Subclass kind, DWORD slot) {
+    const HWND target = controlAbove(c);
+    if (c.event->code == uic::IE_DESTROY) {
+        unsubclassControl(target);
+        return 1;
+    }
+    if (c.event->code != uic::IE_CREATED) return 0;
+    if (target) subclassControl(kind, target, *c.host, c.settings);
+    clearSlot(c, slot);
+    return 1;
+}
+
+LONG hookSourceCombo(const ItemCall& c, LONG mode, DWORD slot) {
+    const LONG answer = hookList(c, Subclass::TraySourceCombo, slot);
+    if (answer && c.event->code == uic::IE_CREATED) {
+        const ds::SettingsView s = ds::hostView(*c.host, c.settings);
+        s.write32(ds::devmodeCode("iProcFlag"), mode);
+        if (mode == 0)
+            s.write32(ds::systemCode("hPaperSource"),
+                      static_cast<LONG>(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(controlAbove(c)))));
+    }
+    return answer;
+}
+
+}  // namespace
+
+// 2415: the hook of the tray status list: three tab stops for its columns.
+LONG trayStatusListHook(const ItemCall& c) noexcept {
+    const LONG answer = hookList(c, Subclass::TrayStatusList, ds::systemCode("lpfnDetailPaperSource"));
+    if (answer && c.event->code == uic::IE_CREATED) {
+        if (const HWND list = controlAbove(c)) {
+            const INT stops[] = {90, 180, 270};
+            SendMessageW(list, LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(stops));
+        }
+    }
+    return answer;
+}
+
+// 2501: the Paper page's source combo box; 5110: the tray status dialog's.
+LONG paperSourceComboHook(const ItemCall& c) noexcept { return hookSourceCombo(c, 0, ds::systemCode("lpfnPaperSource")); }
+LONG trayDialogSourceHook(const ItemCall& c) noexcept { return hookSourceCombo(c, 1, ds::systemCode("lpfnSetPaperSource")); }
 
 }  // namespace ps

@@ -136,9 +136,19 @@ LONG piMonitorLockPath(std::u16string& out) noexcept;
 LONG piLockMonitorUpdate() noexcept;
 void piUnlockMonitorUpdate() noexcept;
 
+// The tray status list's entry for a paper-source name: the name, the
+// tray's paper size, type and amount, tab-separated; other texts as given.
+std::u16string trayStatusEntry(const ds::HostObject& host, BYTE* settings, std::u16string_view text);
+// A paper-source combo box's entry for a tray name: the tray's reported
+// paper in brackets; other texts as given.
+std::u16string traySourceEntry(const ds::HostObject& host, BYTE* settings, std::u16string_view text);
+
 // --- The item events --------------------------------------------------------
 
 LONG statusMonitorPaperPage(const ItemCall& call) noexcept;    // 2000
 LONG statusMonitorUpdateButton(const ItemCall& call) noexcept;  // 2417, 5023
+LONG trayStatusListHook(const ItemCall& call) noexcept;          // 2415
+LONG paperSourceComboHook(const ItemCall& call) noexcept;        // 2501
+LONG trayDialogSourceHook(const ItemCall& call) noexcept;        // 5110
 
 }  // namespace ps

@@ -20,6 +20,7 @@
 #include <win/registry.h>
 #include <win/spooler.h>
 #include <win/user.h>
+#include <win/user_controls.h>
 #include <win/user_messages.h>
 #include <win/user_windows.h>
 
@@ -541,6 +542,131 @@ TEST_F(StatusMonitor, ButtonsNoteAMissingMonitorAndThePaperPageAnUnwritableRoot)
     view().write32(ds::systemCode("bCheckSMON"), 0);
     EXPECT_EQ(raise(2000, uic::IE_CREATED).first, 1);
     EXPECT_EQ(view().read32(ds::systemCode("bCheckSMON")), piSettingsRootWritable() ? 0 : 10000);
+}
+
+// --- The subclassed lists -------------------------------------------------------------
+
+class TrayLists : public AutoConfigurationOnRegistry {
+protected:
+    void SetUp() override {
+        AutoConfigurationOnRegistry::SetUp();
+        page = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        if (page) DestroyWindow(page);
+        AutoConfigurationOnRegistry::TearDown();
+    }
+    HWND control(const char16_t* cls, LONG id, DWORD style = 0) {
+        return CreateWindowExW(0, cls, u"", WS_CHILD | style, 0, 0, 300, 200, page,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    }
+    LONG raise(LONG id, HWND hook, LONG code = uic::IE_CREATED) {
+        uic::ItemEvent e{};
+        e.eventId = id;
+        e.control = hook;
+        e.controlId = GetDlgCtrlID(hook);
+        e.code = code;
+        e.current = settings.data();
+        return piModelItemEvent(ItemCall{page, &e, &host.host(), settings.data()});
+    }
+    std::u16string listText(HWND list, LONG i) {
+        WCHAR t[256] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
+        return t;
+    }
+    std::u16string comboText(HWND box, LONG i) {
+        WCHAR t[256] = {};
+        SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
+        return t;
+    }
+    HWND page = nullptr;
+};
+
+TEST_F(TrayLists, TheTrayStatusListShowsEachTraysPaper) {
+    addPrinter(u"Office");
+    ASSERT_EQ(piFindMonitorPort(view()), 0);
+    tray(u"Bypass", u"10", u"1", u"40");
+    tray(u"Tray1", u"70", u"0", u"100");
+    tray(u"Tray2", u"80", u"8", u"0");
+    tray(u"Tray3", u"3", u"42", u"-1");
+    tray(u"LCT", u"68", u"3", u"-10");
+    const HWND hook = control(u"BUTTON", 2415);
+    const HWND list = control(u"LISTBOX", 2416, LBS_USETABSTOPS);
+    EXPECT_EQ(raise(2415, hook), 1);
+    struct Case {
+        UINT source;
+        std::u16string tail;
+    };
+    const std::u16string t = u"\t";
+    const Case cases[] = {
+        {7127, t + text(7067) + t + text(7149) + t + text(7152)},         // automatic: no tray
+        {7128, t + text(7078) + t + text(7138) + t + text(7154)},         // bypass with paper: not empty
+        {7130, t + text(7070) + t + text(7137) + t + u"100" + text(7153)},
+        {7131, t + text(7075) + t + text(7145) + t + u"0" + text(7153)},
+        {7132, t + text(7066) + t + text(7148) + t + text(7151)},         // unknown codes
+        {7133, t + text(7066) + t + text(7148) + t + text(7151)},         // not reported: -2
+        {7134, t + text(7069) + t + text(7140) + t + text(7152)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::u16string name = text(c.source);
+        const LRESULT at = SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(listText(list, static_cast<LONG>(at)), name + c.tail);
+    }
+    const std::u16string other = u"Other";
+    SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(other.c_str()));
+    EXPECT_EQ(listText(list, 0), u"Other");
+    EXPECT_EQ(view().read32(ds::systemCode("lpfnDetailPaperSource")), 0);
+    EXPECT_EQ(raise(2415, hook, uic::IE_DESTROY), 1);
+    SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text(7130).c_str()));
+    EXPECT_EQ(listText(list, 0), text(7130));  // unhooked
+}
+
+TEST_F(TrayLists, TheSourceCombosShowTheReportedPapers) {
+    view().write32(ds::printerCode("iSetStatusBypass"), 8);
+    view().write32(ds::printerCode("iSetStatusBypassManual"), -2);
+    view().write32(ds::printerCode("iSetStatusTray1"), 1);
+    view().write32(ds::printerCode("iSetStatusTray2"), 21);
+    view().write32(ds::printerCode("iSetStatusTray3"), 23);
+    view().write32(ds::printerCode("iSetStatusTray4"), 99);
+    view().write32(ds::printerCode("iSetStatusLCT"), 0);
+    struct Hook {
+        LONG event, mode;
+    };
+    for (const Hook& h : {Hook{2501, 0}, Hook{5110, 1}}) {
+        SCOPED_TRACE(h.event);
+        const HWND hook = control(u"BUTTON", h.event);
+        const HWND box = control(u"COMBOBOX", h.event + 1, CBS_DROPDOWNLIST);
+        EXPECT_EQ(raise(h.event, hook), 1);
+        EXPECT_EQ(view().read32(ds::devmodeCode("iProcFlag")), h.mode);
+        if (h.mode == 0) {
+            EXPECT_EQ(view().read32(ds::systemCode("hPaperSource")),
+                      static_cast<LONG>(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(box))));
+        }
+        struct Case {
+            UINT source;
+            std::u16string expected;
+        };
+        const Case cases[] = {
+            {7127, text(7127)},
+            {7128, text(7128) + u" (" + text(7078) + u")"},
+            {7129, text(7129)},
+            {7130, text(7130) + u" (" + text(7070) + u")"},
+            {7131, text(7131) + u" (" + text(7097) + u")"},
+            {7132, text(7132) + u" (" + text(7098) + u")"},
+            {7133, text(7133)},
+            {7134, text(7134) + u" (" + text(7069) + u")"},
+        };
+        for (const Case& c : cases) {
+            const std::u16string name = text(c.source);
+            const LRESULT at = SendMessageW(box, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(comboText(box, static_cast<LONG>(at)), c.expected);
+        }
+        DestroyWindow(hook);
+        DestroyWindow(box);
+    }
 }
 
 }  // namespace
