@@ -211,7 +211,10 @@ LONG piReadTrayStatus(LONG kind, TrayRecord* out, LONG port) noexcept {
         *out = TrayRecord{};
         return 0;
     }
-    return piReadTrayInfo(port, kTrays[kind - 1], out);
+    const LONG read = piReadTrayInfo(port, kTrays[kind - 1], out);
+    // The first tray's sensor reports a full tray as 90 per cent or more.
+    if (read && kind == 2 && out->amount >= 90 && out->amount <= 100) out->amount = 100;
+    return read;
 }
 
 LONG trayPaperIndex(LONG code) noexcept {
@@ -300,7 +303,6 @@ LONG piReadAutoConfiguration(AutoConfiguration* out, LONG port) noexcept {
 LONG piApplyAutoConfiguration(LONG port, const ds::SettingsView& s) noexcept {
     TrayRecord trays[6];
     for (LONG kind = 1; kind <= 6; ++kind) piReadTrayStatus(kind, &trays[kind - 1], port);
-    if (trays[1].amount >= 90 && trays[1].amount <= 100) trays[1].amount = 100;
     AutoConfiguration c;
     if (!piReadAutoConfiguration(&c, port)) return 0;
     const auto mapped = [&](int i) { return trays[i].size == -2 ? -2 : trayPaperIndex(trays[i].size); };

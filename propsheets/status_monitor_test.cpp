@@ -22,10 +22,14 @@
 #include <win/user.h>
 #include <win/user_controls.h>
 #include <win/user_messages.h>
+#include <win/resources.h>
+#include <win/user_dialogs.h>
 #include <win/user_windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -466,7 +470,7 @@ TEST_F(AutoConfigurationOnRegistry, TheMibQueryIsPreparedAndAppliedValuesLand) {
     view().write32(ds::devmodeCode("iStaple"), 1);
     TrayRecord r;
     ASSERT_EQ(piReadTrayStatus(2, &r, 0), 1);
-    EXPECT_EQ(r.amount, 95);
+    EXPECT_EQ(r.amount, 100);  // 90-100 counts as full
     ASSERT_EQ(piApplyAutoConfiguration(0, view()), 1);
     EXPECT_EQ(view().read32(ds::printerCode("iDrawerUnit")), 2);
     EXPECT_EQ(view().read32(ds::printerCode("iDuplexUnit")), 1);
@@ -667,6 +671,51 @@ TEST_F(TrayLists, TheSourceCombosShowTheReportedPapers) {
         DestroyWindow(hook);
         DestroyWindow(box);
     }
+}
+
+std::filesystem::path pictureDir() {
+    const char* bin = std::getenv("DORVAX_BIN_DIR");
+    std::filesystem::path dir =
+        (bin ? std::filesystem::path(bin).parent_path() / "test-output" : std::filesystem::temp_directory_path() / "test-output") /
+        "status_monitor";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A picture of the two lists as the user sees them: a fixture window with a
+// tray status list and a paper-source combo box, hooked as the pages hook them.
+TEST_F(TrayLists, PictureOfTheTrayLists) {
+    addPrinter(u"Office");
+    ASSERT_EQ(piFindMonitorPort(view()), 0);
+    tray(u"Bypass", u"10", u"0", u"40");
+    tray(u"Tray1", u"70", u"0", u"95");
+    tray(u"Tray2", u"80", u"4", u"50");
+    view().write32(ds::printerCode("iSetStatusBypass"), 8);
+    view().write32(ds::printerCode("iSetStatusTray1"), 1);
+    view().write32(ds::printerCode("iSetStatusTray2"), 5);
+    // A dialog-class window: its caption is not drawn inside it.
+    DestroyWindow(page);
+    page = CreateWindowExW(0, u"#32770", text(7347).c_str(), WS_POPUP | WS_CAPTION, 0, 0, 720, 260, nullptr, nullptr,
+                           nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    const HWND listHook = control(u"BUTTON", 2415);
+    const HWND list = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_USETABSTOPS, 10, 10,
+                                      690, 120, page, reinterpret_cast<HMENU>(2416), nullptr, nullptr);
+    const HWND comboHook = control(u"BUTTON", 2501);
+    const HWND box = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 10, 140,
+                                     260, 160, page, reinterpret_cast<HMENU>(2502), nullptr, nullptr);
+    EXPECT_EQ(raise(2415, listHook), 1);
+    EXPECT_EQ(raise(2501, comboHook), 1);
+    for (UINT source : {7127u, 7128u, 7130u, 7131u, 7132u}) {
+        const std::u16string name = text(source);
+        SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        SendMessageW(box, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    SendMessageW(box, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(comboText(box, 2), text(7130) + u" (" + text(7070) + u")");
+    EXPECT_EQ(listText(list, 2), text(7130) + u"\t" + text(7070) + u"\t" + text(7137) + u"\t100" + text(7153));
+    ShowWindow(page, SW_SHOW);
+    EXPECT_TRUE(dx::saveWindowPng(page, (pictureDir() / "tray-lists.png").string()));
 }
 
 }  // namespace
