@@ -717,7 +717,7 @@ TEST_F(ModelItems, WithoutTheBlockTheWatcherChangesNothing) {
 // --- The dispatch ---------------------------------------------------------------
 
 TEST_F(ModelItems, UnknownEventsAndCodesClaimNothing) {
-    for (const LONG id : {0, 17, 1006, 4012, 5105, 5107, 5111, 9999}) {
+    for (const LONG id : {0, 17, 1006, 4012, 5105, 5107, 5111, 9999}) {  // created: nothing to do
         EXPECT_EQ(raise(id, uic::IE_CREATED), 0) << id;
     }
     // The status monitor's hooks and the Paper page take their creation only.

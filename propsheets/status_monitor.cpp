@@ -397,6 +397,13 @@ LONG sourceKind(HMODULE language, std::u16string_view entry) {
     return -1;
 }
 
+// The reported paper of each paper source: 0 bypass, 1 manual feed, 2-5
+// trays 1-4, 6 LCT.
+constexpr DWORD kTrays[] = {ds::printerCode("iSetStatusBypass"), ds::printerCode("iSetStatusBypassManual"),
+                            ds::printerCode("iSetStatusTray1"),  ds::printerCode("iSetStatusTray2"),
+                            ds::printerCode("iSetStatusTray3"),  ds::printerCode("iSetStatusTray4"),
+                            ds::printerCode("iSetStatusLCT")};
+
 std::u16string decimal(LONG v) {
     std::u16string out;
     for (char c : std::to_string(v)) out.push_back(static_cast<char16_t>(c));
@@ -424,10 +431,6 @@ std::u16string trayStatusEntry(const ds::HostObject& host, BYTE* settings, std::
 std::u16string traySourceEntry(const ds::HostObject& host, BYTE* settings, std::u16string_view entry) {
     static constexpr UINT kPapers[] = {7069, 7070, 7071, 7073, 7074, 7075, 7076, 7077, 7078, 7079, 7080, 7082,
                                        7085, 7086, 7087, 7088, 7089, 7090, 7091, 7092, 7093, 7097, 7095, 7098};
-    static constexpr DWORD kTrays[] = {ds::printerCode("iSetStatusBypass"), ds::printerCode("iSetStatusBypassManual"),
-                                       ds::printerCode("iSetStatusTray1"),  ds::printerCode("iSetStatusTray2"),
-                                       ds::printerCode("iSetStatusTray3"),  ds::printerCode("iSetStatusTray4"),
-                                       ds::printerCode("iSetStatusLCT")};
     for (UINT id = 7128; id <= 7134; ++id) {
         if (entry != languageString(host.hLangModule, id)) continue;
         const LONG paper = ds::hostView(host, settings).read32(kTrays[id - 7128]);
@@ -499,6 +502,64 @@ LONG hookSourceCombo(const ItemCall& c, LONG mode, DWORD slot) {
 }
 
 }  // namespace
+
+namespace {
+
+LONG selectedData(HWND box) {
+    const LRESULT selection = box ? SendMessageW(box, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (selection == CB_ERR) return -1;
+    return static_cast<LONG>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(selection), 0));
+}
+
+HWND sibling(const ItemCall& c, LONG offset) {
+    const HWND parent = c.event->control ? GetParent(c.event->control) : nullptr;
+    return parent ? GetDlgItem(parent, c.event->controlId + offset) : nullptr;
+}
+
+}  // namespace
+
+// 5105: the tray status dialog's paper combo box. The chosen paper goes to
+// the chosen source's tray; the source list three ids lower is refilled.
+LONG trayDialogPaper(const ItemCall& c) noexcept {
+    uic::ItemEvent& e = *c.event;
+    if (e.code != uic::IE_VALUECHANGED || (e.value != 8 && e.value != 9)) return 0;
+    const LONG data = selectedData(e.control);
+    if (data < 0) return 1;
+    const ds::SettingsView s = ds::hostView(*c.host, c.settings);
+    const LONG paper = data & 0xffff;
+    s.write32(ds::printerCode("iSetStatusPaperSize"), paper);
+    const LONG source = s.read32(ds::printerCode("iSetStatusPaperSource"));
+    if (source >= 0 && source <= 6) s.write32(kTrays[source], paper == 0 ? -2 : paper - 1);
+    if (const HWND sources = sibling(c, -3)) SendMessageW(sources, CB_RESETCONTENT, 0, 0);
+    e.result = kChanged;
+    return 1;
+}
+
+// 5111: the hook behind the dialog's source combo box: the chosen source and
+// its tray's paper.
+LONG trayDialogSource(const ItemCall& c) noexcept {
+    if (c.event->code != uic::IE_QUERYLOAD) return 0;
+    const LONG source = selectedData(sibling(c, -1));
+    if (source < 0) return 1;
+    const ds::SettingsView s = ds::hostView(*c.host, c.settings);
+    s.write32(ds::printerCode("iSetStatusPaperSource"), source);
+    const LONG paper = source <= 6 ? s.read32(kTrays[source]) : -2;
+    s.write32(ds::printerCode("iSetStatusPaperSize"), paper == -2 ? 0 : paper + 1);
+    return 1;
+}
+
+// 5107: the tray status dialog's OK: the Paper page's source list is
+// refilled with the new reports and the tray match follows them.
+LONG trayDialogOk(const ItemCall& c) noexcept {
+    if (c.event->code != uic::IE_DESTROY) return 0;
+    const ds::SettingsView s = ds::hostView(*c.host, c.settings);
+    const auto box = reinterpret_cast<HWND>(static_cast<UINT_PTR>(static_cast<DWORD>(s.read32(ds::systemCode("hPaperSource")))));
+    if (box && IsWindow(box)) SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    const DWORD paper = s.read32(ds::devmodeCode("fFitToPageCheckBox")) ? ds::devmodeCode("iMultiPaperInd")
+                                                                         : ds::devmodeCode("iPaperSize");
+    ds::piUpdateTrayMatch(s.read32(paper), s);
+    return 1;
+}
 
 // 2415: the hook of the tray status list: three tab stops for its columns.
 LONG trayStatusListHook(const ItemCall& c) noexcept {

@@ -150,5 +150,8 @@ LONG statusMonitorUpdateButton(const ItemCall& call) noexcept;  // 2417, 5023
 LONG trayStatusListHook(const ItemCall& call) noexcept;          // 2415
 LONG paperSourceComboHook(const ItemCall& call) noexcept;        // 2501
 LONG trayDialogSourceHook(const ItemCall& call) noexcept;        // 5110
+LONG trayDialogPaper(const ItemCall& call) noexcept;             // 5105
+LONG trayDialogOk(const ItemCall& call) noexcept;                // 5107
+LONG trayDialogSource(const ItemCall& call) noexcept;            // 5111
 
 }  // namespace ps

@@ -673,6 +673,58 @@ TEST_F(TrayLists, TheSourceCombosShowTheReportedPapers) {
     }
 }
 
+TEST_F(TrayLists, TheTrayDialogsItemsMoveTheChosenTraysPaper) {
+    const HWND sources = control(u"COMBOBOX", 7504, CBS_DROPDOWNLIST);
+    const HWND sourceHook = control(u"BUTTON", 7505);
+    const HWND papers = control(u"COMBOBOX", 7507, CBS_DROPDOWNLIST);
+    for (LONG data : {0, 2, 6}) {
+        const LRESULT at = SendMessageW(sources, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"s"));
+        SendMessageW(sources, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+    }
+    for (LONG data : {0, 1, 6}) {
+        const LRESULT at = SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"p"));
+        SendMessageW(papers, CB_SETITEMDATA, static_cast<WPARAM>(at), data | 0x50000);  // only 16 bits count
+    }
+    view().write32(ds::printerCode("iSetStatusTray1"), 4);
+    view().write32(ds::printerCode("iSetStatusLCT"), -2);
+    const auto raiseOn = [&](LONG id, HWND hook, LONG code, LONG value) {
+        uic::ItemEvent e{};
+        e.eventId = id;
+        e.control = hook;
+        e.controlId = GetDlgCtrlID(hook);
+        e.code = code;
+        e.value = value;
+        e.current = settings.data();
+        return piModelItemEvent(ItemCall{page, &e, &host.host(), settings.data()});
+    };
+    // 5111: the source chosen, its tray's paper + 1; a tray not reported 0.
+    SendMessageW(sources, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(raiseOn(5111, sourceHook, uic::IE_QUERYLOAD, 0), 1);
+    EXPECT_EQ(view().read32(ds::printerCode("iSetStatusPaperSource")), 2);
+    EXPECT_EQ(view().read32(ds::printerCode("iSetStatusPaperSize")), 5);
+    SendMessageW(sources, CB_SETCURSEL, 2, 0);
+    raiseOn(5111, sourceHook, uic::IE_QUERYLOAD, 0);
+    EXPECT_EQ(view().read32(ds::printerCode("iSetStatusPaperSize")), 0);
+    // 5105: the paper chosen lands in the chosen source's tray.
+    SendMessageW(sources, CB_SETCURSEL, 1, 0);
+    raiseOn(5111, sourceHook, uic::IE_QUERYLOAD, 0);
+    SendMessageW(papers, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(raiseOn(5105, papers, uic::IE_VALUECHANGED, 1), 0);  // not a selection end
+    EXPECT_EQ(raiseOn(5105, papers, uic::IE_VALUECHANGED, 9), 1);
+    EXPECT_EQ(view().read32(ds::printerCode("iSetStatusPaperSize")), 6);
+    EXPECT_EQ(view().read32(ds::printerCode("iSetStatusTray1")), 5);
+    SendMessageW(papers, CB_SETCURSEL, 0, 0);
+    raiseOn(5105, papers, uic::IE_VALUECHANGED, 8);
+    EXPECT_EQ(view().read32(ds::printerCode("iSetStatusTray1")), -2);
+    // 5107: OK empties the Paper page's source list for refilling.
+    const HWND paperSource = control(u"COMBOBOX", 2502, CBS_DROPDOWNLIST);
+    SendMessageW(paperSource, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"old"));
+    view().write32(ds::systemCode("hPaperSource"), static_cast<LONG>(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(paperSource))));
+    const HWND ok = control(u"BUTTON", 1);
+    EXPECT_EQ(raiseOn(5107, ok, uic::IE_DESTROY, 0), 1);
+    EXPECT_EQ(SendMessageW(paperSource, CB_GETCOUNT, 0, 0), 0);
+}
+
 std::filesystem::path pictureDir() {
     const char* bin = std::getenv("DORVAX_BIN_DIR");
     std::filesystem::path dir =
