@@ -5,6 +5,7 @@
 // that claim nothing until the status monitor link is built. The paper,
 // finishing and configuration items are not built yet either.
 #include "model_items.h"
+#include "status_monitor.h"
 #include "user_settings_slots.h"
 
 #include <settings/interlock_checks.h>
@@ -276,9 +277,9 @@ struct ModelRow {
 constexpr ModelRow kModelRows[] = {
     {1000, mainPage},          {1028, userSettingsHook}, {1029, userSettingsCombo}, {1030, saveButton},
     {1031, deleteButton},      {1200, nameDialog},       {1202, nameEdit},          {1203, nameOk},
-    {1205, okMarker},          {2000, statusMonitorItem}, {2415, statusMonitorItem}, {2417, statusMonitorItem},
-    {2501, statusMonitorItem}, {4012, overlayListKeeper}, {5023, statusMonitorItem}, {5105, statusMonitorItem},
-    {5107, statusMonitorItem}, {5110, statusMonitorItem}, {5111, statusMonitorItem}, {5204, bannerHook},
+    {1205, okMarker},          {2000, statusMonitorPaperPage}, {2415, trayStatusListHook}, {2417, statusMonitorUpdateButton},
+    {2501, paperSourceComboHook}, {4012, overlayListKeeper}, {5023, statusMonitorUpdateButton}, {5105, trayDialogPaper},
+    {5107, trayDialogOk}, {5110, trayDialogSourceHook}, {5111, trayDialogSource}, {5204, bannerHook},
     {6010, watermarkWatcher},  {6011, paperSourceHook},  {6012, paperSourceButton},
 };
 

@@ -83,7 +83,9 @@ LONG warningItem(const ItemCall& call) noexcept;
 
 // --- Subclasses and what a sheet keeps beside its settings ------------------
 
-enum class Subclass { UserSettingsCombo, ModelBanner, MimicButton };
+// The tray status list and the two paper-source combo boxes show the status
+// monitor's reports beside their entries.
+enum class Subclass { UserSettingsCombo, ModelBanner, MimicButton, TrayStatusList, TraySourceCombo };
 // Subclasses `control` for the sheet whose settings copy is `settings`;
 // false when it is already subclassed or cannot be.
 bool subclassControl(Subclass kind, HWND control, const ds::HostObject& host, BYTE* settings) noexcept;
@@ -93,6 +95,8 @@ void unsubclassControl(HWND control) noexcept;
 LRESULT CALLBACK piUserSettingsComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 LRESULT CALLBACK piModelBannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 LRESULT CALLBACK piMimicButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+LRESULT CALLBACK piTrayStatusListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+LRESULT CALLBACK piTraySourceComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 // The state of one open sheet (found from any of its windows): the paper
 // source at the last paper-source button press, the process-side copy of

@@ -716,9 +716,13 @@ TEST_F(ModelItems, WithoutTheBlockTheWatcherChangesNothing) {
 
 // --- The dispatch ---------------------------------------------------------------
 
-TEST_F(ModelItems, UnknownEventsAndTheStatusMonitorRowsClaimNothing) {
-    for (const LONG id : {0, 17, 1006, 2000, 2415, 2417, 2501, 4012, 5023, 5105, 5107, 5110, 5111, 9999}) {
+TEST_F(ModelItems, UnknownEventsAndCodesClaimNothing) {
+    for (const LONG id : {0, 17, 1006, 4012, 5105, 5107, 5111, 9999}) {  // created: nothing to do
         EXPECT_EQ(raise(id, uic::IE_CREATED), 0) << id;
+    }
+    // The status monitor's hooks and the Paper page take their creation only.
+    for (const LONG id : {2000, 2415, 2501, 5110}) {
+        EXPECT_EQ(raise(id, uic::IE_VALUECHANGED, 5), 0) << id;
     }
     EXPECT_EQ(raise(1000, uic::IE_DESTROY), 0);
     EXPECT_EQ(raise(1001, uic::IE_CREATED), 0);

@@ -6,6 +6,7 @@
 // the settings pointer the item set, and a procedure that finds anything
 // else there only calls the previous procedure.
 #include "model_items.h"
+#include "status_monitor.h"
 
 #include <settings/setting_codes.h>
 #include <win/gdi.h>
@@ -48,6 +49,8 @@ WNDPROC procedureOf(Subclass kind) {
     switch (kind) {
     case Subclass::UserSettingsCombo: return piUserSettingsComboProc;
     case Subclass::ModelBanner: return piModelBannerProc;
+    case Subclass::TrayStatusList: return piTrayStatusListProc;
+    case Subclass::TraySourceCombo: return piTraySourceComboProc;
     default: return piMimicButtonProc;
     }
 }
@@ -155,6 +158,30 @@ LRESULT CALLBACK piMimicButtonProc(HWND window, UINT message, WPARAM wParam, LPA
             PostMessageW(button, BM_CLICK, 0, 0);
     }
     return callPrevious(window, message, wParam, lParam);
+}
+
+namespace {
+
+// An inserted entry's text rewritten before the control keeps it.
+LRESULT insertRewritten(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                        std::u16string (*rewrite)(const ds::HostObject&, BYTE*, std::u16string_view)) {
+    SubclassEntry* e = entryOf(window);
+    BYTE* settings = e ? checkedSettings(window, *e) : nullptr;
+    if (settings == nullptr || lParam == 0) return callPrevious(window, message, wParam, lParam);
+    const std::u16string text = rewrite(*e->host, settings, reinterpret_cast<const WCHAR*>(lParam));
+    return callPrevious(window, message, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+}  // namespace
+
+LRESULT CALLBACK piTrayStatusListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message != LB_INSERTSTRING) return callPrevious(window, message, wParam, lParam);
+    return insertRewritten(window, message, wParam, lParam, trayStatusEntry);
+}
+
+LRESULT CALLBACK piTraySourceComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message != CB_INSERTSTRING) return callPrevious(window, message, wParam, lParam);
+    return insertRewritten(window, message, wParam, lParam, traySourceEntry);
 }
 
 ModelSheetState& sheetStateOf(HWND window) noexcept {

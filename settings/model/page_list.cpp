@@ -21,9 +21,8 @@ constexpr LONG kRadioGroup = 4;
 constexpr LONG kComboBox = 5;
 constexpr LONG kCheckBox = 7;
 constexpr LONG kEditWithSpinner = 9;
-constexpr LONG kIncrementButton = 24;  // counts its clicks: a dialog trigger watches the count
-constexpr LONG kButton = kIncrementButton;
 constexpr LONG kConditionOnly = 47;  // a hidden control the model layer hooks or explains by
+constexpr LONG kIncrementButton = 24;  // counts its clicks: a dialog trigger watches the count
 
 constexpr DWORD kDocumentPage = 3;
 constexpr DWORD kDevicePage = 1;
@@ -66,9 +65,8 @@ const ItemDescription kMainItems[] = {
     // The user settings sets: the hook subclasses the combo box behind it.
     evented(kConditionOnly, 1013, 1028),
     evented(kComboBox, 1014, 1029, code("iUserSettings")),
-    // Save: the click counter the settings-name dialog's trigger watches.
-    evented(kButton, 1015, 1030, systemCode("UserSaveButton")),
-    evented(kButton, 1016, 1031),
+    evented(kIncrementButton, 1015, 1030, systemCode("UserSaveButton")),
+    evented(kIncrementButton, 1016, 1031),
     item(kComboBox, 1018, code("iMultiImage")),
     item(kCheckBox, 1019, code("iBorderType")),
     item(kComboBox, 1021, code("iBindingEdge")),
@@ -79,7 +77,7 @@ const ItemDescription kMainItems[] = {
     // button the picture clicks.
     evented(kConditionOnly, 1029, 6010),
     evented(kConditionOnly, 1030, 6011),
-    evented(kButton, 1032, 6012),
+    evented(kIncrementButton, 1032, 6012),
     // The warning items, each before its information picture: 2-sided,
     // booklet, finishing, staple and N-up.
     evented(kConditionOnly, 1033, 1001),
@@ -98,10 +96,6 @@ const ItemDescription kPaperItems[] = {
     item(kComboBox, 2017, code("iPaperSource")),
     item(kComboBox, 2019, code("iMediaType")),
     item(kComboBox, 2022, code("iPaperOutput")),
-    button(2007, systemCode("CustomButton")),
-    button(2020, systemCode("SetPaperDetailButton")),
-    button(2023, systemCode("DiffButton")),
-    button(2024, systemCode("InterleaveButton")),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
     evented(kConditionOnly, 2026, 2005),
@@ -109,6 +103,10 @@ const ItemDescription kPaperItems[] = {
     evented(kConditionOnly, 2030, 2003),
     evented(kConditionOnly, 2032, 2004),
     evented(kConditionOnly, 2034, 2002),
+    button(2007, systemCode("CustomButton")),
+    button(2020, systemCode("SetPaperDetailButton")),
+    button(2023, systemCode("DiffButton")),
+    button(2024, systemCode("InterleaveButton")),
 };
 
 const ItemDescription kAdvancedItems[] = {
@@ -124,11 +122,11 @@ const ItemDescription kAdvancedItems[] = {
     item(kCheckBox, 3019, code("fRotate180")),
     item(kCheckBox, 3020, code("fEnableCharSubst")),
     item(kComboBox, 3022, code("iMarginShift")),
-    button(3015, systemCode("ImageQualityButton")),
-    button(3016, systemCode("FontButton")),
     // The warning items: pass-through and the euro character.
     evented(kConditionOnly, 3024, 3002),
     evented(kConditionOnly, 3026, 3003),
+    button(3015, systemCode("ImageQualityButton")),
+    button(3016, systemCode("FontButton")),
 };
 
 const ItemDescription kOverlayItems[] = {
@@ -146,9 +144,9 @@ const ItemDescription kConfigurationItems[] = {
     item(kCheckBox, 5016, code("fCopierUnit")),
     item(kCheckBox, 5017, code("fScannerUnit")),
     item(kComboBox, 5019, code("iPrinterMemory")),
+    evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
     button(5020, systemCode("SetTrayStatusButton")),
     button(5022, systemCode("AboutButton")),
-    evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
 };
 
 template <std::size_t N>

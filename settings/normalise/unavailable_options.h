@@ -2,15 +2,12 @@
 // the default output tray of the installed finisher.
 #pragma once
 
+#include "settings/interlock_checks.h"
 #include "settings/setting_access.h"
 
 namespace ds {
 
 // iPaperOutput := 6 with the mailbox unit, 2 with the finisher, else 0.
 void piSetDefaultOutputTray(const SettingsView& buffer) noexcept;
-
-// Output tray, paper source and media type fall back where their program
-// fails; staple and punch go where no unit can do them.
-void piDropUnavailableOptions(const SettingsView& buffer) noexcept;
 
 }  // namespace ds

@@ -22,6 +22,10 @@ LONG piIsSheetPaper(LONG paper, const SettingsView& settings) noexcept;
 // iCase1Check; answers the new iCase1Check.
 LONG piUpdateTrayMatch(LONG paper, const SettingsView& settings) noexcept;
 
+// Output tray, paper source and media type fall back where their program
+// fails; staple and punch go where no unit can do them.
+void piDropUnavailableOptions(const SettingsView& buffer) noexcept;
+
 // The chosen stapling, or punching, can be done (both refresh the tray match).
 LONG piCanStaple(const SettingsView& settings) noexcept;
 LONG piCanPunch(const SettingsView& settings) noexcept;
