@@ -4,6 +4,8 @@
 #include "controls/item_types.h"
 #include "items/builtin_types.h"
 
+#include "controls/spinner.h"
+
 namespace uic {
 namespace {
 
@@ -42,6 +44,14 @@ constexpr ItemTypeRecord list(INT typeId) {
     return r;
 }
 
+// Type 21 also owns the spinner class.
+constexpr ItemTypeRecord spinner(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.registerClass = &registerSpinnerClass;
+    r.unregisterClass = &unregisterSpinnerClass;
+    return r;
+}
+
 }  // namespace
 
 constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
@@ -66,7 +76,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(18),  // empty
     row(19),  // conditional caption
     row(20),  // conditional caption
-    row(21),  // spinner
+    spinner(21),
     row(22),  // scroll bar with lock
     row(23),  // page preview
     row(24),  // increment button
