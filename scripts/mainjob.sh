@@ -5,12 +5,16 @@
 # out/job-page-N.png at 150 dpi. It prints the sample again four pages a
 # side with cell borders, through the journal and its player, into
 # out/job-4up.prn and renders the first sheet into out/job-4up-page-1.png.
+# Last it shows the printer's printing preferences and printer properties
+# and saves a picture of each page: out/sheet-page-1.png to -4.png and
+# out/properties-page-1.png (both sheets cancelled: nothing changes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
-rm -rf out/root out/job.prn out/job.ps out/job-page-*.png out/job-4up.prn out/job-4up.ps out/job-4up-page-*.png
+rm -rf out/root out/job.prn out/job.ps out/job-page-*.png out/job-4up.prn out/job-4up.ps out/job-4up-page-*.png \
+  out/sheet-page-*.png out/properties-page-*.png
 mkdir -p out
 build/bin/dorvax install --root out/root
 build/bin/dorvax --root out/root printers
@@ -43,3 +47,7 @@ render -sOutputFile=out/job-page-%d.png out/job.ps
 render -dFirstPage=1 -dLastPage=1 -sOutputFile=out/job-4up-page-1.png out/job-4up.ps
 echo "job: out/job.prn; pages: $(ls out/job-page-*.png | tr '\n' ' ')"
 echo "4-up job: out/job-4up.prn; first sheet: out/job-4up-page-1.png"
+build/bin/dorvax --root out/root sheet --output out/sheet
+build/bin/dorvax --root out/root sheet --properties --output out/properties
+echo "printing preferences: $(ls out/sheet-page-*.png | tr '\n' ' ')"
+echo "printer properties: $(ls out/properties-page-*.png | tr '\n' ' ')"

@@ -3,6 +3,7 @@
 #include "controls/dialog_templates.h"
 #include "controls/item_engine.h"
 #include "controls/sheet_services.h"
+#include "controls/sheet_window.h"
 
 #include <win/resources.h>
 #include <win/user.h>
@@ -11,7 +12,7 @@
 namespace uic {
 namespace {
 
-DialogRunner runner{&loadDialogTemplateCopy, &freeDialogTemplateCopy, nullptr};
+DialogRunner runner{&loadDialogTemplateCopy, &freeDialogTemplateCopy, &triggeredDialogProc};
 
 void runDialog(PageData* d, const PageDescription& trigger) {
     const DLGTEMPLATE* prepared = runner.loadTemplate ? runner.loadTemplate(d, trigger.templateId) : nullptr;

@@ -2,6 +2,7 @@
 // raises, the lock pass, the page event and the event default entry.
 #include "engine_test.h"
 
+#include "controls/html_help.h"
 #include "controls/sheet_overrides.h"
 
 #include <dx/help.h>
@@ -148,9 +149,9 @@ TEST_F(ItemState, PageEventsCountOnlyWhenTheHostAnswers) {
 }
 
 // Closing a sheet page closes its help: HELP_QUIT for the help file of
-// string 700, a ".chm" name through HHCTRL.OCX once the library is there
-// (each request tries to load it again), another through WinHelp from the
-// folder of the resource module, when that has one; a dialog page and a
+// string 700, in the folder of the resource module when that has one: a
+// ".chm" name through HHCTRL.OCX once the library is there (each request
+// tries to load it again), another through WinHelp; a dialog page and a
 // sheet without a help file ask nothing.
 TEST_F(ItemState, DestroyingASheetPageQuitsItsHelp) {
     dxtest::MachineRoot root;
@@ -171,7 +172,9 @@ TEST_F(ItemState, DestroyingASheetPageQuitsItsHelp) {
         {u"DORVAX.HLP", kDialogPageKind, Resources::program, {}},
         {nullptr, 0, Resources::program, {}},
         {u"Dorvax.CHM", 0, Resources::program, {}},  // no HHCTRL.OCX yet
-        {u"Dorvax.CHM", 0, Resources::systemModule, {{true, p, u"Dorvax.CHM", HH_CLOSE_ALL, 0, {}, false}}},
+        // A compiled help name is completed with the resource module's folder too.
+        {u"Dorvax.CHM", 0, Resources::systemModule,
+         {{true, p, u"C:\\WINDOWS\\system32\\Dorvax.CHM", HH_CLOSE_ALL, 0, {}, false}}},
         {u"Dorvax.CHM", kDialogPageKind, Resources::systemModule, {}},
         {u"DORVAX.HLP", 0, Resources::systemModule,
          {{false, p, u"C:\\WINDOWS\\system32\\DORVAX.HLP", HELP_QUIT, 0, {}, false}}},

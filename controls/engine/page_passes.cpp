@@ -4,7 +4,7 @@
 #include "controls/item_engine.h"
 #include "controls/sheet_overrides.h"
 #include "controls/sheet_services.h"
-#include "engine/sheet_block.h"
+#include "controls/sheet_window.h"
 
 #include <win/help.h>
 #include <win/user_windows.h>
@@ -39,14 +39,6 @@ void eachKnown(PageData* d, ItemSpan items, Step step) {
         if (FindItemType(&items.items[i], d) != nullptr) step(items.items[i]);
 }
 
-// A page's sheet window is its parent; a triggered dialog's, its owner.
-const SheetBlock* sheetBlockFor(HWND window) {
-    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-    for (int depth = 0; window && depth < 8; ++depth, window = GetWindow(window, GW_OWNER))
-        if (const SheetBlock* block = sheetBlockOn(window)) return block;
-    return nullptr;
-}
-
 void settleAfterReload(HWND page, PageData* d) {
     broadcastSettings(page, 0, nullptr);
     settleCopies(d);
@@ -61,10 +53,13 @@ ItemSpan passItems(PageData* d, const PageDescription* page) noexcept {
 }
 
 void broadcastSettings(HWND page, WPARAM which, HWND excluded) noexcept {
-    const SheetBlock* block = sheetBlockFor(page);
-    if (block == nullptr) return;
-    HWND listeners[kSheetListeners];
-    for (int i = 0; i < kSheetListeners; ++i) listeners[i] = block->listeners[i];
+    HWND listeners[kSheetListeners] = {};
+    {
+        // Unlocked before the listeners run: they may move the sheet.
+        SheetBlockLock block(page);
+        if (!block) return;
+        for (int i = 0; i < kSheetListeners; ++i) listeners[i] = block->listeners[i];
+    }
     for (HWND listener : listeners)
         if (listener && listener != excluded) SendMessageW(listener, kSettingsChangedMessage, which, 0);
 }
@@ -124,12 +119,6 @@ void destroyItems(HWND page, PageData* d, const PageDescription* description, LO
     // A sheet page going closes the help window its help requests opened;
     // a triggered dialog closes over a page that stays, and leaves it open.
     if ((description->kindFlags & kPageKindMask) != kDialogPageKind) sheetHelp(d, page, HELP_QUIT, 0);
-}
-
-const SheetBlock* sheetBlockOn(HWND window) noexcept {
-    const auto* block =
-        window ? static_cast<const SheetBlock*>(GetPropW(window, reinterpret_cast<LPCWSTR>(kSheetBlockProperty))) : nullptr;
-    return block && block->tag == kSheetBlockTag ? block : nullptr;
 }
 
 }  // namespace uic

@@ -21,13 +21,18 @@ protected:
     // A sheet block on the page with one listener that counts.
     HWND listen(HWND p) {
         HWND listener = counter();
-        block.tag = kSheetBlockTag;
-        block.size = sizeof block;
+        SheetBlock block{};
         block.listeners[0] = listener;
-        SetPropW(p, reinterpret_cast<LPCWSTR>(kSheetBlockProperty), &block);
+        blockWindow = p;
+        blockMemory = attachSheetBlockTo(p, block);
         return listener;
     }
-    SheetBlock block{};
+    void TearDown() override {
+        if (blockMemory) detachSheetBlockOf(blockWindow, blockMemory);
+        EngineTest::TearDown();
+    }
+    HWND blockWindow = nullptr;
+    HGLOBAL blockMemory = nullptr;
 };
 
 // Settings 0 -> 4 -> 8: each item copies the setting it watches into the

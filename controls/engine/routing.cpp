@@ -3,7 +3,7 @@
 // otherwise settles and tells the sheet the page changed.
 #include "controls/item_engine.h"
 #include "controls/sheet_services.h"
-#include "engine/sheet_block.h"
+#include "controls/sheet_window.h"
 
 #include <win/prsht.h>
 #include <win/user_windows.h>
@@ -15,8 +15,13 @@ constexpr DWORD kWarnOnChange = 0x2;  // sheet option: the list-1 warning
 
 // The warning's answer: 2 undoes the change.
 INT warning(HWND page, PageData* d, INT result) {
-    if (const SheetBlock* block = sheetBlockOn(GetParent(page)))
-        return result != 0 && (block->options & kWarnOnChange) ? conditionMessage(d, 1, 1) : 1;
+    DWORD options = 0;
+    bool hasBlock = false;
+    if (SheetBlockLock block(page); block) {
+        hasBlock = true;
+        options = block->options;
+    }
+    if (hasBlock) return result != 0 && (options & kWarnOnChange) ? conditionMessage(d, 1, 1) : 1;
     return result != 0 ? conditionMessage(d, 1, 1) : 0;
 }
 

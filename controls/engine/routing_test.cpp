@@ -111,9 +111,7 @@ TEST_F(Routing, ASheetBlockWithoutTheWarningOptionAsksNothing) {
     };
     host().messages[0] = &warnings;
     HWND sheetWindow = counter();
-    SheetBlock block{};
-    block.tag = kSheetBlockTag;
-    SetPropW(sheetWindow, reinterpret_cast<LPCWSTR>(kSheetBlockProperty), &block);
+    HGLOBAL block = attachSheetBlockTo(sheetWindow, SheetBlock{});
     HWND p = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 60, sheetWindow, nullptr, nullptr,
                              nullptr);
     CreateWindowExW(0, u"BUTTON", u"x", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, p, reinterpret_cast<HMENU>(UINT_PTR{10}),
@@ -121,12 +119,12 @@ TEST_F(Routing, ASheetBlockWithoutTheWarningOptionAsksNothing) {
     const PageDescription description = describe(items);
     EXPECT_EQ(routeCommand(p, d(), 10, BN_CLICKED, 0, &description), 1);
     EXPECT_TRUE(dx::shownMessageBoxes().empty());
-    block.options = 2;
+    editSheetBlock(block, [](SheetBlock& b) { b.options = 2; });
     set(0, 0);
     dx::scriptMessageBoxAnswers({IDOK});
     EXPECT_EQ(routeCommand(p, d(), 10, BN_CLICKED, 0, &description), 1);
     EXPECT_EQ(dx::shownMessageBoxes().size(), 1u);
-    RemovePropW(sheetWindow, reinterpret_cast<LPCWSTR>(kSheetBlockProperty));
+    detachSheetBlockOf(sheetWindow, block);
 }
 
 TEST_F(Routing, AnUpDownBuddyTakesItsSendersNotification) {

@@ -65,7 +65,7 @@ TEST_F(Dorvaxc, ExportsItsTableAtOrdinalTwoAndItsModuleInfo) {
     for (int n = 0; n < ds::kUIHostCallbackSlots; ++n) EXPECT_NE(table->slots[n], nullptr) << n;
     // The entries built so far are set, every other one stays null.
     for (int n = ds::kUIHostCallbackSlots; n < ds::kUIFuncTableSlots; ++n) {
-        const bool built = n == 13 || (n >= 15 && n <= 18) || n == 20 || (n >= 22 && n <= 30) || n == 41 || n == 42 || n == 50 || n == 51;
+        const bool built = (n >= 9 && n <= 13) || (n >= 15 && n <= 30) || n == 41 || n == 42 || (n >= 47 && n <= 51);
         EXPECT_EQ(table->slots[n] != nullptr, built) << n;
     }
 

@@ -52,6 +52,20 @@ constexpr ItemTypeRecord spinner(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord tooltip(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.registerClass = &tooltipRegisterClass;
+    r.unregisterClass = &tooltipUnregisterClass;
+    return r;
+}
+
+constexpr ItemTypeRecord htmlItem(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.registerClass = &htmlItemRegisterClass;
+    r.unregisterClass = &htmlItemUnregisterClass;
+    return r;
+}
+
 }  // namespace
 
 constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
@@ -92,7 +106,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(34),  // empty
     row(35),  // option tree
     row(36),  // tab control
-    row(37),  // tooltip
+    tooltip(37),
     row(38),  // animation
     row(39),  // trackbar
     row(40),  // trackbar with lock
@@ -100,7 +114,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(42),  // module version list, combo box
     row(43),  // printer name text
     row(44),  // About title text
-    row(45),  // HTML item
+    htmlItem(45),
     row(46),  // hyperlink
     row(47),  // condition only
 };

@@ -9,10 +9,14 @@
 // Detach: the tracked handles; every row's classes (a failing row does not
 // stop the others); the heap; the locks; the stubs and the state as new, for
 // the loader need not unload the module.
+#include "controls/html_help.h"
 #include "controls/item_engine.h"
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/rtl_layout.h"
+#include "controls/sheet_construction.h"
+#include "controls/sheet_window.h"
+#include "controls/themes.h"
 
 #include "controls/pool.h"
 #include "controls/tracked_handles.h"
@@ -63,17 +67,25 @@ static_assert(std::is_same_v<decltype(&uiSetPageSetting), SetPageSettingFn>);
 static_assert(std::is_same_v<decltype(&uiGetPageSettingText), GetPageSettingTextFn>);
 static_assert(std::is_same_v<decltype(&uiSetPageSettingData), SetPageSettingDataFn>);
 static_assert(std::is_same_v<decltype(&uiRegisterItemType), ItemTypeRegistrationFn>);
+static_assert(std::is_same_v<decltype(&uiAddPages), AddPagesFn>);
+static_assert(std::is_same_v<decltype(&uiCreatePropertySheet), CreatePropertySheetFn>);
 static_assert(std::is_same_v<decltype(&uiUnregisterItemType), ItemTypeRegistrationFn>);
 
 // The entries built so far; the others stay null until the parts behind
 // them are built.
 void putEntries(ds::UIFuncTable& t) {
+    t.slots[9] = reinterpret_cast<void*>(&uiAddPages);
+    t.slots[10] = reinterpret_cast<void*>(&uiCreatePropertySheet);
+    t.slots[11] = reinterpret_cast<void*>(&uiGetPageControls);
+    t.slots[12] = reinterpret_cast<void*>(&uiAttachLegacyLook);
     t.slots[13] = reinterpret_cast<void*>(&uiRunItemEventDefault);
     t.slots[15] = reinterpret_cast<void*>(&uiGetPageSetting);
     t.slots[16] = reinterpret_cast<void*>(&uiSetPageSetting);
     t.slots[17] = reinterpret_cast<void*>(&uiGetPageSettingText);
     t.slots[18] = reinterpret_cast<void*>(&uiSetPageSettingData);
+    t.slots[19] = reinterpret_cast<void*>(&uiGetPageSession);
     t.slots[20] = reinterpret_cast<void*>(&uiRunTriggeredDialog);
+    t.slots[21] = reinterpret_cast<void*>(&uiGetPopupFlag);
     t.slots[22] = reinterpret_cast<void*>(&uiAddTextOverride);
     t.slots[23] = reinterpret_cast<void*>(&uiSetTextOverride);
     t.slots[24] = reinterpret_cast<void*>(&uiRemoveTextOverride);
@@ -85,6 +97,9 @@ void putEntries(ds::UIFuncTable& t) {
     t.slots[30] = reinterpret_cast<void*>(&uiSetItemConditionsTrue);
     t.slots[41] = reinterpret_cast<void*>(&uiRegisterItemType);
     t.slots[42] = reinterpret_cast<void*>(&uiUnregisterItemType);
+    t.slots[47] = reinterpret_cast<void*>(&uiThemePage);
+    t.slots[48] = reinterpret_cast<void*>(&uiDrawThemeParentBackground);
+    t.slots[49] = reinterpret_cast<void*>(&uiMessageBox);
     t.slots[50] = reinterpret_cast<void*>(&uiIsRightToLeft);
     t.slots[51] = reinterpret_cast<void*>(&uiGetLayoutDirection);
 }
@@ -165,6 +180,7 @@ BOOL attach(HINSTANCE module) {
 
 void detach() {
     FreeTrackedHandles();
+    ForgetHtmlHelp();  // its library went with the tracked handles
     unregisterClasses();
     releaseSetup();
     resetState();

@@ -120,7 +120,7 @@ TEST_F(ModuleFrame, OneTableWhoseHostSlotsAnswerTheirStubs) {
     for (int n = 0; n < ds::kUIHostCallbackSlots; ++n) EXPECT_EQ(callStub(*t, n), n == 4 ? 1u : 0u) << n;
     // The entries built so far are set, every other one stays null.
     for (int n = ds::kUIHostCallbackSlots; n < ds::kUIFuncTableSlots; ++n) {
-        const bool built = n == 13 || (n >= 15 && n <= 18) || n == 20 || (n >= 22 && n <= 30) || n == 41 || n == 42 || n == 50 || n == 51;
+        const bool built = (n >= 9 && n <= 13) || (n >= 15 && n <= 30) || n == 41 || n == 42 || (n >= 47 && n <= 51);
         EXPECT_EQ(t->slots[n] != nullptr, built) << n;
     }
     t->slots[0] = reinterpret_cast<void*>(hostCallback);  // the host binds the module

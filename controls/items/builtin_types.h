@@ -29,4 +29,13 @@ LONG_PTR listLoadValue(HWND control, const ItemDescription* item, PageData* d, L
 LONG_PTR listStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
                         LONG_PTR result) noexcept;
 
+// Type 37: the tooltip's window class.
+BOOL tooltipRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+BOOL tooltipUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+
+// Type 45: the HTML item's host library is loaded at the first use, and
+// freed at detach.
+BOOL htmlItemRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+BOOL htmlItemUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+
 }  // namespace uic

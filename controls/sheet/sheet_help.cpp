@@ -1,7 +1,10 @@
 // Help of a sheet: the help file named by string 700 of the sheet's
-// resources, a compiled HTML file through HHCTRL.OCX (bound on first use
-// and kept until the core is unloaded), any other through WinHelp from the
-// folder of the resource module.
+// resources, in the folder of the resource module; a compiled HTML file
+// through HHCTRL.OCX (bound on first use and kept until the core is
+// unloaded), any other through WinHelp. HTML Help gets the full path too: a
+// bare name would be looked for in the system's help folder, where the
+// package's file is not, and the help would not open.
+#include "controls/html_help.h"
 #include "controls/page_data.h"
 #include "controls/tracked_handles.h"
 
@@ -77,13 +80,18 @@ LONG_PTR CallHtmlHelp(HWND window, LPCWSTR file, UINT command, DWORD_PTR data) n
     return reinterpret_cast<LONG_PTR>(htmlHelpFunction(window, file, mapped, data));
 }
 
+void ForgetHtmlHelp() noexcept {
+    htmlHelpLibrary = nullptr;
+    htmlHelpFunction = nullptr;
+}
+
 LONG_PTR sheetHelp(PageData* d, HWND window, UINT command, ULONG_PTR data) noexcept {
     if (d == nullptr) return 0;
     LPCWSTR name = loadSheetText(d, d->resourceInstance, kHelpFileTextId, kHelpTextBuffer);
     if (name == nullptr || name[0] == 0) return 0;
-    if (isCompiledHtml(name)) return CallHtmlHelp(window, name, command, data);
     try {
         const std::u16string file = inResourceFolder(d->resourceInstance, name);
+        if (isCompiledHtml(name)) return CallHtmlHelp(window, file.c_str(), command, data);
         return WinHelpW(window, file.c_str(), command, data);
     } catch (...) {
         return 0;

@@ -3,6 +3,7 @@
 #include "controls/page_data.h"
 #include "controls/pool.h"
 #include "controls/rtl_layout.h"
+#include "controls/sheet_window.h"
 
 #include <win/memory.h>
 #include <win/user.h>
@@ -39,19 +40,17 @@ RtlState* DestroyRtlState(RtlState* state) noexcept {
 }
 
 RtlLookup::RtlLookup(HWND window) noexcept {
-    for (HWND w = window; w != nullptr; w = GetParent(w)) {
-        auto block = static_cast<HGLOBAL>(GetPropW(w, reinterpret_cast<LPCWSTR>(kSheetBlockProperty)));
-        if (block == nullptr) continue;
-        const auto* sheet = static_cast<const SheetBlock*>(GlobalLock(block));
-        if (sheet == nullptr) return;
-        if (sheet->tag == kSheetBlockTag && sheet->layout != nullptr) {
-            holder_ = w;
-            block_ = block;
-            state_ = static_cast<const RtlState*>(sheet->layout);
-        } else {
-            GlobalUnlock(block);
-        }
-        return;
+    HWND w = sheetBlockHolder(window);
+    if (w == nullptr) return;
+    auto block = static_cast<HGLOBAL>(GetPropW(w, reinterpret_cast<LPCWSTR>(kSheetBlockProperty)));
+    const auto* sheet = static_cast<const SheetBlock*>(GlobalLock(block));
+    if (sheet == nullptr) return;
+    if (sheet->layout != nullptr) {
+        holder_ = w;
+        block_ = block;
+        state_ = static_cast<const RtlState*>(sheet->layout);
+    } else {
+        GlobalUnlock(block);
     }
 }
 

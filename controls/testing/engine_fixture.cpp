@@ -3,6 +3,7 @@
 #include <settings/rule_interpreter.h>
 #include <settings/services_slots.h>
 
+#include <win/memory.h>
 #include <win/user.h>
 
 #include <string>
@@ -135,6 +136,26 @@ void ScriptedType::install() {
 void ScriptedType::uninstall() {
     static const ItemTypeRecord record = scriptedRecord();
     uiUnregisterItemType(&record, nullptr, nullptr);
+}
+
+HGLOBAL attachSheetBlockTo(HWND window, SheetBlock block) {
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(SheetBlock));
+    block.tag = kSheetBlockTag;
+    block.size = sizeof(SheetBlock);
+    *static_cast<SheetBlock*>(GlobalLock(memory)) = block;
+    GlobalUnlock(memory);
+    SetPropW(window, reinterpret_cast<LPCWSTR>(kSheetBlockProperty), memory);
+    return memory;
+}
+
+void editSheetBlock(HGLOBAL memory, const std::function<void(SheetBlock&)>& edit) {
+    edit(*static_cast<SheetBlock*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+}
+
+void detachSheetBlockOf(HWND window, HGLOBAL memory) {
+    RemovePropW(window, reinterpret_cast<LPCWSTR>(kSheetBlockProperty));
+    GlobalFree(memory);
 }
 
 HWND makePage(const std::vector<ItemDescription>& items, int width, int height) {

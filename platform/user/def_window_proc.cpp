@@ -104,6 +104,37 @@ LRESULT controlColour(UINT message, HDC hdc) {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(edit ? COLOR_WINDOW : COLOR_BTNFACE));
 }
 
+// WM_HELP and WM_CONTEXTMENU that a window leaves to the system go up: a
+// child's to its parent, a top-level window's help to its owner.
+LRESULT passUp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool child = (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+    HWND to = child ? GetParent(hwnd) : message == WM_HELP ? GetWindow(hwnd, GW_OWNER) : nullptr;
+    return to ? SendMessageW(to, message, wParam, lParam) : 0;
+}
+
+// F1: the focus window (this one) hears WM_HELP about itself.
+LRESULT helpKey(HWND hwnd) {
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = GetDlgCtrlID(hwnd);
+    info.hItemHandle = hwnd;
+    GetCursorPos(&info.MousePos);
+    SendMessageW(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return 0;
+}
+
+bool shiftOnly() {
+    return (GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
+}
+
+LRESULT rightButtonUp(HWND hwnd, UINT message, LPARAM lParam) {
+    POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+    if (message == WM_RBUTTONUP) ClientToScreen(hwnd, &at);
+    SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELONG(at.x, at.y));
+    return 0;
+}
+
 }  // namespace
 }  // namespace dx::user
 
@@ -141,6 +172,29 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         LRESULT done = setText(hWnd, reinterpret_cast<LPCWSTR>(lParam));
         redrawCaption(hWnd, GetActiveWindow() == hWnd);
         return done;
+    }
+    case WM_SETICON: {
+        HICON before = nullptr;
+        {
+            Lock lock(state().mutex);
+            auto window = windowOf(hWnd);
+            if (!window) return 0;
+            HICON& slot = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
+            before = slot;
+            slot = reinterpret_cast<HICON>(lParam);
+        }
+        redrawCaption(hWnd, GetActiveWindow() == hWnd);
+        return reinterpret_cast<LRESULT>(before);
+    }
+    case WM_GETICON: {
+        Lock lock(state().mutex);
+        auto window = windowOf(hWnd);
+        if (!window) return 0;
+        if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(window->bigIcon);
+        // ICON_SMALL2: the small icon, else the one the system would draw.
+        HICON small = window->smallIcon;
+        if (!small && wParam == ICON_SMALL2) small = window->bigIcon;
+        return reinterpret_cast<LRESULT>(small);
     }
     case WM_NCPAINT: paintNonClient(hWnd, GetActiveWindow() == hWnd); return 0;
     case WM_GETTEXT: return getText(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
@@ -182,6 +236,18 @@ DX_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
     case WM_NCACTIVATE: redrawCaption(hWnd, wParam != 0); return TRUE;
+    case WM_KEYDOWN:
+        if (wParam == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000)) return helpKey(hWnd);
+        if (wParam == VK_F10 && shiftOnly()) return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // Shift+F10 is the keyboard's right click: lParam -1 says so.
+        if (wParam == VK_F10 && shiftOnly()) return SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), -1);
+        return 0;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: return rightButtonUp(hWnd, Msg, lParam);
+    case WM_HELP:
+    case WM_CONTEXTMENU: return passUp(hWnd, Msg, wParam, lParam);
     default: return isControlColour(Msg) ? controlColour(Msg, reinterpret_cast<HDC>(wParam)) : 0;
     }
 }

@@ -379,6 +379,13 @@ TEST(TabControl, AClickAsksTheParentThenTellsIt) {
         SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         SendMessageW(tabs, WM_LBUTTONUP, 0, MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     };
+    // The tabs take the pointer; the display area below them lets it through.
+    POINT onTab{(second.left + second.right) / 2, (second.top + second.bottom) / 2}, below{150, 150};
+    ClientToScreen(tabs, &onTab);
+    ClientToScreen(tabs, &below);
+    EXPECT_EQ(SendMessageW(tabs, WM_NCHITTEST, 0, MAKELONG(onTab.x, onTab.y)), HTCLIENT);
+    EXPECT_EQ(SendMessageW(tabs, WM_NCHITTEST, 0, MAKELONG(below.x, below.y)), HTTRANSPARENT);
+    EXPECT_EQ(WindowFromPoint(below), parent);
     vetoTabs = true;
     click(second);
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);

@@ -288,7 +288,9 @@ void noteMessageTaken(const MSG& msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         bool repeat = (msg.lParam & (1L << 30)) != 0;
-        if (msg.wParam == VK_MENU || msg.wParam == VK_F10) {
+        // Shift+F10 asks for a shortcut menu; its release opens no menu bar.
+        const bool shifted = msg.wParam == VK_F10 && (keys[VK_SHIFT] & 0x80);
+        if ((msg.wParam == VK_MENU || msg.wParam == VK_F10) && !shifted) {
             if (!repeat) menuKeyAlone = true;
         } else {
             menuKeyAlone = false;

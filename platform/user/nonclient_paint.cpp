@@ -64,6 +64,14 @@ std::u16string titleOf(HWND hwnd) {
     return window ? window->text : std::u16string();
 }
 
+// The icon the caption shows: the small one set, else the large one.
+HICON captionIcon(HWND hwnd) {
+    Lock lock(state().mutex);
+    auto window = windowOf(hwnd);
+    if (!window) return nullptr;
+    return window->smallIcon ? window->smallIcon : window->bigIcon;
+}
+
 void caption(HDC dc, HWND hwnd, RECT& r, DWORD style, DWORD exStyle, bool active) {
     int height = GetSystemMetrics(SM_CYCAPTION);
     RECT bar{r.left, r.top, r.right, r.top + height - 1};
@@ -71,11 +79,19 @@ void caption(HDC dc, HWND hwnd, RECT& r, DWORD style, DWORD exStyle, bool active
     fillSysColour(dc, RECT{r.left, bar.bottom, r.right, bar.bottom + 1}, COLOR_BTNFACE);
     int textRight = captionButtons(dc, bar, style, exStyle);
     std::u16string title = titleOf(hwnd);
+    int textLeft = bar.left + 3;
+    if (HICON icon = (style & WS_SYSMENU) ? captionIcon(hwnd) : nullptr) {
+        const int size = GetSystemMetrics(SM_CXSMICON);
+        DrawIconEx(dc, bar.left + 2, bar.top + (bar.bottom - bar.top - size) / 2, icon, size, size, 0, nullptr, DI_NORMAL);
+        textLeft = bar.left + 4 + size;
+    }
+    const UINT reading = (exStyle & WS_EX_RTLREADING) ? DT_RTLREADING : 0;
     HGDIOBJ oldFont = SelectObject(dc, captionFont());
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldColour = SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    RECT text{bar.left + 3, bar.top, textRight - 2, bar.bottom};
-    DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    RECT text{textLeft, bar.top, textRight - 2, bar.bottom};
+    DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | reading);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     if (oldFont) SelectObject(dc, oldFont);

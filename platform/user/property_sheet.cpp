@@ -6,6 +6,8 @@
 #include "window_classes.h"
 
 #include "dx/text.h"
+#include "dx/window_system.h"
+#include "win/activation.h"
 #include "win/commctrl.h"
 #include "win/errors.h"
 #include "win/resources.h"
@@ -24,6 +26,13 @@ std::shared_ptr<PageObject> pageOf(HPROPSHEETPAGE handle) {
 
 Sheet::~Sheet() {
     for (SheetPage& p : pages) DestroyPropertySheetPage(p.handle);
+    if (icons) ImageList_Destroy(icons);
+}
+
+// A page made with the fusion flag holds its activation context.
+PageObject::~PageObject() {
+    PROPSHEETPAGEW* p = page();
+    if (!storage.empty() && (p->dwFlags & PSP_USEFUSIONCONTEXT) && p->hActCtx) ReleaseActCtx(p->hActCtx);
 }
 
 std::span<const BYTE> pageTemplate(PROPSHEETPAGEW& p) {
@@ -73,9 +82,15 @@ bool createPage(Sheet& sheet, int index) {
     if (entry.dialog) return true;
     PROPSHEETPAGEW* p = entry.object->page();
     if ((p->dwFlags & PSP_USECALLBACK) && p->pfnCallback && !p->pfnCallback(nullptr, PSPCB_CREATE, p)) return false;
+    // The page's dialog and its controls are made inside the page's context.
+    HANDLE context = (p->dwFlags & PSP_USEFUSIONCONTEXT) ? p->hActCtx : nullptr;
+    ULONG_PTR cookie = 0;
+    const bool active = context && ActivateActCtx(context, &cookie);
     HWND dialog = createPageDialog(p->hInstance, pageTemplate(*p), sheet.window, p->pfnDlgProc, reinterpret_cast<LPARAM>(p));
+    if (active) DeactivateActCtx(0, cookie);
     if (!dialog) return false;
     entry.dialog = dialog;
+    entry.context = active ? context : nullptr;
     RECT area = pageArea(sheet);
     // A tabbed page comes after the tab control in tab order, a wizard's page before the buttons.
     SetWindowPos(dialog, sheet.wizard ? HWND_TOP : sheet.tab, area.left, area.top, area.right - area.left, area.bottom - area.top,
@@ -130,12 +145,29 @@ int indexOfHandle(Sheet& sheet, HPROPSHEETPAGE handle) {
     return -1;
 }
 
+// A page's icon (PSP_USEHICON) in the tabs' image list, which is made for
+// the first such page; -1 without one.
+int tabImage(Sheet& sheet, const PROPSHEETPAGEW& p) {
+    if (!(p.dwFlags & PSP_USEHICON) || !p.hIcon) return -1;
+    if (!sheet.icons) {
+        const int size = GetSystemMetrics(SM_CXSMICON);
+        sheet.icons = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 4, 4);
+        if (!sheet.icons) return -1;
+        SendMessageW(sheet.tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(sheet.icons));
+    }
+    return ImageList_AddIcon(sheet.icons, p.hIcon);
+}
+
 void insertTab(Sheet& sheet, size_t at) {
     if (!sheet.tab) return;
-    std::u16string title = pageTitle(*sheet.pages[at].object->page());
+    PROPSHEETPAGEW& p = *sheet.pages[at].object->page();
+    std::u16string title = pageTitle(p);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = title.data();
+    item.iImage = tabImage(sheet, p);
+    if (item.iImage >= 0) item.mask |= TCIF_IMAGE;
+    if (p.dwFlags & PSP_RTLREADING) item.mask |= TCIF_RTLREADING;
     SendMessageW(sheet.tab, TCM_INSERTITEMW, at, reinterpret_cast<LPARAM>(&item));
 }
 
@@ -273,6 +305,10 @@ void initialise(Sheet& sheet, HWND hwnd) {
     sheet.window = hwnd;
     sheet.tab = GetDlgItem(hwnd, IDC_PROPSHEET_TABCONTROL);
     if (sheet.header.dwFlags & PSH_NOAPPLYNOW) ShowWindow(GetDlgItem(hwnd, IDC_PROPSHEET_APPLYNOW), SW_HIDE);
+    if ((sheet.header.dwFlags & PSH_USEHICON) && sheet.header.hIcon)
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(sheet.header.hIcon));
+    if (sheet.header.dwFlags & PSH_RTLREADING)
+        SetWindowLongW(hwnd, GWL_EXSTYLE, GetWindowLongW(hwnd, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_RTLREADING));
     for (size_t i = 0; i < sheet.pages.size(); ++i) insertTab(sheet, i);
     if (sheet.wizard) wizardMessage(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_NEXT);
 }
@@ -470,6 +506,18 @@ void cancel(Sheet& sheet, bool dismissed) {
 
 }  // namespace dx::user
 
+HANDLE dx::pageDialogContext(HWND pageDialog) noexcept {
+    using namespace dx::user;
+    HWND frame = GetParent(pageDialog);
+    if (!frame) return nullptr;
+    if (GetWindowLongPtrW(frame, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&frameProc)) return nullptr;
+    auto* holder = reinterpret_cast<std::shared_ptr<Sheet>*>(GetWindowLongPtrW(frame, DWLP_USER));
+    if (!holder || !*holder || (*holder)->window != frame) return nullptr;
+    for (const SheetPage& p : (*holder)->pages)
+        if (p.dialog == pageDialog) return p.context;
+    return nullptr;
+}
+
 using namespace dx::user;
 
 DX_API HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW constPropSheetPagePointer) noexcept {
@@ -488,6 +536,13 @@ DX_API HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW constPropSheetP
         if (in->dwSize < PROPSHEETPAGEW_V2_SIZE) p->pszHeaderTitle = p->pszHeaderSubTitle = nullptr;
         if (in->dwSize < PROPSHEETPAGEW_V3_SIZE) p->hActCtx = nullptr;
         if (in->dwSize < PROPSHEETPAGEW_V4_SIZE) p->hbmHeader = nullptr;
+        // The title string is the caller's only for the call: the page keeps a copy.
+        if ((p->dwFlags & PSP_USETITLE) && p->pszTitle && !IS_INTRESOURCE(p->pszTitle)) {
+            object->title.assign(dx::wideView(p->pszTitle));
+            p->pszTitle = object->title.c_str();
+        }
+        if (!(p->dwFlags & PSP_USEFUSIONCONTEXT)) p->hActCtx = nullptr;
+        if (p->hActCtx) AddRefActCtx(p->hActCtx);
         auto handle = static_cast<HPROPSHEETPAGE>(handleInsert(object));
         if (!handle) return nullptr;
         if ((p->dwFlags & PSP_USEREFPARENT) && p->pcRefParent) ++*p->pcRefParent;

@@ -6,6 +6,7 @@
 #include "dialog_state.h"
 
 #include "dx/handles.h"
+#include "win/image_list.h"
 #include "win/prsht.h"
 
 #include <memory>
@@ -19,7 +20,9 @@ namespace dx::user {
 // data the caller put after it), which the page's WM_INITDIALOG receives.
 struct PageObject : KernelObject {
     PageObject() : KernelObject(HandleKind::Other) {}
+    ~PageObject();
     std::vector<std::uint64_t> storage;  // aligned for the structure's pointers
+    std::u16string title;                // the caller's title string, copied
     PROPSHEETPAGEW* page() { return reinterpret_cast<PROPSHEETPAGEW*>(storage.data()); }
 };
 
@@ -30,6 +33,7 @@ struct SheetPage {
     std::shared_ptr<PageObject> object;
     HWND dialog = nullptr;
     bool changed = false;
+    HANDLE context = nullptr;  // the activation context the dialog was made in
 };
 
 struct Sheet {
@@ -44,6 +48,7 @@ struct Sheet {
     SIZE pageUnits{};  // the largest page template, in dialog units
     HWND window = nullptr;
     HWND tab = nullptr;  // none in a wizard
+    HIMAGELIST icons = nullptr;  // the tabs' page icons (PSP_USEHICON)
     int current = -1;
     bool applied = false;
     bool finished = false;  // a wizard's Finish

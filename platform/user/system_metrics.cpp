@@ -6,6 +6,7 @@
 #include "win/gdi_drawing.h"
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,24 @@ constexpr COLORREF kColours[] = {
 };
 constexpr int kColourCount = static_cast<int>(sizeof(kColours) / sizeof(kColours[0]));
 
+// The colours in use: the classic ones until SetSysColors changes some. A
+// changed colour gets a new brush; the old one stays valid, as a system
+// brush a window may still hold must.
+struct Colours {
+    std::mutex mutex;
+    COLORREF values[kColourCount];
+    HBRUSH brushes[kColourCount] = {};
+    std::vector<HBRUSH> retired;
+    Colours() {
+        for (int i = 0; i < kColourCount; ++i) values[i] = kColours[i];
+    }
+};
+
+Colours& colours() {
+    static Colours c;
+    return c;
+}
+
 }  // namespace
 
 DX_API int GetSystemMetrics(int nIndex) noexcept {
@@ -72,16 +91,49 @@ DX_API int GetSystemMetrics(int nIndex) noexcept {
 
 DX_API DWORD GetSysColor(int nIndex) noexcept {
     if (nIndex < 0 || nIndex >= kColourCount) return 0;
-    return kColours[nIndex];
+    Colours& c = colours();
+    std::lock_guard lock(c.mutex);
+    return c.values[nIndex];
 }
 
 DX_API HBRUSH GetSysColorBrush(int nIndex) noexcept {
     if (nIndex < 0 || nIndex >= kColourCount) return nullptr;
     // One brush per colour for the life of the process, as the system's are.
-    static HBRUSH brushes[kColourCount];
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int i = 0; i < kColourCount; ++i) brushes[i] = CreateSolidBrush(kColours[i]);
-    });
-    return brushes[nIndex];
+    Colours& c = colours();
+    std::lock_guard lock(c.mutex);
+    if (c.brushes[nIndex] == nullptr) c.brushes[nIndex] = CreateSolidBrush(c.values[nIndex]);
+    return c.brushes[nIndex];
+}
+
+// The changed colours take effect at once; then every top-level window
+// hears WM_SYSCOLORCHANGE, as the system tells every application.
+DX_API BOOL SetSysColors(int cElements, const INT* lpaElements, const COLORREF* lpaRgbValues) noexcept {
+    if (cElements < 0 || (cElements > 0 && (lpaElements == nullptr || lpaRgbValues == nullptr))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    try {
+        Colours& c = colours();
+        {
+            std::lock_guard lock(c.mutex);
+            for (int i = 0; i < cElements; ++i) {
+                const int index = lpaElements[i];
+                if (index < 0 || index >= kColourCount || c.values[index] == lpaRgbValues[i]) continue;
+                c.values[index] = lpaRgbValues[i];
+                if (c.brushes[index]) c.retired.push_back(c.brushes[index]);
+                c.brushes[index] = nullptr;
+            }
+        }
+        std::vector<HWND> windows;
+        {
+            dx::user::Lock lock(dx::user::state().mutex);
+            windows = dx::user::state().topLevel;
+        }
+        for (HWND window : windows)
+            if (IsWindow(window)) SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
+        return TRUE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
 }

@@ -10,6 +10,7 @@
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/gdi_drawing.h"
+#include "win/image_list.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 struct TabItem {
     std::u16string text;
     int image = -1;
+    bool rtlReading = false;
     LPARAM param = 0;
     DWORD state = 0;
 };
@@ -31,6 +33,7 @@ struct TabState {
     int selected = -1;
     int focus = -1;
     HFONT font = nullptr;
+    HIMAGELIST images = nullptr;  // the caller's; the control never destroys it
 };
 
 // A tab is its label's width in the control's font and a padding each side.
@@ -48,11 +51,32 @@ int labelWidth(const TabState& s, const std::u16string& text) {
     return r.right - r.left;
 }
 
+// The width of an item's image and the gap after it; 0 without one.
+int imageWidth(const TabState& s, const TabItem& item) {
+    int cx = 0, cy = 0;
+    if (!s.images || item.image < 0 || item.image >= ImageList_GetImageCount(s.images)) return 0;
+    return ImageList_GetIconSize(s.images, &cx, &cy) ? cx + 3 : 0;
+}
+
+int tabWidth(const TabState& s, const TabItem& item) { return imageWidth(s, item) + labelWidth(s, item.text) + 2 * kPadding; }
+
 RECT itemRect(const TabState& s, int index) {
     int x = 2;
-    for (int i = 0; i < index; ++i) x += labelWidth(s, s.items[static_cast<size_t>(i)].text) + 2 * kPadding;
-    int width = labelWidth(s, s.items[static_cast<size_t>(index)].text) + 2 * kPadding;
+    for (int i = 0; i < index; ++i) x += tabWidth(s, s.items[static_cast<size_t>(i)]);
+    int width = tabWidth(s, s.items[static_cast<size_t>(index)]);
     return RECT{x, 2, x + width, 2 + tabHeight()};
+}
+
+// The image at the label's left, vertically centred; the label's rectangle
+// then starts behind it.
+void paintImage(HDC dc, const TabState& s, const TabItem& item, RECT& label) {
+    const int width = imageWidth(s, item);
+    if (width == 0) return;
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(s.images, &cx, &cy);
+    ImageList_Draw(s.images, item.image, dc, label.left + kPadding, label.top + (label.bottom - label.top - cy) / 2,
+                   ILD_NORMAL);
+    label.left += width;
 }
 
 // One tab: raised on three sides; the selected one larger, over the body's top edge.
@@ -67,7 +91,10 @@ void paintTab(HWND hwnd, const TabState& s, const ControlPaint& paint, int index
     RECT label = itemRect(s, index);
     if (!selected) OffsetRect(&label, 0, 1);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    paint.text(s.items[static_cast<size_t>(index)].text, label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    const TabItem& item = s.items[static_cast<size_t>(index)];
+    RECT text = label;
+    paintImage(dc, s, item, text);
+    paint.text(item.text, text, DT_SINGLELINE | DT_CENTER | DT_VCENTER | (item.rtlReading ? DT_RTLREADING : 0));
     if (index == s.focus && GetFocus() == hwnd) {
         RECT focus = label;
         InflateRect(&focus, -3, -2);
@@ -116,6 +143,7 @@ int hitTest(const TabState& s, POINT pt) {
 void fill(TabItem& item, const TCITEMW& in) {
     if ((in.mask & TCIF_TEXT) && in.pszText) item.text = std::u16string(dx::wideView(in.pszText));
     if (in.mask & TCIF_IMAGE) item.image = in.iImage;
+    item.rtlReading = (in.mask & TCIF_RTLREADING) != 0;
     if (in.mask & TCIF_PARAM) item.param = in.lParam;
     if (in.mask & TCIF_STATE) item.state = (item.state & ~in.dwStateMask) | (in.dwState & in.dwStateMask);
 }
@@ -139,6 +167,13 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     if (!s || message == WM_NCCREATE || message == WM_NCDESTROY) return controlLifetime<TabState>(hwnd, message, wParam, lParam);
     switch (message) {
     case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
+    case TCM_SETIMAGELIST: {
+        HIMAGELIST before = s->images;
+        s->images = reinterpret_cast<HIMAGELIST>(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(before);
+    }
     case TCM_INSERTITEMW: {
         auto* item = reinterpret_cast<const TCITEMW*>(lParam);
         if (!item) return -1;
@@ -211,6 +246,13 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_NCHITTEST: {
+        // Only the tabs take the pointer: the display area lets it through
+        // to the windows placed over it, as a property sheet's pages are.
+        POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        ScreenToClient(hwnd, &pt);
+        return hitTest(*s, pt) < 0 ? HTTRANSPARENT : HTCLIENT;
+    }
     case WM_LBUTTONDOWN: {
         POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         int index = hitTest(*s, pt);

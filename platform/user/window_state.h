@@ -64,6 +64,8 @@ struct Window {
     LONG_PTR userData = 0;
     std::vector<BYTE> extra;
     std::u16string text;
+    HICON bigIcon = nullptr;    // WM_SETICON
+    HICON smallIcon = nullptr;
     RECT rect{};    // in the parent's client coordinates; on the screen for a top-level window
     RECT client{};  // relative to the window's top left corner
     std::vector<HWND> children;  // top of the z-order first

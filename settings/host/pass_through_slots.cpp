@@ -48,7 +48,11 @@ Word services(const HostObject* host) { return reinterpret_cast<Word>(servicesOf
 }  // namespace ds
 
 extern "C" UINT_PTR piAddPages(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4, UINT_PTR a5, UINT_PTR a6, UINT_PTR a7, UINT_PTR, UINT_PTR, UINT_PTR) noexcept {
-    return ds::forward(h, 9, ds::services(h), a2, a3, a4, a5, a6, a7, UINT_PTR{0}, UINT_PTR{0}, UINT_PTR{0});
+    auto fn = ds::entry<uic::AddPagesFn>(h, 9);
+    if (fn == nullptr) return 0;
+    return ds::answer(fn(ds::servicesOf(h), reinterpret_cast<void*>(a2), reinterpret_cast<const uic::AddedPageList*>(a3),
+                         static_cast<LONG_PTR>(a4), reinterpret_cast<HINSTANCE>(a5), reinterpret_cast<HINSTANCE>(a6),
+                         reinterpret_cast<DLGPROC>(a7), nullptr, nullptr, nullptr));
 }
 extern "C" UINT_PTR piAttachLegacyLook(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept { return ds::forward(h, 12, a2, a3, a4); }
 extern "C" UINT_PTR piGetPageSetting(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR copy) noexcept {

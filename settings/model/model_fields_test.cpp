@@ -131,8 +131,8 @@ TEST(ModelFields, ConditionsAndAvailability) {
 }
 
 TEST(ModelFields, SlotsLeftForOtherPartsAreNullAndTheRestAreSet) {
-    const INT kNullSlots[] = {11, 12, 13, 14, 15, 17, 21, 22, 47, 59, 79};
-    const INT kSetSlots[] = {5, 8, 10, 16, 18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
+    const INT kNullSlots[] = {11, 12, 13, 14, 15, 21, 47, 59, 79};
+    const INT kSetSlots[] = {5, 8, 10, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
                              40, 44, 46, 55, 56, 62, 66, 67, 73, 75, 77};
     for (const ModelRecord* r : kRecords) {
         for (INT n : kNullSlots) {

@@ -33,6 +33,8 @@ extern const ValuePair kExtraPairs2[];
 extern const ValuePair kExtraPairs3[];
 extern const ValuePair kExtraPairs4[];
 
+extern const PageList kPageList;  // field 17
+extern const DialogTriggerList kDialogTriggers;  // field 22
 extern const ConditionMessageList kConditionMessages1;
 extern const ConditionMessageList kConditionMessages2;
 extern const ConditionMessageList kConditionMessages3;

@@ -41,12 +41,12 @@ constexpr ModelRecord makeRecord(const BYTE* printerImage, const PrintRate* rate
         .pTemplateEvent2 = nullptr,                      // 14
         .pTemplateEvent3 = nullptr,                      // 15
         .pSettingsNameTable = kSettingsNameTable.data(), // 16
-        .pPageList = nullptr,                            // 17
+        .pPageList = &l::kPageList,                      // 17
         .pConditionMessages1 = &l::kConditionMessages1,  // 18
         .pConditionMessages2 = &l::kConditionMessages2,  // 19
         .pConditionMessages3 = &l::kConditionMessages3,  // 20
         .pAfterMappingRule = nullptr,                    // 21: none
-        .pDialogTriggers = nullptr,                      // 22
+        .pDialogTriggers = &l::kDialogTriggers,          // 22
         .pTrayPaperCompat = l::kTrayPaperCompat,         // 23
         .pTrayCopiesLimits = l::kTrayCopiesLimits,       // 24
         .pResolutionValues = l::kResolutionValues,       // 25

@@ -46,8 +46,16 @@ private:
     std::vector<BYTE> bytes_;
 };
 
-// Field 22's triggers. Each condition goes out as its value word: a program
-// is model data of this process and has no bytes of its own to write.
+// A trigger's condition as the file's 16-bit word: 0 none and -1 always as
+// they are; a rule program is model data of this process whose address
+// means nothing outside it (and changes from run to run), so it goes out as
+// 1, "a condition".
+LONG conditionWord(const void* condition) {
+    const auto word = reinterpret_cast<LONG_PTR>(condition);
+    return word == 0 || word == -1 ? static_cast<LONG>(word) : 1;
+}
+
+// Field 22's triggers with their items.
 void putTriggers(FileImage& image, const ModelRecord& record) {
     const auto* slot = static_cast<const DialogTriggerList* const*>(dsGetModelField(&record, 22));
     const DialogTriggerList* list = slot ? *slot : nullptr;
@@ -56,7 +64,7 @@ void putTriggers(FileImage& image, const ModelRecord& record) {
     for (DWORD t = 0; t < count; ++t) {
         const DialogTrigger& trigger = list->triggers[t];
         const DWORD items = trigger.items ? std::min<DWORD>(trigger.itemCount, 0xffff) : 0;
-        image.u16(static_cast<LONG>(reinterpret_cast<LONG_PTR>(trigger.condition)));
+        image.u16(conditionWord(trigger.condition));
         image.u16(trigger.templateId);
         image.u16(static_cast<LONG>(items));
         for (DWORD i = 0; i < items; ++i) {

@@ -95,8 +95,21 @@ TEST(ExDevSettingsFile, TheExportWritesTheGoldenHead) {
     EXPECT_TRUE(std::equal(golden.begin(), golden.end(), bytes.begin()));
     Reader file(bytes);
     expectHead(file, "", "");
-    // The model data holds no dialog triggers yet: the item count is 0.
-    EXPECT_EQ(file.u16(), 0u);
+    // The twelve dialogs of the model data, with their item counts; the
+    // never-shown pages' triggers never hold, the others are rules.
+    ASSERT_EQ(file.u16(), 12u);
+    const DWORD counts[] = {5, 18, 12, 21, 8, 9, 17, 10, 13, 5, 35, 67};
+    for (DWORD t = 0; t < 12; ++t) {
+        SCOPED_TRACE(t);
+        const DWORD id = 1500 + 1000 * t;
+        EXPECT_EQ(file.u16(), id == 4500 || id == 11500 || id == 12500 ? 0u : 1u);
+        EXPECT_EQ(file.u16(), id);
+        ASSERT_EQ(file.u16(), counts[t]);
+        for (DWORD i = 0; i < counts[t]; ++i) {
+            EXPECT_LE(file.u16(), 47u) << "a built-in item type";
+            EXPECT_GE(file.u16(), 1u) << "a control id";
+        }
+    }
     EXPECT_TRUE(file.atEnd());
     EXPECT_TRUE(GetFileAttributesW(u"C:\\WINDOWS\\TEMP\\models.eds") & FILE_ATTRIBUTE_TEMPORARY);
 }
@@ -107,8 +120,7 @@ TEST(ExDevSettingsFile, ReplacesAnOlderFileWhole) {
     ASSERT_TRUE(TLVXCreateExDevSettings("C:\\WINDOWS\\TEMP\\models.eds"));
     Reader file(hostBytes(u"C:\\WINDOWS\\TEMP\\models.eds"));
     expectHead(file, "", "");
-    EXPECT_EQ(file.u16(), 0u);
-    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.u16(), 12u) << "the model data's twelve dialogs";
 }
 
 // Twelve dialogs 1500 .. 12500 with the package's item counts, as field 22

@@ -95,14 +95,23 @@ protected:
     std::string prefix;
 };
 
-// The package's UI control core builds no page yet: a one-line error.
-TEST_F(DorvaxSheet, ThePackagesCoreHasNoPageYet) {
-    int status = 0;
-    const std::string out = run("--root " + root.path().string() + " sheet --output " + prefix, status);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_NE(out.find("NORVA VX-T710 PS: no page yet\n"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(prefix + "-page-1.png"));
+// The package's UI control core: four pictures of the printing
+// preferences, one of the printer properties.
+TEST_F(DorvaxSheet, ThePackagesCoreShowsFourPreferencePagesAndOnePropertiesPage) {
+    for (const auto& [kind, pictures] : {std::pair<std::string, int>{"", 4}, {" --properties", 1}}) {
+        SCOPED_TRACE(kind);
+        int status = 0;
+        const std::string out = run("--root " + root.path().string() + " sheet --output " + prefix + kind, status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), pictures) << out;
+        for (int n = 1; n <= pictures; ++n) {
+            const std::string file = prefix + "-page-" + std::to_string(n) + ".png";
+            EXPECT_NE(out.find("wrote " + file + "\n"), std::string::npos) << out;
+            EXPECT_GT(pngSize(bytesOf(file)).first, 300u);
+            fs::remove(file);
+        }
+        EXPECT_FALSE(fs::exists(prefix + "-page-" + std::to_string(pictures + 1) + ".png"));
+    }
 }
 
 TEST_F(DorvaxSheet, SavesEachPageAndChangesNothing) {

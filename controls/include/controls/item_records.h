@@ -4,10 +4,14 @@
 // the triggered dialogs' items) includes it without depending on the core.
 #pragma once
 
+#include <win/prsht.h>
 #include <win/types.h>
+
+#include <cstddef>
 
 namespace ds {
 struct RuleProgram;
+struct DriverServicesTable;
 }
 
 namespace uic {
@@ -79,22 +83,35 @@ struct PageDescription {
 inline constexpr DWORD kPageKindMask = 0x0F;
 inline constexpr DWORD kDialogPageKind = 5;
 
+// The pages one uiAddPages call adds: the first two words of a page list.
+struct AddedPageList {
+    DWORD pageCount;
+    const PageDescription* pages;
+};
+
 // The core's record of one page (words 1 and 2 filled when it is built).
 struct PageRecord {
     const LONG* description;  // word 1 (the template id) of the PageDescription
-    void* page;               // the property sheet page handle
-    LONG pageId;
-    HINSTANCE moduleInstance;
-    HINSTANCE resourceInstance;
-    LONG keepsNumber;
-    void* session;
-    BYTE* working;   // the host's working settings
-    BYTE* defaults;  // the host's default settings
-    void* addOnProc;
-    void* moduleProc;
-    void* callback;
-    const void* services;
+    HPROPSHEETPAGE page;      // the property sheet page handle
+    LONG pageId;              // page number (or running number) + 1000 model, + 2000 added
+    HINSTANCE moduleInstance;    // model pages: the driver module (slot 67)
+    HINSTANCE resourceInstance;  // templates, strings, icons and help (model pages: slot 66)
+    LONG keepsNumber;  // nonzero: an added page keeps its number without the 2000
+    void* session;     // the SheetSession
+    BYTE* working;     // the host's working settings
+    BYTE* defaults;    // the host's default settings
+    DLGPROC addOnProc;          // an added page's page procedure (uiAddOnPageProc); 0 model pages
+    DLGPROC moduleProc;         // the module's own procedure of an added page
+    LPFNPSPCALLBACKW callback;  // an added page's page callback, 0 none
+    const ds::DriverServicesTable* services;
 };
+
+// The PageDescription a record names (its word 0 points at word 1).
+inline const PageDescription* recordDescription(const PageRecord& r) {
+    return r.description ? reinterpret_cast<const PageDescription*>(reinterpret_cast<const BYTE*>(r.description) -
+                                                                    offsetof(PageDescription, templateId))
+                         : nullptr;
+}
 
 // ItemEvent codes.
 enum ItemEventCode : LONG {
@@ -190,6 +207,12 @@ using SetPageSettingFn = LONG (*)(HWND window, LONG code, LONG value, LONG selec
 using GetPageSettingTextFn = BYTE* (*)(HWND window, LONG code, LONG selector) noexcept;
 using SetPageSettingDataFn = BYTE* (*)(HWND window, LONG code, const void* source, DWORD bytes,
                                        LONG selector) noexcept;
+// UIFuncTable entries 9 and 10 as the host and its pass-through slot call
+// them.
+using AddPagesFn = LONG (*)(const ds::DriverServicesTable* services, void* session, const AddedPageList* pages,
+                            LONG_PTR keepsNumber, HINSTANCE module, HINSTANCE resources, DLGPROC moduleProc,
+                            LPFNPSPCALLBACKW callback, BYTE* settings, BYTE* defaults) noexcept;
+using CreatePropertySheetFn = LONG (*)(const ds::DriverServicesTable* services, void* session) noexcept;
 using ItemTypeRegistrationFn = INT (*)(const ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;
 
 }  // namespace uic

@@ -13,6 +13,7 @@
 namespace uic {
 
 struct ItemTypeRecord;
+struct ThemeWrapper;
 
 inline constexpr DWORD kPageDataTag = 277;
 inline constexpr DWORD kSheetBlockTag = 262;
@@ -50,7 +51,10 @@ struct PageData {
     HGLOBAL lockedSet;
     DWORD lockedSetBytes;
     LONG pageCount;
-    WCHAR* tipText;
+    WCHAR* tipText;   // the tooltip's text being shown, from the private heap
+    HFONT tipFont;    // the tooltip's font, made from the template font
+    LONG lastX;       // the pointer (screen) at the last tick on which it moved
+    LONG lastY;
     void* multiSelection;
     const ItemTypeRecord* lastType;  // the type FindItemType found last
     LONG fontPoints;
@@ -75,7 +79,7 @@ struct SheetBlock {
     LPCWSTR printerName;
     HMENU menu;
     const ds::DriverServicesTable* services;
-    void* theme;
+    ThemeWrapper* theme;  // made by the first visual-style test
     void* layout;
 };
 
@@ -155,14 +159,10 @@ LPCWSTR findTextOverride(PageData* d, UINT id) noexcept;
 
 // --- Help -------------------------------------------------------------------
 // A WinHelp command for the sheet's help file (string 700 of its resources):
-// a ".chm" name through CallHtmlHelp, any other through WinHelpW from the
-// folder of the resource module. The help call's answer; 0 without a help
-// file.
+// a ".chm" name through CallHtmlHelp (controls/html_help.h), any other
+// through WinHelpW, either in the folder of the resource module. The help
+// call's answer; 0 without a help file.
 LONG_PTR sheetHelp(PageData* d, HWND window, UINT command, ULONG_PTR data) noexcept;
-// HtmlHelpW of HHCTRL.OCX for a WinHelp command, mapped to its HTML Help
-// command; 0 without the library or the function, or for a command that
-// has no HTML Help form.
-LONG_PTR CallHtmlHelp(HWND window, LPCWSTR file, UINT command, DWORD_PTR data) noexcept;
 
 // --- Windows ----------------------------------------------------------------
 void showItemWindow(HWND window, int show, PageData* d) noexcept;

@@ -40,6 +40,11 @@ namespace dx {
 // 8-bit RGB PNG, replacing the file in one step. The same pixels always give
 // the same bytes. false with the last error set.
 bool saveWindowPng(HWND window, const std::string& hostPath) noexcept;
+
+// The activation context a property sheet page's dialog was made in (its
+// page's PSP_USEFUSIONCONTEXT context, active while the dialog was made);
+// null for a page made without one or a window that is no sheet's page.
+HANDLE pageDialogContext(HWND pageDialog) noexcept;
 // A bitmap's pixels (a DIB section or a device bitmap, selected into a DC
 // or not) written as saveWindowPng writes a window's. false with the last
 // error set.

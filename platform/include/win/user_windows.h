@@ -434,6 +434,8 @@ DX_API int GetSystemMetrics(int nIndex) noexcept;
 #define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
 DX_API DWORD GetSysColor(int nIndex) noexcept;
 DX_API HBRUSH GetSysColorBrush(int nIndex) noexcept;
+// Changes system colours; every top-level window then gets WM_SYSCOLORCHANGE.
+DX_API BOOL SetSysColors(int cElements, const INT* lpaElements, const COLORREF* lpaRgbValues) noexcept;
 
 // Icons, cursors and bitmaps: a module's resources, or with a null module the
 // stock set (IDI_*, IDC_*).

@@ -35,9 +35,17 @@ BOOL isThemeActive() noexcept {
     return state.active ? TRUE : FALSE;
 }
 
-// The parent's background under the child, as the parent would erase it.
-HRESULT drawThemeParentBackground(HWND hwnd, HDC hdc, const RECT*) noexcept {
+// The parent's background under the child, as the parent would erase it,
+// or the test's fixed fill over the rectangle.
+HRESULT drawThemeParentBackground(HWND hwnd, HDC hdc, const RECT* prc) noexcept {
     state.calls.push_back({"DrawThemeParentBackground", hwnd, {}, {}, nullptr});
+    if (state.parentFill != dxtest::ThemeDouble::kParentErase) {
+        if (!hdc || !prc) return E_FAIL;
+        HBRUSH brush = CreateSolidBrush(state.parentFill);
+        FillRect(hdc, prc, brush);
+        DeleteObject(brush);
+        return S_OK;
+    }
     HWND parent = GetParent(hwnd);
     if (!parent || !hdc) return E_FAIL;
     POINT origin{0, 0};

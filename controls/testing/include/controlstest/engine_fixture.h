@@ -80,6 +80,13 @@ struct ScriptedType {
     static void uninstall();
 };
 
+// A sheet block as sheet windows carry it: a moveable global block, set as
+// QX_PI_PS of `window` with the tag and size filled in; removed and freed
+// by detachSheetBlockOf.
+HGLOBAL attachSheetBlockTo(HWND window, SheetBlock block);
+void editSheetBlock(HGLOBAL memory, const std::function<void(SheetBlock&)>& edit);
+void detachSheetBlockOf(HWND window, HGLOBAL memory);
+
 // A page window with one visible, enabled child control per item.
 HWND makePage(const std::vector<ItemDescription>& items, int width = 320, int height = 240);
 

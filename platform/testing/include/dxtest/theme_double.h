@@ -20,6 +20,10 @@ struct ThemeCall {
 struct ThemeDouble {
     bool active = true;        // what IsThemeActive answers
     bool giveHandles = true;   // whether OpenThemeData answers a handle
+    // DrawThemeParentBackground fills the rectangle with this COLORREF, so a
+    // picture shows where it drew; kParentErase: the parent erases instead.
+    DWORD parentFill = kParentErase;
+    static constexpr DWORD kParentErase = 0xFFFFFFFFu;
     std::vector<ThemeCall> calls;
 };
 

@@ -1,0 +1,355 @@
+// The dialogs of the property sheets that open on their own (ModelRecord
+// field 22), one list for all models, in the order of their templates. A
+// dialog opens when the click counter of the push button on its page moves
+// (that button's increment item counts clicks); three templates are of
+// pages this model data never shows, and their triggers never hold. Each
+// dialog lists an item per control of its template, typed by the control: an
+// edit and its spinner are one numeric item, a radio group one item whose
+// entries are its buttons. The never-shown pages list only the controls that
+// hold a setting.
+#include "model/model_lists.h"
+
+#include "settings/dialog_triggers.h"
+#include "settings/rule_core.h"
+#include "settings/setting_codes.h"
+
+#include <string_view>
+
+namespace ds::lists {
+namespace {
+
+using uic::EntryPair;
+using uic::ItemDescription;
+
+constexpr LONG kText = 0;
+constexpr LONG kRadioGroup = 4;
+constexpr LONG kComboBox = 5;
+constexpr LONG kListBox = 6;
+constexpr LONG kCheckBox = 7;
+constexpr LONG kTextField = 8;
+constexpr LONG kNumericEdit = 9;
+constexpr LONG kScrollBar = 11;
+constexpr LONG kImage = 12;
+constexpr LONG kIncrementButton = 24;
+constexpr LONG kConditionOnly = 47;
+
+// The SettingCode of a name of the settings name table, in whichever block
+// holds it; a name of none does not compile.
+consteval LONG code(std::string_view name) {
+    for (SettingsBlock block : {SettingsBlock::Devmode, SettingsBlock::Printer, SettingsBlock::System})
+        if (layout_detail::find(blockLayout(block), name).name != nullptr) return static_cast<LONG>(settingCode(block, name));
+    throw "not a setting of the settings name table";
+}
+constexpr LONG kNone = uic::kNoSetting;
+
+// One always-offered entry per button of a radio group.
+const EntryPair kButtons[] = {{0, uic::kAlways}, {1, uic::kAlways}, {2, uic::kAlways}, {3, uic::kAlways}};
+
+constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD buttons = 0) {
+    return ItemDescription{type, control, 0, 0, 0, buttons, buttons ? kButtons : nullptr, nullptr, nullptr, -1, nullptr,
+                           -1, 0, 1, settingCode};
+}
+
+// The button's counter moved since the copies last settled: current !=
+// reference (a rule's second buffer is the reference copy).
+template <LONG Code>
+constexpr LONG kMoved[] = {Code, rule::kSelectSecond, Code, rule::kSelectFirst, rule::kNotEqual, rule::kEnd};
+template <LONG Code>
+constexpr RuleProgram moved() {
+    return RuleProgram{kMoved<Code>, static_cast<UINT>(sizeof kMoved<Code> / sizeof(LONG))};
+}
+
+// 1500: name of a user settings set.
+const ItemDescription kItems1500[] = {
+    item(kText, 1501, kNone),
+    item(kTextField, 1502, code("szSettingName")),
+    item(kConditionOnly, 1, kNone),
+    item(kConditionOnly, 2, kNone),
+    item(kIncrementButton, 1505, code("bSettingDummy")),
+};
+// 2500: custom paper.
+const ItemDescription kItems2500[] = {
+    item(kText, 2501, kNone),
+    item(kText, 2502, kNone),
+    item(kText, 2503, kNone),
+    item(kNumericEdit, 2504, code("iPaperWidth")),
+    item(kNumericEdit, 2506, code("iPaperWidth")),
+    item(kText, 2508, kNone),
+    item(kText, 2509, kNone),
+    item(kText, 2510, kNone),
+    item(kText, 2511, kNone),
+    item(kNumericEdit, 2512, code("iPaperHeight")),
+    item(kNumericEdit, 2514, code("iPaperHeight")),
+    item(kText, 2516, kNone),
+    item(kText, 2517, kNone),
+    item(kRadioGroup, 2518, code("iPaperUnits"), 2),
+    item(kIncrementButton, 2520, code("iRecUnitsRadioButton")),
+    item(kNumericEdit, 2521, code("iCustomPaperFlag")),
+    item(kIncrementButton, 2523, code("CustomPaperOK")),
+    item(kConditionOnly, 2, kNone),
+};
+// 3500: tray status.
+const ItemDescription kItems3500[] = {
+    item(kText, 3501, kNone),
+    item(kText, 3502, kNone),
+    item(kText, 3503, kNone),
+    item(kText, 3504, kNone),
+    item(kText, 3505, kNone),
+    item(kIncrementButton, 3506, code("DetailPaperSourceHook")),
+    item(kListBox, 3507, code("iPaperSource")),
+    item(kIncrementButton, 3508, code("DetailGetTrayStatusButton")),
+    item(kConditionOnly, 1, kNone),
+    item(kConditionOnly, 2, kNone),
+    item(kComboBox, 3511, code("iWarningGetTrayStatus")),
+    item(kImage, 3512, code("InforImageGetTrayStatus")),
+};
+// 4500: never shown.
+const ItemDescription kItems4500[] = {
+    item(kComboBox, 4501, code("iJFOption")),
+    item(kCheckBox, 4502, code("fScaleBorders")),
+    item(kComboBox, 4503, code("iPageLayout")),
+    item(kCheckBox, 4504, code("fRightToLeft")),
+    item(kComboBox, 4505, code("iScalePosition")),
+    item(kComboBox, 4506, code("iPageChange")),
+    item(kCheckBox, 4507, code("iRotationRule")),
+    item(kCheckBox, 4508, code("iFillSignature")),
+    item(kNumericEdit, 4509, code("iGutter")),
+    item(kNumericEdit, 4511, code("iCreep")),
+    item(kComboBox, 4513, code("iSignature")),
+    item(kCheckBox, 4514, code("fInstructionPage")),
+    item(kRadioGroup, 4515, code("iFaceUpTray"), 2),
+    item(kComboBox, 4517, code("iSizeUnitsCombo")),
+    item(kNumericEdit, 4518, code("iSizeUnits")),
+    item(kNumericEdit, 4520, code("iScaleFactor")),
+    item(kNumericEdit, 4522, code("iScaledPageFactor")),
+    item(kNumericEdit, 4524, code("iPosterScaleFactor")),
+    item(kComboBox, 4526, code("iPosterType")),
+    item(kNumericEdit, 4527, code("iPosterOverlap")),
+    item(kCheckBox, 4529, code("UsePDLForMultiUp")),
+};
+// 5500: different paper.
+const ItemDescription kItems5500[] = {
+    item(kCheckBox, 5501, code("fDiffFirstPaperCheckBox")),
+    item(kText, 5502, kNone),
+    item(kCheckBox, 5503, code("fDiffFirstDuplex")),
+    item(kText, 5504, kNone),
+    item(kComboBox, 5505, code("iDiffFirstPaperType")),
+    item(kConditionOnly, 300, kNone),
+    item(kIncrementButton, 5507, code("DIFFOK")),
+    item(kConditionOnly, 2, kNone),
+};
+// 6500: transparency backing.
+const ItemDescription kItems6500[] = {
+    item(kCheckBox, 6501, code("fIleaveCheckBox")),
+    item(kText, 6502, kNone),
+    item(kRadioGroup, 6503, code("iInterRadioList"), 2),
+    item(kText, 6505, kNone),
+    item(kComboBox, 6506, code("iInterleaveType")),
+    item(kText, 6507, kNone),
+    item(kConditionOnly, 300, kNone),
+    item(kIncrementButton, 6509, code("InterOK")),
+    item(kConditionOnly, 2, kNone),
+};
+// 7500: tray configuration.
+const ItemDescription kItems7500[] = {
+    item(kText, 7501, kNone),
+    item(kText, 7502, kNone),
+    item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")),
+    item(kComboBox, 7504, code("iSetStatusPaperSource")),
+    item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")),
+    item(kText, 7506, kNone),
+    item(kComboBox, 7507, code("iSetStatusPaperSize")),
+    item(kIncrementButton, 7508, code("SetDefaultsButton")),
+    item(kNumericEdit, 7509, code("iSetStatusBypass")),
+    item(kNumericEdit, 7511, code("iSetStatusBypassManual")),
+    item(kNumericEdit, 7513, code("iSetStatusTray1")),
+    item(kNumericEdit, 7515, code("iSetStatusTray2")),
+    item(kNumericEdit, 7517, code("iSetStatusTray3")),
+    item(kNumericEdit, 7519, code("iSetStatusTray4")),
+    item(kNumericEdit, 7521, code("iSetStatusLCT")),
+    item(kConditionOnly, 1, kNone),
+    item(kConditionOnly, 2, kNone),
+};
+// 8500: image quality.
+const ItemDescription kItems8500[] = {
+    item(kText, 8501, kNone),
+    item(kCheckBox, 8502, code("fPhotoEnhancement")),
+    item(kText, 8503, kNone),
+    item(kNumericEdit, 8504, code("iDSScreenFrequency")),
+    item(kText, 8506, kNone),
+    item(kNumericEdit, 8507, code("iDSScreenAngle")),
+    item(kCheckBox, 8509, code("iETech")),
+    item(kConditionOnly, 300, kNone),
+    item(kConditionOnly, 1, kNone),
+    item(kConditionOnly, 2, kNone),
+};
+// 9500: fonts.
+const ItemDescription kItems9500[] = {
+    item(kText, 9501, kNone),
+    item(kComboBox, 9502, code("iDSFontSource")),
+    item(kText, 9503, kNone),
+    item(kComboBox, 9504, code("iDSDownloadFontFmt")),
+    item(kConditionOnly, 300, kNone),
+    item(kConditionOnly, 1, kNone),
+    item(kConditionOnly, 2, kNone),
+    item(kIncrementButton, 9508, code("FontDlgOKDummy")),
+    item(kText, 9509, kNone),
+    item(kText, 9510, kNone),
+    item(kListBox, 9511, code("iUseForTrueTypeSub")),
+    item(kText, 9512, kNone),
+    item(kListBox, 9513, code("iUsePrinterSub")),
+};
+// 10500: about.
+const ItemDescription kItems10500[] = {
+    item(kImage, 10501, kNone),
+    item(kIncrementButton, 10502, code("ModelNameHook")),
+    item(kText, 10503, kNone),
+    item(kText, 10504, kNone),
+    item(kConditionOnly, 1, kNone),
+};
+// 11500: never shown.
+const ItemDescription kItems11500[] = {
+    item(kCheckBox, 11501, code("fSmonCheck")),
+    item(kTextField, 11502, code("lpmcb")),
+    item(kNumericEdit, 11503, code("iProcFlag")),
+    item(kIncrementButton, 11505, code("bUntitledFlag")),
+    item(kRadioGroup, 11506, code("iRetentionList"), 4),
+    item(kTextField, 11510, code("szPinNumber")),
+    item(kCheckBox, 11511, code("iJobEndNotify")),
+    item(kTextField, 11512, code("szAccountNumber")),
+    item(kTextField, 11513, code("szUserName")),
+    item(kTextField, 11514, code("szJobName")),
+    item(kTextField, 11515, code("szIPAddress")),
+    item(kTextField, 11516, code("iIPAddressEnable")),
+    item(kTextField, 11517, code("szDriverName")),
+    item(kTextField, 11518, code("szPCName")),
+    item(kComboBox, 11519, code("iCurrentTrayPaperSize")),
+    item(kCheckBox, 11520, code("iCase1Check")),
+    item(kIncrementButton, 1029, code("iWatermarkFlag")),
+    item(kCheckBox, 11521, code("iUseIDAlways")),
+    item(kCheckBox, 11522, code("PamphletCheck")),
+    item(kNumericEdit, 11523, code("fFirstMerge")),
+    item(kNumericEdit, 11525, code("iDevModeCheck")),
+    item(kRadioGroup, 11527, code("bRegionCheck"), 2),
+    item(kTextField, 11529, code("szStartTime")),
+    item(kTextField, 11530, code("hUserSettings")),
+    item(kTextField, 11531, code("hPaperSource")),
+    item(kTextField, 11532, code("hMimic2")),
+    item(kTextField, 11533, code("lpfnDetailPaperSource")),
+    item(kTextField, 11534, code("lpfnPaperSource")),
+    item(kTextField, 11535, code("lpfnSetPaperSource")),
+    item(kTextField, 11536, code("lpfnDiffPaperSource")),
+    item(kTextField, 11537, code("lpfnInterleavePaperSource")),
+    item(kTextField, 11538, code("lpfnUserSettings")),
+    item(kTextField, 11539, code("lpfnModelName")),
+    item(kTextField, 11540, code("lpfnMimic")),
+    item(kCheckBox, 11541, code("bCheckSMON")),
+};
+// 12500: never shown.
+const ItemDescription kItems12500[] = {
+    item(kCheckBox, 12501, code("iMDeleteFromLocal")),
+    item(kNumericEdit, 12502, code("iGammaLevel")),
+    item(kComboBox, 12504, code("iSpotFunction")),
+    item(kIncrementButton, 12505, code("iReversePrintJob")),
+    item(kIncrementButton, 12506, code("iMacroDest")),
+    item(kIncrementButton, 12507, code("MacroID")),
+    item(kIncrementButton, 12508, code("ModelID")),
+    item(kIncrementButton, 12509, code("iMacroMode")),
+    item(kIncrementButton, 12510, code("iMNumOfOverlays")),
+    item(kNumericEdit, 12511, code("iRepeatCount")),
+    item(kIncrementButton, 12513, code("iPSPaperWidth")),
+    item(kIncrementButton, 12514, code("iPSPaperLength")),
+    item(kCheckBox, 12515, code("fEdge2Edge")),
+    item(kScrollBar, 12516, code("iScale")),
+    item(kRadioGroup, 12517, code("wRotation"), 4),
+    item(kTextField, 12521, code("szFileName")),
+    item(kRadioGroup, 12523, code("iOutputDestination"), 2),
+    item(kCheckBox, 12525, code("fPageProtect")),
+    item(kRadioGroup, 12526, code("fOutputProtocol"), 2),
+    item(kComboBox, 12528, code("iBPP")),
+    item(kCheckBox, 12529, code("fBitmapSmoothing")),
+    item(kScrollBar, 12530, code("iBright")),
+    item(kScrollBar, 12532, code("iContrast")),
+    item(kScrollBar, 12534, code("iRedLevel")),
+    item(kScrollBar, 12536, code("iGreenLevel")),
+    item(kScrollBar, 12538, code("iBlueLevel")),
+    item(kRadioGroup, 12540, code("iColourAtDriver"), 2),
+    item(kRadioGroup, 12542, code("iColourModel"), 4),
+    item(kCheckBox, 12546, code("iTokenisedPS")),
+    item(kComboBox, 12547, code("iPrnOrder")),
+    item(kNumericEdit, 12548, code("JPEGQuality")),
+    item(kCheckBox, 12550, code("JPEGSpeed")),
+    item(kNumericEdit, 12551, code("JPEGSmoothing")),
+    item(kCheckBox, 12553, code("iJFWatermarkOnLogical")),
+    item(kRadioGroup, 12554, code("iOrientationSD"), 2),
+    item(kComboBox, 12556, code("iPaperSizeSD")),
+    item(kCheckBox, 12557, code("fEdge2EdgeSD")),
+    item(kCheckBox, 12558, code("iStartDoc")),
+    item(kRadioGroup, 12559, code("iHeaderDestination"), 2),
+    item(kTextField, 12561, code("szHeaderFilename")),
+    item(kCheckBox, 12563, code("iSTR_UPPER_OUTPUT")),
+    item(kCheckBox, 12564, code("iHiCapFeeder")),
+    item(kCheckBox, 12565, code("iEnvFeed")),
+    item(kComboBox, 12566, code("iType1ThresholdMode")),
+    item(kNumericEdit, 12567, code("iType1Threshold")),
+    item(kCheckBox, 12569, code("fHideJFPlayer")),
+    item(kCheckBox, 12570, code("iPJLCommand")),
+    item(kListBox, 9511, code("iUseForTrueTypeSub")),
+    item(kListBox, 9513, code("iUsePrinterSub")),
+    item(kListBox, 12571, code("OverlayNameCallback")),
+    item(kNumericEdit, 12572, code("iMacroID")),
+    item(kIncrementButton, 12574, code("EnableMacroQuery")),
+    item(kIncrementButton, 12575, code("PostscriptOptions")),
+    item(kIncrementButton, 12576, code("ColourOptions")),
+    item(kIncrementButton, 12577, code("ImageOptions")),
+    item(kComboBox, 12578, code("iResolution")),
+    item(kCheckBox, 12579, code("fSendHeader")),
+    item(kComboBox, 12580, code("fDSC")),
+    item(kComboBox, 12581, code("iPageSizePolicy")),
+    item(kCheckBox, 12582, code("fPerPage")),
+    item(kComboBox, 12583, code("iIDC_PRINTQUALITY")),
+    item(kComboBox, 12584, code("ControlD")),
+    item(kNumericEdit, 12585, code("iJobTimeout")),
+    item(kNumericEdit, 12587, code("iWaitTimeout")),
+    item(kNumericEdit, 12589, code("iScreenFrequency")),
+    item(kNumericEdit, 12591, code("iScreenAngle")),
+    item(kNumericEdit, 12593, code("fStartDocPost")),
+};
+
+constexpr RuleProgram kOpens1500 = moved<code("UserSaveButton")>();
+constexpr RuleProgram kOpens2500 = moved<code("CustomButton")>();
+constexpr RuleProgram kOpens3500 = moved<code("SetPaperDetailButton")>();
+constexpr RuleProgram kOpens5500 = moved<code("DiffButton")>();
+constexpr RuleProgram kOpens6500 = moved<code("InterleaveButton")>();
+constexpr RuleProgram kOpens7500 = moved<code("SetTrayStatusButton")>();
+constexpr RuleProgram kOpens8500 = moved<code("ImageQualityButton")>();
+constexpr RuleProgram kOpens9500 = moved<code("FontButton")>();
+constexpr RuleProgram kOpens10500 = moved<code("AboutButton")>();
+
+template <std::size_t N>
+constexpr DialogTrigger trigger(const RuleProgram* condition, LONG templateId, const ItemDescription (&items)[N]) {
+    // A dialog page; help context = template id, no page events, no counter.
+    return DialogTrigger{condition, templateId, uic::kDialogPageKind, templateId, 0, -1, nullptr,
+                         static_cast<DWORD>(N), items, 0, 0, {0, 0}};
+}
+
+const DialogTrigger kTriggers[] = {
+    trigger(&kOpens1500, 1500, kItems1500),
+    trigger(&kOpens2500, 2500, kItems2500),
+    trigger(&kOpens3500, 3500, kItems3500),
+    trigger(nullptr, 4500, kItems4500),
+    trigger(&kOpens5500, 5500, kItems5500),
+    trigger(&kOpens6500, 6500, kItems6500),
+    trigger(&kOpens7500, 7500, kItems7500),
+    trigger(&kOpens8500, 8500, kItems8500),
+    trigger(&kOpens9500, 9500, kItems9500),
+    trigger(&kOpens10500, 10500, kItems10500),
+    trigger(nullptr, 11500, kItems11500),
+    trigger(nullptr, 12500, kItems12500),
+};
+
+}  // namespace
+
+const DialogTriggerList kDialogTriggers = {sizeof kTriggers / sizeof kTriggers[0], kTriggers, 0, nullptr};
+
+}  // namespace ds::lists
