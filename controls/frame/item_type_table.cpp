@@ -44,9 +44,35 @@ constexpr ItemTypeRecord list(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord numeric(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &numericUpdate;
+    r.refresh = &numericRefresh;
+    r.command = &numericCommand;
+    r.notify = &numericNotify;
+    r.ownsControl = &numericOwnsControl;
+    r.setDefault = &numericSetDefault;
+    r.lock = &numericLock;
+    r.onLoadValue = &numericLoadValue;
+    r.onStoreValue = &numericStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord paperRange(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &paperRangeUpdate;
+    r.refresh = &paperRangeRefresh;
+    r.ownsControl = &numericOwnsControl;
+    r.lock = &paperRangeLock;
+    return r;
+}
+
 // Type 21 also owns the spinner class.
 constexpr ItemTypeRecord spinner(INT typeId) {
     ItemTypeRecord r = row(typeId);
+    r.update = &spinnerItemUpdate;
+    r.refresh = &spinnerItemRefresh;
+    r.command = &spinnerItemCommand;
     r.registerClass = &registerSpinnerClass;
     r.unregisterClass = &unregisterSpinnerClass;
     return r;
@@ -78,7 +104,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     list(6),
     row(7),   // check box
     row(8),   // text field
-    row(9),   // numeric edit
+    numeric(9),
     row(10),  // file name with Browse
     row(11),  // scroll bar
     row(12),  // image
@@ -99,10 +125,10 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     list(27),
     list(28),
     list(29),
-    row(30),  // numeric with unit conversion
-    row(31),  // numeric edit
-    row(32),  // numeric with unit conversion
-    row(33),  // numeric edit
+    paperRange(30),
+    numeric(31),
+    paperRange(32),
+    numeric(33),
     row(34),  // empty
     row(35),  // option tree
     row(36),  // tab control

@@ -22,6 +22,8 @@ inline constexpr int kSheetListeners = 10;
 
 // Flag bits of PageData::flags.
 inline constexpr DWORD kChangedThisPass = 0x01;
+// A numeric item is writing its controls: their notifications store nothing.
+inline constexpr DWORD kItemUpdating = 0x10;
 inline constexpr DWORD kRestrictedSheet = 0x20;
 inline constexpr DWORD kRepeatRefresh = 0x40;
 
