@@ -115,6 +115,9 @@ void createSpinner(HWND w, const CREATESTRUCTW* cs) {
     s->formattedEntry = (s->style & kSpinnerFormattedEntry) ? 1 : 0;
     if (c.buddyId != 0) {
         HWND buddy = GetDlgItem(cs->hwndParent ? cs->hwndParent : GetParent(w), c.buddyId);
+        // A text naming the spinner's own id names no buddy: the spinner
+        // would subclass itself.
+        if (buddy == w) buddy = nullptr;
         if (buddy != nullptr) {
             s->editMessage = RegisterWindowMessageW(kEditSubclassMessage);
             s->buddyOldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(buddy, GWLP_WNDPROC));

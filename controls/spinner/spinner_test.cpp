@@ -223,6 +223,7 @@ TEST_F(Spinner, CreationTextsGiveTheirFields) {
         {u"99999999999,-99999999999,1,0,0,0", 2147483647, -2147483647, 1, 0, 0, false},
         {hundredCommas.c_str(), 0, 0, 1, 0, 0, false},
         {u"abc", 0, 100, 1, 0, 0, false},
+        {u",,10,1,0,1004", 0, 0, 10, 1, 0, false},  // its own id: no buddy
     };
     for (const Case& c : cases) {
         make(c.text);
