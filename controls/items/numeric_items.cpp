@@ -194,7 +194,8 @@ INT familyUpdate(HWND page, const ItemDescription* item, PageData* d) {
     if (!IsWindowVisible(f.edit)) {
         raiseOwn(f.edit, d, item, IE_SHOWN);
         showItemWindow(f.edit, SW_SHOW, d);
-        if (f.upDown) {
+        // The up-down control stands in for the spinner when the spinner names it.
+        if (f.spinner && SendMessageW(f.spinner, SPM_GETUPDOWN, 0, 0) != 0) {
             showItemWindow(f.upDown, SW_SHOW, d);
         } else if (f.spinner) {
             showItemWindow(f.spinner, SW_SHOW, d);
