@@ -13,6 +13,8 @@
 #include <win/user_controls.h>
 #include <win/user_windows.h>
 
+#include <initializer_list>
+
 namespace uic {
 namespace {
 

@@ -11,6 +11,7 @@
 #include <win/modules.h>
 #include <win/user.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
