@@ -4,6 +4,8 @@
 #include "controls/item_types.h"
 #include "items/builtin_types.h"
 
+#include "controls/spinner.h"
+
 namespace uic {
 namespace {
 
@@ -163,6 +165,40 @@ constexpr ItemTypeRecord hyperlink() {
     return r;
 }
 
+constexpr ItemTypeRecord numeric(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &numericUpdate;
+    r.refresh = &numericRefresh;
+    r.command = &numericCommand;
+    r.notify = &numericNotify;
+    r.ownsControl = &numericOwnsControl;
+    r.setDefault = &numericSetDefault;
+    r.lock = &numericLock;
+    r.onLoadValue = &numericLoadValue;
+    r.onStoreValue = &numericStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord paperRange(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &paperRangeUpdate;
+    r.refresh = &paperRangeRefresh;
+    r.ownsControl = &numericOwnsControl;
+    r.lock = &paperRangeLock;
+    return r;
+}
+
+// Type 21 also owns the spinner class.
+constexpr ItemTypeRecord spinner(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    r.update = &spinnerItemUpdate;
+    r.refresh = &spinnerItemRefresh;
+    r.command = &spinnerItemCommand;
+    r.registerClass = &registerSpinnerClass;
+    r.unregisterClass = &unregisterSpinnerClass;
+    return r;
+}
+
 constexpr ItemTypeRecord tooltip(INT typeId) {
     ItemTypeRecord r = row(typeId);
     r.registerClass = &tooltipRegisterClass;
@@ -230,7 +266,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     list(6),
     checkBox(),
     textField(),
-    row(9),   // numeric edit
+    numeric(9),
     fileName(10),
     bar(11),
     image(),
@@ -242,7 +278,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(18),  // empty
     captionButton(19),
     captionButton(20),
-    row(21),  // spinner
+    spinner(21),
     bar(22),
     pagePreview(),
     captionButton(24),
@@ -251,10 +287,10 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     list(27),
     list(28),
     list(29),
-    row(30),  // numeric with unit conversion
-    row(31),  // numeric edit
-    row(32),  // numeric with unit conversion
-    row(33),  // numeric edit
+    paperRange(30),
+    numeric(31),
+    paperRange(32),
+    numeric(33),
     row(34),  // empty
     row(35),  // option tree
     row(36),  // tab control

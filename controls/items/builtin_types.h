@@ -165,5 +165,30 @@ INT multiSelectRefresh(HWND page, const ItemDescription* item, PageData* d) noex
 INT multiSelectCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT code,
                        INT extra) noexcept;
 INT multiSelectSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+// Types 9, 31 and 33: an edit with a spinner at the next id and an optional
+// up-down control two ids further; 31 and 33 show the custom paper height and
+// width in the user's unit.
+INT numericUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT numericRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT numericCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                   INT thumbPosition) noexcept;
+INT numericNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+BOOL numericOwnsControl(const ItemDescription* item, INT controlId) noexcept;
+INT numericSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+INT numericLock(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR numericLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+LONG_PTR numericStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                           LONG_PTR result) noexcept;
+
+// Types 32 and 30: the custom paper width's or height's limits, shown.
+INT paperRangeUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT paperRangeRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT paperRangeLock(HWND page, const ItemDescription* item, PageData* d) noexcept;
+
+// Type 21: a setting written into a spinner as its integer text.
+INT spinnerItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT spinnerItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT spinnerItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                       INT thumbPosition) noexcept;
 
 }  // namespace uic

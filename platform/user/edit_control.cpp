@@ -1,12 +1,15 @@
 // EDIT, single line: typing replaces the selection, within the limit;
 // ES_NUMBER takes digits only, ES_PASSWORD shows its password character;
-// each change is told to the parent (EN_UPDATE, EN_CHANGE).
+// each change is told to the parent (EN_UPDATE, EN_CHANGE). Cut, copy and
+// paste go through the process clipboard as CF_UNICODETEXT.
 #include "controls.h"
 #include "paint_tools.h"
 
 #include "dx/text.h"
 #include "win/gdi_drawing.h"
+#include "win/clipboard.h"
 #include "win/gdi_text.h"
+#include "win/memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,6 +120,66 @@ LRESULT getText(const EditState& s, WPARAM capacity, LPWSTR out) {
     return static_cast<LRESULT>(n);
 }
 
+// EM_GETLINE: the buffer's first word holds its size in characters; the
+// line is copied without a terminator.
+LRESULT getLine(const EditState& s, LPWSTR out) {
+    if (!out) return 0;
+    size_t capacity = *reinterpret_cast<const WORD*>(out);
+    size_t n = std::min(s.text.size(), capacity);
+    std::memcpy(out, s.text.data(), n * sizeof(WCHAR));
+    return static_cast<LRESULT>(n);
+}
+
+// The selection onto the clipboard; a password is never copied out.
+bool copySelection(HWND hwnd, const EditState& s) {
+    if (s.passwordChar || s.low() == s.high()) return false;
+    std::u16string_view selected = std::u16string_view(s.text).substr(s.low(), s.high() - s.low());
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (selected.size() + 1) * sizeof(WCHAR));
+    if (!memory) return false;
+    auto* out = static_cast<WCHAR*>(GlobalLock(memory));
+    std::memcpy(out, selected.data(), selected.size() * sizeof(WCHAR));
+    out[selected.size()] = 0;
+    GlobalUnlock(memory);
+    if (!OpenClipboard(hwnd)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+    CloseClipboard();
+    return true;
+}
+
+// The clipboard's text up to its first line break (a single line holds no
+// more), bounded by the memory block's size.
+std::u16string clipboardLine(HWND hwnd) {
+    std::u16string line;
+    if (!OpenClipboard(hwnd)) return line;
+    HGLOBAL memory = GetClipboardData(CF_UNICODETEXT);
+    const auto* text = memory ? static_cast<const WCHAR*>(GlobalLock(memory)) : nullptr;
+    if (text) {
+        size_t most = GlobalSize(memory) / sizeof(WCHAR);
+        for (size_t i = 0; i < most && text[i] && text[i] != u'\r' && text[i] != u'\n'; ++i) line.push_back(text[i]);
+        GlobalUnlock(memory);
+    }
+    CloseClipboard();
+    return line;
+}
+
+void clearSelection(HWND hwnd, EditState& s) {
+    if ((styleOf(hwnd) & ES_READONLY) || s.low() == s.high()) return;
+    replaceSelection(hwnd, s, u"");
+    changed(hwnd);
+}
+
+void paste(HWND hwnd, EditState& s) {
+    if (styleOf(hwnd) & ES_READONLY) return;
+    std::u16string line = clipboardLine(hwnd);
+    if (line.empty()) return;
+    replaceSelection(hwnd, s, std::move(line));
+    changed(hwnd);
+}
+
 // What the control shows: its text, or the password character for each one.
 std::u16string shownText(const EditState& s) {
     return s.passwordChar ? std::u16string(s.text.size(), s.passwordChar) : s.text;
@@ -225,6 +288,13 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         replaceSelection(hwnd, *s, std::u16string(dx::wideView(reinterpret_cast<LPCWSTR>(lParam))));
         changed(hwnd);
         return 0;
+    case EM_GETLINE: return getLine(*s, reinterpret_cast<LPWSTR>(lParam));
+    case WM_COPY: copySelection(hwnd, *s); return 0;
+    case WM_CUT:
+        if (copySelection(hwnd, *s)) clearSelection(hwnd, *s);
+        return 0;
+    case WM_CLEAR: clearSelection(hwnd, *s); return 0;
+    case WM_PASTE: paste(hwnd, *s); return 0;
     case EM_LIMITTEXT:
         s->limit = wParam == 0 || wParam > kLargestLimit ? kLargestLimit : static_cast<UINT>(wParam);
         return 0;

@@ -88,7 +88,10 @@ int makeableControls(HMODULE library, WORD id) {
         field(&cls);
         field(nullptr);
         at += word();  // creation data
-        if (cls.find(u"DORVAXC_") != 0) ++count;
+        // Of the core's own classes only the spinner is made so far.
+        const bool spinner = cls.size() > 8 && (cls.compare(cls.size() - 8, 8, u"_SPINNER") == 0 ||
+                                                cls.compare(cls.size() - 8, 8, u"_Spinner") == 0);
+        if (cls.find(u"DORVAXC_") != 0 || spinner) ++count;
     }
     return count;
 }

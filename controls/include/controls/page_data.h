@@ -22,7 +22,9 @@ inline constexpr int kSheetListeners = 10;
 
 // Flag bits of PageData::flags.
 inline constexpr DWORD kChangedThisPass = 0x01;
-inline constexpr DWORD kLoadingItem = 0x10;  // an item writes its control: its own notes are not edits
+// An item writes its controls (a load or a numeric update): their
+// notifications are not the user's edits and store nothing.
+inline constexpr DWORD kLoadingItem = 0x10;
 inline constexpr DWORD kRestrictedSheet = 0x20;
 inline constexpr DWORD kRepeatRefresh = 0x40;
 

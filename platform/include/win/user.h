@@ -70,4 +70,5 @@ DX_API BOOL MessageBeep(UINT uType) noexcept;
 #include "win/user_drawing.h"
 #include "win/user_controls.h"
 #include "win/user_menus.h"
+#include "win/clipboard.h"
 

@@ -102,6 +102,10 @@
 #define WM_MOUSELAST 0x020Du
 #define WM_PARENTNOTIFY 0x0210u
 #define WM_CAPTURECHANGED 0x0215u
+#define WM_CUT 0x0300u
+#define WM_COPY 0x0301u
+#define WM_PASTE 0x0302u
+#define WM_CLEAR 0x0303u
 #define WM_PRINT 0x0317u
 #define WM_PRINTCLIENT 0x0318u
 #define WM_USER 0x0400u
