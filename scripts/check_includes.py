@@ -20,7 +20,7 @@ import re
 import sys
 
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
-MODULES = ['platform', 'tools', 'langres', 'settings', 'controls', 'propsheets', 'render', 'pscore', 'outhooks', 'finishing', 'player']
+MODULES = ['platform', 'tools', 'langres', 'settings', 'controls', 'propsheets', 'watermark', 'render', 'pscore', 'outhooks', 'finishing', 'player']
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
@@ -43,8 +43,8 @@ ESCAPE_LIKE = re.compile(r'\b(\w*(?:ESC|Esc)\w*)\s*=\s*(\d+)\b|#\s*define\s+(\w*
 CONTRACT_INCLUDES = ('win/', 'journal/byte_io.h')
 # Record layouts that cross module boundaries, held to the same rule: the
 # UI control core's item records are named by the settings core, which the
-# core itself depends on.
-RECORD_CONTRACTS = ('controls/include/controls/item_records.h',)
+# core itself depends on; so are the watermark module's block and tables.
+RECORD_CONTRACTS = ('controls/include/controls/item_records.h', 'watermark/include/watermark/watermark_module.h')
 
 
 def unit(path):

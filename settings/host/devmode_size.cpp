@@ -1,5 +1,6 @@
 #include "host/add_on_files.h"
 #include "host/ui_command.h"
+#include "settings/host_cache.h"
 #include "settings/ui_func_table.h"
 #include "settings/host_services.h"
 

@@ -155,7 +155,7 @@ TEST_F(HostLoader, PassThroughsReachTheCore) {
     auto theme = slotAs<Word (*)(Word, const HostObject*)>(ServicesSlot::piThemeAddOn);
     EXPECT_EQ(theme(9, h), 10u);
     auto runDialog = slotAs<Word (*)(const HostObject*, Word, Word, Word, Word, Word)>(ServicesSlot::piRunAddOnDialog);
-    EXPECT_EQ(runDialog(h, 1, 2, 3, 4, 5), 0u) << "an entry the core does not have answers 0";
+    EXPECT_EQ(runDialog(h, 1, 2, 3, 4, 5), 0u) << "the core refuses a dialog whose template it lacks";
     EXPECT_EQ(destroy(nullptr, 41), 0u);
 }
 

@@ -27,7 +27,3 @@ void setUiCommandHandlers(const UiCommandHandlers* handlers) noexcept;
 // The HostObject's UI command slot: the macro page's answer when it handled
 // the command, else the general handler's; 0 when neither is bound.
 extern "C" LONG dsUiCommand(HWND page, void* itemEvent, const ds::HostObject* host, BYTE* settings) noexcept;
-
-// The DEVMODE size of model 0 with the DEVMODE block of every add-on module,
-// each module loaded, asked and freed again.
-extern "C" DWORD dsGetDevmodeSize() noexcept;

@@ -3,7 +3,7 @@
 #include "settings/dependent_files.h"
 
 #include "model/model_rules.h"
-#include "model/watermark_params.h"
+#include "settings/watermark_params.h"
 #include "settings/finishing_model.h"
 
 namespace ds {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "model/watermark_params.h"
+#include "settings/watermark_params.h"
 #include "settings/dependent_files.h"
 #include "settings/finishing_model.h"
 

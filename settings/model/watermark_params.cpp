@@ -1,6 +1,6 @@
 // All twenty models share one parameter record: no overrides, default
 // limits, the INI file used by its bare name.
-#include "model/watermark_params.h"
+#include "settings/watermark_params.h"
 
 namespace ds {
 namespace {

@@ -56,7 +56,7 @@ constexpr LONG kTiledPapers[] = {1, 2, 4, 6, 9, 12};
 
 LONG watermarkWord(const HostObject& host, const SettingsView& b) {
     const BYTE* block = piFindWatermarkBlock(host, b.data());
-    return block ? loadAt<LONG>(block, 0) : 0;
+    return block ? loadAt<LONG>(block, wm::kBlockSelected) : 0;
 }
 
 // A flip across the other axis is a mirror plus a half turn.

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "settings/host_object.h"
+#include <watermark/watermark_module.h>
 
 namespace ds {
 
-inline constexpr DWORD kWatermarkModuleId = 6969;
+using wm::kWatermarkModuleId;
 
 // The block of the add-on module with the watermark id inside the buffer's
 // DEVMODE part, or null when the HostObject has no such module or its block

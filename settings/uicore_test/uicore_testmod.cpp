@@ -15,8 +15,12 @@ using Word = UINT_PTR;
 Word stubZero() noexcept { return 0; }
 Word stubOne() noexcept { return 1; }
 
-// entry 9: services, six page values, three zeros.
+// entry 9: services, six page values, three zeros; recorded.
 Word addPages(Word services, Word a, Word b, Word c, Word d, Word e, Word f, Word z1, Word z2, Word z3) noexcept {
+    ds::test::UiCoreSheetRecord* r = uicore::sheetRecord();
+    ++r->addPagesCalls;
+    const Word args[] = {services, a, b, c, d, e, f, z1, z2, z3};
+    for (int i = 0; i < 10; ++i) r->addPagesArgs[i] = args[i];
     if (z1 | z2 | z3) return 0;
     return services ^ (a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f);
 }
@@ -35,6 +39,16 @@ BYTE* pageSettingData(HWND window, LONG code, const void* source, DWORD bytes, L
 }
 // entries 31, 32: services and four values.
 Word createAddOn(Word services, Word a, Word b, Word c, Word d) noexcept { return services ^ (a + b + c + d); }
+// entry 39: services, language, template, owner, procedure, page
+// description; recorded, and refused as the real core refuses a template
+// the language library lacks.
+Word runAddOnDialog(Word services, Word a, Word b, Word c, Word d, Word e) noexcept {
+    ds::test::UiCoreSheetRecord* r = uicore::sheetRecord();
+    ++r->addOnDialogCalls;
+    const Word args[] = {services, a, b, c, d, e};
+    for (int i = 0; i < 6; ++i) r->addOnDialogArgs[i] = args[i];
+    return 0;
+}
 // entries 33-37, 40, 43, 44, 52, 54, 55: one value.
 Word oneValue(Word a) noexcept { return a + 1; }
 
@@ -47,6 +61,7 @@ ds::UIFuncTable makeTable() {
     t.slots[17] = reinterpret_cast<void*>(static_cast<uic::GetPageSettingTextFn>(pageSettingText));
     t.slots[18] = reinterpret_cast<void*>(static_cast<uic::SetPageSettingDataFn>(pageSettingData));
     t.slots[31] = t.slots[32] = reinterpret_cast<void*>(createAddOn);
+    t.slots[39] = reinterpret_cast<void*>(runAddOnDialog);
     for (int i : {33, 34, 35, 36, 37, 40, 43, 44, 52, 54, 55}) t.slots[i] = reinterpret_cast<void*>(oneValue);
     return t;
 }

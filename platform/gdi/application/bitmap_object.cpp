@@ -152,6 +152,36 @@ std::optional<DibHeader> dibHeaderFrom(const BITMAPINFO* info, UINT usage) {
     return header;
 }
 
+std::shared_ptr<LogicalBrush> patternBrushOf(HBITMAP hbm) {
+    auto bitmap = bitmapObjectGet(hbm);
+    if (!bitmap) return nullptr;
+    // The brush keeps a packed DIB of the bitmap in its own format.
+    const SURFOBJ& so = *bitmap->so;
+    WORD bits = static_cast<WORD>(formatBits(so.iBitmapFormat));
+    auto palette = paletteGet(bitmap->palette);
+    bool fields = palette && palette->mode == PAL_BITFIELDS;
+    size_t table = bits <= 8 ? size_t{4} << bits : fields ? 12 : 0;
+    ULONG stride = scanBytes(so.iBitmapFormat, so.sizlBitmap.cx);
+    auto brush = std::make_shared<LogicalBrush>();
+    brush->style = BS_DIBPATTERNPT;
+    brush->color = DIB_RGB_COLORS;
+    brush->sourceBitmap = hbm;
+    std::vector<BYTE>& dib = brush->packedDib;
+    dib.assign(sizeof(BITMAPINFOHEADER) + table + static_cast<size_t>(stride) * so.sizlBitmap.cy, 0);
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), so.sizlBitmap.cx, so.sizlBitmap.cy, 1, bits,
+                            fields ? BI_BITFIELDS : BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(dib.data(), &header, sizeof(header));
+    if (fields) {
+        DWORD masks[3] = {palette->red, palette->green, palette->blue};
+        std::memcpy(dib.data() + sizeof(header), masks, sizeof(masks));
+    }
+    auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
+    if (GetDIBits(nullptr, hbm, 0, static_cast<UINT>(so.sizlBitmap.cy), dib.data() + sizeof(header) + table, info, DIB_RGB_COLORS) == 0) {
+        return nullptr;
+    }
+    return brush;
+}
+
 }  // namespace dx::gdi
 
 using namespace dx::gdi;
@@ -225,33 +255,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
 }
 
 HBRUSH CreatePatternBrush(HBITMAP hbm) noexcept {
-    auto bitmap = bitmapObjectGet(hbm);
-    if (!bitmap) return nullptr;
     try {
-        // The brush keeps a packed DIB of the bitmap in its own format.
-        const SURFOBJ& so = *bitmap->so;
-        WORD bits = static_cast<WORD>(formatBits(so.iBitmapFormat));
-        auto palette = paletteGet(bitmap->palette);
-        bool fields = palette && palette->mode == PAL_BITFIELDS;
-        size_t table = bits <= 8 ? size_t{4} << bits : fields ? 12 : 0;
-        ULONG stride = scanBytes(so.iBitmapFormat, so.sizlBitmap.cx);
-        auto brush = std::make_shared<LogicalBrush>();
-        brush->style = BS_DIBPATTERNPT;
-        brush->color = DIB_RGB_COLORS;
-        std::vector<BYTE>& dib = brush->packedDib;
-        dib.assign(sizeof(BITMAPINFOHEADER) + table + static_cast<size_t>(stride) * so.sizlBitmap.cy, 0);
-        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), so.sizlBitmap.cx, so.sizlBitmap.cy, 1, bits,
-                                fields ? BI_BITFIELDS : BI_RGB, 0, 0, 0, 0, 0};
-        std::memcpy(dib.data(), &header, sizeof(header));
-        if (fields) {
-            DWORD masks[3] = {palette->red, palette->green, palette->blue};
-            std::memcpy(dib.data() + sizeof(header), masks, sizeof(masks));
-        }
-        auto* info = reinterpret_cast<BITMAPINFO*>(dib.data());
-        if (GetDIBits(nullptr, hbm, 0, static_cast<UINT>(so.sizlBitmap.cy), dib.data() + sizeof(header) + table, info, DIB_RGB_COLORS) == 0) {
-            return nullptr;
-        }
-        return static_cast<HBRUSH>(gdiObjectInsert(brush));
+        auto brush = patternBrushOf(hbm);
+        return brush ? static_cast<HBRUSH>(gdiObjectInsert(brush)) : nullptr;
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

@@ -38,6 +38,11 @@ std::shared_ptr<BitmapObject> bitmapCreate(ULONG format, LONG width, LONG height
 // The stock 1 x 1 monochrome bitmap a new memory DC holds.
 std::shared_ptr<BitmapObject> stockBitmap();
 
+class LogicalBrush;
+// A pattern brush of a bitmap's pixels as they are now (its own copy), that
+// remembers the bitmap for GetObjectW; null for a handle that is none.
+std::shared_ptr<LogicalBrush> patternBrushOf(HBITMAP bitmap);
+
 // The default palette of a format: black and white; the 16 VGA colours; the
 // 20 system colours and a colour cube; BGR bytes or 5-5-5 bit fields.
 HPALETTE defaultPalette(ULONG format);

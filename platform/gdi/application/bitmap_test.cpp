@@ -3,6 +3,7 @@
 
 #include "win/bitmaps.h"
 #include "win/errors.h"
+#include "win/gdi_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,34 @@ TEST(Bitmaps, APatternBrushKeepsACopyOfTheBitmapAsADib) {
     EXPECT_TRUE(DeleteObject(brush));
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_EQ(CreatePatternBrush(nullptr), nullptr);
+}
+
+// As documented: a pattern brush describes itself as BS_PATTERN with its
+// bitmap, and that description makes a geometric pen of the same pattern.
+TEST(Bitmaps, APatternBrushDescribesItsBitmapAndMakesAPen) {
+    const WORD rows[8] = {0xaa00, 0x5500, 0xaa00, 0x5500, 0xaa00, 0x5500, 0xaa00, 0x5500};
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, rows);
+    ASSERT_NE(bitmap, nullptr);
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    ASSERT_NE(brush, nullptr);
+    LOGBRUSH look{};
+    ASSERT_EQ(GetObjectW(brush, sizeof look, &look), int{sizeof look});
+    EXPECT_EQ(look.lbStyle, UINT{BS_PATTERN});
+    EXPECT_EQ(look.lbHatch, reinterpret_cast<ULONG_PTR>(bitmap));
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 5, &look, 0, nullptr);
+    ASSERT_NE(pen, nullptr);
+    EXTLOGPEN described{};
+    ASSERT_GT(GetObjectW(pen, sizeof described, &described), 0);
+    EXPECT_EQ(described.elpBrushStyle, UINT{BS_PATTERN});
+    EXPECT_EQ(described.elpWidth, 5u);
+    HBRUSH indirect = CreateBrushIndirect(&look);
+    EXPECT_NE(indirect, nullptr);
+    LOGBRUSH bad{BS_PATTERN, 0, 0};
+    EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 5, &bad, 0, nullptr), nullptr);
+    EXPECT_TRUE(DeleteObject(indirect));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(bitmap));
 }
 
 }  // namespace

@@ -76,6 +76,10 @@ DWORD GetFontLanguageInfo(HDC hdc) noexcept {
         case HANGUL_CHARSET:
         case GB2312_CHARSET:
         case CHINESEBIG5_CHARSET: flags |= GCP_DBCS; break;
+        // Scripts whose letters change shape with their neighbours: the
+        // caller is to take glyph indices from GetCharacterPlacementW.
+        case HEBREW_CHARSET:
+        case ARABIC_CHARSET: flags |= GCP_GLYPHSHAPE; break;
         default: break;
     }
     if (tm.tmPitchAndFamily & TMPF_TRUETYPE) flags |= FLI_GLYPHS;

@@ -1,5 +1,7 @@
 // GetDeviceCaps of a printer DC, from the GDIINFO and DEVINFO its driver
-// filled, and of a memory DC, from those of the device it is like.
+// filled, of a memory DC, from those of the device it is like, and of a
+// display DC, from the screen's.
+#include "display_dc.h"
 #include "memory_dc.h"
 #include "printer_dc.h"
 
@@ -76,6 +78,7 @@ int GetDeviceCaps(HDC hdc, int index) noexcept {
         std::lock_guard guard(memory->lock);
         return capability(memory->gdiInfo, memory->devInfo, index);
     }
+    if (auto display = displayDcGet(hdc)) return capability(display->gdiInfo, display->devInfo, index);
     auto dc = printerDcGet(hdc);
     if (!dc) return 0;
     std::lock_guard guard(dc->lock);

@@ -1,5 +1,7 @@
 // Printer DCs: CreateDCW, CreateICW, ResetDCW and DeleteDC, with the
-// interface DLL's events around each and the driver calls in GDI's order.
+// interface DLL's events around each and the driver calls in GDI's order;
+// the driver "DISPLAY" makes a display DC instead.
+#include "display_dc.h"
 #include "memory_dc.h"
 #include "printer_dc.h"
 
@@ -168,11 +170,13 @@ bool resetPdev(PrinterDc& dc, const std::vector<BYTE>& devmode) {
 
 using namespace dx::gdi;
 
-HDC CreateDCW(LPCWSTR, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* lpInitData) noexcept {
+HDC CreateDCW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* lpInitData) noexcept {
+    if (namesDisplay(lpszDriver)) return displayDcCreate();
     return createPrinterDc(lpszDevice, lpszOutput, lpInitData, false);
 }
 
-HDC CreateICW(LPCWSTR, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* lpInitData) noexcept {
+HDC CreateICW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* lpInitData) noexcept {
+    if (namesDisplay(lpszDriver)) return displayDcCreate();
     return createPrinterDc(lpszDevice, lpszOutput, lpInitData, true);
 }
 
@@ -209,7 +213,7 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* lpInitData) noexcept {
 }
 
 BOOL DeleteDC(HDC hdc) noexcept {
-    if (memoryDcDelete(hdc)) return TRUE;
+    if (memoryDcDelete(hdc) || displayDcDelete(hdc)) return TRUE;
     auto dc = printerDcGet(hdc);
     if (!dc) return FALSE;
     std::lock_guard guard(dc->lock);

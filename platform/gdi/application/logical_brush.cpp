@@ -1,5 +1,6 @@
 // CreateSolidBrush, CreateHatchBrush, CreateBrushIndirect and the hatch patterns.
 #include "logical_brush.h"
+#include "bitmap_object.h"
 
 #include "engine/dib_reader.h"
 #include "logical_palette.h"
@@ -86,6 +87,10 @@ std::shared_ptr<LogicalBrush> brushCreate(const LOGBRUSH& logical) {
             brush->color = logical.lbColor & 0xffffff;
             brush->hatch = static_cast<int>(logical.lbHatch);
             return brush;
+        case BS_PATTERN:
+            // lbHatch is the bitmap (ExtCreatePen's geometric pens take one).
+            if (auto pattern = patternBrushOf(reinterpret_cast<HBITMAP>(logical.lbHatch))) return pattern;
+            break;
         case BS_DIBPATTERNPT:
             if (!patternBrushTake(*brush, reinterpret_cast<const void*>(logical.lbHatch), logical.lbColor)) break;
             return brush;

@@ -21,6 +21,7 @@ public:
     COLORREF color = 0;     // solid colour, or the hatch lines' colour
     int hatch = 0;          // HS_*
     std::vector<BYTE> packedDib;  // a pattern brush's own copy of its packed DIB
+    HBITMAP sourceBitmap = nullptr;  // the bitmap of a BS_PATTERN brush, as GetObjectW reports it
     bool takesDcColor = false;    // the stock DC brush and DC pen: solid in the DC's colour
 
     // A realisation is made for one PDEV; a hatch's also depends on the two

@@ -19,6 +19,7 @@ namespace dx::gdi {
 namespace {
 
 LOGBRUSH logicalBrushOf(const LogicalBrush& brush) {
+    if (brush.sourceBitmap) return LOGBRUSH{BS_PATTERN, 0, reinterpret_cast<ULONG_PTR>(brush.sourceBitmap)};
     UINT style = brush.style == BS_DIBPATTERNPT ? BS_DIBPATTERN : brush.style;
     return LOGBRUSH{style, brush.color, static_cast<ULONG_PTR>(brush.hatch)};
 }

@@ -151,11 +151,14 @@ using ABORTPROC = BOOL (*)(HDC hdc, int iError);
 #define RC_FLOODFILL 0x1000
 #define RC_STRETCHDIB 0x2000
 
-// A printer DC: lpszDriver is ignored (as on Windows NT), lpszDevice names the
-// printer, lpszOutput is kept for the document, lpInitData may be a
-// public-only DEVMODE; the driver merges it with the printer's settings.
+// A printer DC: lpszDevice names the printer, lpszOutput is kept for the
+// document, lpInitData may be a public-only DEVMODE; the driver merges it
+// with the printer's settings. lpszDriver is ignored (as on Windows NT)
+// unless it is "DISPLAY": then the DC is the screen's (1024 x 768, 96
+// pixels an inch, 32 bits a pixel), which measures, builds paths and reads
+// outlines but has no pixels to draw on, the window system being headless.
 DX_API HDC CreateDCW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* lpInitData) noexcept;
-// An information context: no surface, no documents.
+// An information context: no surface, no documents; "DISPLAY" as for CreateDCW.
 DX_API HDC CreateICW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* lpInitData) noexcept;
 // The DC itself on success, null otherwise. Not inside a page.
 DX_API HDC ResetDCW(HDC hdc, const DEVMODEW* lpInitData) noexcept;

@@ -221,6 +221,7 @@ using LPGCP_RESULTSW = GCP_RESULTSW*;
 #define GCP_CLASSIN 0x00080000u
 #define GCP_MAXEXTENT 0x00100000u
 #define FLI_GLYPHS 0x00040000u
+#define FLI_MASK 0x103Bu
 #define GCPCLASS_LATIN 1
 // The string's extent (width low, height high; 0 on failure) and what the
 // results ask for: the characters, their order, advances, caret positions,
@@ -228,7 +229,8 @@ using LPGCP_RESULTSW = GCP_RESULTSW*;
 DX_API DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount, int nMexExtent, LPGCP_RESULTSW lpResults,
                                     DWORD dwFlags) noexcept;
 // What the selected font needs of GetCharacterPlacementW: GCP_DBCS for the
-// double-byte character sets, FLI_GLYPHS for an outline face; GCP_ERROR on failure.
+// double-byte character sets, GCP_GLYPHSHAPE for the Hebrew and Arabic
+// ones, FLI_GLYPHS for an outline face; GCP_ERROR on failure.
 DX_API DWORD GetFontLanguageInfo(HDC hdc) noexcept;
 
 // Glyph outlines of the selected font.

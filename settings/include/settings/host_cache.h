@@ -34,6 +34,10 @@ extern "C" void dsFreeTempHostObject(ds::HostObject* host) noexcept;
 // Under the lock: frees every cached HostObject and clears its slot.
 extern "C" void dsFreeAllHostObjects() noexcept;
 
+// The DEVMODE size of model 0 with the DEVMODE block of every add-on module,
+// each module loaded, asked and freed again.
+extern "C" DWORD dsGetDevmodeSize() noexcept;
+
 // Counts its calls; on the first one loads the named library (an empty name
 // loads nothing) and binds its entry points by name.
 extern "C" void piBindJobTicketLibrary(LPCWSTR fileName) noexcept;

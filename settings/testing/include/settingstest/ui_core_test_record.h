@@ -24,6 +24,12 @@ struct UiCoreSheetRecord {
     LONG closeFinal[kUiCoreMaxCloses];
     LONG closeAnswers[kUiCoreMaxCloses];  // slot 58's answers, in order
     LONG liveContexts;  // page contexts not yet released
+    // Entry 9 (add pages) and entry 39 (run an add-on dialog): the calls and
+    // the words of the last one, the services table first.
+    LONG addPagesCalls;
+    UINT_PTR addPagesArgs[10];
+    LONG addOnDialogCalls;
+    UINT_PTR addOnDialogArgs[6];
 };
 
 // Called around each close the core makes of a session (after 0 before the

@@ -1,0 +1,51 @@
+// The user's watermarks in the INI file: one section per model with keys
+// Item1, Item2, ... and a section of custom colours. Nothing is cached:
+// every call goes through the profile functions. Writers answer FALSE with
+// the last error when the file cannot be written; the after-write hook runs
+// only after a write that succeeded.
+#pragma once
+
+#include <settings/host_object.h>
+#include <watermark/watermark_module.h>
+
+namespace wm {
+
+inline constexpr int kKeyListChars = 694;
+inline constexpr int kMaxSeeds = 100;
+
+// Item<n> into the editor's record, with the language default (string
+// 19062) for an absent or empty value, the built-in one without it; in grey
+// mode the colour becomes its grey. Clears the dirty flag.
+void wmReadItem(UINT n, WatermarkEditorRecord& editor, const ds::HostObject* host, BOOL greyMode) noexcept;
+
+// Item<n> for the print path: 1 when found and parsed, 0 (record untouched)
+// when it is absent, empty or no watermark.
+LONG wmReadPrintItem(UINT n, WatermarkRecord& record, const ds::HostObject* host) noexcept;
+
+// WatermarkFuncTable slot 1: the none entry, then the text of every key.
+LONG wmFillWatermarkList(HWND comboBox, const ds::HostObject* host) noexcept;
+
+LONG wmCountItems(const ds::HostObject* host, const WCHAR* iniName) noexcept;
+LONG wmReadItemText(UINT n, const ds::HostObject* host, WCHAR* text, const WCHAR* iniName) noexcept;
+
+BOOL wmWriteItem(UINT n, WatermarkEditorRecord& editor, const ds::HostObject* host, BYTE* settings) noexcept;
+BOOL wmDeleteItem(UINT n, const ds::HostObject* host, const WCHAR* iniName, WatermarkEditorRecord* editor,
+                  BYTE* settings) noexcept;
+BOOL wmCopyItem(UINT from, UINT to, const ds::HostObject* host, BYTE* settings, const WCHAR* iniName) noexcept;
+
+// Asks the user (string 19035 as caption), then deletes Item<n> and moves
+// the later keys down by one; 1 when removed.
+LONG wmRemoveItem(UINT n, const ds::HostObject* host, HWND owner, BYTE* settings) noexcept;
+
+// Fills a model section without Item1 from the seed strings 19101 on.
+void wmSeedDefaults(const ds::HostObject* host, BYTE* settings) noexcept;
+
+COLORREF wmReadCustomColour(UINT index, const WatermarkEditorRecord& editor) noexcept;
+BOOL wmWriteCustomColour(COLORREF colour, UINT index, const ds::HostObject* host, BYTE* settings,
+                         const WatermarkEditorRecord& editor) noexcept;
+
+// After every successful write: the file hidden, and listed among the
+// printer's data files through the HostObject's callback.
+void wmAfterIniWrite(const ds::HostObject* host, BYTE* settings, const WCHAR* iniName) noexcept;
+
+}  // namespace wm
