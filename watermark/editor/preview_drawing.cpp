@@ -62,15 +62,15 @@ void solidRectangle(HDC dc, const RECT& r, COLORREF brushColour, COLORREF penCol
 
 void drawBackground(HDC memory, HWND pane, const RECT& client, WatermarkEditorState* state) {
     const ds::HostObject* host = hostOfState(state);
-    if (callService(host, ds::ServicesSlot::piThemeAddOn, asWord(pane)) != 0) {
-        // These two slots take the window first and the HostObject second.
-        using ThemeFn = UINT_PTR (*)(UINT_PTR, const ds::HostObject*, UINT_PTR, UINT_PTR);
-        const auto* table = static_cast<const ds::DriverServicesTable*>(host->pServicesTable);
-        auto draw = reinterpret_cast<ThemeFn>(table->at(ds::ServicesSlot::piDrawAddOnThemeBackground));
-        if (draw != nullptr) {
-            draw(asWord(pane), host, asWord(memory), asWord(&client));
-            return;
-        }
+    // The two theme slots take the window first and the HostObject second.
+    const auto* table = host ? static_cast<const ds::DriverServicesTable*>(host->pServicesTable) : nullptr;
+    using ThemeFn = UINT_PTR (*)(UINT_PTR, const ds::HostObject*);
+    using DrawFn = UINT_PTR (*)(UINT_PTR, const ds::HostObject*, UINT_PTR, UINT_PTR);
+    auto themed = table ? reinterpret_cast<ThemeFn>(table->at(ds::ServicesSlot::piThemeAddOn)) : nullptr;
+    auto draw = table ? reinterpret_cast<DrawFn>(table->at(ds::ServicesSlot::piDrawAddOnThemeBackground)) : nullptr;
+    if (themed && draw && themed(asWord(pane), host) != 0) {
+        draw(asWord(pane), host, asWord(memory), asWord(&client));
+        return;
     }
     const COLORREF fill = state->iFrameStyle == 0 || state->fSystemBackground ? GetSysColor(COLOR_BTNFACE)
                                                                                 : state->crBackground;
@@ -125,7 +125,9 @@ void wmDrawPreview(HDC dc, HWND pane, WatermarkEditorState* state) noexcept {
         solidRectangle(memory, RECT{0, 0, paper.cx, paper.cy}, white, state->fHasBorder ? state->crBorder : white);
         if (state->edit.szText[0] != 0) drawWatermark(dc, memory, page, paper, state);
     }
+    // MM_TEXT keeps the origins: the blit copies from the bitmap's corner.
     SetMapMode(memory, MM_TEXT);
+    SetViewportOrgEx(memory, 0, 0, nullptr);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     SetMapMode(memory, oldMode);
     SelectObject(memory, oldBitmap);

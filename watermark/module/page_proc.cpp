@@ -46,8 +46,9 @@ LONG_PTR paint(HWND window) noexcept {
         EndPaint(window, &ps);
         return 0;
     }
+    // The pane is left to paint itself too: the window system paints a
+    // sheet's children after their page, over what the page drew into them.
     wmRedrawPreview(window, state);
-    if (HWND pane = GetDlgItem(window, kPane)) ValidateRect(pane, nullptr);
     EndPaint(window, &ps);
     return 1;
 }
@@ -240,7 +241,8 @@ INT_PTR wmPageDispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     case kLegacyLookFirst:
     case kLegacyLookSecond:
         return state ? static_cast<INT_PTR>(callService(hostOfState(state), ds::ServicesSlot::piAttachLegacyLook,
-                                                        asWord(window), static_cast<UINT_PTR>(message), lParam))
+                                                        asWord(window), static_cast<UINT_PTR>(message),
+                                                        static_cast<UINT_PTR>(lParam)))
                      : 0;
     default: return 0;
     }
