@@ -135,8 +135,7 @@ LONG_PTR wmEditorInit(HWND window, WPARAM, LPARAM lParam) noexcept {
         state->fNewMode = d && d->templateId == kNewDialogTemplate ? 1 : 0;
     }
     readLook(state);
-    if (HWND pane = GetDlgItem(window, kPane))
-        SetWindowLongPtrW(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&wmPreviewPaneProc));
+    if (HWND pane = GetDlgItem(window, kPane)) wmSubclassPane(pane);
     const ds::HostObject* host = hostOfState(state);
     wmGetIniName(wmLanguage(), state->edit.szIniName, kIniNameChars, host, nullptr);
     if (mode == 1) wmFillEditor(window, wmBlockOf(state), state, host);

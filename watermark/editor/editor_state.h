@@ -126,6 +126,8 @@ void wmGetPreviewGeometry(WatermarkEditorState* state, const RECT* client, RECT*
 RECT wmPagePlacement(const RECT& client, SIZE paper, LONG canvasSide) noexcept;
 void wmDrawPreview(HDC dc, HWND pane, WatermarkEditorState* state) noexcept;
 void wmRedrawPreview(HWND page, WatermarkEditorState* state) noexcept;
+// Puts wmPreviewPaneProc in the static's place.
+void wmSubclassPane(HWND pane) noexcept;
 LRESULT CALLBACK wmPreviewPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void wmMoveToCursor(HDC dc, HWND pane, const RECT* page, SIZE paper, WatermarkEditorState* state) noexcept;
 

@@ -70,9 +70,20 @@ void mouse(HWND window, UINT message, WatermarkEditorState* state) {
     }
 }
 
+WNDPROC g_staticProc = nullptr;
+
 }  // namespace
 
+void wmSubclassPane(HWND pane) noexcept {
+    const auto old = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&wmPreviewPaneProc)));
+    if (old != nullptr && old != &wmPreviewPaneProc) g_staticProc = old;
+}
+
 LRESULT CALLBACK wmPreviewPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The static control frees what it keeps of itself as it goes: its own
+    // procedure still sees the window's last message.
+    if (message == WM_NCDESTROY && g_staticProc != nullptr) return g_staticProc(window, message, wParam, lParam);
     WatermarkEditorState* state = wmStateOf(GetParent(window));
     if (state == nullptr) return 0;
     switch (message) {
