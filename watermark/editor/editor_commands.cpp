@@ -23,7 +23,6 @@
 #include <win/user_messages.h>
 #include <win/user_windows.h>
 
-#include <cstring>
 
 namespace wm {
 namespace {
@@ -141,9 +140,9 @@ void chooseListEntry(Command& c, HWND list) {
 }
 
 void takeText(Command& c) {
-    WCHAR text[kNameChars];
+    WCHAR text[kNameChars] = {0};
     GetDlgItemTextW(c.window, kTextEdit, text, kNameChars);
-    if (std::memcmp(text, c.state->edit.szText, sizeof(WCHAR) * kTextChars) == 0) return;
+    if (lstrcmpW(text, c.state->edit.szText) == 0) return;
     lstrcpynW(c.state->edit.szText, text, kTextChars + 1);
     c.state->edit.fDirty = 1;
     c.changed = true;

@@ -222,7 +222,7 @@ protected:
     LONG result = 0;
 };
 
-TEST_F(WatermarkPage, ShowsTheChosenWatermarkOnThePaperAndOkCarriesIt) {
+TEST_F(WatermarkPage, ShowsTheChosenWatermarkOnThePaperAndKeepsItInTheSheetsSettings) {
     bool ran = false;
     run(
         [&](HWND sheet, HWND page) {
@@ -238,6 +238,10 @@ TEST_F(WatermarkPage, ShowsTheChosenWatermarkOnThePaperAndOkCarriesIt) {
             choose(page, 1);
             EXPECT_EQ(selection(page), 1);
             EXPECT_FALSE(textOf(page, kTextEdit).empty());
+            EXPECT_EQ(wmStateOf(page)->edit.fDirty, 0) << "a watermark read from the store is not dirty";
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAddButton)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kUpdateButton)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDeleteButton)));
             const Ink chosen = inkOf(pane, paper);
             EXPECT_GT(chosen.inside, 20) << "the watermark's ink lies inside the paper";
             EXPECT_EQ(chosen.outside, 0) << "nothing is drawn outside the paper";
