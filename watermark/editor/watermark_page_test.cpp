@@ -399,3 +399,59 @@ TEST_F(WatermarkPage, FixedPointTextsFollowTheDecimalSeparator) {
 
 }  // namespace
 }  // namespace wm
+
+namespace wm {
+namespace {
+
+// PSN_KILLACTIVE as the sheet sends it; the page's DWL_MSGRESULT.
+LONG_PTR leave(HWND sheet, HWND page) {
+    NMHDR header{sheet, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    return GetWindowLongPtrW(page, DWLP_MSGRESULT);
+}
+
+TEST_F(WatermarkPage, LeavingWithAnUnsavedTextAsksWhatToDo) {
+    bool ran = false;
+    dx::scriptMessageBoxAnswers({IDCANCEL, IDNO, IDYES});
+    run(
+        [&](HWND sheet, HWND page) {
+            const LONG stored = count(page);
+            SetDlgItemTextW(page, kTextEdit, u"NUEVO");
+            command(page, kTextEdit, EN_CHANGE);
+            ASSERT_EQ(wmStateOf(page)->edit.fDirty, 1);
+            EXPECT_EQ(leave(sheet, page), 1) << "Cancel keeps the page";
+            EXPECT_EQ(leave(sheet, page), 0) << "No leaves without saving";
+            EXPECT_EQ(count(page), stored);
+            EXPECT_EQ(leave(sheet, page), 0) << "Yes saves and leaves";
+            EXPECT_EQ(count(page), stored + 1);
+            EXPECT_EQ(wmBlockOf(wmStateOf(page))->iSelected, stored);
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    const auto boxes = dx::shownMessageBoxes();
+    ASSERT_GE(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].text.find(u"NUEVO"), std::u16string::npos) << "the question names the new text";
+    EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+}
+
+TEST_F(WatermarkPage, WithoutAnIniNameEveryControlIsDisabledAndThePanePaints) {
+    bool ran = false;
+    run(
+        [&](HWND, HWND page) {
+            WatermarkEditorState* state = wmStateOf(page);
+            ASSERT_NE(state, nullptr);
+            state->edit.szIniName[0] = 0;
+            wmFillEditor(page, wmBlockOf(state), state, hostOfState(state));
+            for (int id : {kPane, kTextEdit, kList, kAddButton, kSizeBar, kAngleBar, kXBar, kTransparentBox})
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+            HWND pane = GetDlgItem(page, kPane);
+            EXPECT_GT(inkOf(pane, pageRectOf(pane)).border, 10) << "the paper still shows";
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace wm
