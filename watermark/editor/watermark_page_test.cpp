@@ -5,7 +5,10 @@
 // the page and its pane are saved under test-output/watermark_page/.
 #include "editor/editor_state.h"
 
+#include <dx/common_dialogs.h>
+#include <dx/help.h>
 #include <dx/messagebox.h>
+#include <win/help.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
@@ -451,6 +454,53 @@ TEST_F(WatermarkPage, WithoutAnIniNameEveryControlIsDisabledAndThePanePaints) {
         },
         false);
     EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, FontDialogChangesTheSizeAndACancelledOneNothing) {
+    bool ran = false;
+    dx::CommonDialogAnswer cancelled;
+    cancelled.cancel = true;
+    dx::CommonDialogAnswer bigger;
+    bigger.pointSize = 40;
+    dx::scriptCommonDialogAnswers({cancelled, bigger});
+    run(
+        [&](HWND, HWND page) {
+            choose(page, 1);
+            WatermarkEditorState* state = wmStateOf(page);
+            const WatermarkEditorRecord before = state->edit;
+            command(page, kFontButton, BN_CLICKED);
+            EXPECT_EQ(std::memcmp(&before, &state->edit, sizeof before), 0) << "a cancelled font dialog changes nothing";
+            command(page, kFontButton, BN_CLICKED);
+            EXPECT_EQ(state->edit.iSize, 40);
+            EXPECT_EQ(textOf(page, kSizeText), u"40");
+            EXPECT_EQ(state->edit.fDirty, 1);
+            ran = true;
+        },
+        false);
+    dx::resetCommonDialogs();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, HelpGoesToTheHelpFileBesideTheModule) {
+    bool ran = false;
+    dx::clearHelpRecords();
+    run(
+        [&](HWND, HWND page) {
+            HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, kTextEdit, GetDlgItem(page, kTextEdit), 0, {0, 0}};
+            SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    const auto records = dx::helpRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].command, static_cast<UINT>(HELP_WM_HELP));
+    const std::u16string& file = records[0].file;
+    EXPECT_TRUE(file.size() > 10 && file.substr(file.size() - 10) == u"DORVAX.HLP") << dx::utf16ToUtf8(file);
+    ASSERT_GE(records[0].pairs.size(), 4u);
+    EXPECT_EQ(records[0].pairs[0], 19000u);
+    EXPECT_EQ(records[0].pairs[2], 19013u);
+    EXPECT_EQ(records[0].pairs[3], 19001u);
 }
 
 }  // namespace
