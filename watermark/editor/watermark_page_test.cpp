@@ -503,5 +503,35 @@ TEST_F(WatermarkPage, HelpGoesToTheHelpFileBesideTheModule) {
     EXPECT_EQ(records[0].pairs[3], 19001u);
 }
 
+TEST_F(WatermarkPage, DeletingAMiddleEntryMovesTheLastIntoItsPlace) {
+    bool ran = false;
+    dx::scriptMessageBoxAnswers({IDYES});
+    run(
+        [&](HWND, HWND page) {
+            for (const char16_t* text : {u"CUARTO", u"QUINTO"}) {
+                SetDlgItemTextW(page, kTextEdit, text);
+                command(page, kTextEdit, EN_CHANGE);
+                command(page, kAddButton, BN_CLICKED);
+            }
+            const LONG n = count(page);
+            ASSERT_GE(n, 5);
+            choose(page, 2);
+            command(page, kDeleteButton, BN_CLICKED);
+            EXPECT_EQ(count(page), n - 1);
+            EXPECT_EQ(selection(page), 2);
+            EXPECT_EQ(textOf(page, kTextEdit), u"QUINTO") << "the last watermark fills the gap";
+            WCHAR entry[64] = {};
+            SendDlgItemMessageW(page, kList, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(entry));
+            EXPECT_EQ(std::u16string(entry), u"QUINTO");
+            // The list reads the file again as it was left: key numbers are list positions.
+            wmFillEditor(page, wmBlockOf(wmStateOf(page)), wmStateOf(page), hostOfState(wmStateOf(page)));
+            EXPECT_EQ(count(page), n - 1);
+            EXPECT_EQ(textOf(page, kTextEdit), u"QUINTO");
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace wm
