@@ -6,7 +6,8 @@
 # side with cell borders, through the journal and its player, into
 # out/job-4up.prn and renders the first sheet into out/job-4up-page-1.png.
 # Last it shows the printer's printing preferences and printer properties
-# and saves a picture of each page: out/sheet-page-1.png to -4.png and
+# and saves a picture of each page: out/sheet-page-1.png to -5.png (the
+# fifth the watermark page) and
 # out/properties-page-1.png (both sheets cancelled: nothing changes).
 set -euo pipefail
 cd "$(dirname "$0")/.."

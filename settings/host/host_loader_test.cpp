@@ -145,7 +145,9 @@ TEST_F(HostLoader, PassThroughsReachTheCore) {
     EXPECT_EQ(pageSetting(3, h, 0x822c, 1), 3u * 1000000 + 0x822c * 10 + 1);
     auto addPages = slotAs<Word (*)(const HostObject*, Word, Word, Word, Word, Word, Word, Word, Word, Word)>(
         ServicesSlot::piAddPages);
-    EXPECT_EQ(addPages(h, 1, 2, 3, 4, 5, 6, 7, 8, 9), services ^ 91u) << "the table first, the last three dropped";
+    // The core's entry answers a LONG, widened with its sign.
+    const Word expected = static_cast<Word>(static_cast<LONG_PTR>(static_cast<LONG>(services ^ 91u)));
+    EXPECT_EQ(addPages(h, 1, 2, 3, 4, 5, 6, 7, 8, 9), expected) << "the table first, the last three dropped";
     auto data = slotAs<Word (*)(Word, const HostObject*, Word, Word, Word, Word)>(ServicesSlot::piCopyPageSettingData);
     EXPECT_EQ(data(1, h, 2, 3, 4, 5), 1u + 2 + 3 + 400 + 50000);
     auto createPage = slotAs<Word (*)(const HostObject*, Word, Word, Word, Word)>(ServicesSlot::piCreateAddOnPage);

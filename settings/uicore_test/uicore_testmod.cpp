@@ -15,14 +15,21 @@ using Word = UINT_PTR;
 Word stubZero() noexcept { return 0; }
 Word stubOne() noexcept { return 1; }
 
-// entry 9: services, six page values, three zeros; recorded.
-Word addPages(Word services, Word a, Word b, Word c, Word d, Word e, Word f, Word z1, Word z2, Word z3) noexcept {
+// entry 9: services, six page values, three zeros; recorded. Typed as the
+// core's entry, since the services table calls it by that type.
+LONG addPages(const ds::DriverServicesTable* services, void* session, const uic::AddedPageList* pages,
+              LONG_PTR keepsNumber, HINSTANCE module, HINSTANCE resources, DLGPROC moduleProc,
+              LPFNPSPCALLBACKW callback, BYTE* settings, BYTE* defaults) noexcept {
     ds::test::UiCoreSheetRecord* r = uicore::sheetRecord();
     ++r->addPagesCalls;
-    const Word args[] = {services, a, b, c, d, e, f, z1, z2, z3};
+    const Word args[] = {reinterpret_cast<Word>(services), reinterpret_cast<Word>(session),
+                         reinterpret_cast<Word>(pages), static_cast<Word>(keepsNumber),
+                         reinterpret_cast<Word>(module), reinterpret_cast<Word>(resources),
+                         reinterpret_cast<Word>(moduleProc), reinterpret_cast<Word>(callback),
+                         reinterpret_cast<Word>(settings), reinterpret_cast<Word>(defaults)};
     for (int i = 0; i < 10; ++i) r->addPagesArgs[i] = args[i];
-    if (z1 | z2 | z3) return 0;
-    return services ^ (a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f);
+    if (args[7] | args[8] | args[9]) return 0;
+    return static_cast<LONG>(args[0] ^ (args[1] + 2 * args[2] + 3 * args[3] + 4 * args[4] + 5 * args[5] + 6 * args[6]));
 }
 Word handleWord(HWND window) { return reinterpret_cast<Word>(window); }
 // entries 15 and 17: window, SettingCode, copy selector.

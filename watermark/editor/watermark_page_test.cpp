@@ -1,0 +1,537 @@
+// The watermark page in the printing preferences of an installed package:
+// the sheet the interface DLL shows, its fifth tab the module's page, driven
+// by messages and by SendInput, with scripted message boxes. The preview's
+// geometry and the editor's texts are checked as tables, the pictures of
+// the page and its pane are saved under test-output/watermark_page/.
+#include "editor/editor_state.h"
+
+#include <dx/common_dialogs.h>
+#include <dx/help.h>
+#include <dx/messagebox.h>
+#include <win/help.h>
+#include <dx/text.h>
+#include <dx/window_system.h>
+#include <dxtest/root.h>
+#include <win/bitmaps.h>
+#include <win/commctrl.h>
+#include <win/devmode.h>
+#include <win/gdi.h>
+#include <win/ini.h>
+#include <win/prsht.h>
+#include <win/spooler.h>
+#include <win/user.h>
+#include <win/user_controls.h>
+#include <win/user_dialogs.h>
+#include <win/user_input.h>
+#include <win/user_messages.h>
+#include <win/user_windows.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
+constexpr int kWatermarkTab = 4;
+
+std::string picture(const std::string& name) {
+    const char* bin = std::getenv("DORVAX_BIN_DIR");
+    auto dir = (bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output") /
+               "watermark_page";
+    fs::create_directories(dir);
+    return (dir / (name + ".png")).string();
+}
+
+struct GeometryCase {
+    const char* name;
+    RECT client;
+    SIZE paper;
+    LONG canvas;
+    RECT page;
+};
+
+TEST(WatermarkPreviewGeometry, PlacesThePaperAtTheModelsScale) {
+    const GeometryCase cases[] = {
+        {"A4 portrait", {0, 0, 160, 210}, {2480, 3507}, 5100, {45, 55, 115, 154}},
+        {"A3 landscape", {0, 0, 160, 210}, {4960, 3507}, 5100, {10, 55, 150, 154}},
+        {"wide pane", {0, 0, 210, 160}, {2480, 3507}, 5100, {70, 30, 140, 129}},
+        {"square pane", {0, 0, 100, 100}, {5100, 5100}, 5100, {5, 5, 95, 95}},
+        {"zero pane", {0, 0, 0, 0}, {2480, 3507}, 5100, {0, 0, 0, 0}},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT r = wmPagePlacement(c.client, c.paper, c.canvas);
+        EXPECT_EQ(r.left, c.page.left);
+        EXPECT_EQ(r.top, c.page.top);
+        EXPECT_EQ(r.right, c.page.right);
+        EXPECT_EQ(r.bottom, c.page.bottom);
+    }
+    // One scale for every paper: A3 landscape is wider than A4 portrait.
+    const RECT a4 = wmPagePlacement({0, 0, 160, 210}, {2480, 3507}, 5100);
+    const RECT a3 = wmPagePlacement({0, 0, 160, 210}, {4960, 3507}, 5100);
+    EXPECT_GT(a3.right - a3.left, a4.right - a4.left);
+    EXPECT_EQ(a3.bottom - a3.top, a4.bottom - a4.top);
+}
+
+std::u16string textOf(HWND window, int id) {
+    WCHAR text[256] = {};
+    GetDlgItemTextW(window, id, text, 256);
+    return text;
+}
+
+void pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void mouseAt(POINT at, DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = at.x * 65536 / 1024 + 32;
+    in.mi.dy = at.y * 65536 / 768 + 32;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    SendInput(1, &in, sizeof(INPUT));
+    pump();
+}
+
+void command(HWND page, int id, int notification) {
+    SendMessageW(page, WM_COMMAND, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(id, notification))), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+void scroll(HWND page, int bar, int code, int position = 0) {
+    SendMessageW(page, WM_HSCROLL, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(code, position))), reinterpret_cast<LPARAM>(GetDlgItem(page, bar)));
+}
+
+LONG count(HWND page) { return static_cast<LONG>(SendDlgItemMessageW(page, kList, CB_GETCOUNT, 0, 0)); }
+LONG selection(HWND page) { return static_cast<LONG>(SendDlgItemMessageW(page, kList, CB_GETCURSEL, 0, 0)); }
+
+void choose(HWND page, LONG entry) {
+    SendDlgItemMessageW(page, kList, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    command(page, kList, CBN_SELCHANGE);
+}
+
+// Dark pixels of the pane inside and outside the page rectangle.
+struct Ink {
+    int inside = 0;
+    int outside = 0;
+    int border = 0;  // black pixels on the paper's edge
+};
+
+Ink inkOf(HWND pane, const RECT& page) {
+    RECT client{};
+    GetClientRect(pane, &client);
+    HDC screen = GetDC(pane);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    WatermarkEditorState* state = wmStateOf(GetParent(pane));
+    wmDrawPreview(dc, pane, state);
+    Ink ink;
+    for (LONG y = 0; y < client.bottom; ++y)
+        for (LONG x = 0; x < client.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            const int sum = (c & 0xff) + ((c >> 8) & 0xff) + ((c >> 16) & 0xff);
+            const bool inPaper = x > page.left && x < page.right - 1 && y > page.top && y < page.bottom - 1;
+            const bool edge = (x == page.left || y == page.top) && x >= page.left && y >= page.top &&
+                              x < page.right && y < page.bottom;
+            if (edge && c == RGB(0, 0, 0)) ++ink.border;
+            if (sum < 600 && inPaper) ++ink.inside;
+            // Outside the paper and inside the frame's two lines.
+            if (sum < 300 && !inPaper && !edge && x > 2 && y > 2 && x < client.right - 2 && y < client.bottom - 2 &&
+                !(x >= page.left && x < page.right && y >= page.top && y < page.bottom))
+                ++ink.outside;
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(pane, screen);
+    return ink;
+}
+
+RECT pageRectOf(HWND pane) {
+    RECT client{}, page{};
+    GetClientRect(pane, &client);
+    wmGetPreviewGeometry(wmStateOf(GetParent(pane)), &client, &page, nullptr, nullptr, nullptr);
+    return page;
+}
+
+class WatermarkPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string install = (dxtest::binaryBuildDirectory() / "dorvax").string() + " install --root " +
+                                    root.path().string() + " >/dev/null 2>&1";
+        const int raw = std::system(install.c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+        dx::resetMessageBoxes();
+    }
+    void TearDown() override { dx::setModalIdleHook(nullptr); }
+
+    // Shows the printing preferences, runs `script` once on the watermark
+    // page, then presses OK (or leaves the sheet to be cancelled); the
+    // output DEVMODE.
+    std::vector<BYTE> run(const std::function<void(HWND sheet, HWND page)>& script, bool ok) {
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ACCESS_USE};
+        if (!OpenPrinterW(name.data(), &printer, &rights)) return {};
+        HWND sheetWindow = nullptr;
+        int step = 0;
+        dx::setModalIdleHook([&](HWND modal) {
+            if (sheetWindow == nullptr) sheetWindow = modal;
+            if (modal != sheetWindow) return false;  // a message box: its scripted answer
+            if (step == 0) {
+                SendMessageW(modal, PSM_SETCURSEL, kWatermarkTab, 0);
+                auto page = reinterpret_cast<HWND>(SendMessageW(modal, PSM_GETCURRENTPAGEHWND, 0, 0));
+                script(modal, page);
+                ++step;
+                return true;
+            }
+            if (step == 1 && ok) {
+                ++step;
+                SendMessageW(modal, PSM_PRESSBUTTON, PSBTN_OK, 0);
+                return true;
+            }
+            // The press may be carried out by a posted message: give it time.
+            if (ok && step < 10) {
+                ++step;
+                return true;
+            }
+            return false;
+        });
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        std::vector<BYTE> out(static_cast<size_t>(size > 0 ? size : 1));
+        result = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                     DM_IN_PROMPT | DM_OUT_BUFFER);
+        dx::setModalIdleHook(nullptr);
+        ClosePrinter(printer);
+        return out;
+    }
+
+    dxtest::MachineRoot root;
+    LONG result = 0;
+};
+
+TEST_F(WatermarkPage, ShowsTheChosenWatermarkOnThePaperAndKeepsItInTheSheetsSettings) {
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            ASSERT_NE(wmStateOf(page), nullptr);
+            HWND pane = GetDlgItem(page, kPane);
+            const RECT paper = pageRectOf(pane);
+            EXPECT_GT(count(page), 2);
+            EXPECT_EQ(selection(page), 0);
+            const Ink none = inkOf(pane, paper);
+            EXPECT_EQ(none.inside, 0) << "no watermark chosen";
+            EXPECT_GT(none.border, 10) << "the paper has its border";
+            EXPECT_TRUE(dx::saveWindowPng(sheet, picture("page-none")));
+            choose(page, 1);
+            EXPECT_EQ(selection(page), 1);
+            EXPECT_FALSE(textOf(page, kTextEdit).empty());
+            EXPECT_EQ(wmStateOf(page)->edit.fDirty, 0) << "a watermark read from the store is not dirty";
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kAddButton)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kUpdateButton)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDeleteButton)));
+            const Ink chosen = inkOf(pane, paper);
+            EXPECT_GT(chosen.inside, 20) << "the watermark's ink lies inside the paper";
+            EXPECT_EQ(chosen.outside, 0) << "nothing is drawn outside the paper";
+            InvalidateRect(sheet, nullptr, TRUE);
+            EXPECT_TRUE(dx::saveWindowPng(sheet, picture("page-chosen")));
+            EXPECT_TRUE(dx::saveWindowPng(pane, picture("preview-chosen")));
+            // The option boxes exclude each other.
+            command(page, kOutlineBox, BN_CLICKED);
+            EXPECT_EQ(IsDlgButtonChecked(page, kOutlineBox), BST_CHECKED);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kTransparentBox)));
+            command(page, kOutlineBox, BN_CLICKED);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kTransparentBox)));
+            // The choice is in the sheet's settings, for the sheet's OK to carry.
+            const WatermarkBlock* block = wmBlockOf(wmStateOf(page));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(block->iSelected, 1);
+            EXPECT_EQ(block->fTransparent, 1);
+            EXPECT_EQ(block->fOutline, 0);
+            ran = true;
+        },
+        true);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, DraggingToThePapersCornerMovesTheWatermark) {
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            HWND pane = GetDlgItem(page, kPane);
+            choose(page, 1);
+            WatermarkEditorState* state = wmStateOf(page);
+            ASSERT_NE(state, nullptr);
+            ASSERT_EQ(state->fDragEnabled, 1);
+            const RECT paper = pageRectOf(pane);
+            const Ink before = inkOf(pane, paper);
+            POINT corner{paper.left, paper.top};
+            ClientToScreen(pane, &corner);
+            mouseAt(corner, MOUSEEVENTF_LEFTDOWN);
+            mouseAt(corner, MOUSEEVENTF_LEFTUP);
+            // Letter paper: 2550 x 3300 model units of 1/300 inch.
+            EXPECT_EQ(state->edit.x, -(2550 / 2) * 100);
+            EXPECT_EQ(state->edit.y, -(3300 / 2) * 100);
+            EXPECT_EQ(GetScrollPos(GetDlgItem(page, kXBar), SB_CTL), -1275);
+            EXPECT_EQ(GetScrollPos(GetDlgItem(page, kYBar), SB_CTL), -1650);
+            EXPECT_EQ(textOf(page, kXText), u"-4.25");
+            EXPECT_EQ(textOf(page, kYText), u"5.50") << "y is shown upwards";
+            EXPECT_EQ(state->edit.fDirty, 1);
+            const Ink after = inkOf(pane, paper);
+            EXPECT_LT(after.inside, before.inside) << "the watermark moved to the corner, partly off the paper";
+            InvalidateRect(sheet, nullptr, TRUE);
+            EXPECT_TRUE(dx::saveWindowPng(sheet, picture("page-dragged")));
+            // Without dragging clicks change nothing.
+            state->fDragEnabled = 0;
+            POINT centre{(paper.left + paper.right) / 2, (paper.top + paper.bottom) / 2};
+            ClientToScreen(pane, &centre);
+            mouseAt(centre, MOUSEEVENTF_LEFTDOWN);
+            mouseAt(centre, MOUSEEVENTF_LEFTUP);
+            EXPECT_EQ(state->edit.x, -(2550 / 2) * 100);
+            state->fDragEnabled = 1;
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, ScrollBarsStepWithinTheirRanges) {
+    bool ran = false;
+    run(
+        [&](HWND, HWND page) {
+            choose(page, 1);
+            WatermarkEditorState* state = wmStateOf(page);
+            ASSERT_NE(state, nullptr);
+            struct Step {
+                int bar;
+                int code;
+                int position;
+                const char16_t* text;
+                int textId;
+            } steps[] = {
+                {kAngleBar, SB_THUMBPOSITION, 30, u"+30\u00b0", kAngleText},
+                {kAngleBar, SB_PAGELEFT, 0, u"+19\u00b0", kAngleText},
+                {kAngleBar, SB_LEFT, 0, u"-90\u00b0", kAngleText},
+                {kAngleBar, SB_RIGHT, 0, u"+90\u00b0", kAngleText},
+                {kSizeBar, SB_LEFT, 0, u"6", kSizeText},
+                {kSizeBar, SB_LINELEFT, 0, u"6", kSizeText},
+                {kSizeBar, SB_PAGERIGHT, 0, u"16", kSizeText},
+                {kGreyBar, SB_RIGHT, 0, u"255", kGreyText},
+                {kGreyBar, SB_LEFT, 0, u"0", kGreyText},
+                {kXBar, SB_LEFT, 0, u"-4.25", kXText},
+                {kXBar, SB_RIGHT, 0, u"4.25", kXText},
+                {kXBar, SB_PAGELEFT, 0, u"4.07", kXText},  // 127500 - 5000 - 300
+            };
+            for (const Step& s : steps) {
+                scroll(page, s.bar, s.code, s.position);
+                EXPECT_EQ(textOf(page, s.textId), s.text) << s.bar << " code " << s.code;
+            }
+            scroll(page, kAngleBar, SB_LEFT);
+            EXPECT_EQ(state->edit.iAngle, 2700);
+            EXPECT_EQ(state->edit.fDirty, 1);
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, AddUpdateAndDeleteKeepTheListAndTheFileTogether) {
+    bool ran = false;
+    dx::scriptMessageBoxAnswers({IDYES, IDNO});
+    run(
+        [&](HWND sheet, HWND page) {
+            const LONG stored = count(page);
+            ASSERT_GT(stored, 2);
+            SetDlgItemTextW(page, kTextEdit, u"BORRADOR DE PRUEBA");
+            command(page, kTextEdit, EN_CHANGE);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kAddButton)));
+            command(page, kAddButton, BN_CLICKED);
+            EXPECT_EQ(count(page), stored + 1);
+            EXPECT_EQ(selection(page), stored);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDeleteButton)));
+            // Delete of the last entry (Yes): it goes, the one before it is chosen.
+            command(page, kDeleteButton, BN_CLICKED);
+            EXPECT_EQ(count(page), stored);
+            EXPECT_EQ(selection(page), stored - 1);
+            // Update answered No changes nothing.
+            const std::u16string before = textOf(page, kTextEdit);
+            command(page, kUpdateButton, BN_CLICKED);
+            EXPECT_EQ(count(page), stored);
+            EXPECT_TRUE(dx::saveWindowPng(sheet, picture("page-after-delete")));
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    const auto boxes = dx::shownMessageBoxes();
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].answer, IDYES);
+}
+
+TEST_F(WatermarkPage, FixedPointTextsFollowTheDecimalSeparator) {
+    struct Case {
+        const char16_t* separator;
+        int decimals;
+        LONG value;
+        const char16_t* text;
+    } cases[] = {
+        {u".", 2, 5, u"0.05"},   {u".", 2, 250, u"2.50"}, {u".", 1, -7, u"-0.7"},
+        {u",", 2, 50, u"0,50"},  {u",", 1, 127, u"12,7"}, {u".", 2, 0, u"0.00"},
+    };
+    for (const Case& c : cases) {
+        WriteProfileStringW(u"Intl", u"sDecimal", c.separator);
+        WCHAR out[32];
+        wmFormatFixed(c.decimals, c.value, out);
+        EXPECT_EQ(std::u16string(out), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace wm
+
+namespace wm {
+namespace {
+
+// PSN_KILLACTIVE as the sheet sends it; the page's DWL_MSGRESULT.
+LONG_PTR leave(HWND sheet, HWND page) {
+    NMHDR header{sheet, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    return GetWindowLongPtrW(page, DWLP_MSGRESULT);
+}
+
+TEST_F(WatermarkPage, LeavingWithAnUnsavedTextAsksWhatToDo) {
+    bool ran = false;
+    dx::scriptMessageBoxAnswers({IDCANCEL, IDNO, IDYES});
+    run(
+        [&](HWND sheet, HWND page) {
+            const LONG stored = count(page);
+            SetDlgItemTextW(page, kTextEdit, u"NUEVO");
+            command(page, kTextEdit, EN_CHANGE);
+            ASSERT_EQ(wmStateOf(page)->edit.fDirty, 1);
+            EXPECT_EQ(leave(sheet, page), 1) << "Cancel keeps the page";
+            EXPECT_EQ(leave(sheet, page), 0) << "No leaves without saving";
+            EXPECT_EQ(count(page), stored);
+            EXPECT_EQ(leave(sheet, page), 0) << "Yes saves and leaves";
+            EXPECT_EQ(count(page), stored + 1);
+            EXPECT_EQ(wmBlockOf(wmStateOf(page))->iSelected, stored);
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    const auto boxes = dx::shownMessageBoxes();
+    ASSERT_GE(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].text.find(u"NUEVO"), std::u16string::npos) << "the question names the new text";
+    EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+}
+
+TEST_F(WatermarkPage, WithoutAnIniNameEveryControlIsDisabledAndThePanePaints) {
+    bool ran = false;
+    run(
+        [&](HWND, HWND page) {
+            WatermarkEditorState* state = wmStateOf(page);
+            ASSERT_NE(state, nullptr);
+            state->edit.szIniName[0] = 0;
+            wmFillEditor(page, wmBlockOf(state), state, hostOfState(state));
+            for (int id : {kPane, kTextEdit, kList, kAddButton, kSizeBar, kAngleBar, kXBar, kTransparentBox})
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+            HWND pane = GetDlgItem(page, kPane);
+            EXPECT_GT(inkOf(pane, pageRectOf(pane)).border, 10) << "the paper still shows";
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, FontDialogChangesTheSizeAndACancelledOneNothing) {
+    bool ran = false;
+    dx::CommonDialogAnswer cancelled;
+    cancelled.cancel = true;
+    dx::CommonDialogAnswer bigger;
+    bigger.pointSize = 40;
+    dx::scriptCommonDialogAnswers({cancelled, bigger});
+    run(
+        [&](HWND, HWND page) {
+            choose(page, 1);
+            WatermarkEditorState* state = wmStateOf(page);
+            const WatermarkEditorRecord before = state->edit;
+            command(page, kFontButton, BN_CLICKED);
+            EXPECT_EQ(std::memcmp(&before, &state->edit, sizeof before), 0) << "a cancelled font dialog changes nothing";
+            command(page, kFontButton, BN_CLICKED);
+            EXPECT_EQ(state->edit.iSize, 40);
+            EXPECT_EQ(textOf(page, kSizeText), u"40");
+            EXPECT_EQ(state->edit.fDirty, 1);
+            ran = true;
+        },
+        false);
+    dx::resetCommonDialogs();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, HelpGoesToTheHelpFileBesideTheModule) {
+    bool ran = false;
+    dx::clearHelpRecords();
+    run(
+        [&](HWND, HWND page) {
+            HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, kTextEdit, GetDlgItem(page, kTextEdit), 0, {0, 0}};
+            SendMessageW(page, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    const auto records = dx::helpRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].command, static_cast<UINT>(HELP_WM_HELP));
+    const std::u16string& file = records[0].file;
+    EXPECT_TRUE(file.size() > 10 && file.substr(file.size() - 10) == u"DORVAX.HLP") << dx::utf16ToUtf8(file);
+    ASSERT_GE(records[0].pairs.size(), 4u);
+    EXPECT_EQ(records[0].pairs[0], 19000u);
+    EXPECT_EQ(records[0].pairs[2], 19013u);
+    EXPECT_EQ(records[0].pairs[3], 19001u);
+}
+
+TEST_F(WatermarkPage, DeletingAMiddleEntryMovesTheLastIntoItsPlace) {
+    bool ran = false;
+    dx::scriptMessageBoxAnswers({IDYES});
+    run(
+        [&](HWND, HWND page) {
+            for (const char16_t* text : {u"CUARTO", u"QUINTO"}) {
+                SetDlgItemTextW(page, kTextEdit, text);
+                command(page, kTextEdit, EN_CHANGE);
+                command(page, kAddButton, BN_CLICKED);
+            }
+            const LONG n = count(page);
+            ASSERT_GE(n, 5);
+            choose(page, 2);
+            command(page, kDeleteButton, BN_CLICKED);
+            EXPECT_EQ(count(page), n - 1);
+            EXPECT_EQ(selection(page), 2);
+            EXPECT_EQ(textOf(page, kTextEdit), u"QUINTO") << "the last watermark fills the gap";
+            WCHAR entry[64] = {};
+            SendDlgItemMessageW(page, kList, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(entry));
+            EXPECT_EQ(std::u16string(entry), u"QUINTO");
+            // The list reads the file again as it was left: key numbers are list positions.
+            wmFillEditor(page, wmBlockOf(wmStateOf(page)), wmStateOf(page), hostOfState(wmStateOf(page)));
+            EXPECT_EQ(count(page), n - 1);
+            EXPECT_EQ(textOf(page, kTextEdit), u"QUINTO");
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace wm
