@@ -193,7 +193,16 @@ bool activationHolds(const ds::HostObject& host, const ds::RuleProgram& rule, co
 
 extern "C" int dsAddOnDocumentEvent(const ds::HostObject* host, HANDLE printer, HDC dc, int event, ULONG cbIn, PVOID in,
                                     ULONG cbOut, PVOID out) noexcept {
-    if (host == nullptr) return 0;
+    // The escapes this step and the modules send (the settings fetched for a
+    // rule, the watermark's own) come back here as escape events of the DC:
+    // they are the driver's own, passed to no module, or each would fetch
+    // the settings again without end.
+    thread_local bool inside = false;
+    if (host == nullptr || inside) return 0;
+    inside = true;
+    struct Leave {
+        ~Leave() { inside = false; }
+    } leave;
     using ModuleEventFn = int (*)(const ds::HostObject*, HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID) noexcept;
     int answer = 0;
     try {
