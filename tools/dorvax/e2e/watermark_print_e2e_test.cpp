@@ -184,7 +184,7 @@ TEST_F(WatermarkPrint, OpaqueTransparentOutlineAndFirstPageOnly) {
     for (int y = 0; y < h; ++y)
         if (base.at(w / 20, y) < 64) barTop = std::min(barTop, y), barBottom = std::max(barBottom, y);
     ASSERT_LT(barTop, barBottom);
-    long long overWhite = 0, whiteSum = 0, overBar = 0, barSum = 0, barKept = 0, barLetters = 0;
+    long long overWhite = 0, whiteSum = 0, overBar = 0, barSum = 0, clearSum = 0;
     const Ink filled = inkOf(opaque[0], none[0], 0, 0, w, h);
     const Ink hollow = inkOf(outline[0], none[0], 0, 0, w, h);
     for (int y = 0; y < h; ++y)
@@ -195,8 +195,7 @@ TEST_F(WatermarkPrint, OpaqueTransparentOutlineAndFirstPageOnly) {
             if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2 || opaque[0].at(x - 2, y) != opaque[0].at(x + 2, y)) continue;
             const bool onBar = y > barTop + 2 && y < barBottom - 2;
             if (onBar) {
-                ++overBar, barSum += opaque[0].at(x, y), ++barLetters;
-                if (clear[0].at(x, y) < 64) ++barKept;
+                ++overBar, barSum += opaque[0].at(x, y), clearSum += clear[0].at(x, y);
             } else if (base.at(x, y) > 200) {
                 ++overWhite, whiteSum += opaque[0].at(x, y);
             }
@@ -205,9 +204,27 @@ TEST_F(WatermarkPrint, OpaqueTransparentOutlineAndFirstPageOnly) {
     ASSERT_GT(overBar, 0);
     EXPECT_NEAR(double(whiteSum) / overWhite, 130, 8);
     EXPECT_NEAR(double(barSum) / overBar, 130, 8);
-    EXPECT_GE(double(barKept) / barLetters, 0.75) << "a transparent watermark leaves the bar black under it";
-    EXPECT_GT(hollow.count, 0);
-    EXPECT_LE(hollow.count, 0.4 * filled.count) << "outline letters are hollow";
+    // The transparent letters are the generator's pattern of dots: between
+    // them the bar stays black, so under the letters it stays dark.
+    EXPECT_GE(1 - double(clearSum) / overBar / 255, 0.7) << "a transparent watermark leaves the bar black under it";
+    // Outline letters are hollow: deep inside the filled letters (every
+    // pixel of a 7 x 7 square a letter pixel) the outlined page stays white.
+    long long deep = 0, deepWhite = 0;
+    auto letter = [&](int x, int y) { return std::abs(opaque[0].at(x, y) - none[0].at(x, y)) >= 48; };
+    for (int y = 3; y < h - 3; ++y)
+        for (int x = 3; x < w - 3; ++x) {
+            if (base.at(x, y) < 200) continue;
+            bool inside = true;
+            for (int dy = -3; dy <= 3 && inside; ++dy)
+                for (int dx = -3; dx <= 3 && inside; ++dx) inside = letter(x + dx, y + dy);
+            if (!inside) continue;
+            ++deep;
+            if (outline[0].at(x, y) > 200) ++deepWhite;
+        }
+    ASSERT_GT(deep, 100);
+    EXPECT_GE(double(deepWhite) / deep, 0.95) << "outline letters are hollow";
+    EXPECT_GT(hollow.count, 0.1 * filled.count);
+    EXPECT_LT(hollow.count, 0.7 * filled.count);
     EXPECT_GT(inkOf(first[0], none[0], 0, 0, w, h).count, 1000);
     EXPECT_EQ(first[1].pixels, none[1].pixels);
     EXPECT_EQ(first[2].pixels, none[2].pixels);
