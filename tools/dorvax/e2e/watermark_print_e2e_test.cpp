@@ -230,6 +230,45 @@ TEST_F(WatermarkPrint, OpaqueTransparentOutlineAndFirstPageOnly) {
     EXPECT_EQ(first[2].pixels, none[2].pixels);
 }
 
+// The letters' grey (130 of 255, antialiased at their edges) against the
+// bar's black and the page's white.
+int greyPixels(const GreyPage& page) {
+    int n = 0;
+    for (unsigned char c : page.pixels) n += c > 100 && c < 160 ? 1 : 0;
+    return n;
+}
+
+TEST_F(WatermarkPrint, AResetToLandscapeBetweenPagesKeepsTheWatermark) {
+    seed();
+    if (HasFatalFailure()) return;
+    std::vector<BYTE> dm = devmode({1, 0, 0, 0});
+    std::vector<BYTE> landscape = dm;
+    auto* turned = reinterpret_cast<DEVMODEW*>(landscape.data());
+    turned->dmOrientation = DMORIENT_LANDSCAPE;
+    turned->dmFields |= DM_ORIENTATION;
+    HDC dc = CreateDCW(nullptr, kPrinter, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    const std::u16string path = u"C:\\OUTPUT\\reset.prn";
+    DOCINFOW doc{sizeof(DOCINFOW), u"Reset", path.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    for (int page = 1; page <= 2; ++page) {
+        if (page == 2) {
+            ASSERT_NE(ResetDCW(dc, turned), nullptr);
+        }
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const auto pages = render(postScriptPart(readFile(root.path() / "c/output/reset.prn")), "reset-landscape");
+    ASSERT_EQ(pages.size(), 2u);
+    // The landscape page is printed turned on the portrait sheet: its
+    // watermark, centred still, turns with it.
+    EXPECT_GT(greyPixels(pages[0]), 1000);
+    EXPECT_NE(pages[0].pixels, pages[1].pixels);
+    EXPECT_GT(greyPixels(pages[1]), 1000) << "the watermark is kept after the reset";
+}
+
 TEST_F(WatermarkPrint, ToolSettingsChooseTheWatermarkAndRefuseOthers) {
     int status = 0;
     const std::string plain = (scratch / "plain.prn").string(), zero = (scratch / "zero.prn").string();
