@@ -11,6 +11,7 @@
 #include <settings/field_layout.h>
 #include <settings/host_cache.h>
 #include <settings/host_services.h>
+#include <watermark/watermark_module.h>
 #include <win/errors.h>
 #include <win/memory.h>
 #include <win/modules.h>
@@ -76,6 +77,20 @@ void loadRecorder(ds::HostObject& h, const ds::ModelRecord& record, INT index) {
     h.pFinishingModel = entry.perModel[index];
 }
 
+// The watermark module has no rendering-side twin, yet its block travels in
+// every job's DEVMODE: laid out here from the module's public header (its
+// size and default image, no entry points), the rendering half keeps the
+// interface half's layout, so the merge, ResetDC, escape 15000's copy and
+// the journal all carry the block the module reads at the end of a page.
+ds::ModuleFuncTable watermarkBlockTable() {
+    ds::ModuleFuncTable t{};
+    t.iModuleId = wm::kWatermarkModuleId;
+    t.iDevmodeBlockSize = wm::kWatermarkBlockSize;
+    t.pDevmodeImage = reinterpret_cast<const BYTE*>(&wm::kDefaultWatermarkBlock);
+    return t;
+}
+const ds::ModuleFuncTable kWatermarkBlockTable = watermarkBlockTable();
+
 // Add-on module k is the even entry of pair k, counted from entry 0's id;
 // the interface side of the finishing pair (entry 7) has no place here.
 void loadAddOns(ds::HostObject& h, const ds::ModelRecord& record) {
@@ -90,6 +105,8 @@ void loadAddOns(ds::HostObject& h, const ds::ModelRecord& record) {
         e.hModule = hostLoadDriverFile(record.pDependentFiles[entry].fileName);
         auto get = e.hModule ? reinterpret_cast<ds::GetFuncTableFn>(GetProcAddress(e.hModule, "GetFuncTable")) : nullptr;
         e.pFuncTable = get ? get() : nullptr;
+        if (e.pFuncTable == nullptr && record.pDependentFiles[entry].id == wm::kWatermarkModuleId)
+            e.pFuncTable = &kWatermarkBlockTable;
     }
 }
 

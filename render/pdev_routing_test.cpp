@@ -8,6 +8,7 @@
 #include "pdev_registry.h"
 #include "pdl_table.h"
 
+#include <settings/bytes.h>
 #include <settings/services_slots.h>
 #include <settings/setting_codes.h>
 #include <win/errors.h>
@@ -261,11 +262,21 @@ TEST_F(PdevRouting, TheRenderingHostObjectHasItsSlotsAndBaseLayout) {
     EXPECT_EQ(h.iTag, ds::kHostObjectTag);
     EXPECT_EQ(std::u16string(h.pszDriverFile), u"DORVAXK.DLL");
     EXPECT_EQ(h.iModelIndex, 10);
-    // No rendering-side add-on module in the package: the base layout.
+    // No rendering-side watermark module in the package, yet its block is
+    // laid out as the interface half lays it out: one layout for both halves.
     EXPECT_EQ(h.iModuleCount, 1u);
-    EXPECT_EQ(ds::hostModules(h)[0].hModule, nullptr);
-    EXPECT_EQ(h.iSettingsSize, 0x14b0u);
-    EXPECT_EQ(h.iSystemBlockOffset, 0x1058u);
+    const ds::ModuleEntry& watermark = ds::hostModules(h)[0];
+    EXPECT_EQ(watermark.hModule, nullptr);
+    ASSERT_NE(watermark.pFuncTable, nullptr);
+    EXPECT_EQ(watermark.pFuncTable->iModuleId, 6969u);
+    EXPECT_EQ(watermark.pFuncTable->pfnDocumentEvent, nullptr);
+    EXPECT_EQ(watermark.iDevmodeOffset, 0xb24u);
+    EXPECT_EQ(h.iPrinterBlockOffset, 0xb40u);
+    EXPECT_EQ(h.iSystemBlockOffset, 0x1074u);
+    EXPECT_EQ(h.iSettingsSize, 0x14ccu);
+    // Its default image: transparent, nothing chosen.
+    EXPECT_EQ(ds::loadAt<LONG>(h.pDefaults, 0xb24), 0);
+    EXPECT_EQ(ds::loadAt<LONG>(h.pDefaults, 0xb24 + 8), 1);
     EXPECT_NE(h.hPdlLib, nullptr);
     EXPECT_NE(h.hPdlModule, nullptr);
     EXPECT_NE(h.hJfModule, nullptr);

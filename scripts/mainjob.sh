@@ -5,6 +5,9 @@
 # out/job-page-N.png at 150 dpi. It prints the sample again four pages a
 # side with cell borders, through the journal and its player, into
 # out/job-4up.prn and renders the first sheet into out/job-4up-page-1.png.
+# It prints the sample a third time with the first stored watermark
+# (SECRETO, grey, at 52 degrees, transparent) into out/job-watermark.prn and
+# renders its first page into out/job-watermark-page-1.png.
 # Last it shows the printer's printing preferences and printer properties
 # and saves a picture of each page: out/sheet-page-1.png to -5.png (the
 # fifth the watermark page) and
@@ -15,6 +18,7 @@ scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 rm -rf out/root out/job.prn out/job.ps out/job-page-*.png out/job-4up.prn out/job-4up.ps out/job-4up-page-*.png \
+  out/job-watermark.prn out/job-watermark.ps out/job-watermark-page-*.png \
   out/sheet-page-*.png out/properties-page-*.png
 mkdir -p out
 build/bin/dorvax install --root out/root
@@ -22,6 +26,8 @@ build/bin/dorvax --root out/root printers
 build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job.prn
 build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-4up.prn \
   --set iJFOption=1 --set iMultiImage=2 --set iBorderType=1
+build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-watermark.prn \
+  --set wmItem=1 --set wmTransparent=1
 # Ghostscript reads the PostScript part of a job: from the header line to
 # the end-of-file comment, without the PJL around it.
 postscript_part() {
@@ -37,6 +43,7 @@ PY
 }
 postscript_part out/job.prn out/job.ps
 postscript_part out/job-4up.prn out/job-4up.ps
+postscript_part out/job-watermark.prn out/job-watermark.ps
 # Each page is rendered at the printer's 600 dpi and scaled down by 4 to
 # 150 dpi, averaging each 4 x 4 block: a pattern brush's tile is 8 device
 # pixels wide, so a page rendered at a low resolution at once samples one
@@ -46,8 +53,10 @@ render() {
 }
 render -sOutputFile=out/job-page-%d.png out/job.ps
 render -dFirstPage=1 -dLastPage=1 -sOutputFile=out/job-4up-page-1.png out/job-4up.ps
+render -dFirstPage=1 -dLastPage=1 -sOutputFile=out/job-watermark-page-1.png out/job-watermark.ps
 echo "job: out/job.prn; pages: $(ls out/job-page-*.png | tr '\n' ' ')"
 echo "4-up job: out/job-4up.prn; first sheet: out/job-4up-page-1.png"
+echo "watermark job: out/job-watermark.prn; first page: out/job-watermark-page-1.png"
 build/bin/dorvax --root out/root sheet --output out/sheet
 build/bin/dorvax --root out/root sheet --properties --output out/properties
 echo "printing preferences: $(ls out/sheet-page-*.png | tr '\n' ' ')"

@@ -103,6 +103,9 @@ bool pdlColourPage(const PdlPdev* pdev) noexcept;
 BOOL pdlSetLineAttrs(PdlPdev* pdev, LINEATTRS* attrs, XFORMOBJ* xform) noexcept;
 BOOL pdlSetLineWidth(PdlPdev* pdev, LONG width) noexcept;
 BOOL pdlFillOp(PdlPdev* pdev, FLONG fillFlags) noexcept;
+// The watermark's outline pen (device pixels) as slwmark takes its width:
+// in points, 24.8 fixed for %f.
+LONG pdlWatermarkPenPoints(const PdlPdev* pdev) noexcept;
 BOOL pdlConcatTransform(PdlPdev* pdev, const LINEATTRS* attrs, XFORMOBJ* xform) noexcept;
 BOOL pdlClipOp(PdlPdev* pdev, BOOL winding) noexcept;
 

@@ -287,7 +287,7 @@ TEST(GraphicsStateOperators, FillClipEpsfAndFixedPoint) {
     t.gs().iWatermarkOutlineWidth = 3;
     ASSERT_TRUE(pdlFillOp(&t.pdev, 2));
     EXPECT_EQ(t.gs().cache.iLineWidth, -1);
-    EXPECT_EQ(t.text(), "f\ne\nclip\neoclip\n3 slwmark s\n");
+    EXPECT_EQ(t.text(), "f\ne\nclip\neoclip\n0.359 slwmark s\n");
     ASSERT_TRUE(pdlBeginEPSF(&t.pdev));
     std::string first = t.text();
     EXPECT_TRUE(first.starts_with("/BeginEPSF {/b4_Inc_state save def /dict_count countdictstack def\n"));

@@ -161,12 +161,21 @@ BOOL pdlConcatTransform(PdlPdev* pdev, const LINEATTRS* attrs, XFORMOBJ* xform) 
     return written >= 0;
 }
 
+LONG pdlWatermarkPenPoints(const PdlPdev* pdev) noexcept {
+    // slwmark divides by the page's scale from the default user space, so
+    // its width is in points: device pixels at the job's resolution become
+    // 72nds of an inch.
+    const LONG width = pdev && pdev->pGraphicsState ? pdev->pGraphicsState->iWatermarkOutlineWidth : 0;
+    const LONG resolution = pdev && pdev->iResolution > 0 ? pdev->iResolution : 72;
+    return static_cast<LONG>(static_cast<long long>(times(width, 256)) * 72 / resolution);
+}
+
 BOOL pdlFillOp(PdlPdev* pdev, FLONG fillFlags) noexcept {
     PdlGraphicsState* gs = pdev ? pdev->pGraphicsState : nullptr;
     if (!gs) return FALSE;
     if (gs->iWatermarkOutlineWidth != 0) {
         gs->cache.iLineWidth = -1;
-        return pdlFormat(pdev, "%f slwmark s\n", times(gs->iWatermarkOutlineWidth, 256)) >= 0;
+        return pdlFormat(pdev, "%f slwmark s\n", pdlWatermarkPenPoints(pdev)) >= 0;
     }
     constexpr FLONG kWindingMode = 2;  // FP_WINDINGMODE
     return pdlFormat(pdev, (fillFlags & kWindingMode) ? "f\n" : "e\n") >= 0;

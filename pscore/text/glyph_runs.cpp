@@ -169,8 +169,8 @@ const char* showProcedure(const ShowContext& c, bool oneByOne) {
 
 bool showAt(const ShowContext& c, const GLYPHPOS& glyph, bool oneByOne) {
     if (c.outlineWidth) {
-        return pdlFormat(c.pdev, oneByOne ? "n %d %d M %d %s\n" : "%d %d M %d %s\n", glyph.ptl.x, glyph.ptl.y,
-                         c.outlineWidth, c.run.fSimBold ? "BTO" : "TO") >= 0;
+        return pdlFormat(c.pdev, oneByOne ? "n %d %d M %f %s\n" : "%d %d M %f %s\n", glyph.ptl.x, glyph.ptl.y,
+                         pdlWatermarkPenPoints(c.pdev), c.run.fSimBold ? "BTO" : "TO") >= 0;
     }
     return pdlFormat(c.pdev, "%d %d M %s\n", glyph.ptl.x, glyph.ptl.y, showProcedure(c, oneByOne)) >= 0;
 }
@@ -224,7 +224,7 @@ bool showOpenString(PdlPdev* pdev) {
     const PdlGraphicsState& gs = *pdev->pGraphicsState;
     if (gs.iWatermarkOutlineWidth) {
         pdlFormat(pdev, "%b charpath [] 0 setdash ", FALSE);
-        return pdlFormat(pdev, "%d slwmark s\n", gs.iWatermarkOutlineWidth) >= 0;
+        return pdlFormat(pdev, "%f slwmark s\n", pdlWatermarkPenPoints(pdev)) >= 0;
     }
     return pdlFormat(pdev, gs.fWatermarkTransparent ? "SBWMark\n" : "t\n") >= 0;
 }

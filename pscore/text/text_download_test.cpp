@@ -299,8 +299,8 @@ TEST_F(MissingGlyphs, PlacedGlyphsAreShownEachAtItsPlaceAndTheMissingOneDrawn) {
 TEST_F(MissingGlyphs, OutlinedTextPlacesEveryGlyphAsTheStrokeEndsThePath) {
     t.gs().iWatermarkOutlineWidth = 2;
     const std::string out = shown(SO_FLAG_DEFAULT_PLACEMENT);
-    EXPECT_EQ(out.find("100 200 M\n(\\001)F charpath [] 0 setdash 2 slwmark s\n130 200 M\ngsave 2 -6 rm"), 0u) << out;
-    EXPECT_NE(out.find("im grestore\n160 200 M\n(\\002)F charpath [] 0 setdash 2 slwmark s\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("100 200 M\n(\\001)F charpath [] 0 setdash 0.238 slwmark s\n130 200 M\ngsave 2 -6 rm"), 0u) << out;
+    EXPECT_NE(out.find("im grestore\n160 200 M\n(\\002)F charpath [] 0 setdash 0.238 slwmark s\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(" rm (") , std::string::npos) << out;
 }
 

@@ -195,7 +195,7 @@ TEST_F(TextCase, WatermarkModesShowOutlinesAndPatternFills) {
     Glyphs g = Glyphs::along(u"ab", 100, 200, 60, SO_FLAG_DEFAULT_PLACEMENT);
     t.gs().iWatermarkOutlineWidth = 3;
     ASSERT_TRUE(textOut(g, font.fo()));
-    EXPECT_NE(t.text().find("(ab)100 200 M 3 TO\n"), std::string::npos);
+    EXPECT_NE(t.text().find("(ab)100 200 M 0.359 TO\n"), std::string::npos);
     t.gs().iWatermarkOutlineWidth = 0;
     t.gs().fWatermarkTransparent = 1;
     ASSERT_TRUE(textOut(g, font.fo()));
@@ -206,7 +206,7 @@ TEST_F(TextCase, WatermarkModesShowOutlinesAndPatternFills) {
     t.gs().fWatermarkTransparent = 0;
     t.gs().iWatermarkOutlineWidth = 2;
     ASSERT_TRUE(textOut(placed, font.fo()));
-    EXPECT_NE(t.text().find("(a)n 100 200 M 2 TO\n(b)n 160 200 M 2 TO\n"), std::string::npos);
+    EXPECT_NE(t.text().find("(a)n 100 200 M 0.238 TO\n(b)n 160 200 M 0.238 TO\n"), std::string::npos);
 }
 
 TEST_F(TextCase, OpaqueAndExtraRectanglesAreFilled) {

@@ -200,9 +200,10 @@ TEST_F(PixelCase, WatermarkOutlinesAndPatternFillsInkLessThanText) {
     t.gs().fWatermarkTransparent = 1;
     auto patterned = render("[/Pattern /DeviceGray] setcolorspace\n" + drawn(g, font.fo()));
     // The outlines are the glyphs' outlines stroked as the watermark's pen
-    // strokes them (its width is scaled as the page is).
+    // strokes them: 2 device pixels of the 600-dpi page, which slwmark
+    // takes in points.
     auto stroked = render("/Courier findfont [250 0 0 -250 0 0] makefont setfont 0 g\n"
-                          "n 60 300 M (HH) false charpath 2 slwmark s\n");
+                          "n 60 300 M (HH) false charpath 0.238 slwmark s\n");
     ASSERT_GT(filled->inkCount(), 2000u);
     EXPECT_NEAR(static_cast<double>(outlined->inkCount()), static_cast<double>(stroked->inkCount()),
                 stroked->inkCount() * 0.02);

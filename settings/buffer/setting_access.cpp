@@ -6,6 +6,19 @@
 
 namespace ds {
 
+std::optional<BufferLayout> selfDescribedLayout(const BYTE* blob, std::size_t size) {
+    constexpr PlacedField ps = devmodeField("iOffsetPS");
+    constexpr PlacedField ss = devmodeField("iOffsetSS");
+    if (blob == nullptr || size < kPrivateDevmodeSize || size > 0xffffffffu) return std::nullopt;
+    const DWORD printer = loadAt<DWORD>(blob, ps.offset);
+    const DWORD system = loadAt<DWORD>(blob, ss.offset);
+    const DWORD total = static_cast<DWORD>(size);
+    if (printer < kPrivateDevmodeSize || system < printer || system - printer < kPrinterBlockSize || system > total ||
+        total - system < kSystemBlockSize)
+        return std::nullopt;
+    return BufferLayout{printer, system, total};
+}
+
 BlockExtent blockExtent(const BufferLayout& layout, SettingsBlock block) {
     switch (block) {
     case SettingsBlock::Printer: return {layout.printerBlockOffset, layout.systemBlockOffset};

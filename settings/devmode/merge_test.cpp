@@ -63,6 +63,22 @@ TEST(MergeTest, NupSurvivesTheCrossHalfMerge) {
     EXPECT_EQ(back[0xb24], 0x11);
 }
 
+// The rendering half lays the watermark block out as the interface half
+// does, so the block a user chose travels through the merge.
+TEST(MergeTest, TheWatermarkBlockSurvivesTheMergeOfEqualLayouts) {
+    test::DefaultsHost ui(3, true), render(3, true);
+    auto made = ui.copy();
+    BYTE* block = piFindWatermarkBlock(ui.host(), made.data());
+    ASSERT_NE(block, nullptr);
+    const LONG chosen[5] = {2, 0, 1, 1, 1};
+    std::memcpy(block, chosen, sizeof chosen);
+    const auto devmode = devmodeOf(ui, made);
+    auto dest = render.copy();
+    mergeDevmode(render.host(), render.viewOf(dest), devmode.data());
+    EXPECT_EQ(std::memcmp(dest.data() + 0xb24, chosen, sizeof chosen), 0);
+    EXPECT_EQ(render.viewOf(dest).read32(devmodeCode("iOffsetSS")), 0x1074);
+}
+
 TEST(MergeTest, ForgedOffsetsMergeHarmlessly) {
     test::DefaultsHost h(5);
     auto made = h.copy();

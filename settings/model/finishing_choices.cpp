@@ -40,6 +40,8 @@ std::vector<FinishingChoice> finishingChoices(INT modelIndex) {
         {"iScalePosition", t->alignmentSetting, 0, lastIndex(t->alignmentMap.count)},
         {"iScaleFactor", t->zoomSetting, kZoomLow, kZoomHigh},
         {"iPosterOverlap", t->posterOverlapSetting, 0, kOverlapHigh},
+        // 1: the watermark on the logical pages as they are recorded; 0: on the sheets.
+        {"iJFWatermarkOnLogical", devmodeCode("iJFWatermarkOnLogical"), 0, 1},
     };
     std::erase_if(choices, [](const FinishingChoice& c) { return c.code == 0 || c.high < c.low; });
     return choices;

@@ -111,6 +111,7 @@ TEST(FinishingChoices, RangesFollowTheModelsMaps) {
         {"iPageLayout", devmodeCode("iPageLayout"), 0, 5},    {"iBorderType", devmodeCode("iBorderType"), 0, 1},
         {"iPrnOrder", devmodeCode("iPrnOrder"), 0, 3},        {"iScalePosition", devmodeCode("iScalePosition"), 0, 8},
         {"iScaleFactor", devmodeCode("iScaleFactor"), 50, 400}, {"iPosterOverlap", devmodeCode("iPosterOverlap"), 0, 150},
+        {"iJFWatermarkOnLogical", devmodeCode("iJFWatermarkOnLogical"), 0, 1},
     };
     ASSERT_EQ(choices.size(), std::size(expected));
     for (std::size_t i = 0; i < choices.size(); ++i) {

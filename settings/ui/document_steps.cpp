@@ -1,6 +1,7 @@
 #include "ui/document_steps.h"
 
 #include "settings/driver_module.h"
+#include "settings/rule_interpreter.h"
 #include "settings/setting_codes.h"
 #include "ui/document_hooks.h"
 #include "ui/package_programs.h"
@@ -178,30 +179,49 @@ extern "C" int dsPlaybackEscape(HDC dc, const ds::HostObject* host, ULONG cbIn, 
     }
 }
 
+namespace {
+
+// An add-on module's activation rule over a blob of its own layout; the
+// HostObject's rule override, when set, answers instead as dsEvalRule does.
+bool activationHolds(const ds::HostObject& host, const ds::RuleProgram& rule, const ds::SettingsView& settings) {
+    if (host.pfnRuleOverride != nullptr)
+        return host.pfnRuleOverride(&host, &rule, settings.data(), nullptr, 0) != 0;
+    return ds::evalRule(&rule, settings, ds::SettingsView(), 0) != 0;
+}
+
+}  // namespace
+
 extern "C" int dsAddOnDocumentEvent(const ds::HostObject* host, HANDLE printer, HDC dc, int event, ULONG cbIn, PVOID in,
                                     ULONG cbOut, PVOID out) noexcept {
-    if (host == nullptr) return 0;
+    // The escapes this step and the modules send (the settings fetched for a
+    // rule, the watermark's own) come back here as escape events of the DC:
+    // they are the driver's own, passed to no module, or each would fetch
+    // the settings again without end.
+    thread_local bool inside = false;
+    if (host == nullptr || inside) return 0;
+    inside = true;
+    struct Leave {
+        ~Leave() { inside = false; }
+    } leave;
     using ModuleEventFn = int (*)(const ds::HostObject*, HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID) noexcept;
     int answer = 0;
     try {
-        std::optional<std::vector<BYTE>> settings;
+        std::optional<std::vector<BYTE>> blob;
         bool settingsRead = false;
+        ds::SettingsView settings;
         for (const ds::ModuleEntry& module : ds::hostModules(*host)) {
             if (answer == -1) break;
             if (module.pFuncTable == nullptr || module.pFuncTable->pfnDocumentEvent == nullptr) continue;
             if (module.pActivationRule != nullptr) {
                 if (!settingsRead) {
-                    settings = ds::readRenderingSettings(dc);
+                    // The rendering side's blob is read at its own layout;
+                    // one that cannot be read calls no module with a rule,
+                    // so a recorded job and its replay never both draw.
+                    blob = ds::readRenderingSettings(dc);
                     settingsRead = true;
-                    // A rule reads by the host's layout: settings of another
-                    // layout count as unreadable.
-                    const std::optional<ds::BufferLayout> layout = settings ? ds::blobLayout(*settings) : std::nullopt;
-                    const ds::BufferLayout own = ds::hostBufferLayout(*host);
-                    if (!layout || layout->printerBlockOffset != own.printerBlockOffset ||
-                        layout->systemBlockOffset != own.systemBlockOffset || layout->size != own.size)
-                        settings.reset();
+                    if (blob) settings = ds::blobView(*blob);
                 }
-                if (settings && dsEvalRule(host, module.pActivationRule, settings->data(), nullptr, 0) == 0) continue;
+                if (!settings.present() || !activationHolds(*host, *module.pActivationRule, settings)) continue;
             }
             const auto call = reinterpret_cast<ModuleEventFn>(module.pFuncTable->pfnDocumentEvent);
             if (const int result = call(host, printer, dc, event, cbIn, in, cbOut, out); result != 0) answer = result;

@@ -2,7 +2,6 @@
 
 #include "settings/field_layout.h"
 #include "settings/setting_codes.h"
-#include <dx/byte_reader.h>
 #include <pscore/private_escapes.h>
 #include <win/modules.h>
 #include <win/version.h>
@@ -49,17 +48,7 @@ std::optional<std::vector<BYTE>> readRenderingSettings(HDC dc) {
 }
 
 std::optional<BufferLayout> blobLayout(const std::vector<BYTE>& blob) {
-    const PlacedField ps = devmodeField("iOffsetPS");
-    const PlacedField ss = devmodeField("iOffsetSS");
-    if (blob.size() < kPrivateDevmodeSize) return std::nullopt;
-    const dx::ByteReader in(blob);
-    const DWORD printer = in.at(ps.offset).read<DWORD>();
-    const DWORD system = in.at(ss.offset).read<DWORD>();
-    const DWORD size = static_cast<DWORD>(blob.size());
-    if (printer < kPrivateDevmodeSize || system < printer || system - printer < kPrinterBlockSize || system > size ||
-        size - system < kSystemBlockSize)
-        return std::nullopt;
-    return BufferLayout{printer, system, size};
+    return selfDescribedLayout(blob.data(), blob.size());
 }
 
 SettingsView blobView(std::vector<BYTE>& blob) {

@@ -58,6 +58,10 @@ const CheckCase kCheckCases[] = {
     {{{"iScaleFactor", 49}}, false, "is not between 50 and 400"},
     {{{"iPosterOverlap", 150}}, true, ""},
     {{{"iPosterOverlap", 151}}, false, "is not between 0 and 150"},
+    {{{"iJFWatermarkOnLogical", 1}}, true, ""},
+    {{{"iJFWatermarkOnLogical", 2}}, false, "iJFWatermarkOnLogical=2 is not between 0 and 1"},
+    {{{"wmItem", 3}, {"wmTransparent", 0}, {"wmOutline", 1}, {"wmFirstPage", 1}}, true, ""},
+    {{{"wmOutline", 2}}, false, "wmOutline=2 is not between 0 and 1"},
     // PostScript output fields of the printing preferences, against the values they offer.
     {{{"iDSDownloadFontFmt", 0}}, true, ""},
     {{{"iDSDownloadFontFmt", 1}}, true, ""},
@@ -155,7 +159,7 @@ const ParseCase kParseCases[] = {
     {"dmCopies=", false, "is not a number"},
     {"iJFOption=1", true, ""},
     {"iMultiImage=x", false, "is not a number"},
-    {"iFoo=1", false, "iJFOption iMultiImage iPageLayout iBorderType iPrnOrder iScalePosition iScaleFactor iPosterOverlap"},
+    {"iFoo=1", false, "iJFOption iMultiImage iPageLayout iBorderType iPrnOrder iScalePosition iScaleFactor iPosterOverlap iJFWatermarkOnLogical"},
     {"iFoo=1", false, "iDSDownloadFontFmt fDSC fPerPage"},
     {"fDSC=2", true, ""},
 };

@@ -3,6 +3,8 @@
 #include "devmode_settings.h"
 #include "error_text.h"
 #include "job_file.h"
+#include "printer_files.h"
+#include "stored_watermarks.h"
 #include <dorvax/package_printers.h>
 #include "sample_document.h"
 
@@ -23,6 +25,7 @@
 namespace fs = std::filesystem;
 
 namespace dorvax {
+
 namespace {
 
 constexpr char16_t kDefaultPrinter[] = u"NORVA VX-T710 PS";
@@ -62,26 +65,8 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
     return true;
 }
 
-std::u16string text(const WCHAR* value) { return value ? std::u16string(dx::wideView(value)) : std::u16string(); }
 
 // The driver's files as the printer's driver names them.
-std::vector<std::u16string> driverFilesOf(const std::u16string& printer) {
-    std::vector<std::u16string> files;
-    std::u16string name = printer;
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(name.data(), &handle, nullptr)) return files;
-    DWORD needed = 0;
-    GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed && GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
-        DRIVER_INFO_3W info;
-        std::memcpy(&info, buffer.data(), sizeof info);
-        files = {text(info.pDriverPath), text(info.pConfigFile)};
-        for (const WCHAR* p = info.pDependentFiles; p && *p; p += dx::wideLength(p) + 1) files.push_back(text(p));
-    }
-    ClosePrinter(handle);
-    return files;
-}
 
 // A job recorded for layout work is printed by the player after EndDoc,
 // in a process of its own; its job file appears whole once it is done.
@@ -175,6 +160,8 @@ std::string missingLayoutFile(const std::u16string& printer) {
 // The DEVMODE the job is printed with, its changed values warned of; empty
 // with a one-line error, also when the layout asked for cannot be made.
 std::vector<BYTE> jobDevmode(INT model, const PrintArguments& parsed, CheckedSettings& checked, std::string& error) {
+    error = refuseWatermarkItem(parsed.printer, model, checked.privateSettings);
+    if (!error.empty()) return {};
     std::vector<BYTE> devmode(reinterpret_cast<const BYTE*>(&checked.devmode),
                               reinterpret_cast<const BYTE*>(&checked.devmode) + sizeof checked.devmode);
     if (!checked.privateSettings.empty()) {

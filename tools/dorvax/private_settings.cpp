@@ -1,5 +1,6 @@
 #include "private_settings.h"
 #include "error_text.h"
+#include "stored_watermarks.h"
 
 #include <settings/finishing_choices.h>
 #include <settings/output_choices.h>
@@ -17,6 +18,7 @@ std::vector<ds::FinishingChoice> choicesOf(INT modelIndex) {
     std::vector<ds::FinishingChoice> choices = ds::finishingChoices(modelIndex);
     const std::vector<ds::FinishingChoice>& output = ds::outputChoices();
     choices.insert(choices.end(), output.begin(), output.end());
+    for (const WatermarkChoice& w : watermarkChoices()) choices.push_back({w.name, w.code, w.low, w.high});
     return choices;
 }
 

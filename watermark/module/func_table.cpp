@@ -45,7 +45,7 @@ ds::ModuleFuncTable makeTable() {
     t.pDevmodeImage = reinterpret_cast<const BYTE*>(&kDefaultBlock);
     t.pfnNoOp = entry(wmNoOp);
     t.pfnAddPropertyPage = entry(wmAddPropertyPage);
-    t.pfnDocumentEvent = nullptr;  // the print-time watermark is not part of this module yet
+    t.pfnDocumentEvent = entry(wmDocumentEvent);
     t.pfnExecuteCommand = entry(wmExecuteCommand);
     t.pNamedTable = &kWatermarkTable.iCount;
     t.pfnModuleInfo = entry(ModuleInfo);

@@ -59,7 +59,7 @@ TEST_F(WatermarkModule, TheTableNamesTheModuleAndItsBlock) {
     EXPECT_EQ(table->pfnTemplateCall, nullptr);
     EXPECT_EQ(table->entry17, nullptr);
     EXPECT_EQ(table->entry18, nullptr);
-    EXPECT_EQ(table->pfnDocumentEvent, nullptr) << "the print-time watermark is not part of the module yet";
+    EXPECT_NE(table->pfnDocumentEvent, nullptr);
     EXPECT_NE(table->pfnExecuteCommand, nullptr);
     EXPECT_EQ(table->pfnModuleInfo, reinterpret_cast<void*>(GetProcAddress(module, "ModuleInfo")));
     EXPECT_EQ(table->end, nullptr);

@@ -22,7 +22,9 @@ bool isGdiEscape(DWORD escape) {
         case ABORTDOC:
         case SETABORTPROC:
         case STARTDOC:
-        case ENDDOC: return true;
+        case ENDDOC:
+        case GETPHYSPAGESIZE:
+        case GETPRINTINGOFFSET: return true;
         default: return false;
     }
 }
@@ -101,6 +103,20 @@ int extEscape(PrinterDc& dc, int iEscape, int cjInput, LPCSTR in, int cjOutput, 
     return driverEscape(dc, static_cast<DWORD>(iEscape), cjInput, in, cjOutput, out);
 }
 
+// The page escapes of older programs, answered from what the driver
+// reported, as GetDeviceCaps answers PHYSICALWIDTH and PHYSICALOFFSETX.
+int pageEscape(PrinterDc& dc, int escape, LPVOID out) {
+    if (!out) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return SP_ERROR;
+    }
+    const GDIINFO& gi = dc.pdev.gdiInfo;
+    const POINT answer = escape == GETPHYSPAGESIZE ? POINT{gi.szlPhysSize.cx, gi.szlPhysSize.cy}
+                                                   : POINT{gi.ptlPhysOffset.x, gi.ptlPhysOffset.y};
+    std::memcpy(out, &answer, sizeof answer);
+    return 1;
+}
+
 // STARTDOC through Escape: the input is the document name in the ANSI code page.
 int escapeStartDoc(HDC hdc, int cjIn, LPCSTR in) {
     std::u16string name;
@@ -129,6 +145,8 @@ int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) noexcept {
         case ENDDOC: return EndDoc(hdc);
         case ABORTDOC: return AbortDoc(hdc);
         case SETABORTPROC: return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<char*>(pvIn)));
+        case GETPHYSPAGESIZE:
+        case GETPRINTINGOFFSET: return onDc(hdc, [&](PrinterDc& dc) { return pageEscape(dc, iEscape, pvOut); });
         default:
             return onDc(hdc, [&](PrinterDc& dc) {
                 return extEscape(dc, iEscape, cjIn, pvIn, 0, static_cast<LPSTR>(pvOut), true);

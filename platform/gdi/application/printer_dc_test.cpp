@@ -79,6 +79,24 @@ TEST_F(PrinterDcTest, DeviceCapsComeFromTheDriversGdiInfo) {
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 0);
 }
 
+TEST_F(PrinterDcTest, ThePageEscapesOfOlderProgramsAnswerThePhysicalPage) {
+    HDC dc = CreateDCW(nullptr, kPrinterName.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    takeLog();
+    POINT size{}, offset{};
+    EXPECT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
+    EXPECT_EQ(Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &offset), 1);
+    EXPECT_EQ(size.x, 2580);
+    EXPECT_EQ(size.y, 3628);
+    EXPECT_EQ(offset.x, 50);
+    EXPECT_EQ(offset.y, 60);
+    EXPECT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, nullptr), SP_ERROR);
+    EXPECT_TRUE(takeLog().empty()) << "GDI answers them itself";
+    DWORD asked = GETPHYSPAGESIZE;
+    EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, 4, reinterpret_cast<LPCSTR>(&asked), nullptr), 1);
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(PrinterDcTest, EscapesReachTheInterfaceDllThenGdiOrTheDriver) {
     HDC dc = CreateDCW(nullptr, kPrinterName.c_str(), nullptr, nullptr);
     ASSERT_NE(dc, nullptr) << GetLastError();

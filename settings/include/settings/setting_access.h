@@ -9,6 +9,7 @@
 #include "settings/setting_codes.h"
 #include <win/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct BufferLayout {
 
 // The layout without add-on blocks.
 inline constexpr BufferLayout kBaseBufferLayout{kPrivateDevmodeSize, kBaseSystemBlockOffset, kBaseSettingsSize};
+
+// Where a settings blob of `size` bytes (escape 15000's copy, a journal's
+// buffer) has its blocks by its own header: none when the header's offsets
+// do not fit the size and the base layout's block sizes.
+std::optional<BufferLayout> selfDescribedLayout(const BYTE* blob, std::size_t size);
 
 // [start, end) of a code's block in the buffer.
 struct BlockExtent {

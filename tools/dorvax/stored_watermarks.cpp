@@ -1,0 +1,137 @@
+#include "stored_watermarks.h"
+
+#include "model_host.h"
+#include "printer_files.h"
+
+#include <dx/text.h>
+#include <settings/field_layout.h>
+#include <watermark/watermark_module.h>
+#include <win/ini.h>
+#include <win/modules.h>
+#include <win/spooler.h>
+#include <win/strings.h>
+
+#include <cstring>
+
+namespace dorvax {
+namespace {
+
+// The module's block is the first add-on block behind the private DEVMODE.
+constexpr DWORD blockCode(DWORD word) { return ds::kPrivateDevmodeSize + word; }
+
+constexpr int kValueChars = 512;
+constexpr int kFieldsBeforeText = 11;
+
+using GetFuncTableFn = const ds::ModuleFuncTable* (*)() noexcept;
+
+// The module's WatermarkFuncTable from the sub-table pointer of its
+// ModuleFuncTable, which points at the count.
+const wm::WatermarkFuncTable* namedTable(const ds::ModuleFuncTable& table) {
+    if (table.pNamedTable == nullptr) return nullptr;
+    const auto* count = static_cast<const BYTE*>(table.pNamedTable);
+    const auto* named =
+        reinterpret_cast<const wm::WatermarkFuncTable*>(count - offsetof(wm::WatermarkFuncTable, iCount));
+    return named->iCount >= wm::kWatermarkEntryCount ? named : nullptr;
+}
+
+HMODULE loadDriverFile(const std::u16string& printer, const char16_t* file) {
+    for (const std::u16string& path : driverFilesOf(printer)) {
+        const std::size_t cut = path.find_last_of(u'\\');
+        const std::u16string base = cut == std::u16string::npos ? path : path.substr(cut + 1);
+        if (dx::equalsNoCase(base, file)) return LoadLibraryW(path.c_str());
+    }
+    return nullptr;
+}
+
+// A stored value's text: what follows its eleventh comma.
+std::u16string textOf(const WCHAR* value) {
+    const WCHAR* p = value;
+    for (int commas = 0; *p != 0 && commas < kFieldsBeforeText; ++p)
+        if (*p == u',') ++commas;
+    return std::u16string(dx::wideView(p));
+}
+
+std::vector<std::pair<UINT, std::u16string>> readItems(const WCHAR* iniName, const WCHAR* section) {
+    std::vector<std::pair<UINT, std::u16string>> items;
+    for (UINT n = 1;; ++n) {
+        WCHAR key[16];
+        wsprintfW(key, u"Item%u", n);
+        WCHAR value[kValueChars];
+        GetPrivateProfileStringW(section, key, u"", value, kValueChars, iniName);
+        if (value[0] == 0) break;
+        items.emplace_back(n, textOf(value));
+    }
+    return items;
+}
+
+// Seeds an empty model section as the printing preferences do when they
+// add the watermark page: the module's own add-pages entry, given a
+// HostObject with no sheet services, seeds and adds no page.
+void seedAsThePreferencesDo(const ds::ModuleFuncTable& table, const ds::HostObject& host, std::vector<BYTE> settings) {
+    using AddPageFn = LONG (*)(const ds::HostObject*, void*, BYTE*) noexcept;
+    if (table.pfnAddPropertyPage == nullptr) return;
+    reinterpret_cast<AddPageFn>(table.pfnAddPropertyPage)(&host, nullptr, settings.data());
+}
+
+}  // namespace
+
+const std::vector<WatermarkChoice>& watermarkChoices() {
+    static const std::vector<WatermarkChoice> choices = {
+        {"wmItem", blockCode(wm::kBlockSelected), 0, 32767},
+        {"wmTransparent", blockCode(wm::kBlockTransparent), 0, 1},
+        {"wmOutline", blockCode(wm::kBlockOutline), 0, 1},
+        {"wmFirstPage", blockCode(wm::kBlockFirstPageOnly), 0, 1},
+    };
+    return choices;
+}
+
+DWORD watermarkItemCode() { return blockCode(wm::kBlockSelected); }
+
+bool storedWatermarks(const std::u16string& printer, INT modelIndex,
+                      std::vector<std::pair<UINT, std::u16string>>& stored, std::string& error) {
+    ModelHost model(modelIndex);
+    HMODULE module = loadDriverFile(printer, u"DORVAXWU.DLL");
+    HMODULE language = loadDriverFile(printer, u"DORVAXL.DLL");
+    auto get = module ? reinterpret_cast<GetFuncTableFn>(GetProcAddress(module, "GetFuncTable")) : nullptr;
+    const ds::ModuleFuncTable* table = get ? get() : nullptr;
+    const wm::WatermarkFuncTable* named = table ? namedTable(*table) : nullptr;
+    bool ok = model.valid() && language && named && named->pfnGetIniName;
+    if (ok) {
+        // The module reads the language library and the model through a HostObject.
+        ds::HostObject host = model.host();
+        host.hLangModule = language;
+        WCHAR iniName[wm::kIniNameChars + 1] = {};
+        named->pfnGetIniName(language, iniName, wm::kIniNameChars, &host, nullptr);
+        const WCHAR* section = host.pModelRow->name;
+        stored = readItems(iniName, section);
+        if (stored.empty()) {
+            seedAsThePreferencesDo(*table, host, model.defaults());
+            stored = readItems(iniName, section);
+        }
+    } else {
+        error = "the watermark module of the printer cannot be loaded";
+    }
+    if (language) FreeLibrary(language);
+    if (module) FreeLibrary(module);
+    return ok;
+}
+
+std::string refuseWatermarkItem(const std::u16string& printer, INT modelIndex,
+                                const std::vector<PrivateSetting>& settings) {
+    LONG item = 0;
+    for (const PrivateSetting& s : settings)
+        if (s.code == watermarkItemCode()) item = s.value;
+    if (item == 0) return {};
+    std::vector<std::pair<UINT, std::u16string>> stored;
+    std::string error;
+    if (!storedWatermarks(printer, modelIndex, stored, error)) return error;
+    std::string list;
+    for (const auto& [n, text] : stored) {
+        if (static_cast<LONG>(n) == item && !text.empty()) return {};
+        list += (list.empty() ? "" : ", ") + std::to_string(n) + " " + dx::utf16ToUtf8(text);
+    }
+    return "wmItem=" + std::to_string(item) + " is not a stored watermark of the model (" +
+           (list.empty() ? std::string("none stored") : list) + ")";
+}
+
+}  // namespace dorvax
