@@ -88,10 +88,13 @@ int makeableControls(HMODULE library, WORD id) {
         field(&cls);
         field(nullptr);
         at += word();  // creation data
-        // Of the core's own classes only the spinner is made so far.
-        const bool spinner = cls.size() > 8 && (cls.compare(cls.size() - 8, 8, u"_SPINNER") == 0 ||
-                                                cls.compare(cls.size() - 8, 8, u"_Spinner") == 0);
-        if (cls.find(u"DORVAXC_") != 0 || spinner) ++count;
+        // The templates name two of the core's own classes, the image
+        // control and the spinner; both are made, like every system class.
+        auto endsWith = [&](std::u16string_view tail) {
+            return cls.size() > tail.size() && cls.compare(cls.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        const bool made = cls.find(u"DORVAXC_") != 0 || endsWith(u"_SPINNER") || endsWith(u"_IMAGE");
+        if (made) ++count;
     }
     return count;
 }

@@ -95,12 +95,13 @@ protected:
     std::string prefix;
 };
 
-// The package's core writes every page: four of the printing preferences,
+// The package's core writes every page: five of the printing preferences
+// (the fifth the watermark module's),
 // one of the printer properties; the pictures are kept for looking at.
 TEST_F(DorvaxSheet, ThePackagesCoreWritesEveryPage) {
     const fs::path kept = dxtest::binaryBuildDirectory().parent_path() / "test-output";
     fs::create_directories(kept);
-    for (const auto& [kind, pages] : {std::pair<std::string, int>{"", 4}, {" --properties", 1}}) {
+    for (const auto& [kind, pages] : {std::pair<std::string, int>{"", 5}, {" --properties", 1}}) {
         SCOPED_TRACE(kind);
         int status = 0;
         const std::string out = run("--root " + root.path().string() + " sheet --output " + prefix + kind, status);
