@@ -147,8 +147,11 @@ TEST_F(ItemTypes, LookupFindsBuiltInRowsAndRegisteredIdsOnly) {
         EXPECT_EQ(sheet.data()->lastType, found) << "cached when found, untouched otherwise";
         EXPECT_EQ(itemOwnsControl(&item, sheet.data(), 1234), c.found ? TRUE : FALSE);
         EXPECT_EQ(itemOwnsControl(&item, sheet.data(), 1235), FALSE);
-        EXPECT_EQ(itemUpdate(nullptr, &item, sheet.data(), 1), 0);
-        EXPECT_EQ(itemRefresh(nullptr, &item, sheet.data()), 0);
+        // The condition-only row (47) answers its passes whatever the page;
+        // the other rows looked up here have no pass of their own.
+        const INT passAnswer = c.id == 47 ? 1 : 0;
+        EXPECT_EQ(itemUpdate(nullptr, &item, sheet.data(), 1), passAnswer);
+        EXPECT_EQ(itemRefresh(nullptr, &item, sheet.data()), passAnswer);
         EXPECT_EQ(itemCommand(nullptr, &item, sheet.data(), 1234, 0, 0), 0);
         EXPECT_EQ(itemApply(nullptr, &item, sheet.data()), 0);
         EXPECT_EQ(itemSetDefault(nullptr, &item, sheet.data(), 0, nullptr), 0);

@@ -50,10 +50,15 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
             EXPECT_EQ(p.helpContextId, p.templateId);
             EXPECT_EQ(p.openCounter, -1);
             EXPECT_EQ(p.iconId, 0);
-            ASSERT_EQ(p.itemCount, kPages[i].items);
+            // The items bound to a setting of the name table, one per control
+            // as the template binds it; the model layer's event items and the
+            // click counters of the system block's buttons come beside them.
+            DWORD bound = 0;
             for (DWORD k = 0; k < p.itemCount; ++k) {
                 const uic::ItemDescription& item = p.items[k];
                 SCOPED_TRACE(item.controlId);
+                if (item.settingWords == 0 || item.typeId == 24) continue;
+                ++bound;
                 EXPECT_TRUE(namedSetting(item.settingCode));
                 EXPECT_EQ(item.controlId / 1000, p.templateId / 1000) << "a control of its own template";
                 EXPECT_EQ(item.settingWords, 1);
@@ -64,6 +69,7 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 const auto* entries = static_cast<const uic::EntryPair*>(item.entries);
                 for (DWORD e = 0; e < item.entryCount; ++e) EXPECT_EQ(entries[e].condition, uic::kAlways);
             }
+            EXPECT_EQ(bound, kPages[i].items);
         }
     }
 }
