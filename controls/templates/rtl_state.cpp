@@ -3,9 +3,7 @@
 #include "controls/page_data.h"
 #include "controls/pool.h"
 #include "controls/rtl_layout.h"
-#include "controls/sheet_window.h"
 
-#include <win/memory.h>
 #include <win/user.h>
 
 namespace uic {
@@ -37,25 +35,6 @@ RtlState* CreateRtlState(const ds::DriverServicesTable* services, void* session)
 RtlState* DestroyRtlState(RtlState* state) noexcept {
     PoolFree(state);
     return nullptr;
-}
-
-RtlLookup::RtlLookup(HWND window) noexcept {
-    HWND w = sheetBlockHolder(window);
-    if (w == nullptr) return;
-    auto block = static_cast<HGLOBAL>(GetPropW(w, reinterpret_cast<LPCWSTR>(kSheetBlockProperty)));
-    const auto* sheet = static_cast<const SheetBlock*>(GlobalLock(block));
-    if (sheet == nullptr) return;
-    if (sheet->layout != nullptr) {
-        holder_ = w;
-        block_ = block;
-        state_ = static_cast<const RtlState*>(sheet->layout);
-    } else {
-        GlobalUnlock(block);
-    }
-}
-
-RtlLookup::~RtlLookup() {
-    if (block_ && IsWindow(holder_)) GlobalUnlock(block_);
 }
 
 }  // namespace uic

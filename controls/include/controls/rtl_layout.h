@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/item_records.h"
+#include "controls/sheet_window.h"
 
 #include <settings/services_table.h>
 #include <win/types.h>
@@ -23,23 +24,16 @@ struct RtlState {
 RtlState* CreateRtlState(const ds::DriverServicesTable* services, void* session) noexcept;
 RtlState* DestroyRtlState(RtlState* state) noexcept;
 
-// The state of a window's sheet: up the parents (an owned dialog reaches its
-// owner) to the first window with the sheet block; the block stays locked
-// while the lookup lives, and is unlocked when it ends if the window still
-// exists.
+// The state of a window's sheet, read through the sheet block, which stays
+// locked while the lookup lives; empty without a block or a state.
 class RtlLookup {
 public:
-    explicit RtlLookup(HWND window) noexcept;
-    ~RtlLookup();
-    RtlLookup(const RtlLookup&) = delete;
-    RtlLookup& operator=(const RtlLookup&) = delete;
-    const RtlState* state() const { return state_; }
-    bool readingOrder() const { return state_ && !state_->layoutMirrored; }
+    explicit RtlLookup(HWND window) noexcept : block_(window) {}
+    const RtlState* state() const { return block_ ? static_cast<const RtlState*>(block_->layout) : nullptr; }
+    bool readingOrder() const { return state() && !state()->layoutMirrored; }
 
 private:
-    HWND holder_ = nullptr;
-    HGLOBAL block_ = nullptr;
-    const RtlState* state_ = nullptr;
+    SheetBlockLock block_;
 };
 
 // Marks the sheet frame (once the tab count equals the pages the core made)
