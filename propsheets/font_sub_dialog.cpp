@@ -64,7 +64,7 @@ void command(HWND dialog, WORD control, WORD notification) {
 
 bool piSaveFontSubTable(HWND owner, HWND trueTypeList, HWND deviceList, const FontSubData& data) {
     const FontSubTable table = fontSubTableFromLists(trueTypeList, deviceList);
-    const DWORD rc = piWritePrinterTable(table, kFontSubTableRow, data);
+    const DWORD rc = piWritePrinterTable(table, ds::kFontSubTableRow, data);
     if (rc == 0) return true;
     showSaveFailure(owner, rc);
     return false;

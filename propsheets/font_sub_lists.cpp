@@ -144,7 +144,7 @@ void piFillFontSubLists(HWND trueTypeList, HWND deviceList, const FontSubData& d
     fillDeviceList(deviceList, data.host);
     dropDeviceNames(trueTypeList, deviceList);
     FontSubTable table;
-    if (!fromPrinter || !piReadPrinterTable(kFontSubTableRow, data, table)) table = piBuildDefaultFontSubTable();
+    if (!fromPrinter || !piReadPrinterTable(ds::kFontSubTableRow, data, table)) table = piBuildDefaultFontSubTable();
     applyTable(trueTypeList, deviceList, table);
     send(trueTypeList, WM_SETREDRAW, TRUE);
     send(deviceList, WM_SETREDRAW, TRUE);

@@ -5,6 +5,7 @@
 
 #include <dx/handles.h>
 #include <settings/field_layout.h>
+#include <settings/printer_tables.h>
 #include <settings/resident_fonts.h>
 #include <settings/setting_codes.h>
 #include <win/errors.h>
@@ -17,16 +18,6 @@
 
 namespace ps {
 namespace {
-
-struct TableValues {
-    const WCHAR* size;
-    const WCHAR* table;
-};
-constexpr TableValues kTableValues[] = {
-    {u"TTFontSubTableSize", u"TTFontSubTable"},
-    {u"TrayFormSize", u"TrayFormTable"},
-    {u"PrinterDataSize", u"PrinterData"},
-};
 
 HANDLE printerOf(const FontSubData& data) {
     if (data.host == nullptr || data.settings == nullptr) return nullptr;
@@ -105,14 +96,14 @@ FontSubTable fontSubTableOf(const std::vector<std::pair<std::u16string, std::u16
 bool piReadPrinterTable(DWORD row, const FontSubData& data, FontSubTable& table) {
     table.clear();
     const HANDLE printer = printerOf(data);
-    if (printer == nullptr || row >= std::size(kTableValues)) return false;
+    if (printer == nullptr || row >= std::size(ds::kPrinterTables)) return false;
     std::vector<BYTE> sizeBytes;
     DWORD type = 0;
-    if (!readValue(printer, kTableValues[row].size, sizeof(DWORD), sizeBytes, type) || sizeBytes.size() != sizeof(DWORD))
+    if (!readValue(printer, ds::kPrinterTables[row].size, sizeof(DWORD), sizeBytes, type) || sizeBytes.size() != sizeof(DWORD))
         return false;
     DWORD size = 0;
     std::memcpy(&size, sizeBytes.data(), sizeof size);
-    if (size == 0 || !readValue(printer, kTableValues[row].table, kMaxFontSubTableBytes, table, type)) {
+    if (size == 0 || !readValue(printer, ds::kPrinterTables[row].value, ds::kPrinterTableMaxBytes, table, type)) {
         table.clear();
         return false;
     }
@@ -124,22 +115,22 @@ bool piReadPrinterTable(DWORD row, const FontSubData& data, FontSubTable& table)
 DWORD piWritePrinterTable(std::span<const BYTE> table, DWORD row, const FontSubData& data) {
     const HANDLE printer = printerOf(data);
     if (printer == nullptr) return ERROR_INVALID_HANDLE;
-    if (row >= std::size(kTableValues) || table.size() > kMaxFontSubTableBytes) return ERROR_INVALID_PARAMETER;
-    const TableValues& names = kTableValues[row];
+    if (row >= std::size(ds::kPrinterTables) || table.size() > ds::kPrinterTableMaxBytes) return ERROR_INVALID_PARAMETER;
+    const ds::PrinterTableNames& names = ds::kPrinterTables[row];
     // The old table is kept so that a size value that cannot follow the new
     // one does not leave a table its size value does not describe.
     std::vector<BYTE> old;
     DWORD oldType = REG_BINARY;
-    const bool hadOld = readValue(printer, names.table, kMaxFontSubTableBytes, old, oldType);
+    const bool hadOld = readValue(printer, names.value, ds::kPrinterTableMaxBytes, old, oldType);
     const auto size = static_cast<DWORD>(table.size());
-    DWORD rc = setValue(printer, names.table, REG_BINARY, table.data(), size);
+    DWORD rc = setValue(printer, names.value, REG_BINARY, table.data(), size);
     if (rc != ERROR_SUCCESS) return rc;
     rc = setValue(printer, names.size, REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof size);
     if (rc == ERROR_SUCCESS) return rc;
     if (hadOld) {
-        setValue(printer, names.table, oldType, old.data(), static_cast<DWORD>(old.size()));
+        setValue(printer, names.value, oldType, old.data(), static_cast<DWORD>(old.size()));
     } else {
-        DeletePrinterDataW(printer, valueName(names.table));
+        DeletePrinterDataW(printer, valueName(names.value));
     }
     return rc;
 }

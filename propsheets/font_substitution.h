@@ -7,6 +7,7 @@
 #pragma once
 
 #include <settings/host_object.h>
+#include <settings/printer_tables.h>
 #include <win/types.h>
 
 #include <functional>
@@ -22,15 +23,6 @@ struct FontSubData {
     const ds::HostObject* host;
     BYTE* settings;
 };
-
-// The rows of the printer-data pairs {size value, table value}.
-inline constexpr DWORD kFontSubTableRow = 0;
-inline constexpr DWORD kTrayFormTableRow = 1;
-inline constexpr DWORD kPrinterDataRow = 2;
-
-// Stored tables longer than this are not read: the dialog never writes one
-// near it (a few hundred faces of at most 255 characters a name).
-inline constexpr DWORD kMaxFontSubTableBytes = 1u << 20;
 
 using FontSubTable = std::vector<BYTE>;
 

@@ -83,7 +83,7 @@ BOOL pdlFontStateCreate(PdlPdev* pdev) noexcept {
     }
     fonts->cMaxDownloaded = kMaxDownloadedFonts;
     fonts->iNameCounter = 1;
-    fonts->pSubstTable = pdlReadSubstTable(pdev->prefix.hPdevPrinter, kSubstFonts, &fonts->cchSubstTable);
+    fonts->pSubstTable = pdlReadSubstTable(pdev->prefix.hPdevPrinter, ds::kFontSubTableRow, &fonts->cchSubstTable);
     if (!fonts->pSubstTable) fonts->pSubstTable = pdlCopyDefaultSubstTable(pdev, &fonts->cchSubstTable);
     return TRUE;
 }

@@ -9,21 +9,12 @@
 #include "access/ps_model_data.h"
 #include <finishing/private_heap.h>
 #include <settings/printer_data_store.h>
+#include <settings/printer_tables.h>
 #include <win/errors.h>
 #include <win/registry.h>
 
 namespace pscore {
 namespace {
-
-struct TableNames {
-    const WCHAR* value;
-    const WCHAR* size;
-};
-constexpr TableNames kTables[] = {
-    {u"TTFontSubTable", u"TTFontSubTableSize"},
-    {u"TrayFormTable", u"TrayFormSize"},
-    {u"PrinterData", u"PrinterDataSize"},
-};
 
 // Pairs of the model's list taken at most; the list is the driver's own.
 constexpr DWORD kMaxDefaultPairs = 1024;
@@ -40,7 +31,7 @@ bool readSize(const ds::PrinterDataStore& store, HANDLE printer, const WCHAR* na
     DWORD type = 0, needed = 0;
     size = 0;
     DWORD rc = store.getData(printer, name, &type, reinterpret_cast<BYTE*>(&size), sizeof size, &needed);
-    return rc == ERROR_SUCCESS && needed == sizeof size && size != 0 && size <= kSubstTableMaxBytes;
+    return rc == ERROR_SUCCESS && needed == sizeof size && size != 0 && size <= ds::kPrinterTableMaxBytes;
 }
 
 WCHAR* allocUnits(DWORD units) {
@@ -54,15 +45,15 @@ WCHAR* allocUnits(DWORD units) {
 WCHAR* pdlReadSubstTable(HANDLE printer, DWORD tableIndex, DWORD* outUnits) noexcept {
     if (outUnits) *outUnits = 0;
     const ds::PrinterDataStore* store = ds::printerDataStore();
-    if (!store || !printer || tableIndex >= std::size(kTables)) return nullptr;
+    if (!store || !printer || tableIndex >= std::size(ds::kPrinterTables)) return nullptr;
     DWORD size = 0;
-    if (!readSize(*store, printer, kTables[tableIndex].size, size)) return nullptr;
+    if (!readSize(*store, printer, ds::kPrinterTables[tableIndex].size, size)) return nullptr;
     // One unit more than the bytes can fill, so the table always ends in a NUL.
     DWORD units = (size + 1) / 2 + 1;
     WCHAR* table = allocUnits(units);
     if (!table) return nullptr;
     DWORD type = 0, needed = 0;
-    DWORD rc = store->getData(printer, kTables[tableIndex].value, &type, reinterpret_cast<BYTE*>(table), size, &needed);
+    DWORD rc = store->getData(printer, ds::kPrinterTables[tableIndex].value, &type, reinterpret_cast<BYTE*>(table), size, &needed);
     if (rc != ERROR_SUCCESS || needed == 0 || needed > size) {
         jfHeapFree(table);
         return nullptr;

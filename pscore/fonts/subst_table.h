@@ -5,15 +5,14 @@
 
 #include "pdev/pdl_pdev.h"
 
+#include <settings/printer_tables.h>
+
 namespace pscore {
 
 inline constexpr DWORD kSubstNameMax = 79;  // characters of a name of the model's list
-inline constexpr DWORD kSubstTableMaxBytes = 1u << 20;
-
-enum SubstTableIndex : DWORD { kSubstFonts = 0, kSubstTrayForms = 1, kSubstPrinterData = 2 };
 
 // The table of printer data (its size from "<Name>Size" first, at most
-// kSubstTableMaxBytes), as UTF-16 units in the private heap; null when there
+// ds::kPrinterTableMaxBytes), as UTF-16 units in the private heap; null when there
 // is none. *outUnits: units held, the last of them a NUL.
 WCHAR* pdlReadSubstTable(HANDLE printer, DWORD tableIndex, DWORD* outUnits) noexcept;
 // The model's default list, each name cut to kSubstNameMax characters.

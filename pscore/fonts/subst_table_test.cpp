@@ -37,7 +37,7 @@ TEST(SubstTable, TheSizeValueComesFirstAndBoundsTheRead) {
     data.set(u"TTFontSubTable", REG_BINARY, utf16(kTable));
     data.setDword(u"TTFontSubTableSize", static_cast<DWORD>(kTable.size() * 2));
     Read r;
-    r.table = pdlReadSubstTable(MemoryPrinterData::printer(), kSubstFonts, &r.units);
+    r.table = pdlReadSubstTable(MemoryPrinterData::printer(), ds::kFontSubTableRow, &r.units);
     ASSERT_NE(r.table, nullptr);
     EXPECT_EQ(std::u16string(r.lookup(u"Times New Roman")), u"Times-Roman");
     EXPECT_EQ(std::u16string(r.lookup(u"Arial")), u"Helvetica");
@@ -57,7 +57,7 @@ TEST(SubstTable, MissingZeroOrWrongSizesGiveNoTable) {
         {"size 0", true, 0, true},
         {"size smaller than the value", true, 10, true},
         {"size of two bytes", true, 90, false},
-        {"size beyond any table", true, kSubstTableMaxBytes + 2, true},
+        {"size beyond any table", true, ds::kPrinterTableMaxBytes + 2, true},
     };
     for (const Case& c : cases) {
         MemoryPrinterData data;
@@ -65,13 +65,13 @@ TEST(SubstTable, MissingZeroOrWrongSizesGiveNoTable) {
         if (c.sizeValue && c.sizeIsDword) data.setDword(u"TTFontSubTableSize", c.size);
         if (c.sizeValue && !c.sizeIsDword) data.set(u"TTFontSubTableSize", REG_BINARY, ByteVector{90, 0});
         Read r;
-        r.table = pdlReadSubstTable(MemoryPrinterData::printer(), kSubstFonts, &r.units);
+        r.table = pdlReadSubstTable(MemoryPrinterData::printer(), ds::kFontSubTableRow, &r.units);
         EXPECT_EQ(r.table, nullptr) << c.what;
     }
     MemoryPrinterData data;
     data.setDword(u"TTFontSubTableSize", 90);
     Read r;
-    EXPECT_EQ(pdlReadSubstTable(MemoryPrinterData::printer(), kSubstFonts, &r.units), nullptr) << "no table value";
+    EXPECT_EQ(pdlReadSubstTable(MemoryPrinterData::printer(), ds::kFontSubTableRow, &r.units), nullptr) << "no table value";
 }
 
 TEST(SubstTable, ShortAndUnterminatedTablesEndAtTheBytesRead) {
@@ -96,7 +96,7 @@ TEST(SubstTable, ShortAndUnterminatedTablesEndAtTheBytesRead) {
         data.set(u"TTFontSubTable", REG_BINARY, bytes);
         data.setDword(u"TTFontSubTableSize", static_cast<DWORD>(bytes.size()));
         Read r;
-        r.table = pdlReadSubstTable(MemoryPrinterData::printer(), kSubstFonts, &r.units);
+        r.table = pdlReadSubstTable(MemoryPrinterData::printer(), ds::kFontSubTableRow, &r.units);
         ASSERT_NE(r.table, nullptr) << c.what;
         EXPECT_EQ(r.table[r.units - 1], 0) << c.what;
         const WCHAR* found = r.lookup(c.face);
@@ -114,7 +114,7 @@ TEST(SubstTable, OtherTablesAreReadByIndex) {
     data.set(u"TrayFormTable", REG_BINARY, utf16(kTable));
     data.setDword(u"TrayFormSize", static_cast<DWORD>(kTable.size() * 2));
     Read r;
-    r.table = pdlReadSubstTable(MemoryPrinterData::printer(), kSubstTrayForms, &r.units);
+    r.table = pdlReadSubstTable(MemoryPrinterData::printer(), ds::kTrayFormTableRow, &r.units);
     EXPECT_NE(r.table, nullptr);
     EXPECT_EQ(pdlReadSubstTable(MemoryPrinterData::printer(), 3, &r.units), nullptr);
 }
