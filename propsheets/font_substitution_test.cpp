@@ -145,18 +145,7 @@ protected:
     }
 
     HANDLE install(std::u16string printerName) {
-        std::u16string driverName(ds::kModelTable.rows[0].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, driverName.data(), nullptr, driver.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) << GetLastError();
-        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printerName.data();
-        p.pDriverName = driverName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        return root.addPackagePrinter(ds::kModelTable.rows[0].name, printerName);
     }
     void usePrinter(HANDLE printer) {
         view().write32(ds::systemCode("hPrinter"), static_cast<LONG>(dx::handleToSlot(printer)));

@@ -50,21 +50,7 @@ protected:
 
     // A driver of the model and a printer of it named `printerName`.
     HANDLE install(INT model, std::u16string printerName) {
-        std::u16string driverName(ds::kModelTable.rows[model].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, driverName.data(), nullptr, driver.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) {
-            ADD_FAILURE() << "driver " << GetLastError();
-            return nullptr;
-        }
-        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printerName.data();
-        p.pDriverName = driverName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        HANDLE h = root.addPackagePrinter(ds::kModelTable.rows[model].name, printerName);
         EXPECT_NE(h, nullptr) << GetLastError();
         return h;
     }

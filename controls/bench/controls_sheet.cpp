@@ -69,19 +69,7 @@ struct Bench {
 
     Bench() {
         root.installPackageFiles();
-        dxAddLocalPortW(u"FILE:");
-        std::u16string driverName(ds::kModelTable.rows[0].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, driverName.data(), nullptr, driver.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d));
-        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = driverName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        printer = root.addPackagePrinter(ds::kModelTable.rows[0].name, name);
         const LONG size = printer ? DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0) : -1;
         if (size > 0) out.resize(static_cast<std::size_t>(size));
         language = LoadLibraryW(kLanguageLibrary);

@@ -1,6 +1,9 @@
 #include "dxtest/root.h"
 
 #include "dx/paths.h"
+#include "dx/spooler.h"
+
+#include <win/spooler.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -40,6 +43,21 @@ MachineRoot::MachineRoot() {
 MachineRoot::~MachineRoot() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
+}
+
+HANDLE MachineRoot::addPackagePrinter(std::u16string_view driverName, std::u16string_view printerName) const {
+    std::u16string driver(driverName), printer(printerName), file(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
+    DRIVER_INFO_3W d{3, driver.data(), nullptr, file.data(), data.data(), config.data(), nullptr, nullptr, nullptr, nullptr};
+    std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
+    if (!dxAddLocalPortW(port.c_str())) return nullptr;
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) return nullptr;
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = printer.data();
+    p.pDriverName = driver.data();
+    p.pPortName = port.data();
+    p.pPrintProcessor = processor.data();
+    p.pDatatype = datatype.data();
+    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
 }
 
 fs::path MachineRoot::driverDirectory() const {

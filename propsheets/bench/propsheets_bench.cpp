@@ -34,23 +34,11 @@ struct Bench {
 
     Bench() {
         root.installPackageFiles();
-        dxAddLocalPortW(u"FILE:");
         std::filesystem::copy_file(dxtest::packageBuildDirectory() / "DXUICORE.DLL", root.driverDirectory() / "dorvaxc.dll",
                                    std::filesystem::copy_options::overwrite_existing);
         module = LoadLibraryW(kDorvaxu);
         convert = module ? reinterpret_cast<PFN_DrvConvertDevMode>(GetProcAddress(module, "DrvConvertDevMode")) : nullptr;
-        std::u16string driverName(ds::kModelTable.rows[0].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, driverName.data(), nullptr, driver.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d));
-        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = driverName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        printer = root.addPackagePrinter(ds::kModelTable.rows[0].name, name);
         input.dmSpecVersion = DM_SPECVERSION;
         input.dmSize = sizeof input;
         input.dmFields = DM_ORIENTATION | DM_COPIES | DM_PAPERSIZE;

@@ -71,20 +71,7 @@ protected:
     }
     // The model's driver and a printer of it, named after the model.
     HANDLE install(INT model) {
-        std::u16string name(kModelTable.rows[model].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, name.data(), nullptr, driver.data(), data.data(), config.data(), nullptr, nullptr, nullptr, nullptr};
-        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) {
-            ADD_FAILURE() << "driver " << GetLastError();
-            return nullptr;
-        }
-        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = name.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        HANDLE printer = root.addPackagePrinter(kModelTable.rows[model].name, kModelTable.rows[model].name);
         EXPECT_NE(printer, nullptr) << GetLastError();
         if (printer) printers.push_back(printer);
         return printer;

@@ -1,8 +1,11 @@
 // A fresh machine root for a test, removed again when the test ends.
 #pragma once
 
+#include <win/types.h>
+
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace dxtest {
 
@@ -18,6 +21,11 @@ public:
     // Copies the built package files into the driver directory and the
     // platform libraries into the system directory, as the installer does.
     void installPackageFiles() const;
+
+    // Adds the package's driver under `driverName` (a model name) and a
+    // printer of it on the port "FILE:" (added too); the printer's handle, or
+    // null with the spooler's error as the last error.
+    HANDLE addPackagePrinter(std::u16string_view driverName, std::u16string_view printerName) const;
 
     // The host path of the driver directory (created).
     std::filesystem::path driverDirectory() const;
