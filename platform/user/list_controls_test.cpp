@@ -839,10 +839,14 @@ TEST_F(Controls, UpDownAnswersItsMessages) {
     EXPECT_FALSE(error);
     UDACCEL accels[] = {{0, 2}, {1, 10}};
     EXPECT_EQ(SendMessageW(updown, UDM_SETACCEL, 2, reinterpret_cast<LPARAM>(accels)), TRUE);
-    UINT capacity = 5;
     UDACCEL read[5]{};
-    EXPECT_EQ(SendMessageW(updown, UDM_GETACCEL, reinterpret_cast<WPARAM>(&capacity), reinterpret_cast<LPARAM>(read)), 2);
+    EXPECT_EQ(SendMessageW(updown, UDM_GETACCEL, 5, reinterpret_cast<LPARAM>(read)), 2);
     EXPECT_EQ(read[1].nInc, 10u);
+    // Room for one: one copied, the count of all answered.
+    UDACCEL one[2]{};
+    EXPECT_EQ(SendMessageW(updown, UDM_GETACCEL, 1, reinterpret_cast<LPARAM>(one)), 2);
+    EXPECT_EQ(one[0].nInc, 2u);
+    EXPECT_EQ(one[1].nInc, 0u);
     // UDS_ALIGNRIGHT: at the buddy's right edge, as tall as it; the buddy narrowed.
     RECT buddy, self;
     GetWindowRect(item(405), &buddy);

@@ -299,8 +299,8 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case UDM_GETACCEL: {
         auto* out = reinterpret_cast<UDACCEL*>(lParam);
-        auto* capacity = reinterpret_cast<UINT*>(wParam);
-        size_t n = capacity ? std::min<size_t>(*capacity, s->accels.size()) : 0;
+        // wParam is the room the caller's array has, in entries.
+        const size_t n = std::min<size_t>(wParam, s->accels.size());
         if (out) std::copy_n(s->accels.begin(), n, out);
         return static_cast<LRESULT>(s->accels.size());
     }
