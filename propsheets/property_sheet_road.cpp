@@ -88,8 +88,8 @@ void addModulePages(const ds::HostObject& host, SheetSession& s) {
     if (host.pfnAddPagesHook != nullptr)
         reinterpret_cast<AddPagesHookFn>(host.pfnAddPagesHook)(&host, &s, s.pWorkingCopy);
     for (const ds::ModuleEntry& m : ds::hostModules(host))
-        if (m.pFuncTable != nullptr && m.pFuncTable->pfnAddPropertyPage != nullptr)
-            reinterpret_cast<ModuleAddPagesFn>(m.pFuncTable->pfnAddPropertyPage)(&host, &s, s.pWorkingCopy);
+        if (void* entry = ds::moduleEntry(m.pFuncTable, &ds::ModuleFuncTable::pfnAddPropertyPage))
+            reinterpret_cast<ModuleAddPagesFn>(entry)(&host, &s, s.pWorkingCopy);
 }
 
 CreatePropertySheetFn createPropertySheet(const ds::HostObject& host) {

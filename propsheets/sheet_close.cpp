@@ -80,8 +80,8 @@ extern "C" SHORT piCloseSheet(ps::SheetSession* s, BYTE*, LONG final) noexcept {
     if (host.pfnClosePagesHook != nullptr)
         reinterpret_cast<ps::ClosePagesHookFn>(host.pfnClosePagesHook)(&host, s, s->pWorkingCopy, final);
     for (const ds::ModuleEntry& m : ds::hostModules(host))
-        if (m.pFuncTable != nullptr && m.pFuncTable->pfnSheetEnd != nullptr)
-            reinterpret_cast<ps::ModuleSheetEndFn>(m.pFuncTable->pfnSheetEnd)(&host, s, s->pWorkingCopy, final);
+        if (void* entry = ds::moduleEntry(m.pFuncTable, &ds::ModuleFuncTable::pfnSheetEnd))
+            reinterpret_cast<ps::ModuleSheetEndFn>(entry)(&host, s, s->pWorkingCopy, final);
     piPrivateToPublic(&host, s->pWorkingCopy);
     return piFinishSheetSession(s, final, final ? 0 : 1);
 }

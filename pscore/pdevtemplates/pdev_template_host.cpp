@@ -297,9 +297,10 @@ void PdevTemplateHost::moduleCall(const TemplateSettings& settings, const Module
     for (const ds::ModuleEntry& entry : ds::hostModules(*host)) {
         if (!entry.pFuncTable || entry.pFuncTable->iModuleId != call.moduleId) continue;
         // Only the first module with the id is tried.
-        if (!entry.pFuncTable->pfnTemplateCall) return;
+        void* templateCall = ds::moduleEntry(entry.pFuncTable, &ds::ModuleFuncTable::pfnTemplateCall);
+        if (!templateCall) return;
         if (!inside(settings, entry.iDevmodeOffset, 0) || !inside(settings, entry.iPrinterOffset, 0)) return;
-        auto hook = reinterpret_cast<ModuleTemplateCallFn>(entry.pFuncTable->pfnTemplateCall);
+        auto hook = reinterpret_cast<ModuleTemplateCallFn>(templateCall);
         hook(host, &pdev_, settings.buffer, call.word0, call.moduleId, call.word2, pdev_.prefix.iPageCount,
              settings.buffer + entry.iDevmodeOffset, settings.buffer + entry.iPrinterOffset);
         return;

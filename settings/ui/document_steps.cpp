@@ -211,7 +211,8 @@ extern "C" int dsAddOnDocumentEvent(const ds::HostObject* host, HANDLE printer, 
         ds::SettingsView settings;
         for (const ds::ModuleEntry& module : ds::hostModules(*host)) {
             if (answer == -1) break;
-            if (module.pFuncTable == nullptr || module.pFuncTable->pfnDocumentEvent == nullptr) continue;
+            void* entry = ds::moduleEntry(module.pFuncTable, &ds::ModuleFuncTable::pfnDocumentEvent);
+            if (entry == nullptr) continue;
             if (module.pActivationRule != nullptr) {
                 if (!settingsRead) {
                     // The rendering side's blob is read at its own layout;
@@ -223,7 +224,7 @@ extern "C" int dsAddOnDocumentEvent(const ds::HostObject* host, HANDLE printer, 
                 }
                 if (!settings.present() || !activationHolds(*host, *module.pActivationRule, settings)) continue;
             }
-            const auto call = reinterpret_cast<ModuleEventFn>(module.pFuncTable->pfnDocumentEvent);
+            const auto call = reinterpret_cast<ModuleEventFn>(entry);
             if (const int result = call(host, printer, dc, event, cbIn, in, cbOut, out); result != 0) answer = result;
         }
     } catch (...) {

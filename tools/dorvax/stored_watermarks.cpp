@@ -27,8 +27,8 @@ using GetFuncTableFn = const ds::ModuleFuncTable* (*)() noexcept;
 // The module's WatermarkFuncTable from the sub-table pointer of its
 // ModuleFuncTable, which points at the count.
 const wm::WatermarkFuncTable* namedTable(const ds::ModuleFuncTable& table) {
-    if (table.pNamedTable == nullptr) return nullptr;
-    const auto* count = static_cast<const BYTE*>(table.pNamedTable);
+    const auto* count = static_cast<const BYTE*>(ds::moduleEntry(&table, &ds::ModuleFuncTable::pNamedTable));
+    if (count == nullptr) return nullptr;
     const auto* named =
         reinterpret_cast<const wm::WatermarkFuncTable*>(count - offsetof(wm::WatermarkFuncTable, iCount));
     return named->iCount >= wm::kWatermarkEntryCount ? named : nullptr;
@@ -69,8 +69,9 @@ std::vector<std::pair<UINT, std::u16string>> readItems(const WCHAR* iniName, con
 // HostObject with no sheet services, seeds and adds no page.
 void seedAsThePreferencesDo(const ds::ModuleFuncTable& table, const ds::HostObject& host, std::vector<BYTE> settings) {
     using AddPageFn = LONG (*)(const ds::HostObject*, void*, BYTE*) noexcept;
-    if (table.pfnAddPropertyPage == nullptr) return;
-    reinterpret_cast<AddPageFn>(table.pfnAddPropertyPage)(&host, nullptr, settings.data());
+    void* entry = ds::moduleEntry(&table, &ds::ModuleFuncTable::pfnAddPropertyPage);
+    if (entry == nullptr) return;
+    reinterpret_cast<AddPageFn>(entry)(&host, nullptr, settings.data());
 }
 
 }  // namespace

@@ -24,10 +24,11 @@ bool holds(pscore::PdlPdevPrefix& p, const ds::PageActionCondition& condition) {
 void callModule(pscore::PdlPdevPrefix& p, const ds::PageActionModuleCall& call) {
     for (const ds::ModuleEntry& entry : ds::hostModules(*p.pHostObject)) {
         if (entry.pFuncTable == nullptr || entry.pFuncTable->iModuleId != call.moduleId) continue;
-        if (entry.pFuncTable->pfnTemplateCall == nullptr || entry.iDevmodeOffset >= p.iSettingsSize ||
+        void* templateCall = ds::moduleEntry(entry.pFuncTable, &ds::ModuleFuncTable::pfnTemplateCall);
+        if (templateCall == nullptr || entry.iDevmodeOffset >= p.iSettingsSize ||
             entry.iPrinterOffset >= p.iSettingsSize)
             return;
-        auto hook = reinterpret_cast<ModulePageHookFn>(entry.pFuncTable->pfnTemplateCall);
+        auto hook = reinterpret_cast<ModulePageHookFn>(templateCall);
         hook(p.pHostObject, &p, p.pDevmode, call.value, call.moduleId, call.argument, p.iPageCount,
              p.pDevmode + entry.iDevmodeOffset, p.pDevmode + entry.iPrinterOffset);
         return;

@@ -119,6 +119,7 @@ TEST_F(PageActions, AModuleCallReachesThePageHookOfTheModuleWithItsId) {
     withoutHook.pfnTemplateCall = nullptr;
     ds::ModuleFuncTable withHook = withoutHook;
     withHook.pfnTemplateCall = reinterpret_cast<void*>(&recordHook);
+    withHook.iSize = offsetof(ds::ModuleFuncTable, pfnModuleInfo);
     const ds::PageActionModuleCall call{5, withHook.iModuleId, 9};
     const ds::PageActionModuleCall other{5, withHook.iModuleId + 1, 9};
     const PageActionItem list[] = {{jf::kActionModuleCall, &other}, {jf::kActionModuleCall, &call}, end()};
@@ -126,6 +127,11 @@ TEST_F(PageActions, AModuleCallReachesThePageHookOfTheModuleWithItsId) {
     jf::runPageActions(*job_.pdev(), list);
     // A module that leaves its hook empty, as the watermark module does: nothing is called.
     entry.pFuncTable = &withoutHook;
+    jf::runPageActions(*job_.pdev(), list);
+    // A table whose size stops short of the hook has none, whatever lies there.
+    ds::ModuleFuncTable shortTable = withHook;
+    shortTable.iSize = offsetof(ds::ModuleFuncTable, pfnTemplateCall);
+    entry.pFuncTable = &shortTable;
     jf::runPageActions(*job_.pdev(), list);
     entry.pFuncTable = installed;
     ASSERT_EQ(hookCalls_.size(), 1u);

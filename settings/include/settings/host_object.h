@@ -22,7 +22,7 @@ inline constexpr DWORD kModuleEntryTag = 104;
 // document events, the document-event entry.
 struct ModuleFuncTable {
     DWORD iTag;        // 0x4d3, not checked
-    DWORD iSize;       // not checked
+    DWORD iSize;       // bytes of the table the module fills: see moduleEntry
     DWORD reserved2;
     DWORD iModuleId;   // 6969 for the watermark module
     DWORD iDevmodeBlockSize;
@@ -48,6 +48,16 @@ struct ModuleFuncTable {
 };
 
 using GetFuncTableFn = const ModuleFuncTable* (*)() noexcept;
+
+// A module's entry, or null when its table's size (iSize, in bytes) stops
+// short of the entry: a module built against a shorter table has none there,
+// and what lies past its size is not the module's.
+template <class T>
+T moduleEntry(const ModuleFuncTable* table, T ModuleFuncTable::*member) noexcept {
+    if (table == nullptr) return nullptr;
+    const auto offset = reinterpret_cast<const BYTE*>(&(table->*member)) - reinterpret_cast<const BYTE*>(table);
+    return static_cast<std::size_t>(offset) + sizeof(T) <= table->iSize ? table->*member : nullptr;
+}
 
 // One per add-on module, in DependentFileTable order.
 struct ModuleEntry {
