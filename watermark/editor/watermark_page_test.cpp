@@ -12,9 +12,11 @@
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
+#include <settings/field_layout.h>
 #include <win/bitmaps.h>
 #include <win/commctrl.h>
 #include <win/devmode.h>
+#include <win/files.h>
 #include <win/gdi.h>
 #include <win/ini.h>
 #include <win/prsht.h>
@@ -183,7 +185,8 @@ protected:
     // Shows the printing preferences, runs `script` once on the watermark
     // page, then presses OK (or leaves the sheet to be cancelled); the
     // output DEVMODE.
-    std::vector<BYTE> run(const std::function<void(HWND sheet, HWND page)>& script, bool ok) {
+    std::vector<BYTE> run(const std::function<void(HWND sheet, HWND page)>& script, bool ok,
+                          std::vector<BYTE> in = {}, DWORD extraFlags = 0) {
         std::u16string name = kPrinter;
         HANDLE printer = nullptr;
         PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -192,7 +195,7 @@ protected:
         int step = 0;
         dx::setModalIdleHook([&](HWND modal) {
             if (sheetWindow == nullptr) sheetWindow = modal;
-            if (modal != sheetWindow) return false;  // a message box: its scripted answer
+            if (modal != sheetWindow) return dialogHook ? dialogHook(modal) : false;  // a box: its scripted answer
             if (step == 0) {
                 SendMessageW(modal, PSM_SETCURSEL, kWatermarkTab, 0);
                 auto page = reinterpret_cast<HWND>(SendMessageW(modal, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -214,15 +217,30 @@ protected:
         });
         const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
         std::vector<BYTE> out(static_cast<size_t>(size > 0 ? size : 1));
-        result = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                     DM_IN_PROMPT | DM_OUT_BUFFER);
+        DEVMODEW* input = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data());
+        result = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), input,
+                                     DM_IN_PROMPT | DM_OUT_BUFFER | (input ? DM_IN_BUFFER : 0) | extraFlags);
         dx::setModalIdleHook(nullptr);
+        ClosePrinter(printer);
+        return out;
+    }
+
+    // The printer's DEVMODE as the preferences give it without a prompt.
+    std::vector<BYTE> stored() {
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        std::vector<BYTE> out(static_cast<size_t>(size > 0 ? size : 1));
+        DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_OUT_BUFFER);
         ClosePrinter(printer);
         return out;
     }
 
     dxtest::MachineRoot root;
     LONG result = 0;
+    // Drives a modal window of the sheet that is not a message box (a dialog).
+    std::function<bool(HWND)> dialogHook;
 };
 
 TEST_F(WatermarkPage, ShowsTheChosenWatermarkOnThePaperAndKeepsItInTheSheetsSettings) {
@@ -530,6 +548,218 @@ TEST_F(WatermarkPage, DeletingAMiddleEntryMovesTheLastIntoItsPlace) {
             ran = true;
         },
         false);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace wm
+
+namespace wm {
+namespace {
+
+// The WatermarkBlock's seven words in a DEVMODE, behind its private part.
+std::vector<LONG> blockWords(const std::vector<BYTE>& dm) {
+    const DWORD at = ds::kPrivateDevmodeSize;
+    std::vector<LONG> words(7, -1);
+    if (dm.size() >= at + sizeof(WatermarkBlock)) std::memcpy(words.data(), dm.data() + at, sizeof(WatermarkBlock));
+    return words;
+}
+
+// The model's stored watermarks, as the page's state names their file.
+struct Store {
+    std::u16string section, file;
+    static Store of(HWND page) {
+        WatermarkEditorState* state = wmStateOf(page);
+        const ds::HostObject* host = hostOfState(state);
+        if (state == nullptr || host == nullptr || host->pModelRow == nullptr) return {};
+        return {host->pModelRow->name, state->edit.szIniName};
+    }
+    static std::u16string key(int n) { return u"Item" + dx::utf8ToUtf16(std::to_string(n)); }
+    std::u16string item(int n) const {
+        WCHAR value[512] = {};
+        GetPrivateProfileStringW(section.c_str(), key(n).c_str(), u"", value, 512, file.c_str());
+        return value;
+    }
+    void put(int n, const std::u16string& text) const {
+        const std::u16string value = u"0,0,130,130,130,450,400,0,1,60,Arial," + text;
+        WritePrivateProfileStringW(section.c_str(), key(n).c_str(), value.c_str(), file.c_str());
+    }
+    void remove(int n) const { WritePrivateProfileStringW(section.c_str(), key(n).c_str(), nullptr, file.c_str()); }
+    // Keeps Item1 to Item<n>, making the missing ones.
+    void keep(int n) const {
+        for (int i = 1; i <= 101; ++i) {
+            if (i > n) remove(i);
+            else if (item(i).empty()) put(i, u"MARCA " + dx::utf8ToUtf16(std::to_string(i)));
+        }
+    }
+};
+
+bool endsWith(const std::u16string& text, const std::u16string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Another tab and back: the page is filled again from the store and the block.
+void reopen(HWND sheet) {
+    SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+    SendMessageW(sheet, PSM_SETCURSEL, kWatermarkTab, 0);
+}
+
+void typeText(HWND page, const char16_t* text) {
+    SetDlgItemTextW(page, kTextEdit, text);
+    command(page, kTextEdit, EN_CHANGE);
+}
+
+TEST_F(WatermarkPage, OkCarriesTheBlockWordsIntoTheOutputDevmode) {
+    bool ran = false;
+    const std::vector<LONG> before = blockWords(stored());
+    const std::vector<BYTE> out = run(
+        [&](HWND, HWND page) {
+            choose(page, 2);
+            command(page, kTransparentBox, BN_CLICKED);
+            command(page, kOutlineBox, BN_CLICKED);
+            command(page, kFirstPageBox, BN_CLICKED);
+            // The page has no unit buttons: the word is set as a dialog's would set it.
+            WatermarkBlock* block = wmBlockOf(wmStateOf(page));
+            ASSERT_NE(block, nullptr);
+            block->iPositionUnits = 1;
+            ran = true;
+        },
+        true);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(result, IDOK);
+    const std::vector<LONG> words = blockWords(out);
+    EXPECT_EQ(words[0], 2) << "the chosen watermark";
+    EXPECT_EQ(words[2], 0) << "transparent unchecked";
+    EXPECT_EQ(words[3], 1) << "outline only";
+    EXPECT_EQ(words[4], 1) << "first page only";
+    EXPECT_EQ(words[5], 1) << "millimetres";
+    EXPECT_EQ(words[6], before[6]);
+}
+
+TEST_F(WatermarkPage, CancelAfterAddKeepsTheFileAndLeavesTheDevmode) {
+    Store store;
+    const std::vector<LONG> before = blockWords(stored());
+    run(
+        [&](HWND, HWND page) {
+            store = Store::of(page);
+            typeText(page, u"CANCELADA");
+            command(page, kAddButton, BN_CLICKED);
+            EXPECT_EQ(wmBlockOf(wmStateOf(page))->iSelected, count(page) - 1);
+        },
+        false);
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_FALSE(store.file.empty());
+    EXPECT_TRUE(endsWith(store.item(6), u"CANCELADA")) << dx::utf16ToUtf8(store.item(6));
+    EXPECT_EQ(blockWords(stored()), before) << "the printer's DEVMODE is as it was";
+}
+
+TEST_F(WatermarkPage, OpeningSelectsTheBlocksWatermarkOrTheLastStored) {
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            const Store store = Store::of(page);
+            store.keep(3);
+            WatermarkBlock* block = wmBlockOf(wmStateOf(page));
+            ASSERT_NE(block, nullptr);
+            block->iSelected = 2;
+            reopen(sheet);
+            EXPECT_EQ(count(page), 4);
+            EXPECT_EQ(selection(page), 2);
+            EXPECT_TRUE(endsWith(store.item(2), textOf(page, kTextEdit))) << "Item2 shows";
+            block->iSelected = 7;
+            reopen(sheet);
+            EXPECT_EQ(selection(page), 3) << "past the list: the last entry";
+            EXPECT_TRUE(endsWith(store.item(3), textOf(page, kTextEdit))) << "Item3 shows";
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, AddStopsAtAHundredStoredWatermarks) {
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            const Store store = Store::of(page);
+            store.keep(3);
+            reopen(sheet);
+            typeText(page, u"CUARTA");
+            command(page, kAddButton, BN_CLICKED);
+            EXPECT_TRUE(endsWith(store.item(4), u"CUARTA"));
+            EXPECT_EQ(selection(page), 4);
+            EXPECT_EQ(wmBlockOf(wmStateOf(page))->iSelected, 4);
+            store.keep(100);
+            reopen(sheet);
+            ASSERT_EQ(count(page), 101);
+            typeText(page, u"DE MAS");
+            command(page, kAddButton, BN_CLICKED);
+            EXPECT_EQ(count(page), 101) << "a full list takes no more";
+            EXPECT_TRUE(store.item(101).empty());
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(WatermarkPage, UpdateAnsweredYesRewritesTheChosenWatermark) {
+    bool ran = false;
+    dx::scriptMessageBoxAnswers({IDYES});
+    run(
+        [&](HWND, HWND page) {
+            const Store store = Store::of(page);
+            choose(page, 1);
+            typeText(page, u"SECRETO 2");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kUpdateButton)));
+            command(page, kUpdateButton, BN_CLICKED);
+            WCHAR entry[64] = {};
+            SendDlgItemMessageW(page, kList, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
+            EXPECT_EQ(std::u16string(entry), u"SECRETO 2");
+            EXPECT_EQ(selection(page), 1);
+            EXPECT_TRUE(endsWith(store.item(1), u"SECRETO 2")) << dx::utf16ToUtf8(store.item(1));
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    const auto boxes = dx::shownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+}
+
+TEST_F(WatermarkPage, AReadOnlyIniFileIsToldAndTheListKeepsWhatItHolds) {
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            const Store store = Store::of(page);
+            const LONG stored = count(page);
+            ASSERT_TRUE(SetFileAttributesW(store.file.c_str(), FILE_ATTRIBUTE_READONLY));
+            typeText(page, u"NO CABE");
+            command(page, kAddButton, BN_CLICKED);
+            EXPECT_EQ(count(page), stored) << "the list keeps what the file holds";
+            EXPECT_TRUE(store.item(stored).empty());
+            SetFileAttributesW(store.file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            InvalidateRect(sheet, nullptr, TRUE);
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    const auto boxes = dx::shownMessageBoxes();
+    ASSERT_FALSE(boxes.empty()) << "the failed write is told";
+    EXPECT_EQ(boxes[0].caption, u"Marcas de agua");
+}
+
+TEST_F(WatermarkPage, AReadOnlySheetDisablesTheEditorButPaints) {
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            for (int id : {kPane, kTextEdit, kList, kAddButton, kDeleteButton, kSizeBar, kAngleBar, kXBar, kYBar,
+                           kTransparentBox, kOutlineBox, kFirstPageBox, kFontButton, kCentreButton})
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+            HWND pane = GetDlgItem(page, kPane);
+            EXPECT_GT(inkOf(pane, pageRectOf(pane)).border, 10) << "the paper still shows";
+            EXPECT_TRUE(dx::saveWindowPng(sheet, picture("page-read-only")));
+            ran = true;
+        },
+        false, {}, DM_NOPERMISSION);
     EXPECT_TRUE(ran);
 }
 
