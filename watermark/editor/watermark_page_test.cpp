@@ -19,6 +19,7 @@
 #include <win/files.h>
 #include <win/gdi.h>
 #include <win/ini.h>
+#include <win/modules.h>
 #include <win/prsht.h>
 #include <win/spooler.h>
 #include <win/user.h>
@@ -584,6 +585,14 @@ struct Store {
         const std::u16string value = u"0,0,130,130,130,450,400,0,1,60,Arial," + text;
         WritePrivateProfileStringW(section.c_str(), key(n).c_str(), value.c_str(), file.c_str());
     }
+    // The file's full name: a bare name lies in the Windows directory, as
+    // the profile calls take it.
+    std::u16string path() const {
+        if (file.find(u'\\') != std::u16string::npos) return file;
+        WCHAR windows[MAX_PATH] = {};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        return std::u16string(windows) + u"\\" + file;
+    }
     void remove(int n) const { WritePrivateProfileStringW(section.c_str(), key(n).c_str(), nullptr, file.c_str()); }
     // Keeps Item1 to Item<n>, making the missing ones.
     void keep(int n) const {
@@ -731,12 +740,12 @@ TEST_F(WatermarkPage, AReadOnlyIniFileIsToldAndTheListKeepsWhatItHolds) {
         [&](HWND sheet, HWND page) {
             const Store store = Store::of(page);
             const LONG stored = count(page);
-            ASSERT_TRUE(SetFileAttributesW(store.file.c_str(), FILE_ATTRIBUTE_READONLY));
+            ASSERT_TRUE(SetFileAttributesW(store.path().c_str(), FILE_ATTRIBUTE_READONLY)) << dx::utf16ToUtf8(store.path());
             typeText(page, u"NO CABE");
             command(page, kAddButton, BN_CLICKED);
             EXPECT_EQ(count(page), stored) << "the list keeps what the file holds";
             EXPECT_TRUE(store.item(stored).empty());
-            SetFileAttributesW(store.file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            SetFileAttributesW(store.path().c_str(), FILE_ATTRIBUTE_NORMAL);
             InvalidateRect(sheet, nullptr, TRUE);
             ran = true;
         },
@@ -760,6 +769,150 @@ TEST_F(WatermarkPage, AReadOnlySheetDisablesTheEditorButPaints) {
             ran = true;
         },
         false, {}, DM_NOPERMISSION);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace wm
+
+namespace wm {
+namespace {
+
+using AddPagesEntry = LONG (*)(const ds::HostObject*, void*, BYTE*) noexcept;
+using CommandEntry = LONG_PTR (*)(HWND, const ds::HostObject*, void*, DWORD, DWORD) noexcept;
+
+const ds::ModuleFuncTable* moduleTable(const ds::HostObject& host) {
+    for (const ds::ModuleEntry& m : ds::hostModules(host))
+        if (m.pFuncTable != nullptr && m.pFuncTable->iModuleId == kWatermarkModuleId) return m.pFuncTable;
+    return nullptr;
+}
+
+// The editor as a dialog: the sheet's HostObject is handed the tests'
+// language library, which asks for dialogs (its templates 19100 and 19200
+// carry the colour button and the unit buttons, and it leaves grey mode
+// off); the module learns the language through its add-pages entry, which
+// then adds no page, and its command entry runs the dialog in the sheet.
+class WatermarkDialog : public WatermarkPage {
+protected:
+    void SetUp() override {
+        WatermarkPage::SetUp();
+        // The built files beside the installed ones: the tests' language
+        // library among them, the platform libraries it links.
+        root.installPackageFiles();
+    }
+    void TearDown() override {
+        WatermarkPage::TearDown();
+        if (fixture) FreeLibrary(fixture);
+    }
+    // Runs the command entry with `command` from the page, the dialog
+    // driven by `steps` (one an idle); the entry's answer.
+    LONG_PTR runDialog(HWND page, DWORD commandWord, std::vector<std::function<void(HWND)>> steps) {
+        auto* host = const_cast<ds::HostObject*>(hostOfState(wmStateOf(page)));
+        const ds::ModuleFuncTable* table = host ? moduleTable(*host) : nullptr;
+        if (table == nullptr) return -100;
+        if (fixture == nullptr) {
+            // Beside the sheet's own language library, in the driver directory.
+            WCHAR path[MAX_PATH] = {};
+            GetModuleFileNameW(host->hLangModule, path, MAX_PATH);
+            std::u16string beside = path;
+            beside = beside.substr(0, beside.rfind(u'\\') + 1) + u"DXWMLANG.DLL";
+            fixture = LoadLibraryW(beside.c_str());
+            EXPECT_NE(fixture, nullptr) << dx::utf16ToUtf8(beside) << " " << GetLastError();
+        }
+        if (fixture == nullptr) return -101;
+        const HMODULE sheetLanguage = host->hLangModule;
+        host->hLangModule = fixture;
+        const LONG added = reinterpret_cast<AddPagesEntry>(table->pfnAddPropertyPage)(host, nullptr, nullptr);
+        EXPECT_EQ(added, 0) << "a language asking for dialogs adds no page";
+        size_t next = 0;
+        dialogHook = [&](HWND dialog) {
+            if (next >= steps.size()) return false;
+            steps[next++](dialog);
+            return true;
+        };
+        const LONG_PTR answer =
+            reinterpret_cast<CommandEntry>(table->pfnExecuteCommand)(page, host, nullptr, kWatermarkModuleId, commandWord);
+        dialogHook = nullptr;
+        host->hLangModule = sheetLanguage;
+        EXPECT_EQ(next, steps.size()) << "every step ran before the dialog closed";
+        return answer;
+    }
+
+    HMODULE fixture = nullptr;
+};
+
+TEST_F(WatermarkDialog, OkInEditAndNewModeWritesTheRightKeyAndCountsTheChange) {
+    bool ran = false;
+    dx::CommonDialogAnswer red;
+    red.setColour = true;
+    red.colour = RGB(200, 30, 40);
+    dx::scriptCommonDialogAnswers({red});
+    run(
+        [&](HWND, HWND page) {
+            const Store store = Store::of(page);
+            choose(page, 2);
+            WatermarkBlock* block = wmBlockOf(wmStateOf(page));
+            ASSERT_NE(block, nullptr);
+            const LONG changes = block->iConfirmedEdits;
+            const LONG_PTR edited = runDialog(page, MAKELONG(0, 2), {[&](HWND dialog) {
+                WatermarkEditorState* state = wmStateOf(dialog);
+                ASSERT_NE(state, nullptr);
+                EXPECT_EQ(state->fDialogMode, 1);
+                EXPECT_EQ(state->fNewMode, 0);
+                EXPECT_EQ(GetDlgItem(dialog, kList), nullptr);
+                EXPECT_TRUE(endsWith(store.item(2), textOf(dialog, kTextEdit))) << "Item2 shows";
+                // Colour mode: the colour button, no grey bar.
+                EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kColourButton)));
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kGreyBar)));
+                command(dialog, kColourButton, BN_CLICKED);
+                EXPECT_EQ(state->edit.iRed, 200);
+                EXPECT_EQ(state->edit.iGreen, 30);
+                EXPECT_EQ(state->edit.iBlue, 40);
+                // Millimetres.
+                EXPECT_EQ(IsDlgButtonChecked(dialog, kInchRadio), BST_CHECKED);
+                EXPECT_EQ(textOf(dialog, kXText), u"0.00");
+                command(dialog, kMillimetreRadio, BN_CLICKED);
+                EXPECT_EQ(IsDlgButtonChecked(dialog, kMillimetreRadio), BST_CHECKED);
+                EXPECT_EQ(IsDlgButtonChecked(dialog, kInchRadio), BST_UNCHECKED);
+                EXPECT_EQ(textOf(dialog, kXText), u"0.0");
+                EXPECT_EQ(wmBlockOf(state)->iPositionUnits, 1);
+                typeText(dialog, u"EDITADA");
+                RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_TRUE(dx::saveWindowPng(dialog, picture("dialog-edit")));
+                command(dialog, IDOK, BN_CLICKED);
+            }});
+            EXPECT_EQ(edited, 1);
+            EXPECT_TRUE(endsWith(store.item(2), u"EDITADA")) << dx::utf16ToUtf8(store.item(2));
+            EXPECT_NE(store.item(2).find(u"200,30,40"), std::u16string::npos) << dx::utf16ToUtf8(store.item(2));
+            EXPECT_EQ(block->iConfirmedEdits, changes + 1) << "a dirty OK counts word 6";
+            EXPECT_TRUE(store.item(6).empty());
+            const LONG_PTR created = runDialog(page, MAKELONG(1, 0), {[&](HWND dialog) {
+                WatermarkEditorState* state = wmStateOf(dialog);
+                ASSERT_NE(state, nullptr);
+                EXPECT_EQ(state->fNewMode, 1);
+                typeText(dialog, u"NUEVA");
+                EXPECT_TRUE(dx::saveWindowPng(dialog, picture("dialog-new")));
+                command(dialog, IDOK, BN_CLICKED);
+            }});
+            EXPECT_EQ(created, 1);
+            EXPECT_TRUE(endsWith(store.item(6), u"NUEVA")) << "the key after the five stored";
+            EXPECT_EQ(block->iSelected, 6);
+            EXPECT_EQ(block->iConfirmedEdits, changes + 2);
+            // OK with nothing changed, and Cancel, write nothing.
+            const LONG_PTR unchanged = runDialog(page, MAKELONG(1, 0), {[&](HWND dialog) { command(dialog, IDOK, BN_CLICKED); }});
+            EXPECT_EQ(unchanged, 0);
+            const LONG_PTR cancelled = runDialog(page, MAKELONG(0, 1), {[&](HWND dialog) {
+                typeText(dialog, u"NO");
+                command(dialog, IDCANCEL, BN_CLICKED);
+            }});
+            EXPECT_EQ(cancelled, 0);
+            EXPECT_TRUE(store.item(7).empty());
+            EXPECT_FALSE(endsWith(store.item(6), u"NO"));
+            EXPECT_EQ(block->iConfirmedEdits, changes + 2);
+            ran = true;
+        },
+        false);
+    dx::resetCommonDialogs();
     EXPECT_TRUE(ran);
 }
 
