@@ -843,10 +843,13 @@ protected:
 
 TEST_F(WatermarkDialog, OkInEditAndNewModeWritesTheRightKeyAndCountsTheChange) {
     bool ran = false;
+    dx::CommonDialogAnswer cancelled;
+    cancelled.cancel = true;
     dx::CommonDialogAnswer red;
     red.setColour = true;
     red.colour = RGB(200, 30, 40);
-    dx::scriptCommonDialogAnswers({red});
+    dx::scriptCommonDialogAnswers({cancelled, red});
+    dx::clearHelpRecords();
     run(
         [&](HWND, HWND page) {
             const Store store = Store::of(page);
@@ -864,6 +867,9 @@ TEST_F(WatermarkDialog, OkInEditAndNewModeWritesTheRightKeyAndCountsTheChange) {
                 // Colour mode: the colour button, no grey bar.
                 EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kColourButton)));
                 EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kGreyBar)));
+                const WatermarkEditorRecord before = state->edit;
+                command(dialog, kColourButton, BN_CLICKED);
+                EXPECT_EQ(std::memcmp(&before, &state->edit, sizeof before), 0) << "a cancelled colour dialog changes nothing";
                 command(dialog, kColourButton, BN_CLICKED);
                 EXPECT_EQ(state->edit.iRed, 200);
                 EXPECT_EQ(state->edit.iGreen, 30);
@@ -876,6 +882,21 @@ TEST_F(WatermarkDialog, OkInEditAndNewModeWritesTheRightKeyAndCountsTheChange) {
                 EXPECT_EQ(IsDlgButtonChecked(dialog, kInchRadio), BST_UNCHECKED);
                 EXPECT_EQ(textOf(dialog, kXText), u"0.0");
                 EXPECT_EQ(wmBlockOf(state)->iPositionUnits, 1);
+                // 15000 hundredths of a model unit (1/300 inch): half an inch, 12.7 mm.
+                const LONG x = state->edit.x;
+                state->edit.x = 15000;
+                wmShowPosition(dialog, 0, state);
+                EXPECT_EQ(textOf(dialog, kXText), u"0.50");
+                wmShowPosition(dialog, 1, state);
+                EXPECT_EQ(textOf(dialog, kXText), u"12.7");
+                state->edit.x = x;
+                wmShowPosition(dialog, 1, state);
+                // The dialog's help button: its template's default help id.
+                command(dialog, kHelpButtonId, BN_CLICKED);
+                const auto help = dx::helpRecords();
+                ASSERT_FALSE(help.empty());
+                EXPECT_EQ(help.back().command, static_cast<UINT>(HELP_CONTEXT));
+                EXPECT_EQ(help.back().data, 19100u);
                 typeText(dialog, u"EDITADA");
                 RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
                 EXPECT_TRUE(dx::saveWindowPng(dialog, picture("dialog-edit")));
@@ -913,6 +934,58 @@ TEST_F(WatermarkDialog, OkInEditAndNewModeWritesTheRightKeyAndCountsTheChange) {
         },
         false);
     dx::resetCommonDialogs();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace wm
+
+namespace wm {
+namespace {
+
+TEST_F(WatermarkPage, QueryCancelWithAnUnsavedTextKeepsTheSheetOnCancel) {
+    bool ran = false;
+    dx::scriptMessageBoxAnswers({IDCANCEL, IDNO});
+    run(
+        [&](HWND sheet, HWND page) {
+            typeText(page, u"SIN GUARDAR");
+            NMHDR header{sheet, 0, static_cast<UINT>(PSN_QUERYCANCEL)};
+            SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+            EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), 1) << "Cancel in the box: the sheet stays";
+            SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+            EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), 0) << "No: the sheet may close";
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    EXPECT_GE(dx::shownMessageBoxes().size(), 2u);
+}
+
+TEST_F(WatermarkPage, BadRecordsAndAnEmptySectionStillShowAndPaint) {
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            const Store store = Store::of(page);
+            HWND pane = GetDlgItem(page, kPane);
+            // Every number out of range, and a record cut short.
+            WritePrivateProfileStringW(store.section.c_str(), u"Item1",
+                                       u"99999,-99999,-7,999,65536,-123456,99999,-1,300,-5000,,LARGO", store.file.c_str());
+            WritePrivateProfileStringW(store.section.c_str(), u"Item2", u"12,", store.file.c_str());
+            for (LONG entry : {1, 2}) {
+                choose(page, entry);
+                const Ink ink = inkOf(pane, pageRectOf(pane));
+                EXPECT_EQ(ink.outside, 0) << "entry " << entry << ": nothing drawn outside the paper";
+                EXPECT_GT(ink.border, 10);
+            }
+            EXPECT_TRUE(dx::saveWindowPng(sheet, picture("page-bad-record")));
+            store.keep(0);
+            reopen(sheet);
+            EXPECT_EQ(count(page), 1) << "only the none entry";
+            EXPECT_EQ(selection(page), 0);
+            EXPECT_GT(inkOf(pane, pageRectOf(pane)).border, 10) << "an empty section still paints";
+            ran = true;
+        },
+        false);
     EXPECT_TRUE(ran);
 }
 
