@@ -288,6 +288,14 @@ TEST_F(WatermarkPage, ShowsTheChosenWatermarkOnThePaperAndKeepsItInTheSheetsSett
     EXPECT_TRUE(ran);
 }
 
+// PSM_CHANGED messages the sheet hears, counted by a subclass of the sheet.
+int g_changes = 0;
+WNDPROC g_sheetProc = nullptr;
+LRESULT CALLBACK countingSheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == PSM_CHANGED) ++g_changes;
+    return CallWindowProcW(g_sheetProc, window, message, wParam, lParam);
+}
+
 TEST_F(WatermarkPage, DraggingToThePapersCornerMovesTheWatermark) {
     bool ran = false;
     run(
@@ -301,8 +309,13 @@ TEST_F(WatermarkPage, DraggingToThePapersCornerMovesTheWatermark) {
             const Ink before = inkOf(pane, paper);
             POINT corner{paper.left, paper.top};
             ClientToScreen(pane, &corner);
+            g_changes = 0;
+            g_sheetProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&countingSheetProc)));
             mouseAt(corner, MOUSEEVENTF_LEFTDOWN);
             mouseAt(corner, MOUSEEVENTF_LEFTUP);
+            SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_sheetProc));
+            EXPECT_GT(g_changes, 0) << "the sheet hears of the change";
             // Letter paper: 2550 x 3300 model units of 1/300 inch.
             EXPECT_EQ(state->edit.x, -(2550 / 2) * 100);
             EXPECT_EQ(state->edit.y, -(3300 / 2) * 100);
@@ -983,6 +996,69 @@ TEST_F(WatermarkPage, BadRecordsAndAnEmptySectionStillShowAndPaint) {
             EXPECT_EQ(count(page), 1) << "only the none entry";
             EXPECT_EQ(selection(page), 0);
             EXPECT_GT(inkOf(pane, pageRectOf(pane)).border, 10) << "an empty section still paints";
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace wm
+
+namespace wm {
+namespace {
+
+// The model's own papers: the sheet's paper index past the model's list,
+// with no driver answer for it, falls back to the first paper; A3 turned
+// is wider than A4 upright at the one scale of the model's canvas.
+TEST_F(WatermarkPage, PaperGeometryUsesTheModelsPapersAtOneScale) {
+    bool ran = false;
+    run(
+        [&](HWND, HWND page) {
+            const ds::HostObject* host = hostOfState(wmStateOf(page));
+            ASSERT_TRUE(host && host->pModelRecord && host->pDefaults);
+            const ds::ModelRecord& model = *host->pModelRecord;
+            std::vector<BYTE> settings(host->pDefaults, host->pDefaults + host->iSettingsSize);
+            constexpr DWORD kOrientation = ds::devmodeField("iOrientation").offset;
+            constexpr DWORD kPaper = ds::devmodeField("iPaperSize").offset;
+            auto set = [&](DWORD offset, LONG value) { std::memcpy(settings.data() + offset, &value, sizeof value); };
+            auto privateOrientation = [&](LONG wanted) {
+                for (const ds::ValuePair* p = model.pOrientationValues; p && p->first != ds::kListEnd; ++p)
+                    if (p->first == wanted) return p->second;
+                return LONG{-1};
+            };
+            auto paperIndex = [&](DWORD id) {
+                for (LONG i = 0; i < model.iPaperCount; ++i)
+                    if (model.pPapers[i].paperId == id) return i;
+                return LONG{-1};
+            };
+            const LONG portrait = privateOrientation(DMORIENT_PORTRAIT), landscape = privateOrientation(DMORIENT_LANDSCAPE);
+            const LONG a4 = paperIndex(DMPAPER_A4), a3 = paperIndex(DMPAPER_A3);
+            ASSERT_TRUE(portrait >= 0 && landscape >= 0 && a4 >= 0 && a3 >= 0);
+            SIZE paper{}, first{};
+            set(kOrientation, portrait);
+            set(kPaper, 0);
+            wmGetPaperGeometry(host, settings.data(), &first, nullptr);
+            EXPECT_EQ(first.cx, model.pPapers[0].portrait->paperWidth);
+            set(kPaper, model.iPaperCount + 40);
+            wmGetPaperGeometry(host, settings.data(), &paper, nullptr);
+            EXPECT_EQ(paper.cx, first.cx) << "an index past the list: the first paper";
+            EXPECT_EQ(paper.cy, first.cy);
+            SIZE canvas{};
+            wmGetCanvasExtent(host, &canvas);
+            ASSERT_GT(canvas.cx, 0);
+            const RECT pane{0, 0, 160, 210};
+            set(kPaper, a4);
+            wmGetPaperGeometry(host, settings.data(), &paper, nullptr);
+            const RECT upright = wmPagePlacement(pane, paper, canvas.cx);
+            EXPECT_LT(paper.cx, paper.cy);
+            set(kOrientation, landscape);
+            set(kPaper, a3);
+            wmGetPaperGeometry(host, settings.data(), &paper, nullptr);
+            const RECT turned = wmPagePlacement(pane, paper, canvas.cx);
+            EXPECT_GT(paper.cx, paper.cy);
+            EXPECT_GT(turned.right - turned.left, upright.right - upright.left);
+            EXPECT_LE(turned.right - turned.left, 144) << "within the square of the pane's box";
             ran = true;
         },
         false);
