@@ -12,6 +12,7 @@
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
+#include <dxtest/theme_double.h>
 #include <settings/field_layout.h>
 #include <win/bitmaps.h>
 #include <win/commctrl.h>
@@ -1063,6 +1064,58 @@ TEST_F(WatermarkPage, PaperGeometryUsesTheModelsPapersAtOneScale) {
         },
         false);
     EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace wm
+
+namespace wm {
+namespace {
+
+// With visual styles on (the system's UxTheme stand-in, answering no theme
+// of the page's own) the pane's background is the parent's, drawn by the
+// sheet's theme slots; the paper and the watermark are drawn over it.
+TEST_F(WatermarkPage, WithVisualStylesThePaneTakesTheParentsBackground) {
+    constexpr COLORREF kThemeFill = RGB(40, 160, 220);
+    fs::copy_file(dxtest::packageBuildDirectory() / "UxTheme.dll", root.path() / "c/windows/system32/uxtheme.dll",
+                  fs::copy_options::overwrite_existing);
+    HMODULE uxtheme = LoadLibraryW(u"UxTheme.dll");
+    ASSERT_NE(uxtheme, nullptr);
+    auto stand = reinterpret_cast<dxtest::ThemeDoubleFunction>(GetProcAddress(uxtheme, "dxThemeDouble"));
+    ASSERT_NE(stand, nullptr);
+    dxtest::ThemeDouble* theme = stand();
+    *theme = dxtest::ThemeDouble{};
+    theme->giveHandles = false;
+    theme->parentFill = kThemeFill;
+    bool ran = false;
+    run(
+        [&](HWND sheet, HWND page) {
+            choose(page, 1);
+            HWND pane = GetDlgItem(page, kPane);
+            const RECT paper = pageRectOf(pane);
+            RECT client{};
+            GetClientRect(pane, &client);
+            HDC screen = GetDC(pane);
+            HDC dc = CreateCompatibleDC(screen);
+            HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+            HGDIOBJ old = SelectObject(dc, bitmap);
+            wmDrawPreview(dc, pane, wmStateOf(page));
+            // Between the frame and the paper, and on the paper.
+            EXPECT_EQ(GetPixel(dc, paper.left / 2, client.bottom / 2) & 0xFFFFFF, kThemeFill);
+            EXPECT_EQ(GetPixel(dc, paper.left + 3, paper.top + 3) & 0xFFFFFF, RGB(255, 255, 255));
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            ReleaseDC(pane, screen);
+            InvalidateRect(sheet, nullptr, TRUE);
+            EXPECT_TRUE(dx::saveWindowPng(sheet, picture("page-visual-styles")));
+            ran = true;
+        },
+        false);
+    EXPECT_TRUE(ran);
+    *theme = dxtest::ThemeDouble{};
+    theme->active = false;
+    FreeLibrary(uxtheme);
 }
 
 }  // namespace
