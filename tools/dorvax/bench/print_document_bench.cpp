@@ -26,6 +26,7 @@
 #include <win/gdi.h>
 #include <win/gdi_blits.h>
 #include <win/gdi_text.h>
+#include <win/spooler.h>
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
@@ -914,11 +915,21 @@ bool seedWatermarks() {
     return std::system(command.c_str()) == 0;
 }
 
-std::vector<BYTE> watermarkedDevmode() {
-    std::vector<BYTE> devmode = devmodeWith({});
-    constexpr DWORD kBlock = ds::kPrivateDevmodeSize;  // the module's block follows the private part
-    if (devmode.size() < kBlock + sizeof(wm::WatermarkBlock)) return {};
-    const std::pair<DWORD, LONG> words[] = {{wm::kBlockSelected, 1}, {wm::kBlockTransparent, 1}};
+// The printer's DEVMODE as the printing preferences give it, the module's
+// block behind its private part, with watermark `item` (transparent) or none.
+std::vector<BYTE> preferencesDevmode(LONG item) {
+    std::u16string name = kPrinter;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+    const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> devmode(static_cast<size_t>(std::max<LONG>(size, 0)));
+    const LONG answer = size > 0 ? DocumentPropertiesW(nullptr, printer, name.data(), e2e::asDevmode(devmode), nullptr,
+                                                       DM_OUT_BUFFER)
+                                 : -1;
+    ClosePrinter(printer);
+    constexpr DWORD kBlock = ds::kPrivateDevmodeSize;
+    if (answer < 0 || devmode.size() < kBlock + sizeof(wm::WatermarkBlock)) return {};
+    const std::pair<DWORD, LONG> words[] = {{wm::kBlockSelected, item}, {wm::kBlockTransparent, 1}};
     for (const auto& [at, value] : words) std::memcpy(devmode.data() + kBlock + at, &value, sizeof value);
     return devmode;
 }
@@ -928,8 +939,8 @@ void BM_WatermarkAgainstNone(benchmark::State& state) {
         state.SkipWithError("the model's watermarks could not be seeded");
         return;
     }
-    std::vector<BYTE> plain = devmodeWith({}), marked = watermarkedDevmode();
-    if (marked.empty()) {
+    std::vector<BYTE> plain = preferencesDevmode(0), marked = preferencesDevmode(1);
+    if (plain.empty() || marked.empty()) {
         state.SkipWithError("the printer's DEVMODE holds no watermark block");
         return;
     }
