@@ -903,6 +903,12 @@ TEST_F(WatermarkDialog, OkInEditAndNewModeWritesTheRightKeyAndCountsTheChange) {
                 EXPECT_EQ(textOf(dialog, kXText), u"0.50");
                 wmShowPosition(dialog, 1, state);
                 EXPECT_EQ(textOf(dialog, kXText), u"12.7");
+                WriteProfileStringW(u"Intl", u"sDecimal", u",");
+                wmShowPosition(dialog, 0, state);
+                EXPECT_EQ(textOf(dialog, kXText), u"0,50");
+                wmShowPosition(dialog, 1, state);
+                EXPECT_EQ(textOf(dialog, kXText), u"12,7");
+                WriteProfileStringW(u"Intl", u"sDecimal", u".");
                 state->edit.x = x;
                 wmShowPosition(dialog, 1, state);
                 // The dialog's help button: its template's default help id.
@@ -975,7 +981,7 @@ TEST_F(WatermarkPage, QueryCancelWithAnUnsavedTextKeepsTheSheetOnCancel) {
     EXPECT_GE(dx::shownMessageBoxes().size(), 2u);
 }
 
-TEST_F(WatermarkPage, BadRecordsAndAnEmptySectionStillShowAndPaint) {
+TEST_F(WatermarkPage, BadRecordsAnEmptySectionAndNoFileStillShowAndPaint) {
     bool ran = false;
     run(
         [&](HWND sheet, HWND page) {
@@ -997,6 +1003,10 @@ TEST_F(WatermarkPage, BadRecordsAndAnEmptySectionStillShowAndPaint) {
             EXPECT_EQ(count(page), 1) << "only the none entry";
             EXPECT_EQ(selection(page), 0);
             EXPECT_GT(inkOf(pane, pageRectOf(pane)).border, 10) << "an empty section still paints";
+            ASSERT_TRUE(DeleteFileW(store.path().c_str()));
+            reopen(sheet);
+            EXPECT_EQ(count(page), 1) << "no file: only the none entry";
+            EXPECT_GT(inkOf(pane, pageRectOf(pane)).border, 10) << "a missing file still paints";
             ran = true;
         },
         false);
