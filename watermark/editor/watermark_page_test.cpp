@@ -750,6 +750,7 @@ TEST_F(WatermarkPage, UpdateAnsweredYesRewritesTheChosenWatermark) {
 
 TEST_F(WatermarkPage, AReadOnlyIniFileIsToldAndTheListKeepsWhatItHolds) {
     bool ran = false;
+    dx::scriptMessageBoxAnswers({IDOK, IDYES, IDOK});
     run(
         [&](HWND sheet, HWND page) {
             const Store store = Store::of(page);
@@ -759,6 +760,12 @@ TEST_F(WatermarkPage, AReadOnlyIniFileIsToldAndTheListKeepsWhatItHolds) {
             command(page, kAddButton, BN_CLICKED);
             EXPECT_EQ(count(page), stored) << "the list keeps what the file holds";
             EXPECT_TRUE(store.item(stored).empty());
+            // Saving on leaving fails the same way: told, the list and the block as they were.
+            const LONG chosen = wmBlockOf(wmStateOf(page))->iSelected;
+            leave(sheet, page);
+            EXPECT_EQ(count(page), stored);
+            EXPECT_EQ(wmBlockOf(wmStateOf(page))->iSelected, chosen);
+            EXPECT_TRUE(store.item(stored).empty());
             SetFileAttributesW(store.path().c_str(), FILE_ATTRIBUTE_NORMAL);
             InvalidateRect(sheet, nullptr, TRUE);
             ran = true;
@@ -766,8 +773,11 @@ TEST_F(WatermarkPage, AReadOnlyIniFileIsToldAndTheListKeepsWhatItHolds) {
         false);
     EXPECT_TRUE(ran);
     const auto boxes = dx::shownMessageBoxes();
-    ASSERT_FALSE(boxes.empty()) << "the failed write is told";
+    ASSERT_EQ(boxes.size(), 3u) << "the failed Add, the question on leaving, its failed write";
     EXPECT_EQ(boxes[0].caption, u"Marcas de agua");
+    EXPECT_EQ(boxes[1].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+    EXPECT_EQ(boxes[2].caption, u"Marcas de agua");
+    EXPECT_EQ(boxes[2].type & 0xF, static_cast<UINT>(MB_OK));
 }
 
 TEST_F(WatermarkPage, AReadOnlySheetDisablesTheEditorButPaints) {
