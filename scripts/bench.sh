@@ -3,7 +3,8 @@
 # bench_print_document (the package against cairo's PostScript surface like
 # for like, at Level 3 and at Level 2, for the whole document and for each
 # page kind in paired runs; peak memory at 10, 100 and 1000 pages; the zlib
-# compression floor) with JSON output into out/bench.json, and writes its
+# compression floor; the whole document with a stored watermark against
+# without) with JSON output into out/bench.json, and writes its
 # figure table into README.md between the two marker lines.
 # `scripts/bench.sh --build-dir DIR` uses the build tree DIR as it is
 # configured instead; arguments after it go to the benchmark (--pairs=N).
@@ -66,6 +67,14 @@ table.append('| generation over the zlib floor, whole | default job; zlib level 
     floor['flate_level'], mb(floor['content_bytes']), floor['streams'], mb(floor['deflated_bytes']),
     spread(floor, 'generation_ms', ms), spread(floor, 'zlib_ms', ms), spread(floor, 'over_floor', ratio),
     verdict(floor['over_floor'], 1.5)))
+mark = runs.get('BM_WatermarkAgainstNone', {})
+if 'watermark_over_plain' in mark:
+    table.append('| wall time, whole with a watermark | default job with watermark 1 (transparent) / the same without; one run each, %s / %s | %s | without: %s | %s | none |' % (
+        mb(mark['watermark_bytes']), mb(mark['plain_bytes']), ms(mark['watermark_ms']), ms(mark['plain_ms']),
+        ratio(mark['watermark_over_plain'])))
+else:
+    table.append('| wall time, whole with a watermark | default job with watermark 1 / without | no figure: %s |  |  | none |' % (
+        mark.get('error_message', 'not run')))
 when = datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')
 table.append('')
 table.append('Times are medians of %d paired runs (package, cairo, in turn) with their least and greatest; '

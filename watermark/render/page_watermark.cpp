@@ -4,6 +4,8 @@
 // watermark-mode escapes, leaving the DC's state as it found it.
 #include "render/render_entries.h"
 
+#include "render/job_watermark.h"
+
 #include "render/watermark_math.h"
 #include "store/watermark_store.h"
 
@@ -38,26 +40,6 @@ const ds::ModuleEntry* ownEntry(const ds::HostObject& host) {
         if (entry.pFuncTable && entry.pFuncTable->iModuleId == kWatermarkModuleId) return &entry;
     }
     return nullptr;
-}
-
-// What the page needs of the job's settings copy: its block and the page
-// number. The copy's own header places its system block, once checked
-// against its size and the base layout; the block is read only when the
-// copy's DEVMODE part holds all of it.
-struct JobWatermark {
-    WatermarkBlock block{};
-    LONG page = 0;
-};
-
-bool readJob(const BYTE* copy, DWORD size, const ds::ModuleEntry& entry, JobWatermark& job) {
-    const std::optional<ds::BufferLayout> layout = ds::selfDescribedLayout(copy, size);
-    if (!layout || entry.iDevmodeOffset > layout->printerBlockOffset ||
-        layout->printerBlockOffset - entry.iDevmodeOffset < sizeof job.block)
-        return false;
-    std::memcpy(&job.block, copy + entry.iDevmodeOffset, sizeof job.block);
-    const ds::SettingsView view(const_cast<BYTE*>(copy), *layout);
-    job.page = view.read32(ds::systemCode("iPhysicalPageNumber"));
-    return true;
 }
 
 bool pageWanted(const JobWatermark& job) {
@@ -212,7 +194,7 @@ void drawPlaced(HDC dc, const ds::HostObject& host, const WatermarkRecord& r, co
 
 void endOfPage(const ds::HostObject& host, HDC dc, const BYTE* copy, DWORD size, const ds::ModuleEntry& entry) {
     JobWatermark job;
-    if (!readJob(copy, size, entry, job) || !pageWanted(job)) return;
+    if (!wmReadJobWatermark(copy, size, entry.iDevmodeOffset, job) || !pageWanted(job)) return;
     WatermarkRecord record{};
     if (!wmReadPrintItem(static_cast<UINT>(job.block.iSelected), record, &host) || record.szText[0] == 0) return;
     HLOCAL memory = LocalAlloc(LHND, sizeof(LOGFONTW));

@@ -12,7 +12,8 @@
 // package's peak memory at 10, 100 and 1000 pages (each in a child
 // process), and the compression floor: the very bytes the default job
 // deflates, read back from its Flate streams, deflated by zlib alone stream
-// by stream at the job's level. Text is drawn from the same TrueType files
+// by stream at the job's level; and the whole document with a stored
+// watermark against the same without. Text is drawn from the same TrueType files
 // by both: the font engine's own, which cairo opens through FreeType.
 #include "e2e/printer_devmode.h"
 #include "sample_pages.h"
@@ -21,9 +22,11 @@
 #include <dx/system_fonts.h>
 #include <dx/text.h>
 #include <settings/field_layout.h>
+#include <watermark/watermark_module.h>
 #include <win/gdi.h>
 #include <win/gdi_blits.h>
 #include <win/gdi_text.h>
+#include <win/spooler.h>
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
@@ -900,6 +903,65 @@ void BM_CompressionFloor(benchmark::State& state) {
     state.counters["flate_level"] = level;
 }
 BENCHMARK(BM_CompressionFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole document with the model's first stored watermark (transparent,
+// on every page) against the same document without one: one run of each,
+// in turn, the ratio from that one pair. The model's watermarks are seeded
+// once before, as `dorvax print --set wmItem=1` seeds them; a job that does
+// not grow by the watermark reports an error rather than a ratio.
+bool seedWatermarks() {
+    const std::string command = std::string(DORVAX_PROGRAM) + " --root '" + g_root + "' print --output '" + g_root +
+                                "/seed.prn' --set wmItem=1 > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// The printer's DEVMODE as the printing preferences give it, the module's
+// block behind its private part, with watermark `item` (transparent) or none.
+std::vector<BYTE> preferencesDevmode(LONG item) {
+    std::u16string name = kPrinter;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+    const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> devmode(static_cast<size_t>(std::max<LONG>(size, 0)));
+    const LONG answer = size > 0 ? DocumentPropertiesW(nullptr, printer, name.data(), e2e::asDevmode(devmode), nullptr,
+                                                       DM_OUT_BUFFER)
+                                 : -1;
+    ClosePrinter(printer);
+    constexpr DWORD kBlock = ds::kPrivateDevmodeSize;
+    if (answer < 0 || devmode.size() < kBlock + sizeof(wm::WatermarkBlock)) return {};
+    const std::pair<DWORD, LONG> words[] = {{wm::kBlockSelected, item}, {wm::kBlockTransparent, 1}};
+    for (const auto& [at, value] : words) std::memcpy(devmode.data() + kBlock + at, &value, sizeof value);
+    return devmode;
+}
+
+void BM_WatermarkAgainstNone(benchmark::State& state) {
+    if (!seedWatermarks()) {
+        state.SkipWithError("the model's watermarks could not be seeded");
+        return;
+    }
+    std::vector<BYTE> plain = preferencesDevmode(0), marked = preferencesDevmode(1);
+    if (plain.empty() || marked.empty()) {
+        state.SkipWithError("the printer's DEVMODE holds no watermark block");
+        return;
+    }
+    const std::vector<int> pages = documentPages(kWhole);
+    GdiJob without, with;
+    for (auto _ : state) {
+        without = printWithGdi(pages, plain);
+        with = printWithGdi(pages, marked);
+    }
+    if (without.seconds <= 0 || with.seconds <= 0 || with.postScriptBytes() <= without.postScriptBytes()) {
+        state.SkipWithError("the watermarked job was not printed, or holds no more than the plain one");
+        return;
+    }
+    state.counters["plain_ms"] = without.seconds * 1e3;
+    state.counters["watermark_ms"] = with.seconds * 1e3;
+    state.counters["watermark_over_plain"] = with.seconds / without.seconds;
+    state.counters["plain_bytes"] = static_cast<double>(without.postScriptBytes());
+    state.counters["watermark_bytes"] = static_cast<double>(with.postScriptBytes());
+    state.SetLabel(std::to_string(pages.size()) + " pages, watermark 1 transparent against none");
+}
+BENCHMARK(BM_WatermarkAgainstNone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The grey weights from the default job printed without page compression,
 // whose text says them; false when it says none.
