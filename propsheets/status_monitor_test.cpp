@@ -727,6 +727,11 @@ TEST_F(TrayLists, TheTrayDialogsItemsMoveTheChosenTraysPaper) {
 }
 
 std::filesystem::path pictureDir();
+std::u16string dialogTextOf(HWND d, int id) {
+    WCHAR t[256] = {};
+    GetDlgItemTextW(d, id, t, 256);
+    return t;
+}
 
 // --- Dialog 8700 and the two buttons ---------------------------------------------------
 
@@ -1111,6 +1116,63 @@ TEST_F(TrayLists, PictureOfTheTrayLists) {
     EXPECT_EQ(listText(list, 2), text(7130) + u"\t" + text(7070) + u"\t" + text(7137) + u"\t100" + text(7153));
     ShowWindow(page, SW_SHOW);
     EXPECT_TRUE(dx::saveWindowPng(page, (pictureDir() / "tray-lists.png").string()));
+}
+
+// A picture of dialog 7500 from the language library's template, its texts
+// filled as the core fills a template's "#id" texts, its source combo box
+// hooked as item 5110 hooks it and filled with the trays' reports.
+LRESULT CALLBACK hiddenSpinner(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+BOOL CALLBACK fillTemplateText(HWND w, LPARAM language) {
+    WCHAR t[64] = {};
+    GetWindowTextW(w, t, 64);
+    if (t[0] == u'#') {
+        const std::u16string text = languageString(reinterpret_cast<HMODULE>(language), static_cast<UINT>(std::atoi(
+                                                          std::string(t + 1, t + std::char_traits<char16_t>::length(t)).c_str())));
+        SetWindowTextW(w, text.c_str());
+    }
+    return TRUE;
+}
+INT_PTR CALLBACK trayDialogProc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(TrayLists, PictureOfTheTrayStatusDialog) {
+    WNDCLASSW c{};
+    c.style = CS_GLOBALCLASS;
+    c.lpfnWndProc = &hiddenSpinner;
+    c.lpszClassName = u"DORVAXC_4_0_1_13_SPINNER";
+    RegisterClassW(&c);  // the core's spinners: hidden in this template
+    view().write32(ds::printerCode("iSetStatusBypass"), 8);
+    view().write32(ds::printerCode("iSetStatusTray1"), 1);
+    view().write32(ds::printerCode("iSetStatusTray2"), 5);
+    view().write32(ds::printerCode("iSetStatusTray3"), -2);
+    const HWND dialog = CreateDialogParamW(language, MAKEINTRESOURCEW(7500), nullptr, &trayDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    fillTemplateText(dialog, reinterpret_cast<LPARAM>(language));
+    EnumChildWindows(dialog, &fillTemplateText, reinterpret_cast<LPARAM>(language));
+    const HWND hook = GetDlgItem(dialog, 7503);
+    uic::ItemEvent e{};
+    e.eventId = 5110;
+    e.control = hook;
+    e.controlId = 7503;
+    e.code = uic::IE_CREATED;
+    ASSERT_EQ(piModelItemEvent(ItemCall{dialog, &e, &host.host(), settings.data()}), 1);
+    const HWND sources = GetDlgItem(dialog, 7504);
+    for (UINT source : {7127u, 7128u, 7130u, 7131u, 7132u}) {
+        const std::u16string name = text(source);
+        SendMessageW(sources, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    SendMessageW(sources, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(comboText(sources, 2), text(7130) + u" (" + text(7070) + u")");
+    EXPECT_EQ(comboText(sources, 4), text(7132)) << "a tray not reported shows no paper";
+    const HWND papers = GetDlgItem(dialog, 7507);
+    for (UINT paper : {7069u, 7070u, 7075u, 7078u})
+        SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text(paper).c_str()));
+    SendMessageW(papers, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(dialogTextOf(dialog, 7508), text(7350));
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_TRUE(dx::saveWindowPng(dialog, (pictureDir() / "tray-dialog.png").string()));
+    e.code = uic::IE_DESTROY;
+    piModelItemEvent(ItemCall{dialog, &e, &host.host(), settings.data()});
+    DestroyWindow(dialog);
 }
 
 }  // namespace
