@@ -28,9 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -237,6 +242,30 @@ TEST_F(StatusMonitor, PrintabilityAsTheMonitorReportsIt) {
         DestroyWindow(window);
     }
     dx::followMessageClock(false);
+}
+
+// The monitor finishes its rewrite during the second's wait: the status it
+// then reports counts. The wait is the host's own second here, the monitor
+// a thread that ends the rewrite well within it.
+TEST_F(StatusMonitor, ARewriteEndingDuringTheWaitGivesItsAnswer) {
+    addPrinter(u"Office");
+    ASSERT_EQ(piFindMonitorPort(view()), 0);
+    setDefault(HKEY_CURRENT_USER, tree(u"Current"), u"1");
+    const std::u16string status = u"Printers\\Ports\\000\\Status\\";
+    for (const char16_t* printable : {u"1", u"0"}) {
+        monitor(status + u"IsWriting", u"1");
+        monitor(status + u"IsPrintable", printable);
+        const HKEY hive = piMonitorRoot();
+        std::thread rewrite([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            setDefault(hive, tree(status + u"IsWriting"), u"0");
+        });
+        const auto before = std::chrono::steady_clock::now();
+        const LONG answer = piCheckPrintable(host.host(), settings.data());
+        rewrite.join();
+        EXPECT_EQ(answer, printable[0] == u'1' ? 1 : -1);
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    }
 }
 
 TEST_F(StatusMonitor, TheStatusBoxNamesTheReasons) {
@@ -1022,6 +1051,37 @@ TEST_F(UpdateDialog, WithoutTheMonitorOrALockNoDialogRuns) {
     EXPECT_EQ(click(2417, button), 0);
     EXPECT_EQ(dialog, nullptr);
     EXPECT_TRUE(StandIn::starts.empty());
+}
+
+// Another process's update holds the lock file: no dialog, and the user
+// hears that nothing was updated.
+TEST_F(UpdateDialog, TheLockHeldByAnotherProcessStopsTheUpdate) {
+    const HWND button = control(u"BUTTON", 2417);
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char held = piLockMonitorUpdate() ? 1 : 0;
+        char done = 0;
+        const bool ok = write(toParent[1], &held, 1) == 1 && read(toChild[0], &done, 1) == 1;
+        _exit(ok ? 0 : 1);
+    }
+    char held = 0;
+    ASSERT_EQ(read(toParent[0], &held, 1), 1);
+    EXPECT_EQ(held, 1);
+    drive();
+    EXPECT_EQ(click(2417, button), 0);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_TRUE(StandIn::starts.empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::u16string>{text(7408)});
+    const char done = 1;
+    EXPECT_EQ(write(toChild[1], &done, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 TEST_F(UpdateDialog, TheTrayDialogsSourceChoiceAndDefaults) {
