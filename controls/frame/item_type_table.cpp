@@ -5,6 +5,7 @@
 #include "items/builtin_types.h"
 
 #include "controls/spinner.h"
+#include "controls/tab_strip.h"
 
 namespace uic {
 namespace {
@@ -232,6 +233,22 @@ constexpr ItemTypeRecord bar(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord tabs() {
+    ItemTypeRecord r = row(36);
+    r.update = &tabItemUpdate;
+    r.refresh = &tabItemRefresh;
+    r.command = &tabItemCommand;
+    r.notify = &tabItemNotify;
+    r.apply = &tabItemApply;
+    r.setDefault = &tabItemSetDefault;
+    r.destroy = &tabItemDestroy;
+    r.onLoadValue = &tabItemLoadValue;
+    r.onStoreValue = &tabItemStoreValue;
+    r.registerClass = &registerTabStrip;
+    r.unregisterClass = &unregisterTabStrip;
+    return r;
+}
+
 constexpr ItemTypeRecord fileName(INT typeId) {
     ItemTypeRecord r = row(typeId);
     r.update = &fileNameUpdate;
@@ -293,7 +310,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     numeric(33),
     row(34),  // empty
     row(35),  // option tree
-    row(36),  // tab control
+    tabs(),
     tooltip(37),
     row(38),  // animation
     bar(39),

@@ -191,4 +191,18 @@ INT spinnerItemRefresh(HWND page, const ItemDescription* item, PageData* d) noex
 INT spinnerItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
                        INT thumbPosition) noexcept;
 
+// Type 36: a row of tabs (the standard tab control or the core's tab strip)
+// whose selected tab's number is the setting, showing the tabs' child sets.
+INT tabItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT tabItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT tabItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                   INT thumbPosition) noexcept;
+INT tabItemNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+INT tabItemApply(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT tabItemSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void tabItemDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR tabItemLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+LONG_PTR tabItemStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                           LONG_PTR result) noexcept;
+
 }  // namespace uic
