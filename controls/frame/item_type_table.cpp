@@ -233,6 +233,20 @@ constexpr ItemTypeRecord bar(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord optionTree() {
+    ItemTypeRecord r = row(35);
+    r.update = &optionTreeUpdate;
+    r.refresh = &optionTreeRefresh;
+    r.notify = &optionTreeNotify;
+    r.needsRefresh = &optionTreeNeedsRefresh;
+    r.apply = &optionTreeApply;
+    r.setDefault = &optionTreeSetDefault;
+    r.destroy = &optionTreeDestroy;
+    r.onLoadValue = &optionTreeLoadValue;
+    r.onStoreValue = &optionTreeStoreValue;
+    return r;
+}
+
 constexpr ItemTypeRecord tabs() {
     ItemTypeRecord r = row(36);
     r.update = &tabItemUpdate;
@@ -309,7 +323,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     paperRange(32),
     numeric(33),
     row(34),  // empty
-    row(35),  // option tree
+    optionTree(),
     tabs(),
     tooltip(37),
     row(38),  // animation
