@@ -165,6 +165,10 @@ INT synchronise(HWND page, const ItemDescription* item, PageData* d) {
         const LONG w = tabs.selectedNumber(s);
         showSetsOf(page, item, d, w);
         if (w != getCurrentValue(d, item->settingCode)) store(d, item, w);
+    } else if (s >= 0) {
+        // The standard control selects its first tab itself: its set is
+        // shown although the selection did not move.
+        showSetsOf(page, item, d, tabs.selectedNumber(s));
     }
     if (changed) RepaintChildSets(page, d, 0);
     return 1;
