@@ -132,15 +132,16 @@ int extent(HDC dc, LPCWSTR text, int count) {
     return s.cx;
 }
 
-// The next line from `at` (spaces skipped): words while the line so far is
-// narrower than the width; the first word always.
+// The next line from `at` (spaces skipped): words while the line with the
+// word stays narrower than the width; the first word always, even when it
+// is wider.
 int lineLength(HDC dc, LPCWSTR at, int left, LONG width) {
     int taken = 0;
     while (taken < left) {
         int next = taken;
         while (next < left && at[next] == u' ') ++next;
         while (next < left && at[next] != u' ') ++next;
-        if (taken > 0 && extent(dc, at, taken) >= width) break;
+        if (taken > 0 && extent(dc, at, next) >= width) break;
         taken = next;
     }
     return taken;

@@ -171,6 +171,7 @@ TEST_F(TabStrip, AClickInTheBodyReachesTheButtonBelow) {
 
 TEST_F(TabStrip, PicturesOfOneRowVerticalFocusedAndDisabled) {
     add(strip, {u"Paper", u"Finishing", u"Layout and binding options;hidden part"});
+    send(strip, TCXM_SETTABHEIGHT, 44);  // room for the third tab's two lines
     send(strip, TCXM_SETCURSEL, 1);
     savePicture("controls-tabstrip-one-row");
     // The opening under the current tab: no edge line below its middle.
