@@ -287,6 +287,7 @@ TEST_F(OptionTree, ValuePartsAreRedChangedBlueUnchangedNavyRestricted) {
     SetSysColors(2, element, was);
 
     itemDestroy(page, &items[0], d);  // the state goes; a restricted sheet's comes
+    SendMessageW(tree(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     d->flags |= kRestrictedSheet;
     update(0);
     InvalidateRect(tree(), nullptr, TRUE);
