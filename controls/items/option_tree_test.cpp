@@ -297,6 +297,34 @@ TEST_F(OptionTree, ValuePartsAreRedChangedBlueUnchangedNavyRestricted) {
     d->flags &= ~kRestrictedSheet;
 }
 
+TEST_F(OptionTree, AFullNodeTableInsertsNothingMore) {
+    // 520 more leaves under node 1, their texts the sheet's overrides.
+    constexpr LONG kExtra = 520, kFirstText = 20000, kLabel = 19999;
+    for (LONG i = 0; i < kExtra; ++i) {
+        auto& p = pairs.emplace_back();
+        p = {{kFirstText + i, kAlways}, {kLabel, kAlways}};
+        SubListRecord r{};
+        r.pairCount = 2;
+        r.pairs = p.data();
+        r.settingCode = codeAt(44);
+        r.condition = kAlways;
+        records.push_back(r);
+    }
+    items[0].entryCount = static_cast<DWORD>(records.size());
+    items[0].entries = records.data();
+    open(403);
+    ASSERT_EQ(uiAddTextOverride(page, kLabel, u"0, 0,Extra"), 1);
+    for (LONG i = 0; i < kExtra; ++i) {
+        const std::string id = std::to_string(100 + i) + ",0,1";
+        ASSERT_EQ(uiAddTextOverride(page, static_cast<UINT>(kFirstText + i), std::u16string(id.begin(), id.end()).c_str()),
+                  1);
+    }
+    update(0);
+    EXPECT_EQ(SendMessageW(tree(), TVM_GETCOUNT, 0, 0), kMaxNodes) << "what the table records, no more";
+    update(0);
+    EXPECT_EQ(SendMessageW(tree(), TVM_GETCOUNT, 0, 0), kMaxNodes) << "and no copies at the next pass";
+}
+
 TEST(OptionTreeMarks, ValuePositionsThatDoNotFitGiveNone) {
     struct Case {
         std::u16string text;
