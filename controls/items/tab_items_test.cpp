@@ -10,12 +10,16 @@
 #include <win/commctrl.h>
 #include <win/user_windows.h>
 
+#include <ostream>
+
 namespace uic::test {
 namespace {
 
 struct Control {
     LONG page, id;
     const char* name;
+    // The test's name shows the control, not the bytes of the record.
+    friend void PrintTo(const Control& c, std::ostream* os) { *os << c.name; }
 };
 
 class TabItems : public SetsSheetTest, public ::testing::WithParamInterface<Control> {
