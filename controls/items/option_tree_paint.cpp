@@ -10,6 +10,8 @@
 #include <win/user_drawing.h>
 #include <win/user_windows.h>
 
+#include <cstring>
+
 namespace uic {
 namespace {
 
@@ -49,7 +51,7 @@ Look lookOf(const OptionTreeData& s, UINT state, bool highlighted, bool changed)
 
 void paintNode(HWND tree, HDC dc, const OptionTreeData& s, HTREEITEM item, const RECT& update) {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(&r, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
     if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return;
     RECT meet{};
     if (!IntersectRect(&meet, &r, &update)) return;

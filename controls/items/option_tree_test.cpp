@@ -112,7 +112,8 @@ protected:
     // The screen point of a node's text.
     POINT pointOf(LONG id) const {
         RECT r{};
-        *reinterpret_cast<HTREEITEM*>(&r) = byId().at(id).item;
+        const HTREEITEM item = byId().at(id).item;
+        std::memcpy(&r, &item, sizeof item);
         SendMessageW(tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
         POINT p{r.left + 8, (r.top + r.bottom) / 2};
         ClientToScreen(tree(), &p);
@@ -122,7 +123,8 @@ protected:
     int pixelsOf(LONG id, COLORREF colour) {
         pump();
         RECT r{};
-        *reinterpret_cast<HTREEITEM*>(&r) = byId().at(id).item;
+        const HTREEITEM item = byId().at(id).item;
+        std::memcpy(&r, &item, sizeof item);
         SendMessageW(tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
         HDC dc = GetDC(tree());
         int n = 0;
