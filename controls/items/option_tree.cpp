@@ -387,6 +387,17 @@ LONG_PTR selectionChange(HWND tree, const ItemDescription* item, PageData* d, LO
     return 1;
 }
 
+bool caretDiffers(const ItemDescription* item, PageData* d) {
+    HWND tree = d->currentWindow ? GetDlgItem(d->currentWindow, item->controlId) : nullptr;
+    if (tree == nullptr || stateOf(tree) == nullptr) return false;
+    const auto caret = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    TVITEMW it{};
+    it.mask = TVIF_PARAM;
+    it.hItem = caret;
+    if (caret == nullptr || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return false;
+    return parameterNode(it.lParam) != getCurrentValue(d, item->settingCode);
+}
+
 bool listDiffers(const LONG* codes, PageData* d) {
     for (int i = 0; codes && codes[i] != -1 && i < 1024; ++i)
         if (getReferenceValue(d, codes[i]) != getCurrentValue(d, codes[i])) return true;
@@ -438,6 +449,10 @@ INT optionTreeNotify(HWND page, const ItemDescription* item, PageData* d, const 
 BOOL optionTreeNeedsRefresh(const ItemDescription* item, PageData* d) noexcept {
     if (item == nullptr || d == nullptr) return FALSE;
     if (watchListDiffers(item, d)) return TRUE;
+    // A selection the item stored refuses the tree's own move (the page
+    // answers TVN_SELCHANGINGW with the change), so the tree is put on the
+    // stored node by the next synchronisation.
+    if (caretDiffers(item, d)) return TRUE;
     for (DWORD r = 0; r < recordCount(item); ++r) {
         const SubListRecord& rec = records(item)[r];
         if (listDiffers(rec.watchList, d) || listDiffers(reinterpret_cast<const LONG*>(rec.typeWords[2]), d)) return TRUE;

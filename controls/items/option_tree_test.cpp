@@ -230,12 +230,17 @@ TEST_F(OptionTree, KeysAndClicksStoreTheNodeBeforeTheTreeMoves) {
     SetFocus(tree());
     key(VK_DOWN);
     EXPECT_EQ(value(kSelected), 2);
+    EXPECT_EQ(next(nullptr, TVGN_CARET), byId().at(2).item);
     click(pointOf(5));
     EXPECT_EQ(value(kSelected), 5);
+    EXPECT_EQ(next(nullptr, TVGN_CARET), byId().at(5).item);
     EXPECT_TRUE(shown(611)) << "node 5 claims set 2";
     EXPECT_FALSE(shown(601));
-    // Stored at TVN_SELCHANGINGW, while the caret still stood on the old node.
-    EXPECT_EQ(AtChanging::seen, (std::vector<std::pair<LONG, bool>>{{2, false}, {5, false}}));
+    // Each move: the user's TVN_SELCHANGINGW stores the id, and the
+    // synchronisation it runs puts the caret on the stored node (that
+    // select's own notification comes first, the caret still on the old
+    // node); the user's notification ends with the caret moved.
+    EXPECT_EQ(AtChanging::seen, (std::vector<std::pair<LONG, bool>>{{2, false}, {2, true}, {5, false}, {5, true}}));
     SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RemovePropW(page, u"test-old-proc")));
     pressOk();
     EXPECT_EQ(workingValue(0), 5);
@@ -277,6 +282,8 @@ TEST_F(OptionTree, ValuePartsAreRedChangedBlueUnchangedNavyRestricted) {
     EXPECT_GT(pixelsOf(3, RGB(0, 0, 255)), 0) << "unchanged";
     SetFocus(tree());
     click(pointOf(3));
+    EXPECT_EQ(value(kSelected), 3);
+    EXPECT_EQ(next(nullptr, TVGN_CARET), byId().at(3).item) << "the tree moved its caret after the store";
     picture("controls-option-tree-highlighted");
 
     const INT element[2] = {COLOR_WINDOW, COLOR_WINDOWTEXT};
