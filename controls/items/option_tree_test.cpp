@@ -306,6 +306,23 @@ TEST_F(OptionTree, ValuePartsAreRedChangedBlueUnchangedNavyRestricted) {
     d->flags &= ~kRestrictedSheet;
 }
 
+TEST_F(OptionTree, ARecordsWatchListsAskForARefresh) {
+    const LONG first[] = {codeAt(48), -1}, second[] = {codeAt(52), -1};
+    records[1].watchList = first;
+    records[2].typeWords[2] = reinterpret_cast<LONG_PTR>(second);
+    open(403);
+    settleCopies(d);
+    EXPECT_FALSE(itemNeedsRefresh(&items[0], d));
+    set(codeAt(48), 1);
+    EXPECT_TRUE(itemNeedsRefresh(&items[0], d));
+    settleCopies(d);
+    set(codeAt(52), 1);
+    EXPECT_TRUE(itemNeedsRefresh(&items[0], d)) << "the second watch list";
+    settleCopies(d);
+    set(codeAt(44), 1);
+    EXPECT_FALSE(itemNeedsRefresh(&items[0], d)) << "a setting none watches";
+}
+
 TEST_F(OptionTree, AFullNodeTableInsertsNothingMore) {
     // 520 more leaves under node 1, their texts the sheet's overrides.
     constexpr LONG kExtra = 520, kFirstText = 20000, kLabel = 19999;

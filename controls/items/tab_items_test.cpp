@@ -8,6 +8,8 @@
 #include "controls/tab_strip.h"
 
 #include <win/commctrl.h>
+#include <win/strings.h>
+#include <win/user_dialogs.h>
 #include <win/user_windows.h>
 
 #include <ostream>
@@ -139,6 +141,19 @@ TEST_P(TabItems, WithNoTabPresentNothingIsSelectedAndTheSettingStays) {
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(selection(), -1);
     EXPECT_EQ(value(kCode), 3);
+}
+
+TEST_P(TabItems, TheStripTakesItsMetricsAndKeepsItsOwnWithoutNumbers) {
+    if (standard()) GTEST_SKIP() << "only the strip reads the metrics";
+    const LONG units = GetDialogBaseUnits();
+    open(GetParam().page);
+    EXPECT_EQ(SendMessageW(tabs(), TCXM_GETTABWIDTH, 0, 0), MulDiv(60, LOWORD(units), 4));
+    EXPECT_EQ(SendMessageW(tabs(), TCXM_GETTABHEIGHT, 0, 0), MulDiv(14, HIWORD(units), 8));
+    real->close();
+    entries[0].value = 802;  // "Finishing": no numbers
+    open(GetParam().page);
+    EXPECT_EQ(SendMessageW(tabs(), TCXM_GETTABWIDTH, 0, 0), MulDiv(42, LOWORD(units), 4)) << "no tabs of no width";
+    EXPECT_EQ(SendMessageW(tabs(), TCXM_GETTABHEIGHT, 0, 0), MulDiv(12, HIWORD(units), 8));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothControls, TabItems,
