@@ -150,6 +150,28 @@ TEST_F(ChildSets, SwitchingFromTheSecondSetToTheFirstShowsTheFirstBeforeHidingTh
     SetWindowLongPtrW(second, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RemovePropW(second, u"test-old-proc")));
 }
 
+TEST_F(ChildSets, RepaintingWithFlagOneRedrawsOnlyStaticsThatAreNotLeftAligned) {
+    want(1, TRUE);
+    want(2, TRUE);
+    sync();
+    for (LONG id : {611, 612, 622}) {
+        HWND c = control(id);
+        SetPropW(c, u"test-old-proc",
+                 reinterpret_cast<HANDLE>(SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&loggingHide))));
+    }
+    ScriptedType::log.clear();
+    RepaintChildSets(page, d, 1);
+    EXPECT_EQ(ScriptedType::log, std::vector<std::string>{"hide 611"}) << "the centred static only";
+    ScriptedType::log.clear();
+    RepaintChildSets(page, d, 0);
+    EXPECT_EQ(ScriptedType::log, (std::vector<std::string>{"hide 611", "hide 612", "hide 622"}));
+    for (LONG id : {611, 612, 622}) EXPECT_TRUE(shown(id)) << id;
+    for (LONG id : {611, 612, 622}) {
+        HWND c = control(id);
+        SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RemovePropW(c, u"test-old-proc")));
+    }
+}
+
 TEST_F(ChildSets, EveryPassRunsThePagesItemsThenEachShownSetsInOrderAndAnUnchangedPassAllocatesNothing) {
     want(0, TRUE);
     want(1, TRUE);
