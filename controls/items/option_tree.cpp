@@ -41,7 +41,9 @@ OptionTreeData* stateOf(HWND tree) {
     return static_cast<OptionTreeData*>(GetPropW(tree, reinterpret_cast<LPCWSTR>(kOptionTreeProperty)));
 }
 
+// Free entries hold -1: no id below 0 names a node.
 OptionNode* findNode(OptionTreeData& s, LONG id) {
+    if (id < 0) return nullptr;
     for (LONG i = 0; i < s.nodeCount; ++i)
         if (s.nodes[i].nodeId == id) return &s.nodes[i];
     return nullptr;
