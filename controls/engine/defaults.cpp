@@ -61,7 +61,7 @@ bool restoreItem(HWND page, PageData* d, const ItemDescription& item, const BYTE
 
 LONG restoreDefaults(HWND page, PageData* d, const PageDescription* description) noexcept {
     if (d == nullptr) return 0;
-    const ItemSpan items = passItems(d, description);
+    const ItemSpan items = passItems(page, d, description);
     BYTE* buffer = nullptr;
     const BYTE* source = nullptr;
     if (canReloadPrinterSettings(d)) {

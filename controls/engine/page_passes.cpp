@@ -2,6 +2,8 @@
 // lock pass of a restricted sheet, and the settings broadcast to the
 // sheet's listener windows.
 #include "controls/item_engine.h"
+
+#include "controls/child_sets.h"
 #include "controls/sheet_overrides.h"
 #include "controls/sheet_services.h"
 #include "controls/sheet_window.h"
@@ -47,9 +49,11 @@ void settleAfterReload(HWND page, PageData* d) {
 
 }  // namespace
 
-ItemSpan passItems(PageData* d, const PageDescription* page) noexcept {
+ItemSpan passItems(HWND window, PageData* d, const PageDescription* page) noexcept {
     if (page == nullptr) return {};
-    return pageItems(d, page);
+    ItemSpan items = pageItems(d, page);
+    items.count = static_cast<DWORD>(ExtendItemList(window, d, items.count, &items.items));
+    return items;
 }
 
 void broadcastSettings(HWND page, WPARAM which, HWND excluded) noexcept {
@@ -66,14 +70,16 @@ void broadcastSettings(HWND page, WPARAM which, HWND excluded) noexcept {
 
 void createItems(HWND page, PageData* d, const PageDescription* description) noexcept {
     if (d == nullptr) return;
-    const ItemSpan items = passItems(d, description);
+    InitChildSets(page, d);
+    const ItemSpan items = passItems(page, d, description);
     eachKnown(d, items, [&](const ItemDescription& item) { itemUpdate(page, &item, d, 1); });
     lockPass(page, d, items);
 }
 
 void updateChangedItems(HWND page, PageData* d, const PageDescription* description) noexcept {
     if (d == nullptr) return;
-    const ItemSpan items = passItems(d, description);
+    InitChildSets(page, d);
+    const ItemSpan items = passItems(page, d, description);
     eachKnown(d, items, [&](const ItemDescription& item) {
         if (itemNeedsRefresh(&item, d)) itemUpdate(page, &item, d, 0);
     });
@@ -86,7 +92,7 @@ void reloadItems(HWND page, PageData* d, const PageDescription* description) noe
 
 void updateItems(HWND page, PageData* d, const PageDescription* description, BOOL force) noexcept {
     if (d == nullptr) return;
-    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) {
+    eachKnown(d, passItems(page, d, description), [&](const ItemDescription& item) {
         if (force || itemNeedsRefresh(&item, d)) itemUpdate(page, &item, d, 0);
     });
     settleAfterReload(page, d);
@@ -94,23 +100,24 @@ void updateItems(HWND page, PageData* d, const PageDescription* description, BOO
 
 void refreshItems(HWND page, PageData* d, const PageDescription* description, HWND excluded) noexcept {
     if (d == nullptr) return;
-    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemRefresh(page, &item, d); });
+    eachKnown(d, passItems(page, d, description), [&](const ItemDescription& item) { itemRefresh(page, &item, d); });
     broadcastSettings(page, 1, excluded);
 }
 
 void applyItems(HWND page, PageData* d, const PageDescription* description) noexcept {
     if (d == nullptr) return;
-    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemApply(page, &item, d); });
+    eachKnown(d, passItems(page, d, description), [&](const ItemDescription& item) { itemApply(page, &item, d); });
 }
 
 void killActiveItems(HWND page, PageData* d, const PageDescription* description) noexcept {
     if (d == nullptr) return;
-    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemKillActive(page, &item, d); });
+    eachKnown(d, passItems(page, d, description), [&](const ItemDescription& item) { itemKillActive(page, &item, d); });
 }
 
 void destroyItems(HWND page, PageData* d, const PageDescription* description, LONG closeCode) noexcept {
     if (d == nullptr) return;
-    eachKnown(d, passItems(d, description), [&](const ItemDescription& item) { itemDestroy(page, &item, d); });
+    eachKnown(d, passItems(page, d, description), [&](const ItemDescription& item) { itemDestroy(page, &item, d); });
+    ReleaseChildSets(page, d);
     if (description == nullptr) return;
     if (description->openCounter != kNoSetting && decodeSetting(d, description->openCounter) >= 0)
         setCurrentValue(d, description->openCounter, getCurrentValue(d, description->openCounter) - 1);

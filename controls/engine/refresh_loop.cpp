@@ -27,12 +27,13 @@ bool differsFrom(const BYTE* snapshot, PageData* d) {
 }
 
 // Passes until one changes nothing; two rules that keep undoing each other
-// stop at the limit and settle where they are.
-void settle(HWND page, PageData* d, ItemSpan items, BYTE* snapshot) {
+// stop at the limit and settle where they are. Each pass takes the list
+// anew: a pass may show or hide child item sets.
+void settle(HWND page, PageData* d, const PageDescription* description, BYTE* snapshot) {
     for (int pass = 1;; ++pass) {
         d->flags &= ~kChangedThisPass;
         std::memcpy(snapshot, currentCopy(d), d->settingsLength);
-        refreshPass(page, d, items);
+        refreshPass(page, d, passItems(page, d, description));
         if ((d->flags & kChangedThisPass) == 0) return;
         if (d->flags & kRepeatRefresh) {
             d->flags &= ~kRepeatRefresh;
@@ -52,7 +53,7 @@ void refreshLoop(HWND page, PageData* d, const PageDescription* description) noe
     if (d == nullptr) return;
     auto* snapshot = static_cast<BYTE*>(PoolAlloc(d->settingsLength ? d->settingsLength : 1));
     if (snapshot == nullptr) return;
-    settle(page, d, passItems(d, description), snapshot);
+    settle(page, d, description, snapshot);
     std::memcpy(snapshot, currentCopy(d), d->settingsLength);
     broadcastSettings(page, 0, nullptr);
     runTriggeredDialog(d);

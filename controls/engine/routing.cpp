@@ -58,7 +58,7 @@ bool takesUpDown(ItemSpan items, DWORD i, LONG sender) {
 LONG routeCommand(HWND page, PageData* d, INT controlId, INT notification, INT value,
                   const PageDescription* description) noexcept {
     if (d == nullptr) return 0;
-    const ItemSpan items = passItems(d, description);
+    const ItemSpan items = passItems(page, d, description);
     for (DWORD i = 0; i < items.count; ++i) {
         const ItemDescription* item = &items.items[i];
         if (!itemOwnsControl(item, d, controlId)) continue;
@@ -69,7 +69,7 @@ LONG routeCommand(HWND page, PageData* d, INT controlId, INT notification, INT v
 
 LONG routeNotify(HWND page, PageData* d, const NMHDR* header, const PageDescription* description) noexcept {
     if (d == nullptr || header == nullptr) return 0;
-    const ItemSpan items = passItems(d, description);
+    const ItemSpan items = passItems(page, d, description);
     const LONG sender = static_cast<LONG>(header->idFrom);
     for (DWORD i = 0; i < items.count; ++i) {
         const ItemDescription* item = &items.items[i];

@@ -5,6 +5,7 @@
 #include "items/builtin_types.h"
 
 #include "controls/spinner.h"
+#include "controls/tab_strip.h"
 
 namespace uic {
 namespace {
@@ -232,6 +233,36 @@ constexpr ItemTypeRecord bar(INT typeId) {
     return r;
 }
 
+constexpr ItemTypeRecord optionTree() {
+    ItemTypeRecord r = row(35);
+    r.update = &optionTreeUpdate;
+    r.refresh = &optionTreeRefresh;
+    r.notify = &optionTreeNotify;
+    r.needsRefresh = &optionTreeNeedsRefresh;
+    r.apply = &optionTreeApply;
+    r.setDefault = &optionTreeSetDefault;
+    r.destroy = &optionTreeDestroy;
+    r.onLoadValue = &optionTreeLoadValue;
+    r.onStoreValue = &optionTreeStoreValue;
+    return r;
+}
+
+constexpr ItemTypeRecord tabs() {
+    ItemTypeRecord r = row(36);
+    r.update = &tabItemUpdate;
+    r.refresh = &tabItemRefresh;
+    r.command = &tabItemCommand;
+    r.notify = &tabItemNotify;
+    r.apply = &tabItemApply;
+    r.setDefault = &tabItemSetDefault;
+    r.destroy = &tabItemDestroy;
+    r.onLoadValue = &tabItemLoadValue;
+    r.onStoreValue = &tabItemStoreValue;
+    r.registerClass = &registerTabStrip;
+    r.unregisterClass = &unregisterTabStrip;
+    return r;
+}
+
 constexpr ItemTypeRecord fileName(INT typeId) {
     ItemTypeRecord r = row(typeId);
     r.update = &fileNameUpdate;
@@ -292,8 +323,8 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     paperRange(32),
     numeric(33),
     row(34),  // empty
-    row(35),  // option tree
-    row(36),  // tab control
+    optionTree(),
+    tabs(),
     tooltip(37),
     row(38),  // animation
     bar(39),

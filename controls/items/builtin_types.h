@@ -191,4 +191,31 @@ INT spinnerItemRefresh(HWND page, const ItemDescription* item, PageData* d) noex
 INT spinnerItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
                        INT thumbPosition) noexcept;
 
+// Type 35: settings as the nodes of a tree view, the item's setting the
+// selected node's id, showing the nodes' child sets.
+INT optionTreeUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT optionTreeRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT optionTreeNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+BOOL optionTreeNeedsRefresh(const ItemDescription* item, PageData* d) noexcept;
+INT optionTreeApply(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT optionTreeSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void optionTreeDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR optionTreeLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+LONG_PTR optionTreeStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                              LONG_PTR result) noexcept;
+
+// Type 36: a row of tabs (the standard tab control or the core's tab strip)
+// whose selected tab's number is the setting, showing the tabs' child sets.
+INT tabItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT tabItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT tabItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                   INT thumbPosition) noexcept;
+INT tabItemNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+INT tabItemApply(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT tabItemSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void tabItemDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR tabItemLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+LONG_PTR tabItemStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
+                           LONG_PTR result) noexcept;
+
 }  // namespace uic

@@ -17,8 +17,8 @@
 namespace uic {
 namespace {
 
-const ItemDescription* ownerOf(PageData* d, const PageDescription* description, INT controlId) {
-    const ItemSpan items = passItems(d, description);
+const ItemDescription* ownerOf(HWND page, PageData* d, const PageDescription* description, INT controlId) {
+    const ItemSpan items = passItems(page, d, description);
     for (DWORD i = 0; i < items.count; ++i)
         if (itemOwnsControl(&items.items[i], d, controlId)) return &items.items[i];
     return nullptr;
@@ -50,7 +50,7 @@ bool asksConditions(HWND window) noexcept {
 LONG_PTR helpForFocusedItem(PageData* d, HWND page, const PageDescription* description) noexcept {
     if (d == nullptr) return 0;
     HWND focus = GetFocus();
-    const ItemDescription* item = focus ? ownerOf(d, description, GetDlgCtrlID(focus)) : nullptr;
+    const ItemDescription* item = focus ? ownerOf(page, d, description, GetDlgCtrlID(focus)) : nullptr;
     LONG context = item ? item->helpContextId : 0;
     if (context == 0 && description) context = description->helpContextId;
     return sheetHelp(d, page, HELP_CONTEXT, static_cast<ULONG_PTR>(context));
@@ -86,7 +86,7 @@ bool itemPaintMessage(HWND window, PageData* d, const PageDescription* descripti
     case WM_DRAWITEM:
     case WM_MEASUREITEM: {
         const INT id = static_cast<INT>(wParam);
-        const ItemDescription* item = ownerOf(d, description, id);
+        const ItemDescription* item = ownerOf(window, d, description, id);
         if (item == nullptr) return true;
         result = message == WM_DRAWITEM
                      ? itemDraw(window, item, d, id, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))
@@ -97,7 +97,7 @@ bool itemPaintMessage(HWND window, PageData* d, const PageDescription* descripti
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC: {
-        const ItemDescription* item = ownerOf(d, description, GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+        const ItemDescription* item = ownerOf(window, d, description, GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
         result = item ? reinterpret_cast<INT_PTR>(itemCtlColor(window, item, d, reinterpret_cast<HDC>(wParam), message))
                       : 0;
         return true;

@@ -149,7 +149,7 @@ void pageCommand(HWND page, PageData* d, const PageDescription* description, INT
 }
 
 void repaintTabItems(HWND page, PageData* d, const PageDescription* description) {
-    const ItemSpan items = passItems(d, description);
+    const ItemSpan items = passItems(page, d, description);
     bool hasTab = false;
     for (DWORD i = 0; i < items.count; ++i) hasTab = hasTab || items.items[i].typeId == kTabControlType;
     if (!hasTab) return;

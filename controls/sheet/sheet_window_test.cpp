@@ -547,6 +547,7 @@ TEST_F(SheetWindow, NestedTriggeredDialogsRestoreTheirLevelsSettings) {
     ASSERT_FALSE(help.empty());
     EXPECT_EQ(help[0].command, static_cast<UINT>(HELP_CONTEXT));
     EXPECT_EQ(help[0].data, 99u) << "the focused item's help id";
+    close();  // while the trigger list the sheet reads is alive
 }
 
 TEST_F(SheetWindow, ATriggerWithoutTemplateOpensNothing) {
@@ -565,6 +566,7 @@ TEST_F(SheetWindow, ATriggerWithoutTemplateOpensNothing) {
     dx::setModalIdleHook(before);
     EXPECT_EQ(modals, 0);
     EXPECT_EQ(data()->savedDialogs, nullptr);
+    close();  // while the trigger list the sheet reads is alive
 }
 
 SIZE windowSize(HWND window) {

@@ -54,13 +54,17 @@ Placement inPixels(HWND window, const TemplateControl& c) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
-void createControl(HWND window, const TemplateControl& c, HMODULE module, PageData* textSource,
-                   RtlItemMatcher& matcher, HFONT font) {
+}  // namespace
+
+HWND createTemplateControl(HWND window, const TemplateControl& c, HMODULE module, PageData* textSource,
+                           RtlItemMatcher& matcher, HFONT font, POINT origin) noexcept {
     const LPCWSTR ordinalClass = c.windowClass.isOrdinal ? templateClassName(c.windowClass.ordinal) : nullptr;
-    if (c.windowClass.isOrdinal && ordinalClass == nullptr) return;  // no such predefined class
+    if (c.windowClass.isOrdinal && ordinalClass == nullptr) return nullptr;  // no such predefined class
     const std::u16string className = ordinalClass ? std::u16string(ordinalClass) : c.windowClass.text;
     DWORD style = c.style, exStyle = c.exStyle | WS_EX_NOPARENTNOTIFY;
     Placement at = inPixels(window, c);
+    at.x += origin.x;
+    at.y += origin.y;
     if (style & WS_BORDER) {
         style &= ~WS_BORDER;
         exStyle |= WS_EX_CLIENTEDGE;
@@ -78,9 +82,9 @@ void createControl(HWND window, const TemplateControl& c, HMODULE module, PageDa
     HWND control = CreateWindowExW(exStyle, className.c_str(), title.c_str(), style, at.x, at.y, at.cx, at.cy, window,
                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), module, nullptr);
     if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
 }
 
-}  // namespace
 
 INT CreateTemplateControls(HWND window, LPCWSTR name, HMODULE module, PageData* textSource,
                            const PageDescription* pageItems) noexcept {
@@ -95,7 +99,7 @@ INT createControlsFromBytes(HWND window, std::span<const BYTE> bytes, HMODULE mo
     if (walk->header.exStyle != 0)
         SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | static_cast<LONG>(walk->header.exStyle));
     RtlItemMatcher matcher(pageItems ? pageItems->items : nullptr, pageItems ? pageItems->itemCount : 0);
-    for (const TemplateControl& c : walk->controls) createControl(window, c, module, textSource, matcher, font);
+    for (const TemplateControl& c : walk->controls) createTemplateControl(window, c, module, textSource, matcher, font, {});
     return 1;
 }
 

@@ -71,4 +71,11 @@ void copyTemplateBytes(TemplateCopy* copy, std::span<const BYTE> bytes, INT trac
 INT createControlsFromBytes(HWND window, std::span<const BYTE> bytes, HMODULE module, PageData* textSource,
                             const PageDescription* pageItems) noexcept;
 
+// One control of a walked template, moved by `origin` (pixels), with the
+// right-to-left rules of its item in `matcher`; null when it cannot be made
+// (an ordinal of no predefined class, a refused creation).
+class RtlItemMatcher;
+HWND createTemplateControl(HWND window, const TemplateControl& c, HMODULE module, PageData* textSource,
+                           RtlItemMatcher& matcher, HFONT font, POINT origin) noexcept;
+
 }  // namespace uic

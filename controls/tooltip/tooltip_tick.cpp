@@ -3,6 +3,7 @@
 // while the pointer rests (moves less than the double-click area between
 // two ticks), the user neither drags nor types, the tips are switched on
 // and the sheet is the active window.
+#include "controls/item_engine.h"
 #include "controls/item_types.h"
 #include "controls/pool.h"
 #include "controls/sheet_overrides.h"
@@ -45,10 +46,10 @@ bool tipsSwitchedOn(HWND page) {
 }
 
 // The items of the current window: the open triggered dialog's, else the
-// active page's (with the sheet's overrides).
-ItemSpan currentItems(PageData* d) {
+// active page's (with the sheet's overrides), then its shown child sets'.
+ItemSpan currentItems(HWND window, PageData* d) {
     const void* table = d->dialogItems ? d->dialogItems : d->pageItems;
-    return pageItems(d, descriptionOfWord(static_cast<const LONG*>(table)));
+    return passItems(window, d, descriptionOfWord(static_cast<const LONG*>(table)));
 }
 
 bool strictlyInside(const RECT& inner, const RECT& outer) {
@@ -116,7 +117,7 @@ bool showTip(HWND tooltip, PageData* d, POINT pt) {
     HWND sheet = d->owner;
     if (!under || !sheet || GetActiveWindow() != sheet || (under != sheet && !IsChild(sheet, under))) return false;
     HWND page = d->currentWindow;
-    const ItemSpan items = page ? currentItems(d) : ItemSpan{};
+    const ItemSpan items = page ? currentItems(page, d) : ItemSpan{};
     INT id = GetWindowLongW(under, GWL_ID);
     const ItemDescription* item = id == 0 && page ? itemUnderPointer(page, items, pt, id) : nullptr;
     if (!page || topChildIsTopmost(page)) return false;

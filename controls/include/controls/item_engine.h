@@ -51,8 +51,9 @@ void addLockedControl(PageData* d, LONG controlId) noexcept;
 void freeLockedSet(PageData* d) noexcept;
 
 // --- Page passes over a page's items ----------------------------------------
-// The items the passes walk: the page's override list, else its own.
-ItemSpan passItems(PageData* d, const PageDescription* page) noexcept;
+// The items the passes walk: the page's override list, else its own,
+// followed by the items of the window's shown child item sets.
+ItemSpan passItems(HWND window, PageData* d, const PageDescription* page) noexcept;
 
 void createItems(HWND page, PageData* d, const PageDescription* description) noexcept;
 void updateChangedItems(HWND page, PageData* d, const PageDescription* description) noexcept;

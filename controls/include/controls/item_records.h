@@ -94,6 +94,21 @@ struct PageDescription {
     LONG_PTR unread[2];
 };
 
+// A child item set of the model: the controls of a further template with
+// their items, which an owning item shows inside a page or triggered dialog
+// while its selection wants them. Laid out as words 1 to 8 of a
+// PageDescription, so a set's page events hand those words on.
+struct ChildItemSet {
+    LONG templateId;        // low 16 bits; 0: the set never gets controls
+    DWORD kindFlags;        // handed on in page events
+    LONG helpContextId;     // handed on in page events
+    LONG pageEventId;       // above 0 the set raises IE_CREATED and IE_DESTROY
+    LONG openCounter;       // handed on in page events
+    const void* helpPairs;  // handed on in page events
+    DWORD itemCount;
+    const ItemDescription* items;
+};
+
 inline constexpr DWORD kPageKindMask = 0x0F;
 inline constexpr DWORD kDialogPageKind = 5;
 

@@ -26,7 +26,7 @@ struct DialogTriggerList {
     DWORD triggerCount;
     const DialogTrigger* triggers;
     DWORD childSetCount;
-    const void* childSets;  // null: no child item sets
+    const uic::ChildItemSet* childSets;  // null: no child item sets
 };
 
 }  // namespace ds
