@@ -3,7 +3,7 @@
 // watermark watcher, the paper-source button and its hook, and the About
 // dialog's model banner. The status monitor items are listed with handlers
 // that claim nothing until the status monitor link is built. The paper,
-// finishing and configuration items are not built yet either.
+// finishing and configuration items are paper_item_events.cpp's.
 #include "model_items.h"
 #include "status_monitor.h"
 #include "user_settings_slots.h"
@@ -303,7 +303,5 @@ LONG piModelItemEvent(const ItemCall& call) noexcept {
     }
     return answer;
 }
-
-LONG piPaperItemEvent(const ItemCall&) noexcept { return 0; }
 
 }  // namespace ps

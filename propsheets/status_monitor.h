@@ -153,5 +153,8 @@ LONG trayDialogSourceHook(const ItemCall& call) noexcept;        // 5110
 LONG trayDialogPaper(const ItemCall& call) noexcept;             // 5105
 LONG trayDialogOk(const ItemCall& call) noexcept;                // 5107
 LONG trayDialogSource(const ItemCall& call) noexcept;            // 5111
+// Offered by the paper items' dispatch.
+LONG trayDialogSourceCombo(const ItemCall& call) noexcept;       // 5103
+LONG trayDialogDefaults(const ItemCall& call) noexcept;          // 5106
 
 }  // namespace ps
