@@ -47,21 +47,22 @@ LONG confirm(const PaperEvent& e) {
     return piConfirmPaperChange(e.get(kPaperSize), e.page(), *e.call().host, e.call().settings);
 }
 
-// A changed combo box selection into `code`; false when nothing changed.
-bool storeSelection(const PaperEvent& e, DWORD code, LONG* old) {
+// A changed combo box selection into `code`: 1 when stored, 0 when it is the
+// setting's value, -1 when the box has no selection (or is gone).
+LONG storeSelection(const PaperEvent& e, DWORD code, LONG* old) {
     LONG value = 0;
-    if (!e.selection(&value)) return false;
+    if (!e.selection(&value)) return -1;
     *old = e.get(code);
-    if (value == *old) return false;
+    if (value == *old) return 0;
     e.set(code, value);
-    return true;
+    return 1;
 }
 
 // 2013: the paper.
 LONG paperCombo(const PaperEvent& e) {
-    if (!e.is(IE_VALUECHANGED, kSelectionChange) || e.event().control == nullptr) return 0;
+    if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
     LONG old = 0;
-    if (!storeSelection(e, kPaperSize, &old)) return 1;
+    if (const LONG stored = storeSelection(e, kPaperSize, &old); stored <= 0) return stored + 1;
     if (confirm(e) == 0) e.set(kPaperSize, old);
     else if (envelope(e.get(kPaperSize))) e.set(kInterleave, 0);
     const LONG p = e.get(kPaperSize);
@@ -105,9 +106,9 @@ LONG fitToPageCheckBox(const PaperEvent& e) {
 
 // 2018: the paper fitted to.
 LONG fittedPaperCombo(const PaperEvent& e) {
-    if (!e.is(IE_VALUECHANGED, kSelectionChange) || e.event().control == nullptr) return 0;
+    if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
     LONG old = 0;
-    if (!storeSelection(e, kMultiPaper, &old)) return 1;
+    if (const LONG stored = storeSelection(e, kMultiPaper, &old); stored <= 0) return stored + 1;
     if (confirm(e) == 0) e.set(kMultiPaper, old);
     else if (envelope(e.get(kMultiPaper))) e.set(kInterleave, 0);
     if (e.fitToPage()) e.trayMatch(kMultiPaper);
@@ -136,9 +137,9 @@ LONG paperSourceCombo(const PaperEvent& e) {
         if (e.get(kPunch) != 0 && ds::piCanPunch(e.view()) == 0) e.set(kPunch, 0);
         return 1;
     }
-    if (!e.is(IE_VALUECHANGED, kSelectionChange) || e.event().control == nullptr) return 0;
+    if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
     LONG old = 0;
-    if (!storeSelection(e, kPaperSource, &old)) return 1;
+    if (const LONG stored = storeSelection(e, kPaperSource, &old); stored <= 0) return stored + 1;
     // The paper in use: the document's, or the sheet's under fit to page
     // and in a booklet. The match also reports the new tray's paper.
     const LONG p = !e.fitToPage() && !e.booklet() ? e.get(kPaperSize) : e.get(kMultiPaper);
@@ -150,10 +151,10 @@ LONG paperSourceCombo(const PaperEvent& e) {
 
 // 2025: the media type, with the questions its paper and trays raise.
 LONG mediaTypeCombo(const PaperEvent& e) {
-    if (!e.is(IE_VALUECHANGED, kSelectionChange) || e.event().control == nullptr) return 0;
+    if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
     const LONG keptOutput = e.get(kPaperOutput), keptDuplex = e.get(kDuplex), keptKind = e.get(kJFOption);
     LONG old = 0;
-    if (!storeSelection(e, kMediaType, &old)) return 1;
+    if (const LONG stored = storeSelection(e, kMediaType, &old); stored <= 0) return stored + 1;
     bool refused = false;
     if (ds::piCheckInterlock(20, e.view()) != 0) {
         if (e.ask(kMediaNotDuplexString, e.owner())) e.oneSided();
