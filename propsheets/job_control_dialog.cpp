@@ -209,7 +209,7 @@ BOOL initDialog(HWND dialog, const JobControlRecord* record) {
     auto owned = std::make_unique<DialogState>();
     DialogState& d = *owned;
     d.record = *record;
-    d.s = ds::hostView(*record->host, record->settings);
+    d.s = record->view ? *record->view : ds::hostView(*record->host, record->settings);
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(owned.release()));
     d.copier = d.s.read32(ds::printerCode("fCopierUnit")) == 1;
     d.scanner = d.s.read32(ds::printerCode("fScannerUnit")) == 1;

@@ -6,6 +6,8 @@
 // never in debug text, a message or a stored default.
 #pragma once
 
+#include "propsheets/job_identity_events.h"
+
 #include <settings/host_object.h>
 #include <settings/setting_access.h>
 #include <win/gdi.h>
@@ -28,17 +30,21 @@ inline constexpr UINT kNotifyNeedsMonitorString = 7407;
 inline constexpr UINT kRetentionNeedsDiskString = 7418;
 inline constexpr WORD kJobControlDialog = 8600;
 
+inline constexpr DWORD kNameField = 164;
 inline constexpr int kUserNameBytes = 16;
 inline constexpr int kJobNameBytes = 80;
 
 // The creation parameter of dialog 8600. Mode 0: opened from the property
 // sheet; 1: at StartDoc; 2: at StartDoc with a document name holding a
-// double-byte character. `doc` is null from the sheet.
+// double-byte character. `doc` is null from the sheet. `view` says where
+// the blocks of `settings` lie when they are not the HostObject's (the
+// rendering side's copy at StartDoc); null: the HostObject's layout.
 struct JobControlRecord {
     const ds::HostObject* host;
     const DOCINFOW* doc;
     BYTE* settings;
     LONG mode;
+    const ds::SettingsView* view = nullptr;
 };
 
 // Dialog 8600: ends with 1 (OK) or 0 (Cancel, mode 0 only).
@@ -73,5 +79,46 @@ std::string loginName();
 // "UseAlwaysThisID" under the user's model key: 0 when it cannot be read.
 LONG readUseAlwaysThisId(const ds::SettingsView& s) noexcept;
 void writeUseAlwaysThisId(const ds::SettingsView& s, LONG value) noexcept;
+
+// --- Filling the identity ---------------------------------------------------
+
+void piFillJobIdentity(const ds::HostObject* host, const DOCINFOW* doc, BYTE* settings) noexcept;
+// The same on a view of the settings (the rendering side's own layout).
+void fillJobIdentity(const ds::HostObject& host, const DOCINFOW* doc, BYTE* settings, const ds::SettingsView& s);
+// CRC-16/MCRF4XX: reflected 0x8408, initial 0xFFFF, no final XOR. 0 with
+// the checksum stored, -1 for no data, -2 for a length below 1.
+void piBuildCrc16Table(WORD* table) noexcept;
+LONG piCrc16(WORD* result, const BYTE* bytes, LONG length, const WORD* table) noexcept;
+// Where a printer name's bytes are cut before the checksum suffix: 27, or
+// 26 when a double-byte character starts at byte 26.
+std::size_t cutOfDriverName(const std::string& bytes);
+// The PJL line of the spool time, now, in the bias in force.
+std::string spoolTimeLine();
+
+// --- The client's address from the companion program --------------------------
+
+// 1 when both texts arrived. The address keeps only digits, dots and
+// colons, the PC name letters, digits and "-": anything else fails.
+LONG piQueryClientAddress(std::u16string& address, std::u16string& pcName) noexcept;
+// Mode 1 waits until neither window exists, mode 2 until both do, then
+// reads their texts and closes them. 1 or 0 (the wait ran out).
+LONG piWaitHelperWindows(const WCHAR* ipClass, const WCHAR* pcClass, std::u16string* ipText, std::u16string* pcText,
+                         DWORD timeout, LONG mode) noexcept;
+
+// --- The hand-off at StartDoc and ResetDC ---------------------------------------
+
+// How the settings of a DC are asked, fetched and stored: the private
+// escapes of the rendering side, or a test's stand-in.
+struct SettingsChannel {
+    LONG (*size)(HDC dc) noexcept;
+    bool (*fetch)(HDC dc, BYTE* out, LONG size) noexcept;
+    bool (*store)(HDC dc, const BYTE* in, LONG size) noexcept;
+};
+const SettingsChannel& escapeChannel() noexcept;
+// The channel in use; null sets the escapes again. Answers the one before.
+const SettingsChannel* setSettingsChannel(const SettingsChannel* channel) noexcept;
+
+// piSendJobIdentity, piMarkStartDocPost and piKeepJobIdentityOnResetDC are
+// declared in <propsheets/job_identity_events.h>.
 
 }  // namespace ps
