@@ -1,6 +1,7 @@
 // The Main page's paper and finishing items: two-sided printing and the
 // booklet, N-up, the job control button, staple and punch, and the page's
 // Defaults button.
+#include "job_identity.h"
 #include "paper_items.h"
 
 #include <settings/interlock_checks.h>
@@ -111,14 +112,16 @@ LONG multiImageCombo(const PaperEvent& e) {
     return 1;
 }
 
-// The job control dialog in a mode; -1 when it cannot be made.
-LONG openJobControlDialog(const ItemCall&, LONG) { return -1; }
-
-// 1020: the job control dialog; a dialog that cannot be made says so.
+// 1020: the job control dialog, which the user may cancel; a dialog that
+// cannot be made says so.
 LONG jobControlButton(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED)) return 0;
-    if (openJobControlDialog(e.call(), 0) == -1)
+    const JobControlRecord record{e.call().host, nullptr, e.call().settings, 0};
+    const INT_PTR answer = piRunJobControlDialog(e.owner(), record);
+    if (answer == -1)
         MessageBoxW(nullptr, u"Failed to open the dialog box", u"Information", MB_OK | MB_ICONINFORMATION);
+    else if (answer == 1)
+        e.changed();
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "user_settings_slots.h"
 
 #include <dx/messagebox.h>
+#include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <settings/interlock_checks.h>
 #include <settings/setting_codes.h>
@@ -419,6 +420,33 @@ TEST_F(PaperEvents, TheMainPagesDefaultsRestoreTheListedSettingsAndLetTheGeneric
     e = event(1032, uic::IE_VALUECHANGED, 0, defaultsButton);
     EXPECT_EQ(piHandleItemCommand(page, &e, &host.host(), settings.data()), 0);
     EXPECT_EQ(get(DM("iJFOption")), 3) << "fit to page belongs to the Paper page";
+}
+
+TEST_F(PaperEvents, TheJobControlButtonOpensTheDialogOrSaysItCannot) {
+    HWND jobButton = button(1026);
+    std::vector<std::u16string> captions;
+    dx::setModalIdleHook([&](HWND modal) {
+        WCHAR caption[128] = {};
+        GetWindowTextW(modal, caption, 128);
+        captions.push_back(caption);
+        PostMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    EXPECT_EQ(raise(1020, uic::IE_VALUECHANGED, 0, jobButton), 1);
+    dx::setModalIdleHook(nullptr);
+    ASSERT_FALSE(captions.empty()) << "the job control dialog ran";
+    EXPECT_EQ(captions[0], text(7293));
+    EXPECT_TRUE(dx::shownMessageBoxes().empty());
+
+    host.host().hLangModule = nullptr;  // no template: the dialog cannot be made
+    EXPECT_EQ(raise(1020, uic::IE_VALUECHANGED, 0, jobButton), 1);
+    host.host().hLangModule = language;
+    const std::vector<dx::MessageBoxRecord> boxes = dx::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Failed to open the dialog box");
+    EXPECT_EQ(boxes[0].caption, u"Information");
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONINFORMATION));
 }
 
 // --- The custom size -------------------------------------------------------------
