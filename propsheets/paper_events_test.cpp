@@ -248,7 +248,7 @@ TEST_F(PaperEvents, AConfirmationWithNothingInTheWayAsksNothing) {
 
 TEST_F(PaperEvents, LedgerForATiledBookletOnA4IsRefusedWhenItsQuestionIsCancelled) {
     set({{DM("iPaperSize"), 1}, {DM("iDuplex"), 3}, {DM("iPamphlet"), 0}, {DM("iJFOption"), 7},
-         {DM("fFitToPageCheckBox"), 0}, {DM("iPaperSource"), 0}, {DM("iMediaType"), 0}, {DM("iPaperOutput"), 0}});
+         {DM("iMultiPaperInd"), 0}, {DM("fFitToPageCheckBox"), 0}, {DM("iPaperSource"), 0}, {DM("iMediaType"), 0}, {DM("iPaperOutput"), 0}});
     HWND box = combo(2005, 20);
     dx::scriptMessageBoxAnswers({IDCANCEL});
     EXPECT_EQ(choose(2013, box, paper::kLedger), 1);
@@ -257,6 +257,12 @@ TEST_F(PaperEvents, LedgerForATiledBookletOnA4IsRefusedWhenItsQuestionIsCancelle
     EXPECT_EQ(get(DM("iDuplex")), 3) << "the booklet stays";
     EXPECT_EQ(get(DM("iJFOption")), 7);
     EXPECT_EQ(lastResult, -1) << "marked changed also after a Cancel";
+    EXPECT_EQ(get(DM("iMultiPaperInd")), paper::kA3) << "the sheet of A4";
+
+    // Accepted, the booklet's sheet follows the new paper.
+    EXPECT_EQ(choose(2013, box, paper::k16K), 1);
+    EXPECT_EQ(get(DM("iPaperSize")), paper::k16K);
+    EXPECT_EQ(get(DM("iMultiPaperInd")), paper::k8K);
 }
 
 TEST_F(PaperEvents, ATiledBookletOn16KPrintsOn8KShownOrChosen) {

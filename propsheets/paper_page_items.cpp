@@ -72,6 +72,8 @@ LONG paperCombo(const PaperEvent& e) {
             e.set(kMultiPaper, p);
         } else {
             e.trayMatchPaper(p == paper::kA5 ? paper::kA4 : p == paper::kInvoice ? paper::kLetter : kNoPaper);
+            // The booklet's sheet follows its paper, as when the kind is chosen.
+            e.set(kMultiPaper, tiledBookletSheet(p));
         }
     }
     if (p == paper::kCustom) minimumCustomSize(e);
