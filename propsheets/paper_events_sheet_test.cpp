@@ -176,5 +176,38 @@ TEST_F(PaperSheet, ATiledBookletOn16KPrintsOn8KAndLedgerIsRefused) {
     EXPECT_EQ(privateWord(out, ds::devmodeCode("iMultiPaperInd")), paper::k8K);
 }
 
+TEST_F(PaperSheet, TheCustomPaperDialogsOkChoosesCustomPaperAndShowsItsSize) {
+    bool hiddenBefore = false, shownAfter = false;
+    std::u16string sizeText, paperShown;
+    drive({
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            hiddenBefore = IsWindowVisible(GetDlgItem(page, kSizeText)) == FALSE;
+            PostMessageW(GetDlgItem(page, kCustomButton), BM_CLICK, 0, 0);
+        },
+        [&](HWND, HWND modal) { PostMessageW(GetDlgItem(modal, kCustomOk), BM_CLICK, 0, 0); },
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            shownAfter = IsWindowVisible(GetDlgItem(page, kSizeText)) != FALSE;
+            sizeText = textOf(GetDlgItem(page, kSizeText));
+            paperShown = textOf(GetDlgItem(page, kPaperCombo));
+            save(sheet, "propsheets_paper_events_paper_custom.png");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(hiddenBefore) << "no size text for a standard paper";
+    EXPECT_TRUE(shownAfter);
+    EXPECT_EQ(paperShown, u"Papel personalizado");
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperSize")), paper::kCustom);
+    // The dialog opened in inches (the model's default paper is Letter);
+    // the page shows the size in the units the dialog left.
+    EXPECT_EQ(sizeText, customSizeText(privateWord(out, ds::devmodeCode("iPaperWidth")),
+                                       privateWord(out, ds::devmodeCode("iPaperHeight")), 1));
+}
+
 }  // namespace
 }  // namespace ps::test

@@ -18,6 +18,7 @@ using uic::ItemDescription;
 using uic::PageDescription;
 
 // Item types by control.
+constexpr LONG kText = 0;
 constexpr LONG kRadioGroup = 4;
 constexpr LONG kComboBox = 5;
 constexpr LONG kCheckBox = 7;
@@ -53,6 +54,13 @@ constexpr ItemDescription evented(LONG type, LONG control, LONG eventId, LONG se
     ItemDescription d = item(type, control, settingCode);
     d.eventId = eventId;
     if (settingCode == uic::kNoSetting) d.settingWords = 0;
+    return d;
+}
+
+// An item of no setting: its conditions only.
+constexpr ItemDescription unbound(LONG type, LONG control) {
+    ItemDescription d = item(type, control, uic::kNoSetting);
+    d.settingWords = 0;
     return d;
 }
 
@@ -98,6 +106,9 @@ const EntryPair kMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, u
 // The booklet kind is offered with a booklet only.
 constexpr LONG kBookletWords[] = {code("iDuplex"), 3, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoBooklet{kBookletWords, 4};
+// The custom size is shown with custom paper only.
+constexpr LONG kCustomWords[] = {code("iPaperSize"), 19, rule::kNotEqual, rule::kEnd};
+constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
 
 const ItemDescription kMainItems[] = {
     item(kEditWithSpinner, 1003, code("iCopies")),
@@ -133,6 +144,7 @@ const ItemDescription kMainItems[] = {
 const ItemDescription kPaperItems[] = {
     evented(kConditionOnly, 1029, 6010),  // the watermark watcher
     evented(kIncrementButton, 2003, 2502),  // the custom size text beside it
+    hiddenUnless(unbound(kText, 2004), &kNoCustomPaper),
     withEvent(listed(2005, code("iPaperSize"), kPapers), 2013),
     withEvent(item(kCheckBox, 2008, code("fFitToPageCheckBox")), 2016),
     withEvent(listed(2010, code("iMultiPaperInd"), kPapers), 2018),

@@ -115,6 +115,12 @@ TEST(PageList, ThePaperFinishingAndUnitItemsRaiseTheirEvents) {
         EXPECT_EQ(found->entryCount, c.entries);
         EXPECT_EQ(found->hideCondition != nullptr, c.eventId == 1015);
     }
+    // The custom size text beside its hook is hidden but for custom paper.
+    const uic::PageDescription& paperPage = list->pages[1];
+    bool sizeText = false;
+    for (DWORD k = 0; k < paperPage.itemCount; ++k)
+        if (paperPage.items[k].controlId == 2004) sizeText = paperPage.items[k].hideCondition != nullptr;
+    EXPECT_TRUE(sizeText);
 }
 
 }  // namespace
