@@ -9,6 +9,7 @@
 #include <dx/messagebox.h>
 #include <dx/window_system.h>
 #include <settings/setting_codes.h>
+#include <win/gdi.h>
 #include <win/prsht.h>
 #include <win/user.h>
 #include <win/user_controls.h>
@@ -16,7 +17,9 @@
 #include <win/user_windows.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ constexpr int kPaperCombo = 2005, kCustomButton = 2007, kSizeText = 2004;
 constexpr int kCustomOk = 2523;
 constexpr int kDuplexUnitBox = 5015;
 constexpr int kFittedCombo = 2010;
+constexpr int kFinisherButton = 5011, kStapleCombo = 1023;
 
 std::filesystem::path pictureDir() {
     const char* bin = std::getenv("DORVAX_BIN_DIR");
@@ -207,6 +211,51 @@ TEST_F(PaperSheet, TheCustomPaperDialogsOkChoosesCustomPaperAndShowsItsSize) {
     // the page shows the size in the units the dialog left.
     EXPECT_EQ(sizeText, customSizeText(privateWord(out, ds::devmodeCode("iPaperWidth")),
                                        privateWord(out, ds::devmodeCode("iPaperHeight")), 1));
+}
+
+// On a printer configured with the finisher, a staple chosen on the Main
+// page and OK; a page printed with that DEVMODE names the staple and the
+// finisher's offset tray in its PJL header.
+TEST_F(PaperSheet, AStapleChosenOnTheMainPageReachesTheJobsPjlHeader) {
+    drive({
+        [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kFinisherButton), BM_CLICK, 0, 0); },
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); },
+    });
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    sheetWindow = nullptr;
+
+    drive({
+        [&](HWND sheet, HWND) {
+            dx::scriptMessageBoxAnswers({IDOK});
+            chooseEntry(currentPage(sheet), kStapleCombo, 1);
+        },
+        [&](HWND sheet, HWND) {
+            save(sheet, "propsheets_paper_events_main_staple.png");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    ASSERT_EQ(result, IDOK);
+    ASSERT_EQ(dx::shownMessageBoxes().size(), 1u) << "the finisher's capacity";
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iStaple")), 1);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperOutput")), 3);
+
+    std::filesystem::create_directories(root.path() / "c/output");
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(out.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Stapled", u"C:\\OUTPUT\\stapled.prn", nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0) << GetLastError();
+    EXPECT_GT(StartPage(dc), 0);
+    Rectangle(dc, 100, 100, 400, 300);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::ifstream file(root.path() / "c/output/stapled.prn", std::ios::binary);
+    const std::string job((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string header = job.substr(0, job.find("%!PS"));
+    EXPECT_NE(header.find("@PJL SET JOBSTAPLE=STAPLELEFT\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("@PJL SET OUTTRAY=TRAY5\r\n"), std::string::npos) << header;
 }
 
 }  // namespace
