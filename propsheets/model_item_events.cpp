@@ -254,19 +254,18 @@ LONG paperSourceButton(const ItemCall& c) {
     return 1;
 }
 
-// The status monitor link fills these; until then they claim nothing.
-LONG statusMonitorItem(const ItemCall&) { return 0; }
-
-// 4012 (the tray status list of the status monitor link) also keeps the
-// Macro page's overlay list box and description window for event 1029.
+// 4012, the Macro page's hidden button: it keeps the page's overlay list box
+// and description window for event 1029. The status monitor link asks
+// nothing more of it.
 LONG overlayListKeeper(const ItemCall& c) {
-    if (c.event->code == IE_CREATED && c.event->control) {
+    if (c.event->code != IE_CREATED) return 0;
+    if (c.event->control) {
         ModelSheetState& sheet = sheetStateOf(c.event->control);
         const HWND parent = GetParent(c.event->control);
         sheet.overlayList = parent ? GetDlgItem(parent, c.event->controlId + 1) : nullptr;
         sheet.overlayText = parent ? GetDlgItem(parent, c.event->controlId + 2) : nullptr;
     }
-    return statusMonitorItem(c);
+    return 1;
 }
 
 struct ModelRow {

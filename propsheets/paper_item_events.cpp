@@ -105,7 +105,7 @@ constexpr PaperRow kPaperRows[] = {
 
 LONG trayDialogItem(const ItemCall& call) {
     switch (call.event->eventId) {
-    case 5103: return trayDialogSourceCombo(call);
+    case 5103: return trayDialogSourceChoice(call);
     case 5106: return trayDialogDefaults(call);
     default: return 0;
     }

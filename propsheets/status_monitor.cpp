@@ -454,8 +454,10 @@ LONG statusMonitorPaperPage(const ItemCall& c) noexcept {
 }
 
 // 2417 and 5023: Get tray status and automatic configuration. Without the
-// monitor installed the sheet notes it on creation.
+// monitor installed the sheet notes it on creation; a click asks the
+// monitor for an update.
 LONG statusMonitorUpdateButton(const ItemCall& c) noexcept {
+    if (c.event->code == uic::IE_VALUECHANGED && c.event->value == 0) return statusMonitorUpdateClick(c);
     if (c.event->code != uic::IE_CREATED) return 0;
     if (!piMonitorInstalled()) {
         ds::hostView(*c.host, c.settings).write32(ds::systemCode("fSmonCheck"), 1);
@@ -545,36 +547,6 @@ LONG trayDialogSource(const ItemCall& c) noexcept {
     s.write32(ds::printerCode("iSetStatusPaperSource"), source);
     const LONG paper = source <= 6 ? s.read32(kTrays[source]) : -2;
     s.write32(ds::printerCode("iSetStatusPaperSize"), paper == -2 ? 0 : paper + 1);
-    return 1;
-}
-
-// 5103: the tray dialog's source combo box: the chosen source and its
-// tray's paper (kept as index + 1, 0 for none).
-LONG trayDialogSourceCombo(const ItemCall& c) noexcept {
-    uic::ItemEvent& e = *c.event;
-    if (e.code != uic::IE_VALUECHANGED || e.value != 1 || e.control == nullptr || !IsWindow(e.control)) return 0;
-    const LONG source = selectedData(e.control);
-    if (source < 0) return 0;
-    const ds::SettingsView s = ds::hostView(*c.host, c.settings);
-    s.write32(ds::printerCode("iSetStatusPaperSource"), source);
-    const LONG paper = source <= 6 ? s.read32(kTrays[source]) : 0;
-    s.write32(ds::printerCode("iSetStatusPaperSize"), paper == -2 ? 0 : paper + 1);
-    e.result = kChanged;
-    return 1;
-}
-
-// 5106: the tray dialog's Defaults: the source, its paper and the trays as
-// the model has them; the source list four ids lower is refilled.
-LONG trayDialogDefaults(const ItemCall& c) noexcept {
-    uic::ItemEvent& e = *c.event;
-    if (e.code != uic::IE_VALUECHANGED) return 0;
-    const ds::SettingsView s = ds::hostView(*c.host, c.settings);
-    const ds::SettingsView defaults = ds::hostView(*c.host, c.host->pDefaults);
-    for (const DWORD code : {ds::printerCode("iSetStatusPaperSource"), ds::printerCode("iSetStatusPaperSize")})
-        s.write32(code, defaults.read32(code));
-    for (const DWORD code : kTrays) s.write32(code, defaults.read32(code));
-    if (const HWND sources = sibling(c, -4)) SendMessageW(sources, CB_RESETCONTENT, 0, 0);
-    e.result = kChanged;
     return 1;
 }
 
