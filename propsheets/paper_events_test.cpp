@@ -235,6 +235,30 @@ TEST_F(PaperEvents, CancelAtAnyQuestionRestoresAllSevenKeptSettings) {
     }
 }
 
+TEST_F(PaperEvents, CancelOfTheBookletOrFinishingQuestionRestoresTheKeptSettings) {
+    struct Case {
+        std::vector<std::pair<DWORD, LONG>> job;
+        UINT text;
+    };
+    const Case cases[] = {
+        {{{DM("iPaperSize"), 5}, {DM("iDuplex"), 3}, {DM("iPamphlet"), 0}, {DM("iJFOption"), 7}}, 7387},
+        {{{DM("iPaperSize"), 13}, {DM("iDuplex"), 0}, {DM("iStaple"), 1}, {DM("iPunch"), 1}, {DM("iPaperOutput"), 3},
+          {DM("iMediaType"), 0}, {DM("iPaperSource"), 0}},
+         7392},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        settings = host.copy();
+        dx::resetMessageBoxes();
+        for (const auto& [code, v] : c.job) set(code, v);
+        const std::vector<LONG> before = kept();
+        dx::scriptMessageBoxAnswers({IDCANCEL});
+        EXPECT_EQ(confirm(), 0);
+        EXPECT_EQ(shownTexts(), texts({c.text}));
+        EXPECT_EQ(kept(), before);
+    }
+}
+
 TEST_F(PaperEvents, AConfirmationWithNothingInTheWayAsksNothing) {
     set({{DM("iPaperSize"), 1}, {DM("iDuplex"), 0}, {DM("iStaple"), 0}, {DM("iPunch"), 0}, {DM("iPaperSource"), 0},
          {DM("iMediaType"), 0}, {DM("iPaperOutput"), 0}});
