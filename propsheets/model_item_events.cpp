@@ -3,7 +3,7 @@
 // watermark watcher, the paper-source button and its hook, and the About
 // dialog's model banner. The status monitor items are listed with handlers
 // that claim nothing until the status monitor link is built. The paper,
-// finishing and configuration items are not built yet either.
+// finishing and configuration items are paper_item_events.cpp's.
 #include "model_items.h"
 #include "status_monitor.h"
 #include "user_settings_slots.h"
@@ -301,15 +301,6 @@ LONG piModelItemEvent(const ItemCall& call) noexcept {
         if (BYTE* at = ds::hostView(*call.host, call.settings).address(ds::devmodeCode("lpmcb"), 8)) std::memset(at, 0, 8);
     }
     return answer;
-}
-
-// The paper item events: so far the tray status dialog's source choice and
-// Defaults button, which keep the status monitor's reports.
-LONG piPaperItemEvent(const ItemCall& call) noexcept {
-    if (call.event == nullptr || call.host == nullptr || call.settings == nullptr) return 0;
-    if (call.event->eventId == 5103) return trayDialogSourceChoice(call);
-    if (call.event->eventId == 5106) return trayDialogDefaults(call);
-    return 0;
 }
 
 }  // namespace ps

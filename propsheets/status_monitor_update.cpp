@@ -213,8 +213,9 @@ HWND siblingOf(const uic::ItemEvent& e, LONG offset) {
 LONG trayDialogSourceChoice(const ItemCall& c) noexcept {
     uic::ItemEvent& e = *c.event;
     if (e.code != uic::IE_VALUECHANGED || e.value != CBN_SELCHANGE) return 0;
-    const LRESULT selection = e.control ? SendMessageW(e.control, CB_GETCURSEL, 0, 0) : CB_ERR;
-    if (selection == CB_ERR) return 1;
+    // A control that is gone, or a list without a selection, changes nothing.
+    const LRESULT selection = e.control && IsWindow(e.control) ? SendMessageW(e.control, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (selection == CB_ERR) return 0;
     const auto source = static_cast<LONG>(SendMessageW(e.control, CB_GETITEMDATA, static_cast<WPARAM>(selection), 0));
     const ds::SettingsView s = ds::hostView(*c.host, c.settings);
     s.write32(ds::printerCode("iSetStatusPaperSource"), source);

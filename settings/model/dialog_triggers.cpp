@@ -88,11 +88,12 @@ const ItemDescription kItems2500[] = {
     item(kNumericEdit, 2514, code("iPaperHeight")),
     item(kText, 2516, kNone),
     item(kText, 2517, kNone),
-    item(kRadioGroup, 2518, code("iPaperUnits"), 2),
+    withEvent(item(kRadioGroup, 2518, code("iPaperUnits"), 2), 2112),
     item(kIncrementButton, 2520, code("iRecUnitsRadioButton")),
     item(kNumericEdit, 2521, code("iCustomPaperFlag")),
-    item(kIncrementButton, 2523, code("CustomPaperOK")),
-    item(kConditionOnly, 2, kNone),
+    withEvent(item(kIncrementButton, 2523, code("CustomPaperOK")), 2113),
+    // Cancel: made and destroyed with the dialog, it settles the units and size.
+    withEvent(item(kIncrementButton, 2, kNone), 2114),
 };
 // 3500: tray status.
 const ItemDescription kItems3500[] = {
@@ -135,13 +136,13 @@ const ItemDescription kItems4500[] = {
 };
 // 5500: different paper.
 const ItemDescription kItems5500[] = {
-    item(kCheckBox, 5501, code("fDiffFirstPaperCheckBox")),
+    withEvent(item(kCheckBox, 5501, code("fDiffFirstPaperCheckBox")), 2201),
     item(kText, 5502, kNone),
     item(kCheckBox, 5503, code("fDiffFirstDuplex")),
     item(kText, 5504, kNone),
-    item(kComboBox, 5505, code("iDiffFirstPaperType")),
+    withEvent(item(kComboBox, 5505, code("iDiffFirstPaperType")), 2210),
     item(kConditionOnly, 300, kNone),
-    item(kIncrementButton, 5507, code("DIFFOK")),
+    withEvent(item(kIncrementButton, 5507, code("DIFFOK")), 2207),
     item(kConditionOnly, 2, kNone),
 };
 // 6500: transparency backing.
@@ -150,10 +151,10 @@ const ItemDescription kItems6500[] = {
     item(kText, 6502, kNone),
     item(kRadioGroup, 6503, code("iInterRadioList"), 2),
     item(kText, 6505, kNone),
-    item(kComboBox, 6506, code("iInterleaveType")),
+    withEvent(item(kComboBox, 6506, code("iInterleaveType")), 2311),
     item(kText, 6507, kNone),
-    item(kConditionOnly, 300, kNone),
-    item(kIncrementButton, 6509, code("InterOK")),
+    withEvent(item(kIncrementButton, 300, kNone), 2307),  // Defaults
+    withEvent(item(kIncrementButton, 6509, code("InterOK")), 2308),
     item(kConditionOnly, 2, kNone),
 };
 // 7500: tray configuration.
@@ -161,11 +162,11 @@ const ItemDescription kItems7500[] = {
     item(kText, 7501, kNone),
     item(kText, 7502, kNone),
     item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")),
-    item(kComboBox, 7504, code("iSetStatusPaperSource")),
+    withEvent(item(kComboBox, 7504, code("iSetStatusPaperSource")), 5103),
     item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")),
     item(kText, 7506, kNone),
     item(kComboBox, 7507, code("iSetStatusPaperSize")),
-    item(kIncrementButton, 7508, code("SetDefaultsButton")),
+    withEvent(item(kIncrementButton, 7508, code("SetDefaultsButton")), 5106),
     item(kNumericEdit, 7509, code("iSetStatusBypass")),
     item(kNumericEdit, 7511, code("iSetStatusBypassManual")),
     item(kNumericEdit, 7513, code("iSetStatusTray1")),

@@ -1,0 +1,262 @@
+// The paper items on the real pages of an installed printer's printing
+// preferences, the package's own UI control core in place, driven as a
+// user drives them: a tiled booklet chosen on the Main page, 16K on the
+// Paper page (printed on 8K), Ledger refused at its question, the custom
+// paper dialog opened and cancelled, and OK carrying the booklet out.
+#include "paper_items.h"
+#include "sheet_test_fixture.h"
+
+#include <dx/messagebox.h>
+#include <dx/window_system.h>
+#include <settings/setting_codes.h>
+#include <win/gdi.h>
+#include <win/prsht.h>
+#include <win/user.h>
+#include <win/user_controls.h>
+#include <win/user_messages.h>
+#include <win/user_windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace ps::test {
+namespace {
+
+constexpr int kBookletButton = 1009, kBookletKind = 1010;
+constexpr int kPaperCombo = 2005, kCustomButton = 2007, kSizeText = 2004;
+constexpr int kCustomOk = 2523;
+constexpr int kDuplexUnitBox = 5015;
+constexpr int kFittedCombo = 2010;
+constexpr int kFinisherButton = 5011, kStapleCombo = 1023;
+
+std::filesystem::path pictureDir() {
+    const char* bin = std::getenv("DORVAX_BIN_DIR");
+    auto dir = bin ? std::filesystem::path(bin).parent_path() / "test-output"
+                   : std::filesystem::temp_directory_path() / "propsheets-test-output";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::u16string textOf(HWND w) {
+    WCHAR b[128] = {};
+    if (w) GetWindowTextW(w, b, 128);
+    return b;
+}
+
+LONG privateWord(const Bytes& dm, DWORD code) {
+    LONG v = 0;
+    const DWORD at = ds::codeOffset(code);
+    if (at + 4 <= dm.size()) std::memcpy(&v, dm.data() + at, 4);
+    return v;
+}
+
+// The entry of a combo box whose item data is `data` chosen as a user does:
+// the selection, then the notification to its page.
+void chooseEntry(HWND page, int id, LONG data) {
+    HWND box = GetDlgItem(page, id);
+    const LRESULT n = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+        if (SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
+            SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+class PaperSheet : public SheetFixture {
+protected:
+    void SetUp() override {
+        root.installPackageFiles();
+        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
+        module = LoadLibraryW(kDorvaxuPath);
+        ASSERT_NE(module, nullptr);
+        printer = install(0, name);
+        ASSERT_NE(printer, nullptr);
+        dx::resetMessageBoxes();
+    }
+    void TearDown() override {
+        dx::setModalIdleHook(nullptr);
+        dx::resetMessageBoxes();
+        SheetFixture::TearDown();
+    }
+
+    // One step a time the sheet's loop is idle; the message boxes answer by
+    // script (the hook leaves them alone).
+    void drive(std::vector<std::function<void(HWND sheet, HWND modal)>> steps) {
+        step = 0;
+        dx::setModalIdleHook([steps = std::move(steps), this](HWND modal) {
+            if (step >= steps.size()) return false;
+            if (sheetWindow == nullptr) sheetWindow = modal;
+            const bool box = modal != sheetWindow && GetDlgItem(modal, kCustomOk) == nullptr;
+            if (box) return false;
+            steps[step++](sheetWindow, modal);
+            return true;
+        });
+    }
+    static HWND currentPage(HWND sheet) {
+        return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+    void save(HWND w, const char* file) { dx::saveWindowPng(w, (pictureDir() / file).string()); }
+
+    HWND sheetWindow = nullptr;
+    std::size_t step = 0;
+};
+
+TEST_F(PaperSheet, ATiledBookletOn16KPrintsOn8KAndLedgerIsRefused) {
+    // The printer's duplex unit, switched on on its Configuration page: a
+    // booklet needs it.
+    bool unitBefore = true;
+    drive({
+        [&](HWND sheet, HWND) {
+            HWND box = GetDlgItem(currentPage(sheet), kDuplexUnitBox);
+            unitBefore = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            PostMessageW(box, BM_CLICK, 0, 0);
+        },
+        [&](HWND sheet, HWND) {
+            save(sheet, "propsheets_paper_events_configuration_duplex.png");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    EXPECT_FALSE(unitBefore) << "the printer starts without its duplex unit";
+    sheetWindow = nullptr;
+
+    bool kindShown = false, dialogSeen = false;
+    std::vector<std::u16string> fitted;
+    std::u16string paperShown, sizeText;
+    drive({
+        [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kBookletButton), BM_CLICK, 0, 0); },
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            kindShown = IsWindowVisible(GetDlgItem(page, kBookletKind)) != FALSE;
+            save(sheet, "propsheets_paper_events_main_booklet.png");
+            SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+        },
+        [&](HWND sheet, HWND) {
+            fitted.push_back(textOf(GetDlgItem(currentPage(sheet), kFittedCombo)));
+            chooseEntry(currentPage(sheet), kPaperCombo, paper::k16K);
+        },
+        [&](HWND sheet, HWND) {
+            fitted.push_back(textOf(GetDlgItem(currentPage(sheet), kFittedCombo)));
+            dx::scriptMessageBoxAnswers({IDCANCEL});
+            chooseEntry(currentPage(sheet), kPaperCombo, paper::kLedger);
+        },
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            paperShown = textOf(GetDlgItem(page, kPaperCombo));
+            fitted.push_back(textOf(GetDlgItem(page, kFittedCombo)));
+            save(sheet, "propsheets_paper_events_paper_booklet.png");
+            PostMessageW(GetDlgItem(page, kCustomButton), BM_CLICK, 0, 0);
+        },
+        [&](HWND, HWND modal) {
+            dialogSeen = GetDlgItem(modal, kCustomOk) != nullptr;
+            save(modal, "propsheets_paper_events_custom_paper.png");
+            PostMessageW(modal, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&](HWND sheet, HWND) {
+            sizeText = textOf(GetDlgItem(currentPage(sheet), kSizeText));
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(kindShown) << "the booklet kind shows with a booklet";
+    EXPECT_TRUE(dialogSeen) << "the custom paper dialog opened";
+    EXPECT_EQ(paperShown, u"16K");
+    EXPECT_EQ(fitted, (std::vector<std::u16string>{u"Doble carta", u"8K", u"8K"})) << "the sheet of the booklet";
+    EXPECT_EQ(sizeText, customSizeText(privateWord(out, ds::devmodeCode("iPaperWidth")),
+                                       privateWord(out, ds::devmodeCode("iPaperHeight")), 0));
+    std::vector<std::u16string> shown;
+    for (const dx::MessageBoxRecord& r : dx::shownMessageBoxes()) shown.push_back(r.text);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].substr(0, 20), std::u16string(u"Este tamaño de papel").substr(0, 20));
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iDuplex")), 3);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPamphlet")), 0);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iJFOption")), 7);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperSize")), paper::k16K);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iMultiPaperInd")), paper::k8K);
+}
+
+TEST_F(PaperSheet, TheCustomPaperDialogsOkChoosesCustomPaperAndShowsItsSize) {
+    bool hiddenBefore = false, shownAfter = false;
+    std::u16string sizeText, paperShown;
+    drive({
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            hiddenBefore = IsWindowVisible(GetDlgItem(page, kSizeText)) == FALSE;
+            PostMessageW(GetDlgItem(page, kCustomButton), BM_CLICK, 0, 0);
+        },
+        [&](HWND, HWND modal) { PostMessageW(GetDlgItem(modal, kCustomOk), BM_CLICK, 0, 0); },
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            shownAfter = IsWindowVisible(GetDlgItem(page, kSizeText)) != FALSE;
+            sizeText = textOf(GetDlgItem(page, kSizeText));
+            paperShown = textOf(GetDlgItem(page, kPaperCombo));
+            save(sheet, "propsheets_paper_events_paper_custom.png");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(hiddenBefore) << "no size text for a standard paper";
+    EXPECT_TRUE(shownAfter);
+    EXPECT_EQ(paperShown, u"Papel personalizado");
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperSize")), paper::kCustom);
+    // The dialog opened in inches (the model's default paper is Letter);
+    // the page shows the size in the units the dialog left.
+    EXPECT_EQ(sizeText, customSizeText(privateWord(out, ds::devmodeCode("iPaperWidth")),
+                                       privateWord(out, ds::devmodeCode("iPaperHeight")), 1));
+}
+
+// On a printer configured with the finisher, a staple chosen on the Main
+// page and OK; a page printed with that DEVMODE names the staple and the
+// finisher's offset tray in its PJL header.
+TEST_F(PaperSheet, AStapleChosenOnTheMainPageReachesTheJobsPjlHeader) {
+    drive({
+        [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kFinisherButton), BM_CLICK, 0, 0); },
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); },
+    });
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    sheetWindow = nullptr;
+
+    drive({
+        [&](HWND sheet, HWND) {
+            dx::scriptMessageBoxAnswers({IDOK});
+            chooseEntry(currentPage(sheet), kStapleCombo, 1);
+        },
+        [&](HWND sheet, HWND) {
+            save(sheet, "propsheets_paper_events_main_staple.png");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    ASSERT_EQ(result, IDOK);
+    ASSERT_EQ(dx::shownMessageBoxes().size(), 1u) << "the finisher's capacity";
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iStaple")), 1);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperOutput")), 3);
+
+    std::filesystem::create_directories(root.path() / "c/output");
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(out.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Stapled", u"C:\\OUTPUT\\stapled.prn", nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0) << GetLastError();
+    EXPECT_GT(StartPage(dc), 0);
+    Rectangle(dc, 100, 100, 400, 300);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::ifstream file(root.path() / "c/output/stapled.prn", std::ios::binary);
+    const std::string job((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string header = job.substr(0, job.find("%!PS"));
+    EXPECT_NE(header.find("@PJL SET JOBSTAPLE=STAPLELEFT\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("@PJL SET OUTTRAY=TRAY5\r\n"), std::string::npos) << header;
+}
+
+}  // namespace
+}  // namespace ps::test
