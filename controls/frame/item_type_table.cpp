@@ -155,6 +155,21 @@ constexpr ItemTypeRecord ownerButton() {
     return r;
 }
 
+constexpr ItemTypeRecord animation() {
+    ItemTypeRecord r = row(38);
+    r.update = &animationItemUpdate;
+    r.refresh = &animationItemRefresh;
+    r.command = &animationItemCommand;
+    r.apply = &animationItemApply;
+    r.setDefault = &animationItemSetDefault;
+    r.destroy = &animationItemDestroy;
+    r.killActive = &animationItemKillActive;
+    r.onLoadValue = &animationItemLoadValue;
+    r.registerClass = &registerAnimation;
+    r.unregisterClass = &unregisterAnimation;
+    return r;
+}
+
 constexpr ItemTypeRecord hyperlink() {
     ItemTypeRecord r = row(46);
     r.update = &hyperlinkItemUpdate;
@@ -295,7 +310,7 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     row(35),  // option tree
     row(36),  // tab control
     tooltip(37),
-    row(38),  // animation
+    animation(),
     bar(39),
     bar(40),
     row(41),  // module version list, list box

@@ -115,6 +115,20 @@ BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 
+// Type 38: an animation that plays the segments of the first shown list;
+// and its control's class.
+INT animationItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT animationItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT animationItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                         INT thumbPosition) noexcept;
+INT animationItemApply(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT animationItemSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void animationItemDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT animationItemKillActive(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR animationItemLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+BOOL registerAnimation(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterAnimation(HINSTANCE instance, LPCWSTR prefix) noexcept;
+
 // Type 46: a hyperlink configured from the item's texts that opens its
 // target when clicked; and its control's class.
 INT hyperlinkItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
