@@ -170,6 +170,32 @@ constexpr ItemTypeRecord animation() {
     return r;
 }
 
+// Types 41 and 42 list the modules; 43 and 44 only show texts.
+constexpr ItemTypeRecord moduleText(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    switch (typeId) {
+    case 41:
+        r.update = &moduleListBoxUpdate;
+        r.refresh = &moduleListBoxRefresh;
+        r.onLoadValue = &moduleListBoxLoadValue;
+        break;
+    case 42:
+        r.update = &moduleComboUpdate;
+        r.refresh = &moduleComboRefresh;
+        r.onLoadValue = &moduleComboLoadValue;
+        break;
+    case 43:
+        r.update = &printerNameUpdate;
+        r.refresh = &printerNameRefresh;
+        break;
+    default:
+        r.update = &aboutCaptionUpdate;
+        r.refresh = &aboutCaptionRefresh;
+        break;
+    }
+    return r;
+}
+
 constexpr ItemTypeRecord hyperlink() {
     ItemTypeRecord r = row(46);
     r.update = &hyperlinkItemUpdate;
@@ -313,10 +339,10 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     animation(),
     bar(39),
     bar(40),
-    row(41),  // module version list, list box
-    row(42),  // module version list, combo box
-    row(43),  // printer name text
-    row(44),  // About title text
+    moduleText(41),
+    moduleText(42),
+    moduleText(43),
+    moduleText(44),
     htmlItem(45),
     hyperlink(),
     conditionOnly(),
