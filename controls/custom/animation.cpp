@@ -12,6 +12,7 @@
 #include <win/gdi_drawing.h>
 #include <win/mmsystem.h>
 #include <win/modules.h>
+#include <win/regions.h>
 #include <win/user_controls.h>
 #include <win/user_drawing.h>
 #include <win/user_windows.h>
@@ -122,6 +123,8 @@ void showVideo(AnimationData* a) {
     placeVideo(a);
     GetClientRect(a->videoWindow, &a->videoRect);
     MapWindowPoints(a->videoWindow, a->window, reinterpret_cast<POINT*>(&a->videoRect), 2);
+    // The frame goes around the video where it now is.
+    InvalidateRect(a->window, nullptr, FALSE);
 }
 
 void ensureOpen(AnimationData* a) {
@@ -202,6 +205,16 @@ void paint(HWND window, AnimationData* a) {
     HDC dc = BeginPaint(window, &ps);
     if (a->videoWindow) InvalidateRect(a->videoWindow, nullptr, FALSE);
     const RECT& v = a->videoRect;
+    // The background is painted here rather than erased, around the video
+    // only, so the video does not flicker.
+    if (dc) {
+        RECT client{};
+        GetClientRect(window, &client);
+        const int saved = SaveDC(dc);
+        if (v.right > v.left) ExcludeClipRect(dc, v.left, v.top, v.right, v.bottom);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        RestoreDC(dc, saved);
+    }
     if (dc && (a->raised || a->sunken) && v.right > v.left && v.bottom > v.top) {
         const int first = a->sunken ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
         const int second = a->sunken ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW;

@@ -8,6 +8,7 @@
 
 #include "controls/animation.h"
 
+#include <controlstest/real_sheet.h>
 #include <dx/multimedia.h>
 #include <dxtest/root.h>
 
@@ -368,6 +369,42 @@ TEST_F(Animation, TheItemPlaysTheSegmentOfItsSettingOrAllOnChange) {
     const ItemDescription hidden = animationItem(none);
     type.refresh(host, &hidden, d());
     EXPECT_EQ(SendMessageW(w, LB_GETCOUNT, 0, 0), 0);
+}
+
+// On a real sheet page: a click on a radio button of the group that holds
+// the list's setting plays the chosen segment on the open clip.
+TEST_F(Animation, ARadioGroupClickedPlaysTheChosenSegment) {
+    const std::vector<EntryPair> choices = {{0, kAlways}, {0, kAlways}, {0, kAlways}};
+    const std::vector<EntryPair> segments = {{kClip, kAlways}, {kFirst, kAlways}, {kReverse, kAlways},
+                                             {kLate, kAlways}};
+    std::vector<ImageZoneList> lists = {zoneList(segments, codeAt(0))};
+    ItemDescription radio = item(610, 0, codeAt(0));
+    radio.typeId = 4;
+    radio.entryCount = static_cast<DWORD>(choices.size());
+    radio.entries = choices.data();
+    ItemDescription shown = animationItem(lists);
+    shown.controlId = 620;
+    shown.watchList = watch({codeAt(0)});  // refreshed when the choice changes
+    std::vector<ItemDescription> items = {radio, shown};
+    RealSheet real(*sheet, self, 410, items);
+    ASSERT_NE(real.data(), nullptr);
+    real.data()->moduleInstance = core;  // the texts are the language side's
+    real.pump();
+    HWND video = GetDlgItem(real.page(), 620);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(animationData(video)->ready, 1);
+    dx::clearMciRecords();
+    click(GetDlgItem(real.page(), 612), POINT{4, 4});
+    real.pump();
+    EXPECT_EQ(at(0), 0);  // the engine's copy is the test's own; the sheet's is the page's
+    EXPECT_EQ(getCurrentValue(real.data(), codeAt(0)), 2);
+    EXPECT_EQ(plays(), (std::vector<Play>{{MCI_WAIT | MCI_FROM | MCI_TO, 4, 11}}));
+    EXPECT_EQ(count(MCI_OPEN), 0);
+    dx::clearMciRecords();
+    click(GetDlgItem(real.page(), 611), POINT{4, 4});
+    real.pump();
+    EXPECT_EQ(plays(), (std::vector<Play>{{MCI_WAIT | MCI_FROM | MCI_TO | MCI_ANIM_PLAY_REVERSE, 5, 10}}));
+    save(real.sheet(), "controls_animation_page.png");
 }
 
 // A host that loads the value itself gets IE_QUERYLOAD and IE_LOADVALUE;
