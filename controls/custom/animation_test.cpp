@@ -305,6 +305,7 @@ TEST_F(Animation, RaisedAndSunkenFramesAroundTheVideo) {
         EXPECT_EQ(pixel(w, v.right + 1, v.top), sys(c.bottomRight));
         EXPECT_EQ(pixel(w, v.left, v.bottom + 1), sys(c.bottomRight));
         EXPECT_EQ(pixel(w, v.right + 1, v.bottom + 1), sys(c.bottomRight));
+        EXPECT_EQ(pixel(animationData(w)->videoWindow, 5, 5), RGB(128, 255, 0));  // frame 3 of the clip
         save(page, (std::string("controls_animation_") + c.name + ".png").c_str());
         DestroyWindow(page);
     }
