@@ -4,6 +4,11 @@
 // Shift are held, and the printer name and About title of types 43 and 44.
 #include "items/module_lists_test.h"
 
+#include "model_host.h"
+
+#include <settings/services_slots.h>
+
+#include <win/modules.h>
 #include <win/strings.h>
 
 namespace uic::test {
@@ -142,6 +147,66 @@ TEST_F(ModulePage, TheAboutTitleGoesToItsTextOrThePage) {
     EXPECT_EQ(kItemTypeTable[41].update(real->page(), &items[0], real->data(), 1), 0);
     EXPECT_EQ(kItemTypeTable[42].update(real->page(), &items[1], real->data(), 1), 1);
     EXPECT_EQ(kItemTypeTable[43].update(real->page(), &items[2], real->data(), 1), 0);
+}
+
+// The package installed in the root, listed by the settings core's own
+// slots for a model: each module the driver directory holds gives a line of
+// its name, a tab and its product version (the language library names
+// none of them yet, and only two of the package's files carry a version).
+class InstalledPackage : public ModulePage {
+protected:
+    static inline const ds::HostObject* model = nullptr;
+    static const ds::HostObject* modelHost(void*) noexcept { return model; }
+    void SetUp() override {
+        ModulePage::SetUp();
+        root.installPackageFiles();
+        host = std::make_unique<dorvax::ModelHost>(0);
+        ASSERT_TRUE(host->valid());
+        model = &host->host();
+        using ds::ServicesSlot;
+        auto& table = sheet->sheet().services();
+        auto put = [&](ServicesSlot s, auto fn) { table.slots[static_cast<int>(s)] = reinterpret_cast<void*>(fn); };
+        put(ServicesSlot::piGetHostObject, &modelHost);
+        put(ServicesSlot::piGetModuleCount, &::piGetModuleCount);
+        put(ServicesSlot::piGetModuleListIndex, &::piGetModuleListIndex);
+        put(ServicesSlot::piGetModuleStringId, &::piGetModuleStringId);
+        put(ServicesSlot::piGetModuleFileName, &::piGetModuleFileName);
+        put(ServicesSlot::piIsListedModuleKind, &::piIsListedModuleKind);
+        language = LoadLibraryExW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL", nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(language, nullptr);
+    }
+    void TearDown() override {
+        ModulePage::TearDown();
+        if (language) FreeLibrary(language);
+        model = nullptr;
+    }
+    std::unique_ptr<dorvax::ModelHost> host;
+    HMODULE language = nullptr;
+};
+
+TEST_F(InstalledPackage, TheListShowsEachInstalledModuleWithItsVersion) {
+    // The files the host lists that the driver directory holds.
+    size_t present = 0;
+    const LONG count = ::piGetModuleCount(model);
+    ASSERT_GT(count, 5);
+    for (LONG i = 0; i < count; ++i) {
+        LPCWSTR name = ::piGetModuleFileName(model, ::piGetModuleListIndex(model, i));
+        ASSERT_NE(name, nullptr) << i;
+        std::string file;
+        for (LPCWSTR c = name; *c; ++c) file.push_back(static_cast<char>(std::tolower(static_cast<int>(*c))));
+        present += std::filesystem::exists(root.driverDirectory() / file) ? 1 : 0;
+    }
+    open();
+    real->data()->resourceInstance = language;
+    kItemTypeTable[41].refresh(real->page(), &items[0], real->data());
+    const auto shown = lines(control(410));
+    EXPECT_EQ(shown.size(), present);
+    const auto at = [&](const std::u16string& line) { return std::find(shown.begin(), shown.end(), line); };
+    EXPECT_NE(at(u"\t4.0.1.13"), shown.end());  // DORVAXL.DLL, listed first
+    EXPECT_NE(at(u"\t1.9.0.2"), shown.end());   // DORVAXC.DLL
+    EXPECT_LT(at(u"\t4.0.1.13"), at(u"\t1.9.0.2"));
+    save(real->sheet(), "controls_module_lists_installed.png");
 }
 
 }  // namespace
