@@ -4,9 +4,8 @@
 // Shift are held, and the printer name and About title of types 43 and 44.
 #include "items/module_lists_test.h"
 
-#include "model_host.h"
-
 #include <settings/services_slots.h>
+#include <settingstest/test_host.h>
 
 #include <win/modules.h>
 #include <win/strings.h>
@@ -160,8 +159,7 @@ protected:
     void SetUp() override {
         ModulePage::SetUp();
         root.installPackageFiles();
-        host = std::make_unique<dorvax::ModelHost>(0);
-        ASSERT_TRUE(host->valid());
+        host = std::make_unique<ds::test::TestHost>(0);
         model = &host->host();
         using ds::ServicesSlot;
         auto& table = sheet->sheet().services();
@@ -181,7 +179,7 @@ protected:
         if (language) FreeLibrary(language);
         model = nullptr;
     }
-    std::unique_ptr<dorvax::ModelHost> host;
+    std::unique_ptr<ds::test::TestHost> host;
     HMODULE language = nullptr;
 };
 
