@@ -156,6 +156,47 @@ constexpr ItemTypeRecord ownerButton() {
     return r;
 }
 
+constexpr ItemTypeRecord animation() {
+    ItemTypeRecord r = row(38);
+    r.update = &animationItemUpdate;
+    r.refresh = &animationItemRefresh;
+    r.command = &animationItemCommand;
+    r.apply = &animationItemApply;
+    r.setDefault = &animationItemSetDefault;
+    r.destroy = &animationItemDestroy;
+    r.killActive = &animationItemKillActive;
+    r.onLoadValue = &animationItemLoadValue;
+    r.registerClass = &registerAnimation;
+    r.unregisterClass = &unregisterAnimation;
+    return r;
+}
+
+// Types 41 and 42 list the modules; 43 and 44 only show texts.
+constexpr ItemTypeRecord moduleText(INT typeId) {
+    ItemTypeRecord r = row(typeId);
+    switch (typeId) {
+    case 41:
+        r.update = &moduleListBoxUpdate;
+        r.refresh = &moduleListBoxRefresh;
+        r.onLoadValue = &moduleListBoxLoadValue;
+        break;
+    case 42:
+        r.update = &moduleComboUpdate;
+        r.refresh = &moduleComboRefresh;
+        r.onLoadValue = &moduleComboLoadValue;
+        break;
+    case 43:
+        r.update = &printerNameUpdate;
+        r.refresh = &printerNameRefresh;
+        break;
+    default:
+        r.update = &aboutCaptionUpdate;
+        r.refresh = &aboutCaptionRefresh;
+        break;
+    }
+    return r;
+}
+
 constexpr ItemTypeRecord hyperlink() {
     ItemTypeRecord r = row(46);
     r.update = &hyperlinkItemUpdate;
@@ -326,13 +367,13 @@ constexpr ItemTypeRecord kItemTypeTable[kItemTypeCount] = {
     optionTree(),
     tabs(),
     tooltip(37),
-    row(38),  // animation
+    animation(),
     bar(39),
     bar(40),
-    row(41),  // module version list, list box
-    row(42),  // module version list, combo box
-    row(43),  // printer name text
-    row(44),  // About title text
+    moduleText(41),
+    moduleText(42),
+    moduleText(43),
+    moduleText(44),
     htmlItem(45),
     hyperlink(),
     conditionOnly(),

@@ -243,9 +243,9 @@ TEST_F(ModuleFrame, LoadFreeLoadStartsAsNew) {
 
 TEST(ItemTypeTable, OneRowPerTypeIdWithClassesWhereTheirControlsAreBuilt) {
     // The image control, the spinner, the page preview, the bitmap push button, the
-    // tab strip, the tooltip, the trackbar, the HTML item's host library, the
-    // paper control and the hyperlink.
-    const std::set<int> withClasses = {12, 13, 21, 23, 25, 36, 37, 39, 45, 46};
+    // tab strip, the tooltip, the animation, the trackbar, the HTML item's host
+    // library, the paper control and the hyperlink.
+    const std::set<int> withClasses = {12, 13, 21, 23, 25, 36, 37, 38, 39, 45, 46};
     for (int i = 0; i < kItemTypeCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(kItemTypeTable[i].typeId, i);

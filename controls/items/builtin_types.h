@@ -115,6 +115,33 @@ BOOL unregisterPagePreview(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL registerOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 BOOL unregisterOwnerButton(HINSTANCE instance, LPCWSTR prefix) noexcept;
 
+// Type 38: an animation that plays the segments of the first shown list;
+// and its control's class.
+INT animationItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT animationItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT animationItemCommand(HWND page, const ItemDescription* item, PageData* d, INT controlId, INT notification,
+                         INT thumbPosition) noexcept;
+INT animationItemApply(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT animationItemSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void animationItemDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT animationItemKillActive(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR animationItemLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+BOOL registerAnimation(HINSTANCE instance, LPCWSTR prefix) noexcept;
+BOOL unregisterAnimation(HINSTANCE instance, LPCWSTR prefix) noexcept;
+
+// Types 41-44: the package's modules in a list box or a combo box, the
+// printer name, and the About box title.
+INT moduleListBoxUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT moduleListBoxRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR moduleListBoxLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+INT moduleComboUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT moduleComboRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+LONG_PTR moduleComboLoadValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR result) noexcept;
+INT printerNameUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT printerNameRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT aboutCaptionUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT aboutCaptionRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+
 // Type 46: a hyperlink configured from the item's texts that opens its
 // target when clicked; and its control's class.
 INT hyperlinkItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the core's pictures: the legacy look's glyph grid (glyphs.bmp) and
 the two hand cursors (hand_pressing.cur, hand_pointing.cur), which the
-language library carries too, as its watermark preview cursors 19001 and 19000.
+language library carries too, as its watermark preview cursors 19001 and 19000;
+and the animation tests' clip (../custom/testdata/frames.avi): uncompressed
+frames, each filled with its own colour of FRAME_COLOURS.
 
 The files are kept in the repository; run this again only to change them:
     python3 controls/resources/make_pictures.py controls/resources
@@ -176,11 +178,46 @@ def cursor(art, hot_x=5, hot_y=2):
     return directory + image
 
 
+# The clip's frames: frame n is filled with colour n.
+FRAME_COLOURS = [
+    (255, 0, 0), (255, 128, 0), (255, 255, 0), (128, 255, 0), (0, 255, 0), (0, 255, 128),
+    (0, 255, 255), (0, 128, 255), (0, 0, 255), (128, 0, 255), (255, 0, 255), (255, 0, 128),
+]
+CLIP_W, CLIP_H = 48, 32
+
+
+def chunk(fourcc, data):
+    return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+
+def riff_list(kind, data):
+    return chunk(b"LIST", kind + data)
+
+
+def clip():
+    """A RIFF "AVI " file: the main header, one video stream of 24-bit DIB
+    frames ("00db" chunks) at 10 frames a second."""
+    frames = len(FRAME_COLOURS)
+    stride = (CLIP_W * 3 + 3) // 4 * 4
+    size = stride * CLIP_H
+    avih = struct.pack("<14I", 100000, size * 10, 0, 0x10, frames, 0, 1, size, CLIP_W, CLIP_H, 0, 0, 0, 0)
+    strh = b"vids" + b"DIB " + struct.pack("<IHHIIIIIIIIhhhh", 0, 0, 0, 0, 1, 10, 0, frames, size, 0xFFFFFFFF, 0, 0, 0,
+                                           CLIP_W, CLIP_H)
+    strf = struct.pack("<IiiHHIIiiII", 40, CLIP_W, CLIP_H, 1, 24, 0, size, 0, 0, 0, 0)
+    header = riff_list(b"hdrl", chunk(b"avih", avih) + riff_list(b"strl", chunk(b"strh", strh) + chunk(b"strf", strf)))
+    movie = b""
+    for r, g, b in FRAME_COLOURS:
+        line = bytes([b, g, r]) * CLIP_W + b"\0" * (stride - CLIP_W * 3)
+        movie += chunk(b"00db", line * CLIP_H)
+    return chunk(b"RIFF", b"AVI " + header + riff_list(b"movi", movie))
+
+
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent)
     (out / "glyphs.bmp").write_bytes(glyph_bitmap())
     (out / "hand_pressing.cur").write_bytes(cursor(PRESSING))
     (out / "hand_pointing.cur").write_bytes(cursor(POINTING))
+    (out / "../custom/testdata/frames.avi").write_bytes(clip())
 
 
 if __name__ == "__main__":

@@ -67,19 +67,6 @@ void popFrame(HWND dialog, PageData* d) {
     PoolFree(frame);
 }
 
-void holdHook(PageData* d) {
-    if (d->keyboardHook == nullptr)
-        d->keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &f1Hook, nullptr, GetCurrentThreadId());
-    if (d->keyboardHook) ++d->keyboardHookUses;
-}
-
-void releaseHook(PageData* d) {
-    if (d->keyboardHook == nullptr || --d->keyboardHookUses > 0) return;
-    UnhookWindowsHookEx(d->keyboardHook);
-    d->keyboardHook = nullptr;
-    d->keyboardHookUses = 0;
-}
-
 BOOL initDialog(HWND dialog, const PageDescription* trigger) {
     HWND owner = GetWindow(dialog, GW_OWNER);
     PageData* d = owner ? pageDataOf(owner) : nullptr;
@@ -92,7 +79,7 @@ BOOL initDialog(HWND dialog, const PageDescription* trigger) {
         EndDialog(dialog, 0);
         return FALSE;
     }
-    holdHook(d);
+    holdKeyboardHook(d);
     if (trigger->openCounter != kNoSetting && decodeSetting(d, trigger->openCounter) >= 0)
         setCurrentValue(d, trigger->openCounter, getCurrentValue(d, trigger->openCounter) + 1);
     expandHashText(dialog, d);
@@ -119,7 +106,7 @@ void closeDialog(HWND dialog, PageData* d, const PageDescription* trigger, bool 
     }
     cancelSheetTooltip(d);
     destroyItems(dialog, d, trigger, closeCode);
-    releaseHook(d);
+    releaseKeyboardHook(d);
     popFrame(dialog, d);
     EndDialog(dialog, dialogResult);
 }
@@ -145,6 +132,19 @@ void dialogCommand(HWND dialog, PageData* d, const PageDescription* trigger, INT
 }
 
 }  // namespace
+
+void holdKeyboardHook(PageData* d) noexcept {
+    if (d->keyboardHook == nullptr)
+        d->keyboardHook = SetWindowsHookExW(WH_KEYBOARD, &f1Hook, nullptr, GetCurrentThreadId());
+    if (d->keyboardHook) ++d->keyboardHookUses;
+}
+
+void releaseKeyboardHook(PageData* d) noexcept {
+    if (d->keyboardHook == nullptr || --d->keyboardHookUses > 0) return;
+    UnhookWindowsHookEx(d->keyboardHook);
+    d->keyboardHook = nullptr;
+    d->keyboardHookUses = 0;
+}
 
 INT_PTR CALLBACK triggeredDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     if (message == WM_INITDIALOG) return initDialog(dialog, reinterpret_cast<const PageDescription*>(lParam));
@@ -174,7 +174,7 @@ INT_PTR CALLBACK triggeredDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         uiAttachLegacyLook(dialog, WM_DESTROY, 0);
         if (SavedDialogFrame* frame = topFrame(d)) std::memcpy(currentCopy(d), savedSettings(frame), d->settingsLength);
         destroyItems(dialog, d, trigger, 2);
-        releaseHook(d);
+        releaseKeyboardHook(d);
         popFrame(dialog, d);
         return 0;
     case WM_COMMAND: dialogCommand(dialog, d, trigger, LOWORD(wParam), HIWORD(wParam), 0); return TRUE;

@@ -68,10 +68,12 @@ bool sharedCommand(HWND window, PageData* d, const PageDescription* description,
         if (!focusUsable(window)) SetFocus(GetDlgItem(window, kDefaultsButton));
         return true;
     case kAboutCommand: {
-        // The About box comes with its own dialog procedure; without the
-        // template, or before that procedure is there, nothing opens.
+        // Without the template nothing opens.
         TemplateCopy copy;
         LoadTemplateCopy(&copy, d->resourceInstance, u"AboutBox", 0);
+        if (copy.dialogTemplate)
+            DialogBoxIndirectParamW(d->resourceInstance, copy.dialogTemplate, d->owner, &uiAboutDlgProc,
+                                    reinterpret_cast<LPARAM>(d));
         FreeTemplateCopy(&copy);
         return true;
     }

@@ -35,4 +35,14 @@ bool helpMessage(HWND window, PageData* d, const PageDescription* description, U
 // marks, as pages and dialogs are made.
 void prepareControls(HWND window, PageData* d, const PageDescription* description, bool dialog) noexcept;
 
+// The thread keyboard hook that turns F1 into WM_KEYDOWN for the active
+// dialog, shared by the triggered dialogs and the About box: each holds one
+// use, and the last release removes it.
+void holdKeyboardHook(PageData* d) noexcept;
+void releaseKeyboardHook(PageData* d) noexcept;
+
+// The About box (template "AboutBox" of the sheet's resources), with the
+// PageData as its creation parameter.
+INT_PTR CALLBACK uiAboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
 }  // namespace uic

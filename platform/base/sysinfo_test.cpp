@@ -101,6 +101,15 @@ TEST(Version, ChosenByTheEnvironment) {
     dx::resetWindowsVersion();
 }
 
+// GetVersion's high bit is set on the 95 line and clear on NT.
+TEST(Version, TheHighBitTellsThe95LineFromNt) {
+    dx::setWindowsVersion(4, 10, 2222, u"", VER_PLATFORM_WIN32_WINDOWS);
+    EXPECT_EQ(GetVersion() & 0x8000ffffu, 0x80000a04u);
+    dx::setWindowsVersion(5, 1, 2600, u"Service Pack 3");
+    EXPECT_EQ(GetVersion() & 0x8000ffffu, 0x0105u);
+    dx::resetWindowsVersion();
+}
+
 TEST(Locale, ChosenByTheEnvironment) {
     {
         ScopedVariable lcid("DORVAX_LCID", "0x40c");

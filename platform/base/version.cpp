@@ -79,7 +79,9 @@ void resetWindowsVersion() {
 
 DX_API DWORD GetVersion() noexcept {
     Version v = snapshot();
-    return (v.major & 0xff) | ((v.minor & 0xff) << 8) | ((v.build & 0x7fff) << 16);
+    // The high bit tells the 95 line from NT.
+    const DWORD line = v.platformId == VER_PLATFORM_WIN32_NT ? 0 : 0x80000000u;
+    return (v.major & 0xff) | ((v.minor & 0xff) << 8) | ((v.build & 0x7fff) << 16) | line;
 }
 
 DX_API BOOL GetVersionExW(LPOSVERSIONINFOW info) noexcept {

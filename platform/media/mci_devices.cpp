@@ -2,17 +2,21 @@
 // device; an open of an element reads the clip's main header from the
 // machine root and makes its video window (a child of the caller's window
 // with MCI_ANIM_OPEN_PARENT). Play checks the frames against the clip and
-// records them; nothing is decoded, so the window shows black.
+// records them. The window shows the current frame when the clip's frames
+// are uncompressed 24- or 32-bit pictures, and black otherwise.
 #include "avi_header.h"
 
 #include "dx/multimedia.h"
 #include "dx/paths.h"
 #include "dx/text.h"
+#include "win/bitmaps.h"
 #include "win/gdi.h"
+#include "win/gdi_blits.h"
 #include "win/user.h"
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace dx {
@@ -20,12 +24,19 @@ namespace {
 
 constexpr std::u16string_view kDeviceType = u"avivideo";
 constexpr const WCHAR* kVideoClass = u"AVIWnd32";
-constexpr std::streamsize kHeaderBytes = 1 << 16;  // the main header sits at the start of a clip
+constexpr std::streamsize kClipBytes = 64 << 20;  // clips are small; a larger file is read this far
+
+struct Clip {
+    media::AviHeader header;
+    std::vector<BYTE> bytes;
+    std::optional<media::AviFrames> frames;
+};
 
 struct Device {
     bool driver = false;  // the device type itself, not a clip
     std::u16string element;
     media::AviHeader header;
+    std::shared_ptr<const Clip> clip;
     HWND video = nullptr;
     DWORD position = 0;
 };
@@ -35,6 +46,33 @@ std::map<MCIDEVICEID, Device> devices;
 MCIDEVICEID nextId = 1;
 std::vector<MciRecord> records;
 
+// The clip and frame the window shows, or nothing.
+std::pair<std::shared_ptr<const Clip>, DWORD> shownFrame(HWND window) {
+    std::lock_guard guard(mciLock);
+    for (const auto& [id, device] : devices)
+        if (device.video == window) return {device.clip, device.position};
+    return {nullptr, 0};
+}
+
+void paintFrame(HDC dc, const RECT& client, const Clip& clip, DWORD position) {
+    const auto& f = *clip.frames;
+    // The end of the clip shows its last frame; a frame the file lacks, or
+    // one too short, shows nothing.
+    const DWORD total = clip.header.totalFrames;
+    const size_t index = total > 0 && position >= total ? total - 1 : position;
+    if (index >= f.frames.size() || f.frames[index].size == 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = f.width;
+    info.bmiHeader.biHeight = f.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = f.bitCount;
+    info.bmiHeader.biCompression = BI_RGB;
+    const LONG rows = f.height < 0 ? -f.height : f.height;
+    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, f.width, rows, clip.bytes.data() + f.frames[index].offset,
+                  &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 LRESULT videoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
@@ -42,23 +80,35 @@ LRESULT videoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         RECT client;
         GetClientRect(window, &client);
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        try {
+            auto [clip, position] = shownFrame(window);
+            if (clip && clip->frames) paintFrame(dc, client, *clip, position);
+        } catch (...) {
+            // black it stays
+        }
         EndPaint(window, &ps);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::optional<media::AviHeader> readClip(std::u16string_view path) {
+// The clip's header and frames, read within the file's size; nothing when
+// the file is missing, a header of zero size when it is there but no clip.
+std::shared_ptr<Clip> readClip(std::u16string_view path) {
     auto host = hostPath(path);
-    if (!host) return std::nullopt;
+    if (!host) return nullptr;
     std::ifstream in(*host, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<BYTE> bytes(static_cast<size_t>(kHeaderBytes));
-    in.read(reinterpret_cast<char*>(bytes.data()), kHeaderBytes);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    auto read = media::readAviHeader(bytes);
-    if (!read) return media::AviHeader{};  // found, but no clip: told apart from missing by its zero size
-    return read;
+    if (!in) return nullptr;
+    auto clip = std::make_shared<Clip>();
+    clip->bytes.resize(static_cast<size_t>(kClipBytes));
+    in.read(reinterpret_cast<char*>(clip->bytes.data()), kClipBytes);
+    clip->bytes.resize(static_cast<size_t>(in.gcount()));
+    clip->bytes.shrink_to_fit();
+    auto read = media::readAviHeader(clip->bytes);
+    if (!read) return clip;  // found, but no clip: told apart from missing by its zero size
+    clip->header = *read;
+    clip->frames = media::readAviFrames(clip->bytes);
+    return clip;
 }
 
 HWND makeVideoWindow(const Device& device, DWORD flags, const MCI_ANIM_OPEN_PARMSW& open) {
@@ -92,10 +142,11 @@ MCIERROR open(DWORD flags, DWORD_PTR parameters, MciRecord& record) {
     } else {
         device.element = wideView(parms->lpstrElementName);
         record.name = device.element;
-        auto header = readClip(device.element);
-        if (!header) return MCIERR_FILE_NOT_FOUND;
-        if (header->width == 0) return MCIERR_INVALID_FILE;
-        device.header = *header;
+        auto clip = readClip(device.element);
+        if (!clip) return MCIERR_FILE_NOT_FOUND;
+        if (clip->header.width == 0) return MCIERR_INVALID_FILE;
+        device.header = clip->header;
+        device.clip = std::move(clip);
         // The video window needs the caller's structure to be the animation one.
         device.video = makeVideoWindow(device, flags, *parms);
     }
@@ -116,6 +167,7 @@ MCIERROR play(Device& device, DWORD flags, DWORD_PTR parameters, MciRecord& reco
     if (from > device.header.totalFrames || to > device.header.totalFrames) return MCIERR_OUTOFRANGE;
     // MCI_WAIT or not, the play is over when the call returns: there is no video clock.
     device.position = (flags & MCI_ANIM_PLAY_REVERSE) ? std::min(from, to) : to;
+    if (device.video) InvalidateRect(device.video, nullptr, FALSE);
     return 0;
 }
 

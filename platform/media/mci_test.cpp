@@ -1,6 +1,8 @@
 #include "dx/multimedia.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
+#include "win/gdi.h"
+#include "win/gdi_drawing.h"
 #include "win/modules.h"
 #include "win/user.h"
 
@@ -30,6 +32,42 @@ std::string clip(DWORD frames, DWORD width = 80) {
     std::string riff = "RIFF";
     put32(riff, static_cast<DWORD>(4 + hdrl.size() + movi.size()));
     return riff + "AVI " + hdrl + movi;
+}
+
+std::string chunk(const std::string& id, const std::string& data) {
+    std::string out = id;
+    put32(out, static_cast<DWORD>(data.size()));
+    out += data;
+    if (data.size() % 2) out.push_back('\0');
+    return out;
+}
+
+std::string list(const std::string& kind, const std::string& data) { return chunk("LIST", kind + data); }
+
+// A clip of 4 x 2 pixel 24-bit frames, frame n filled with colours[n];
+// `cut` bytes short of its last frame; frame `half` with one row only.
+std::string framedClip(const std::vector<COLORREF>& colours, size_t cut = 0, size_t half = 99) {
+    std::string avih;
+    for (DWORD v : {100000u, 0u, 0u, 0x10u, static_cast<DWORD>(colours.size()), 0u, 1u, 0u, 4u, 2u, 0u, 0u, 0u, 0u})
+        put32(avih, v);
+    std::string strh = "vidsDIB ";
+    strh.resize(56, '\0');
+    std::string strf;
+    for (DWORD v : {40u, 4u, 2u}) put32(strf, v);
+    strf += std::string("\x01\x00\x18\x00", 4);
+    for (int i = 0; i < 6; ++i) put32(strf, 0);
+    std::string movie;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const COLORREF c = colours[i];
+        const bool oneRow = i == half;
+        std::string row;
+        // A DIB's pixels are blue, green, red; a COLORREF's bytes red, green, blue.
+        for (int x = 0; x < 4; ++x) row += {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c)};
+        movie += chunk("00db", oneRow ? row : row + row);
+    }
+    movie.resize(movie.size() - cut);
+    std::string header = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    return chunk("RIFF", "AVI " + header + list("movi", movie));
 }
 
 class MciTest : public testing::Test {
@@ -126,6 +164,50 @@ TEST_F(MciTest, AnimationControlSequence) {
     EXPECT_EQ(records[7].from, 5u);  // on from where the reverse play stopped
     EXPECT_EQ(records[7].to, 30u);
     EXPECT_EQ(records[8].answer, MCIERR_OUTOFRANGE);
+    DestroyWindow(control);
+}
+
+// The video window shows the frame a play ended on, in the clip's colours;
+// a frame cut short is not shown.
+TEST_F(MciTest, TheVideoShowsTheCurrentFrame) {
+    const std::vector<COLORREF> colours = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+    const auto folder = root.path() / "c/windows/system32/spool/drivers/w32x86/3";
+    std::ofstream(folder / "colours.avi", std::ios::binary) << framedClip(colours);
+    std::ofstream(folder / "cut.avi", std::ios::binary) << framedClip(colours, 3);
+    std::ofstream(folder / "short.avi", std::ios::binary) << framedClip(colours, 0, 1);
+    HWND control = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+    const struct {
+        const char16_t* clip;
+        DWORD from, to, flags;
+        COLORREF shown;
+    } cases[] = {
+        {u"colours.avi", 0, 2, MCI_FROM | MCI_TO, RGB(0, 0, 255)},
+        {u"colours.avi", 1, 3, MCI_FROM | MCI_TO | MCI_ANIM_PLAY_REVERSE, RGB(0, 255, 0)},
+        {u"colours.avi", 0, 0, 0, RGB(255, 255, 0)},  // to the end: the last frame
+        {u"cut.avi", 0, 3, MCI_FROM | MCI_TO, RGB(0, 0, 0)},
+        {u"cut.avi", 0, 2, MCI_FROM | MCI_TO, RGB(0, 0, 255)},
+        {u"short.avi", 0, 1, MCI_FROM | MCI_TO, RGB(0, 0, 0)},
+        {u"short.avi", 0, 2, MCI_FROM | MCI_TO, RGB(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(openClip((std::u16string(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\") + c.clip).c_str(), control, id), 0u);
+        MCI_ANIM_WINDOW_PARMSW window{};
+        window.nCmdShow = SW_SHOW;
+        send(id, MCI_WINDOW, MCI_ANIM_WINDOW_STATE, reinterpret_cast<DWORD_PTR>(&window));
+        MCI_STATUS_PARMS status{};
+        status.dwItem = MCI_ANIM_STATUS_HWND;
+        send(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&status));
+        auto video = reinterpret_cast<HWND>(status.dwReturn);
+        MCI_PLAY_PARMS play{0, c.from, c.to};
+        ASSERT_EQ(send(id, MCI_PLAY, MCI_WAIT | c.flags, reinterpret_cast<DWORD_PTR>(&play)), 0u);
+        UpdateWindow(control);
+        UpdateWindow(video);
+        HDC dc = GetDC(video);
+        EXPECT_EQ(GetPixel(dc, 1, 1), c.shown) << c.from << "-" << c.to;
+        ReleaseDC(video, dc);
+        send(id, MCI_CLOSE, 0, 0);
+    }
     DestroyWindow(control);
 }
 

@@ -21,7 +21,9 @@ int listPrinters(const Options& options);
 int print(const std::vector<std::string>& args, const Options& options);
 // sheet [--printer NAME] [--properties] [--output PREFIX]: the printer's
 // preferences (or properties), each page saved as PREFIX-page-N.png, then
-// cancelled.
+// cancelled; --all for one printer of each model description, with an
+// index; --do STEP ... [--ok | --apply | --cancel] uses the sheet by
+// injected input.
 int sheet(const std::vector<std::string>& args, const Options& options);
 
 // Selects the machine root of the options, else $DORVAX_ROOT. Only install

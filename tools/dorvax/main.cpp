@@ -32,6 +32,17 @@ const char kUsage[] =
     "                         show NAME's printing preferences (or printer properties), save\n"
     "                         each page as PREFIX-page-N.png (default prefix \"sheet\"), then\n"
     "                         cancel: nothing changes\n"
+    "  sheet --all [--properties] [--output DIR]\n"
+    "                         the same for one printer of each model description, the\n"
+    "                         pictures and an index.html of them in DIR (default \"sheets\")\n"
+    "  sheet [--printer NAME] [--properties] [--output PREFIX] --do STEP ... [--ok|--apply|--cancel]\n"
+    "                         use the sheet by mouse and keyboard, step by step: page TITLE,\n"
+    "                         click ID, check ID, choose ID TEXT, type ID TEXT, key NAME\n"
+    "                         (Tab, Enter, Escape, Space, arrows, F1-F12, Shift+ Ctrl+ Alt+);\n"
+    "                         with --output a picture PREFIX-step-N.png after each step; then\n"
+    "                         OK (the preferences become the printer's default settings),\n"
+    "                         Apply, or Cancel (the default); a step that cannot be done is an\n"
+    "                         error and nothing is stored\n"
     "\n"
     "The machine root is DIR, else $DORVAX_ROOT. Only install makes a new one.\n";
 

@@ -1,6 +1,7 @@
 // `dorvax sheet`: the preferences and properties pages of an installed
 // printer saved as pictures, the sheet cancelled, the machine unchanged.
 #include <dx/registry.h>
+#include <dx/spooler.h>
 #include <dx/text.h>
 #include <dxtest/root.h>
 
@@ -12,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <regex>
 
 namespace {
 
@@ -146,6 +149,114 @@ TEST_F(DorvaxSheet, SavesEachPageAndChangesNothing) {
         fs::remove(prefix + "-page-2.png");
     }
     EXPECT_EQ(printersDump(), before) << "cancelled: printer data and settings as they were";
+}
+
+// One printer of each of the seven model descriptions, every page saved,
+// and an index that shows each picture with its printer and page name.
+TEST_F(DorvaxSheet, AllSavesEachModelDescriptionAndAnIndex) {
+    const fs::path folder = root.path() / "sheets";
+    int status = 0;
+    const std::string out = run("--root " + root.path().string() + " sheet --all --output " + folder.string(), status);
+    ASSERT_EQ(status, 0) << out;
+    std::ifstream in(folder / "index.html");
+    const std::string index((std::istreambuf_iterator<char>(in)), {});
+    const std::regex printer("<h2>([^<]+)</h2>"), picture("<img src=\"([^\"]+)\" alt=\"([^\"]+)\">");
+    std::set<std::string> printers;
+    for (std::sregex_iterator m(index.begin(), index.end(), printer), end; m != end; ++m) printers.insert((*m)[1]);
+    EXPECT_EQ(printers.size(), 7u) << index;
+    size_t pictures = 0;
+    for (std::sregex_iterator m(index.begin(), index.end(), picture), end; m != end; ++m, ++pictures) {
+        const std::string file = (*m)[1];
+        EXPECT_GT(pngSize(bytesOf(folder / file)).first, 100u) << file;
+        EXPECT_NE(out.find("wrote " + (folder / file).string()), std::string::npos) << file;
+        EXPECT_NE(std::string((*m)[2]).find(": "), std::string::npos) << "printer and page name";
+    }
+    EXPECT_EQ(pictures, 7u * 5u);
+    EXPECT_NE(out.find("wrote " + (folder / "index.html").string()), std::string::npos) << out;
+}
+
+// Injected input chooses the copies on the main page and landscape on the
+// paper page; a dialog a button opens takes its own steps; OK stores the
+// preferences as the printer's default, with a picture after each step.
+TEST_F(DorvaxSheet, StepsUseTheSheetAndOkStoresTheSettings) {
+    int status = 0;
+    const std::string out =
+        run("--root " + root.path().string() + " sheet --output " + prefix +
+                " --do page Papel click 2013 click 2007 key Escape page Principal type 1003 3"
+                " --do page 'Marcas de agua' choose 19013 Ninguna --ok",
+            status);
+    ASSERT_EQ(status, 0) << out;
+    for (int step = 1; step <= 8; ++step)
+        EXPECT_GT(pngSize(bytesOf(prefix + "-step-" + std::to_string(step) + ".png")).first, 100u) << step;
+    EXPECT_NE(out.find("stored the settings as the printer's default"), std::string::npos) << out;
+    std::u16string name = u"NORVA VX-T710 PS";
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm->dmCopies, 3);
+    ClosePrinter(printer);
+}
+
+// A step that cannot be done is one line naming what is missing or
+// unusable, and the sheet is cancelled: nothing is stored.
+TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
+    int status = 0;
+    run("--root " + root.path().string() + " sheet --output " + prefix, status);
+    const std::string before = printersDump();
+    const struct {
+        std::string arguments, error;
+    } cases[] = {
+        {"--do page Nowhere --ok", "no page 'Nowhere' in the sheet"},
+        {"--do type 1003 5 click 9999 --ok", "no control 9999 on page 'Principal'"},
+        {"--do choose 1018 nothing --ok", "no entry 'nothing' in control 1018 on page 'Principal'"},
+        {"--do check 1015 --ok", "control 1015 on page 'Principal' is not a check box or radio button"},
+        {"--do type 1002 x --ok", "control 1002 on page 'Principal' is not a text field"},
+        {"--do page Papel click 2007 page Principal --ok", "no page 'Principal': the open window is the dialog"},
+        {"--do page Papel click 2007 --ok", "cannot press OK: the dialog '"},
+        {"--do click 2007 --ok", "no control 2007 on page 'Principal'"},
+        {"--do page 'marcas de agua' click 19014 --ok", "control 19014 on page 'Marcas de agua' is disabled"},
+        {"--do page 'Marcas de agua' choose 19013 Nothing --ok", "no entry 'Nothing' in control 19013"},
+        {"--properties --do click 12321 --ok", "control 12321 on page 'Configuraci"},
+        {"--properties --do key Tab --apply", "the sheet has no Apply button"},
+        {"--do key Escape click 1003 --ok", "the sheet closed before the step 'click 1003'"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = run("--root " + root.path().string() + " sheet " + c.arguments, status);
+        EXPECT_EQ(status, 1) << c.arguments;
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.arguments << ": " << out;
+        EXPECT_NE(out.find("; nothing was stored\n"), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
+    }
+    EXPECT_EQ(printersDump(), before);
+}
+
+TEST_F(DorvaxSheet, BadStepArgumentsAreRefusedBeforeTheSheetOpens) {
+    const struct {
+        std::string arguments, error;
+    } cases[] = {
+        {"--do", "--do needs a step"},
+        {"--do jump 3", "--do needs a step"},
+        {"--do click", "the step click needs a value"},
+        {"--do choose 1018", "the step choose needs two values"},
+        {"--do click abc", "'abc' is not a control id"},
+        {"--do key Hyper", "unknown key 'Hyper'"},
+        {"--do click 1015 page", "the step page needs a value"},
+        {"--ok", "--ok, --apply and --cancel end the steps of --do"},
+        {"--do click 1015 --ok --cancel", "only one of --ok, --apply and --cancel"},
+        {"--all --do click 1015", "--do drives one printer's sheet: it does not go with --all"},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        const std::string out = run("--root " + root.path().string() + " sheet " + c.arguments, status);
+        EXPECT_EQ(status, 1) << c.arguments;
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.arguments << ": " << out;
+    }
 }
 
 }  // namespace

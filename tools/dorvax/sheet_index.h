@@ -1,0 +1,28 @@
+// The index.html that `dorvax sheet --all` writes beside its pictures: every
+// printer's pages at once, each with its printer and page name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dorvax {
+
+struct IndexedPage {
+    std::string file;   // the picture, beside the index
+    std::string title;  // the page's tab
+};
+
+struct IndexedSheet {
+    std::string printer;
+    std::vector<IndexedPage> pages;
+};
+
+// Names are written as text: markup in a printer or page name shows as it
+// is. False when the file cannot be written.
+bool writeSheetIndex(const std::filesystem::path& file, const std::vector<IndexedSheet>& sheets, bool properties);
+
+// Text made safe for HTML element content and attribute values.
+std::string htmlText(const std::string& text);
+
+}  // namespace dorvax

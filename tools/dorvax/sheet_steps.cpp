@@ -1,0 +1,408 @@
+#include "sheet_steps.h"
+
+#include <dx/text.h>
+#include <win/commctrl.h>
+#include <win/prsht.h>
+#include <win/user.h>
+
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace dorvax {
+namespace {
+
+struct Verb {
+    const char* name;
+    int arguments;  // after the verb
+};
+constexpr std::array<Verb, 6> kVerbs = {{{"page", 1}, {"click", 1}, {"check", 1}, {"choose", 2}, {"type", 2}, {"key", 1}}};
+
+const Verb* verbOf(const std::string& word) {
+    for (const Verb& v : kVerbs)
+        if (word == v.name) return &v;
+    return nullptr;
+}
+
+std::string textOf(HWND window) {
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return dx::utf16ToUtf8(text);
+}
+
+// A title as it reads: without its mnemonic marks.
+std::u16string shown(std::u16string text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+HWND tabsOf(HWND sheet) { return GetDlgItem(sheet, IDC_PROPSHEET_TABCONTROL); }
+
+std::u16string tabText(HWND tabs, int index) {
+    WCHAR text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::string where(HWND modal) {
+    if (!isPropertySheet(modal)) return "the dialog '" + textOf(modal) + "'";
+    HWND tabs = tabsOf(modal);
+    const int current = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    return "page '" + dx::utf16ToUtf8(shown(tabText(tabs, current))) + "'";
+}
+
+// --- Injected input -------------------------------------------------------
+
+INPUT mouse(POINT screen, DWORD flags) {
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(screen.x) * 65536 + width / 2) / width);
+    in.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(screen.y) * 65536 + height / 2) / height);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    return in;
+}
+
+void clickAt(POINT screen) {
+    INPUT in[3] = {mouse(screen, 0), mouse(screen, MOUSEEVENTF_LEFTDOWN), mouse(screen, MOUSEEVENTF_LEFTUP)};
+    SendInput(3, in, sizeof(INPUT));
+}
+
+void clickCentre(HWND window, RECT r) {
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(window, &p);
+    clickAt(p);
+}
+
+void clickWindow(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    clickCentre(window, r);
+}
+
+INPUT keyInput(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
+void pressKeys(const std::vector<WORD>& modifiers, WORD vk, std::vector<INPUT>& out) {
+    for (WORD m : modifiers) out.push_back(keyInput(m, false));
+    out.push_back(keyInput(vk, false));
+    out.push_back(keyInput(vk, true));
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) out.push_back(keyInput(*m, true));
+}
+
+void send(std::vector<INPUT>& inputs) {
+    if (!inputs.empty()) SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// --- Keys -----------------------------------------------------------------
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+WORD namedKey(const std::string& name) {
+    static const std::pair<const char*, WORD> keys[] = {
+        {"tab", VK_TAB},     {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+        {"space", VK_SPACE}, {"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT},
+        {"home", VK_HOME},   {"end", VK_END},      {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT}, {"backspace", VK_BACK},
+        {"delete", VK_DELETE}};
+    const std::string n = lower(name);
+    for (const auto& [key, vk] : keys)
+        if (n == key) return vk;
+    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
+        const int f = std::stoi(n.substr(1));
+        if (f >= 1 && f <= 12) return static_cast<WORD>(VK_F1 + f - 1);
+    }
+    if (n.size() == 1 && (std::isalnum(static_cast<unsigned char>(n[0]))))
+        return static_cast<WORD>(std::toupper(static_cast<unsigned char>(n[0])));
+    return 0;
+}
+
+// "Shift+Tab", "Ctrl+Alt+F4": the modifiers before the last "+".
+bool parseKey(const std::string& name, std::vector<WORD>& modifiers, WORD& vk) {
+    std::string rest = name;
+    for (std::size_t plus = rest.find('+'); plus != std::string::npos && plus + 1 < rest.size(); plus = rest.find('+')) {
+        const std::string m = lower(rest.substr(0, plus));
+        if (m == "shift") modifiers.push_back(VK_SHIFT);
+        else if (m == "ctrl" || m == "control") modifiers.push_back(VK_CONTROL);
+        else if (m == "alt") modifiers.push_back(VK_MENU);
+        else return false;
+        rest = rest.substr(plus + 1);
+    }
+    vk = namedKey(rest);
+    return vk != 0;
+}
+
+// --- Controls -------------------------------------------------------------
+
+bool controlId(const std::string& text, int& id) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    id = std::stoi(text);
+    return id <= 0xFFFF;
+}
+
+// The control of the id on the sheet's current page (or the sheet's own
+// buttons), or in the dialog; null with `error`.
+HWND usableControl(HWND modal, const std::string& target, std::string& error) {
+    int id = 0;
+    if (!controlId(target, id)) {
+        error = "'" + target + "' is not a control id";
+        return nullptr;
+    }
+    HWND control = nullptr;
+    if (isPropertySheet(modal)) {
+        auto page = reinterpret_cast<HWND>(SendMessageW(modal, PSM_GETCURRENTPAGEHWND, 0, 0));
+        if (page) control = GetDlgItem(page, id);
+    }
+    if (control == nullptr) control = GetDlgItem(modal, id);
+    const std::string named = "control " + target + " on " + where(modal);
+    if (control == nullptr) {
+        error = "no " + named;
+        return nullptr;
+    }
+    if (!IsWindowVisible(control)) {
+        error = named + " is hidden";
+        return nullptr;
+    }
+    if (!IsWindowEnabled(control)) {
+        error = named + " is disabled";
+        return nullptr;
+    }
+    return control;
+}
+
+std::u16string classOf(HWND control) {
+    WCHAR name[64] = {};
+    GetClassNameW(control, name, 64);
+    return name;
+}
+
+bool isCheckable(HWND control) {
+    if (!dx::equalsNoCase(classOf(control), u"Button")) return false;
+    const LONG kind = GetWindowLongW(control, GWL_STYLE) & 0xF;
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON || kind == BS_3STATE ||
+           kind == BS_AUTO3STATE || kind == BS_AUTORADIOBUTTON;
+}
+
+// Keys go to the window that has the focus when they are injected: a step
+// that clicks a control and then types waits for the click to be taken.
+bool focusTaken(HWND modal, HWND control, const SheetStep& step, std::string& error) {
+    HWND focus = GetFocus();
+    if (focus == control || (focus && IsChild(control, focus))) return true;
+    error = "control " + step.target + " on " + where(modal) + " did not take the focus";
+    return false;
+}
+
+bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& again, std::string& error) {
+    const std::u16string text = dx::utf8ToUtf16(step.text);
+    const std::u16string kind = classOf(control);
+    const std::string named = "control " + step.target + " on " + where(modal);
+    if (dx::equalsNoCase(kind, u"ListBox")) {
+        const LRESULT index = SendMessageW(control, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(text.c_str()));
+        if (index < 0) {
+            error = "no entry '" + step.text + "' in " + named;
+            return false;
+        }
+        // Scrolled into view, as a person would scroll to it.
+        SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        RECT r{};
+        SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        clickCentre(control, r);
+        return true;
+    }
+    if (dx::equalsNoCase(kind, u"ComboBox")) {
+        const LRESULT index = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(text.c_str()));
+        if (index < 0) {
+            error = "no entry '" + step.text + "' in " + named;
+            return false;
+        }
+        // A click drops the list; then the keys walk to the entry and Enter takes it.
+        if (phase == 0) {
+            clickWindow(control);
+            again = true;
+            return true;
+        }
+        if (!focusTaken(modal, control, step, error)) return false;
+        std::vector<INPUT> keys;
+        pressKeys({}, VK_HOME, keys);
+        for (LRESULT i = 0; i < index; ++i) pressKeys({}, VK_DOWN, keys);
+        pressKeys({}, VK_RETURN, keys);
+        send(keys);
+        return true;
+    }
+    error = named + " is not a list";
+    return false;
+}
+
+bool type(HWND modal, HWND control, const SheetStep& step, int phase, bool& again, std::string& error) {
+    const std::string named = "control " + step.target + " on " + where(modal);
+    if (!dx::equalsNoCase(classOf(control), u"Edit")) {
+        error = named + " is not a text field";
+        return false;
+    }
+    if (GetWindowLongW(control, GWL_STYLE) & ES_READONLY) {
+        error = named + " is read-only";
+        return false;
+    }
+    if (phase == 0) {
+        clickWindow(control);
+        again = true;
+        return true;
+    }
+    if (!focusTaken(modal, control, step, error)) return false;
+    // The text there is selected and typed over.
+    std::vector<INPUT> keys;
+    pressKeys({}, VK_HOME, keys);
+    pressKeys({VK_SHIFT}, VK_END, keys);
+    pressKeys({}, VK_DELETE, keys);
+    for (char16_t unit : dx::utf8ToUtf16(step.text)) {
+        for (bool up : {false, true}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wScan = unit;
+            in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+            keys.push_back(in);
+        }
+    }
+    send(keys);
+    return true;
+}
+
+bool page(HWND modal, const SheetStep& step, std::string& error) {
+    if (!isPropertySheet(modal)) {
+        error = "no page '" + step.target + "': the open window is " + where(modal);
+        return false;
+    }
+    HWND tabs = tabsOf(modal);
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    const std::u16string wanted = shown(dx::utf8ToUtf16(step.target));
+    for (int i = 0; i < count; ++i) {
+        if (!dx::equalsNoCase(shown(tabText(tabs, i)), wanted)) continue;
+        RECT r{};
+        SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        clickCentre(tabs, r);
+        return true;
+    }
+    error = "no page '" + step.target + "' in the sheet";
+    return false;
+}
+
+}  // namespace
+
+bool isStepVerb(const std::string& word) { return verbOf(word) != nullptr; }
+
+bool parseSheetStep(const std::vector<std::string>& args, std::size_t& i, SheetStep& step, std::string& error) {
+    const Verb* verb = verbOf(args[i]);
+    if (verb == nullptr) {
+        error = "unknown step '" + args[i] + "' (page, click, check, choose, type or key)";
+        return false;
+    }
+    if (i + static_cast<std::size_t>(verb->arguments) >= args.size()) {
+        error = std::string("the step ") + verb->name + " needs " + (verb->arguments == 1 ? "a value" : "two values");
+        return false;
+    }
+    step = SheetStep{verb->name, args[i + 1], verb->arguments == 2 ? args[i + 2] : std::string()};
+    i += static_cast<std::size_t>(verb->arguments);
+    if (step.verb == "key") {
+        std::vector<WORD> modifiers;
+        WORD vk = 0;
+        if (!parseKey(step.target, modifiers, vk)) {
+            error = "unknown key '" + step.target + "'";
+            return false;
+        }
+    }
+    int id = 0;
+    if (step.verb != "page" && step.verb != "key" && !controlId(step.target, id)) {
+        error = "'" + step.target + "' is not a control id";
+        return false;
+    }
+    return true;
+}
+
+bool performStep(HWND modal, const SheetStep& step, int phase, bool& again, std::string& error) {
+    again = false;
+    if (step.verb == "page") return page(modal, step, error);
+    if (step.verb == "key") {
+        std::vector<WORD> modifiers;
+        WORD vk = 0;
+        if (!parseKey(step.target, modifiers, vk)) {
+            error = "unknown key '" + step.target + "'";
+            return false;
+        }
+        std::vector<INPUT> keys;
+        pressKeys(modifiers, vk, keys);
+        send(keys);
+        return true;
+    }
+    HWND control = usableControl(modal, step.target, error);
+    if (control == nullptr) return false;
+    if (step.verb == "click") {
+        clickWindow(control);
+        return true;
+    }
+    if (step.verb == "check") {
+        if (!isCheckable(control)) {
+            error = "control " + step.target + " on " + where(modal) + " is not a check box or radio button";
+            return false;
+        }
+        if (SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED) clickWindow(control);
+        return true;
+    }
+    if (step.verb == "choose") return choose(modal, control, step, phase, again, error);
+    return type(modal, control, step, phase, again, error);
+}
+
+bool pressFinish(HWND modal, SheetFinish finish, std::string& error) {
+    if (finish == SheetFinish::cancel) return true;
+    if (!isPropertySheet(modal)) {
+        error = "cannot press " + std::string(finish == SheetFinish::ok ? "OK" : "Apply") + ": " + where(modal) +
+                " is still open";
+        return false;
+    }
+    HWND button = GetDlgItem(modal, finish == SheetFinish::ok ? IDOK : IDC_PROPSHEET_APPLYNOW);
+    const std::string name = finish == SheetFinish::ok ? "OK" : "Apply";
+    if (button == nullptr || !IsWindowVisible(button)) {
+        error = "the sheet has no " + name + " button";
+        return false;
+    }
+    if (!IsWindowEnabled(button)) {
+        error = "the sheet's " + name + " button is disabled" + (finish == SheetFinish::apply ? ": nothing changed" : "");
+        return false;
+    }
+    clickWindow(button);
+    return true;
+}
+
+bool isPropertySheet(HWND modal) {
+    HWND tabs = tabsOf(modal);
+    return tabs != nullptr && dx::equalsNoCase(classOf(tabs), u"SysTabControl32");
+}
+
+std::vector<std::string> pageTitles(HWND sheet) {
+    std::vector<std::string> titles;
+    if (!isPropertySheet(sheet)) return titles;
+    HWND tabs = tabsOf(sheet);
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) titles.push_back(dx::utf16ToUtf8(shown(tabText(tabs, i))));
+    return titles;
+}
+
+}  // namespace dorvax
