@@ -70,6 +70,7 @@ static_assert(std::is_same_v<decltype(&uiSetPageSettingData), SetPageSettingData
 static_assert(std::is_same_v<decltype(&uiRegisterItemType), ItemTypeRegistrationFn>);
 static_assert(std::is_same_v<decltype(&uiAddPages), AddPagesFn>);
 static_assert(std::is_same_v<decltype(&uiCreatePropertySheet), CreatePropertySheetFn>);
+static_assert(std::is_same_v<decltype(&uiAttachLegacyLook), AttachLegacyLookFn>);
 static_assert(std::is_same_v<decltype(&uiUnregisterItemType), ItemTypeRegistrationFn>);
 
 // The entries built so far; the others stay null until the parts behind
