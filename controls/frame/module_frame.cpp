@@ -12,6 +12,7 @@
 #include "controls/add_on_pages.h"
 #include "controls/html_help.h"
 #include "controls/item_engine.h"
+#include "controls/legacy_look.h"
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/rtl_layout.h"
@@ -202,6 +203,7 @@ BOOL attach(HINSTANCE module) {
 void detach() {
     FreeTrackedHandles();
     ForgetHtmlHelp();  // its library went with the tracked handles
+    FreeLegacyColours();  // a look attached outside an own sheet keeps its set to the end
     unregisterClasses();
     releaseSetup();
     resetState();

@@ -80,6 +80,10 @@ INT UnsubclassLegacyControl(HWND control) noexcept {
 INT AttachLegacyLook(HWND window, BOOL topLevel) noexcept {
     if (window == nullptr) return 0;
     if (topLevel && GetPropW(window, kLegacyProcProperty)) return 0;
+    // Pages the host's sheet shows run no own sheet, which would make the
+    // set: the first attach makes it (kept until the core is unloaded), so
+    // no control is painted with brushes and glyphs that do not exist.
+    if (LegacyGlyphs() == nullptr) BuildLegacyColours(Module().instance);
     legacy::eachChild(window, [](HWND child) { SubclassLegacyControl(child); });
     if (topLevel) legacy::subclass(window, legacy::frameProc);
     return 1;

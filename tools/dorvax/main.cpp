@@ -28,10 +28,11 @@ const char kUsage[] =
     "                         dmCollate, dmScale; or a job finishing field: iJFOption,\n"
     "                         iMultiImage, iPageLayout, iBorderType, iPrnOrder,\n"
     "                         iScalePosition, iScaleFactor, iPosterOverlap\n"
-    "  sheet [--printer NAME] [--properties] [--output PREFIX]\n"
+    "  sheet [--printer NAME] [--properties] [--legacy-look] [--output PREFIX]\n"
     "                         show NAME's printing preferences (or printer properties), save\n"
     "                         each page as PREFIX-page-N.png (default prefix \"sheet\"), then\n"
-    "                         cancel: nothing changes\n"
+    "                         cancel: nothing changes; --legacy-look shows them as on a system\n"
+    "                         without the extended version query, in the core's own look\n"
     "\n"
     "The machine root is DIR, else $DORVAX_ROOT. Only install makes a new one.\n";
 

@@ -8,6 +8,7 @@
 #include <win/commctrl.h>
 #include <win/prsht.h>
 #include <win/spooler.h>
+#include <win/sysinfo.h>
 #include <win/user.h>
 
 #include <cstdio>
@@ -24,14 +25,15 @@ struct SheetArguments {
     std::u16string printer = kDefaultPrinter;
     std::string prefix = "sheet";
     bool properties = false;
+    bool legacyLook = false;  // as on a system without the extended version query
     Options options;
 };
 
 bool parseSheetArguments(const std::vector<std::string>& args, SheetArguments& parsed, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--properties") {
-            parsed.properties = true;
+        if (a == "--properties" || a == "--legacy-look") {
+            (a == "--properties" ? parsed.properties : parsed.legacyLook) = true;
             continue;
         }
         if (a != "--printer" && a != "--output" && a != "--root") {
@@ -79,6 +81,9 @@ int sheet(const std::vector<std::string>& args, const Options& options) {
     std::string error;
     if (!parseSheetArguments(args, parsed, error)) return fail(error);
     if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
+    // The core reads the version query when it is loaded, which the first
+    // call below does.
+    if (parsed.legacyLook) dx::setVersionQueryFails(true);
     const std::string printerName = dx::utf16ToUtf8(parsed.printer);
     std::u16string name = parsed.printer;
     HANDLE printer = nullptr;
