@@ -375,7 +375,8 @@ bool writeNumber(HtmlField& f, LONG v) {
 
 // Takes the view's text for the field: true when the setting changed.
 bool takeValue(PageData* d, HtmlField& f, LPCWSTR value) {
-    if (inert(f) || value == nullptr) return false;
+    // Only the bound kinds (0-3) take a value, and only within the settings.
+    if (!bound(f.kind) || f.setting == nullptr || value == nullptr) return false;
     if (listKind(f.kind)) {
         const LONG index = optionIndex(d, f, value);
         return index >= 0 && writeNumber(f, index);

@@ -362,6 +362,34 @@ TEST_F(HtmlItem, WithoutItsViewTheItemDoesNothing) {
     EXPECT_EQ(value(kTray), 1);
 }
 
+// Damaged trees: a field without children, a descriptor without its text
+// node, an option without its text, a setup node without its texts; and a
+// view answering an overlong text. Nothing is written outside the settings.
+TEST_F(HtmlItem, DamagedNodesAndOverlongAnswersWriteNothingOutside) {
+    SubListRecord bare{};
+    bare.settingCode = kCopies;
+    SubListRecord noText = form.parent({form.parent({})});
+    noText.settingCode = kCopies;
+    SubListRecord emptyOption = form.field({5200}, kTray, {form.parent({}), form.option(5202)});
+    SubListRecord setup = form.textNode({5000});  // too few setup texts
+    form.entries = {setup, bare, noText, emptyOption, form.field({5300, 5301}, kName, {}, {}, 4)};
+    item.entryCount = static_cast<DWORD>(form.entries.size());
+    item.entries = form.entries.data();
+    const std::vector<BYTE> before(currentCopy(d()), currentCopy(d()) + 64);
+    create();
+    EXPECT_EQ(View::starting("2029 'Tray' ")[0], "2029 'Tray' 'Lower'");
+    EXPECT_EQ(View::starting("2029 'Tray.Group1'")[0], "2029 'Tray.Group1' ''") << "an option without its text";
+    EXPECT_EQ(View::starting("2035")[0], "2035 0") << "setup numbers missing: 0";
+    EXPECT_EQ(std::vector<BYTE>(currentCopy(d()), currentCopy(d()) + 64), before);
+    const std::u16string overlong(5000, u'x');
+    View::form[u"Name"] = overlong;
+    EXPECT_EQ(type().killActive(page, &item, d()), 1);
+    EXPECT_EQ(nameSetting(), u"xxxxxxx");
+    EXPECT_EQ(std::memcmp(currentCopy(d()) + 24, before.data() + 24, 40), 0) << "nothing past the field";
+    EXPECT_EQ(notify(u"Tray", u"Lower"), 0) << "already option 1";
+    EXPECT_EQ(notify(nullptr, u"Lower"), 0);
+}
+
 TEST(HtmlValueLists, AnswerAtTheirEdges) {
     InitPool();
     HtmlValueList* list = NewHtmlValueList();
