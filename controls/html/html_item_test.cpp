@@ -5,14 +5,18 @@
 #include "items/builtin_types.h"
 
 #include <controlstest/engine_fixture.h>
+#include <controlstest/real_sheet.h>
 
 #include "controls/html_item.h"
 #include "controls/item_types.h"
+#include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/pool.h"
 
 #include <dx/window_system.h>
 #include <win/gdi.h>
+#include <win/modules.h>
+#include <win/prsht.h>
 #include <win/user_drawing.h>
 #include <win/user_windows.h>
 
@@ -100,6 +104,19 @@ struct View {
     }
 };
 
+// The view's class, global as a host library's class is, so that a page
+// template of another module names it.
+bool registerView() {
+    static const bool registered = [] {
+        WNDCLASSW c{};
+        c.style = CS_GLOBALCLASS;
+        c.lpfnWndProc = &View::proc;
+        c.lpszClassName = u"StandInHtmlView";
+        return RegisterClassW(&c) != 0;
+    }();
+    return registered;
+}
+
 // The form's nodes, kept alive for the item.
 struct Form {
     std::vector<std::unique_ptr<std::vector<EntryPair>>> pairs;
@@ -155,13 +172,7 @@ protected:
         View::log.clear();
         View::form.clear();
         View::answers = true;
-        static const bool registered = [] {
-            WNDCLASSW c{};
-            c.lpfnWndProc = &View::proc;
-            c.lpszClassName = u"StandInHtmlView";
-            return RegisterClassW(&c) != 0;
-        }();
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(registerView());
         page = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 10, 10, 300, 120, nullptr, nullptr, nullptr, nullptr);
         view = CreateWindowExW(0, u"StandInHtmlView", u"", WS_CHILD | WS_VISIBLE, 10, 10, 280, 90, page,
                                reinterpret_cast<HMENU>(UINT_PTR{500}), nullptr, nullptr);
@@ -388,6 +399,60 @@ TEST_F(HtmlItem, DamagedNodesAndOverlongAnswersWriteNothingOutside) {
     EXPECT_EQ(std::memcmp(currentCopy(d()) + 24, before.data() + 24, 40), 0) << "nothing past the field";
     EXPECT_EQ(notify(u"Tray", u"Lower"), 0) << "already option 1";
     EXPECT_EQ(notify(nullptr, u"Lower"), 0);
+}
+
+// On a real page: the view reports a change, the page stores it through
+// the item, and OK puts the view's copies in the settings the sheet hands
+// back (the output DEVMODE's part).
+TEST(HtmlItemOnAPage, OkPutsTheViewsCopiesInTheSheetsSettings) {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(uiDllEntry(self, DLL_PROCESS_ATTACH, nullptr));
+    ASSERT_TRUE(registerView());
+    View::log.clear();
+    View::form.clear();
+    View::answers = true;
+    {
+        auto engine = std::make_unique<EngineSheet>(128);
+        engine->sheet().session().document = 1;
+        engine->sheet().session().devmodeSize = 128;
+        const LONG three = 3;
+        std::memcpy(engine->sheet().working().data(), &three, 4);
+        Form form;
+        form.entries.push_back(form.textNode({5000, 5001, 5002, 5003, 5006}));
+        form.entries.push_back(form.field({5100, 5101}, kCopies));
+        std::vector<ItemDescription> items(1);
+        items[0].typeId = kHtmlItemType;
+        items[0].controlId = 500;
+        items[0].entryCount = static_cast<DWORD>(form.entries.size());
+        items[0].entries = form.entries.data();
+        items[0].watchList = kWatch;
+        items[0].settingCode = kOwn;
+        items[0].disabledValue = items[0].hiddenValue = -1;
+        RealSheet real(*engine, self, 600, items);
+        ASSERT_NE(real.data(), nullptr);
+        HWND view = GetDlgItem(real.page(), 500);
+        ASSERT_NE(view, nullptr) << "the template's view is made";
+        EXPECT_EQ(View::starting("2029 'Copies' ")[0], "2029 'Copies' '3'");
+        View::form[u"Copies"] = u"12";  // the user's change in the form
+        HtmlChange change{};
+        change.header.hwndFrom = view;
+        change.header.idFrom = 500;
+        change.header.code = kHtmlValueChanged;
+        change.name = u"Copies";
+        change.value = u"12";
+        SendMessageW(real.page(), WM_NOTIFY, 500, reinterpret_cast<LPARAM>(&change));
+        real.pump();
+        EXPECT_EQ(getCurrentValue(real.data(), kCopies), 12);
+        InvalidateRect(view, nullptr, TRUE);
+        EXPECT_TRUE(dx::saveWindowPng(real.sheet(), (pictureDir() / "controls-html-item-page.png").string()));
+        SendMessageW(real.sheet(), PSM_PRESSBUTTON, PSBTN_OK, 0);
+        real.pump();
+        LONG copies = 0;
+        std::memcpy(&copies, engine->sheet().working().data(), 4);
+        EXPECT_EQ(copies, 12);
+        EXPECT_FALSE(View::starting("2028 'Copies'").empty()) << "leaving the page read the field";
+    }
+    uiDllEntry(self, DLL_PROCESS_DETACH, nullptr);
 }
 
 TEST(HtmlValueLists, AnswerAtTheirEdges) {
