@@ -124,6 +124,9 @@ INT BuildLegacyColours(HINSTANCE instance) noexcept {
 }
 
 void ResetLegacyLook() noexcept {
+    // A set made by an attach outside an own sheet is still held here:
+    // starting afresh frees it rather than losing its handles.
+    freeSet(set);
     set = LegacySet{};
     legacy::forgetDialogHooks();
 }

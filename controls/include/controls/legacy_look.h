@@ -37,7 +37,8 @@ INT UnsubclassLegacyControl(HWND control) noexcept;
 // bitmap from `instance`'s bitmap 26567: 1 when made or unchanged, 0 when
 // something could not be made (the previous set stays).
 INT BuildLegacyColours(HINSTANCE instance) noexcept;
-// Forgets the set and the hook entries without freeing them.
+// Starts afresh: the set's handles are freed, the hook entries forgotten
+// (their hooks are their threads').
 void ResetLegacyLook() noexcept;
 // Frees the brushes and the bitmap and clears the colours.
 void FreeLegacyColours() noexcept;
