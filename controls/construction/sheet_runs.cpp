@@ -2,6 +2,7 @@
 // common property sheet, or a property sheet of the core's own run modally.
 #include "construction/sheet_build.h"
 
+#include "controls/legacy_look.h"
 #include "controls/module_frame.h"
 #include "controls/sheet_services.h"
 
@@ -22,10 +23,6 @@ constexpr DWORD kContextHeaderSize = PROPSHEETHEADERW_V2_SIZE;  // the size that
 
 // The own sheet's caption; each run copies it anew, bounded.
 WCHAR ownCaption[kSheetCaptionLength];
-// Own sheets running with the legacy look: the first starts the look, the
-// last one to end stops it.
-std::atomic<LONG> legacySheetsRunning{0};
-
 bool usable(HMODULE module) { return reinterpret_cast<UINT_PTR>(module) >= kLowestModule; }
 
 bool takeModules(SheetBuild& b) {
@@ -100,13 +97,13 @@ PROPSHEETHEADERW ownHeader(const SheetBuild& b, const ds::PageList& list, HPROPS
     return h;
 }
 
-// The legacy look's start, colour refresh and stop come with that look;
-// the count decides who starts and who stops it.
+// With the legacy look the run starts the look (the first running sheet),
+// refreshes its colours and stops it (the last one to end).
 INT_PTR runModal(PROPSHEETHEADERW& header) {
     const bool legacy = Module().legacyLook != 0;
-    if (legacy) legacySheetsRunning.fetch_add(1);
+    if (legacy) BeginLegacySheet(Module().instance);
     const INT_PTR answer = PropertySheetW(&header);
-    if (legacy) legacySheetsRunning.fetch_sub(1);
+    if (legacy) EndLegacySheet();
     return answer;
 }
 

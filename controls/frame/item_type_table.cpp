@@ -250,6 +250,13 @@ constexpr ItemTypeRecord tooltip(INT typeId) {
 
 constexpr ItemTypeRecord htmlItem(INT typeId) {
     ItemTypeRecord r = row(typeId);
+    r.update = &htmlItemUpdate;
+    r.refresh = &htmlItemRefresh;
+    r.setDefault = &htmlItemSetDefault;
+    r.destroy = &htmlItemDestroy;
+    r.notify = &htmlItemNotify;
+    r.needsRefresh = &htmlItemNeedsRefresh;
+    r.killActive = &htmlItemKillActive;
     r.registerClass = &htmlItemRegisterClass;
     r.unregisterClass = &htmlItemUnregisterClass;
     return r;

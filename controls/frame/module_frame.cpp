@@ -12,6 +12,7 @@
 #include "controls/add_on_pages.h"
 #include "controls/html_help.h"
 #include "controls/item_engine.h"
+#include "controls/legacy_look.h"
 #include "controls/module_frame.h"
 #include "controls/page_data.h"
 #include "controls/rtl_layout.h"
@@ -70,6 +71,7 @@ static_assert(std::is_same_v<decltype(&uiSetPageSettingData), SetPageSettingData
 static_assert(std::is_same_v<decltype(&uiRegisterItemType), ItemTypeRegistrationFn>);
 static_assert(std::is_same_v<decltype(&uiAddPages), AddPagesFn>);
 static_assert(std::is_same_v<decltype(&uiCreatePropertySheet), CreatePropertySheetFn>);
+static_assert(std::is_same_v<decltype(&uiAttachLegacyLook), AttachLegacyLookFn>);
 static_assert(std::is_same_v<decltype(&uiUnregisterItemType), ItemTypeRegistrationFn>);
 
 // The entries built so far; the others stay null until the parts behind
@@ -201,6 +203,7 @@ BOOL attach(HINSTANCE module) {
 void detach() {
     FreeTrackedHandles();
     ForgetHtmlHelp();  // its library went with the tracked handles
+    FreeLegacyColours();  // a look attached outside an own sheet keeps its set to the end
     unregisterClasses();
     releaseSetup();
     resetState();

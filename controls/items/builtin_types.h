@@ -157,6 +157,13 @@ BOOL tooltipUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
 // Type 45: the HTML item's host library is loaded at the first use, and
 // freed at detach.
 BOOL htmlItemRegisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
+INT htmlItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first) noexcept;
+INT htmlItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT htmlItemSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept;
+void htmlItemDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept;
+INT htmlItemNotify(HWND page, const ItemDescription* item, PageData* d, const NMHDR* header) noexcept;
+BOOL htmlItemNeedsRefresh(const ItemDescription* item, PageData* d) noexcept;
+INT htmlItemKillActive(HWND page, const ItemDescription* item, PageData* d) noexcept;
 BOOL htmlItemUnregisterClass(HINSTANCE module, LPCWSTR classPrefix) noexcept;
 
 // Types 11, 22 (scroll bars) and 39, 40 (trackbars): a setting is the bar's

@@ -6,6 +6,9 @@
 
 #include "custom/image_parts.h"
 
+#include "controls/legacy_look.h"
+#include "controls/module_frame.h"
+
 #include <dxtest/root.h>
 #include <win/gdi.h>
 
@@ -221,6 +224,37 @@ TEST_F(ChoiceItems, CheckBoxShowsAndStoresItsSetting) {
     EXPECT_FALSE(checked(kCheck));
     EXPECT_FALSE(enabled(kCheck)) << "disabled again after the change";
     EXPECT_EQ(itemCommand(page, &items[0], d, kCheck, BN_SETFOCUS, 0), 0) << "only clicks";
+}
+
+// With the legacy look the page's check box is subclassed; a click still
+// stores through its item and shows the glyph bitmap's checked cell.
+TEST_F(ChoiceItems, WithTheLegacyLookAClickedCheckBoxStoresAndShowsItsGlyph) {
+    const ModuleState saved = Module();
+    Module().legacyLook = 1;
+    items = {item(7, kCheck, codeAt(kCheckAt))};
+    work(kCheckAt, 0);
+    open();
+    ASSERT_NE(GetPropW(ctl(kCheck), kLegacyProcProperty), nullptr) << "the page's controls have the look";
+    ASSERT_NE(LegacyGlyphs(), nullptr);
+    click(kCheck);
+    EXPECT_EQ(at(kCheckAt), 1);
+    UpdateWindow(sheet);
+    RECT c;
+    GetClientRect(ctl(kCheck), &c);
+    const int top = (c.bottom - kGlyphHeight) / 2;
+    HDC dc = GetDC(ctl(kCheck));
+    HDC glyphs = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(glyphs, LegacyGlyphs());
+    int differing = 0;
+    for (int y = 0; y < kGlyphHeight; ++y)
+        for (int x = 0; x < kGlyphWidth; ++x)
+            differing += (GetPixel(dc, x, top + y) & 0xFFFFFF) != (GetPixel(glyphs, 14 + x, y) & 0xFFFFFF) ? 1 : 0;
+    SelectObject(glyphs, old);
+    DeleteDC(glyphs);
+    ReleaseDC(ctl(kCheck), dc);
+    EXPECT_EQ(differing, 0) << "the checked cell (14, 0)";
+    save("controls_choice_check_legacy_look.png");
+    Module() = saved;
 }
 
 TEST_F(ChoiceItems, BannerShowsTheFirstHoldingPictureOrItsDefault) {

@@ -5,6 +5,8 @@
 #include "items/builtin_types.h"
 
 #include "controls/item_engine.h"
+#include "controls/legacy_look.h"
+#include "controls/module_frame.h"
 
 #include <win/commdlg.h>
 #include <win/help.h>
@@ -189,11 +191,23 @@ BrowseTexts browseTexts(PageData* d, const ItemDescription* item) {
     return t;
 }
 
+// An empty edit opens the older dialog on "*." and the default extension,
+// in lower case, so that it lists the files of that kind.
+void startPattern(WCHAR (&file)[kBrowseFileChars], const std::u16string& extensions) {
+    const std::u16string first(extensions.c_str());
+    const std::u16string pattern = u"*." + first;
+    const size_t n = std::min(pattern.size(), static_cast<size_t>(kBrowseFileChars - 1));
+    std::copy(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(n), file);
+    file[n] = 0;
+    CharLowerBuffW(file, static_cast<DWORD>(n));
+}
+
 BOOL runBrowse(HWND page, HWND edit, const ItemDescription* item, PageData* d) {
     if (item->entries == nullptr || item->entryCount < 4) return FALSE;
     const BrowseTexts t = browseTexts(d, item);
     WCHAR file[kBrowseFileChars] = {};
     GetWindowTextW(edit, file, kBrowseFileChars);
+    if (file[0] == 0 && Module().versionQuery == 0) startPattern(file, t.extension);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     const bool child = (GetWindowLongW(page, GWL_STYLE) & WS_CHILD) != 0;
@@ -206,7 +220,12 @@ BOOL runBrowse(HWND page, HWND edit, const ItemDescription* item, PageData* d) {
     ofn.Flags = kBrowseFlags;
     ofn.lpstrDefExt = t.extension[0] ? t.extension.c_str() : nullptr;
     browseHelpId = t.helpId;
+    // With the legacy look the file dialog gets it through this thread's
+    // hook, made with the module that made the page.
+    const bool legacy = Module().legacyLook == 1;
+    if (legacy) InstallDialogHook(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(page, GWLP_HINSTANCE)));
     const BOOL chosen = t.mode == 1 ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    if (legacy) RemoveDialogHook();
     browseHelpId = 0;
     if (!chosen) return FALSE;
     SetWindowTextW(edit, file);

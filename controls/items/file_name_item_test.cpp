@@ -5,6 +5,8 @@
 #include "items/builtin_types.h"
 #include "items/item_test_support.h"
 
+#include "controls/legacy_look.h"
+#include "controls/module_frame.h"
 #include "controls/sheet_overrides.h"
 
 #include <dx/help.h>
@@ -171,6 +173,40 @@ TEST_F(FileName, HelpWhileTheOpenDialogRunsUsesTheItemsContext) {
     dx::clearHelpRecords();
     SendMessageW(sheet, RegisterWindowMessageW(u"commdlg_help"), 0, 0);
     EXPECT_TRUE(dx::helpRecords().empty()) << "no dialog, no context";
+}
+
+// Without the extended query an empty edit opens the dialog on "*." and the
+// default extension in lower case; with the legacy look the dialog has it.
+TEST_F(FileName, AnEmptyEditOpensTheOlderDialogOnItsExtensionsPattern) {
+    const ModuleState saved = Module();
+    openWith(u"0,0,Choose");
+    Module().versionQuery = 0;
+    Module().legacyLook = 1;
+    ResetLegacyLook();
+    uiSetTextOverride(page, kExtensionText, u"PS|EPS|");
+    std::u16string seenFile;
+    bool seenLook = false;
+    dx::setModalIdleHook([&](HWND dialog) {
+        if (!GetDlgItem(dialog, cmb1)) return false;
+        seenFile = textOf(GetDlgItem(dialog, edt1));
+        seenLook = GetPropW(dialog, kLegacyProcProperty) != nullptr;
+        SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        return true;
+    });
+    clickBrowse();
+    EXPECT_EQ(seenFile, u"*.ps");
+    EXPECT_TRUE(seenLook) << "the file dialog gets the look through the thread's hook";
+    SetWindowTextW(control(kFile), u"C:\\Jobs\\A.PS");
+    clickBrowse();
+    EXPECT_EQ(seenFile, u"A.PS") << "a typed name stays as it is (the dialog shows its file part)";
+    Module().versionQuery = 1;
+    Module().legacyLook = 0;
+    SetWindowTextW(control(kFile), u"");
+    clickBrowse();
+    EXPECT_EQ(seenFile, u"");
+    EXPECT_FALSE(seenLook);
+    FreeLegacyColours();
+    Module() = saved;
 }
 
 TEST_F(FileName, TypedNamesStoreOnUpdateCutToTheMaximum) {

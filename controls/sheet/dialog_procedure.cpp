@@ -6,6 +6,7 @@
 #include "sheet/page_messages.h"
 
 #include "controls/item_engine.h"
+#include "controls/legacy_look.h"
 #include "controls/module_frame.h"
 #include "controls/pool.h"
 
@@ -167,7 +168,9 @@ INT_PTR CALLBACK triggeredDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         // sequence: the settings return and the frame and hook go.
         dialogCommand(dialog, d, trigger, IDCANCEL, 0, 0);
         return TRUE;
-    case WM_SYSCOLORCHANGE: uiAttachLegacyLook(dialog, WM_SYSCOLORCHANGE, 0); return 0;
+    case WM_SYSCOLORCHANGE:
+        if (Module().legacyLook) BuildLegacyColours(Module().instance);
+        return 0;
     case WM_DESTROY:
         // A dialog that goes without OK or Cancel (its owner went) still
         // gives its frame and its share of the hook back, as Cancel would.

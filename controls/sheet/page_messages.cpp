@@ -2,6 +2,8 @@
 #include "sheet/page_messages.h"
 
 #include "controls/dialog_templates.h"
+#include "controls/html_help.h"
+#include "controls/html_item.h"
 #include "controls/item_engine.h"
 #include "controls/module_frame.h"
 #include "controls/rtl_layout.h"
@@ -154,9 +156,17 @@ void prepareControls(HWND window, PageData* d, const PageDescription* descriptio
             else MirrorSheetFrame(lookup.state(), window);
         }
     }
-    if (description)
-        CreateTemplateControls(window, MAKEINTRESOURCEW(description->templateId & 0xFFFF), d->resourceInstance, d,
-                               description);
+    if (description == nullptr) return;
+    // The HTML host library registers the class an HTML item's control is
+    // made of: it loads before the first page or dialog holding one makes
+    // its controls, and not before.
+    for (DWORD i = 0; description->items && i < description->itemCount; ++i)
+        if (description->items[i].typeId == kHtmlItemType) {
+            LoadHtmlHost();
+            break;
+        }
+    CreateTemplateControls(window, MAKEINTRESOURCEW(description->templateId & 0xFFFF), d->resourceInstance, d,
+                           description);
 }
 
 }  // namespace uic

@@ -1,6 +1,7 @@
 // The UIFuncTable entries of the sheet window: a page's controls, the
-// session, the "Popup" option, the legacy-look entry (which answers 0
-// until that look is there) and the sheet's message box.
+// session, the "Popup" option and the sheet's message box.
+#include "controls/legacy_look.h"
+#include "controls/module_frame.h"
 #include "controls/rtl_layout.h"
 #include "controls/sheet_window.h"
 #include "sheet/page_messages.h"
@@ -13,8 +14,17 @@ namespace uic {
 INT uiMessageBoxFor(PageData* d, LPCWSTR text, LPCWSTR caption, UINT flags) noexcept {
     if (d == nullptr) return 0;
     if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
-    RtlLookup lookup(d->owner);
-    return RtlMessageBox(lookup.state(), d->owner, text, caption, flags);
+    // With the legacy look the box the system makes gets it too, through
+    // this thread's hook, made with the owner's module.
+    const bool legacy = Module().legacyLook == 1;
+    if (legacy) InstallDialogHook(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(d->owner, GWLP_HINSTANCE)));
+    INT answer;
+    {
+        RtlLookup lookup(d->owner);
+        answer = RtlMessageBox(lookup.state(), d->owner, text, caption, flags);
+    }
+    if (legacy) RemoveDialogHook();
+    return answer;
 }
 
 }  // namespace uic
@@ -28,8 +38,6 @@ extern "C" LONG uiGetPageControls(HWND page, uic::PageControl* controls) noexcep
     }
     return static_cast<LONG>(description->itemCount);
 }
-
-extern "C" LONG uiAttachLegacyLook(HWND, UINT, WPARAM) noexcept { return 0; }
 
 extern "C" void* uiGetPageSession(HWND window) noexcept {
     uic::PageData* d = uic::pageDataOf(window);

@@ -3,6 +3,7 @@
 // hear of moves, the system menu's options toggle, Shift+F10 asks the focus
 // window for its popup, and WM_USER+1000 and +1001 serve the items.
 #include "controls/item_engine.h"
+#include "controls/legacy_look.h"
 #include "controls/module_frame.h"
 #include "controls/sheet_window.h"
 
@@ -130,7 +131,9 @@ LRESULT CALLBACK sheetWindowProc(HWND sheet, UINT message, WPARAM wParam, LPARAM
         drawMenuLines(sheet);
         return result;
     }
-    case WM_SYSCOLORCHANGE: return passOn(sheet, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+        if (Module().legacyLook) BuildLegacyColours(Module().instance);
+        return passOn(sheet, message, wParam, lParam);
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED:
         tellListeners(sheet, message == WM_WINDOWPOSCHANGED ? 1 : 0, lParam);

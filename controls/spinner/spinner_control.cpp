@@ -2,6 +2,9 @@
 // buttons, keys and the auto-repeat timer, and the class itself.
 #include "spinner/spinner_data.h"
 
+#include "controls/legacy_look.h"
+#include "controls/module_frame.h"
+
 #include <win/commctrl.h>
 #include <win/memory.h>
 #include <win/strings.h>
@@ -293,6 +296,41 @@ LRESULT privateMessage(SpinnerData* s, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+namespace {
+
+// The window rectangle in the parent's client coordinates.
+RECT rectInParent(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// With the legacy look the spinner draws the sunken border around itself
+// on its parent, joined to its buddy's on the left.
+void drawLegacyBorder(HWND w, const SpinnerData* s) {
+    HWND parent = GetParent(w);
+    HDC dc = parent ? GetDC(parent) : nullptr;
+    if (dc == nullptr) return;
+    DrawSpinnerBorder(dc, rectInParent(w), s->buddy != nullptr);
+    ReleaseDC(parent, dc);
+}
+
+// Hidden, it takes that border away in the face colour.
+void eraseLegacyBorder(HWND w) {
+    HWND parent = GetParent(w);
+    HDC dc = parent ? GetDC(parent) : nullptr;
+    if (dc == nullptr) return;
+    RECT r = rectInParent(w);
+    InflateRect(&r, 1, 1);
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &r, face);
+    DeleteObject(face);
+    ReleaseDC(parent, dc);
+}
+
+}  // namespace
+
 LRESULT CALLBACK spinnerProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     if (message == WM_NCCREATE) {
         auto* s = static_cast<SpinnerData*>(LocalAlloc(LPTR, sizeof(SpinnerData)));
@@ -318,8 +356,14 @@ LRESULT CALLBACK spinnerProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         s->state = wParam ? (s->state & ~kSpinHidden) : (s->state | kSpinHidden);
         return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: paintSpinner(w, s); return 0;
-    case WM_WINDOWPOSCHANGED: return 0;
+    case WM_PAINT:
+        paintSpinner(w, s);
+        if (Module().legacyLook == 1 && !(s->state & kSpinHidden)) drawLegacyBorder(w, s);
+        return 0;
+    case WM_WINDOWPOSCHANGED:
+        if (Module().legacyLook == 1 && lParam && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW))
+            eraseLegacyBorder(w);
+        return 0;
     case WM_KEYDOWN:
         if (wParam == VK_UP || wParam == VK_DOWN) stepValue(s, wParam == VK_UP, false);
         return 0;

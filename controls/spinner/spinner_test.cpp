@@ -3,6 +3,8 @@
 // state, and the two buddy subclasses driven by SendInput.
 #include "spinner/spinner_data.h"
 
+#include "controls/module_frame.h"
+
 #include <dx/messagebox.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
@@ -474,6 +476,52 @@ TEST_F(Spinner, ANegativeValueKeepsItsSignThroughEveryReformat) {
     make(u"-100,100,1,2,0,1003", kSpinnerFormattedEntry);
     send(SPM_SETVALUE, static_cast<WPARAM>(-5), 1);
     EXPECT_EQ(text(), u"-0,05");
+}
+
+}  // namespace
+}  // namespace uic
+
+namespace uic {
+namespace {
+
+// With the legacy look the spinner draws the sunken border around itself on
+// its parent, without left edges beside its buddy; hidden, it takes it away.
+TEST_F(Spinner, WithTheLegacyLookItsBorderJoinsItsBuddys) {
+    const ModuleState saved = Module();
+    Module().legacyLook = 1;
+    struct Case {
+        const char16_t* text;
+        bool buddy;
+    } cases[] = {{u"0,100,5,0,0,1003", true}, {u"0,100,5,0,0,0", false}};
+    for (const Case& c : cases) {
+        make(c.text);
+        InvalidateRect(spin, nullptr, TRUE);
+        UpdateWindow(parent);
+        RECT r;
+        GetWindowRect(spin, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        HDC dc = GetDC(parent);
+        const COLORREF outerLeft = GetPixel(dc, r.left - 1, r.top + 10) & 0xFFFFFF;
+        const COLORREF outerTop = GetPixel(dc, r.left + 5, r.top - 1) & 0xFFFFFF;
+        const COLORREF outerRight = GetPixel(dc, r.right, r.top + 10) & 0xFFFFFF;
+        ReleaseDC(parent, dc);
+        EXPECT_EQ(outerTop, RGB(128, 128, 128));
+        EXPECT_EQ(outerRight, RGB(255, 255, 255));
+        if (c.buddy) {
+            EXPECT_NE(outerLeft, RGB(128, 128, 128)) << "no left edge beside the buddy";
+            picture("controls_spinner_legacy_border.png");
+        } else {
+            EXPECT_EQ(outerLeft, RGB(128, 128, 128));
+        }
+        ShowWindow(spin, SW_HIDE);
+        dc = GetDC(parent);
+        EXPECT_EQ(GetPixel(dc, r.left + 5, r.top - 1) & 0xFFFFFF, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF)
+            << "hiding takes the border away";
+        ReleaseDC(parent, dc);
+        DestroyWindow(parent);
+        parent = nullptr;
+    }
+    Module() = saved;
 }
 
 }  // namespace

@@ -481,10 +481,15 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     state.types = parseFilter(ofn->lpstrFilter);
     state.type = ofn->nFilterIndex > 0 && ofn->nFilterIndex <= state.types.size() ? ofn->nFilterIndex - 1 : 0;
     std::u16string initial(ofn->lpstrFile, std::find(ofn->lpstrFile, ofn->lpstrFile + ofn->nMaxFile, u'\0'));
-    if (!initial.empty() && (!validName(initial) || initial.find_first_of(u"*?") != std::u16string::npos)) {
+    // A bare wildcard name ("*.ps") starts the dialog on that pattern, as
+    // older programs open it; wildcards anywhere else make no file name.
+    const bool spec = initial.find_first_of(u"*?") != std::u16string::npos;
+    const bool bareSpec = spec && initial.find_first_of(u"\\/:<>|\"") == std::u16string::npos;
+    if (!initial.empty() && (spec ? !bareSpec : !validName(initial))) {
         setExtendedError(FNERR_INVALIDFILENAME);
         return FALSE;
     }
+    if (bareSpec) state.pattern = initial;
     if (ofn->lpstrInitialDir && isDirectory(std::u16string(wideView(ofn->lpstrInitialDir)))) {
         state.folder = *canonicalWindowsPath(wideView(ofn->lpstrInitialDir));
     } else if (initial.find(u'\\') != std::u16string::npos) {

@@ -147,6 +147,8 @@ TEST_F(FileDialogs, BadStructuresAndBuffersFailWithTheirError) {
         {OPENFILENAME_SIZE_VERSION_400W, MAX_PATH, u"", TRUE, 0},
         {sizeof(OPENFILENAMEW), 8, u"", FALSE, FNERR_BUFFERTOOSMALL},
         {sizeof(OPENFILENAMEW), MAX_PATH, u"a<b>.txt", FALSE, FNERR_INVALIDFILENAME},
+        {sizeof(OPENFILENAMEW), MAX_PATH, u"C:\\data\\*.txt", FALSE, FNERR_INVALIDFILENAME},
+        {sizeof(OPENFILENAMEW), MAX_PATH, u"*.txt", TRUE, 0},  // a bare pattern starts the list on it
     };
     for (const Case& c : cases) {
         std::u16string(c.initial).copy(file, MAX_PATH);

@@ -69,4 +69,9 @@ int fontHeight(HFONT font);
 SIZE bitmapSize(HBITMAP bitmap);
 void drawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
 
+// The thread's caret (caret.cpp): whether the window owns it unhidden, and
+// its owner (null without a caret).
+bool caretShownIn(HWND hwnd);
+HWND caretOwner();
+
 }  // namespace dx::user

@@ -211,7 +211,7 @@ int textLeft(HWND hwnd, EditState& s, HDC dc, const RECT& r, const std::u16strin
 }
 
 // The text, its selection in the highlight colours while focused, and a
-// steady caret (a test sees it wherever it stands).
+// steady caret while it is not hidden (a test sees it wherever it stands).
 void paint(HWND hwnd, EditState& s) {
     DWORD style = styleOf(hwnd);
     bool plain = (style & ES_READONLY) || !IsWindowEnabled(hwnd);
@@ -239,6 +239,7 @@ void paint(HWND hwnd, EditState& s) {
         std::u16string_view selected = view.substr(s.low(), s.high() - s.low());
         ExtTextOutW(dc, selLeft, top, ETO_CLIPPED, &band, selected.data(), static_cast<UINT>(selected.size()), nullptr);
     }
+    if (!caretShownIn(hwnd)) return;
     int caret = s.caret == s.low() ? selLeft : selRight;
     RECT bar{caret, top, caret + 1, top + static_cast<int>(tm.tmHeight)};
     if (IntersectRect(&bar, &bar, &r)) fillSysColour(dc, bar, COLOR_WINDOWTEXT);
@@ -269,10 +270,13 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetFocus(hwnd);
         return 0;
     case WM_SETFOCUS:
+        CreateCaret(hwnd, nullptr, 1, 0);
+        ShowCaret(hwnd);
         InvalidateRect(hwnd, nullptr, FALSE);
         notifyParent(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        if (caretOwner() == hwnd) DestroyCaret();
         InvalidateRect(hwnd, nullptr, FALSE);
         notifyParent(hwnd, EN_KILLFOCUS);
         return 0;

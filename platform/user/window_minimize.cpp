@@ -43,3 +43,9 @@ DX_API BOOL IsIconic(HWND hWnd) noexcept {
     auto window = windowOf(hWnd);
     return window && (window->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
+
+DX_API BOOL IsZoomed(HWND hWnd) noexcept {
+    Lock lock(state().mutex);
+    auto window = windowOf(hWnd);
+    return window && (window->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}

@@ -80,3 +80,23 @@ TEST_F(Minimised, UpdateWindowPaintsAMinimisedWindowWithoutError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Zoomed, AMaximisedWindowIsZoomedAndNoOtherIs) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ZoomedTest";
+    RegisterClassW(&wc);
+    HWND big = CreateWindowExW(0, u"ZoomedTest", u"big", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, 0, 100, 80, nullptr, nullptr,
+                               nullptr, nullptr);
+    HWND plain = CreateWindowExW(0, u"ZoomedTest", u"plain", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, nullptr,
+                                 nullptr);
+    EXPECT_TRUE(IsZoomed(big));
+    EXPECT_FALSE(IsZoomed(plain));
+    EXPECT_FALSE(IsZoomed(nullptr));
+    DestroyWindow(big);
+    DestroyWindow(plain);
+}
+
+}  // namespace

@@ -54,7 +54,12 @@ extern "C" UINT_PTR piAddPages(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3
                          static_cast<LONG_PTR>(a4), reinterpret_cast<HINSTANCE>(a5), reinterpret_cast<HINSTANCE>(a6),
                          reinterpret_cast<DLGPROC>(a7), nullptr, nullptr, nullptr));
 }
-extern "C" UINT_PTR piAttachLegacyLook(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept { return ds::forward(h, 12, a2, a3, a4); }
+// Entry 12 is typed in the core: the words become its window, message and
+// parameter, so the call goes through the entry's own function type.
+extern "C" UINT_PTR piAttachLegacyLook(const ds::HostObject* h, UINT_PTR a2, UINT_PTR a3, UINT_PTR a4) noexcept {
+    auto fn = ds::entry<uic::AttachLegacyLookFn>(h, 12);
+    return fn ? ds::answer(fn(ds::window(a2), static_cast<UINT>(a3), static_cast<WPARAM>(a4))) : 0;
+}
 extern "C" UINT_PTR piGetPageSetting(UINT_PTR w, const ds::HostObject* h, UINT_PTR code, UINT_PTR copy) noexcept {
     auto fn = ds::entry<uic::GetPageSettingFn>(h, 15);
     return fn ? ds::answer(fn(ds::window(w), ds::word32(code), ds::word32(copy))) : 0;

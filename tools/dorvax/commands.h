@@ -19,11 +19,12 @@ int listFiles(const Options& options);
 int listPrinters(const Options& options);
 // print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]: the sample document.
 int print(const std::vector<std::string>& args, const Options& options);
-// sheet [--printer NAME] [--properties] [--output PREFIX]: the printer's
-// preferences (or properties), each page saved as PREFIX-page-N.png, then
-// cancelled; --all for one printer of each model description, with an
-// index; --do STEP ... [--ok | --apply | --cancel] uses the sheet by
-// injected input.
+// sheet [--printer NAME] [--properties] [--legacy-look] [--output PREFIX]:
+// the printer's preferences (or properties), each page saved as
+// PREFIX-page-N.png, then cancelled; --legacy-look runs them as on a system
+// without the extended version query; --all for one printer of each model
+// description, with an index; --do STEP ... [--ok | --apply | --cancel]
+// uses the sheet by injected input.
 int sheet(const std::vector<std::string>& args, const Options& options);
 
 // Selects the machine root of the options, else $DORVAX_ROOT. Only install

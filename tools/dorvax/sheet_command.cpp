@@ -15,6 +15,7 @@
 #include <win/commctrl.h>
 #include <win/prsht.h>
 #include <win/spooler.h>
+#include <win/sysinfo.h>
 #include <win/user.h>
 
 #include <cstdio>
@@ -38,6 +39,7 @@ struct SheetArguments {
     bool stepsGiven = false;
     SheetFinish finish = SheetFinish::cancel;
     bool finishGiven = false;
+    bool legacyLook = false;  // as on a system without the extended version query
     Options options;
 };
 
@@ -70,8 +72,8 @@ bool parseSteps(const std::vector<std::string>& args, std::size_t& i, SheetArgum
 bool parseSheetArguments(const std::vector<std::string>& args, SheetArguments& parsed, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--properties" || a == "--all") {
-            (a == "--all" ? parsed.all : parsed.properties) = true;
+        if (a == "--properties" || a == "--all" || a == "--legacy-look") {
+            (a == "--all" ? parsed.all : a == "--properties" ? parsed.properties : parsed.legacyLook) = true;
             continue;
         }
         if (a == "--ok" || a == "--apply" || a == "--cancel") {
@@ -333,6 +335,9 @@ int sheet(const std::vector<std::string>& args, const Options& options) {
     std::string error;
     if (!parseSheetArguments(args, parsed, error)) return fail(error);
     if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
+    // The core reads the version query when it is loaded, which the first
+    // call below does.
+    if (parsed.legacyLook) dx::setVersionQueryFails(true);
     if (parsed.all) return allPictures(parsed);
     if (parsed.stepsGiven) return stepsOf(parsed);
     return picturesOf(parsed);

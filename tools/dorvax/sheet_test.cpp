@@ -122,6 +122,26 @@ TEST_F(DorvaxSheet, ThePackagesCoreWritesEveryPage) {
     }
 }
 
+// As on a system without the extended version query the pages show the
+// core's own look: every page is written, and the first differs from the
+// plain run's.
+TEST_F(DorvaxSheet, TheLegacyLookWritesEveryPageInTheCoresOwnLook) {
+    const fs::path kept = dxtest::binaryBuildDirectory().parent_path() / "test-output";
+    fs::create_directories(kept);
+    int status = 0;
+    std::string out = run("--root " + root.path().string() + " sheet --output " + prefix + "-plain", status);
+    ASSERT_EQ(status, 0) << out;
+    out = run("--root " + root.path().string() + " sheet --legacy-look --output " + prefix, status);
+    ASSERT_EQ(status, 0) << out;
+    for (int page = 1; page <= 5; ++page) {
+        const std::string file = prefix + "-page-" + std::to_string(page) + ".png";
+        EXPECT_NE(out.find("wrote " + file), std::string::npos) << out;
+        fs::copy_file(file, kept / ("dorvax-sheet-legacy-page-" + std::to_string(page) + ".png"),
+                      fs::copy_options::overwrite_existing);
+    }
+    EXPECT_NE(bytesOf(prefix + "-page-1.png"), bytesOf(prefix + "-plain-page-1.png"));
+}
+
 TEST_F(DorvaxSheet, SavesEachPageAndChangesNothing) {
     if (!fs::exists(dxtest::packageBuildDirectory() / "DXUICORE.DLL")) GTEST_SKIP() << "no UI control core for the tests";
     installTestCore();

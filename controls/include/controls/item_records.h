@@ -268,6 +268,9 @@ using AddPagesFn = LONG (*)(const ds::DriverServicesTable* services, void* sessi
                             LONG_PTR keepsNumber, HINSTANCE module, HINSTANCE resources, DLGPROC moduleProc,
                             LPFNPSPCALLBACKW callback, BYTE* settings, BYTE* defaults) noexcept;
 using CreatePropertySheetFn = LONG (*)(const ds::DriverServicesTable* services, void* session) noexcept;
+// UIFuncTable entry 12 (the legacy look at a window's WM_INITDIALOG and
+// WM_DESTROY) as its pass-through slot calls it.
+using AttachLegacyLookFn = LONG (*)(HWND window, UINT message, WPARAM parameter) noexcept;
 using ItemTypeRegistrationFn = INT (*)(const ItemTypeRecord* record, HINSTANCE module, LPCWSTR classPrefix) noexcept;
 
 }  // namespace uic

@@ -265,6 +265,15 @@ DX_API BOOL ShowWindow(HWND hWnd, int nCmdShow) noexcept;
 DX_API BOOL IsWindowVisible(HWND hWnd) noexcept;
 // A minimised window (WS_MINIMIZE).
 DX_API BOOL IsIconic(HWND hWnd) noexcept;
+// A maximised window (WS_MAXIMIZE).
+DX_API BOOL IsZoomed(HWND hWnd) noexcept;
+// The thread's caret: made hidden for its window; HideCaret and ShowCaret
+// count (a null window means the thread's caret); FALSE when the window
+// does not own it, or for a ShowCaret with nothing hidden.
+DX_API BOOL CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight) noexcept;
+DX_API BOOL DestroyCaret() noexcept;
+DX_API BOOL HideCaret(HWND hWnd) noexcept;
+DX_API BOOL ShowCaret(HWND hWnd) noexcept;
 DX_API BOOL EnableWindow(HWND hWnd, BOOL bEnable) noexcept;
 DX_API BOOL IsWindowEnabled(HWND hWnd) noexcept;
 DX_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) noexcept;
