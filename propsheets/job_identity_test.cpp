@@ -11,6 +11,7 @@
 #include <dx/paths.h>
 #include <dx/shell.h>
 #include <dx/spooler.h>
+#include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <settings/model.h>
@@ -85,6 +86,7 @@ protected:
         dx::resetMessageBoxes();
         dx::clearWinExecRecords();
         dx::resetClocksFromEnvironment();
+        dx::setAnsiCodePage(1252);
         for (HANDLE p : printers) ClosePrinter(p);
         if (language) FreeLibrary(language);
     }
@@ -207,6 +209,35 @@ TEST_F(JobIdentity, TheSamplePrintersShortNameIsFixed) {
     use(printer, settings);
     piFillJobIdentity(&host.host(), nullptr, settings.data());
     EXPECT_EQ(narrow(ds::devmodeCode("szDriverName"), 68), "NORVA VX-T710 PS\\089E");
+}
+
+// Under code page 932 a double-byte character starting at byte 26 is not
+// split: the name part keeps 26 bytes.
+TEST_F(JobIdentity, ADoubleByteCharacterAtTheCutIsKeptWhole) {
+    ASSERT_TRUE(dx::setAnsiCodePage(932));
+    const std::u16string name = std::u16string(26, u'N') + u"\u65e5\u672c" + u"tail";
+    HANDLE printer = install(name);
+    use(printer, settings);
+    piFillJobIdentity(&host.host(), nullptr, settings.data());
+    const std::string shortName = narrow(ds::devmodeCode("szDriverName"), 68);
+    EXPECT_EQ(shortName.substr(0, 27), std::string(26, 'N') + "\\");
+    EXPECT_EQ(shortName.size(), 31u);
+    EXPECT_EQ(cutOfDriverName(std::string(26, 'N') + "\x93\xfa"), 26u);
+    EXPECT_EQ(cutOfDriverName(std::string(25, 'N') + "\x93\xfaXYZ"), 27u);
+    // A document name with a double-byte character asks with the dialog.
+    std::u16string docName = u"\u65e5\u672c report";
+    DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+    EXPECT_EQ(piHasDoubleByteChar(docName.c_str(), static_cast<int>(docName.size())), 1);
+    int dialogs = 0;
+    dx::setModalIdleHook([&](HWND d) {
+        if (GetDlgItem(d, 8613) != nullptr) ++dialogs;
+        return false;
+    });
+    dx::scriptMessageBoxAnswers({IDCANCEL});
+    piFillJobIdentity(&host.host(), &doc, settings.data());
+    EXPECT_EQ(dialogs, 1);
+    dx::setAnsiCodePage(1252);
+    EXPECT_EQ(piHasDoubleByteChar(docName.c_str(), static_cast<int>(docName.size())), 0);
 }
 
 TEST_F(JobIdentity, NamesComeFromTheLoginAndTheDocumentUnlessSaved) {
