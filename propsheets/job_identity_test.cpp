@@ -14,6 +14,7 @@
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
+#include <settings/job_secrets.h>
 #include <settings/model.h>
 #include <settings/setting_codes.h>
 #include <settingstest/devmode_test_support.h>
@@ -468,6 +469,29 @@ TEST_F(JobIdentity, APublicDevmodeAtResetDcGivesItsOrientation) {
     // A failed fetch fails the ResetDC.
     Rendering::failFetch = true;
     EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 3, sizeof in, &in, sizeof out, &out), -1);
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The one function that keeps the PIN and account number out of defaults.
+TEST(JobSecrets, BothAreClearedAndNothingElse) {
+    ds::test::DefaultsHost host{0};
+    std::vector<BYTE> settings = host.copy();
+    const ds::SettingsView s = host.viewOf(settings);
+    writeNarrowSetting(s, ds::devmodeCode("szPinNumber"), 12, "73519");
+    writeNarrowSetting(s, ds::devmodeCode("szAccountNumber"), 12, "86420");
+    writeNarrowSetting(s, ds::devmodeCode("szUserName"), 164, "alice");
+    std::vector<BYTE> expected = host.copy();
+    writeNarrowSetting(host.viewOf(expected), ds::devmodeCode("szUserName"), 164, "alice");
+    // A part too short to hold the fields leaves them.
+    ds::clearJobSecrets(settings.data(), ds::devmodeField("szPinNumber").offset + 4);
+    EXPECT_EQ(readNarrowSetting(s, ds::devmodeCode("szPinNumber"), 12), "73519");
+    ds::clearJobSecrets(settings.data(), host.host().iPrinterBlockOffset);
+    EXPECT_EQ(settings, expected);
 }
 
 }  // namespace
