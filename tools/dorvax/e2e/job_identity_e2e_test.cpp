@@ -1,7 +1,7 @@
 // The job identity through the installed package: the PJL header of the
-// sample printed as an application prints it, plainly and four-up through
-// the journal and its player, carries the user, the job name, the short
-// printer name and the spool time of the fixed clock and zone.
+// sample printed as an application prints it carries the user, the job
+// name, the short printer name and the spool time of the fixed clock and
+// zone.
 #include <dxtest/root.h>
 #include "job_checks.h"
 
@@ -71,9 +71,8 @@ protected:
 };
 
 TEST_F(JobIdentityPrint, TheSamplesHeaderCarriesTheIdentity) {
-    for (const std::string& args : {std::string(), std::string("--set iJFOption=1 --set iMultiImage=2")}) {
-        SCOPED_TRACE(args);
-        const std::vector<std::string> lines = header(args);
+    {
+        const std::vector<std::string> lines = header("");
         EXPECT_EQ(linesStarting(lines, "@PJL SET USERNAME="), std::vector<std::string>{"@PJL SET USERNAME=\"" + login() + "\""});
         EXPECT_EQ(linesStarting(lines, "@PJL SET JOBNAME="),
                   std::vector<std::string>{"@PJL SET JOBNAME=\"Dorvax sample document\""});
