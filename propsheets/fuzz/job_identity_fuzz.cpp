@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rendering.assign(data + 1, data + size);
         std::u16string name = u"Fuzzed";
         DOCINFOW doc{sizeof(DOCINFOW), name.c_str(), nullptr, nullptr, 0};
-        if (ps::piSendJobIdentity(nullptr, dc, &host().host(), &doc) != 1 && rendering.size() < 4) std::abort();
+        const int sent = piSendJobIdentity(nullptr, dc, &host().host(), &doc);
+        if (sent != 1 && sent != -1) std::abort();
         devmode = host().copy();
     } else {
         rendering = host().copy();
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     BYTE* in = devmode.data();
     BYTE* out = nullptr;
-    const int answer = ps::piKeepJobIdentityOnResetDC(&host().host(), nullptr, dc, 3, sizeof in, &in, sizeof out, &out);
+    const int answer = piKeepJobIdentityOnResetDC(&host().host(), nullptr, dc, 3, sizeof in, &in, sizeof out, &out);
     if (answer == 1 && out == nullptr) std::abort();
-    ps::piKeepJobIdentityOnResetDC(&host().host(), nullptr, dc, 4, sizeof in, &in, 0, nullptr);
+    piKeepJobIdentityOnResetDC(&host().host(), nullptr, dc, 4, sizeof in, &in, 0, nullptr);
     return 0;
 }
