@@ -4,6 +4,7 @@
 // stand-in companion program, the StartDoc hand-off over a scripted
 // rendering side and the identity kept over ResetDC.
 #include "job_identity.h"
+#include "status_monitor.h"
 
 #include <dx/clock.h>
 #include <dx/handles.h>
@@ -381,6 +382,43 @@ TEST_F(JobIdentity, AnImpossibleBookletCancelsOnceAndIsCleared) {
     Bytes out = Rendering::blob;
     EXPECT_EQ(host.viewOf(out).read32(ds::devmodeCode("PamphletCheck")), 0);
     EXPECT_EQ(host.viewOf(out).read32(ds::devmodeCode("fStartDocPost")), 0);
+}
+
+// The status monitor reports the printer as not printable: Cancel in its
+// warning vetoes the job; OK prints anyway and starts the monitor for it.
+TEST_F(JobIdentity, TheStatusMonitorCanVetoTheJob) {
+    auto setDefault = [](HKEY hive, const std::u16string& key, const std::u16string& value) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(hive, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * 2));
+        RegCloseKey(k);
+    };
+    const std::u16string tree = u"Software\\Norva\\Lumvisor\\3.0\\";
+    piForgetMonitorRoot();
+    clearRefusedMonitorStarts();
+    setDefault(HKEY_LOCAL_MACHINE, tree + u"Application\\LongPathName", u"C:\\Lumvisor\\smon.exe");
+    setDefault(HKEY_CURRENT_USER, tree + u"Current", u"1");
+    HANDLE printer = install(u"Office printer");
+    use(printer, settings);
+    const LONG port = piFindMonitorPort(view());
+    ASSERT_GE(port, 0);
+    setDefault(piMonitorRoot(), tree + piPortPath(port) + u"\\Status\\IsWriting", u"0");
+    setDefault(piMonitorRoot(), tree + piPortPath(port) + u"\\Status\\IsPrintable", u"0");
+    std::u16string docName = u"Vetoed";
+    DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+    for (const INT button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        Rendering::reset(settings);
+        dx::resetMessageBoxes();
+        dx::scriptMessageBoxAnswers({button});
+        EXPECT_EQ(piSendJobIdentity(printer, nullptr, &host.host(), &doc), button == IDOK ? 1 : -1);
+        EXPECT_EQ(dx::shownMessageBoxes().size(), 1u);
+        Bytes out = Rendering::blob;
+        EXPECT_EQ(narrow(out, ds::devmodeCode("szJobName"), 164), button == IDOK ? "Vetoed" : "");
+        EXPECT_EQ(refusedMonitorStarts().size(), button == IDOK ? 1u : 0u);
+    }
+    piForgetMonitorRoot();
 }
 
 TEST_F(JobIdentity, AFailedFetchWritesNothingBack) {
