@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -245,6 +246,10 @@ TEST_F(JobControl, ShortNumbersAreRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(narrow(ds::devmodeCode("szJobName"), 164), "Quarterly report");
     EXPECT_EQ(view().read32(ds::devmodeCode("iRetentionList")), 1);
     EXPECT_EQ(view().read32(ds::devmodeCode("iJobEndNotify")), 1);
+    // The dialog keeps its HostObject to itself: no address in the settings.
+    const BYTE* lpmcb = view().address(ds::devmodeCode("lpmcb"), 8);
+    ASSERT_NE(lpmcb, nullptr);
+    EXPECT_TRUE(std::all_of(lpmcb, lpmcb + 8, [](BYTE b) { return b == 0; }));
 }
 
 // A refused OK followed by Cancel leaves every setting as it was.
