@@ -1,7 +1,8 @@
 // The job identity through the installed package: the PJL header of the
-// sample printed as an application prints it carries the user, the job
-// name, the short printer name and the spool time of the fixed clock and
-// zone.
+// sample printed as an application prints it, plainly and four-up through
+// the journal and its player (as the main job prints it), carries the
+// user, the job name, the short printer name and the spool time of the
+// fixed clock and zone.
 #include <dxtest/root.h>
 #include "job_checks.h"
 
@@ -71,8 +72,14 @@ protected:
 };
 
 TEST_F(JobIdentityPrint, TheSamplesHeaderCarriesTheIdentity) {
-    {
-        const std::vector<std::string> lines = header("");
+    for (const std::string& args :
+         {std::string(), std::string("--set iJFOption=1 --set iMultiImage=2 --set iBorderType=1")}) {
+        SCOPED_TRACE(args);
+        std::string said;
+        const std::vector<std::string> lines = header(args, &said);
+        if (!args.empty()) {
+            EXPECT_NE(said.find("by the journal player"), std::string::npos) << said;
+        }
         EXPECT_EQ(linesStarting(lines, "@PJL SET USERNAME="), std::vector<std::string>{"@PJL SET USERNAME=\"" + login() + "\""});
         EXPECT_EQ(linesStarting(lines, "@PJL SET JOBNAME="),
                   std::vector<std::string>{"@PJL SET JOBNAME=\"Dorvax sample document\""});
