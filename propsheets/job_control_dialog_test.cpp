@@ -9,6 +9,7 @@
 #include <dx/messagebox.h>
 #include <dx/paths.h>
 #include <dx/spooler.h>
+#include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <settings/model.h>
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -97,6 +99,7 @@ protected:
         view().write32(ds::systemCode("hPrinter"), static_cast<LONG>(dx::handleToSlot(printer)));
     }
     void TearDown() override {
+        dx::setAnsiCodePage(1252);
         dx::setModalIdleHook(nullptr);
         dx::resetMessageBoxes();
         if (printer) ClosePrinter(printer);
@@ -243,6 +246,10 @@ TEST_F(JobControl, ShortNumbersAreRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(narrow(ds::devmodeCode("szJobName"), 164), "Quarterly report");
     EXPECT_EQ(view().read32(ds::devmodeCode("iRetentionList")), 1);
     EXPECT_EQ(view().read32(ds::devmodeCode("iJobEndNotify")), 1);
+    // The dialog keeps its HostObject to itself: no address in the settings.
+    const BYTE* lpmcb = view().address(ds::devmodeCode("lpmcb"), 8);
+    ASSERT_NE(lpmcb, nullptr);
+    EXPECT_TRUE(std::all_of(lpmcb, lpmcb + 8, [](BYTE b) { return b == 0; }));
 }
 
 // A refused OK followed by Cancel leaves every setting as it was.
@@ -303,6 +310,37 @@ TEST_F(JobControl, ALongNameIsTakenBackWithTheCaretKept) {
     }});
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(narrow(ds::devmodeCode("szUserName"), 164), "abcdefghijklmnop");
+}
+
+// Without the scanner unit the panel shows single bytes only: a double-byte
+// keystroke is refused and the caret stays; with it, it is taken.
+TEST_F(JobControl, ADoubleByteKeystrokeIsRefusedWithoutTheScannerUnit) {
+    ASSERT_TRUE(dx::setAnsiCodePage(932));
+    for (LONG scanner : {0, 1}) {
+        SCOPED_TRACE(scanner);
+        settings = host.copy();
+        units(0, scanner);
+        dx::resetMessageBoxes();
+        run(0, {[&](HWND d) {
+            HWND edit = GetDlgItem(d, 8615);
+            type(d, 8615, u"abc");
+            SendMessageW(edit, EM_SETSEL, 1, 1);
+            SendMessageW(edit, WM_CHAR, 0x65e5, 0);
+            DWORD start = 0;
+            SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+            EXPECT_EQ(textOf(edit), scanner ? u"a\u65e5bc" : u"abc");
+            EXPECT_EQ(start, 2u - (scanner ? 0u : 1u));
+            HWND user = GetDlgItem(d, 8613);
+            type(d, 8613, u"u");
+            SendMessageW(user, EM_SETSEL, 1, 1);
+            SendMessageW(user, WM_CHAR, 0x672c, 0);
+            EXPECT_EQ(textOf(user), scanner ? u"u\u672c" : u"u");
+            press(d, IDOK);
+        }});
+        EXPECT_EQ(dx::heardMessageBeeps().size(), scanner ? 0u : 1u);
+        EXPECT_EQ(readNarrowSetting(view(), ds::devmodeCode("szJobName"), 164), scanner ? "a\x93\xfa" "bc" : "abc");
+    }
+    dx::setAnsiCodePage(1252);
 }
 
 TEST_F(JobControl, HelpGoesToTheDriversHelpFileWithThePairs) {

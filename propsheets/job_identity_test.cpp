@@ -4,6 +4,7 @@
 // stand-in companion program, the StartDoc hand-off over a scripted
 // rendering side and the identity kept over ResetDC.
 #include "job_identity.h"
+#include "status_monitor.h"
 
 #include <dx/clock.h>
 #include <dx/handles.h>
@@ -11,11 +12,14 @@
 #include <dx/paths.h>
 #include <dx/shell.h>
 #include <dx/spooler.h>
+#include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
+#include <settings/job_secrets.h>
 #include <settings/model.h>
 #include <settings/setting_codes.h>
 #include <settingstest/devmode_test_support.h>
+#include <win/devmode.h>
 #include <win/errors.h>
 #include <win/modules.h>
 #include <win/registry.h>
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +90,7 @@ protected:
         dx::resetMessageBoxes();
         dx::clearWinExecRecords();
         dx::resetClocksFromEnvironment();
+        dx::setAnsiCodePage(1252);
         for (HANDLE p : printers) ClosePrinter(p);
         if (language) FreeLibrary(language);
     }
@@ -207,6 +213,35 @@ TEST_F(JobIdentity, TheSamplePrintersShortNameIsFixed) {
     use(printer, settings);
     piFillJobIdentity(&host.host(), nullptr, settings.data());
     EXPECT_EQ(narrow(ds::devmodeCode("szDriverName"), 68), "NORVA VX-T710 PS\\089E");
+}
+
+// Under code page 932 a double-byte character starting at byte 26 is not
+// split: the name part keeps 26 bytes.
+TEST_F(JobIdentity, ADoubleByteCharacterAtTheCutIsKeptWhole) {
+    ASSERT_TRUE(dx::setAnsiCodePage(932));
+    const std::u16string name = std::u16string(26, u'N') + u"\u65e5\u672c" + u"tail";
+    HANDLE printer = install(name);
+    use(printer, settings);
+    piFillJobIdentity(&host.host(), nullptr, settings.data());
+    const std::string shortName = narrow(ds::devmodeCode("szDriverName"), 68);
+    EXPECT_EQ(shortName.substr(0, 27), std::string(26, 'N') + "\\");
+    EXPECT_EQ(shortName.size(), 31u);
+    EXPECT_EQ(cutOfDriverName(std::string(26, 'N') + "\x93\xfa"), 26u);
+    EXPECT_EQ(cutOfDriverName(std::string(25, 'N') + "\x93\xfaXYZ"), 27u);
+    // A document name with a double-byte character asks with the dialog.
+    std::u16string docName = u"\u65e5\u672c report";
+    DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+    EXPECT_EQ(piHasDoubleByteChar(docName.c_str(), static_cast<int>(docName.size())), 1);
+    int dialogs = 0;
+    dx::setModalIdleHook([&](HWND d) {
+        if (GetDlgItem(d, 8613) != nullptr) ++dialogs;
+        return false;
+    });
+    dx::scriptMessageBoxAnswers({IDCANCEL});
+    piFillJobIdentity(&host.host(), &doc, settings.data());
+    EXPECT_EQ(dialogs, 1);
+    dx::setAnsiCodePage(1252);
+    EXPECT_EQ(piHasDoubleByteChar(docName.c_str(), static_cast<int>(docName.size())), 0);
 }
 
 TEST_F(JobIdentity, NamesComeFromTheLoginAndTheDocumentUnlessSaved) {
@@ -351,6 +386,43 @@ TEST_F(JobIdentity, AnImpossibleBookletCancelsOnceAndIsCleared) {
     EXPECT_EQ(host.viewOf(out).read32(ds::devmodeCode("fStartDocPost")), 0);
 }
 
+// The status monitor reports the printer as not printable: Cancel in its
+// warning vetoes the job; OK prints anyway and starts the monitor for it.
+TEST_F(JobIdentity, TheStatusMonitorCanVetoTheJob) {
+    auto setDefault = [](HKEY hive, const std::u16string& key, const std::u16string& value) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(hive, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * 2));
+        RegCloseKey(k);
+    };
+    const std::u16string tree = u"Software\\Norva\\Lumvisor\\3.0\\";
+    piForgetMonitorRoot();
+    clearRefusedMonitorStarts();
+    setDefault(HKEY_LOCAL_MACHINE, tree + u"Application\\LongPathName", u"C:\\Lumvisor\\smon.exe");
+    setDefault(HKEY_CURRENT_USER, tree + u"Current", u"1");
+    HANDLE printer = install(u"Office printer");
+    use(printer, settings);
+    const LONG port = piFindMonitorPort(view());
+    ASSERT_GE(port, 0);
+    setDefault(piMonitorRoot(), tree + piPortPath(port) + u"\\Status\\IsWriting", u"0");
+    setDefault(piMonitorRoot(), tree + piPortPath(port) + u"\\Status\\IsPrintable", u"0");
+    std::u16string docName = u"Vetoed";
+    DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+    for (const INT button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        Rendering::reset(settings);
+        dx::resetMessageBoxes();
+        dx::scriptMessageBoxAnswers({button});
+        EXPECT_EQ(piSendJobIdentity(printer, nullptr, &host.host(), &doc), button == IDOK ? 1 : -1);
+        EXPECT_EQ(dx::shownMessageBoxes().size(), 1u);
+        Bytes out = Rendering::blob;
+        EXPECT_EQ(narrow(out, ds::devmodeCode("szJobName"), 164), button == IDOK ? "Vetoed" : "");
+        EXPECT_EQ(refusedMonitorStarts().size(), button == IDOK ? 1u : 0u);
+    }
+    piForgetMonitorRoot();
+}
+
 TEST_F(JobIdentity, AFailedFetchWritesNothingBack) {
     Rendering::reset(settings);
     Rendering::failFetch = true;
@@ -434,9 +506,41 @@ TEST_F(JobIdentity, APublicDevmodeAtResetDcGivesItsOrientation) {
     // Too small to hold a pointer, other events: nothing.
     EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 3, 3, &in, sizeof out, &out), 0);
     EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 7, sizeof in, &in, sizeof out, &out), 0);
+    // A page the journal player plays back keeps its own DEVMODE.
+    const DWORD marked = 0x00600001;
+    std::memcpy(application.data() + 72, &marked, 4);
+    std::memcpy(application.data() + offsetof(DEVMODEW, dmDisplayFlags), "ZEL ", 4);
+    std::memcpy(application.data() + offsetof(DEVMODEW, dmDisplayFrequency), "DSPL", 4);
+    out = nullptr;
+    EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 3, sizeof in, &in, sizeof out, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    std::memcpy(application.data() + 72, &fields, 4);
     // A failed fetch fails the ResetDC.
     Rendering::failFetch = true;
     EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 3, sizeof in, &in, sizeof out, &out), -1);
+}
+
+}  // namespace
+}  // namespace ps
+
+namespace ps {
+namespace {
+
+// The one function that keeps the PIN and account number out of defaults.
+TEST(JobSecrets, BothAreClearedAndNothingElse) {
+    ds::test::DefaultsHost host{0};
+    std::vector<BYTE> settings = host.copy();
+    const ds::SettingsView s = host.viewOf(settings);
+    writeNarrowSetting(s, ds::devmodeCode("szPinNumber"), 12, "73519");
+    writeNarrowSetting(s, ds::devmodeCode("szAccountNumber"), 12, "86420");
+    writeNarrowSetting(s, ds::devmodeCode("szUserName"), 164, "alice");
+    std::vector<BYTE> expected = host.copy();
+    writeNarrowSetting(host.viewOf(expected), ds::devmodeCode("szUserName"), 164, "alice");
+    // A part too short to hold the fields leaves them.
+    ds::clearJobSecrets(settings.data(), ds::devmodeField("szPinNumber").offset + 4);
+    EXPECT_EQ(readNarrowSetting(s, ds::devmodeCode("szPinNumber"), 12), "73519");
+    ds::clearJobSecrets(settings.data(), host.host().iPrinterBlockOffset);
+    EXPECT_EQ(settings, expected);
 }
 
 }  // namespace
