@@ -7,6 +7,7 @@
 #include "settings/host_cache.h"
 #include "settings/printer_settings.h"
 #include "settings/user_paper_reader.h"
+#include "ui/document_hooks.h"
 #include "ui/user_paper_source.h"
 
 namespace ds {
@@ -49,6 +50,9 @@ constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, 
 // Item commands: the form overlay items first, then the generic dispatcher.
 constexpr UiCommandHandlers kUiCommands{piMacroItemEvent, piHandleItemCommand};
 
+// The property sheets' part in document events.
+constexpr DocumentHooks kDocumentHooks{.macroDocumentEvent = piMacroDocumentEvent};
+
 }  // namespace
 
 void bindInterfaceServices() noexcept {
@@ -57,9 +61,11 @@ void bindInterfaceServices() noexcept {
     setDevmodeServices(&kDevmode);
     setCapabilityServices(&kCapabilities);
     setUiCommandHandlers(&kUiCommands);
+    setDocumentHooks(&kDocumentHooks);
 }
 
 void unbindInterfaceServices() noexcept {
+    setDocumentHooks(nullptr);
     setUiCommandHandlers(nullptr);
     setCapabilityServices(nullptr);
     setDevmodeServices(nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "settings/host_object.h"
+#include <win/gdi.h>
 #include <win/types.h>
 
 // The generic dispatcher: 1 when the model layer or a generic handler took
@@ -12,10 +13,17 @@
 // ItemEvent or HostObject).
 extern "C" LONG piHandleItemCommand(HWND page, void* itemEvent, const ds::HostObject* host, BYTE* settings) noexcept;
 
-// The form overlay items' handler, asked before the dispatcher; it claims
-// no event until the form overlay page is built.
+// The form overlay items' handler, asked before the dispatcher: *handled
+// says whether it took the event.
 extern "C" LONG piMacroItemEvent(HWND page, void* itemEvent, const ds::HostObject* host, BYTE* settings,
                                  BOOL* handled) noexcept;
+
+// The form overlays in document events: CREATEDCPRE answers 1, STARTDOC
+// runs piMacroStartDoc; 0 for other events and for a model without them.
+extern "C" int piMacroDocumentEvent(HDC dc, int event, const ds::HostObject* host, HANDLE printer,
+                                    LPCWSTR printerName, ULONG cbIn, PVOID in) noexcept;
+// The overlay handling at StartDoc: 1 go on, -1 cancel the document.
+extern "C" int piMacroStartDoc(const ds::HostObject* host, HDC dc, HANDLE printer, LPCWSTR printerName) noexcept;
 
 // Releases the halftone UI library once the sheets are done with it.
 extern "C" void piFreeHalftoneUi() noexcept;
