@@ -66,7 +66,7 @@ struct StartDocRun {
     void creationQuestion() {
         const std::u16string name = pendingCreation(printerName);
         if (name.empty()) {
-            changed = s.read32(kMode) != 0;
+            changed = changed || s.read32(kMode) != 0;
             s.write32(kMode, 0);
             return;
         }
