@@ -12,6 +12,7 @@
 #include <dx/messagebox.h>
 #include <dx/paths.h>
 #include <dx/spooler.h>
+#include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <pscore/private_escapes.h>
@@ -146,6 +147,13 @@ TEST(OverlayList, ADamagedRecordEndsTheList) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pathsOf(c.bytes).size(), c.records);
     }
+    // Removing the record before a damaged one (too long for the bytes left)
+    // must not make it fit: the tail behind the live run is cleared.
+    ds::MacroList shifted(patched(second, static_cast<DWORD>(good.size() - second + 1)));
+    ASSERT_EQ(shifted.records().size(), 1u);
+    ASSERT_TRUE(shifted.remove(u"C:\\a.eps"));
+    EXPECT_TRUE(shifted.records().empty());
+    EXPECT_EQ(shifted.size(), good.size());
     // Adding behind a damaged tail replaces it.
     ds::MacroList damaged(patched(second, 0x7fffffff));
     ASSERT_TRUE(damaged.add(u"C:\\n.eps", u"", 9, 0));
@@ -381,6 +389,19 @@ TEST_F(StartDoc, AFileTheStoreDoesNotKnowIsNotMeasured) {
 
 INT_PTR CALLBACK pageProc(HWND, UINT message, WPARAM, LPARAM) noexcept { return message == WM_INITDIALOG; }
 
+// The template's "#id" texts as the UI control core resolves them.
+void resolveTexts(HWND window, HMODULE language) {
+    WCHAR t[64] = {};
+    GetWindowTextW(window, t, 64);
+    if (t[0] == u'#') SetWindowTextW(window, languageString(language, static_cast<UINT>(std::atoi(
+                                                 std::string(t + 1, t + dx::wideLength(t)).c_str())), 255).c_str());
+}
+
+BOOL CALLBACK resolveChild(HWND child, LPARAM language) noexcept {
+    resolveTexts(child, reinterpret_cast<HMODULE>(language));
+    return TRUE;
+}
+
 class OverlayPage : public Overlays {
 protected:
     void SetUp() override {
@@ -389,6 +410,8 @@ protected:
                                 nullptr);
         page = CreateDialogParamW(language, MAKEINTRESOURCEW(4000), sheet, pageProc, 0);
         ASSERT_NE(page, nullptr);
+        resolveTexts(page, language);
+        EnumChildWindows(page, resolveChild, reinterpret_cast<LPARAM>(language));
         ShowWindow(page, SW_SHOW);
     }
     void TearDown() override {

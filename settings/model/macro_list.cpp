@@ -67,12 +67,16 @@ bool MacroList::find(std::u16string_view path, MacroRecordView& out) const {
     return false;
 }
 
+// The records behind move down; what lay behind the live run (at most a
+// bad record, which ended the list) is cleared rather than moved, so moving
+// it could never make it read as a record.
 bool MacroList::remove(std::u16string_view path) {
     MacroRecordView r;
     if (!find(path, r)) return false;
+    const DWORD end = runEnd(records());
     const auto begin = bytes_.begin() + r.offset;
-    std::move(begin + r.size, bytes_.end(), begin);
-    std::fill(bytes_.end() - r.size, bytes_.end(), BYTE{0});
+    std::move(begin + r.size, bytes_.begin() + end, begin);
+    std::fill(bytes_.begin() + (end - r.size), bytes_.end(), BYTE{0});
     return true;
 }
 

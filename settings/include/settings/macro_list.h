@@ -34,7 +34,8 @@ struct MacroRecordView {
 std::vector<MacroRecordView> macroRecords(const BYTE* data, DWORD size);
 
 // A list held for editing. Its stored length may exceed the live run:
-// removing a record moves the bytes behind it down and keeps the length.
+// removing a record moves the records behind it down and keeps the length;
+// the bytes behind the live run become zeros.
 class MacroList {
 public:
     MacroList() = default;
