@@ -51,7 +51,9 @@ constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, 
 constexpr UiCommandHandlers kUiCommands{piMacroItemEvent, piHandleItemCommand};
 
 // The property sheets' part in document events.
-constexpr DocumentHooks kDocumentHooks{.macroDocumentEvent = piMacroDocumentEvent};
+constexpr DocumentHooks kDocumentHooks{.macroDocumentEvent = piMacroDocumentEvent,
+                                       .printToFileStartDoc = piPrintToFileStartDoc,
+                                       .printToFileEndDoc = piPrintToFileEndDoc};
 
 }  // namespace
 

@@ -25,5 +25,21 @@ extern "C" int piMacroDocumentEvent(HDC dc, int event, const ds::HostObject* hos
 // The overlay handling at StartDoc: 1 go on, -1 cancel the document.
 extern "C" int piMacroStartDoc(const ds::HostObject* host, HDC dc, HANDLE printer, LPCWSTR printerName) noexcept;
 
+// Printing to a file at STARTDOC: the save dialog names the file when the
+// settings send the job to one and the application chose no output of its
+// own; 1 go on, -1 cancel. The output name copy it puts into the DOCINFO is
+// the document's until piPrintToFileEndDoc (end, abort or deletion of the DC).
+extern "C" int piPrintToFileStartDoc(HANDLE printer, HDC dc, const ds::HostObject* host, DOCINFOW* doc) noexcept;
+extern "C" void piPrintToFileEndDoc(HDC dc) noexcept;
+// The save dialog of a file output: 1 with the path (at most 259 characters,
+// terminated) in `destination` (260 characters), 0 when cancelled or failed.
+extern "C" LONG piAskOutputFile(const ds::HostObject* host, WCHAR* destination) noexcept;
+
+// The HostObject's render query: kind 1 with fInstructionPage draws the
+// instruction page on the printer DC and answers 1 (*out = 1); anything
+// else, or nothing drawn, answers 0.
+extern "C" LONG piRenderQuery(const ds::HostObject* host, void* reserved, BYTE* settings, HDC dc, LONG kind,
+                              void* out) noexcept;
+
 // Releases the halftone UI library once the sheets are done with it.
 extern "C" void piFreeHalftoneUi() noexcept;
