@@ -60,7 +60,7 @@ bool applicationsOwnOutput(HANDLE printer, const WCHAR* output) {
     if (output == nullptr) return false;
     std::u16string given;
     for (std::size_t i = 0; i < 32768 && output[i] != 0; ++i) given.push_back(output[i]);
-    if (!given.empty() && given.back() == u':') return false;
+    if (given.empty() || given.back() == u':') return false;
     const std::u16string port = portOf(printer);
     if (port.empty()) return false;  // unreadable printer: the settings decide
     return !dx::equalsNoCase(given, port);
