@@ -42,6 +42,18 @@ inline std::filesystem::path pictureDir(const char* folder) {
     return dir;
 }
 
+inline dx::CommonDialogAnswer fileAnswer(const std::u16string& name) {
+    dx::CommonDialogAnswer a;
+    a.fileName = name;
+    return a;
+}
+
+inline dx::CommonDialogAnswer cancelAnswer() {
+    dx::CommonDialogAnswer a;
+    a.cancel = true;
+    return a;
+}
+
 inline std::string readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

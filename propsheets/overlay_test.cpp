@@ -48,6 +48,18 @@ using uic::ItemEvent;
 
 constexpr char16_t kLanguagePath[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL";
 
+dx::CommonDialogAnswer fileAnswer(const std::u16string& name) {
+    dx::CommonDialogAnswer a;
+    a.fileName = name;
+    return a;
+}
+
+dx::CommonDialogAnswer cancelAnswer() {
+    dx::CommonDialogAnswer a;
+    a.cancel = true;
+    return a;
+}
+
 fs::path pictureDir() {
     const char* bin = std::getenv("DORVAX_BIN_DIR");
     fs::path dir = (bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "test-output") /
@@ -505,7 +517,7 @@ TEST_F(OverlayPage, LoadingCreatingAndDeletingOverlays) {
     storeList({{1, memo}, {2, u"C:\\PAGEOVER\\old.eps"}, {4, u"C:\\PAGEOVER\\x.eps"}});
     open();
     // Load: a new file gets the first free id and goes last.
-    dx::scriptCommonDialogAnswers({{.fileName = letterhead}});
+    dx::scriptCommonDialogAnswers({fileAnswer(letterhead)});
     EXPECT_EQ(raise(356, uic::IE_VALUECHANGED, 0, control(4006)), 1);
     EXPECT_EQ(storedPaths().back(), letterhead);
     EXPECT_EQ(value(ds::devmodeCode("iMacroID")), 3);
@@ -513,19 +525,19 @@ TEST_F(OverlayPage, LoadingCreatingAndDeletingOverlays) {
     EXPECT_EQ(SendMessageW(control(4003), LB_GETCURSEL, 0, 0), 4);
     EXPECT_EQ(windowText(control(4004)), letterhead);
     // Loading a listed file keeps its id and moves it last.
-    dx::scriptCommonDialogAnswers({{.fileName = memo}});
+    dx::scriptCommonDialogAnswers({fileAnswer(memo)});
     raise(356, uic::IE_VALUECHANGED, 0, control(4006));
     EXPECT_EQ(storedPaths().back(), memo);
     EXPECT_EQ(value(ds::devmodeCode("iMacroID")), 1);
     // A cancelled load changes nothing.
-    dx::scriptCommonDialogAnswers({{.cancel = true}});
+    dx::scriptCommonDialogAnswers({cancelAnswer()});
     raise(356, uic::IE_VALUECHANGED, 0, control(4006));
     EXPECT_EQ(macro(), memo);
     EXPECT_TRUE(dx::shownMessageBoxes().empty());
 
     // Create: the save dialog gives the pending path.
     const std::u16string created = u"C:\\PAGEOVER\\form.eps";
-    dx::scriptCommonDialogAnswers({{.fileName = created}});
+    dx::scriptCommonDialogAnswers({fileAnswer(created)});
     EXPECT_EQ(raise(357, uic::IE_VALUECHANGED, 0, control(4007)), 1);
     EXPECT_EQ(value(ds::devmodeCode("iMacroMode")), 1);
     EXPECT_EQ(windowText(control(4011)), text(359) + u"\n" + created);
@@ -573,7 +585,7 @@ TEST_F(OverlayPage, ACancelledCreationIsStoredAsNoneAndAnOverwrittenFileGoesAtAp
     storeList({{1, existing}});
     open();
     dx::scriptMessageBoxAnswers({IDYES});  // the overwrite question
-    dx::scriptCommonDialogAnswers({{.fileName = existing}});
+    dx::scriptCommonDialogAnswers({fileAnswer(existing)});
     raise(357, uic::IE_VALUECHANGED, 0, control(4007));
     raise(357, uic::IE_APPLY, 0, control(4007));
     EXPECT_FALSE(exists(existing));

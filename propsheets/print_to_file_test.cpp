@@ -58,9 +58,9 @@ TEST_F(PrintToFile, TheSaveDialogAsksUnlessTheApplicationChoseItsOwnOutput) {
                 dx::resetCommonDialogs();
                 fileJob(1, stored, std::string(storedName) == "unterminated");
                 const std::u16string before = fileName();
-                if (answer == Path) dx::scriptCommonDialogAnswers({{.fileName = chosen}});
-                if (answer == Cancel) dx::scriptCommonDialogAnswers({{.cancel = true}});
-                if (answer == Error) dx::scriptCommonDialogAnswers({{.fileName = tooLong}});
+                if (answer == Path) dx::scriptCommonDialogAnswers({test::fileAnswer(chosen)});
+                if (answer == Cancel) dx::scriptCommonDialogAnswers({test::cancelAnswer()});
+                if (answer == Error) dx::scriptCommonDialogAnswers({test::fileAnswer(tooLong)});
                 DOCINFOW doc{sizeof(DOCINFOW), u"Job", o.value, nullptr, 0};
                 const int result = piPrintToFileStartDoc(printer, dc, &host.host(), &doc);
                 dx::CommonDialogAnswer left;
@@ -98,7 +98,7 @@ TEST_F(PrintToFile, TheSaveDialogAsksUnlessTheApplicationChoseItsOwnOutput) {
 
 TEST_F(PrintToFile, NoFileOutputAsksNothing) {
     fileJob(0, u"C:\\WINDOWS\\win.ini");
-    dx::scriptCommonDialogAnswers({{.fileName = u"C:\\OUTPUT\\x.prn"}});
+    dx::scriptCommonDialogAnswers({test::fileAnswer(u"C:\\OUTPUT\\x.prn")});
     DOCINFOW doc{sizeof(DOCINFOW), u"Job", nullptr, nullptr, 0};
     EXPECT_EQ(piPrintToFileStartDoc(printer, dc, &host.host(), &doc), 1);
     EXPECT_EQ(doc.lpszOutput, nullptr);
@@ -110,7 +110,7 @@ TEST_F(PrintToFile, TheDialogOffersThePreformatFilterAndItsStrings) {
     EXPECT_EQ(text(808), u"Preformato (*.eps)|*.eps||");
     EXPECT_EQ(text(806), u"Imprimir a archivo");
     WCHAR path[260] = {};
-    dx::scriptCommonDialogAnswers({{.fileName = u"C:\\plain"}});
+    dx::scriptCommonDialogAnswers({test::fileAnswer(u"C:\\plain")});
     ASSERT_EQ(piAskOutputFile(&host.host(), path), 1);
     EXPECT_EQ(std::u16string(path), u"C:\\plain.prn");  // the default extension, string 807
 }

@@ -51,9 +51,9 @@ constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, 
 constexpr UiCommandHandlers kUiCommands{piMacroItemEvent, piHandleItemCommand};
 
 // The property sheets' part in document events.
-constexpr DocumentHooks kDocumentHooks{.macroDocumentEvent = piMacroDocumentEvent,
-                                       .printToFileStartDoc = piPrintToFileStartDoc,
-                                       .printToFileEndDoc = piPrintToFileEndDoc};
+// The job identity's two are not bound here.
+constexpr DocumentHooks kDocumentHooks{nullptr, nullptr, piMacroDocumentEvent, piPrintToFileStartDoc,
+                                       piPrintToFileEndDoc};
 
 }  // namespace
 
