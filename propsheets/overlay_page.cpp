@@ -360,6 +360,18 @@ LONG createState(HWND page, ItemEvent& event, const ds::HostObject& host, BYTE* 
                 if (pc.eventId == static_cast<LONG>(e.def->listEventId)) e.list = pc.control;
         }
     }
+    // The core may load the page's items before it raises the page's
+    // creation, when no state answered the list's load: the lists whose
+    // windows are known are filled now, once.
+    if (!st.entries.empty() && st.entries.front().list != nullptr) {
+        showCreationStatus(c);
+        for (std::size_t i = 0; i < st.entries.size(); ++i) {
+            st.current = i;
+            fillList(c, st.entries[i]);
+        }
+        st.current = 0;
+        st.listFilled = true;
+    }
     return 1;
 }
 
@@ -735,9 +747,12 @@ LONG counterItem(Call& c) {
 
 bool is(LONG id, DWORD eventId) { return eventId != 0 && id == static_cast<LONG>(eventId); }
 
-LONG dispatch(HWND page, ItemEvent& event, const ds::HostObject& host, BYTE* settings, BOOL* handled) {
+LONG dispatch(HWND window, ItemEvent& event, const ds::HostObject& host, BYTE* settings, BOOL* handled) {
     const ds::MacroModelRecord* model = macroSupport(host);
     if (model == nullptr) return 0;
+    // The core hands the page's window in the page event's control, and an
+    // item's control otherwise; the window argument may be 0.
+    const HWND page = event.control != nullptr ? event.control : window;
     const LONG id = event.eventId;
     auto claim = [&](LONG answer) {
         if (handled) *handled = TRUE;
