@@ -356,6 +356,8 @@ LONG createState(HWND page, ItemEvent& event, const ds::HostObject& host, BYTE* 
             const auto& pc = controls[static_cast<std::size_t>(i)];
             if (pc.eventId == static_cast<LONG>(model->overlayStatusEventId)) st.overlayStatus = pc.control;
             if (pc.eventId == static_cast<LONG>(model->creationStatusEventId)) st.creationStatus = pc.control;
+            // The create button's text follows the creation status from the start.
+            if (pc.eventId == static_cast<LONG>(model->createEventId)) st.createButton = pc.control;
             for (Entry& e : st.entries)
                 if (pc.eventId == static_cast<LONG>(e.def->listEventId)) e.list = pc.control;
         }

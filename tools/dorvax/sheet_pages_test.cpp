@@ -270,7 +270,7 @@ TEST_F(SheetPages, TheOverlayPageShowsThePrintersListAndAPendingCreation) {
     const std::u16string pending = u"C:\\PAGEOVER\\new.eps";
     ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), pending.c_str(), static_cast<DWORD>(pending.size() * 2)));
     std::vector<std::u16string> lines;
-    std::u16string status;
+    std::u16string status, createButton;
     bool read = false;
     dx::setModalIdleHook([&](HWND sheet) {
         if (read) return false;
@@ -285,6 +285,8 @@ TEST_F(SheetPages, TheOverlayPageShowsThePrintersListAndAPendingCreation) {
         WCHAR t[600] = {};
         GetWindowTextW(GetDlgItem(page, 4011), t, 600);
         status = t;
+        GetWindowTextW(GetDlgItem(page, 4007), t, 600);
+        createButton = t;
         dx::saveWindowPng(sheet, (pictureDir() / "sheet-overlay-page.png").string());
         read = true;
         return true;
@@ -299,6 +301,7 @@ TEST_F(SheetPages, TheOverlayPageShowsThePrintersListAndAPendingCreation) {
     EXPECT_EQ(lines, (std::vector<std::u16string>{libraryString(library, 351),
                                                    u"letterhead\tC:\\PAGEOVER\\letterhead.eps"}));
     EXPECT_EQ(status, libraryString(library, 359) + u"\n" + pending);
+    EXPECT_EQ(createButton, libraryString(library, 358));
 }
 
 }  // namespace
