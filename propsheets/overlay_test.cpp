@@ -23,6 +23,8 @@
 #include <settingstest/devmode_test_support.h>
 #include <win/errors.h>
 #include <win/files.h>
+#include <win/gdi_drawing.h>
+#include <win/gdi_text.h>
 #include <win/memory.h>
 #include <win/modules.h>
 #include <win/registry.h>
@@ -39,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace ps {
 namespace {
@@ -395,6 +398,32 @@ TEST_F(StartDoc, AFileTheStoreDoesNotKnowIsNotMeasured) {
     EXPECT_EQ(job().size, 0);
     EXPECT_EQ(piMacroDocumentEvent(dc, 1, &host.host(), printer, name.c_str(), 0, nullptr), 1);
     EXPECT_EQ(piMacroDocumentEvent(dc, 9, &host.host(), printer, name.c_str(), 0, nullptr), 0);
+}
+
+// A real document on the installed printer: the package's own StartDoc asks
+// the creation question and, answered Yes, the job is captured into the file.
+TEST_F(StartDoc, AJobAnsweredYesIsCapturedIntoThePendingFile) {
+    const std::u16string pending = u"C:\\PAGEOVER\\letterhead.eps";
+    ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), pending.c_str(), static_cast<DWORD>(pending.size() * 2)));
+    CreateDirectoryW(u"C:\\OUTPUT", nullptr);
+    dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    dx::scriptMessageBoxAnswers({IDYES});
+    DOCINFOW doc{sizeof(DOCINFOW), u"Heading", u"C:\\OUTPUT\\capture.prn", nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0) << GetLastError();
+    ASSERT_GT(StartPage(dc), 0);
+    Rectangle(dc, 300, 300, 2400, 700);
+    TextOutW(dc, 400, 400, u"Letterhead", 10);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    const auto boxes = dx::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, pending);
+    EXPECT_TRUE(exists(pending));
+    std::ifstream in(hostPath(pending), std::ios::binary);
+    const std::string captured((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(captured.find("%!PS"), std::string::npos) << captured.substr(0, 200);
+    EXPECT_GT(captured.size(), 1000u);
 }
 
 // --- The page ---------------------------------------------------------------------------
