@@ -26,9 +26,8 @@ private:
     std::vector<std::u16string> paths_;  // canonical
 };
 
-// The paths of the overlay list as the printer stores it ("MacroData": a
-// run of records {size, id, destination, path offset, title offset, path,
-// title}), each record checked against the bytes there are.
+// The paths of the overlay list as the printer stores it ("MacroData"),
+// read by the settings core's checked walk.
 std::vector<std::u16string> overlayPaths(const BYTE* data, DWORD size);
 
 }  // namespace outhooks

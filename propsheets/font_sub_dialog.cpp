@@ -3,6 +3,7 @@
 // dialog keeps the HostObject and settings it works for in a property of
 // its own window, so two sheets' dialogs never share them.
 #include "font_substitution.h"
+#include "model_items.h"
 
 #include <win/strings.h>
 #include <win/sysinfo.h>
@@ -22,16 +23,6 @@ constexpr UINT kLbnSelChange = 1;
 
 const FontSubData* dataOf(HWND dialog) { return static_cast<const FontSubData*>(GetPropW(dialog, kDataProperty)); }
 
-void showSaveFailure(HWND owner, DWORD error) {
-    WCHAR text[512] = {};
-    if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                       static_cast<DWORD>(std::size(text)), nullptr) == 0) {
-        wsprintfW(text, u"%lu", static_cast<unsigned long>(error));
-    }
-    WCHAR caption[256] = {};
-    GetWindowTextW(owner, caption, static_cast<int>(std::size(caption)));
-    MessageBoxW(owner, text, caption, MB_OK | MB_ICONERROR);
-}
 
 // Mode 1 (OK) saves; mode 2 (Cancel) does not. The dialog ends with 1 only
 // when the table was written.
@@ -66,7 +57,7 @@ bool piSaveFontSubTable(HWND owner, HWND trueTypeList, HWND deviceList, const Fo
     const FontSubTable table = fontSubTableFromLists(trueTypeList, deviceList);
     const DWORD rc = piWritePrinterTable(table, ds::kFontSubTableRow, data);
     if (rc == 0) return true;
-    showSaveFailure(owner, rc);
+    showSystemError(owner, rc);
     return false;
 }
 
@@ -80,6 +71,18 @@ INT_PTR piFontSubDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
     if (message == WM_COMMAND) command(dialog, LOWORD(wParam), HIWORD(wParam));
     return 0;
+}
+
+// A failed store shown with the system's text, captioned as its window.
+void showSystemError(HWND owner, DWORD error) noexcept {
+    WCHAR text[512] = {};
+    if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                       static_cast<DWORD>(std::size(text)), nullptr) == 0) {
+        wsprintfW(text, u"%lu", static_cast<unsigned long>(error));
+    }
+    WCHAR caption[256] = {};
+    GetWindowTextW(owner, caption, static_cast<int>(std::size(caption)));
+    MessageBoxW(owner, text, caption, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace ps

@@ -42,6 +42,11 @@
 #include <string>
 #include <vector>
 
+// The core's entry 11 row (laid out as ds::PageControlEntry).
+namespace uic {
+struct PageControl;
+}
+
 namespace ps {
 namespace {
 
@@ -62,7 +67,7 @@ std::u16string module(const char16_t* name) { return std::u16string(dx::kDriverD
 
 // The controls of the page as the tests' UI control core lists them.
 std::vector<ds::PageControlEntry> pageControls;
-LONG listControls(HWND, void* out) noexcept {
+LONG listControls(HWND, uic::PageControl* out) noexcept {
     if (out) std::memcpy(out, pageControls.data(), pageControls.size() * sizeof(ds::PageControlEntry));
     return static_cast<LONG>(pageControls.size());
 }

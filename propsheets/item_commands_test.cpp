@@ -24,6 +24,11 @@
 #include <filesystem>
 #include <vector>
 
+// The core's entry 11 row (laid out as ds::PageControlEntry).
+namespace uic {
+struct PageControl;
+}
+
 namespace ps {
 namespace {
 
@@ -47,7 +52,7 @@ const ds::ModelRecord kRecord = withResolutions();
 SheetSession* pageSession = nullptr;
 std::vector<ds::PageControlEntry> pageControls;
 void* pageObject(HWND) noexcept { return pageSession; }
-LONG listControls(HWND, void* out) noexcept {
+LONG listControls(HWND, uic::PageControl* out) noexcept {
     if (out) std::memcpy(out, pageControls.data(), pageControls.size() * sizeof(ds::PageControlEntry));
     return static_cast<LONG>(pageControls.size());
 }
@@ -155,7 +160,8 @@ TEST_F(ItemCommands, TheModelLayerComesFirst) {
 
 TEST_F(ItemCommands, GenericIdsAsATable) {
     // The dispatcher answers 0 for ids it does not route and for the two
-    // whose answers it ignores. The font substitution lists are not known
+    // whose answers it ignores. The header job (17) finds no printer of the
+    // tests' settings: it prints nothing and answers 1. The font substitution lists are not known
     // (no control, marks 0): their items set the result word and do nothing
     // more; the dialog of item 1002 cannot open without a language library.
     view().write32(ds::systemCode("hWndTrueType"), 0);
@@ -166,7 +172,7 @@ TEST_F(ItemCommands, GenericIdsAsATable) {
         size_t dialogs;  // halftone dialogs asked for
         LONG_PTR result;
     } cases[] = {
-        {17, 2, 0, 0, 0},    {18, 2, 1, 0, 1},    {18, 1, 1, 0, 0},    {33, 1, 0, 0, 1},    {34, 10, 0, 0, 1},
+        {17, 2, 1, 0, 0},    {18, 2, 1, 0, 1},    {18, 1, 1, 0, 0},    {33, 1, 0, 0, 1},    {34, 10, 0, 0, 1},
         {33, 4, 0, 0, 0},    {1002, 2, -1, 0, 0}, {1002, 1, 0, 0, 0},  {3100, 10, 0, 0, 0}, {3115, 2, 0, 0, -1},
         {3115, 1, 0, 0, 0},  {1000, 2, 0, 1, 0},  {1000, 1, 0, 0, 0},  {1001, 2, 0, 1, 0},  {1001, 11, 0, 0, 0},
         {2051, 1, 1, 0, 0},  {2051, 16, 1, 0, 0}, {2050, 2, 1, 0, 0},  {2050, 11, 1, 0, 0}, {99, 2, 0, 0, 0},

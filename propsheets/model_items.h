@@ -74,6 +74,8 @@ std::u16string userSettingsValue(const ds::HostObject& host, BYTE* settings, con
 
 // --- Message boxes and the warning items ------------------------------------
 
+// The system's text of an error code in an error box captioned as `owner`.
+void showSystemError(HWND owner, DWORD error) noexcept;
 LONG piMessageBox(HWND owner, HMODULE language, UINT id, LONG kind) noexcept;
 LONG piMessageBox2(HWND owner, HMODULE language, UINT id, UINT second, LONG kind) noexcept;
 LONG piItemWarningBox(uic::ItemEvent& event, HMODULE language, UINT id, UINT second, LONG kind) noexcept;

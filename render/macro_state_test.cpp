@@ -2,7 +2,7 @@
 #include "pdev_test_support.h"
 
 #include "host_objects.h"
-#include "macro_info.h"
+#include <settings/macro_info.h>
 #include "pdev_life.h"
 
 #include <settings/setting_codes.h>

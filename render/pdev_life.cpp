@@ -4,7 +4,7 @@
 #include "driver_state.h"
 #include "hook_points.h"
 #include "host_objects.h"
-#include "macro_info.h"
+#include <settings/macro_info.h>
 #include "pdev_registry.h"
 #include "pdl_table.h"
 

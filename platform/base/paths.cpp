@@ -4,6 +4,7 @@
 #include "win/errors.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -133,6 +134,22 @@ std::optional<std::string> hostPath(std::u16string_view windowsPath) {
     }
     if (out.size() > root.size() + 2 && out.back() == '/') out.pop_back();
     return out;
+}
+
+std::optional<std::string> hostPathWithoutLinks(std::u16string_view windowsPath) {
+    namespace fs = std::filesystem;
+    std::optional<std::string> host = hostPath(windowsPath);
+    if (!host) return std::nullopt;
+    const fs::path root = machineRoot();
+    const fs::path relative = fs::path(*host).lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    fs::path walked = root;
+    for (const auto& part : relative) {
+        walked /= part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(walked, ec))) return std::nullopt;
+    }
+    return host;
 }
 
 std::optional<std::u16string> windowsPathOf(const std::string& host) {

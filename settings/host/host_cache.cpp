@@ -12,6 +12,7 @@
 #include "settings/host_services.h"
 #include "settings/services_slots.h"
 #include "settings/services_table.h"
+#include "settings/sheet_commands.h"
 #include "settings/settings_callbacks.h"
 #include "host/ui_command.h"
 #include "settings/ui_func_table.h"
@@ -65,6 +66,7 @@ void installInterfaceSlots(HostObject& host) {
     host.pfnClosePagesHook = reinterpret_cast<HostCallback>(piClosePagesHook);
     host.pfnAddDataFile = reinterpret_cast<HostCallback>(piAddDataFile);
     host.pfnRegisterDataFile = reinterpret_cast<HostCallback>(piRegisterDataFile);
+    host.pfnRenderQuery = reinterpret_cast<HostCallback>(piRenderQuery);
 }
 
 // The header and its ModuleEntries with the modules loaded; null when the UI

@@ -13,6 +13,12 @@ extern "C" BOOL piInstallUICallbacks(const ds::HostObject* host) noexcept {
     return TRUE;
 }
 
+// The core's entry 11 takes its own row type (laid out as PageControlEntry):
+// the call goes through the entry's own function type.
+namespace uic {
+struct PageControl;
+}
+
 namespace {
 
 void* coreEntry(const ds::HostObject* host, int entry) {
@@ -24,7 +30,9 @@ void* coreEntry(const ds::HostObject* host, int entry) {
 
 extern "C" LONG dsUiGetPageControls(const ds::HostObject* host, HWND page, void* controls) noexcept {
     void* fn = coreEntry(host, 11);
-    return fn ? reinterpret_cast<LONG (*)(HWND, void*) noexcept>(fn)(page, controls) : 0;
+    return fn ? reinterpret_cast<LONG (*)(HWND, uic::PageControl*) noexcept>(fn)(
+                    page, static_cast<uic::PageControl*>(controls))
+              : 0;
 }
 
 extern "C" void* dsUiGetPageObject(HWND page, const ds::HostObject* host) noexcept {

@@ -26,6 +26,11 @@ const std::vector<FinishingChoice>& outputChoices() {
         {"JPEGSmoothing", devmodeCode("JPEGSmoothing"), 0, 100},
         {"fBitmapSmoothing", devmodeCode("fBitmapSmoothing"), 0, 1},
         {"iTokenisedPS", devmodeCode("iTokenisedPS"), 0, 1},
+        // A journalled job's instruction side, and face-up output.
+        {"fInstructionPage", devmodeCode("fInstructionPage"), 0, 1},
+        {"iFaceUpTray", devmodeCode("iFaceUpTray"), 0, 1},
+        // 1: the job goes to a file the user names in the save dialog.
+        {"iOutputDestination", devmodeCode("iOutputDestination"), 0, 1},
     };
     return choices;
 }

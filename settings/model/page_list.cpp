@@ -21,6 +21,7 @@ using uic::PageDescription;
 constexpr LONG kText = 0;
 constexpr LONG kRadioGroup = 4;
 constexpr LONG kComboBox = 5;
+constexpr LONG kListBox = 6;
 constexpr LONG kCheckBox = 7;
 constexpr LONG kEditWithSpinner = 9;
 constexpr LONG kConditionOnly = 47;  // a hidden control the model layer hooks or explains by
@@ -187,8 +188,18 @@ const ItemDescription kAdvancedItems[] = {
     evented(kIncrementButton, 300, 3021),  // the page's Defaults
 };
 
+// The form overlay page: its list, two statics and three buttons are the
+// overlay support's items (their events carry the work), the hidden
+// button the model layer's overlay sync.
 const ItemDescription kOverlayItems[] = {
+    evented(kListBox, 4003, 355),
+    evented(kConditionOnly, 4004, 353),
+    evented(kConditionOnly, 4011, 354),
+    evented(kIncrementButton, 4006, 356),
+    evented(kIncrementButton, 4007, 357),
+    evented(kIncrementButton, 4008, 358),
     item(kCheckBox, 4005, code("fMacroQuery")),
+    evented(kConditionOnly, 4002, 4012),
 };
 
 const ItemDescription kConfigurationItems[] = {
@@ -220,7 +231,7 @@ const PageDescription kPages[] = {
     page(1000, kDocumentPage, 1, kMainItems, 1000),
     page(2000, kDocumentPage, 2, kPaperItems, 2000),
     page(3000, kDocumentPage, 3, kAdvancedItems),
-    page(4000, kDocumentPage, 4, kOverlayItems),
+    page(4000, kDocumentPage, 4, kOverlayItems, 362),
     page(5000, kDevicePage, 6, kConfigurationItems),
 };
 

@@ -27,7 +27,6 @@ namespace {
 constexpr int kFirstPrivateEscape = 5000;
 constexpr int kDownloadingFontId = 1033;
 constexpr int kOutputDestinationId = 1036;
-constexpr int kFileNameId = 1037;
 
 template <class T>
 const T* inputAs(ULONG cbIn, PVOID in) {
@@ -57,8 +56,8 @@ int createDcAnswer(const HostObject& host, ULONG cbIn, PVOID in) {
     const DEVMODEW* dm = creationDevmode(cbIn, in);
     if (isOwnPrivateDevmode(host, dm)) {
         const SettingsView view = devmodeView(host, dm);
-        if (view.read32(dsGetSettingCode(kOutputDestinationId)) != 0 && view.wideLength(dsGetSettingCode(kFileNameId)) == 0)
-            return 1;
+        // A file output asks for its file at every StartDoc.
+        if (view.read32(dsGetSettingCode(kOutputDestinationId)) != 0) return 1;
     }
     return dependentFile(host, kFileRecorder) != nullptr ? 1 : 0;
 }
@@ -67,6 +66,10 @@ int createDcAnswer(const HostObject& host, ULONG cbIn, PVOID in) {
 DOCINFOW* startDocInfo(ULONG cbIn, PVOID in) {
     const auto* address = inputAs<DOCINFOW*>(cbIn, in);
     return address != nullptr ? *address : nullptr;
+}
+
+void endFileOutput(HDC dc) {
+    if (const auto end = documentHooks().printToFileEndDoc) end(dc);
 }
 
 bool carriesMarker(const std::vector<BYTE>& settings) {
@@ -129,9 +132,10 @@ extern "C" int dsDocumentEventSwitch(const ds::HostObject* host, LPCWSTR, HANDLE
                 if (ExtEscape(dc, pscore::PDLESC_GETPAGECOUNT, 0, nullptr, 0, nullptr) == 1)
                     dsInstructionPage(dc, host);
                 return 0;
-            case DOCUMENTEVENT_ABORTDOC: return dsJournalEndDoc(dc, host, TRUE);
+            case DOCUMENTEVENT_ABORTDOC: ds::endFileOutput(dc); return dsJournalEndDoc(dc, host, TRUE);
             case DOCUMENTEVENT_ESCAPE: return dsPlaybackEscape(dc, host, cbIn, in, cbOut, out);
-            case DOCUMENTEVENT_ENDDOCPOST: return dsJournalEndDoc(dc, host, FALSE);
+            case DOCUMENTEVENT_ENDDOCPOST: ds::endFileOutput(dc); return dsJournalEndDoc(dc, host, FALSE);
+            case DOCUMENTEVENT_DELETEDC: ds::endFileOutput(dc); return 0;
             case DOCUMENTEVENT_STARTDOCPOST: dsSendDeviceFonts(dc, host); return 0;
             default: return 0;
         }

@@ -165,7 +165,7 @@ TEST_F(DocumentEvents, EscapeEventAnswers) {
         {33, {1, 0}, nullptr, 1},          // EPS printing, sent on as 32801
         {4000, {}, nullptr, 1},            // below the private range
         {0x8000 | 19, {}, nullptr, 1},
-        {15212, marks, &answer, 0},        // page marks: no render query answers kind 21 here
+        {15212, marks, &answer, 0},        // page marks: the interface half's render query answers 0 to kind 21
         {15000, {}, nullptr, 0},
         {30001, {}, nullptr, 0},
     };
@@ -173,7 +173,10 @@ TEST_F(DocumentEvents, EscapeEventAnswers) {
         SCOPED_TRACE(c.escape);
         EXPECT_EQ(escapeEvent(dc, c.escape, c.input, c.output), c.expected);
     }
-    EXPECT_EQ(answer, std::vector<BYTE>(67, 0xcc)) << "no answer written without a query";
+    // The query's answer 0 travels back in the escape's own output, nothing else is written.
+    std::vector<BYTE> expected(67, 0xcc);
+    std::fill(expected.begin() + 8, expected.begin() + 12, BYTE{0});
+    EXPECT_EQ(answer, expected);
     // Events of a DC the driver does not know, on a printer it knows.
     EXPECT_EQ(escapeEvent(nullptr, 4000, {}, nullptr), 1);
     EXPECT_EQ(documentEvent(printer, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0);

@@ -22,6 +22,8 @@ struct DocumentHooks {
                               ULONG cbIn, PVOID in) noexcept;
     // STARTDOC: asks for an output file when the settings say so; -1 cancels.
     int (*printToFileStartDoc)(HANDLE printer, HDC dc, const HostObject* host, DOCINFOW* doc) noexcept;
+    // ENDDOCPOST, ABORTDOC, DELETEDC: frees what the file output kept.
+    void (*printToFileEndDoc)(HDC dc) noexcept;
 };
 
 // The bound participants (all unbound by default; null: unbind).

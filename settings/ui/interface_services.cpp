@@ -51,8 +51,10 @@ constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, 
 // Item commands: the form overlay items first, then the generic dispatcher.
 constexpr UiCommandHandlers kUiCommands{piMacroItemEvent, piHandleItemCommand};
 
-// The job identity at StartDoc and over a ResetDC.
-constexpr DocumentHooks kDocumentHooks{piSendJobIdentity, piKeepJobIdentityOnResetDC, nullptr, nullptr};
+// The property sheets' part in document events: the job identity at
+// StartDoc and over a ResetDC, the form overlays and printing to a file.
+constexpr DocumentHooks kDocumentHooks{piSendJobIdentity, piKeepJobIdentityOnResetDC, piMacroDocumentEvent,
+                                       piPrintToFileStartDoc, piPrintToFileEndDoc};
 
 }  // namespace
 

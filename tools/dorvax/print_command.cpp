@@ -8,6 +8,7 @@
 #include <dorvax/package_printers.h>
 #include "sample_document.h"
 
+#include <dx/common_dialogs.h>
 #include <dx/paths.h>
 #include <dx/text.h>
 #include <win/errors.h>
@@ -34,6 +35,7 @@ struct PrintArguments {
     std::u16string printer = kDefaultPrinter;
     std::string output = "job.prn";
     std::u16string title = kSampleTitle;
+    std::u16string saveAs;  // a to-file job: the file the save dialog is answered with
     std::vector<FieldSetting> settings;
     Options options;
 };
@@ -41,7 +43,8 @@ struct PrintArguments {
 bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& parsed, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        bool takesValue = a == "--printer" || a == "--output" || a == "--set" || a == "--root" || a == "--title";
+        bool takesValue = a == "--printer" || a == "--output" || a == "--set" || a == "--root" || a == "--title" ||
+                          a == "--save-as";
         if (!takesValue) {
             error = "unexpected argument '" + a + "' for print";
             return false;
@@ -59,6 +62,8 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
             parsed.output = value;
         } else if (a == "--title") {
             parsed.title = dx::utf8ToUtf16(value);
+        } else if (a == "--save-as") {
+            parsed.saveAs = dx::utf8ToUtf16(value);
         } else {
             FieldSetting setting;
             if (!parseFieldSetting(value, setting, error)) return false;
@@ -198,13 +203,40 @@ int print(const std::vector<std::string>& args, const Options& options) {
     if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
     if (!storeTakesWrites(error)) return fail(error);
     if (!checkOutputPath(parsed.output, error)) return fail(error);
+    if (!parsed.saveAs.empty()) {
+        parsed.settings.push_back(FieldSetting{"iOutputDestination", 1});
+        checked = CheckedSettings{};
+        if (!checkFieldSettings(model, parsed.printer, parsed.settings, checked, error)) return fail(error);
+    }
+    std::optional<std::string> saveAsHost;
+    if (!parsed.saveAs.empty()) {
+        saveAsHost = dx::hostPath(parsed.saveAs);
+        if (!saveAsHost) return fail("--save-as needs a path inside the machine root, such as C:\\OUTPUT\\job.eps");
+    }
     std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
     if (devmode.empty()) return fail(error);
+    // A to-file job names no output of its own: the driver asks for the file
+    // in the save dialog, which is answered as a user would (or dismissed).
+    bool toFile = !parsed.saveAs.empty();
+    for (const FieldSetting& f : parsed.settings) toFile = toFile || (f.field == "iOutputDestination" && f.value != 0);
+    if (toFile) {
+        dx::CommonDialogAnswer answer;
+        answer.cancel = parsed.saveAs.empty();
+        answer.fileName = parsed.saveAs;
+        dx::scriptCommonDialogAnswers({answer});
+    }
     TemporaryJobFile job;
-    if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error,
-                             parsed.title)) {
+    if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()),
+                             toFile ? std::u16string() : job.windowsPath(), error, parsed.title)) {
+        if (toFile && parsed.saveAs.empty()) return fail("printing failed: the job goes to a file and --save-as names none");
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? error : problem));
+    }
+    if (saveAsHost) {
+        if (!waitForJobFile(*saveAsHost)) return fail("printing failed: nothing was written into " + dx::utf16ToUtf8(parsed.saveAs));
+        const DWORD sheets = checked.layoutAsked ? playedSheets(*saveAsHost) : 0;
+        std::printf("%s\n", countLine(sheets > 0, sheets, parsed.printer, dx::utf16ToUtf8(parsed.saveAs)).c_str());
+        return 0;
     }
     if (!waitForJobFile(job.hostPath())) {
         std::string problem = packageFileProblem(parsed.printer);

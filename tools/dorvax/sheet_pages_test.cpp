@@ -4,6 +4,8 @@
 // page, the selected tab's title drawn; a picture of every page.
 #include <dorvax/package_printers.h>
 #include <dx/text.h>
+#include <settings/macro_info.h>
+#include <settings/macro_list.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <win/commctrl.h>
@@ -15,6 +17,7 @@
 #include <win/resources.h>
 #include <win/spooler.h>
 #include <win/strings.h>
+#include <win/user_controls.h>
 #include <win/user.h>
 
 #include <gtest/gtest.h>
@@ -249,6 +252,56 @@ TEST_F(SheetPages, EveryPrinterShowsItsPreferencesAndPropertiesPages) {
             }
         }
     }
+}
+
+// The overlay page of an installed printer's preferences shows the
+// printer's overlay list and a creation the next job makes.
+TEST_F(SheetPages, TheOverlayPageShowsThePrintersListAndAPendingCreation) {
+    std::u16string name = dorvax::packagePrinters().front().name;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &admin));
+    ds::MacroList list;
+    ASSERT_TRUE(list.add(u"C:\\PAGEOVER\\letterhead.eps", u"", 1, 0));
+    std::vector<BYTE> bytes = list.bytes();
+    ASSERT_EQ(SetPrinterDataExW(printer, u"MacroInfo", u"MacroData", REG_BINARY, bytes.data(),
+                                static_cast<DWORD>(bytes.size())),
+              DWORD{ERROR_SUCCESS});
+    const std::u16string pending = u"C:\\PAGEOVER\\new.eps";
+    ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), pending.c_str(), static_cast<DWORD>(pending.size() * 2)));
+    std::vector<std::u16string> lines;
+    std::u16string status, createButton;
+    bool read = false;
+    dx::setModalIdleHook([&](HWND sheet) {
+        if (read) return false;
+        SendMessageW(sheet, PSM_SETCURSEL, 3, 0);
+        auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        const HWND box = GetDlgItem(page, 4003);
+        for (LRESULT i = 0; i < SendMessageW(box, LB_GETCOUNT, 0, 0); ++i) {
+            WCHAR t[300] = {};
+            SendMessageW(box, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
+            lines.emplace_back(t);
+        }
+        WCHAR t[600] = {};
+        GetWindowTextW(GetDlgItem(page, 4011), t, 600);
+        status = t;
+        GetWindowTextW(GetDlgItem(page, 4007), t, 600);
+        createButton = t;
+        dx::saveWindowPng(sheet, (pictureDir() / "sheet-overlay-page.png").string());
+        read = true;
+        return true;
+    });
+    const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> out(static_cast<size_t>(size > 0 ? size : 1));
+    DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                        DM_IN_PROMPT | DM_OUT_BUFFER);
+    dx::setModalIdleHook(nullptr);
+    ClosePrinter(printer);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(lines, (std::vector<std::u16string>{libraryString(library, 351),
+                                                   u"letterhead\tC:\\PAGEOVER\\letterhead.eps"}));
+    EXPECT_EQ(status, libraryString(library, 359) + u"\n" + pending);
+    EXPECT_EQ(createButton, libraryString(library, 358));
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ std::optional<std::u16string> canonicalWindowsPath(std::u16string_view path);
 // an unmapped drive or no root is set.
 std::optional<std::string> hostPath(std::u16string_view windowsPath);
 
+// The host path of a Windows path inside the machine root when no component
+// between the root and the file is a symbolic link (a link would lead a
+// trusted name to a file of someone else's choosing); nothing otherwise.
+std::optional<std::string> hostPathWithoutLinks(std::u16string_view windowsPath);
+
 // The Windows path of a host path inside the machine root; nothing outside it.
 std::optional<std::u16string> windowsPathOf(const std::string& hostPath);
 

@@ -1,0 +1,21 @@
+// Where a printer's form-overlay store keeps the name of the overlay the next
+// job creates: the value "MacroCreateName" of the printer's "MacroInfo" key
+// under HKLM. The property sheets write it; the rendering host reads it when
+// it enables a device, and the sheets again at StartDoc.
+#pragma once
+
+#include <win/types.h>
+
+// 0, 14 when out of memory, or 24 when `size` characters cannot hold the path
+// (the printer name's length + 59 are needed). Backslashes of the printer
+// name become commas.
+extern "C" DWORD piMacroInfoKeyPath(LPCWSTR printerName, LPWSTR destination, DWORD size) noexcept;
+// The printer's "MacroCreateName" value in a zeroed GlobalAlloc block the
+// caller frees, NUL-terminated, or null (no key, no value, no memory, a
+// value that is neither binary nor a string).
+extern "C" LPWSTR piGetMacroCreateName(LPCWSTR printerName) noexcept;
+// Writes `bytes` bytes of `characters` (no NUL) as the value, REG_BINARY,
+// and flushes the key; 1 when written.
+extern "C" BOOL piWriteMacroCreateName(LPCWSTR printerName, LPCWSTR characters, DWORD bytes) noexcept;
+// Deletes the value; 1 when deleted.
+extern "C" BOOL piDeleteMacroCreateName(LPCWSTR printerName) noexcept;

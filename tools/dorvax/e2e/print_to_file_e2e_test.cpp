@@ -1,0 +1,69 @@
+// dorvax print of a job that goes to a file: the save dialog answered with
+// --save-as as a user would, the EPS Ghostscript renders, the journal
+// player's second pass writing into the same file, and a to-file job
+// without --save-as failing in one line.
+#include "job_checks.h"
+
+#include <dxtest/root.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace dorvax::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
+
+class PrintToFileJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        const std::string output = runCommand(dorvaxProgram() + " install --root '" + root.path().string() + "'", status);
+        ASSERT_EQ(status, 0) << output;
+        fs::create_directories(root.path() / "c/output");
+        scratch = root.path() / "e2e";
+        fs::create_directories(scratch);
+    }
+    std::string print(const std::string& arguments, int& status) {
+        return runCommand(dorvaxProgram() + " --root '" + root.path().string() + "' print " + arguments, status);
+    }
+    dxtest::MachineRoot root;
+    fs::path scratch;
+};
+
+TEST_F(PrintToFileJob, SaveAsWritesAnEpsGhostscriptRenders) {
+    int status = 0;
+    const std::string line = print("--save-as 'C:\\OUTPUT\\sample.eps'", status);
+    ASSERT_EQ(status, 0) << line;
+    EXPECT_EQ(line, "printed 8 pages on NORVA VX-T710 PS into C:\\OUTPUT\\sample.eps\n");
+    const std::string eps = readFile(root.path() / "c/output/sample.eps");
+    ASSERT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u) << eps.substr(0, 64);
+    const Rendering r = ghostscript(eps, scratch, true);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(r.errorReported()) << r.output;
+}
+
+TEST_F(PrintToFileJob, TheJournalPlayerWritesTheLaidOutJobIntoTheChosenFile) {
+    int status = 0;
+    const std::string line = print("--set iJFOption=1 --set iMultiImage=2 --save-as 'C:\\OUTPUT\\fourup.eps'", status);
+    ASSERT_EQ(status, 0) << line;
+    EXPECT_NE(line.find("by the journal player"), std::string::npos) << line;
+    const std::string eps = readFile(root.path() / "c/output/fourup.eps");
+    ASSERT_FALSE(eps.empty());
+    const Rendering r = ghostscript(postScriptPart(eps), scratch, true);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(PrintToFileJob, AToFileJobWithoutAFileFailsInOneLine) {
+    int status = 0;
+    const std::string line = print("--set iOutputDestination=1", status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(line, "dorvax: printing failed: the job goes to a file and --save-as names none\n");
+    EXPECT_TRUE(fs::is_empty(root.path() / "c/output"));
+}
+
+}  // namespace
+}  // namespace dorvax::e2e
