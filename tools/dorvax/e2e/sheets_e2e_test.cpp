@@ -547,13 +547,57 @@ bool changeSomething(HWND sheet) {
 
 void press(HWND sheet, int button) { SendMessageW(sheet, PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0); }
 
+// The checks themselves, on a window of controls laid out wrong on purpose:
+// a label too long for its check box, a button over another, a control
+// past the window's edge; and a roomy label passes.
+TEST(SheetsLayoutChecks, FindACutLabelAnOverlapAndAControlOutside) {
+    struct Control {
+        const char16_t* cls;
+        const char16_t* text;
+        DWORD style;
+        RECT at;
+    };
+    const Control controls[] = {
+        {u"Button", u"A label far too long for its box", BS_AUTOCHECKBOX, {10, 10, 60, 30}},
+        {u"Button", u"OK", BS_PUSHBUTTON, {100, 10, 180, 35}},
+        {u"Button", u"Over", BS_PUSHBUTTON, {150, 20, 230, 45}},
+        {u"Static", u"Past the edge", SS_LEFT, {250, 100, 400, 120}},
+        {u"Button", u"Roomy", BS_AUTOCHECKBOX, {10, 100, 200, 120}},
+    };
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(window, nullptr);
+    auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    int id = 100;
+    for (const Control& c : controls) {
+        HWND control = CreateWindowExW(0, c.cls, c.text, WS_CHILD | WS_VISIBLE | c.style, c.at.left, c.at.top,
+                                       c.at.right - c.at.left, c.at.bottom - c.at.top, window,
+                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id++)), nullptr, nullptr);
+        SendMessageW(control, WM_SETFONT, font, FALSE);
+    }
+    const std::vector<std::string> faults = layoutFaults(window);
+    DestroyWindow(window);
+    auto found = [&](const std::string& part) {
+        return std::count_if(faults.begin(), faults.end(),
+                             [&](const std::string& f) { return f.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(found("control 100 (Button \"A label far too long for its box\") needs"), 1);
+    EXPECT_EQ(found("control 101 (Button \"OK\") overlaps control 102"), 1);
+    EXPECT_EQ(found("control 103 (Static \"Past the edge\") lies outside the page"), 1);
+    EXPECT_EQ(found("control 104"), 0);
+    EXPECT_EQ(faults.size(), 3u);
+}
+
 const bool kSheetKinds[] = {false, true};  // the printing preferences, the printer properties
 
 TEST_P(SheetsEndToEnd, EveryPageOpensLaidOutTabbedAndPicturedAlikeTwice) {
     for (bool properties : kSheetKinds) {
         SCOPED_TRACE(properties ? "printer properties" : "printing preferences");
         open(properties);
-        const std::vector<SeenPage> first = visitAll(properties, "");
+        LONG answer = 0;
+        const std::vector<SeenPage> first = visitAll(properties, "", nullptr, &answer);
+        // Left alone, the sheet is cancelled (PrinterProperties only says it ran).
+        EXPECT_EQ(answer, properties ? IDOK : IDCANCEL);
         const std::vector<SeenPage> second = visitAll(properties, "_again");
         ClosePrinter(printer);
         printer = nullptr;
