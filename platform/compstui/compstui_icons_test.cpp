@@ -2,6 +2,7 @@
 // from the system directory, each icon 64000 + n by LoadIconW, into a
 // masked 16 x 16 image list for a tree view; pictures of them all and of
 // such a tree.
+#include <dx/handles.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <win/commctrl.h>
@@ -77,6 +78,24 @@ TEST_F(CompstuiIcons, ACopyOutlivesTheLibrary) {
     EXPECT_TRUE(DestroyIcon(copy));
     EXPECT_FALSE(DestroyIcon(copy)) << "the copy was the caller's alone";
     EXPECT_EQ(CopyIcon(copy), nullptr);
+}
+
+// A library loaded and freed again and again (a driver's sheets opened
+// many times in one process): its shared icons go with it each time.
+TEST_F(CompstuiIcons, SharedIconsGoWithTheirFreedLibrary) {
+    FreeLibrary(module);
+    module = nullptr;
+    auto cycle = [] {
+        HMODULE again = LoadLibraryW(u"COMPSTUI.DLL");
+        ASSERT_NE(again, nullptr);
+        for (int id = kFirst; id < kFirst + 4; ++id) EXPECT_NE(LoadIconW(again, MAKEINTRESOURCEW(id)), nullptr);
+        EXPECT_TRUE(FreeLibrary(again));
+    };
+    cycle();
+    cycle();
+    const DWORD settled = dx::handleCount();
+    for (int i = 0; i < 10; ++i) cycle();
+    EXPECT_LE(dx::handleCount(), settled) << "the handles stay flat";
 }
 
 TEST_F(CompstuiIcons, PictureOfAll) {

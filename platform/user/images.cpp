@@ -305,6 +305,24 @@ HICON insertImage(IconObject object) {
     return static_cast<HICON>(handleInsert(stored));
 }
 
+// A module's shared images go with the module: once it is freed its handle
+// names no module, and a later load of the same file is a new module whose
+// images are loaded again. Without this a process that loads and frees a
+// library over and over (a driver's sheets opened again and again) keeps
+// every copy. Called with sharedMutex held.
+void dropImagesOfFreedModules() {
+    for (auto it = sharedImages.begin(); it != sharedImages.end();) {
+        HINSTANCE module = std::get<0>(it->first);
+        auto object = module ? handleLookup(module) : nullptr;
+        if (module && (!object || object->kind() != HandleKind::Module)) {
+            handleRemove(it->second);
+            it = sharedImages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 HICON loadImage(HINSTANCE module, LPCWSTR name, bool icon, int cx, int cy, bool shared) {
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -312,8 +330,10 @@ HICON loadImage(HINSTANCE module, LPCWSTR name, bool icon, int cx, int cy, bool 
     }
     auto key = std::make_tuple(module, nameKey(name), icon ? IMAGE_ICON : IMAGE_CURSOR, cx, cy);
     std::lock_guard lock(sharedMutex);
-    if (shared)
+    if (shared) {
         if (auto it = sharedImages.find(key); it != sharedImages.end()) return it->second;
+        dropImagesOfFreedModules();
+    }
     std::optional<IconObject> object;
     if (!module) {
         if (!IS_INTRESOURCE(name) || LOWORD(name) < 32512) {
