@@ -29,6 +29,10 @@ namespace {
 constexpr int kBookletButton = 1009, kBookletKind = 1010;
 constexpr int kPaperCombo = 2005, kCustomButton = 2007, kSizeText = 2004;
 constexpr int kCustomOk = 2523;
+// The custom paper dialog: width and height fields in millimetres and in
+// inches, their range labels and the unit buttons.
+constexpr int kWidthMm = 2504, kWidthIn = 2506, kHeightMm = 2512, kHeightIn = 2514;
+constexpr int kRangeMm = 2502, kRangeIn = 2503, kMillimetresButton = 2518;
 constexpr int kDuplexUnitBox = 5015;
 constexpr int kFittedCombo = 2010;
 constexpr int kFinisherButton = 5011, kStapleCombo = 1023;
@@ -211,6 +215,66 @@ TEST_F(PaperSheet, TheCustomPaperDialogsOkChoosesCustomPaperAndShowsItsSize) {
     // the page shows the size in the units the dialog left.
     EXPECT_EQ(sizeText, customSizeText(privateWord(out, ds::devmodeCode("iPaperWidth")),
                                        privateWord(out, ds::devmodeCode("iPaperHeight")), 1));
+}
+
+// What the custom paper dialog shows of its size fields: the text of each
+// field, or "hidden".
+std::vector<std::u16string> sizeFields(HWND dialog) {
+    std::vector<std::u16string> out;
+    for (int id : {kWidthMm, kHeightMm, kWidthIn, kHeightIn, kRangeMm, kRangeIn}) {
+        HWND w = GetDlgItem(dialog, id);
+        out.push_back(IsWindowVisible(w) ? (id == kRangeMm || id == kRangeIn ? u"shown" : textOf(w)) : u"hidden");
+    }
+    return out;
+}
+
+// The size fields show the stored size in the unit chosen, follow a change
+// of unit, and store what is typed; OK carries the size to the Paper page.
+TEST_F(PaperSheet, TheCustomPaperFieldsShowAndStoreTheSizeInTheChosenUnit) {
+    std::vector<std::vector<std::u16string>> seen;
+    std::u16string sizeText;
+    drive({
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kCustomButton), BM_CLICK, 0, 0); },
+        // The model's default paper is Letter: the dialog opens in inches
+        // with the Letter size.
+        [&](HWND, HWND modal) {
+            seen.push_back(sizeFields(modal));
+            SetWindowTextW(GetDlgItem(modal, kWidthIn), u"8.00");
+            SetWindowTextW(GetDlgItem(modal, kHeightIn), u"10.00");
+        },
+        [&](HWND, HWND modal) {
+            save(modal, "propsheets_paper_events_custom_inches.png");
+            PostMessageW(GetDlgItem(modal, kMillimetresButton), BM_CLICK, 0, 0);
+        },
+        [&](HWND, HWND modal) {
+            seen.push_back(sizeFields(modal));
+            // Below the smallest custom width: the setting keeps the smallest.
+            SetWindowTextW(GetDlgItem(modal, kWidthMm), u"50");
+            SetWindowTextW(GetDlgItem(modal, kWidthMm), u"210.0");
+        },
+        [&](HWND, HWND modal) {
+            seen.push_back(sizeFields(modal));
+            save(modal, "propsheets_paper_events_custom_millimetres.png");
+            PostMessageW(GetDlgItem(modal, kCustomOk), BM_CLICK, 0, 0);
+        },
+        [&](HWND sheet, HWND) {
+            sizeText = textOf(GetDlgItem(currentPage(sheet), kSizeText));
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    EXPECT_EQ(result, IDOK);
+    using Fields = std::vector<std::u16string>;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (Fields{u"hidden", u"hidden", u"8.50", u"11.00", u"hidden", u"shown"}));
+    EXPECT_EQ(seen[1], (Fields{u"203.2", u"254.0", u"hidden", u"hidden", u"shown", u"hidden"}));
+    EXPECT_EQ(seen[2], (Fields{u"210.0", u"254.0", u"hidden", u"hidden", u"shown", u"hidden"}));
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperSize")), paper::kCustom);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperWidth")), 2480);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperHeight")), 3000);
+    EXPECT_EQ(sizeText, u"210.0 x 254.0 mm");
 }
 
 // On a printer configured with the finisher, a staple chosen on the Main
