@@ -29,9 +29,14 @@ namespace {
 constexpr int kBookletButton = 1009, kBookletKind = 1010;
 constexpr int kPaperCombo = 2005, kCustomButton = 2007, kSizeText = 2004;
 constexpr int kCustomOk = 2523;
+// The custom paper dialog: width and height fields in millimetres and in
+// inches, their range labels and the unit buttons.
+constexpr int kWidthMm = 2504, kWidthIn = 2506, kHeightMm = 2512, kHeightIn = 2514;
+constexpr int kRangeMm = 2502, kRangeIn = 2503, kMillimetresButton = 2518;
 constexpr int kDuplexUnitBox = 5015;
 constexpr int kFittedCombo = 2010;
 constexpr int kFinisherButton = 5011, kStapleCombo = 1023;
+constexpr int kOutputCombo = 2022, kPunchUnitCombo = 5014, kMemoryCombo = 5019;
 
 std::filesystem::path pictureDir() {
     const char* bin = std::getenv("DORVAX_BIN_DIR");
@@ -63,6 +68,22 @@ void chooseEntry(HWND page, int id, LONG data) {
         if (SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
             SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+// The texts of a combo box's entries, each with its item data, and the text
+// of the current entry after them.
+std::vector<std::u16string> entriesOf(HWND page, int id) {
+    HWND box = GetDlgItem(page, id);
+    std::vector<std::u16string> out;
+    const LRESULT n = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        WCHAR b[128] = {};
+        SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(b));
+        const LRESULT data = SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        out.push_back(std::u16string(b) + u"=" + static_cast<char16_t>(u'0' + data));
+    }
+    out.push_back(textOf(box));
+    return out;
 }
 
 class PaperSheet : public SheetFixture {
@@ -211,6 +232,130 @@ TEST_F(PaperSheet, TheCustomPaperDialogsOkChoosesCustomPaperAndShowsItsSize) {
     // the page shows the size in the units the dialog left.
     EXPECT_EQ(sizeText, customSizeText(privateWord(out, ds::devmodeCode("iPaperWidth")),
                                        privateWord(out, ds::devmodeCode("iPaperHeight")), 1));
+}
+
+// What the custom paper dialog shows of its size fields: the text of each
+// field, or "hidden".
+std::vector<std::u16string> sizeFields(HWND dialog) {
+    std::vector<std::u16string> out;
+    for (int id : {kWidthMm, kHeightMm, kWidthIn, kHeightIn, kRangeMm, kRangeIn}) {
+        HWND w = GetDlgItem(dialog, id);
+        out.push_back(IsWindowVisible(w) ? (id == kRangeMm || id == kRangeIn ? u"shown" : textOf(w)) : u"hidden");
+    }
+    return out;
+}
+
+// The size fields show the stored size in the unit chosen, follow a change
+// of unit, and store what is typed; OK carries the size to the Paper page.
+TEST_F(PaperSheet, TheCustomPaperFieldsShowAndStoreTheSizeInTheChosenUnit) {
+    std::vector<std::vector<std::u16string>> seen;
+    std::u16string sizeText;
+    drive({
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kCustomButton), BM_CLICK, 0, 0); },
+        // The model's default paper is Letter: the dialog opens in inches
+        // with the Letter size.
+        [&](HWND, HWND modal) {
+            seen.push_back(sizeFields(modal));
+            SetWindowTextW(GetDlgItem(modal, kWidthIn), u"8.00");
+            SetWindowTextW(GetDlgItem(modal, kHeightIn), u"10.00");
+        },
+        [&](HWND, HWND modal) {
+            save(modal, "propsheets_paper_events_custom_inches.png");
+            PostMessageW(GetDlgItem(modal, kMillimetresButton), BM_CLICK, 0, 0);
+        },
+        [&](HWND, HWND modal) {
+            seen.push_back(sizeFields(modal));
+            // Below the smallest custom width: the setting keeps the smallest.
+            SetWindowTextW(GetDlgItem(modal, kWidthMm), u"50");
+            SetWindowTextW(GetDlgItem(modal, kWidthMm), u"210.0");
+        },
+        [&](HWND, HWND modal) {
+            seen.push_back(sizeFields(modal));
+            save(modal, "propsheets_paper_events_custom_millimetres.png");
+            PostMessageW(GetDlgItem(modal, kCustomOk), BM_CLICK, 0, 0);
+        },
+        [&](HWND sheet, HWND) {
+            sizeText = textOf(GetDlgItem(currentPage(sheet), kSizeText));
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    EXPECT_EQ(result, IDOK);
+    using Fields = std::vector<std::u16string>;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (Fields{u"hidden", u"hidden", u"8.50", u"11.00", u"hidden", u"shown"}));
+    EXPECT_EQ(seen[1], (Fields{u"203.2", u"254.0", u"hidden", u"hidden", u"shown", u"hidden"}));
+    EXPECT_EQ(seen[2], (Fields{u"210.0", u"254.0", u"hidden", u"hidden", u"shown", u"hidden"}));
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperSize")), paper::kCustom);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperWidth")), 2480);
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperHeight")), 3000);
+    EXPECT_EQ(sizeText, u"210.0 x 254.0 mm");
+}
+
+// The Configuration page offers the punch units and memory sizes and the
+// Paper page the output trays, each entry standing for its setting's value;
+// a choice is kept (a tray the installed units allow).
+TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
+    std::vector<std::u16string> punch, memory, punchAfter, memoryAfter;
+    drive({
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            punch = entriesOf(page, kPunchUnitCombo);
+            memory = entriesOf(page, kMemoryCombo);
+            chooseEntry(page, kPunchUnitCombo, 2);
+            chooseEntry(page, kMemoryCombo, 4);
+            // The left tray needs the duplex unit.
+            PostMessageW(GetDlgItem(page, kDuplexUnitBox), BM_CLICK, 0, 0);
+        },
+        [&](HWND sheet, HWND) {
+            save(sheet, "propsheets_paper_events_configuration_lists.png");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    sheetWindow = nullptr;
+    drive({
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            punchAfter = entriesOf(page, kPunchUnitCombo);
+            memoryAfter = entriesOf(page, kMemoryCombo);
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        },
+    });
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    sheetWindow = nullptr;
+    using Texts = std::vector<std::u16string>;
+    EXPECT_EQ(punch, (Texts{u"Ninguna=0", u"VX-HK4A=1", u"VX-HK4B=2", u"VX-HK4C=3", u"VX-HK4D=4", u"Ninguna"}));
+    EXPECT_EQ(memory, (Texts{u"  32 MB RAM=0", u"  64 MB RAM=1", u"  96 MB RAM=2", u"128 MB RAM=3", u"160 MB RAM=4",
+                             u"192 MB RAM=5", u"256 MB RAM=6", u"320 MB RAM=7", memory.back()}));
+    ASSERT_FALSE(punchAfter.empty());
+    ASSERT_FALSE(memoryAfter.empty());
+    EXPECT_EQ(punchAfter.back(), u"VX-HK4B");
+    EXPECT_EQ(memoryAfter.back(), u"160 MB RAM");
+
+    std::vector<std::u16string> trays;
+    drive({
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND sheet, HWND) {
+            trays = entriesOf(currentPage(sheet), kOutputCombo);
+            chooseEntry(currentPage(sheet), kOutputCombo, 1);
+        },
+        [&](HWND sheet, HWND) {
+            save(sheet, "propsheets_paper_events_paper_output.png");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        },
+    });
+    LONG result = 0;
+    Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(trays.size(), 14u);
+    EXPECT_EQ(trays[0], u"Bandeja central=0");
+    EXPECT_EQ(trays[3], u"Bandeja de desplazamiento del finalizador=3");
+    EXPECT_EQ(trays[12], u"Buzón 6=<");  // item data 12
+    EXPECT_EQ(trays.back(), u"Bandeja central") << "the printer has no finisher: the centre tray";
+    EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperOutput")), 1);
 }
 
 // On a printer configured with the finisher, a staple chosen on the Main

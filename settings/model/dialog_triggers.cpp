@@ -28,6 +28,8 @@ constexpr LONG kListBox = 6;
 constexpr LONG kCheckBox = 7;
 constexpr LONG kTextField = 8;
 constexpr LONG kNumericEdit = 9;
+constexpr LONG kPaperHeightField = 31;  // a numeric edit in the custom paper unit
+constexpr LONG kPaperWidthField = 33;
 constexpr LONG kScrollBar = 11;
 constexpr LONG kImage = 12;
 constexpr LONG kIncrementButton = 24;
@@ -56,6 +58,21 @@ constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
     return d;
 }
 
+// The custom paper dialog's unit (iPaperUnits: 0 millimetres, else inches):
+// the controls of the other unit are hidden.
+constexpr LONG kInchWords[] = {code("iPaperUnits"), 0, rule::kNotEqual, rule::kEnd};
+constexpr RuleProgram kInches{kInchWords, 4};
+constexpr LONG kMillimetreWords[] = {code("iPaperUnits"), 0, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kMillimetres{kMillimetreWords, 4};
+constexpr ItemDescription inMillimetres(ItemDescription d) {
+    d.hideCondition = &kInches;
+    return d;
+}
+constexpr ItemDescription inInches(ItemDescription d) {
+    d.hideCondition = &kMillimetres;
+    return d;
+}
+
 // The button's counter moved since the copies last settled: current !=
 // reference (a rule's second buffer is the reference copy).
 template <LONG Code>
@@ -73,21 +90,24 @@ const ItemDescription kItems1500[] = {
     item(kConditionOnly, 2, kNone),
     item(kIncrementButton, 1505, code("bSettingDummy")),
 };
-// 2500: custom paper.
+// 2500: custom paper. Each dimension has a millimetre and an inch field at
+// the same place, each with its labels; only the unit chosen shows. The
+// fields convert the size the settings hold (model units) to the unit the
+// user reads and back, within the model's custom paper limits.
 const ItemDescription kItems2500[] = {
     item(kText, 2501, kNone),
-    item(kText, 2502, kNone),
-    item(kText, 2503, kNone),
-    item(kNumericEdit, 2504, code("iPaperWidth")),
-    item(kNumericEdit, 2506, code("iPaperWidth")),
-    item(kText, 2508, kNone),
-    item(kText, 2509, kNone),
-    item(kText, 2510, kNone),
-    item(kText, 2511, kNone),
-    item(kNumericEdit, 2512, code("iPaperHeight")),
-    item(kNumericEdit, 2514, code("iPaperHeight")),
-    item(kText, 2516, kNone),
-    item(kText, 2517, kNone),
+    inMillimetres(item(kText, 2502, kNone)),
+    inInches(item(kText, 2503, kNone)),
+    inMillimetres(item(kPaperWidthField, 2504, code("iPaperWidth"))),
+    inInches(item(kPaperWidthField, 2506, code("iPaperWidth"))),
+    inInches(item(kText, 2508, kNone)),
+    inMillimetres(item(kText, 2509, kNone)),
+    inMillimetres(item(kText, 2510, kNone)),
+    inInches(item(kText, 2511, kNone)),
+    inMillimetres(item(kPaperHeightField, 2512, code("iPaperHeight"))),
+    inInches(item(kPaperHeightField, 2514, code("iPaperHeight"))),
+    inInches(item(kText, 2516, kNone)),
+    inMillimetres(item(kText, 2517, kNone)),
     withEvent(item(kRadioGroup, 2518, code("iPaperUnits"), 2), 2112),
     item(kIncrementButton, 2520, code("iRecUnitsRadioButton")),
     item(kNumericEdit, 2521, code("iCustomPaperFlag")),

@@ -104,6 +104,23 @@ const EntryPair kMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, u
                             {7144, uic::kAlways}, {7145, uic::kAlways}, {7146, uic::kAlways}, {7147, uic::kAlways},
                             {7150, uic::kAlways}};
 
+// The output trays by iPaperOutput: the centre and left trays, the
+// finisher's upper and offset trays, the saddle finisher's offset and
+// booklet trays, the mailbox's upper tray and its bins 1-6. The seventh
+// bin (13) has no name in the language library and is not offered.
+const EntryPair kOutputTrays[] = {{7156, uic::kAlways}, {7157, uic::kAlways}, {7158, uic::kAlways},
+                                  {7159, uic::kAlways}, {7160, uic::kAlways}, {7161, uic::kAlways},
+                                  {7162, uic::kAlways}, {7163, uic::kAlways}, {7164, uic::kAlways},
+                                  {7165, uic::kAlways}, {7166, uic::kAlways}, {7167, uic::kAlways},
+                                  {7168, uic::kAlways}};
+// No punch unit, then the four punch units.
+const EntryPair kPunchUnits[] = {{7238, uic::kAlways}, {7239, uic::kAlways}, {7240, uic::kAlways},
+                                 {7241, uic::kAlways}, {7242, uic::kAlways}};
+// The eight memory sizes, 32 MB to 320 MB.
+const EntryPair kMemorySizes[] = {{7246, uic::kAlways}, {7247, uic::kAlways}, {7248, uic::kAlways},
+                                  {7249, uic::kAlways}, {7250, uic::kAlways}, {7251, uic::kAlways},
+                                  {7252, uic::kAlways}, {7253, uic::kAlways}};
+
 // The booklet kind is offered with a booklet only.
 constexpr LONG kBookletWords[] = {code("iDuplex"), 3, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoBooklet{kBookletWords, 4};
@@ -153,7 +170,7 @@ const ItemDescription kPaperItems[] = {
     withEvent(listed(2017, code("iPaperSource"), kSources), 2023),
     withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
     evented(kIncrementButton, 300, 2031),  // the page's Defaults
-    item(kComboBox, 2022, code("iPaperOutput")),
+    listed(2022, code("iPaperOutput"), kOutputTrays),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
     evented(kConditionOnly, 2026, 2005),
@@ -208,11 +225,11 @@ const ItemDescription kConfigurationItems[] = {
     withEvent(item(kCheckBox, 5007, code("fBypassUnit")), 5013),
     withEvent(item(kRadioGroup, 5009, code("iFinisherUnit"), 3, kFourButtons), 5015),
     withEvent(item(kCheckBox, 5012, code("fSaddleUnit")), 5016),
-    withEvent(item(kComboBox, 5014, code("fPunchUnit")), 5019),
+    withEvent(listed(5014, code("fPunchUnit"), kPunchUnits), 5019),
     withEvent(item(kCheckBox, 5015, code("iDuplexUnit")), 5017),
     item(kCheckBox, 5016, code("fCopierUnit")),
     withEvent(item(kCheckBox, 5017, code("fScannerUnit")), 5026),
-    item(kComboBox, 5019, code("iPrinterMemory")),
+    listed(5019, code("iPrinterMemory"), kMemorySizes),
     evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
     button(5020, systemCode("SetTrayStatusButton")),
     button(5022, systemCode("AboutButton")),

@@ -95,7 +95,7 @@ TEST(PageList, ThePaperFinishingAndUnitItemsRaiseTheirEvents) {
         {2000, 2005, 2013, 5, 20}, {2000, 2008, 2016, 7, 0},  {2000, 2010, 2018, 5, 20}, {2000, 2012, 2020, 4, 2},
         {2000, 2017, 2023, 5, 8},  {2000, 2019, 2025, 5, 13}, {2000, 300, 2031, 24, 0},  {3000, 300, 3021, 24, 0},
         {3000, 3007, 3033, 7, 0},  {5000, 5003, 5012, 4, 4},  {5000, 5007, 5013, 7, 0},  {5000, 5009, 5015, 4, 3},
-        {5000, 5012, 5016, 7, 0},  {5000, 5015, 5017, 7, 0},  {5000, 5014, 5019, 5, 0},  {5000, 300, 5025, 24, 0},
+        {5000, 5012, 5016, 7, 0},  {5000, 5015, 5017, 7, 0},  {5000, 5014, 5019, 5, 5},  {5000, 300, 5025, 24, 0},
         {5000, 5017, 5026, 7, 0},
     };
     const ds::PageList* list = ds::kModelRecordA.pPageList;
@@ -124,3 +124,28 @@ TEST(PageList, ThePaperFinishingAndUnitItemsRaiseTheirEvents) {
 }
 
 }  // namespace
+
+// The output tray, punch unit and memory lists offer one string of the
+// language library per value of their setting, in value order.
+TEST(PageList, TheTrayPunchAndMemoryListsNameEveryValue) {
+    const struct {
+        LONG templateId, controlId;
+        LONG firstString;
+        DWORD count;
+    } kLists[] = {{2000, 2022, 7156, 13}, {5000, 5014, 7238, 5}, {5000, 5019, 7246, 8}};
+    const ds::PageList* list = ds::kModelRecordA.pPageList;
+    ASSERT_NE(list, nullptr);
+    for (const auto& c : kLists) {
+        SCOPED_TRACE(c.controlId);
+        const uic::ItemDescription* found = nullptr;
+        for (DWORD i = 0; i < list->pageCount; ++i) {
+            const uic::PageDescription& p = list->pages[i];
+            for (DWORD k = 0; k < p.itemCount; ++k)
+                if (p.templateId == c.templateId && p.items[k].controlId == c.controlId) found = &p.items[k];
+        }
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->entryCount, c.count);
+        const auto* entries = static_cast<const uic::EntryPair*>(found->entries);
+        for (DWORD e = 0; e < c.count; ++e) EXPECT_EQ(entries[e].value, c.firstString + static_cast<LONG>(e));
+    }
+}
