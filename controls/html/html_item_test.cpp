@@ -1,12 +1,15 @@
-// The HTML item against a stand-in view (a window of this program that
-// records every message and list it gets, answers 2028 from its form, draws
-// its fields and reports a change as WM_NOTIFY code 1), and the value lists
-// and counted texts it is made of.
+// The HTML item against the stand-in host library MERVANTH.DLL, loaded
+// from the core's folder as the core loads it: its view class records every
+// message and list it gets, answers 2028 from its form, draws its fields and
+// reports a click's change as WM_NOTIFY code 1. Also the value lists and
+// counted texts the item is made of.
+#include "html/testdata/stand_in_view.h"
 #include "items/builtin_types.h"
 
 #include <controlstest/engine_fixture.h>
 #include <controlstest/real_sheet.h>
 
+#include "controls/html_help.h"
 #include "controls/html_item.h"
 #include "controls/item_types.h"
 #include "controls/module_frame.h"
@@ -14,9 +17,12 @@
 #include "controls/pool.h"
 
 #include <dx/window_system.h>
+#include <dxtest/root.h>
 #include <win/gdi.h>
 #include <win/modules.h>
 #include <win/prsht.h>
+#include <win/user.h>
+#include <win/user_input.h>
 #include <win/user_drawing.h>
 #include <win/user_windows.h>
 
@@ -43,78 +49,71 @@ std::filesystem::path pictureDir() {
 }
 
 std::u16string text(LPCWSTR t) { return t ? std::u16string(t) : std::u16string(u"(null)"); }
-std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
-// The stand-in view: every message as "<number> <entries>" with texts and
-// numbers, and the form it keeps from the 2029 properties.
-struct View {
-    static inline std::vector<std::string> log;
-    static inline std::map<std::u16string, std::u16string> form;
-    static inline bool answers = true;
+namespace fs = std::filesystem;
 
-    static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
-        if (m >= kHtmlSetUrl && m <= kHtmlHostProperty && lp) return message(m, reinterpret_cast<HtmlValueList*>(lp));
-        if (m == WM_PAINT) {
-            paint(w);
-            return 0;
-        }
-        return DefWindowProcW(w, m, wp, lp);
+constexpr char16_t kDriverFolder[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\";
+
+// The stand-in host library's record of its views (see stand_in_view.h),
+// reached through its export once the library is loaded.
+standin::ViewRecord* hostRecord = nullptr;
+standin::ViewRecord& record() { return *hostRecord; }
+
+std::vector<std::string> starting(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& l : record().log)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// The core's folder as an installed printer has it: a copy of the core
+// (whose string 743 names the host library) in a machine root's driver
+// folder, with the stand-in host library beside it or not. While it lives
+// the core's state takes that copy as its own module, so the host library
+// loads from there as it would beside the installed core.
+class CoreFolder {
+public:
+    explicit CoreFolder(bool withHost) {
+        fs::copy_file(dxtest::packageBuildDirectory() / "DORVAXC.DLL", root.driverDirectory() / "dorvaxc.dll");
+        if (withHost)
+            fs::copy_file(dxtest::packageBuildDirectory() / "MERVANTH.DLL", root.driverDirectory() / "mervanth.dll");
+        core = LoadLibraryW((std::u16string(kDriverFolder) + u"DORVAXC.DLL").c_str());
+        saved = Module().instance;
+        if (core) Module().instance = core;
     }
-    static LRESULT message(UINT m, HtmlValueList* list) {
-        std::string line = std::to_string(m);
-        for (INT i = 0; i < list->valueCount; ++i) {
-            LPCWSTR t = list->ops->getText(list, i);
-            line += " ";
-            line += list->entries[i]->valueKind == kNumberValue ? std::to_string(list->ops->getNumber(list, i))
-                                                                : "'" + narrow(text(t)) + "'";
-        }
-        log.push_back(line);
-        if (m == kHtmlSetProperty && list->valueCount >= 1) {
-            form[text(list->ops->getText(list, 0))] = list->valueCount >= 2 ? text(list->ops->getText(list, 1)) : u"";
-        }
-        if (m == kHtmlGetValue && answers) {
-            auto at = form.find(text(list->ops->getText(list, 0)));
-            if (at != form.end()) list->ops->setResultText(list, at->second.c_str());
-        }
-        return 0;
+    ~CoreFolder() {
+        FreeHtmlHost();
+        hostRecord = nullptr;
+        Module().instance = saved;
+        if (core) FreeLibrary(core);
     }
-    static void paint(HWND w) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        RECT r;
-        GetClientRect(w, &r);
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        int y = 4;
-        for (const char16_t* field : {u"Copies", u"Tray", u"Name"}) {
-            auto at = form.find(field);
-            std::u16string line = std::u16string(field) + u": " + (at == form.end() ? u"" : at->second);
-            RECT box{6, y, r.right - 6, y + 20};
-            Rectangle(dc, box.left, box.top, box.right, box.bottom);
-            RECT inner{box.left + 4, box.top + 2, box.right - 4, box.bottom - 2};
-            DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &inner, DT_SINGLELINE | DT_VCENTER);
-            y += 26;
-        }
-        EndPaint(w, &ps);
+    CoreFolder(const CoreFolder&) = delete;
+    CoreFolder& operator=(const CoreFolder&) = delete;
+
+    // The record of the loaded host library, or null while it is not loaded.
+    static standin::ViewRecord* loadedRecord() {
+        HMODULE host = GetModuleHandleW(u"MERVANTH.DLL");
+        auto get = host ? reinterpret_cast<standin::ViewRecordFunction>(GetProcAddress(host, standin::kViewRecordExport))
+                        : nullptr;
+        hostRecord = get ? get() : nullptr;
+        return hostRecord;
     }
-    static std::vector<std::string> starting(const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& l : log)
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
-        return out;
+    static void clearRecord() {
+        record().log.clear();
+        record().form.clear();
+        record().answers = true;
     }
+    bool ready() const { return core != nullptr; }
+
+private:
+    dxtest::MachineRoot root;
+    HMODULE core = nullptr;
+    HINSTANCE saved = nullptr;
 };
 
-// The view's class, global as a host library's class is, so that a page
-// template of another module names it.
-bool registerView() {
-    static const bool registered = [] {
-        WNDCLASSW c{};
-        c.style = CS_GLOBALCLASS;
-        c.lpfnWndProc = &View::proc;
-        c.lpszClassName = u"StandInHtmlView";
-        return RegisterClassW(&c) != 0;
-    }();
-    return registered;
+bool viewClassExists() {
+    WNDCLASSW c{};
+    return GetClassInfoW(nullptr, standin::kViewClass, &c) != 0;
 }
 
 // The form's nodes, kept alive for the item.
@@ -169,10 +168,12 @@ protected:
         InitPool();
         InitItemTypeRegistry();
         sheet = std::make_unique<EngineSheet>(64);
-        View::log.clear();
-        View::form.clear();
-        View::answers = true;
-        ASSERT_TRUE(registerView());
+        folder = std::make_unique<CoreFolder>(true);
+        ASSERT_TRUE(folder->ready());
+        ASSERT_NE(LoadHtmlHost(), nullptr);
+        ASSERT_NE(CoreFolder::loadedRecord(), nullptr);
+        CoreFolder::clearRecord();
+        ASSERT_TRUE(viewClassExists()) << "the host library registers its view class when loaded";
         page = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 10, 10, 300, 120, nullptr, nullptr, nullptr, nullptr);
         view = CreateWindowExW(0, u"StandInHtmlView", u"", WS_CHILD | WS_VISIBLE, 10, 10, 280, 90, page,
                                reinterpret_cast<HMENU>(UINT_PTR{500}), nullptr, nullptr);
@@ -183,6 +184,7 @@ protected:
     void TearDown() override {
         if (created) type().destroy(page, &item, d());
         DestroyWindow(page);
+        folder.reset();
         sheet.reset();
         ReleaseItemTypeRegistry();
         ReleasePool();
@@ -232,6 +234,7 @@ protected:
         ASSERT_TRUE(dx::saveWindowPng(page, (pictureDir() / name).string())) << name;
     }
 
+    std::unique_ptr<CoreFolder> folder;
     std::unique_ptr<EngineSheet> sheet;
     HWND page = nullptr, view = nullptr;
     Form form;
@@ -250,7 +253,7 @@ TEST_F(HtmlItem, CreationConfiguresTheViewAndPushesEveryFieldInOrder) {
         "2029 'Name' ''", "2029 'Name.MaxLength' '7'", "2029 'Name.Disable' 'False'", "2029 'Name.Hide' 'False'",
         "2029 'Banner.Colour' 'Red'",
     };
-    std::vector<std::string> pushes = View::starting("2029");
+    std::vector<std::string> pushes = starting("2029");
     ASSERT_GE(pushes.size(), 2u);
     EXPECT_EQ(pushes[0], "2029 'defaultURL' 'res://form.htm'");
     EXPECT_EQ(pushes[1], "2029 'searchURL' 'res://search.htm'");
@@ -258,15 +261,15 @@ TEST_F(HtmlItem, CreationConfiguresTheViewAndPushesEveryFieldInOrder) {
     EXPECT_EQ(pushes, expected) << "the field outside the settings sends nothing";
     // The setup messages come first, in their order.
     std::vector<std::string> setup;
-    for (const std::string& l : View::log)
+    for (const std::string& l : record().log)
         if (l.rfind("2029", 0) != 0) setup.push_back(l.substr(0, 4));
     EXPECT_EQ(setup, (std::vector<std::string>{"2038", "2035", "2033", "2036", "2036", "2036", "2036", "2036", "2036",
                                                "2037", "2034", "2025"}));
-    EXPECT_EQ(View::starting("2035")[0], "2035 7");
-    EXPECT_EQ(View::starting("2034")[0], "2034 8");
-    EXPECT_EQ(View::starting("2036")[0], "2036 120 'Text three'");
-    EXPECT_EQ(View::starting("2036")[5], "2036 125 'Text eight'");
-    EXPECT_EQ(View::starting("2025")[0], "2025 'res://form.htm'");
+    EXPECT_EQ(starting("2035")[0], "2035 7");
+    EXPECT_EQ(starting("2034")[0], "2034 8");
+    EXPECT_EQ(starting("2036")[0], "2036 120 'Text three'");
+    EXPECT_EQ(starting("2036")[5], "2036 125 'Text eight'");
+    EXPECT_EQ(starting("2025")[0], "2025 'res://form.htm'");
     EXPECT_NE(GetWindowLongW(view, GWL_STYLE) & WS_CLIPSIBLINGS, 0);
     save("controls-html-item-created.png");
 }
@@ -274,17 +277,17 @@ TEST_F(HtmlItem, CreationConfiguresTheViewAndPushesEveryFieldInOrder) {
 TEST_F(HtmlItem, TheThirdNumberDecidesTheTextMessages) {
     for (LONG id : {5005, 5006}) {
         buildForm(id);
-        View::log.clear();
+        record().log.clear();
         create();
         type().destroy(page, &item, d());
         created = false;
         if (id == 5005) {
-            ASSERT_EQ(View::starting("2036").size(), 6u);
-            EXPECT_EQ(View::starting("2036")[0], "2036 120 ''") << "viewNumberC 1: empty texts";
-            EXPECT_EQ(View::starting("2037").size(), 1u);
+            ASSERT_EQ(starting("2036").size(), 6u);
+            EXPECT_EQ(starting("2036")[0], "2036 120 ''") << "viewNumberC 1: empty texts";
+            EXPECT_EQ(starting("2037").size(), 1u);
         } else {
-            EXPECT_TRUE(View::starting("2036").empty()) << "viewNumberC 0";
-            EXPECT_TRUE(View::starting("2037").empty());
+            EXPECT_TRUE(starting("2036").empty()) << "viewNumberC 0";
+            EXPECT_TRUE(starting("2037").empty());
         }
     }
 }
@@ -293,7 +296,7 @@ TEST_F(HtmlItem, AReportedChangeIsStoredAndNotPushedBack) {
     setValue(kTray, 0);
     create();
     settleCopies(d());
-    View::form[u"Tray"] = u"Lower";
+    record().form[u"Tray"] = u"Lower";
     EXPECT_EQ(notify(u"Tray", u"Lower"), 1);
     EXPECT_EQ(value(kTray), 1);
     EXPECT_EQ(value(kOwn), kTray);
@@ -304,11 +307,11 @@ TEST_F(HtmlItem, AReportedChangeIsStoredAndNotPushedBack) {
     // Another change of a watched setting is pushed.
     setValue(kCopies, 5);
     EXPECT_TRUE(type().needsRefresh(&item, d()));
-    View::log.clear();
+    record().log.clear();
     EXPECT_EQ(type().refresh(page, &item, d()), 1);
-    EXPECT_EQ(View::starting("2029")[0], "2029 'Copies' '5'");
-    EXPECT_EQ(View::log.back(), "2026 'refreshed'");
-    EXPECT_TRUE(View::starting("2029 'Copies.MinValue'").empty()) << "limits only at creation";
+    EXPECT_EQ(starting("2029")[0], "2029 'Copies' '5'");
+    EXPECT_EQ(record().log.back(), "2026 'refreshed'");
+    EXPECT_TRUE(starting("2029 'Copies.MinValue'").empty()) << "limits only at creation";
 }
 
 TEST_F(HtmlItem, ValuesAreHeldToTheirLimitsAndUnknownOptionsChangeNothing) {
@@ -334,17 +337,17 @@ TEST_F(HtmlItem, ValuesAreHeldToTheirLimitsAndUnknownOptionsChangeNothing) {
 
 TEST_F(HtmlItem, LeavingThePageReadsEachFieldAndAnUnansweredOneKeepsItsSetting) {
     create();
-    View::form[u"Copies"] = u"12";
-    View::form[u"Tray"] = u"Upper";
-    View::form[u"Name"] = u"Office";
-    View::log.clear();
+    record().form[u"Copies"] = u"12";
+    record().form[u"Tray"] = u"Upper";
+    record().form[u"Name"] = u"Office";
+    record().log.clear();
     EXPECT_EQ(type().killActive(page, &item, d()), 1);
-    EXPECT_EQ(View::starting("2028"), (std::vector<std::string>{"2028 'Copies'", "2028 'Tray'", "2028 'Name'"}));
+    EXPECT_EQ(starting("2028"), (std::vector<std::string>{"2028 'Copies'", "2028 'Tray'", "2028 'Name'"}));
     EXPECT_EQ(value(kCopies), 12);
     EXPECT_EQ(value(kTray), 0);
     EXPECT_EQ(nameSetting(), u"Office");
     save("controls-html-item-read-back.png");
-    View::answers = false;
+    record().answers = false;
     setValue(kCopies, 40);
     EXPECT_EQ(type().killActive(page, &item, d()), 1);
     EXPECT_EQ(value(kCopies), 40);
@@ -367,7 +370,7 @@ TEST_F(HtmlItem, DefaultsResetFlaggedFieldsOnly) {
 TEST_F(HtmlItem, WithoutItsViewTheItemDoesNothing) {
     DestroyWindow(view);
     create();
-    EXPECT_TRUE(View::log.empty());
+    EXPECT_TRUE(record().log.empty());
     EXPECT_EQ(notify(u"Tray", u"Upper"), 0);
     EXPECT_EQ(type().killActive(page, &item, d()), 1);
     EXPECT_EQ(value(kTray), 1);
@@ -388,12 +391,12 @@ TEST_F(HtmlItem, DamagedNodesAndOverlongAnswersWriteNothingOutside) {
     item.entries = form.entries.data();
     const std::vector<BYTE> before(currentCopy(d()), currentCopy(d()) + 64);
     create();
-    EXPECT_EQ(View::starting("2029 'Tray' ")[0], "2029 'Tray' 'Lower'");
-    EXPECT_EQ(View::starting("2029 'Tray.Group1'")[0], "2029 'Tray.Group1' ''") << "an option without its text";
-    EXPECT_EQ(View::starting("2035")[0], "2035 0") << "setup numbers missing: 0";
+    EXPECT_EQ(starting("2029 'Tray' ")[0], "2029 'Tray' 'Lower'");
+    EXPECT_EQ(starting("2029 'Tray.Group1'")[0], "2029 'Tray.Group1' ''") << "an option without its text";
+    EXPECT_EQ(starting("2035")[0], "2035 0") << "setup numbers missing: 0";
     EXPECT_EQ(std::vector<BYTE>(currentCopy(d()), currentCopy(d()) + 64), before);
     const std::u16string overlong(5000, u'x');
-    View::form[u"Name"] = overlong;
+    record().form[u"Name"] = overlong;
     EXPECT_EQ(type().killActive(page, &item, d()), 1);
     EXPECT_EQ(nameSetting(), u"xxxxxxx");
     EXPECT_EQ(std::memcmp(currentCopy(d()) + 24, before.data() + 24, 40), 0) << "nothing past the field";
@@ -401,58 +404,110 @@ TEST_F(HtmlItem, DamagedNodesAndOverlongAnswersWriteNothingOutside) {
     EXPECT_EQ(notify(nullptr, u"Lower"), 0);
 }
 
-// On a real page: the view reports a change, the page stores it through
-// the item, and OK puts the view's copies in the settings the sheet hands
-// back (the output DEVMODE's part).
-TEST(HtmlItemOnAPage, OkPutsTheViewsCopiesInTheSheetsSettings) {
-    HINSTANCE self = GetModuleHandleW(nullptr);
-    ASSERT_TRUE(uiDllEntry(self, DLL_PROCESS_ATTACH, nullptr));
-    ASSERT_TRUE(registerView());
-    View::log.clear();
-    View::form.clear();
-    View::answers = true;
-    {
-        auto engine = std::make_unique<EngineSheet>(128);
-        engine->sheet().session().document = 1;
-        engine->sheet().session().devmodeSize = 128;
-        const LONG three = 3;
-        std::memcpy(engine->sheet().working().data(), &three, 4);
-        Form form;
+// The page's form with one number field, Copies.
+struct CopiesForm {
+    Form form;
+    std::vector<ItemDescription> items;
+    explicit CopiesForm(LONG typeId) : items(1) {
         form.entries.push_back(form.textNode({5000, 5001, 5002, 5003, 5006}));
         form.entries.push_back(form.field({5100, 5101}, kCopies));
-        std::vector<ItemDescription> items(1);
-        items[0].typeId = kHtmlItemType;
+        items[0].typeId = typeId;
         items[0].controlId = 500;
         items[0].entryCount = static_cast<DWORD>(form.entries.size());
         items[0].entries = form.entries.data();
         items[0].watchList = kWatch;
         items[0].settingCode = kOwn;
         items[0].disabledValue = items[0].hiddenValue = -1;
-        RealSheet real(*engine, self, 600, items);
+    }
+};
+
+// A click at a client point of a window, through the input queue.
+void clickAt(HWND w, POINT client, const RealSheet& real) {
+    POINT p = client;
+    ClientToScreen(w, &p);
+    INPUT in[2] = {};
+    for (INPUT& i : in) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = p.x * 65536 / GetSystemMetrics(SM_CXSCREEN) + 32;
+        i.mi.dy = p.y * 65536 / GetSystemMetrics(SM_CYSCREEN) + 32;
+    }
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    real.pump();
+}
+
+// On a real page: the user clicks the view's copies, the view reports the
+// change, the page stores it through the item, and OK puts the view's
+// copies in the settings the sheet hands back (the output DEVMODE's part).
+TEST(HtmlItemOnAPage, OkPutsTheViewsCopiesInTheSheetsSettings) {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(uiDllEntry(self, DLL_PROCESS_ATTACH, nullptr));
+    {
+        CoreFolder folder(true);
+        ASSERT_TRUE(folder.ready());
+        auto engine = std::make_unique<EngineSheet>(128);
+        engine->sheet().session().document = 1;
+        engine->sheet().session().devmodeSize = 128;
+        const LONG three = 3;
+        std::memcpy(engine->sheet().working().data(), &three, 4);
+        CopiesForm copies(kHtmlItemType);
+        RealSheet real(*engine, self, 600, copies.items);
         ASSERT_NE(real.data(), nullptr);
         HWND view = GetDlgItem(real.page(), 500);
         ASSERT_NE(view, nullptr) << "the template's view is made";
-        EXPECT_EQ(View::starting("2029 'Copies' ")[0], "2029 'Copies' '3'");
-        View::form[u"Copies"] = u"12";  // the user's change in the form
-        HtmlChange change{};
-        change.header.hwndFrom = view;
-        change.header.idFrom = 500;
-        change.header.code = kHtmlValueChanged;
-        change.name = u"Copies";
-        change.value = u"12";
-        SendMessageW(real.page(), WM_NOTIFY, 500, reinterpret_cast<LPARAM>(&change));
-        real.pump();
-        EXPECT_EQ(getCurrentValue(real.data(), kCopies), 12);
+        ASSERT_NE(CoreFolder::loadedRecord(), nullptr);
+        EXPECT_EQ(starting("2029 'Copies' ")[0], "2029 'Copies' '3'");
+        clickAt(view, POINT{40, standin::kRowTop + 8}, real);  // the copies row: one more
+        EXPECT_EQ(record().form[u"Copies"], u"4");
+        EXPECT_EQ(getCurrentValue(real.data(), kCopies), 4);
         InvalidateRect(view, nullptr, TRUE);
         EXPECT_TRUE(dx::saveWindowPng(real.sheet(), (pictureDir() / "controls-html-item-page.png").string()));
         SendMessageW(real.sheet(), PSM_PRESSBUTTON, PSBTN_OK, 0);
         real.pump();
-        LONG copies = 0;
-        std::memcpy(&copies, engine->sheet().working().data(), 4);
-        EXPECT_EQ(copies, 12);
-        EXPECT_FALSE(View::starting("2028 'Copies'").empty()) << "leaving the page read the field";
+        LONG copiesSet = 0;
+        std::memcpy(&copiesSet, engine->sheet().working().data(), 4);
+        EXPECT_EQ(copiesSet, 4);
+        EXPECT_FALSE(starting("2028 'Copies'").empty()) << "leaving the page read the field";
     }
     uiDllEntry(self, DLL_PROCESS_DETACH, nullptr);
+}
+
+// The host library registers the class the page's template names, so it
+// must be loaded before a page holding an HTML item makes its controls, and
+// only then: a page without one loads nothing and has no view; without the
+// library the HTML page still opens, without its view.
+TEST(HtmlItemOnAPage, TheHostLoadsBeforeAnHtmlPageMakesItsControls) {
+    struct Case {
+        bool hostInstalled;
+        LONG typeId;  // of the page's one item
+        bool loaded;
+        const char* what;
+    } cases[] = {
+        {true, kHtmlItemType, true, "an HTML page loads the library first"},
+        {true, 1, false, "a page without an HTML item loads nothing"},
+        {false, kHtmlItemType, false, "without the library the page still works"},
+    };
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(uiDllEntry(self, DLL_PROCESS_ATTACH, nullptr));
+        {
+            CoreFolder folder(c.hostInstalled);
+            ASSERT_TRUE(folder.ready());
+            EXPECT_EQ(GetModuleHandleW(u"MERVANTH.DLL"), nullptr) << "nothing before the page";
+            EXPECT_FALSE(viewClassExists());
+            auto engine = std::make_unique<EngineSheet>(128);
+            CopiesForm copies(c.typeId);
+            RealSheet real(*engine, self, 600, copies.items);
+            ASSERT_NE(real.data(), nullptr) << "the page is made";
+            EXPECT_EQ(GetModuleHandleW(u"MERVANTH.DLL") != nullptr, c.loaded);
+            EXPECT_EQ(GetDlgItem(real.page(), 500) != nullptr, c.loaded) << "the view is made only of the loaded class";
+            real.close();
+        }
+        uiDllEntry(self, DLL_PROCESS_DETACH, nullptr);
+        EXPECT_EQ(GetModuleHandleW(u"MERVANTH.DLL"), nullptr) << "freed at the end";
+    }
 }
 
 TEST(HtmlValueLists, AnswerAtTheirEdges) {

@@ -453,6 +453,15 @@ TEST_F(LegacyLook, TheCaptionShowsActiveAndInactive) {
     HDC dc = GetWindowDC(t);
     EXPECT_EQ(GetPixel(dc, (w.right - w.left) / 2, e + 2) & 0xFFFFFF, GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF);
     EXPECT_EQ(GetPixel(dc, 0, 40) & 0xFFFFFF, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF) << "the frame's left line";
+    // The control-menu box at the left end: the long bar of the window's
+    // box (the left half of its system bitmap), white inside a black
+    // outline on the face colour, not a cross.
+    const int height = GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER) - 1;
+    const int boxWidth = 16 * height / 14, middle = e + height / 2;
+    EXPECT_EQ(GetPixel(dc, e + 1 + boxWidth / 2 - 1, middle) & 0xFFFFFF, GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF);
+    EXPECT_EQ(GetPixel(dc, e + 1 + boxWidth / 2 - 1, e + 1) & 0xFFFFFF, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF)
+        << "above the bar";
+    EXPECT_EQ(GetPixel(dc, e + 1 + boxWidth, middle) & 0xFFFFFF, 0u) << "the black line after the box";
     ReleaseDC(t, dc);
     save(t, "controls-legacy-look-caption-active.png");
     SendMessageW(t, WM_NCACTIVATE, FALSE, 0);

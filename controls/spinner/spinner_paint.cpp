@@ -1,8 +1,13 @@
 // The spinner's picture: two raised buttons split at half height inside a
 // frame, each with a centred arrow; the pressed half sunken with its arrow
 // one pixel down and right, a grey arrow at the limit it points to, and
-// etched outlines while disabled.
+// etched outlines while disabled. Where the system has the extended
+// version query the outline matches its own three-dimensional controls
+// (shadow divider and top, lit right and bottom edges, a frame line outside
+// each raised half's shadow); elsewhere it keeps the plain framed look.
 #include "spinner/spinner_data.h"
+
+#include "controls/module_frame.h"
 
 #include <win/gdi.h>
 #include <win/gdi_drawing.h>
@@ -41,13 +46,37 @@ void line(HDC dc, HPEN pen, int x0, int y0, int x1, int y1) {
     LineTo(dc, x1, y1);
 }
 
-// A bevel inside r (the frame excluded): raised or sunken.
-void bevel(HDC dc, const Tools& t, RECT r, bool sunken) {
+// A bevel inside r (the frame excluded): raised or sunken. With `framed`
+// a raised half's outer bottom and right lines are frame lines and its
+// shadow moves one pixel in.
+void bevel(HDC dc, const Tools& t, RECT r, bool sunken, bool framed) {
     HPEN topLeft = sunken ? t.shadow : t.highlight, bottomRight = sunken ? t.highlight : t.shadow;
     line(dc, topLeft, r.left, r.bottom - 1, r.left, r.top);
     line(dc, topLeft, r.left, r.top, r.right - 1, r.top);
+    if (framed && !sunken) {
+        line(dc, t.frame, r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        line(dc, t.frame, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1);
+        r.right -= 1;
+        r.bottom -= 1;
+    }
     line(dc, bottomRight, r.right - 1, r.top, r.right - 1, r.bottom - 1);
     line(dc, bottomRight, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1);
+}
+
+// The outer edges and the divider. Plain: the frame all round and a frame
+// divider across the full width. Three-dimensional: the top edge and the
+// divider (short of the last column, the lit right edge) in the shadow
+// colour, the right and bottom edges lit; the left edge stays a frame line.
+void outline(HDC dc, const Tools& t, RECT client, int middle, bool threeD) {
+    Rectangle(dc, client.left, client.top, client.right, client.bottom);
+    if (!threeD) {
+        line(dc, t.frame, client.left, middle, client.right, middle);
+        return;
+    }
+    line(dc, t.shadow, client.left, client.top, client.right, client.top);
+    line(dc, t.highlight, client.right - 1, client.top, client.right - 1, client.bottom);
+    line(dc, t.highlight, client.left, client.bottom - 1, client.right, client.bottom - 1);
+    line(dc, t.shadow, client.left, middle, client.right - 1, middle);
 }
 
 // The triangle's three corners in r, pointing up or down, shifted when pressed.
@@ -99,16 +128,16 @@ void paintSpinner(HWND window, const SpinnerData* s) noexcept {
         HGDIOBJ oldBrush = SelectObject(dc, t.faceBrush);
         RECT client{};
         GetClientRect(window, &client);
-        Rectangle(dc, client.left, client.top, client.right, client.bottom);
         const int middle = client.bottom / 2;
-        line(dc, t.frame, client.left, middle, client.right, middle);
+        const bool threeD = Module().versionQuery == 1;
+        outline(dc, t, client, middle, threeD);
         const bool away = (s->state & kSpinPointerAway) != 0;
         const bool upperDown = (s->state & kSpinUpperPressed) && !away && s->value > s->minimum;
         const bool lowerDown = (s->state & kSpinLowerPressed) && !away && s->value < s->maximum;
         const RECT upper{client.left + 1, client.top + 1, client.right - 1, middle};
         const RECT lower{client.left + 1, middle + 1, client.right - 1, client.bottom - 1};
-        bevel(dc, t, upper, upperDown);
-        bevel(dc, t, lower, lowerDown);
+        bevel(dc, t, upper, upperDown, threeD);
+        bevel(dc, t, lower, lowerDown, threeD);
         if (s->state & kSpinDisabled) {
             etchedArrow(dc, t, upper, true);
             etchedArrow(dc, t, lower, false);

@@ -526,3 +526,63 @@ TEST_F(Spinner, WithTheLegacyLookItsBorderJoinsItsBuddys) {
 
 }  // namespace
 }  // namespace uic
+
+namespace uic {
+namespace {
+
+// The spinner's own outline follows the version query: plain (a frame all
+// round and a frame divider across) without it; with it, a shadow top edge
+// and divider short of the lit right edge, a lit bottom edge, and a frame
+// line outside each raised half's shadow. A pressed half stays sunken.
+TEST_F(Spinner, ItsOutlineFollowsTheVersionQuery) {
+    const ModuleState saved = Module();
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME) & 0xFFFFFF, shadow = GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF,
+                   lit = GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF, face = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+    struct Probe {
+        int x, y;
+        COLORREF plain, threeD;
+        const char* what;
+    };
+    // The spinner is 16 x 26: halves split at y 13; the upper half's
+    // bevel inside x 1..14, y 1..12.
+    const Probe probes[] = {
+        {5, 0, frame, shadow, "top edge"},
+        {0, 5, frame, frame, "left edge"},
+        {15, 5, frame, lit, "right edge"},
+        {5, 25, frame, lit, "bottom edge"},
+        {5, 13, frame, shadow, "divider"},
+        {15, 13, frame, lit, "divider's last column"},
+        {14, 5, shadow, frame, "raised half's outer right line"},
+        {5, 12, shadow, frame, "raised half's outer bottom line"},
+        {13, 5, face, shadow, "raised half's inner right line"},
+        {1, 5, lit, lit, "raised half's left line"},
+    };
+    for (INT query : {0, 1}) {
+        Module().versionQuery = query;
+        make(u"0,100,5,0,0,1003");
+        send(SPM_SETVALUE, 50, 1);
+        InvalidateRect(spin, nullptr, FALSE);
+        UpdateWindow(parent);
+        HDC dc = GetDC(parent);
+        for (const Probe& p : probes)
+            EXPECT_EQ(GetPixel(dc, 72 + p.x, 8 + p.y) & 0xFFFFFF, query ? p.threeD : p.plain)
+                << p.what << " with query " << query;
+        ReleaseDC(parent, dc);
+        if (query) {
+            picture("controls_spinner_query_outline.png");
+            mouse({8, 20}, MOUSEEVENTF_LEFTDOWN);
+            dc = GetDC(parent);
+            EXPECT_EQ(GetPixel(dc, 72 + 1, 8 + 18) & 0xFFFFFF, shadow) << "the pressed half is sunken";
+            EXPECT_EQ(GetPixel(dc, 72 + 14, 8 + 18) & 0xFFFFFF, lit);
+            ReleaseDC(parent, dc);
+            picture("controls_spinner_query_outline_pressed.png");
+            mouse({8, 20}, MOUSEEVENTF_LEFTUP);
+        }
+        DestroyWindow(parent);
+        parent = nullptr;
+    }
+    Module() = saved;
+}
+
+}  // namespace
+}  // namespace uic

@@ -201,7 +201,8 @@ TEST(SystemImages, TheSystemBitmapsAreTheFrameControlsGlyphs) {
         int x, y;
         DWORD colour;  // a pixel of the glyph
     } cases[] = {
-        {OBM_CLOSE, 16, 14, 4, 3, 0x000000},       // the cross's corner
+        {OBM_CLOSE, 32, 14, 7, 6, 0xFFFFFF},       // the long bar of the window's control-menu box
+        {OBM_CLOSE, 32, 14, 16 + 4, 5, 0x000000},  // the short bar's outline in the document window's half
         {OBM_UPARROW, 16, 16, 7, 6, 0x000000},     // the arrow's point
         {OBM_DNARROWI, 16, 16, 4, 6, 0x808080},    // grey when inactive
         {OBM_CHECK, 16, 16, 10, 4, 0x000000},      // the check mark
@@ -213,7 +214,7 @@ TEST(SystemImages, TheSystemBitmapsAreTheFrameControlsGlyphs) {
         ASSERT_NE(bitmap, nullptr) << c.id;
         auto pixels = pixelsOf(bitmap, c.width, c.height);
         EXPECT_EQ(pixels[static_cast<size_t>(c.y) * static_cast<size_t>(c.width) + static_cast<size_t>(c.x)] & 0xffffff, c.colour) << c.id;
-        const DWORD corner = c.id == OBM_CHECKBOXES ? 0x808080u : c.id == OBM_BTNCORNERS ? 0xD4D0C8u : 0xffffffu;
+        const DWORD corner = c.id == OBM_CHECKBOXES ? 0x808080u : (c.id == OBM_BTNCORNERS || c.id == OBM_CLOSE) ? 0xD4D0C8u : 0xffffffu;
         EXPECT_EQ(pixels[0] & 0xffffff, corner) << c.id;  // a lit edge, a box's shadow, a menu glyph's white, the face
         DeleteObject(bitmap);
     }

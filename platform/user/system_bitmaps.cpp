@@ -21,7 +21,6 @@ struct SystemBitmap {
 };
 
 constexpr SystemBitmap kBitmaps[] = {
-    {OBM_CLOSE, DFC_CAPTION, DFCS_CAPTIONCLOSE, 16, 14},
     {OBM_UPARROW, DFC_SCROLL, DFCS_SCROLLUP, 16, 16},
     {OBM_DNARROW, DFC_SCROLL, DFCS_SCROLLDOWN, 16, 16},
     {OBM_RGARROW, DFC_SCROLL, DFCS_SCROLLRIGHT, 16, 16},
@@ -74,6 +73,23 @@ void drawButtonCorners(HDC dc) {
     }
 }
 
+// The control-menu boxes of the old caption, side by side: the left half is
+// a top-level window's (a long bar), the right half a document window's (a
+// short one). Old-look captions copy the half they need, so the pair must
+// stay two equal cells; it is not the close button's cross.
+constexpr int kMenuBoxWidth = 16, kMenuBoxHeight = 14;
+void drawMenuBar(HDC dc, int left, int right) {
+    const int top = 5, bottom = 9;
+    fillSysColour(dc, RECT{left + 1, bottom, right + 1, bottom + 1}, COLOR_BTNSHADOW);
+    fillSysColour(dc, RECT{right, top + 1, right + 1, bottom + 1}, COLOR_BTNSHADOW);
+    fillSysColour(dc, RECT{left, top, right, bottom}, COLOR_WINDOWFRAME);
+    fillSysColour(dc, RECT{left + 1, top + 1, right - 1, bottom - 1}, COLOR_BTNHIGHLIGHT);
+}
+void drawMenuBoxes(HDC dc) {
+    drawMenuBar(dc, 2, kMenuBoxWidth - 3);
+    drawMenuBar(dc, kMenuBoxWidth + 4, 2 * kMenuBoxWidth - 5);
+}
+
 // A bitmap of the size drawn on the face colour by `draw`.
 template <class Draw>
 HBITMAP drawn(int width, int height, Draw draw) {
@@ -99,6 +115,7 @@ HBITMAP drawn(int width, int height, Draw draw) {
 
 HBITMAP systemBitmap(LPCWSTR name) {
     if (IS_INTRESOURCE(name) && LOWORD(name) == OBM_CHECKBOXES) return drawn(4 * kBoxSize, 3 * kBoxSize, drawCheckBoxes);
+    if (IS_INTRESOURCE(name) && LOWORD(name) == OBM_CLOSE) return drawn(2 * kMenuBoxWidth, kMenuBoxHeight, drawMenuBoxes);
     if (IS_INTRESOURCE(name) && LOWORD(name) == OBM_BTNCORNERS) return drawn(kCornersSize, kCornersSize, drawButtonCorners);
     for (const SystemBitmap& b : kBitmaps) {
         if (!IS_INTRESOURCE(name) || LOWORD(name) != b.id) continue;
