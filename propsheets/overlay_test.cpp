@@ -7,6 +7,7 @@
 
 #include "model_items.h"
 #include "propsheets/item_commands.h"
+#include "propsheets/sheet_session.h"
 
 #include <dx/common_dialogs.h>
 #include <dx/messagebox.h>
@@ -20,6 +21,7 @@
 #include <settings/macro_list.h>
 #include <settings/setting_codes.h>
 #include <settings/sheet_commands.h>
+#include <settings/ui_func_table.h>
 #include <settingstest/devmode_test_support.h>
 #include <win/errors.h>
 #include <win/files.h>
@@ -648,6 +650,38 @@ TEST_F(OverlayPage, TwoOverlaysAndAPendingCreationMakeThePicture) {
     EXPECT_EQ(windowText(control(4011)), text(359) + u"\n" + pending);
     EXPECT_TRUE(dx::saveWindowPng(sheet, (pictureDir() / "overlay-page.png").string()));
     close();
+}
+
+// The tests' UI control core answers the page object (entry 19): a sheet
+// session opened without the right to change the printer.
+SheetSession* readOnlySession = nullptr;
+void* sessionOfPage(HWND) noexcept { return readOnlySession; }
+
+TEST_F(OverlayPage, AReadOnlySheetStoresNothing) {
+    const std::u16string memo = u"C:\\PAGEOVER\\memo.eps", pending = u"C:\\PAGEOVER\\new.eps";
+    makeFile(memo);
+    storeList({{1, u"C:\\PAGEOVER\\letterhead.eps"}});
+    ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), pending.c_str(), static_cast<DWORD>(pending.size() * 2)));
+    SheetSession session{};
+    session.iTag = kSheetSessionTag;
+    session.fReadOnly = 1;
+    std::copy(name.begin(), name.end(), session.szPrinterName);
+    readOnlySession = &session;
+    ds::UIFuncTable core{};
+    core.slots[19] = reinterpret_cast<void*>(sessionOfPage);
+    host.host().pUIFuncTable = &core;
+    const std::vector<std::u16string> before = storedPaths();
+    open();
+    EXPECT_FALSE(IsWindowEnabled(control(4006)));
+    dx::scriptCommonDialogAnswers({fileAnswer(memo)});
+    raise(356, uic::IE_VALUECHANGED, 0, control(4006));
+    raise(357, uic::IE_APPLY, 0, control(4007));
+    close();
+    EXPECT_EQ(storedPaths(), before);
+    EXPECT_EQ(createName(), pending);
+    EXPECT_TRUE(exists(memo));
+    host.host().pUIFuncTable = nullptr;
+    readOnlySession = nullptr;
 }
 
 TEST_F(OverlayPage, ALongStatusIsCutToItsBuffer) {

@@ -279,6 +279,37 @@ TEST(ProcsetGhostscript, OverlayFormReadsItsDataAndPaintsOnEveryDoForm) {
     EXPECT_EQ(*out, "read overlay overlay 0\n0\n");
 }
 
+// The overlay is a captured job with names of its own: its _n, _k and _data
+// do not change how the form reads its blocks, what it puts in userdict does
+// not reach the page it is painted on, and an overlay stopped by an error
+// with dictionaries open leaves the dictionaries as they were.
+TEST(ProcsetGhostscript, AnOverlaysOwnNamesAndErrorsDoNotReachTheForm) {
+    const LONG values[] = {16000, 3, 0, 0, 500, 700};
+    const std::string format = *formatProcset(packedText("forms_format"), values);
+    const std::string filler(20000, ' ');  // the second half in a block of its own
+    const struct {
+        const char* name;
+        std::string overlay, printed;
+    } cases[] = {
+        {"its own names",
+         "10 dict begin /_n 0 def /_k 9 def /_data 0 def\n(first ) print\n" + filler + "\n(second ) print\nend\n",
+         "read first second first second 0\n0\nfalse\n"},
+        {"its userdict", "userdict /leaked true put (put ) print\n", "read put put 0\n0\nfalse\n"},
+        {"an error with dictionaries open", "(a ) print 5 dict begin 5 dict begin nosuchname (b ) print\n",
+         "read a a 0\n0\nfalse\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string job = "countdictstack /dicts exch def\n" + format + c.overlay +
+                                "EndDoc\n% EOD_Marker_zel_nt_ps_1997\n/in_form true def\n"
+                                "(read ) print doForm doForm count = countdictstack dicts sub =\n"
+                                "userdict /leaked known =\n";
+        auto out = ghostscript(prologFor(job.c_str()));
+        if (!out) GTEST_SKIP() << "Ghostscript is not installed";
+        EXPECT_EQ(*out, c.printed);
+    }
+}
+
 // The resource text a string host's "<Pn>" or "<Pn values>" stands for.
 std::string resourceFor(const std::string& mark) {
     std::istringstream in(mark.substr(2, mark.size() - 3));

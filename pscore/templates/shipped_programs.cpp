@@ -361,6 +361,9 @@ constexpr TemplateItem kMacroBlock[] = {
     when<kCompressMacro, kFragment16>(),
     ret()};
 constexpr TemplateItem kDoForm[] = {text<"doForm\n">(), ret()};
+// A job being captured as an overlay draws no form: played back inside the
+// overlay form, its own doForm would find the printing job's in_form set
+// and run the form again from within itself without end.
 constexpr TemplateItem kPageStart[] = {
     fragment<12>(),
     when<kCompressPage, kFragment16>(),
@@ -368,7 +371,7 @@ constexpr TemplateItem kPageStart[] = {
     number<at("iCopies"), X>(), text<" #C\n", X>(),
     when<kRule<IS("iInsertedBlankPage", 0), MACRO_PAGE, And>, kMacroBlock>(),
     fragment<8>(),
-    when<kRule<IS("iInsertedBlankPage", 0), MACRO_PAGE, Not, And>, kDoForm>(),
+    when<kRule<IS("iInsertedBlankPage", 0), MACRO_PAGE, Not, And, IS("iMacroMode", 1), Not, And>, kDoForm>(),
     end()};
 #undef MACRO_PAGE
 

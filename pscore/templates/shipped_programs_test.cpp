@@ -416,6 +416,19 @@ TEST(ShippedPrograms, PageStartAndEndCompressTheirContent) {
     EXPECT_EQ(host.out, "rsej\n<F11>%%PageTrailer\n<F21><F17>initgraphics\n");
 }
 
+// A page of a job captured as an overlay calls no form: inside the form it
+// would run the form again.
+TEST(ShippedPrograms, ACapturedPageCallsNoForm) {
+    SettingsImage image;
+    setDefaults(image);
+    image.set(at("iMacroMode"), 1);
+    StringHost host(image);
+    host.state.pagesEmitted = 1;
+    host.state.endOfSetupWritten = true;
+    tplRun(host, shippedPrograms().pageStart, image.settings());
+    EXPECT_EQ(host.out.find("doForm"), std::string::npos) << host.out;
+}
+
 // The page trailer's list of what the page used is the device record's
 // (fragment 21), in EPS output as well.
 TEST(ShippedPrograms, PageTrailerListsWhatThePageUsed) {

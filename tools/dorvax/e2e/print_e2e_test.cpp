@@ -420,6 +420,51 @@ TEST_F(InstalledPackage, DuplexJobsBindTheEdgeAskedForInPjlAndPostScript) {
     }
 }
 
+// The journalled 4-up sample two-sided with the instruction page, on a
+// printer with its duplex unit: the job starts with the instruction side
+// and a blank back, then the two 4-up sheets; without two-sided printing
+// no instruction sheet is added.
+TEST_F(InstalledPackage, AJournalledDuplexJobStartsWithTheInstructionSheet) {
+    dx::setMachineRoot(root.path().string());
+    const std::u16string printer = u"NORVA VX-T710 PS";
+    installDuplexUnit(printer, 2);
+    const std::string layout = "--set iJFOption=1 --set iMultiImage=2 --set fInstructionPage=1 ";
+    struct Case {
+        const char* sets;
+        std::size_t sides;
+    } cases[] = {{"--set dmDuplex=2", 4}, {"--set dmDuplex=1", 2}};
+    std::vector<std::string> firstSides;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sets);
+        std::string messages;
+        const std::string job = print(dx::utf16ToUtf8(printer), layout + c.sets, &messages);
+        EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
+        const std::string postScript = postScriptPart(job);
+        ASSERT_FALSE(postScript.empty()) << messages;
+        const Rendering r = ghostscript(postScript, scratch, false);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(r.errorReported()) << r.output;
+        ASSERT_EQ(r.pageSizes.size(), c.sides) << messages;
+        std::vector<std::string> sides;
+        for (std::size_t n = 1; n <= c.sides; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "page-%03zu.png", n);
+            sides.push_back(readFile(scratch / "pages" / name));
+        }
+        firstSides.push_back(sides[0]);
+        if (c.sides == 4) {
+            const fs::path pictures = dxtest::binaryBuildDirectory().parent_path() / "test-output" / "instruction";
+            fs::create_directories(pictures);
+            std::ofstream(pictures / "instruction-side.png", std::ios::binary) << sides[0];
+            EXPECT_NE(sides[0], sides[2]) << "the instruction side is not a 4-up sheet";
+            EXPECT_LT(sides[1].size(), sides[0].size()) << "the back of the instruction side is blank";
+            EXPECT_LT(sides[1].size(), sides[2].size());
+        }
+    }
+    ASSERT_EQ(firstSides.size(), 2u);
+    EXPECT_NE(firstSides[0], firstSides[1]) << "one-sided, the job starts with its first 4-up sheet";
+}
+
 // ResetDC between two pages of one document: one job, one output-hooks
 // session, the page ordinals running on.
 TEST_F(InstalledPackage, ResetBetweenPagesKeepsTheJob) {

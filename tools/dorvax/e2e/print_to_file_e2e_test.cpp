@@ -50,9 +50,14 @@ TEST_F(PrintToFileJob, TheJournalPlayerWritesTheLaidOutJobIntoTheChosenFile) {
     int status = 0;
     const std::string line = print("--set iJFOption=1 --set iMultiImage=2 --save-as 'C:\\OUTPUT\\fourup.eps'", status);
     ASSERT_EQ(status, 0) << line;
-    EXPECT_NE(line.find("by the journal player"), std::string::npos) << line;
+    // An EPS file holds one page: the generator closes the page output after
+    // the first sheet, so the file holds the first of the two 4-up sheets.
+    EXPECT_NE(line.find("on 1 sheet by the journal player"), std::string::npos) << line;
     const std::string eps = readFile(root.path() / "c/output/fourup.eps");
     ASSERT_FALSE(eps.empty());
+    std::size_t pages = 0;
+    for (std::size_t at = eps.find("\n%%Page:"); at != std::string::npos; at = eps.find("\n%%Page:", at + 1)) ++pages;
+    EXPECT_EQ(pages, 1u);
     const Rendering r = ghostscript(postScriptPart(eps), scratch, true);
     EXPECT_EQ(r.status, 0) << r.output;
 }
