@@ -641,7 +641,7 @@ TEST_P(SheetsEndToEnd, OkWithoutAChangeStoresTheSameBytes) {
 // runs while the Main page's creation fills the empty user and job names
 // with the language's defaults and the sheet adds the paper's width and
 // length to dmFields: the first OK hands back a DEVMODE that differs.
-TEST_P(SheetsEndToEnd, DISABLED_TheFirstOkHandsBackThePrintersDevmode) {
+TEST_P(SheetsEndToEnd, TheFirstOkHandsBackThePrintersDevmode) {
     open(false);
     LONG answer = 0;
     Bytes out;
