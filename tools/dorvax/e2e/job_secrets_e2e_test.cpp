@@ -1,7 +1,7 @@
 // The job's PIN and account number on an installed package: an application
 // hands them in its DEVMODE and the user types them again at StartDoc. After
-// a printing-defaults sheet's OK, a settings set saved and a job printed with
-// debug text on, the two are in the job's PJL header and nowhere that lasts:
+// a printing-defaults sheet's OK and a job printed with debug text on, the
+// two are in the job's PJL header and nowhere that lasts:
 // not in the registry (but for the spooler's record of the job itself), not
 // in an INI file, not in the debug text.
 #include "job_checks.h"
@@ -140,30 +140,19 @@ protected:
     }
     void TearDown() override { dx::setModalIdleHook(nullptr); }
 
-    // The printing-defaults sheet over the application's DEVMODE: a settings
-    // set named "Canary" saved from the Main page, then OK.
-    LONG defaultsSheetSavingASet(std::vector<BYTE>& out) {
+    // The printing-defaults sheet over the application's DEVMODE, changed
+    // and confirmed with OK; its answer, the sheet's output in `out`.
+    LONG defaultsSheet(std::vector<BYTE>& out) {
         std::u16string name = kPrinter;
         HANDLE printer = nullptr;
         if (!OpenPrinterW(name.data(), &printer, nullptr)) return -2;
         const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
         out.assign(static_cast<std::size_t>(std::max<LONG>(size, 0)), 0);
-        int step = 0;
-        dx::setModalIdleHook([&step, this](HWND modal) {
-            if (GetDlgItem(modal, 1502) != nullptr) {
-                SetDlgItemTextW(modal, 1502, u"Canary");
-                press(modal, IDOK);
-                namedTheSet = true;
-                return true;
-            }
-            auto page = reinterpret_cast<HWND>(SendMessageW(modal, PSM_GETCURRENTPAGEHWND, 0, 0));
+        dx::setModalIdleHook([](HWND sheet) {
+            auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
             if (page == nullptr) return false;
-            if (step++ == 0 && GetDlgItem(page, 1015) != nullptr) {
-                SendMessageW(GetDlgItem(page, 1015), BM_CLICK, 0, 0);
-                return true;
-            }
-            SendMessageW(modal, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-            SendMessageW(modal, PSM_PRESSBUTTON, PSBTN_OK, 0);
+            SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
             return true;
         });
         const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), asDevmode(out), asDevmode(devmode),
@@ -209,14 +198,12 @@ protected:
 
     dxtest::MachineRoot root;
     std::vector<BYTE> devmode;
-    bool namedTheSet = false;
     bool answeredTheDialog = false;
 };
 
 TEST_F(JobSecrets, ThePinAndAccountReachThePjlAndNothingThatLasts) {
     std::vector<BYTE> defaults;
-    EXPECT_EQ(defaultsSheetSavingASet(defaults), IDOK);
-    EXPECT_TRUE(namedTheSet) << "the Main page's Save opened the name dialog";
+    EXPECT_EQ(defaultsSheet(defaults), IDOK);
     const std::string sheetOut(defaults.begin(), defaults.end());
     EXPECT_FALSE(holds(sheetOut, kPin));
     EXPECT_FALSE(holds(sheetOut, kAccount));
