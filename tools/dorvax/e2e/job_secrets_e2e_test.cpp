@@ -133,10 +133,24 @@ protected:
         const std::string said = runCommand(dorvaxProgram() + " install --root '" + root.path().string() + "'", status);
         ASSERT_EQ(status, 0) << said;
         fs::create_directories(root.path() / "c/output");
-        devmode = printerDevmode(kPrinter, {{ds::devmodeField("iQueryConfidential").offset, 1}});
-        ASSERT_FALSE(devmode.empty());
+        devmode = ownDevmode();
+        ASSERT_GE(devmode.size(), ds::devmodeField("szAccountNumber").offset + 12);
+        const LONG query = 1;
+        std::memcpy(devmode.data() + ds::devmodeField("iQueryConfidential").offset, &query, sizeof query);
         std::memcpy(devmode.data() + ds::devmodeField("szPinNumber").offset, kPin, sizeof kPin);
         std::memcpy(devmode.data() + ds::devmodeField("szAccountNumber").offset, kAccount, sizeof kAccount);
+    }
+    // The printer's own DEVMODE, as an application gets it.
+    static std::vector<BYTE> ownDevmode() {
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        std::vector<BYTE> out(static_cast<std::size_t>(std::max<LONG>(size, 0)), 0);
+        if (out.empty() || DocumentPropertiesW(nullptr, printer, name.data(), asDevmode(out), nullptr, DM_OUT_BUFFER) < 0)
+            out.clear();
+        ClosePrinter(printer);
+        return out;
     }
     void TearDown() override { dx::setModalIdleHook(nullptr); }
 
@@ -221,10 +235,12 @@ TEST_F(JobSecrets, ThePinAndAccountReachThePjlAndNothingThatLasts) {
     EXPECT_TRUE(holds(header, kPin)) << header;
     EXPECT_TRUE(holds(header, kAccount)) << header;
 
+    const fs::path registry = root.path() / "registry.db";
+    EXPECT_FALSE(registryHolders(registry, "VX-T710").empty()) << "the search reads the registry's values";
     for (const char* secret : {kPin, kAccount}) {
         SCOPED_TRACE(secret);
         EXPECT_FALSE(holds(debug, secret)) << debug;
-        EXPECT_EQ(registryHolders(root.path() / "registry.db", secret), std::vector<std::string>{});
+        EXPECT_EQ(registryHolders(registry, secret), std::vector<std::string>{});
         EXPECT_EQ(iniHolders(root.path(), secret), std::vector<std::string>{});
     }
 }
@@ -233,7 +249,8 @@ TEST_F(JobSecrets, ThePinAndAccountReachThePjlAndNothingThatLasts) {
 TEST_F(JobSecrets, APromptLeftAloneEnds) {
     std::string why;
     ASSERT_TRUE(print(u"alone.prn", false, why)) << why;
-    EXPECT_FALSE(pjlHeaderLines(jobOf(u"alone.prn")).empty());
+    const std::vector<std::string> pjl = pjlHeaderLines(jobOf(u"alone.prn"));
+    EXPECT_FALSE(pjl.empty());
 }
 
 }  // namespace
