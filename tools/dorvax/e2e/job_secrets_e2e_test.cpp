@@ -1,9 +1,9 @@
 // The job's PIN and account number on an installed package: an application
 // hands them in its DEVMODE and the user types them again at StartDoc. After
 // a printing-defaults sheet's OK and a job printed with debug text on, the
-// two are in the job's PJL header and nowhere that lasts:
-// not in the registry (but for the spooler's record of the job itself), not
-// in an INI file, not in the debug text.
+// two are in the job's PJL header and nowhere that lasts: not in the
+// registry, not in an INI file, not in the debug text. The StartDoc prompt
+// left alone ends, and the job prints.
 #include "job_checks.h"
 #include "printer_devmode.h"
 
@@ -55,7 +55,8 @@ std::string utf16Bytes(const void* blob, int size) {
 }
 
 // The registry values (named by their key's path) that hold `text`, as the
-// database holds them, other than those of the spooler's job records.
+// database holds them. The spooler drops a job's record once it is printed,
+// so after the job not even a job record may hold it.
 std::vector<std::string> registryHolders(const fs::path& database, const char* text) {
     std::vector<std::string> holders;
     sqlite3* db = nullptr;
@@ -80,7 +81,6 @@ SELECT path.name, v.spelling, v.data FROM registry_value v JOIN path ON v.key = 
             for (std::size_t i = 0; i < key.size(); i += 2) name += key[i];
             name += " : ";
             for (std::size_t i = 0; i < value.size(); i += 2) name += value[i];
-            if (name.find("\\Jobs\\") != std::string::npos) continue;
             holders.push_back(name);
         }
     } else {
@@ -124,7 +124,9 @@ std::string debugTextOf(Body body) {
     return text;
 }
 
-void press(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
+void press(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
 
 class JobSecrets : public ::testing::Test {
 protected:
