@@ -6,12 +6,15 @@
 #include "propsheets/sheet_session.h"
 
 #include <dx/window_system.h>
+#include <settings/field_layout.h>
 #include <settingstest/ui_core_test_record.h>
 #include <win/prsht.h>
 #include <win/registry.h>
 #include <win/user.h>
 
+#include <cstring>
 #include <optional>
+#include <string>
 
 namespace ps::test {
 namespace {
@@ -165,6 +168,27 @@ TEST_F(Prompted, UserDefaultPreferencesCopyPdmOutTwice) {
     EXPECT_EQ(closesThatCopied, (std::vector<LONG>{0, 1})) << "the confirming close and the final close";
     EXPECT_EQ(publicOf(out).dmCopies, static_cast<SHORT>(wanted));
     EXPECT_EQ(out[static_cast<std::size_t>(devmodeSize())], 0xcc) << "nothing past the DEVMODE";
+}
+
+// A printing-defaults sheet's output is stored as the printer's default:
+// it never carries the job's account number or PIN; a document's does.
+TEST_F(Prompted, TheDefaultsSheetsOutputCarriesNoSecrets) {
+    Bytes in = converted(nullptr);
+    const ds::PlacedField pin = ds::devmodeField("szPinNumber"), account = ds::devmodeField("szAccountNumber");
+    ASSERT_LE(account.offset + account.size, in.size());
+    std::memcpy(in.data() + pin.offset, "73519", 6);
+    std::memcpy(in.data() + account.offset, "86420", 6);
+    for (const DWORD defaults : {DWORD{DM_USER_DEFAULT}, DWORD{0}}) {
+        SCOPED_TRACE(defaults);
+        reset(TRUE);
+        answer(static_cast<UINT>(publicOf(in).dmCopies + 1), PSBTN_OK);
+        LONG result = 0;
+        Bytes out = documentProperties(in.data(), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | defaults, &result);
+        EXPECT_EQ(result, IDOK);
+        const std::string written(reinterpret_cast<const char*>(out.data()), out.size());
+        EXPECT_EQ(written.find("73519") == std::string::npos, defaults != 0);
+        EXPECT_EQ(written.find("86420") == std::string::npos, defaults != 0);
+    }
 }
 
 TEST_F(Prompted, PreferencesOkCopyTheChangeOut) {

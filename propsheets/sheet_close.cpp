@@ -3,6 +3,7 @@
 // the caller's DEVMODE and the save to printer data.
 #include "propsheets/property_sheets.h"
 
+#include <settings/job_secrets.h>
 #include <settings/printer_settings.h>
 #include <win/devmode.h>
 #include <win/sysinfo.h>
@@ -19,10 +20,13 @@ struct PrinterInfo7 {
     DWORD dwAction;
 };
 
+// A printing-defaults sheet's output becomes the printer's default DEVMODE:
+// it carries no account number or PIN.
 bool copyOut(const SheetSession& s) {
     if (s.pdmOut == nullptr) return true;
     if (s.cbOut < s.iDevmodeSize) return false;
     std::memcpy(s.pdmOut, s.pWorkingCopy, s.iDevmodeSize);
+    if (s.fMode & DM_USER_DEFAULT) ds::clearJobSecrets(reinterpret_cast<BYTE*>(s.pdmOut), s.iDevmodeSize);
     return true;
 }
 

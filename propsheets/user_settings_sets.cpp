@@ -7,6 +7,7 @@
 #include "user_settings_slots.h"
 
 #include <settings/interlock_checks.h>
+#include <settings/job_secrets.h>
 #include <win/errors.h>
 #include <win/registry.h>
 #include <win/strings.h>
@@ -83,8 +84,7 @@ void applySlots(const ds::HostObject& host, BYTE* settings, const ParsedSet& set
         else if (slot.word >= 0 && block) setBlockWord(block, slot.word, n);
     }
     // A set never restores an account number or PIN, whatever it holds.
-    writeNarrowText(s, ds::devmodeCode("szAccountNumber"), 12, u"", 5);
-    writeNarrowText(s, ds::devmodeCode("szPinNumber"), 12, u"", 5);
+    ds::clearJobSecrets(settings, host.iPrinterBlockOffset);
     writeNarrowText(s, kUserNameCode, kNameFieldBytes, set.userName, kUserNameChars);
     writeNarrowText(s, kJobNameCode, kNameFieldBytes, set.jobName, kJobNameChars);
     s.writeWide(ds::devmodeCode("szMacro"), set.macro);
@@ -99,8 +99,7 @@ void applyBuiltIn(const ds::HostObject& host, BYTE* settings) {
     }
     s.write32(ds::devmodeCode("iMultiPaperInd"), d.read32(ds::devmodeCode("iPaperSize")));
     s.write32(ds::devmodeCode("iPaperOutput"), outputOfFinisher(s.read32(ds::printerCode("iFinisherUnit"))));
-    for (const DWORD code : {ds::devmodeCode("szAccountNumber"), ds::devmodeCode("szPinNumber")})
-        writeNarrowText(s, code, 12, narrowText(d, code, 12, 5), 5);
+    ds::clearJobSecrets(settings, host.iPrinterBlockOffset);
     if (BYTE* block = watermarkWords(host, settings)) {
         for (int w : {0, 2, 3, 4}) setBlockWord(block, w, kBuiltInWords[w]);
     }

@@ -1,5 +1,7 @@
-// Code page conversion: the ANSI code page 1252, the OEM code page 437,
-// ISO 8859-1 and UTF-8.
+// Code page conversion: the ANSI code page (1252, or 932 when a process or a
+// test asks for it), the OEM code page 437, ISO 8859-1 and UTF-8. Shift-JIS
+// goes through the C library's iconv, one character at a time, so a byte
+// it cannot map becomes the code page's default character alone.
 // Each conversion produces its whole result first, then copies it out, so a
 // size query and a real call always agree.
 #include "win/strings.h"
@@ -7,13 +9,82 @@
 
 #include "win/errors.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iconv.h>
 #include <optional>
 #include <string>
 
 namespace {
 
 constexpr UINT kAnsiCodePage = 1252;
+constexpr UINT kJapaneseCodePage = 932;
+constexpr char16_t kJapaneseDefault = 0x30fb;  // what 932 gives a byte it cannot map
+
+UINT codePageFromEnvironment() {
+    const char* text = std::getenv("DORVAX_ACP");
+    return text && std::strcmp(text, "932") == 0 ? kJapaneseCodePage : kAnsiCodePage;
+}
+
+std::atomic<UINT>& processCodePage() {
+    static std::atomic<UINT> page{codePageFromEnvironment()};
+    return page;
+}
+
+bool japanese() { return processCodePage().load() == kJapaneseCodePage; }
+
+bool sjisLeadByte(BYTE b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+
+// One whole conversion through iconv; false when any part of it fails.
+bool iconvWhole(const char* to, const char* from, const char* in, size_t n, std::string& out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    char buffer[16];
+    char* source = const_cast<char*>(in);
+    char* target = buffer;
+    size_t left = n, room = sizeof buffer;
+    const size_t done = iconv(cd, &source, &left, &target, &room);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1) || left != 0) return false;
+    out.assign(buffer, static_cast<size_t>(target - buffer));
+    return true;
+}
+
+std::u16string sjisToWide(const BYTE* bytes, size_t n) {
+    std::u16string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
+        const size_t width = sjisLeadByte(bytes[i]) && i + 1 < n ? 2 : 1;
+        if (bytes[i] < 0x80) {
+            out.push_back(bytes[i]);
+        } else {
+            std::string utf16;
+            if (iconvWhole("UTF-16LE", "CP932", reinterpret_cast<const char*>(bytes + i), width, utf16) && utf16.size() >= 2) {
+                for (size_t k = 0; k + 1 < utf16.size(); k += 2)
+                    out.push_back(static_cast<char16_t>(static_cast<BYTE>(utf16[k]) | (static_cast<BYTE>(utf16[k + 1]) << 8)));
+            } else {
+                out.push_back(kJapaneseDefault);
+            }
+        }
+        i += width;
+    }
+    return out;
+}
+
+// The 932 bytes of one character (one or two units), or none.
+std::optional<std::string> wideToSjis(const char16_t* c, size_t units) {
+    if (units == 1 && c[0] < 0x80) return std::string(1, static_cast<char>(c[0]));
+    char in[4];
+    for (size_t k = 0; k < units; ++k) {
+        in[2 * k] = static_cast<char>(c[k] & 0xff);
+        in[2 * k + 1] = static_cast<char>(c[k] >> 8);
+    }
+    std::string out;
+    if (!iconvWhole("CP932", "UTF-16LE", in, 2 * units, out) || out.empty()) return std::nullopt;
+    return out;
+}
 constexpr UINT kLatin1CodePage = 28591;
 constexpr UINT kOemCodePage = 437;
 
@@ -53,12 +124,13 @@ constexpr char kLatinExtendedABestFit[129] =
     "lLlNnNnNn\0\0\0OoOoOo\0\0RrRrRrSsSsSs\0\0TtTtTtUuUuUuUuUuUuWwYy\0ZzZz\0\0\0";  // U+0140-U+017F
 static_assert(sizeof(kLatinExtendedABestFit) == 129);
 
-enum class Page { Ansi, Oem, Latin1, Utf8 };
+enum class Page { Ansi, Oem, Latin1, Utf8, ShiftJis };
 
 std::optional<Page> pageOf(UINT codePage) {
     switch (codePage) {
         case CP_ACP:
-        case CP_THREAD_ACP:
+        case CP_THREAD_ACP: return japanese() ? Page::ShiftJis : Page::Ansi;
+        case kJapaneseCodePage: return Page::ShiftJis;
         case kAnsiCodePage: return Page::Ansi;
         case CP_OEMCP:
         case kOemCodePage: return Page::Oem;
@@ -139,6 +211,8 @@ int toWide(UINT codePage, DWORD flags, LPCSTR in, int inCount, LPWSTR out, int o
     std::u16string result;
     if (*page == Page::Utf8) {
         if (!dx::decodeUtf8(bytes, n, flags & MB_ERR_INVALID_CHARS, result)) return fail(ERROR_NO_UNICODE_TRANSLATION);
+    } else if (*page == Page::ShiftJis) {
+        result = sjisToWide(bytes, n);
     } else {
         result.resize(n);
         for (size_t i = 0; i < n; ++i) result[i] = byteToWide(*page, bytes[i]);
@@ -166,6 +240,17 @@ int toMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inCount, LPSTR out, 
     bool used = false;
     result.reserve(n);
     for (size_t i = 0; i < n; ++i) {
+        if (*page == Page::ShiftJis) {
+            const size_t units = surrogatePairAt(in, i, n) ? 2 : 1;
+            const std::optional<std::string> bytes = wideToSjis(in + i, units);
+            if (bytes) result += *bytes;
+            else {
+                used = true;
+                result.push_back(fallback);
+            }
+            i += units - 1;
+            continue;
+        }
         std::optional<BYTE> b;
         if (*page == Page::Ansi) b = wideToAnsiByte(in[i], bestFit);
         else if (*page == Page::Oem) b = wideToOem(in[i]);
@@ -188,12 +273,23 @@ int toMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inCount, LPSTR out, 
 namespace dx {
 
 std::u16string ansiToWide(std::string_view text) {
+    if (japanese()) return sjisToWide(reinterpret_cast<const BYTE*>(text.data()), text.size());
     std::u16string out(text.size(), u'\0');
     for (size_t i = 0; i < text.size(); ++i) out[i] = ansiByteToWide(static_cast<BYTE>(text[i]));
     return out;
 }
 
 std::string wideToAnsi(std::u16string_view text) {
+    if (japanese()) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const size_t units = surrogatePairAt(text.data(), i, text.size()) ? 2 : 1;
+            const std::optional<std::string> bytes = wideToSjis(text.data() + i, units);
+            out += bytes ? *bytes : std::string("?");
+            i += units - 1;
+        }
+        return out;
+    }
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -202,6 +298,12 @@ std::string wideToAnsi(std::u16string_view text) {
         if (!b && surrogatePairAt(text.data(), i, text.size())) ++i;
     }
     return out;
+}
+
+bool setAnsiCodePage(UINT codePage) noexcept {
+    if (codePage != kAnsiCodePage && codePage != kJapaneseCodePage) return false;
+    processCodePage().store(codePage);
+    return true;
 }
 
 }  // namespace dx
@@ -225,6 +327,6 @@ DX_API int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
     }
 }
 
-DX_API UINT GetACP() noexcept { return kAnsiCodePage; }
+DX_API UINT GetACP() noexcept { return processCodePage().load(); }
 DX_API UINT GetOEMCP() noexcept { return 437; }
-DX_API BOOL IsDBCSLeadByte(BYTE TestChar) noexcept { return FALSE; }
+DX_API BOOL IsDBCSLeadByte(BYTE TestChar) noexcept { return japanese() && sjisLeadByte(TestChar) ? TRUE : FALSE; }

@@ -165,3 +165,41 @@ TEST(CodePages, OemBytesRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process running with code page 932: Shift-JIS through CP_ACP, its lead
+// bytes, and back to 1252.
+TEST(CodePages, ThePageCanBeShiftJis) {
+    ASSERT_TRUE(dx::setAnsiCodePage(932));
+    EXPECT_EQ(GetACP(), 932u);
+    EXPECT_TRUE(IsDBCSLeadByte(0x93));
+    EXPECT_TRUE(IsDBCSLeadByte(0xE0));
+    EXPECT_FALSE(IsDBCSLeadByte(0x41));
+    EXPECT_FALSE(IsDBCSLeadByte(0xB1));  // half-width katakana: one byte
+    const std::u16string text = u"A\u65e5\u672c\uff71";  // A, two kanji, half-width A
+    char bytes[16] = {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), 4, bytes, sizeof bytes, nullptr, nullptr);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(std::string(bytes, 6), "A\x93\xfa\x96\x7b\xb1");
+    WCHAR back[8] = {};
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, bytes, 6, back, 8), 4);
+    EXPECT_EQ(std::u16string(back, 4), text);
+    EXPECT_EQ(dx::ansiToWide(std::string(bytes, 6)), text);
+    EXPECT_EQ(dx::wideToAnsi(text), std::string(bytes, 6));
+    // A character 932 lacks takes the default; a broken pair gives U+30FB.
+    BOOL used = FALSE;
+    const std::u16string euro = u"\u00e9";
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, euro.data(), 1, bytes, sizeof bytes, nullptr, &used), 1);
+    EXPECT_EQ(bytes[0], '?');
+    EXPECT_TRUE(used);
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x81\x20", 2, back, 8), 1);
+    EXPECT_EQ(back[0], 0x30fb);
+    EXPECT_FALSE(dx::setAnsiCodePage(1251));
+    EXPECT_EQ(GetACP(), 932u);
+    ASSERT_TRUE(dx::setAnsiCodePage(1252));
+    EXPECT_EQ(GetACP(), 1252u);
+    EXPECT_FALSE(IsDBCSLeadByte(0x93));
+}
+
+}  // namespace

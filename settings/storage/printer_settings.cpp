@@ -1,4 +1,5 @@
 #include "settings/printer_settings.h"
+#include "settings/job_secrets.h"
 
 #include <dx/handles.h>
 #include "settings/bytes.h"
@@ -61,6 +62,7 @@ void loadPrinterDevmode(const HostObject& host, HANDLE printer, BYTE* settings) 
     if (dsCopySettingsIfValid(nullptr, nullptr, settings, host.iPrinterBlockOffset, devmode.data(),
                               static_cast<DWORD>(devmode.size())))
         keepHostLayout(host, settings);
+    clearJobSecrets(settings, host.iPrinterBlockOffset);
 }
 
 bool usableHost(const HostObject* host) {
@@ -79,6 +81,7 @@ bool loadStoredDevmode(const HostObject& host, HANDLE printer, BYTE* settings) {
     if (!dsReadDefaultData(printer, &stored, devmode.data(), part, 1)) return false;
     if (!dsCopySettingsIfValid(nullptr, nullptr, settings, part, devmode.data(), part)) return false;
     keepHostLayout(host, settings);
+    clearJobSecrets(settings, part);
     return true;
 }
 

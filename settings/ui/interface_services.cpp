@@ -4,9 +4,11 @@
 #include "host/ui_command.h"
 #include "settings/sheet_commands.h"
 #include "settings/capabilities.h"
+#include "settings/document_participants.h"
 #include "settings/host_cache.h"
 #include "settings/printer_settings.h"
 #include "settings/user_paper_reader.h"
+#include "ui/document_hooks.h"
 #include "ui/user_paper_source.h"
 
 namespace ds {
@@ -49,6 +51,9 @@ constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, 
 // Item commands: the form overlay items first, then the generic dispatcher.
 constexpr UiCommandHandlers kUiCommands{piMacroItemEvent, piHandleItemCommand};
 
+// The job identity at StartDoc and over a ResetDC.
+constexpr DocumentHooks kDocumentHooks{piSendJobIdentity, piKeepJobIdentityOnResetDC, nullptr, nullptr};
+
 }  // namespace
 
 void bindInterfaceServices() noexcept {
@@ -57,9 +62,11 @@ void bindInterfaceServices() noexcept {
     setDevmodeServices(&kDevmode);
     setCapabilityServices(&kCapabilities);
     setUiCommandHandlers(&kUiCommands);
+    setDocumentHooks(&kDocumentHooks);
 }
 
 void unbindInterfaceServices() noexcept {
+    setDocumentHooks(nullptr);
     setUiCommandHandlers(nullptr);
     setCapabilityServices(nullptr);
     setDevmodeServices(nullptr);

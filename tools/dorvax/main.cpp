@@ -20,7 +20,7 @@ const char kUsage[] =
     "                         a damaged registry store aside and installs afresh\n"
     "  printers               list the printers with their driver and port\n"
     "  files                  list the files installed in the driver and system directories\n"
-    "  print [--printer NAME] [--output FILE] [--set FIELD=VALUE ...]\n"
+    "  print [--printer NAME] [--output FILE] [--title TEXT] [--set FIELD=VALUE ...]\n"
     "                         print the sample document on NAME (default \"NORVA VX-T710 PS\")\n"
     "                         into FILE (default job.prn); FIELD is a public DEVMODE field:\n"
     "                         dmOrientation, dmDefaultSource, dmPaperSize, dmPaperWidth,\n"

@@ -33,6 +33,7 @@ constexpr char16_t kDefaultPrinter[] = u"NORVA VX-T710 PS";
 struct PrintArguments {
     std::u16string printer = kDefaultPrinter;
     std::string output = "job.prn";
+    std::u16string title = kSampleTitle;
     std::vector<FieldSetting> settings;
     Options options;
 };
@@ -40,7 +41,7 @@ struct PrintArguments {
 bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& parsed, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        bool takesValue = a == "--printer" || a == "--output" || a == "--set" || a == "--root";
+        bool takesValue = a == "--printer" || a == "--output" || a == "--set" || a == "--root" || a == "--title";
         if (!takesValue) {
             error = "unexpected argument '" + a + "' for print";
             return false;
@@ -56,6 +57,8 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
             parsed.printer = dx::utf8ToUtf16(value);
         } else if (a == "--output") {
             parsed.output = value;
+        } else if (a == "--title") {
+            parsed.title = dx::utf8ToUtf16(value);
         } else {
             FieldSetting setting;
             if (!parseFieldSetting(value, setting, error)) return false;
@@ -198,7 +201,8 @@ int print(const std::vector<std::string>& args, const Options& options) {
     std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
     if (devmode.empty()) return fail(error);
     TemporaryJobFile job;
-    if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error)) {
+    if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()), job.windowsPath(), error,
+                             parsed.title)) {
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? error : problem));
     }

@@ -410,13 +410,13 @@ bool printPages(HDC dc, std::string& error) {
 }  // namespace
 
 bool printSampleDocument(const std::u16string& printer, const DEVMODEW& devmode, const std::u16string& output,
-                         std::string& error) {
+                         std::string& error, const std::u16string& title) {
     HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, &devmode);
     if (!dc) {
         error = failure("CreateDC");
         return false;
     }
-    DOCINFOW doc{sizeof(DOCINFOW), kSampleTitle, output.c_str(), nullptr, 0};
+    DOCINFOW doc{sizeof(DOCINFOW), title.c_str(), output.c_str(), nullptr, 0};
     bool ok = StartDocW(dc, &doc) > 0;
     if (!ok) error = failure("StartDoc");
     if (ok && !printPages(dc, error)) {

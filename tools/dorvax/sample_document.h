@@ -77,9 +77,9 @@ std::vector<SampleImage> sampleImageTable(int width, int dpi);
 // component 0, 128 or 255, which 16 bits hold to within 8 levels.
 COLORREF sampleImageColour(WORD bitCount, int column, int row);
 
-// Prints the sample document on the printer into the Windows path output;
-// false with a one-line error.
+// Prints the sample document on the printer into the Windows path output,
+// under its own title or `title`; false with a one-line error.
 bool printSampleDocument(const std::u16string& printer, const DEVMODEW& devmode, const std::u16string& output,
-                         std::string& error);
+                         std::string& error, const std::u16string& title = kSampleTitle);
 
 }  // namespace dorvax

@@ -18,13 +18,19 @@ std::string utf16ToUtf8(std::u16string_view text);
 bool decodeUtf8(const BYTE* text, size_t length, bool strict, std::u16string& out);
 bool encodeUtf8(const char16_t* text, size_t length, bool strict, std::string& out);
 
-// The ANSI code page (1252), one byte per character, for the platform's A
-// forms and ANSI files. The five bytes 1252 leaves undefined stand for the
-// C1 controls of the same value, so every byte round-trips. A character
-// 1252 lacks becomes one '?' (a surrogate pair is one character); no best
-// fit is made.
+// The ANSI code page, for the platform's A forms and ANSI files: 1252, one
+// byte per character, unless the process runs with 932 (Shift-JIS, one or
+// two bytes). The five bytes 1252 leaves undefined stand for the C1
+// controls of the same value, so every byte round-trips. A character the
+// code page lacks becomes one '?' (a surrogate pair is one character); no
+// best fit is made.
 std::u16string ansiToWide(std::string_view text);
 std::string wideToAnsi(std::u16string_view text);
+
+// The process's ANSI code page: 1252, or 932 (DORVAX_ACP=932 at the first
+// use). GetACP, IsDBCSLeadByte and every CP_ACP conversion follow it. false
+// for any other page (nothing changes).
+bool setAnsiCodePage(UINT codePage) noexcept;
 
 // Case folding of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A, Greek
 // and Cyrillic, as Windows' CharUpperW/CharLowerW fold them.

@@ -85,7 +85,8 @@ DX_API int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) noexcept;
 #define WC_COMPOSITECHECK 0x00000200u
 #define WC_NO_BEST_FIT_CHARS 0x00000400u
 
-// Code pages: CP_ACP (1252), CP_OEMCP (437), 1252, 437, 28591 and CP_UTF8. A count of -1 converts
+// Code pages: CP_ACP (1252, or 932 when the process runs with it, dx/text.h),
+// CP_OEMCP (437), 1252, 932, 437, 28591 and CP_UTF8. A count of -1 converts
 // through the terminator, which is counted. An output size of 0 asks for the
 // size needed; a smaller buffer fails with ERROR_INSUFFICIENT_BUFFER.
 DX_API int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
