@@ -54,17 +54,16 @@ void clearAddressSlot(const ItemCall& c, DWORD code) {
 
 void refreshTrayMatch(const ItemCall& c, DWORD paperCode) { ds::piUpdateTrayMatch(read(c, paperCode), viewOf(c)); }
 
-// 1000: the Main page is created.
+// 1000: the Main page is created. Opening the page is no change of the
+// settings: an empty user or job name stays empty (the texts for an empty
+// name are only shown, where a name is shown, and a job fills its own names
+// at StartDoc; a stored "unknown" would stand in for the login there), and
+// the Letter region is the model's, read where the warnings need it. Only
+// the tray match is brought up to date, which leaves matching settings as
+// they are.
 LONG mainPage(const ItemCall& c) {
     if (c.event->code != IE_CREATED) return 0;
-    const ds::SettingsView s = viewOf(c);
-    if (narrowText(s, kUserNameCode, kNameFieldBytes, 255).empty())
-        writeNarrowText(s, kUserNameCode, kNameFieldBytes, languageString(c.host->hLangModule, kDefaultUserString), 255);
-    if (narrowText(s, kJobNameCode, kNameFieldBytes, 255).empty())
-        writeNarrowText(s, kJobNameCode, kNameFieldBytes, languageString(c.host->hLangModule, kDefaultJobString), 255);
     refreshTrayMatch(c, ds::devmodeCode("iMultiPaperInd"));
-    const LONG defaultPaper = ds::hostView(*c.host, c.host->pDefaults).read32(ds::devmodeCode("iPaperSize"));
-    write(c, ds::devmodeCode("bRegionCheck"), defaultPaper == 6 ? 1 : 0);
     return 1;
 }
 

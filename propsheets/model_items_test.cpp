@@ -376,7 +376,9 @@ TEST_F(ModelItems, TheBuiltInEntryRestoresTheDefaults) {
         EXPECT_EQ(view().read32(ds::devmodeCode("iMultiPaperInd")), d.read32(ds::devmodeCode("iPaperSize")));
         for (int w : {0, 2, 3, 4}) EXPECT_EQ(blockWord(block(), w), w == 2 ? 1 : 0) << w;
         EXPECT_EQ(view().wideText(ds::devmodeCode("szMacro")), u"");
-        EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), text(kDefaultUserString, 16));
+        // No name: the job takes the login and its document's name.
+        EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), u"");
+        EXPECT_EQ(narrow(ds::devmodeCode("szJobName")), u"");
         // Nothing differs from the built-in entry now.
         EXPECT_EQ(piUserSettingsDiffer(host.host(), settings.data(), box), 0);
         DestroyWindow(box);
@@ -588,13 +590,17 @@ TEST_F(ModelItems, EachWarningExplainsItsFirstTrueCheckOnce) {
                 if (region == 1 && check != 3) continue;
                 settings = host.copy();
                 ASSERT_TRUE(settingsForStep(view(), w, step, random)) << "no settings make the check first";
-                view().write32(ds::devmodeCode("bRegionCheck"), region);
+                // The Letter region is the model's default paper.
+                const DWORD paperCode = ds::devmodeCode("iPaperSize");
+                const LONG modelPaper = host.view().read32(paperCode);
+                host.view().write32(paperCode, region == 1 ? 6 : 9);
                 view().write32(w.flag, 1);
                 const HWND item = child(u"COMBOBOX", 3300, 0, 0, 0, 1, 1);
                 const HWND picture = CreateWindowExW(0, u"ModelItemsPicture", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10,
                                                      10, page, reinterpret_cast<HMENU>(3301), nullptr, nullptr);
                 dx::resetMessageBoxes();
                 EXPECT_EQ(raise(w.eventId, uic::IE_QUERYLOAD, 0, item), 1);
+                host.view().write32(paperCode, modelPaper);
                 EXPECT_EQ(view().read32(w.flag), 0);
                 const std::vector<dx::MessageBoxRecord> boxes = dx::shownMessageBoxes();
                 ASSERT_EQ(boxes.size(), 1u);
@@ -729,14 +735,22 @@ TEST_F(ModelItems, UnknownEventsAndCodesClaimNothing) {
     EXPECT_EQ(raise(1001, uic::IE_CREATED), 0);
 }
 
-TEST_F(ModelItems, TheMainPageFillsEmptyNamesAndTheRegionFlag) {
-    setNarrow(ds::devmodeCode("szUserName"), u"");
-    setNarrow(ds::devmodeCode("szJobName"), u"Kept");
-    EXPECT_EQ(raise(1000, uic::IE_CREATED), 1);
-    EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), text(kDefaultUserString, 163));
-    EXPECT_EQ(narrow(ds::devmodeCode("szJobName")), u"Kept");
-    const LONG letter = host.view().read32(ds::devmodeCode("iPaperSize")) == 6 ? 1 : 0;
-    EXPECT_EQ(view().read32(ds::devmodeCode("bRegionCheck")), letter);
+TEST_F(ModelItems, OpeningTheMainPageChangesNoSettingButTheTrayMatch) {
+    for (const LONG modelPaper : {6L, 9L}) {
+        SCOPED_TRACE(modelPaper);
+        settings = host.copy();
+        const DWORD paperCode = ds::devmodeCode("iPaperSize");
+        const LONG kept = host.view().read32(paperCode);
+        host.view().write32(paperCode, modelPaper);
+        setNarrow(ds::devmodeCode("szUserName"), u"");
+        setNarrow(ds::devmodeCode("szJobName"), u"Kept");
+        ds::piUpdateTrayMatch(view().read32(ds::devmodeCode("iMultiPaperInd")), view());
+        const std::vector<BYTE> before = settings;
+        EXPECT_EQ(raise(1000, uic::IE_CREATED), 1);
+        host.view().write32(paperCode, kept);
+        EXPECT_TRUE(settings == before) << "the names stay as they are and no region is stored";
+        EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), u"");
+    }
 }
 
 TEST_F(ModelItems, ThePaperSourceButtonReportsAChangeSinceThePress) {

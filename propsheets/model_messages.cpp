@@ -21,7 +21,7 @@ constexpr UINT kPictureMark = WM_USER + 3;  // wParam 1: the box is up, 0: gone
 UINT boxStyle(LONG kind) { return kind == 1 ? MB_OK | MB_ICONINFORMATION : MB_OKCANCEL | MB_ICONINFORMATION; }
 
 // One link of a warning's chain: check 0 always holds. A check with Letter
-// texts uses them while bRegionCheck is set.
+// texts uses them for a model whose default paper is Letter.
 struct WarningStep {
     LONG check;
     UINT text, second;
@@ -109,7 +109,10 @@ LONG warningItem(const ItemCall& call) noexcept {
         const ds::SettingsView s = ds::hostView(*call.host, call.settings);
         if (s.read32(w.flag) != 1) return 1;
         s.write32(w.flag, 0);
-        const bool letter = s.read32(ds::devmodeCode("bRegionCheck")) != 0;
+        // The region is the model's: read from its defaults rather than kept
+        // in the settings, where opening the Main page would change them.
+        const ds::SettingsView defaults = ds::hostView(*call.host, call.host->pDefaults);
+        const bool letter = call.host->pDefaults != nullptr && defaults.read32(ds::devmodeCode("iPaperSize")) == 6;
         for (int i = 0; i < w.count; ++i) {
             const WarningStep& step = w.steps[i];
             if (step.check != 0 && ds::piCheckInterlock(step.check, s) == 0) continue;

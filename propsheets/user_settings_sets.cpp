@@ -103,10 +103,10 @@ void applyBuiltIn(const ds::HostObject& host, BYTE* settings) {
     if (BYTE* block = watermarkWords(host, settings)) {
         for (int w : {0, 2, 3, 4}) setBlockWord(block, w, kBuiltInWords[w]);
     }
-    writeNarrowText(s, kUserNameCode, kNameFieldBytes, languageString(host.hLangModule, kDefaultUserString),
-                    kUserNameChars);
-    writeNarrowText(s, kJobNameCode, kNameFieldBytes, languageString(host.hLangModule, kDefaultJobString),
-                    kJobNameChars);
+    // The built-in entry's names are the texts shown for no name: it leaves
+    // both empty, so that a job takes the login and its document's name.
+    writeNarrowText(s, kUserNameCode, kNameFieldBytes, u"", kUserNameChars);
+    writeNarrowText(s, kJobNameCode, kNameFieldBytes, u"", kJobNameChars);
     s.writeWide(ds::devmodeCode("szMacro"), u"");
 }
 

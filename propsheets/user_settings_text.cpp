@@ -71,8 +71,12 @@ bool workingSlots(const ds::HostObject& host, BYTE* settings, SlotValues& out) {
         const SlotSource& slot = kSlots[i];
         out.numbers[i] = slot.code ? s.read32(slot.code) : slot.word >= 0 ? blockWord(block, slot.word) : slot.constant;
     }
+    // An empty name reads as the text shown for it, as the built-in entry's
+    // names are: empty names are no difference from that entry.
     out.userName = narrowText(s, kUserNameCode, kNameFieldBytes, kUserNameChars);
+    if (out.userName.empty()) out.userName = languageString(host.hLangModule, kDefaultUserString, kUserNameChars);
     out.jobName = narrowText(s, kJobNameCode, kNameFieldBytes, kJobNameChars);
+    if (out.jobName.empty()) out.jobName = languageString(host.hLangModule, kDefaultJobString, kJobNameChars);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
+#include "job_checks.h"
 
 #include <settings/model.h>
 #include <win/commctrl.h>
@@ -14,6 +15,7 @@
 #include <win/gdi.h>
 #include <win/prsht.h>
 #include <win/spooler.h>
+#include <win/sysinfo.h>
 #include <win/user.h>
 #include <win/user_dialogs.h>
 #include <win/user_input.h>
@@ -637,17 +639,49 @@ TEST_P(SheetsEndToEnd, OkWithoutAChangeStoresTheSameBytes) {
     }
 }
 
-// The printer's own DEVMODE through the preferences and OK. Left out of the
-// runs while the Main page's creation fills the empty user and job names
-// with the language's defaults and the sheet adds the paper's width and
-// length to dmFields: the first OK hands back a DEVMODE that differs.
-TEST_P(SheetsEndToEnd, DISABLED_TheFirstOkHandsBackThePrintersDevmode) {
+// The printer's own DEVMODE through the preferences and OK without a change
+// comes back as it went in: opening the pages stores nothing. Taking the
+// DEVMODE in claims the paper's size and form name fields for the paper it
+// took (the merge's rule); nothing else may differ.
+TEST_P(SheetsEndToEnd, TheFirstOkHandsBackThePrintersDevmode) {
     open(false);
     LONG answer = 0;
     Bytes out;
     visitAll(false, "_ok", [](HWND s) { press(s, PSBTN_OK); }, &answer, &out);
     EXPECT_EQ(answer, IDOK);
-    EXPECT_TRUE(out == devmode) << "the DEVMODE handed back is the one handed in: " << differences(devmode, out);
+    Bytes expected = devmode;
+    reinterpret_cast<DEVMODEW*>(expected.data())->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
+    EXPECT_TRUE(out == expected) << "the DEVMODE handed back is the one handed in: " << differences(expected, out);
+}
+
+// A job printed with the DEVMODE of the first OK names its user by the
+// login: the sheet handed back no name of its own that could stand in.
+TEST_P(SheetsEndToEnd, AJobAfterTheFirstOkCarriesTheLoginAsItsUser) {
+    open(false);
+    LONG answer = 0;
+    Bytes out;
+    visitAll(false, "_ok", [](HWND s) { press(s, PSBTN_OK); }, &answer, &out);
+    ASSERT_EQ(answer, IDOK);
+    WCHAR login[257] = {};
+    DWORD size = 257;
+    ASSERT_TRUE(GetUserNameW(login, &size));
+    std::string user;
+    for (const WCHAR* c = login; *c && user.size() < 16; ++c) user.push_back(static_cast<char>(*c));
+    fs::create_directories(root.path() / "c/output");
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()));
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW doc{sizeof(DOCINFOW), u"After OK", u"C:\\OUTPUT\\after_ok.prn", nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0) << GetLastError();
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::vector<std::string> users;
+    for (std::string line : dorvax::e2e::pjlHeaderLines(dorvax::e2e::readFile(root.path() / "c/output/after_ok.prn"))) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (line.rfind("@PJL SET USERNAME=", 0) == 0) users.push_back(line);
+    }
+    EXPECT_EQ(users, std::vector<std::string>{"@PJL SET USERNAME=\"" + user + "\""});
 }
 
 TEST_P(SheetsEndToEnd, CancelAfterAChangeStoresNothing) {

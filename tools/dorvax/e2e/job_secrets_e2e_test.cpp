@@ -1,0 +1,259 @@
+// The job's PIN and account number on an installed package: an application
+// hands them in its DEVMODE and the user types them again at StartDoc. After
+// a printing-defaults sheet's OK and a job printed with debug text on, the
+// two are in the job's PJL header and nowhere that lasts: not in the
+// registry, not in an INI file, not in the debug text. The StartDoc prompt
+// left alone ends, and the job prints.
+#include "job_checks.h"
+#include "printer_devmode.h"
+
+#include <dx/paths.h>
+#include <dx/window_system.h>
+#include <dxtest/root.h>
+#include <settings/field_layout.h>
+#include <win/gdi.h>
+#include <win/prsht.h>
+#include <win/spooler.h>
+#include <win/user.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace dorvax::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
+constexpr char kPin[] = "73519";
+constexpr char kAccount[] = "86420";
+constexpr char16_t kPinWide[] = u"73519";
+constexpr char16_t kAccountWide[] = u"86420";
+constexpr auto kJobWait = std::chrono::seconds(60);
+
+std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
+
+// Both the 8-bit and the UTF-16 spelling of the text.
+bool holds(const std::string& bytes, const char* text) {
+    if (bytes.find(text) != std::string::npos) return true;
+    std::string wide;
+    for (const char* c = text; *c; ++c) wide += std::string{*c, '\0'};
+    return bytes.find(wide) != std::string::npos;
+}
+
+std::string utf16Bytes(const void* blob, int size) {
+    return blob ? std::string(static_cast<const char*>(blob), static_cast<std::size_t>(size)) : std::string();
+}
+
+// The registry values (named by their key's path) that hold `text`, as the
+// database holds them. The spooler drops a job's record once it is printed,
+// so after the job not even a job record may hold it.
+std::vector<std::string> registryHolders(const fs::path& database, const char* text) {
+    std::vector<std::string> holders;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {"(registry.db cannot be opened)"};
+    }
+    constexpr const char* kQuery = R"sql(
+WITH RECURSIVE path(id, name) AS (
+  SELECT id, CAST(spelling AS BLOB) FROM registry_key WHERE parent IS NULL
+  UNION ALL
+  SELECT k.id, path.name || CAST(x'5c00' AS BLOB) || k.spelling FROM registry_key k JOIN path ON k.parent = path.id)
+SELECT path.name, v.spelling, v.data FROM registry_value v JOIN path ON v.key = path.id;)sql";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, kQuery, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const std::string key = utf16Bytes(sqlite3_column_blob(statement, 0), sqlite3_column_bytes(statement, 0));
+            const std::string value = utf16Bytes(sqlite3_column_blob(statement, 1), sqlite3_column_bytes(statement, 1));
+            const std::string data = utf16Bytes(sqlite3_column_blob(statement, 2), sqlite3_column_bytes(statement, 2));
+            if (!holds(data, text) && !holds(value, text)) continue;
+            std::string name;
+            for (std::size_t i = 0; i < key.size(); i += 2) name += key[i];
+            name += " : ";
+            for (std::size_t i = 0; i < value.size(); i += 2) name += value[i];
+            holders.push_back(name);
+        }
+    } else {
+        holders.push_back(std::string("(query failed: ") + sqlite3_errmsg(db) + ")");
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return holders;
+}
+
+// The INI files under the root that hold `text`.
+std::vector<std::string> iniHolders(const fs::path& root, const char* text) {
+    std::vector<std::string> holders;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".ini" && it->is_regular_file() && holds(readFile(it->path()), text))
+            holders.push_back(it->path().string());
+    }
+    return holders;
+}
+
+// Standard error of this process while `body` runs, debug text on.
+template <typename Body>
+std::string debugTextOf(Body body) {
+    std::fflush(stderr);
+    char pattern[] = "/tmp/dorvax-stderr-XXXXXX";
+    const int file = mkstemp(pattern);
+    const int saved = dup(2);
+    dup2(file, 2);
+    setenv("DORVAX_DEBUG", "1", 1);
+    body();
+    unsetenv("DORVAX_DEBUG");
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    const std::string text = readFile(pattern);
+    std::remove(pattern);
+    return text;
+}
+
+void press(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+class JobSecrets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        const std::string said = runCommand(dorvaxProgram() + " install --root '" + root.path().string() + "'", status);
+        ASSERT_EQ(status, 0) << said;
+        fs::create_directories(root.path() / "c/output");
+        devmode = ownDevmode();
+        ASSERT_GE(devmode.size(), ds::devmodeField("szAccountNumber").offset + 12);
+        const LONG query = 1;
+        std::memcpy(devmode.data() + ds::devmodeField("iQueryConfidential").offset, &query, sizeof query);
+        std::memcpy(devmode.data() + ds::devmodeField("szPinNumber").offset, kPin, sizeof kPin);
+        std::memcpy(devmode.data() + ds::devmodeField("szAccountNumber").offset, kAccount, sizeof kAccount);
+    }
+    // The printer's own DEVMODE, as an application gets it.
+    static std::vector<BYTE> ownDevmode() {
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        std::vector<BYTE> out(static_cast<std::size_t>(std::max<LONG>(size, 0)), 0);
+        if (out.empty() || DocumentPropertiesW(nullptr, printer, name.data(), asDevmode(out), nullptr, DM_OUT_BUFFER) < 0)
+            out.clear();
+        ClosePrinter(printer);
+        return out;
+    }
+    void TearDown() override { dx::setModalIdleHook(nullptr); }
+
+    // The printing-defaults sheet over the application's DEVMODE, changed
+    // and confirmed with OK; its answer, the sheet's output in `out`.
+    LONG defaultsSheet(std::vector<BYTE>& out) {
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return -2;
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        out.assign(static_cast<std::size_t>(std::max<LONG>(size, 0)), 0);
+        dx::setModalIdleHook([](HWND sheet) {
+            auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            if (page == nullptr) return false;
+            SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+            return true;
+        });
+        const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), asDevmode(out), asDevmode(devmode),
+                                                DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | DM_USER_DEFAULT);
+        dx::setModalIdleHook(nullptr);
+        ClosePrinter(printer);
+        return answer;
+    }
+
+    // One page printed into C:\OUTPUT\file; `typed` the job control
+    // dialog's answer at StartDoc (left alone when false).
+    bool print(const std::u16string& file, bool typed, std::string& why) {
+        if (typed) {
+            dx::setModalIdleHook([this](HWND modal) {
+                if (GetDlgItem(modal, 8607) == nullptr || answeredTheDialog) return false;
+                press(modal, 8603);  // hold after print: the PIN counts
+                SetDlgItemTextW(modal, 8610, kAccountWide);
+                SetDlgItemTextW(modal, 8607, kPinWide);
+                press(modal, IDOK);
+                answeredTheDialog = true;
+                return true;
+            });
+        }
+        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, asDevmode(devmode));
+        if (dc == nullptr) return why = "CreateDC: " + std::to_string(GetLastError()), false;
+        const std::u16string output = u"C:\\OUTPUT\\" + file;
+        DOCINFOW doc{sizeof(DOCINFOW), u"Secrets canary", output.c_str(), nullptr, 0};
+        bool ok = StartDocW(dc, &doc) > 0;
+        ok = ok && StartPage(dc) > 0 && SelectObject(dc, GetStockObject(BLACK_BRUSH)) != nullptr &&
+             PatBlt(dc, 100, 100, 200, 200, PATCOPY) && EndPage(dc) > 0;
+        if (!ok) why = "printing: " + std::to_string(GetLastError());
+        ok = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
+        DeleteDC(dc);
+        dx::setModalIdleHook(nullptr);
+        return ok;
+    }
+
+    std::string jobOf(const std::u16string& file) {
+        const fs::path path = dx::hostPath(u"C:\\OUTPUT\\" + file).value_or("");
+        EXPECT_TRUE(waitUntil([&] { return fs::exists(path) && fs::file_size(path) > 0; }, kJobWait)) << "no job";
+        return readFile(path);
+    }
+
+    dxtest::MachineRoot root;
+    std::vector<BYTE> devmode;
+    bool answeredTheDialog = false;
+};
+
+TEST_F(JobSecrets, ThePinAndAccountReachThePjlAndNothingThatLasts) {
+    std::vector<BYTE> defaults;
+    EXPECT_EQ(defaultsSheet(defaults), IDOK);
+    const std::string sheetOut(defaults.begin(), defaults.end());
+    EXPECT_FALSE(holds(sheetOut, kPin));
+    EXPECT_FALSE(holds(sheetOut, kAccount));
+
+    std::string why, job;
+    const std::string debug = debugTextOf([&] {
+        ASSERT_TRUE(print(u"canary.prn", true, why)) << why;
+        job = jobOf(u"canary.prn");
+    });
+    EXPECT_TRUE(answeredTheDialog) << "the job control dialog came at StartDoc";
+    EXPECT_FALSE(debug.empty()) << "debug text was on";
+    const std::vector<std::string> pjl = pjlHeaderLines(job);
+    std::string header;
+    for (const std::string& line : pjl) header += line;
+    EXPECT_TRUE(holds(header, kPin)) << header;
+    EXPECT_TRUE(holds(header, kAccount)) << header;
+
+    const fs::path registry = root.path() / "registry.db";
+    EXPECT_FALSE(registryHolders(registry, "VX-T710").empty()) << "the search reads the registry's values";
+    for (const char* secret : {kPin, kAccount}) {
+        SCOPED_TRACE(secret);
+        EXPECT_FALSE(holds(debug, secret)) << debug;
+        EXPECT_EQ(registryHolders(registry, secret), std::vector<std::string>{});
+        EXPECT_EQ(iniHolders(root.path(), secret), std::vector<std::string>{});
+    }
+}
+
+// The StartDoc prompt left alone ends, and the job prints.
+TEST_F(JobSecrets, APromptLeftAloneEnds) {
+    std::string why;
+    ASSERT_TRUE(print(u"alone.prn", false, why)) << why;
+    const std::vector<std::string> pjl = pjlHeaderLines(jobOf(u"alone.prn"));
+    EXPECT_FALSE(pjl.empty());
+}
+
+}  // namespace
+}  // namespace dorvax::e2e
