@@ -161,6 +161,9 @@ LONG nameDialog(const ItemCall& c) {
         return 1;
     }
     if (e.code != IE_DESTROY) return 0;
+    // Saved or cancelled, the Save press is answered: a later change on the
+    // page must not open the dialog again.
+    write(c, ds::systemCode("UserSaveButton"), 0);
     if (read(c, dummy) != sheet.settingDummy) return 1;
     sheet.settingDummy = ~read(c, dummy);  // accepted once
     const HWND combo = userSettingsComboOf(c);

@@ -261,3 +261,47 @@ TEST_F(ModelSheets, ACountedButtonClickOpensItsDialog) {
 }
 
 }  // namespace
+
+// Save on the Main page opens the settings-name dialog; the name typed there
+// and OK store a user settings set that the set combo box then offers.
+TEST_F(ModelSheets, SaveOnTheMainPageStoresANamedSet) {
+    HWND sheetWindow = nullptr;
+    HWND named = nullptr;
+    LRESULT setsBefore = -1, setsAfter = -1;
+    script({
+        [&](HWND s) {
+            sheetWindow = s;
+            setsBefore = SendMessageW(GetDlgItem(currentPage(s), 1014), CB_GETCOUNT, 0, 0);
+            click(s, 1015);
+        },
+        [&](HWND d) {
+            named = d;
+            ASSERT_NE(GetDlgItem(d, 1502), nullptr) << "the settings-name dialog";
+            save(d, "propsheets_user_settings_name_dialog.png");
+            SetFocus(GetDlgItem(d, 1502));
+            std::vector<INPUT> keys;
+            for (WORD key : {WORD{'Q'}, WORD{'U'}, WORD{'I'}, WORD{'E'}, WORD{'T'}}) {
+                INPUT down{}, up{};
+                down.type = up.type = INPUT_KEYBOARD;
+                down.ki.wVk = up.ki.wVk = key;
+                up.ki.dwFlags = KEYEVENTF_KEYUP;
+                keys.push_back(down);
+                keys.push_back(up);
+            }
+            SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+            pump();
+            save(d, "propsheets_user_settings_name_typed.png");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))) << "a typed name can be saved";
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+        },
+        [&](HWND s) {
+            setsAfter = SendMessageW(GetDlgItem(currentPage(s), 1014), CB_GETCOUNT, 0, 0);
+            save(s, "propsheets_user_settings_saved.png");
+        },
+    });
+    preferences();
+    expectScriptRan();
+    EXPECT_NE(named, nullptr);
+    EXPECT_NE(named, sheetWindow) << "the name dialog, not the sheet";
+    EXPECT_EQ(setsAfter, setsBefore + 1) << "the saved set is offered";
+}
