@@ -342,3 +342,42 @@ TEST_F(ModelSheets, SaveOnTheMainPageStoresANamedSet) {
     preferences();
     EXPECT_GE(offered, 0) << "the next sheet offers the stored set";
 }
+
+// Cancel in the name dialog stores nothing, and the Save press is answered:
+// a later change on the page opens no dialog.
+TEST_F(ModelSheets, ACancelledNameStoresNothingAndOpensNoMoreDialogs) {
+    HWND sheetWindow = nullptr;
+    int dialogs = 0;
+    bool clickedOn = false;
+    script({
+        [&](HWND s) {
+            sheetWindow = s;
+            click(s, 1015);
+        },
+        [&](HWND d) {
+            if (d != sheetWindow) ++dialogs;
+            SetDlgItemTextW(d, 1502, u"dropped");
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDCANCEL)));
+        },
+        [&](HWND s) {
+            clickedOn = s == sheetWindow;
+            if (clickedOn) click(s, 1019);
+        },
+        [&](HWND s) {
+            if (s != sheetWindow) {
+                ++dialogs;
+                SendMessageW(s, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+        },
+    });
+    preferences();
+    expectScriptRan();
+    EXPECT_TRUE(clickedOn) << "the sheet came back after Cancel";
+    EXPECT_EQ(dialogs, 1) << "one name dialog, for the one Save press";
+    const std::u16string key = u"Software\\NORVA\\" + name + u"\\PrinterUI";
+    HKEY user = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &user) == ERROR_SUCCESS) {
+        EXPECT_NE(RegQueryValueExW(user, u"UserSettings_dropped", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        RegCloseKey(user);
+    }
+}
