@@ -100,7 +100,11 @@ LONG userSettingsCombo(const ItemCall& c) {
         }
         return 1;
     }
+    // The sets' lines are the model's own (no entries of the item): the
+    // core's fill would take them away, so the load is answered here.
+    if (e.code == uic::IE_LOADVALUE) return 1;
     if (e.code != IE_QUERYLOAD) return 0;
+    e.result = 1;
     if (read(c, ds::devmodeCode("bUntitledFlag")) == 0 && piUserSettingsDiffer(*c.host, c.settings, combo)) {
         const std::u16string untitled = languageString(c.host->hLangModule, kUntitledString);
         const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(untitled.c_str()));
@@ -160,6 +164,9 @@ LONG nameDialog(const ItemCall& c) {
         return 1;
     }
     if (e.code != IE_DESTROY) return 0;
+    // Saved or cancelled, the Save press is answered: a later change on the
+    // page must not open the dialog again.
+    write(c, ds::systemCode("UserSaveButton"), 0);
     if (read(c, dummy) != sheet.settingDummy) return 1;
     sheet.settingDummy = ~read(c, dummy);  // accepted once
     const HWND combo = userSettingsComboOf(c);
@@ -173,6 +180,16 @@ LONG nameDialog(const ItemCall& c) {
 // 1202: the name edit box.
 LONG nameEdit(const ItemCall& c) {
     uic::ItemEvent& e = *c.event;
+    // The name is kept as narrow text, which the core's own text load would
+    // read as UTF-16: the edit keeps what was typed, up to a name's length.
+    if (e.code == IE_QUERYLOAD) {
+        e.result = 1;
+        return 1;
+    }
+    if (e.code == uic::IE_LOADVALUE) {
+        if (e.control) SendMessageW(e.control, EM_LIMITTEXT, kSettingNameChars, 0);
+        return 1;
+    }
     if (e.code != IE_VALUECHANGED || e.value != kEditChange || e.control == nullptr) return 0;
     WCHAR text[kSettingNameChars + 1] = {};
     GetWindowTextW(e.control, text, kSettingNameChars + 1);

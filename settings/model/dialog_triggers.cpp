@@ -83,12 +83,14 @@ constexpr RuleProgram moved() {
 }
 
 // 1500: name of a user settings set.
+// The interface DLL answers the name edit, OK (disabled until a name is
+// typed) and the hidden OK marker; the dialog's own events save the set.
 const ItemDescription kItems1500[] = {
     item(kText, 1501, kNone),
-    item(kTextField, 1502, code("szSettingName")),
-    item(kConditionOnly, 1, kNone),
+    withEvent(item(kTextField, 1502, code("szSettingName")), 1202),
+    withEvent(item(kIncrementButton, 1, kNone), 1203),
     item(kConditionOnly, 2, kNone),
-    item(kIncrementButton, 1505, code("bSettingDummy")),
+    withEvent(item(kIncrementButton, 1505, code("bSettingDummy")), 1205),
 };
 // 2500: custom paper. Each dimension has a millimetre and an inch field at
 // the same place, each with its labels; only the unit chosen shows. The
@@ -343,7 +345,11 @@ const ItemDescription kItems12500[] = {
     item(kNumericEdit, 12593, code("fStartDocPost")),
 };
 
-constexpr RuleProgram kOpens1500 = moved<code("UserSaveButton")>();
+// Save answers "reload the page", and the reload settles the copies, so the
+// name dialog opens on the request itself rather than on a moved counter;
+// the dialog's end withdraws the request.
+constexpr LONG kSaveAsked[] = {code("UserSaveButton"), rule::kLiteral, 1, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kOpens1500{kSaveAsked, static_cast<UINT>(sizeof kSaveAsked / sizeof(LONG))};
 constexpr RuleProgram kOpens2500 = moved<code("CustomButton")>();
 constexpr RuleProgram kOpens3500 = moved<code("SetPaperDetailButton")>();
 constexpr RuleProgram kOpens5500 = moved<code("DiffButton")>();
@@ -360,8 +366,14 @@ constexpr DialogTrigger trigger(const RuleProgram* condition, LONG templateId, c
                          static_cast<DWORD>(N), items, 0, 0, {0, 0}};
 }
 
+// The name dialog raises its own creation and end events.
+constexpr DialogTrigger withPageEvent(DialogTrigger t, LONG pageEventId) {
+    t.pageEventId = pageEventId;
+    return t;
+}
+
 const DialogTrigger kTriggers[] = {
-    trigger(&kOpens1500, 1500, kItems1500),
+    withPageEvent(trigger(&kOpens1500, 1500, kItems1500), 1200),
     trigger(&kOpens2500, 2500, kItems2500),
     trigger(&kOpens3500, 3500, kItems3500),
     trigger(nullptr, 4500, kItems4500),

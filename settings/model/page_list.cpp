@@ -132,8 +132,10 @@ const ItemDescription kMainItems[] = {
     item(kEditWithSpinner, 1003, code("iCopies")),
     withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kFourButtons), 1014),
     hiddenUnless(withEvent(listed(1010, code("iPamphlet"), kBookletKinds), 1015), &kNoBooklet),
-    // The user settings sets: the hook subclasses the combo box behind it.
-    evented(kConditionOnly, 1013, 1028),
+    // The user settings sets: the hook subclasses and fills the combo box
+    // behind it when it is created, so it is a button item, which raises
+    // its creation and end (a condition-only item raises nothing).
+    evented(kIncrementButton, 1013, 1028),
     evented(kComboBox, 1014, 1029, code("iUserSettings")),
     evented(kIncrementButton, 1015, 1030, systemCode("UserSaveButton")),
     evented(kIncrementButton, 1016, 1031),

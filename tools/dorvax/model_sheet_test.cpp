@@ -11,6 +11,7 @@
 #include <win/devmode.h>
 #include <win/errors.h>
 #include <win/prsht.h>
+#include <win/registry.h>
 #include <win/spooler.h>
 #include <win/user.h>
 #include <win/user_input.h>
@@ -31,6 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
+constexpr char kPin[] = "73519";
+constexpr char kAccount[] = "86420";
 
 std::string run(const std::string& command, int& status) {
     std::string output;
@@ -261,3 +264,120 @@ TEST_F(ModelSheets, ACountedButtonClickOpensItsDialog) {
 }
 
 }  // namespace
+
+// Save on the Main page opens the settings-name dialog; the name typed there
+// and OK store a user settings set that the set combo box then offers.
+TEST_F(ModelSheets, SaveOnTheMainPageStoresANamedSet) {
+    HWND sheetWindow = nullptr;
+    HWND named = nullptr;
+    LRESULT setsBefore = -1, setsAfter = -1;
+    script({
+        [&](HWND s) {
+            sheetWindow = s;
+            setsBefore = SendMessageW(GetDlgItem(currentPage(s), 1014), CB_GETCOUNT, 0, 0);
+            click(s, 1015);
+        },
+        [&](HWND d) {
+            named = d;
+            ASSERT_NE(GetDlgItem(d, 1502), nullptr) << "the settings-name dialog";
+            save(d, "propsheets_user_settings_name_dialog.png");
+            SetFocus(GetDlgItem(d, 1502));
+            std::vector<INPUT> keys;
+            for (WORD key : {WORD{'Q'}, WORD{'U'}, WORD{'I'}, WORD{'E'}, WORD{'T'}}) {
+                INPUT down{}, up{};
+                down.type = up.type = INPUT_KEYBOARD;
+                down.ki.wVk = up.ki.wVk = key;
+                up.ki.dwFlags = KEYEVENTF_KEYUP;
+                keys.push_back(down);
+                keys.push_back(up);
+            }
+            SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+            pump();
+            save(d, "propsheets_user_settings_name_typed.png");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))) << "a typed name can be saved";
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+        },
+        [&](HWND s) {
+            setsAfter = SendMessageW(GetDlgItem(currentPage(s), 1014), CB_GETCOUNT, 0, 0);
+            save(s, "propsheets_user_settings_saved.png");
+        },
+    });
+    // The job secrets of the sheet's settings must not reach the stored set.
+    std::vector<BYTE> in(static_cast<size_t>(size));
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(in.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    std::memcpy(in.data() + ds::codeOffset(ds::devmodeCode("szPinNumber")), kPin, sizeof kPin);
+    std::memcpy(in.data() + ds::codeOffset(ds::devmodeCode("szAccountNumber")), kAccount, sizeof kAccount);
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    expectScriptRan();
+    EXPECT_NE(named, nullptr);
+    EXPECT_NE(named, sheetWindow) << "the name dialog, not the sheet";
+    EXPECT_EQ(setsAfter, setsBefore + 1) << "the saved set is offered";
+
+    const std::u16string key = u"Software\\NORVA\\" + name + u"\\PrinterUI";
+    HKEY user = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &user), ERROR_SUCCESS);
+    DWORD type = 0, bytes = 0;
+    EXPECT_EQ(RegQueryValueExW(user, u"UserSettings_quiet", nullptr, &type, nullptr, &bytes), ERROR_SUCCESS);
+    std::vector<BYTE> stored(bytes);
+    RegQueryValueExW(user, u"UserSettings_quiet", nullptr, &type, stored.data(), &bytes);
+    RegCloseKey(user);
+    EXPECT_EQ(type, DWORD{REG_MULTI_SZ});
+    EXPECT_GT(bytes, 2u) << "the set's settings are stored";
+    const std::string text(stored.begin(), stored.end());
+    for (const char* secret : {kPin, kAccount}) {
+        std::string wide;
+        for (const char* c = secret; *c; ++c) wide += std::string{*c, '\0'};
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(text.find(wide), std::string::npos) << secret;
+    }
+
+    LRESULT offered = -1;
+    script({[&](HWND s) { offered = SendMessageW(GetDlgItem(currentPage(s), 1014), CB_FINDSTRINGEXACT,
+                                                  static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"quiet")); }});
+    preferences();
+    EXPECT_GE(offered, 0) << "the next sheet offers the stored set";
+}
+
+// Cancel in the name dialog stores nothing, and the Save press is answered:
+// a later change on the page opens no dialog.
+TEST_F(ModelSheets, ACancelledNameStoresNothingAndOpensNoMoreDialogs) {
+    HWND sheetWindow = nullptr;
+    int dialogs = 0;
+    bool clickedOn = false;
+    script({
+        [&](HWND s) {
+            sheetWindow = s;
+            click(s, 1015);
+        },
+        [&](HWND d) {
+            if (d != sheetWindow) ++dialogs;
+            SetDlgItemTextW(d, 1502, u"dropped");
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDCANCEL)));
+        },
+        [&](HWND s) {
+            clickedOn = s == sheetWindow;
+            if (clickedOn) click(s, 1019);
+        },
+        [&](HWND s) {
+            if (s != sheetWindow) {
+                ++dialogs;
+                SendMessageW(s, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+        },
+    });
+    preferences();
+    expectScriptRan();
+    EXPECT_TRUE(clickedOn) << "the sheet came back after Cancel";
+    EXPECT_EQ(dialogs, 1) << "one name dialog, for the one Save press";
+    const std::u16string key = u"Software\\NORVA\\" + name + u"\\PrinterUI";
+    HKEY user = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &user) == ERROR_SUCCESS) {
+        EXPECT_NE(RegQueryValueExW(user, u"UserSettings_dropped", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        RegCloseKey(user);
+    }
+}
