@@ -3,7 +3,7 @@
 // watermark watcher, the paper-source button and its hook, and the About
 // dialog's model banner. The status monitor items are listed with handlers
 // that claim nothing until the status monitor link is built. The paper,
-// finishing and configuration items are not built yet either.
+// finishing and configuration items are paper_item_events.cpp's.
 #include "model_items.h"
 #include "status_monitor.h"
 #include "user_settings_slots.h"
@@ -254,19 +254,18 @@ LONG paperSourceButton(const ItemCall& c) {
     return 1;
 }
 
-// The status monitor link fills these; until then they claim nothing.
-LONG statusMonitorItem(const ItemCall&) { return 0; }
-
-// 4012 (the tray status list of the status monitor link) also keeps the
-// Macro page's overlay list box and description window for event 1029.
+// 4012, the Macro page's hidden button: it keeps the page's overlay list box
+// and description window for event 1029. The status monitor link asks
+// nothing more of it.
 LONG overlayListKeeper(const ItemCall& c) {
-    if (c.event->code == IE_CREATED && c.event->control) {
+    if (c.event->code != IE_CREATED) return 0;
+    if (c.event->control) {
         ModelSheetState& sheet = sheetStateOf(c.event->control);
         const HWND parent = GetParent(c.event->control);
         sheet.overlayList = parent ? GetDlgItem(parent, c.event->controlId + 1) : nullptr;
         sheet.overlayText = parent ? GetDlgItem(parent, c.event->controlId + 2) : nullptr;
     }
-    return statusMonitorItem(c);
+    return 1;
 }
 
 struct ModelRow {
@@ -303,7 +302,5 @@ LONG piModelItemEvent(const ItemCall& call) noexcept {
     }
     return answer;
 }
-
-LONG piPaperItemEvent(const ItemCall&) noexcept { return 0; }
 
 }  // namespace ps

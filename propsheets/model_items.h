@@ -100,11 +100,13 @@ LRESULT CALLBACK piTraySourceComboProc(HWND window, UINT message, WPARAM wParam,
 
 // The state of one open sheet (found from any of its windows): the paper
 // source at the last paper-source button press, the process-side copy of
-// bSettingDummy and the overlay list windows of the Macro page.
+// bSettingDummy, the overlay list windows of the Macro page and whether
+// interleave was on when the interleave dialog opened.
 struct ModelSheetState {
     HWND sheet = nullptr;
     LONG savedPaperSource = 0;
     LONG settingDummy = 0;
+    LONG interleaveWasOn = 0;
     HWND overlayList = nullptr;
     HWND overlayText = nullptr;
 };

@@ -717,9 +717,10 @@ TEST_F(ModelItems, WithoutTheBlockTheWatcherChangesNothing) {
 // --- The dispatch ---------------------------------------------------------------
 
 TEST_F(ModelItems, UnknownEventsAndCodesClaimNothing) {
-    for (const LONG id : {0, 17, 1006, 4012, 5105, 5107, 5111, 9999}) {  // created: nothing to do
+    for (const LONG id : {0, 17, 1006, 5105, 5107, 5111, 9999}) {  // created: nothing to do
         EXPECT_EQ(raise(id, uic::IE_CREATED), 0) << id;
     }
+    EXPECT_EQ(raise(4012, uic::IE_VALUECHANGED), 0);  // the overlay keeper takes its creation only
     // The status monitor's hooks and the Paper page take their creation only.
     for (const LONG id : {2000, 2415, 2501, 5110}) {
         EXPECT_EQ(raise(id, uic::IE_VALUECHANGED, 5), 0) << id;
@@ -944,7 +945,7 @@ TEST_F(ModelItems, ApplyingASetBringsTheOverlayListInLine) {
     const HWND description = child(u"EDIT", 4014, ES_MULTILINE, 0, 110, 100, 40, macroPage);
     for (const char16_t* line : {u"none", u"Letterhead", u"Invoice"})
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-    EXPECT_EQ(raise(4012, uic::IE_CREATED, 0, keeper), 0);  // the status monitor part claims nothing yet
+    EXPECT_EQ(raise(4012, uic::IE_CREATED, 0, keeper), 1);
 
     const HWND box = combo(1014);
     auto applyWithOverlay = [&](LONG overlay) {

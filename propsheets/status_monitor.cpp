@@ -454,8 +454,10 @@ LONG statusMonitorPaperPage(const ItemCall& c) noexcept {
 }
 
 // 2417 and 5023: Get tray status and automatic configuration. Without the
-// monitor installed the sheet notes it on creation.
+// monitor installed the sheet notes it on creation; a click asks the
+// monitor for an update.
 LONG statusMonitorUpdateButton(const ItemCall& c) noexcept {
+    if (c.event->code == uic::IE_VALUECHANGED && c.event->value == 0) return statusMonitorUpdateClick(c);
     if (c.event->code != uic::IE_CREATED) return 0;
     if (!piMonitorInstalled()) {
         ds::hostView(*c.host, c.settings).write32(ds::systemCode("fSmonCheck"), 1);

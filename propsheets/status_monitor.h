@@ -143,15 +143,36 @@ std::u16string trayStatusEntry(const ds::HostObject& host, BYTE* settings, std::
 // paper in brackets; other texts as given.
 std::u16string traySourceEntry(const ds::HostObject& host, BYTE* settings, std::u16string_view text);
 
+// --- Asking the monitor for an update (dialog 8700) ----------------------------
+
+inline constexpr LONG kTrayStatusEvent = 2417;
+inline constexpr LONG kAutoConfigurationEvent = 5023;
+inline constexpr UINT kUpdateDialog = 8700;
+inline constexpr UINT_PTR kUpdateTimer = 0x7fff;
+inline constexpr UINT kUpdatePollMilliseconds = 500;
+inline constexpr DWORD kUpdateWaitMilliseconds = 20000;
+inline constexpr INT_PTR kUpdateCancelled = -99;
+
+// Dialog 8700; its creation parameter is the run the button starts. It ends
+// with 1 (updated), -3 (the printer sleeps: the monitor's stored data), 0
+// (not updated) or -99 (cancelled).
+INT_PTR CALLBACK piMonitorUpdateDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+// Runs dialog 8700 for the button's call, owned by the focus window.
+INT_PTR runMonitorUpdate(const ItemCall& call) noexcept;
+
 // --- The item events --------------------------------------------------------
 
 LONG statusMonitorPaperPage(const ItemCall& call) noexcept;    // 2000
 LONG statusMonitorUpdateButton(const ItemCall& call) noexcept;  // 2417, 5023
+LONG statusMonitorUpdateClick(const ItemCall& call) noexcept;   // 2417, 5023 clicked
 LONG trayStatusListHook(const ItemCall& call) noexcept;          // 2415
 LONG paperSourceComboHook(const ItemCall& call) noexcept;        // 2501
 LONG trayDialogSourceHook(const ItemCall& call) noexcept;        // 5110
 LONG trayDialogPaper(const ItemCall& call) noexcept;             // 5105
 LONG trayDialogOk(const ItemCall& call) noexcept;                // 5107
 LONG trayDialogSource(const ItemCall& call) noexcept;            // 5111
+// The two the paper item events route here.
+LONG trayDialogSourceChoice(const ItemCall& call) noexcept;      // 5103
+LONG trayDialogDefaults(const ItemCall& call) noexcept;          // 5106
 
 }  // namespace ps

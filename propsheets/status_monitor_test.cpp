@@ -28,8 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -236,6 +242,30 @@ TEST_F(StatusMonitor, PrintabilityAsTheMonitorReportsIt) {
         DestroyWindow(window);
     }
     dx::followMessageClock(false);
+}
+
+// The monitor finishes its rewrite during the second's wait: the status it
+// then reports counts. The wait is the host's own second here, the monitor
+// a thread that ends the rewrite well within it.
+TEST_F(StatusMonitor, ARewriteEndingDuringTheWaitGivesItsAnswer) {
+    addPrinter(u"Office");
+    ASSERT_EQ(piFindMonitorPort(view()), 0);
+    setDefault(HKEY_CURRENT_USER, tree(u"Current"), u"1");
+    const std::u16string status = u"Printers\\Ports\\000\\Status\\";
+    for (const char16_t* printable : {u"1", u"0"}) {
+        monitor(status + u"IsWriting", u"1");
+        monitor(status + u"IsPrintable", printable);
+        const HKEY hive = piMonitorRoot();
+        std::thread rewrite([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            setDefault(hive, tree(status + u"IsWriting"), u"0");
+        });
+        const auto before = std::chrono::steady_clock::now();
+        const LONG answer = piCheckPrintable(host.host(), settings.data());
+        rewrite.join();
+        EXPECT_EQ(answer, printable[0] == u'1' ? 1 : -1);
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    }
 }
 
 TEST_F(StatusMonitor, TheStatusBoxNamesTheReasons) {
@@ -725,6 +755,384 @@ TEST_F(TrayLists, TheTrayDialogsItemsMoveTheChosenTraysPaper) {
     EXPECT_EQ(SendMessageW(paperSource, CB_GETCOUNT, 0, 0), 0);
 }
 
+std::filesystem::path pictureDir();
+std::u16string dialogTextOf(HWND d, int id) {
+    WCHAR t[256] = {};
+    GetDlgItemTextW(d, id, t, 256);
+    return t;
+}
+
+// --- Dialog 8700 and the two buttons ---------------------------------------------------
+
+// The stand-in monitor on the message clock: started, it answers after
+// `answerAfter` milliseconds of the clock by writing the model it found, its
+// verdict and the port's data, and clearing the request.
+struct StandIn {
+    static inline bool started = false;
+    static inline DWORD startedAt = 0;
+    static inline DWORD answerAfter = 1500;
+    static inline const char16_t* updating = u"0";  // null: it never answers
+    static inline const char16_t* model = u"NORVA VX-T710";
+    static inline std::vector<MonitorStart> starts;
+    static LONG start(const MonitorStart& s) noexcept {
+        starts.push_back(s);
+        started = true;
+        startedAt = dx::messageClock();
+        return 1;
+    }
+};
+
+class UpdateDialog : public TrayLists {
+protected:
+    void SetUp() override {
+        TrayLists::SetUp();
+        installMonitor();
+        addPrinter(u"Office");
+        ASSERT_EQ(piFindMonitorPort(view()), 0);
+        StandIn::started = false;
+        StandIn::answerAfter = 1500;
+        StandIn::updating = u"0";
+        StandIn::model = u"NORVA VX-T710";
+        StandIn::starts.clear();
+        setMonitorStarter(&StandIn::start);
+        dx::followMessageClock(true);
+    }
+    void TearDown() override {
+        dx::setModalIdleHook(nullptr);
+        dx::followMessageClock(false);
+        TrayLists::TearDown();
+    }
+    // The monitor's answer, written into the tree as the monitor writes it.
+    void answer() {
+        monitor(u"Printers\\Ports\\000\\Printer Model Name", StandIn::model);
+        monitor(u"Printers\\Ports\\000\\IsRequired\\IsUpdating", StandIn::updating);
+        mib(u"3,4,6,11,14", u"131072");
+        tray(u"Tray1", u"70", u"0", u"95");
+        monitor(u"Printers\\Ports\\000\\IsRequired", u"0");
+    }
+    // Each idle of the dialog: a look (picture, cancel), then the clock
+    // moves on by a poll and the stand-in answers when its time is up.
+    void drive(std::function<bool(HWND)> look = nullptr) {
+        dialog = nullptr;
+        dx::setModalIdleHook([this, look](HWND d) {
+            if (GetDlgItem(d, 8701) == nullptr) return false;  // a message box: its OK
+            if (!dialog) {
+                dialog = d;
+                requiredWhileWaiting = piGetUpdateRequest(0);
+                waitText = dialogText(d, 8701);
+            }
+            if (look && look(d)) return true;
+            dx::advanceMessageClock(kUpdatePollMilliseconds);
+            if (StandIn::started && StandIn::updating && dx::messageClock() - StandIn::startedAt >= StandIn::answerAfter &&
+                piGetUpdateRequest(0) != 0)
+                answer();
+            return true;
+        });
+    }
+    static std::u16string dialogText(HWND d, int id) {
+        WCHAR t[256] = {};
+        GetDlgItemTextW(d, id, t, 256);
+        return t;
+    }
+    LONG click(LONG id, HWND button) {
+        uic::ItemEvent e{};
+        e.eventId = id;
+        e.control = button;
+        e.controlId = GetDlgCtrlID(button);
+        e.code = uic::IE_VALUECHANGED;
+        e.value = 0;
+        e.current = settings.data();
+        clickAnswer = piModelItemEvent(ItemCall{page, &e, &host.host(), settings.data()});
+        return static_cast<LONG>(e.result);
+    }
+    INT_PTR runDialog(LONG id) {
+        uic::ItemEvent e{};
+        e.eventId = id;
+        e.code = uic::IE_VALUECHANGED;
+        const ItemCall call{page, &e, &host.host(), settings.data()};
+        return runMonitorUpdate(call);
+    }
+    std::vector<std::u16string> boxTexts() {
+        std::vector<std::u16string> texts;
+        for (const dx::MessageBoxRecord& b : dx::shownMessageBoxes()) texts.push_back(b.text);
+        return texts;
+    }
+    HWND dialog = nullptr;
+    LONG requiredWhileWaiting = -5;
+    std::u16string waitText;
+    LONG clickAnswer = 0;
+};
+
+TEST_F(UpdateDialog, TheMonitorsAnswerEndsTheDialog) {
+    struct Case {
+        LONG event;
+        const char16_t* updating;
+        const char16_t* model;
+        INT_PTR result;
+        std::vector<std::u16string> arguments;
+    };
+    const Case cases[] = {
+        {2417, u"0", u"NORVA VX-T710", 1, {u"-N\\Office\\", u"-C"}},
+        {5023, u"0", u"NORVA VX-K590", 1, {u"-N\\Office\\", u"-M"}},
+        {5023, u"-3", u"NORVA VX-T710", -3, {u"-N\\Office\\", u"-M"}},
+        {2417, u"-3", u"NORVA VX-T710", -3, {u"-N\\Office\\", u"-C"}},
+        {2417, u"0", u"NORVA VX-9999", 0, {u"-N\\Office\\", u"-C"}},   // a model not among the 32
+        {2417, u"-3", u"NORVA VX-T710 ", 0, {u"-N\\Office\\", u"-C"}},  // compared exactly
+        {2417, u"-1", u"NORVA VX-T710", 0, {u"-N\\Office\\", u"-C"}},   // the update failed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.event << " " << std::string(c.updating, c.updating + 2));
+        RegDeleteTreeW(piMonitorRoot(), tree(u"Printers\\Ports\\000\\IsRequired").c_str());
+        monitor(u"Printers\\Ports\\000\\Status\\IsConfigurationChanged", u"1");
+        StandIn::started = false;
+        StandIn::starts.clear();
+        StandIn::updating = c.updating;
+        StandIn::model = c.model;
+        drive();
+        const DWORD before = dx::messageClock();
+        EXPECT_EQ(runDialog(c.event), c.result);
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_EQ(requiredWhileWaiting, 1) << "the request stood while the dialog waited";
+        EXPECT_EQ(waitText, text(7364));
+        ASSERT_EQ(StandIn::starts.size(), 1u);
+        EXPECT_EQ(StandIn::starts[0].arguments, c.arguments);
+        EXPECT_EQ(piGetUpdateRequest(0), 0);
+        LONG changed = 9;
+        EXPECT_TRUE(piReadMonitorKeyInt(u"Printers\\Ports\\000\\Status", u"IsConfigurationChanged", &changed));
+        EXPECT_EQ(changed, 0);
+        // Polled every 500 ms: the answer written 1500 ms after the start
+        // is seen by that tick's poll.
+        EXPECT_EQ(dx::messageClock() - before, 1500u);
+    }
+}
+
+TEST_F(UpdateDialog, NoAnswerInTwentySecondsGivesUp) {
+    StandIn::updating = nullptr;
+    drive();
+    const DWORD before = dx::messageClock();
+    EXPECT_EQ(runDialog(2417), 0);
+    EXPECT_EQ(dx::messageClock() - before, kUpdateWaitMilliseconds);
+    EXPECT_EQ(piGetUpdateRequest(0), 0) << "the request is withdrawn";
+    // An unreadable request is waited for as well.
+    drive([this](HWND) {
+        monitor(u"Printers\\Ports\\000\\IsRequired", u"x");
+        return false;
+    });
+    const DWORD again = dx::messageClock();
+    EXPECT_EQ(runDialog(2417), 0);
+    EXPECT_EQ(dx::messageClock() - again, kUpdateWaitMilliseconds);
+    EXPECT_EQ(piGetUpdateRequest(0), 0);
+}
+
+TEST_F(UpdateDialog, CancelWithdrawsTheRequest) {
+    StandIn::updating = nullptr;
+    int idles = 0;
+    drive([&](HWND d) {
+        if (++idles == 3) {
+            PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(runDialog(5023), kUpdateCancelled);
+    EXPECT_EQ(piGetUpdateRequest(0), 0);
+}
+
+TEST_F(UpdateDialog, WithoutAStartOrAPortTheDialogEndsAtOnce) {
+    setMonitorStarter(nullptr);  // the package's own start point: refused
+    drive();
+    EXPECT_EQ(runDialog(2417), 0);
+    EXPECT_EQ(dialog, nullptr) << "no wait";
+    EXPECT_EQ(piGetUpdateRequest(0), 0);
+    EXPECT_EQ(refusedMonitorStarts().size(), 1u);
+    view().write32(ds::systemCode("hPrinter"), 0);
+    setMonitorStarter(&StandIn::start);
+    EXPECT_EQ(runDialog(2417), 0);
+    EXPECT_TRUE(StandIn::starts.empty());
+}
+
+TEST_F(UpdateDialog, PictureOfTheWaitDialog) {
+    StandIn::answerAfter = 5000;
+    bool saved = false;
+    drive([&](HWND d) {
+        if (saved) return false;
+        saved = true;
+        EXPECT_TRUE(dx::saveWindowPng(d, (pictureDir() / "update-dialog.png").string()));
+        WCHAR caption[64] = {};
+        GetWindowTextW(d, caption, 64);
+        EXPECT_EQ(std::u16string(caption), text(7363));
+        EXPECT_EQ(dialogText(d, IDCANCEL), text(7365));
+        // The text stands right of the icon drawn at (8, 8).
+        RECT r{};
+        GetWindowRect(GetDlgItem(d, 8701), &r);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_GE(r.left, 8 + GetSystemMetrics(SM_CXICON));
+        return false;
+    });
+    EXPECT_EQ(runDialog(2417), 1);
+    EXPECT_TRUE(saved);
+}
+
+TEST_F(UpdateDialog, GetTrayStatusRefillsTheListOrSaysItFailed) {
+    const HWND list = control(u"LISTBOX", 2416);
+    const HWND button = control(u"BUTTON", 2417);
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"old"));
+    drive();
+    EXPECT_EQ(click(2417, button), -1);
+    EXPECT_EQ(clickAnswer, 1);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0) << "emptied for refilling";
+    EXPECT_TRUE(dx::shownMessageBoxes().empty());
+
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"old"));
+    StandIn::updating = nullptr;  // no answer
+    dx::resetMessageBoxes();
+    EXPECT_EQ(click(2417, button), 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(boxTexts(), std::vector<std::u16string>{text(7408)});
+    EXPECT_EQ(dx::shownMessageBoxes()[0].caption, text(7379));
+}
+
+TEST_F(UpdateDialog, AutomaticConfigurationAppliesTheUnits) {
+    const HWND button = control(u"BUTTON", 5023);
+    const HWND paperSource = control(u"COMBOBOX", 2502, CBS_DROPDOWNLIST);
+    SendMessageW(paperSource, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"old"));
+    view().write32(ds::systemCode("hPaperSource"), static_cast<LONG>(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(paperSource))));
+    struct Case {
+        const char16_t* updating;
+        LONG result;
+        std::vector<std::u16string> boxes;
+    };
+    for (const Case& c : {Case{u"0", -1, {}}, Case{u"-3", -1, {text(7421)}}, Case{u"-1", 0, {text(7408)}}}) {
+        SCOPED_TRACE(std::string(c.updating, c.updating + 2));
+        RegDeleteTreeW(piMonitorRoot(), tree(u"Printers\\Ports\\000").c_str());
+        monitor(u"Printers\\Ports\\000", u"C:\\ports\\office.prn");
+        SendMessageW(paperSource, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"old"));
+        view().write32(ds::printerCode("iDuplexUnit"), 0);
+        view().write32(ds::printerCode("iDrawerUnit"), 0);
+        StandIn::started = false;
+        StandIn::updating = c.updating;
+        dx::resetMessageBoxes();
+        drive();
+        EXPECT_EQ(click(5023, button), c.result);
+        EXPECT_EQ(boxTexts(), c.boxes);
+        const bool applied = c.result == -1;
+        EXPECT_EQ(view().read32(ds::printerCode("iDuplexUnit")), applied ? 1 : 0);
+        EXPECT_EQ(view().read32(ds::printerCode("iDrawerUnit")), applied ? 2 : 0);
+        EXPECT_EQ(view().read32(ds::printerCode("iSetStatusTray1")), applied ? 1 : view().read32(ds::printerCode("iSetStatusTray1")));
+        if (applied) {
+            EXPECT_EQ(SendMessageW(paperSource, CB_GETCOUNT, 0, 0), 0);
+        }
+        std::u16string v;
+        EXPECT_TRUE(piReadMonitorKey(object(0), u"List", v, 512)) << "the query was prepared";
+    }
+}
+
+TEST_F(UpdateDialog, ANameTooLongIsRefusedWithMessage7419) {
+    addPrinter(std::u16string(100, u'*'), u"C:\\ports\\long.prn");
+    const HWND button = control(u"BUTTON", 2417);
+    drive();
+    EXPECT_EQ(click(2417, button), 0);
+    EXPECT_EQ(clickAnswer, 1);
+    EXPECT_EQ(boxTexts(), std::vector<std::u16string>{text(7419)});
+    EXPECT_TRUE(StandIn::starts.empty());
+    EXPECT_EQ(dialog, nullptr);
+}
+
+TEST_F(UpdateDialog, WithoutTheMonitorOrALockNoDialogRuns) {
+    const HWND button = control(u"BUTTON", 2417);
+    drive();
+    ASSERT_EQ(piLockMonitorUpdate(), 1);  // an update already running
+    EXPECT_EQ(click(2417, button), 0);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_EQ(boxTexts(), std::vector<std::u16string>{text(7408)});
+    piUnlockMonitorUpdate();
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, tree(u"Application").c_str());
+    dx::resetMessageBoxes();
+    EXPECT_EQ(click(2417, button), 0);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_TRUE(StandIn::starts.empty());
+}
+
+// Another process's update holds the lock file: no dialog, and the user
+// hears that nothing was updated.
+TEST_F(UpdateDialog, TheLockHeldByAnotherProcessStopsTheUpdate) {
+    const HWND button = control(u"BUTTON", 2417);
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char held = piLockMonitorUpdate() ? 1 : 0;
+        char done = 0;
+        const bool ok = write(toParent[1], &held, 1) == 1 && read(toChild[0], &done, 1) == 1;
+        _exit(ok ? 0 : 1);
+    }
+    char held = 0;
+    ASSERT_EQ(read(toParent[0], &held, 1), 1);
+    EXPECT_EQ(held, 1);
+    drive();
+    EXPECT_EQ(click(2417, button), 0);
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_TRUE(StandIn::starts.empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::u16string>{text(7408)});
+    const char done = 1;
+    EXPECT_EQ(write(toChild[1], &done, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+TEST_F(UpdateDialog, TheTrayDialogsSourceChoiceAndDefaults) {
+    const HWND sources = control(u"COMBOBOX", 7504, CBS_DROPDOWNLIST);
+    const HWND defaults = control(u"BUTTON", 7508);
+    for (LONG data : {0, 2, 6, 9}) {
+        const LRESULT at = SendMessageW(sources, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"s"));
+        SendMessageW(sources, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+    }
+    view().write32(ds::printerCode("iSetStatusTray1"), 4);
+    view().write32(ds::printerCode("iSetStatusLCT"), -2);
+    const auto raiseOn = [&](LONG id, HWND w, LONG value) {
+        uic::ItemEvent e{};
+        e.eventId = id;
+        e.control = w;
+        e.controlId = GetDlgCtrlID(w);
+        e.code = uic::IE_VALUECHANGED;
+        e.value = value;
+        const LONG handled = piPaperItemEvent(ItemCall{page, &e, &host.host(), settings.data()});
+        return std::pair<LONG, LONG>{handled, static_cast<LONG>(e.result)};
+    };
+    struct Case {
+        int selection;
+        LONG source, size;
+    };
+    for (const Case& c : {Case{1, 2, 5}, Case{2, 6, 0}, Case{3, 9, 1}, Case{0, 0, 0}}) {
+        SendMessageW(sources, CB_SETCURSEL, static_cast<WPARAM>(c.selection), 0);
+        if (c.selection == 0) view().write32(ds::printerCode("iSetStatusBypass"), -2);
+        EXPECT_EQ(raiseOn(5103, sources, CBN_SELCHANGE), (std::pair<LONG, LONG>{1, -1}));
+        EXPECT_EQ(view().read32(ds::printerCode("iSetStatusPaperSource")), c.source);
+        EXPECT_EQ(view().read32(ds::printerCode("iSetStatusPaperSize")), c.size);
+    }
+    EXPECT_EQ(raiseOn(5103, sources, CBN_DROPDOWN).first, 0);
+
+    const ds::SettingsView model = ds::hostView(host.host(), host.host().pDefaults);
+    for (const DWORD code : {ds::printerCode("iSetStatusTray1"), ds::printerCode("iSetStatusLCT")}) {
+        view().write32(code, 17);
+        EXPECT_NE(model.read32(code), 17);
+    }
+    view().write32(ds::printerCode("iSetStatusPaperSource"), 5);
+    EXPECT_EQ(raiseOn(5106, defaults, 0), (std::pair<LONG, LONG>{1, -1}));
+    EXPECT_EQ(SendMessageW(sources, CB_GETCOUNT, 0, 0), 0) << "the source list four ids lower is refilled";
+    for (const DWORD code : {ds::printerCode("iSetStatusPaperSource"), ds::printerCode("iSetStatusPaperSize"),
+                             ds::printerCode("iSetStatusBypass"), ds::printerCode("iSetStatusBypassManual"),
+                             ds::printerCode("iSetStatusTray1"), ds::printerCode("iSetStatusTray2"),
+                             ds::printerCode("iSetStatusTray3"), ds::printerCode("iSetStatusTray4"),
+                             ds::printerCode("iSetStatusLCT")}) {
+        EXPECT_EQ(view().read32(code), model.read32(code)) << code;
+    }
+}
+
 std::filesystem::path pictureDir() {
     const char* bin = std::getenv("DORVAX_BIN_DIR");
     std::filesystem::path dir =
@@ -768,6 +1176,63 @@ TEST_F(TrayLists, PictureOfTheTrayLists) {
     EXPECT_EQ(listText(list, 2), text(7130) + u"\t" + text(7070) + u"\t" + text(7137) + u"\t100" + text(7153));
     ShowWindow(page, SW_SHOW);
     EXPECT_TRUE(dx::saveWindowPng(page, (pictureDir() / "tray-lists.png").string()));
+}
+
+// A picture of dialog 7500 from the language library's template, its texts
+// filled as the core fills a template's "#id" texts, its source combo box
+// hooked as item 5110 hooks it and filled with the trays' reports.
+LRESULT CALLBACK hiddenSpinner(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+BOOL CALLBACK fillTemplateText(HWND w, LPARAM language) {
+    WCHAR t[64] = {};
+    GetWindowTextW(w, t, 64);
+    if (t[0] == u'#') {
+        const std::u16string text = languageString(reinterpret_cast<HMODULE>(language), static_cast<UINT>(std::atoi(
+                                                          std::string(t + 1, t + std::char_traits<char16_t>::length(t)).c_str())));
+        SetWindowTextW(w, text.c_str());
+    }
+    return TRUE;
+}
+INT_PTR CALLBACK trayDialogProc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG ? TRUE : FALSE; }
+
+TEST_F(TrayLists, PictureOfTheTrayStatusDialog) {
+    WNDCLASSW c{};
+    c.style = CS_GLOBALCLASS;
+    c.lpfnWndProc = &hiddenSpinner;
+    c.lpszClassName = u"DORVAXC_4_0_1_13_SPINNER";
+    RegisterClassW(&c);  // the core's spinners: hidden in this template
+    view().write32(ds::printerCode("iSetStatusBypass"), 8);
+    view().write32(ds::printerCode("iSetStatusTray1"), 1);
+    view().write32(ds::printerCode("iSetStatusTray2"), 5);
+    view().write32(ds::printerCode("iSetStatusTray3"), -2);
+    const HWND dialog = CreateDialogParamW(language, MAKEINTRESOURCEW(7500), nullptr, &trayDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    fillTemplateText(dialog, reinterpret_cast<LPARAM>(language));
+    EnumChildWindows(dialog, &fillTemplateText, reinterpret_cast<LPARAM>(language));
+    const HWND hook = GetDlgItem(dialog, 7503);
+    uic::ItemEvent e{};
+    e.eventId = 5110;
+    e.control = hook;
+    e.controlId = 7503;
+    e.code = uic::IE_CREATED;
+    ASSERT_EQ(piModelItemEvent(ItemCall{dialog, &e, &host.host(), settings.data()}), 1);
+    const HWND sources = GetDlgItem(dialog, 7504);
+    for (UINT source : {7127u, 7128u, 7130u, 7131u, 7132u}) {
+        const std::u16string name = text(source);
+        SendMessageW(sources, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    SendMessageW(sources, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(comboText(sources, 2), text(7130) + u" (" + text(7070) + u")");
+    EXPECT_EQ(comboText(sources, 4), text(7132)) << "a tray not reported shows no paper";
+    const HWND papers = GetDlgItem(dialog, 7507);
+    for (UINT paper : {7069u, 7070u, 7075u, 7078u})
+        SendMessageW(papers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text(paper).c_str()));
+    SendMessageW(papers, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(dialogTextOf(dialog, 7508), text(7350));
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_TRUE(dx::saveWindowPng(dialog, (pictureDir() / "tray-dialog.png").string()));
+    e.code = uic::IE_DESTROY;
+    piModelItemEvent(ItemCall{dialog, &e, &host.host(), settings.data()});
+    DestroyWindow(dialog);
 }
 
 }  // namespace

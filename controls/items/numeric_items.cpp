@@ -161,6 +161,9 @@ void loadStep(HWND page, const ItemDescription* item, PageData* d, const Family&
     if (setHere) RemovePropW(f.spinner, kLoadValueProperty);
 }
 
+// A control counts as shown by its own visible style, not by whether its page
+// is on the screen yet: a dialog's first update runs before the dialog shows,
+// and the fields of the unit not chosen must be hidden by then.
 INT familyUpdate(HWND page, const ItemDescription* item, PageData* d) {
     const Family f = familyOf(page, item);
     if (f.edit == nullptr) return 1;
@@ -183,7 +186,7 @@ INT familyUpdate(HWND page, const ItemDescription* item, PageData* d) {
     if (show < s.minimum || show > s.maximum) show = s.minimum;
     UpdatingMark mark(d);
     if (item->hideCondition && evalItemCondition(item->hideCondition, d)) {
-        if (IsWindowVisible(f.edit)) {
+        if (isWindowShown(f.edit)) {
             if (item->hiddenValue == -1 || item->hiddenValue != value) {
                 const LONG hidden = item->hiddenValue == -1 ? value : item->hiddenValue;
                 writeEditText(f, s, shownValue(d, item, f, s, hidden), true);
@@ -193,7 +196,7 @@ INT familyUpdate(HWND page, const ItemDescription* item, PageData* d) {
         }
         return 1;
     }
-    if (!IsWindowVisible(f.edit)) {
+    if (!isWindowShown(f.edit)) {
         raiseOwn(f.edit, d, item, IE_SHOWN);
         showItemWindow(f.edit, SW_SHOW, d);
         // The up-down control stands in for the spinner when the spinner names it.
@@ -416,8 +419,8 @@ INT paperRange(HWND page, const ItemDescription* item, PageData* d) {
     writeInt(page, item->controlId, limitShown(d, height ? minPaperHeight(d) : minPaperWidth(d)));
     writeInt(page, item->controlId + 1, limitShown(d, height ? maxPaperHeight(d) : maxPaperWidth(d)));
     const bool hide = item->hideCondition && evalItemCondition(item->hideCondition, d);
-    if (hide && IsWindowVisible(low)) forGroup(page, item, &showWindow, FALSE);
-    if (!hide && !IsWindowVisible(low)) forGroup(page, item, &showWindow, TRUE);
+    if (hide && isWindowShown(low)) forGroup(page, item, &showWindow, FALSE);
+    if (!hide && !isWindowShown(low)) forGroup(page, item, &showWindow, TRUE);
     if (isControlLocked(d, item->controlId)) {
         forGroup(page, item, &enableWindow, FALSE);
         return 1;

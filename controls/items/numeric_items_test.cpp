@@ -258,6 +258,30 @@ TEST_F(NumericItems, AHiddenItemKeepsItsSetting) {
     EXPECT_EQ(codes.back(), IE_HIDDEN) << "the text's own changes were told as changes during the update";
 }
 
+// A dialog updates its items before it shows: the conditions still hide and
+// show the fields by their own visible style.
+TEST_F(NumericItems, ConditionsHoldOnAPageNotYetShown) {
+    const struct {
+        LONG type;
+        ConditionWord hide;
+        bool shownBefore, shownAfter;
+    } cases[] = {{33, kAlways, true, false}, {33, 0, false, true}, {32, kAlways, true, false}, {32, 0, false, true}};
+    for (const auto& c : cases) {
+        familyPage(c.type, u"0,0,10,1,1,1003");
+        items[0].hideCondition = c.hide;
+        ShowWindow(pageWindow, SW_HIDE);
+        ShowWindow(edit, c.shownBefore ? SW_SHOWNA : SW_HIDE);
+        update();
+        ShowWindow(pageWindow, SW_SHOWNA);
+        EXPECT_EQ(IsWindowVisible(edit) != FALSE, c.shownAfter) << c.type << " " << c.shownBefore;
+        if (c.type == 33 && c.shownAfter) {
+            EXPECT_EQ(text(), u"98.4") << "the field is loaded as it shows";
+        }
+        DestroyWindow(pageWindow);
+        pageWindow = nullptr;
+    }
+}
+
 TEST_F(NumericItems, ALockedItemDisablesAllThreeOnce) {
     familyPage(9, u"1,999,1,0,0,1003,1005", 0, true);
     items[0].eventId = 5;

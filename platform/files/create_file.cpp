@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,19 @@ bool enterShareTable(FileObject& file, bool deleteOnClose) {
     return true;
 }
 
+// The share table holds this process's handles only. A writer that shares
+// nothing also takes the host's lock on the file, so that two such writers
+// in different processes exclude each other as they would on Windows (a
+// lock file held by one process stops another). Readers are not checked
+// across processes.
+bool excludeOtherProcesses(int fd, const Request& r) {
+    if (r.share != 0 || !(r.access & FILE_SHARE_WRITE)) return true;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) return errno != EWOULDBLOCK;
+    }
+    return true;
+}
+
 HANDLE createFile(const std::optional<std::string>& host, DWORD desired, DWORD share, DWORD disposition, DWORD flags) {
     if (!host) return INVALID_HANDLE_VALUE;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
@@ -124,7 +138,7 @@ HANDLE createFile(const std::optional<std::string>& host, DWORD desired, DWORD s
     if (fd < 0) return INVALID_HANDLE_VALUE;
 
     auto file = std::make_shared<FileObject>(fd, keyOf(fd), r.access, r.share, r.host);
-    if (!enterShareTable(*file, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0)) {
+    if (!enterShareTable(*file, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0) || !excludeOtherProcesses(fd, r)) {
         file.reset();
         if (created) ::unlink(r.host.c_str());
         SetLastError(ERROR_SHARING_VIOLATION);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -180,6 +183,38 @@ TEST(CreateFile, SharingModesAreEnforcedBetweenHandles) {
         EXPECT_NE(again, INVALID_HANDLE_VALUE);
         CloseHandle(again);
     }
+}
+
+// Two writers that share nothing exclude each other across processes too.
+// The child is made before the file is opened, so that it holds no copy of
+// this process's handles.
+TEST(CreateFile, AnExclusiveWriterStopsAnotherProcesssExclusiveWriter) {
+    dxtest::MachineRoot root;
+    writeHost(root.path() / "c/lock.tmp", "");
+    const auto childTriesWhileHeld = [](bool hold) {
+        int go[2];
+        if (pipe(go) != 0) return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 1) _exit(3);
+            HANDLE h = CreateFileW(u"C:\\lock.tmp", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            _exit(h == INVALID_HANDLE_VALUE ? (GetLastError() == ERROR_SHARING_VIOLATION ? 1 : 2) : 0);
+        }
+        HANDLE held = hold ? CreateFileW(u"C:\\lock.tmp", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr)
+                           : INVALID_HANDLE_VALUE;
+        const char byte = 1;
+        const bool told = write(go[1], &byte, 1) == 1;
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(go[0]);
+        close(go[1]);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        return told && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(childTriesWhileHeld(true), 1);
+    EXPECT_EQ(childTriesWhileHeld(false), 0) << "free once closed";
 }
 
 TEST(CreateFile, DeleteAndMoveRespectSharing) {

@@ -6,6 +6,7 @@
 
 #include "dx/window_system.h"
 #include "win/errors.h"
+#include "win/sysinfo.h"
 
 #include <mutex>
 #include <span>
@@ -27,10 +28,21 @@ bool ended(HWND dialog) {
     return !d || d->ended;
 }
 
+// A dialog nobody drives is left as a user would leave it: Esc, and when it
+// ignores Cancel (a dialog that must be answered), Enter. One that ignores
+// both ends with -1, as a dialog that failed, and says so.
 void dismiss(HWND dialog) {
     HWND cancel = GetDlgItem(dialog, IDCANCEL);
     SendMessageW(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
-    if (!ended(dialog)) EndDialog(dialog, IDCANCEL);
+    if (ended(dialog)) return;
+    const LRESULT defaultId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    const WORD id = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : WORD{IDOK};
+    HWND button = GetDlgItem(dialog, id);
+    if (!button || IsWindowEnabled(button))
+        SendMessageW(dialog, WM_COMMAND, MAKELONG(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    if (ended(dialog)) return;
+    OutputDebugStringW(u"dialog left alone ignored Cancel and Enter: ended with -1\n");
+    EndDialog(dialog, -1);
 }
 
 }  // namespace

@@ -263,6 +263,23 @@ TEST_F(Dialogs, ADialogLeftAloneIsDismissedAsCancelled) {
     EXPECT_EQ(DialogBoxParamW(self(), MAKEINTRESOURCEW(100), nullptr, settingsProc, 0), IDCANCEL);
 }
 
+TEST_F(Dialogs, ADialogLeftAloneThatIgnoresCancelGetsEnterThenEndsWithMinusOne) {
+    dx::setModalIdleHook([](HWND) { return false; });
+    // Cancel ignored, OK taken: Enter ends it with its default button.
+    log.onCommand = [](HWND, WORD id) { return id == IDCANCEL; };
+    EXPECT_EQ(DialogBoxParamW(self(), MAKEINTRESOURCEW(100), nullptr, settingsProc, 0), IDOK);
+    // Both ignored: -1.
+    log.onCommand = [](HWND, WORD) { return true; };
+    EXPECT_EQ(DialogBoxParamW(self(), MAKEINTRESOURCEW(100), nullptr, settingsProc, 0), -1);
+    std::vector<std::pair<WORD, WORD>> buttons;
+    for (const auto& c : log.commands) {
+        if (c.first == IDOK || c.first == IDCANCEL) buttons.push_back(c);
+    }
+    EXPECT_EQ(buttons, (std::vector<std::pair<WORD, WORD>>{
+                                {IDCANCEL, BN_CLICKED}, {IDOK, BN_CLICKED}, {IDCANCEL, BN_CLICKED}, {IDOK, BN_CLICKED}}));
+    dx::setModalIdleHook(nullptr);
+}
+
 TEST_F(Dialogs, ModalLoopsNest) {
     std::vector<HWND> seen;
     INT_PTR inner = 0;

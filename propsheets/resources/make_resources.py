@@ -206,15 +206,20 @@ def warning(on):
 
 
 def info_button(pressed):
-    c = canvas(52, 22, SILVER)
-    light, dark = (GREY, WHITE) if pressed else (WHITE, GREY)
-    rect(c, 0, 0, 52, 1, light)
-    rect(c, 0, 0, 1, 22, light)
-    rect(c, 0, 21, 52, 22, BLACK if not pressed else dark)
-    rect(c, 51, 0, 52, 22, BLACK if not pressed else dark)
+    """An information mark drawn through a mask: the left half is the picture
+    on black (XORed on), the right half the mask, black under the mark and
+    white around it (ANDed first). Pressed, the mark moves one pixel."""
+    c = canvas(52, 22, BLACK)
+    rect(c, 26, 0, 52, 22, WHITE)
     d = 1 if pressed else 0
-    rect(c, 23 + d, 4 + d, 29 + d, 8 + d, NAVY)     # the "i" of information
-    rect(c, 23 + d, 10 + d, 29 + d, 18 + d, NAVY)
+    cx, cy = 12.5 + d, 10.5 + d
+    for j in range(22):
+        for i in range(26):
+            if (i - cx) ** 2 + (j - cy) ** 2 <= 8.5 ** 2:
+                c[j][i] = NAVY
+                c[j][26 + i] = BLACK
+    rect(c, 12 + d, 5 + d, 14 + d, 7 + d, WHITE)     # the "i" of information
+    rect(c, 12 + d, 9 + d, 14 + d, 17 + d, WHITE)
     return c
 
 

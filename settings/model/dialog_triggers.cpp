@@ -28,6 +28,8 @@ constexpr LONG kListBox = 6;
 constexpr LONG kCheckBox = 7;
 constexpr LONG kTextField = 8;
 constexpr LONG kNumericEdit = 9;
+constexpr LONG kPaperHeightField = 31;  // a numeric edit in the custom paper unit
+constexpr LONG kPaperWidthField = 33;
 constexpr LONG kScrollBar = 11;
 constexpr LONG kImage = 12;
 constexpr LONG kIncrementButton = 24;
@@ -56,6 +58,21 @@ constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
     return d;
 }
 
+// The custom paper dialog's unit (iPaperUnits: 0 millimetres, else inches):
+// the controls of the other unit are hidden.
+constexpr LONG kInchWords[] = {code("iPaperUnits"), 0, rule::kNotEqual, rule::kEnd};
+constexpr RuleProgram kInches{kInchWords, 4};
+constexpr LONG kMillimetreWords[] = {code("iPaperUnits"), 0, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kMillimetres{kMillimetreWords, 4};
+constexpr ItemDescription inMillimetres(ItemDescription d) {
+    d.hideCondition = &kInches;
+    return d;
+}
+constexpr ItemDescription inInches(ItemDescription d) {
+    d.hideCondition = &kMillimetres;
+    return d;
+}
+
 // The button's counter moved since the copies last settled: current !=
 // reference (a rule's second buffer is the reference copy).
 template <LONG Code>
@@ -73,26 +90,30 @@ const ItemDescription kItems1500[] = {
     item(kConditionOnly, 2, kNone),
     item(kIncrementButton, 1505, code("bSettingDummy")),
 };
-// 2500: custom paper.
+// 2500: custom paper. Each dimension has a millimetre and an inch field at
+// the same place, each with its labels; only the unit chosen shows. The
+// fields convert the size the settings hold (model units) to the unit the
+// user reads and back, within the model's custom paper limits.
 const ItemDescription kItems2500[] = {
     item(kText, 2501, kNone),
-    item(kText, 2502, kNone),
-    item(kText, 2503, kNone),
-    item(kNumericEdit, 2504, code("iPaperWidth")),
-    item(kNumericEdit, 2506, code("iPaperWidth")),
-    item(kText, 2508, kNone),
-    item(kText, 2509, kNone),
-    item(kText, 2510, kNone),
-    item(kText, 2511, kNone),
-    item(kNumericEdit, 2512, code("iPaperHeight")),
-    item(kNumericEdit, 2514, code("iPaperHeight")),
-    item(kText, 2516, kNone),
-    item(kText, 2517, kNone),
-    item(kRadioGroup, 2518, code("iPaperUnits"), 2),
+    inMillimetres(item(kText, 2502, kNone)),
+    inInches(item(kText, 2503, kNone)),
+    inMillimetres(item(kPaperWidthField, 2504, code("iPaperWidth"))),
+    inInches(item(kPaperWidthField, 2506, code("iPaperWidth"))),
+    inInches(item(kText, 2508, kNone)),
+    inMillimetres(item(kText, 2509, kNone)),
+    inMillimetres(item(kText, 2510, kNone)),
+    inInches(item(kText, 2511, kNone)),
+    inMillimetres(item(kPaperHeightField, 2512, code("iPaperHeight"))),
+    inInches(item(kPaperHeightField, 2514, code("iPaperHeight"))),
+    inInches(item(kText, 2516, kNone)),
+    inMillimetres(item(kText, 2517, kNone)),
+    withEvent(item(kRadioGroup, 2518, code("iPaperUnits"), 2), 2112),
     item(kIncrementButton, 2520, code("iRecUnitsRadioButton")),
     item(kNumericEdit, 2521, code("iCustomPaperFlag")),
-    item(kIncrementButton, 2523, code("CustomPaperOK")),
-    item(kConditionOnly, 2, kNone),
+    withEvent(item(kIncrementButton, 2523, code("CustomPaperOK")), 2113),
+    // Cancel: made and destroyed with the dialog, it settles the units and size.
+    withEvent(item(kIncrementButton, 2, kNone), 2114),
 };
 // 3500: tray status.
 const ItemDescription kItems3500[] = {
@@ -135,13 +156,13 @@ const ItemDescription kItems4500[] = {
 };
 // 5500: different paper.
 const ItemDescription kItems5500[] = {
-    item(kCheckBox, 5501, code("fDiffFirstPaperCheckBox")),
+    withEvent(item(kCheckBox, 5501, code("fDiffFirstPaperCheckBox")), 2201),
     item(kText, 5502, kNone),
     item(kCheckBox, 5503, code("fDiffFirstDuplex")),
     item(kText, 5504, kNone),
-    item(kComboBox, 5505, code("iDiffFirstPaperType")),
+    withEvent(item(kComboBox, 5505, code("iDiffFirstPaperType")), 2210),
     item(kConditionOnly, 300, kNone),
-    item(kIncrementButton, 5507, code("DIFFOK")),
+    withEvent(item(kIncrementButton, 5507, code("DIFFOK")), 2207),
     item(kConditionOnly, 2, kNone),
 };
 // 6500: transparency backing.
@@ -150,10 +171,10 @@ const ItemDescription kItems6500[] = {
     item(kText, 6502, kNone),
     item(kRadioGroup, 6503, code("iInterRadioList"), 2),
     item(kText, 6505, kNone),
-    item(kComboBox, 6506, code("iInterleaveType")),
+    withEvent(item(kComboBox, 6506, code("iInterleaveType")), 2311),
     item(kText, 6507, kNone),
-    item(kConditionOnly, 300, kNone),
-    item(kIncrementButton, 6509, code("InterOK")),
+    withEvent(item(kIncrementButton, 300, kNone), 2307),  // Defaults
+    withEvent(item(kIncrementButton, 6509, code("InterOK")), 2308),
     item(kConditionOnly, 2, kNone),
 };
 // 7500: tray configuration.
@@ -161,11 +182,11 @@ const ItemDescription kItems7500[] = {
     item(kText, 7501, kNone),
     item(kText, 7502, kNone),
     item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")),
-    item(kComboBox, 7504, code("iSetStatusPaperSource")),
+    withEvent(item(kComboBox, 7504, code("iSetStatusPaperSource")), 5103),
     item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")),
     item(kText, 7506, kNone),
     item(kComboBox, 7507, code("iSetStatusPaperSize")),
-    item(kIncrementButton, 7508, code("SetDefaultsButton")),
+    withEvent(item(kIncrementButton, 7508, code("SetDefaultsButton")), 5106),
     item(kNumericEdit, 7509, code("iSetStatusBypass")),
     item(kNumericEdit, 7511, code("iSetStatusBypassManual")),
     item(kNumericEdit, 7513, code("iSetStatusTray1")),

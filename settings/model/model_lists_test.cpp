@@ -350,4 +350,25 @@ TEST(ModelLists, TheFontsDialogRaisesTheFontSubstitutionEvents) {
     EXPECT_EQ(eventsOf(12500), (std::vector<std::pair<LONG, LONG>>{}));
 }
 
+// The custom paper, different-paper, interleave and tray dialogs raise the
+// events of the paper items, each on its control.
+TEST(ModelLists, ThePaperDialogsRaiseThePaperItemEvents) {
+    const ds::DialogTriggerList& list = *ds::kModelTable.rows[0].record->pDialogTriggers;
+    auto eventsOf = [&](LONG templateId) {
+        std::vector<std::pair<LONG, LONG>> events;
+        for (DWORD t = 0; t < list.triggerCount; ++t) {
+            const ds::DialogTrigger& d = list.triggers[t];
+            if (d.templateId != templateId) continue;
+            for (DWORD i = 0; i < d.itemCount; ++i)
+                if (d.items[i].eventId > 0) events.emplace_back(d.items[i].controlId, d.items[i].eventId);
+        }
+        return events;
+    };
+    using Events = std::vector<std::pair<LONG, LONG>>;
+    EXPECT_EQ(eventsOf(2500), (Events{{2518, 2112}, {2523, 2113}, {2, 2114}}));
+    EXPECT_EQ(eventsOf(5500), (Events{{5501, 2201}, {5505, 2210}, {5507, 2207}}));
+    EXPECT_EQ(eventsOf(6500), (Events{{6506, 2311}, {300, 2307}, {6509, 2308}}));
+    EXPECT_EQ(eventsOf(7500), (Events{{7504, 5103}, {7508, 5106}}));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "model/model_lists.h"
 
 #include "settings/dialog_triggers.h"
+#include "settings/rule_core.h"
 #include "settings/setting_codes.h"
 
 namespace ds::lists {
@@ -17,6 +18,7 @@ using uic::ItemDescription;
 using uic::PageDescription;
 
 // Item types by control.
+constexpr LONG kText = 0;
 constexpr LONG kRadioGroup = 4;
 constexpr LONG kComboBox = 5;
 constexpr LONG kCheckBox = 7;
@@ -55,23 +57,92 @@ constexpr ItemDescription evented(LONG type, LONG control, LONG eventId, LONG se
     return d;
 }
 
+// An item of no setting: its conditions only.
+constexpr ItemDescription unbound(LONG type, LONG control) {
+    ItemDescription d = item(type, control, uic::kNoSetting);
+    d.settingWords = 0;
+    return d;
+}
+
+// The model layer answers the item's events (it stores the setting itself).
+constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
+    d.eventId = eventId;
+    return d;
+}
+constexpr ItemDescription hiddenUnless(ItemDescription d, const RuleProgram* shown) {
+    d.hideCondition = shown;
+    return d;
+}
+template <std::size_t N>
+constexpr ItemDescription listed(LONG control, LONG settingCode, const EntryPair (&entries)[N]) {
+    return item(kComboBox, control, settingCode, static_cast<DWORD>(N), entries);
+}
+
 // One always-offered entry per button of a radio group.
 const EntryPair kFourButtons[] = {{0, uic::kAlways}, {1, uic::kAlways}, {2, uic::kAlways}, {3, uic::kAlways}};
 
+// The list entries: value k is entry k, each a string of the language library.
+const EntryPair kBookletKinds[] = {{7013, uic::kAlways}, {7014, uic::kAlways}};
+const EntryPair kPagesPerSheet[] = {{7016, uic::kAlways}, {7017, uic::kAlways}, {7018, uic::kAlways},
+                                    {7019, uic::kAlways}, {7020, uic::kAlways}};
+const EntryPair kBindingEdges[] = {{7026, uic::kAlways}, {7027, uic::kAlways}, {7028, uic::kAlways}};
+const EntryPair kStaples[] = {{7030, uic::kAlways}, {7031, uic::kAlways}, {7032, uic::kAlways}};
+// The model's twenty papers, A3 to the custom size, in index order.
+const EntryPair kPapers[] = {
+    {7069, uic::kAlways}, {7070, uic::kAlways}, {7072, uic::kAlways}, {7074, uic::kAlways}, {7075, uic::kAlways},
+    {7077, uic::kAlways}, {7078, uic::kAlways}, {7080, uic::kAlways}, {7081, uic::kAlways}, {7084, uic::kAlways},
+    {7086, uic::kAlways}, {7087, uic::kAlways}, {7088, uic::kAlways}, {7090, uic::kAlways}, {7091, uic::kAlways},
+    {7092, uic::kAlways}, {7093, uic::kAlways}, {7094, uic::kAlways}, {7095, uic::kAlways}, {7096, uic::kAlways}};
+// Automatic, the bypass tray, manual feed, trays 1-4 and the LCT.
+const EntryPair kSources[] = {{7127, uic::kAlways}, {7128, uic::kAlways}, {7129, uic::kAlways},
+                              {7130, uic::kAlways}, {7131, uic::kAlways}, {7132, uic::kAlways},
+                              {7133, uic::kAlways}, {7134, uic::kAlways}};
+// Automatic to Japanese postcard, then what the tray holds (12).
+const EntryPair kMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, uic::kAlways}, {7139, uic::kAlways},
+                            {7140, uic::kAlways}, {7141, uic::kAlways}, {7142, uic::kAlways}, {7143, uic::kAlways},
+                            {7144, uic::kAlways}, {7145, uic::kAlways}, {7146, uic::kAlways}, {7147, uic::kAlways},
+                            {7150, uic::kAlways}};
+
+// The output trays by iPaperOutput: the centre and left trays, the
+// finisher's upper and offset trays, the saddle finisher's offset and
+// booklet trays, the mailbox's upper tray and its bins 1-6. The seventh
+// bin (13) has no name in the language library and is not offered.
+const EntryPair kOutputTrays[] = {{7156, uic::kAlways}, {7157, uic::kAlways}, {7158, uic::kAlways},
+                                  {7159, uic::kAlways}, {7160, uic::kAlways}, {7161, uic::kAlways},
+                                  {7162, uic::kAlways}, {7163, uic::kAlways}, {7164, uic::kAlways},
+                                  {7165, uic::kAlways}, {7166, uic::kAlways}, {7167, uic::kAlways},
+                                  {7168, uic::kAlways}};
+// No punch unit, then the four punch units.
+const EntryPair kPunchUnits[] = {{7238, uic::kAlways}, {7239, uic::kAlways}, {7240, uic::kAlways},
+                                 {7241, uic::kAlways}, {7242, uic::kAlways}};
+// The eight memory sizes, 32 MB to 320 MB.
+const EntryPair kMemorySizes[] = {{7246, uic::kAlways}, {7247, uic::kAlways}, {7248, uic::kAlways},
+                                  {7249, uic::kAlways}, {7250, uic::kAlways}, {7251, uic::kAlways},
+                                  {7252, uic::kAlways}, {7253, uic::kAlways}};
+
+// The booklet kind is offered with a booklet only.
+constexpr LONG kBookletWords[] = {code("iDuplex"), 3, rule::kNotEqual, rule::kEnd};
+constexpr RuleProgram kNoBooklet{kBookletWords, 4};
+// The custom size is shown with custom paper only.
+constexpr LONG kCustomWords[] = {code("iPaperSize"), 19, rule::kNotEqual, rule::kEnd};
+constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
+
 const ItemDescription kMainItems[] = {
     item(kEditWithSpinner, 1003, code("iCopies")),
-    item(kRadioGroup, 1006, code("iDuplex"), 4, kFourButtons),
-    item(kComboBox, 1010, code("iPamphlet")),
+    withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kFourButtons), 1014),
+    hiddenUnless(withEvent(listed(1010, code("iPamphlet"), kBookletKinds), 1015), &kNoBooklet),
     // The user settings sets: the hook subclasses the combo box behind it.
     evented(kConditionOnly, 1013, 1028),
     evented(kComboBox, 1014, 1029, code("iUserSettings")),
     evented(kIncrementButton, 1015, 1030, systemCode("UserSaveButton")),
     evented(kIncrementButton, 1016, 1031),
-    item(kComboBox, 1018, code("iMultiImage")),
+    withEvent(listed(1018, code("iMultiImage"), kPagesPerSheet), 1017),
     item(kCheckBox, 1019, code("iBorderType")),
-    item(kComboBox, 1021, code("iBindingEdge")),
-    item(kComboBox, 1023, code("iStaple")),
-    item(kCheckBox, 1024, code("iPunch")),
+    listed(1021, code("iBindingEdge"), kBindingEdges),
+    withEvent(listed(1023, code("iStaple"), kStaples), 1024),
+    withEvent(item(kCheckBox, 1024, code("iPunch")), 1025),
+    evented(kIncrementButton, 1026, 1020),  // the job control dialog
+    evented(kIncrementButton, 1028, 1032),  // the page's Defaults
     item(kCheckBox, 1027, code("iQueryConfidential")),
     // The watermark watcher; the printer picture's hook and the hidden
     // button the picture clicks.
@@ -89,13 +160,16 @@ const ItemDescription kMainItems[] = {
 
 const ItemDescription kPaperItems[] = {
     evented(kConditionOnly, 1029, 6010),  // the watermark watcher
-    item(kComboBox, 2005, code("iPaperSize")),
-    item(kCheckBox, 2008, code("fFitToPageCheckBox")),
-    item(kComboBox, 2010, code("iMultiPaperInd")),
-    item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons),
-    item(kComboBox, 2017, code("iPaperSource")),
-    item(kComboBox, 2019, code("iMediaType")),
-    item(kComboBox, 2022, code("iPaperOutput")),
+    evented(kIncrementButton, 2003, 2502),  // the custom size text beside it
+    hiddenUnless(unbound(kText, 2004), &kNoCustomPaper),
+    withEvent(listed(2005, code("iPaperSize"), kPapers), 2013),
+    withEvent(item(kCheckBox, 2008, code("fFitToPageCheckBox")), 2016),
+    withEvent(listed(2010, code("iMultiPaperInd"), kPapers), 2018),
+    withEvent(item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons), 2020),
+    withEvent(listed(2017, code("iPaperSource"), kSources), 2023),
+    withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
+    evented(kIncrementButton, 300, 2031),  // the page's Defaults
+    listed(2022, code("iPaperOutput"), kOutputTrays),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
     evented(kConditionOnly, 2026, 2005),
@@ -114,7 +188,7 @@ const ItemDescription kAdvancedItems[] = {
     item(kCheckBox, 3003, code("fMirrorVertical")),
     item(kCheckBox, 3004, code("fMirrorHorizontal")),
     item(kCheckBox, 3006, code("fErrHandler")),
-    item(kCheckBox, 3007, code("fPassThrough")),
+    withEvent(item(kCheckBox, 3007, code("fPassThrough")), 3033),
     item(kComboBox, 3010, code("iFlateCompressionLevel")),
     item(kComboBox, 3012, code("iJPEGCompression")),
     item(kCheckBox, 3017, code("fNegative")),
@@ -127,6 +201,7 @@ const ItemDescription kAdvancedItems[] = {
     evented(kConditionOnly, 3026, 3003),
     button(3015, systemCode("ImageQualityButton")),
     button(3016, systemCode("FontButton")),
+    evented(kIncrementButton, 300, 3021),  // the page's Defaults
 };
 
 const ItemDescription kOverlayItems[] = {
@@ -135,18 +210,19 @@ const ItemDescription kOverlayItems[] = {
 
 const ItemDescription kConfigurationItems[] = {
     evented(kConditionOnly, 1029, 6010),
-    item(kRadioGroup, 5003, code("iDrawerUnit"), 4, kFourButtons),
-    item(kCheckBox, 5007, code("fBypassUnit")),
-    item(kRadioGroup, 5009, code("iFinisherUnit"), 3, kFourButtons),
-    item(kCheckBox, 5012, code("fSaddleUnit")),
-    item(kComboBox, 5014, code("fPunchUnit")),
-    item(kCheckBox, 5015, code("iDuplexUnit")),
+    withEvent(item(kRadioGroup, 5003, code("iDrawerUnit"), 4, kFourButtons), 5012),
+    withEvent(item(kCheckBox, 5007, code("fBypassUnit")), 5013),
+    withEvent(item(kRadioGroup, 5009, code("iFinisherUnit"), 3, kFourButtons), 5015),
+    withEvent(item(kCheckBox, 5012, code("fSaddleUnit")), 5016),
+    withEvent(listed(5014, code("fPunchUnit"), kPunchUnits), 5019),
+    withEvent(item(kCheckBox, 5015, code("iDuplexUnit")), 5017),
     item(kCheckBox, 5016, code("fCopierUnit")),
-    item(kCheckBox, 5017, code("fScannerUnit")),
-    item(kComboBox, 5019, code("iPrinterMemory")),
+    withEvent(item(kCheckBox, 5017, code("fScannerUnit")), 5026),
+    listed(5019, code("iPrinterMemory"), kMemorySizes),
     evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
     button(5020, systemCode("SetTrayStatusButton")),
     button(5022, systemCode("AboutButton")),
+    evented(kIncrementButton, 300, 5025),  // the page's Defaults
 };
 
 template <std::size_t N>

@@ -64,14 +64,88 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 EXPECT_EQ(item.settingWords, 1);
                 EXPECT_EQ(item.disabledValue, -1);
                 EXPECT_EQ(item.hiddenValue, -1);
-                const bool radio = item.typeId == 4;
-                EXPECT_EQ(item.entryCount > 0, radio);
+                // Radio groups list their buttons; check boxes and edits none.
+                if (item.typeId == 4) {
+                    EXPECT_GT(item.entryCount, 0u);
+                } else if (item.typeId != 5) {
+                    EXPECT_EQ(item.entryCount, 0u);
+                }
                 const auto* entries = static_cast<const uic::EntryPair*>(item.entries);
                 for (DWORD e = 0; e < item.entryCount; ++e) EXPECT_EQ(entries[e].condition, uic::kAlways);
+                if (item.typeId == 5 && item.entryCount > 0) {
+                    EXPECT_GE(entries[0].value, 7006) << "entries are strings of the property sheet texts";
+                }
             }
             EXPECT_EQ(bound, kPages[i].items);
         }
     }
 }
 
+// The paper, finishing and unit items raise the events the model layer
+// answers, each on its control; the booklet kind shows with a booklet only.
+TEST(PageList, ThePaperFinishingAndUnitItemsRaiseTheirEvents) {
+    struct Case {
+        LONG templateId, controlId, eventId;
+        LONG typeId;
+        DWORD entries;
+    };
+    const Case kCases[] = {
+        {1000, 1006, 1014, 4, 4},  {1000, 1010, 1015, 5, 2},  {1000, 1018, 1017, 5, 5},  {1000, 1026, 1020, 24, 0},
+        {1000, 1023, 1024, 5, 3},  {1000, 1024, 1025, 7, 0},  {1000, 1028, 1032, 24, 0}, {2000, 2003, 2502, 24, 0},
+        {2000, 2005, 2013, 5, 20}, {2000, 2008, 2016, 7, 0},  {2000, 2010, 2018, 5, 20}, {2000, 2012, 2020, 4, 2},
+        {2000, 2017, 2023, 5, 8},  {2000, 2019, 2025, 5, 13}, {2000, 300, 2031, 24, 0},  {3000, 300, 3021, 24, 0},
+        {3000, 3007, 3033, 7, 0},  {5000, 5003, 5012, 4, 4},  {5000, 5007, 5013, 7, 0},  {5000, 5009, 5015, 4, 3},
+        {5000, 5012, 5016, 7, 0},  {5000, 5015, 5017, 7, 0},  {5000, 5014, 5019, 5, 5},  {5000, 300, 5025, 24, 0},
+        {5000, 5017, 5026, 7, 0},
+    };
+    const ds::PageList* list = ds::kModelRecordA.pPageList;
+    ASSERT_NE(list, nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.eventId);
+        const uic::ItemDescription* found = nullptr;
+        for (DWORD i = 0; i < list->pageCount; ++i) {
+            const uic::PageDescription& p = list->pages[i];
+            if (p.templateId != c.templateId) continue;
+            for (DWORD k = 0; k < p.itemCount; ++k)
+                if (p.items[k].eventId == c.eventId) found = &p.items[k];
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->controlId, c.controlId);
+        EXPECT_EQ(found->typeId, c.typeId);
+        EXPECT_EQ(found->entryCount, c.entries);
+        EXPECT_EQ(found->hideCondition != nullptr, c.eventId == 1015);
+    }
+    // The custom size text beside its hook is hidden but for custom paper.
+    const uic::PageDescription& paperPage = list->pages[1];
+    bool sizeText = false;
+    for (DWORD k = 0; k < paperPage.itemCount; ++k)
+        if (paperPage.items[k].controlId == 2004) sizeText = paperPage.items[k].hideCondition != nullptr;
+    EXPECT_TRUE(sizeText);
+}
+
 }  // namespace
+
+// The output tray, punch unit and memory lists offer one string of the
+// language library per value of their setting, in value order.
+TEST(PageList, TheTrayPunchAndMemoryListsNameEveryValue) {
+    const struct {
+        LONG templateId, controlId;
+        LONG firstString;
+        DWORD count;
+    } kLists[] = {{2000, 2022, 7156, 13}, {5000, 5014, 7238, 5}, {5000, 5019, 7246, 8}};
+    const ds::PageList* list = ds::kModelRecordA.pPageList;
+    ASSERT_NE(list, nullptr);
+    for (const auto& c : kLists) {
+        SCOPED_TRACE(c.controlId);
+        const uic::ItemDescription* found = nullptr;
+        for (DWORD i = 0; i < list->pageCount; ++i) {
+            const uic::PageDescription& p = list->pages[i];
+            for (DWORD k = 0; k < p.itemCount; ++k)
+                if (p.templateId == c.templateId && p.items[k].controlId == c.controlId) found = &p.items[k];
+        }
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->entryCount, c.count);
+        const auto* entries = static_cast<const uic::EntryPair*>(found->entries);
+        for (DWORD e = 0; e < c.count; ++e) EXPECT_EQ(entries[e].value, c.firstString + static_cast<LONG>(e));
+    }
+}

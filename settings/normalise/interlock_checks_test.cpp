@@ -3,7 +3,7 @@
 // against piCanPunch, two encodings of one rule.
 #include "normalise/interlock_test_support.h"
 
-#include "normalise/unavailable_options.h"
+#include "settings/interlock_checks.h"
 
 #include <random>
 

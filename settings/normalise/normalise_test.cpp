@@ -1,6 +1,6 @@
 #include "normalise/normalise.h"
 
-#include "normalise/unavailable_options.h"
+#include "settings/interlock_checks.h"
 #include "normalise/watermark_block.h"
 #include "settings/bytes.h"
 #include "settings/setting_codes.h"

@@ -1,4 +1,4 @@
-#include "normalise/unavailable_options.h"
+#include "settings/interlock_checks.h"
 
 #include "normalise/interlock_programs.h"
 #include "normalise/interlock_rule.h"

@@ -7,7 +7,10 @@
 #include "settings/host_cache.h"
 #include "settings/printer_settings.h"
 #include "settings/user_paper_reader.h"
+#include "ui/document_hooks.h"
 #include "ui/user_paper_source.h"
+
+#include <propsheets/job_identity_events.h>
 
 namespace ds {
 namespace {
@@ -49,6 +52,9 @@ constexpr CapabilityServices kCapabilities{hostForCapabilities, keepCachedHost, 
 // Item commands: the form overlay items first, then the generic dispatcher.
 constexpr UiCommandHandlers kUiCommands{piMacroItemEvent, piHandleItemCommand};
 
+// The job identity at StartDoc and over a ResetDC.
+constexpr DocumentHooks kDocumentHooks{piSendJobIdentity, piKeepJobIdentityOnResetDC, nullptr, nullptr};
+
 }  // namespace
 
 void bindInterfaceServices() noexcept {
@@ -57,9 +63,11 @@ void bindInterfaceServices() noexcept {
     setDevmodeServices(&kDevmode);
     setCapabilityServices(&kCapabilities);
     setUiCommandHandlers(&kUiCommands);
+    setDocumentHooks(&kDocumentHooks);
 }
 
 void unbindInterfaceServices() noexcept {
+    setDocumentHooks(nullptr);
     setUiCommandHandlers(nullptr);
     setCapabilityServices(nullptr);
     setDevmodeServices(nullptr);

@@ -26,6 +26,9 @@ LONG piUpdateTrayMatch(LONG paper, const SettingsView& settings) noexcept;
 // fails; staple and punch go where no unit can do them.
 void piDropUnavailableOptions(const SettingsView& buffer) noexcept;
 
+// iPaperOutput := 6 with the mailbox unit, 2 with the finisher, else 0.
+void piSetDefaultOutputTray(const SettingsView& buffer) noexcept;
+
 // The chosen stapling, or punching, can be done (both refresh the tray match).
 LONG piCanStaple(const SettingsView& settings) noexcept;
 LONG piCanPunch(const SettingsView& settings) noexcept;
