@@ -6,13 +6,16 @@
 #include "job_identity.h"
 #include "status_monitor.h"
 
+#include <journal/playback_marker.h>
 #include <pscore/private_escapes.h>
 #include <settings/merge.h>
 #include <settings/setting_codes.h>
+#include <win/devmode.h>
 #include <win/gdi.h>
 #include <win/sysinfo.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -120,9 +123,19 @@ const BYTE* applicationDevmode(ULONG cbIn, PVOID in) {
     return devmode;
 }
 
+// A page of a job the journal player plays back: its DEVMODE carries the
+// playback marker, which a merge would drop, sending the page to the
+// recorder again. The played job already carries the recorded identity.
+bool playedBack(const BYTE* devmode) {
+    DEVMODEW head{};
+    std::memcpy(&head, devmode, offsetof(DEVMODEW, dmFields));
+    const std::size_t size = std::size_t{head.dmSize} + head.dmDriverExtra;
+    return journal::carriesPlaybackMarker(std::span<const BYTE>(devmode, size));
+}
+
 int resetDcPre(const ds::HostObject& host, HDC dc, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out) {
     const BYTE* devmode = applicationDevmode(cbIn, in);
-    if (devmode == nullptr || out == nullptr || cbOut < sizeof(void*)) return 0;
+    if (devmode == nullptr || out == nullptr || cbOut < sizeof(void*) || playedBack(devmode)) return 0;
     std::vector<BYTE> first = fetch(dc);
     std::vector<BYTE> second = fetch(dc);
     if (first.empty() || second.empty()) return -1;

@@ -16,6 +16,7 @@
 #include <settings/model.h>
 #include <settings/setting_codes.h>
 #include <settingstest/devmode_test_support.h>
+#include <win/devmode.h>
 #include <win/errors.h>
 #include <win/modules.h>
 #include <win/registry.h>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -434,6 +436,15 @@ TEST_F(JobIdentity, APublicDevmodeAtResetDcGivesItsOrientation) {
     // Too small to hold a pointer, other events: nothing.
     EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 3, 3, &in, sizeof out, &out), 0);
     EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 7, sizeof in, &in, sizeof out, &out), 0);
+    // A page the journal player plays back keeps its own DEVMODE.
+    const DWORD marked = 0x00600001;
+    std::memcpy(application.data() + 72, &marked, 4);
+    std::memcpy(application.data() + offsetof(DEVMODEW, dmDisplayFlags), "ZEL ", 4);
+    std::memcpy(application.data() + offsetof(DEVMODEW, dmDisplayFrequency), "DSPL", 4);
+    out = nullptr;
+    EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 3, sizeof in, &in, sizeof out, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    std::memcpy(application.data() + 72, &fields, 4);
     // A failed fetch fails the ResetDC.
     Rendering::failFetch = true;
     EXPECT_EQ(piKeepJobIdentityOnResetDC(&host.host(), nullptr, dc, 3, sizeof in, &in, sizeof out, &out), -1);
