@@ -206,6 +206,11 @@ int print(const std::vector<std::string>& args, const Options& options) {
         return fail("printing failed: " + (problem.empty() ? "the journal player printed no job within 60 seconds" : problem));
     }
     const DWORD sheets = checked.layoutAsked ? playedSheets(job.hostPath()) : 0;
+    // A played job without sides is no job: the player printed nothing.
+    if (checked.layoutAsked && sheets == 0) {
+        std::string problem = packageFileProblem(parsed.printer);
+        return fail("printing failed: " + (problem.empty() ? "the journal player printed no sheet" : problem));
+    }
     if (!deliverJobFile(job.hostPath(), parsed.output, error)) return fail(error);
     std::printf("%s\n", countLine(sheets > 0, sheets, parsed.printer, parsed.output).c_str());
     return 0;
