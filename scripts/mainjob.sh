@@ -65,11 +65,10 @@ build/bin/dorvax --root out/root sheet --output out/sheet
 build/bin/dorvax --root out/root sheet --properties --output out/properties
 echo "printing preferences: $(ls out/sheet-page-*.png | tr '\n' ' ')"
 echo "printer properties: $(ls out/properties-page-*.png | tr '\n' ' ')"
-# Two pages a side (" 2-Up", as the language library spells it) on the Main
-# page and SECRETO on the watermark page; the print starts from the
-# printer's default the sheet stored.
+# Two pages a side on the Main page and SECRETO on the watermark page; the
+# print starts from the printer's default the sheet stored.
 build/bin/dorvax --root out/root sheet --printer "NORVA VX-T710 PS" \
-  --do choose 1018 " 2-Up" page "Marcas de agua" choose 19013 SECRETO --ok
+  --do choose 1018 2-Up page "Marcas de agua" choose 19013 SECRETO --ok
 build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-sheet.prn
 postscript_part out/job-sheet.prn out/job-sheet.ps
 render -dFirstPage=1 -dLastPage=1 -sOutputFile=out/job-sheet-page-1.png out/job-sheet.ps

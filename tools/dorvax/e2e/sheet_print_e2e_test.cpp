@@ -32,7 +32,7 @@ constexpr int kA5Short = 874, kA5Long = 1240;
 // watermark page's list (19013) with the first stored watermark.
 constexpr char kSheetSteps[] =
     " --do page Papel choose 2005 A5 click 2013"
-    " page Principal choose 1018 ' 4-Up' check 1019 click 1007"
+    " page Principal choose 1018 4-Up check 1019 click 1007"
     " page 'Marcas de agua' choose 19013 SECRETO --ok";
 // The same settings as DEVMODE fields: A5 (11), landscape (2), long-edge
 // duplex (2), four up (iMultiImage 2) with borders, and watermark 1.
