@@ -8,9 +8,8 @@
 #include "controls/dialog_templates.h"
 #include "controls/sheet_window.h"
 
-#include <propsheets/property_sheets.h>
+#include <settings/mapping.h>
 #include <settings/services_table.h>
-#include <settings/settings_callbacks.h>
 #include <settings/setting_codes.h>
 #include <settingstest/devmode_test_support.h>
 #include <win/devmode.h>
@@ -33,7 +32,6 @@ protected:
     void SetUp() override {
         ControlTest::SetUp();
         model = std::make_unique<ds::test::DefaultsHost>(0);
-        dsInstallSettingsCallbacks(&model->host());  // as the interface DLL's HostObject has them
         const ds::HostObject& h = model->host();
         sheet.reset();
         sheet = std::make_unique<EngineSheet>(h.iSettingsSize);
@@ -225,12 +223,13 @@ TEST_F(PaperOnAModelPage, ClicksStepThePaperAndCtrlTheOrientationAndOkKeepsThem)
     EXPECT_NE(seen.front(), firstPaper);
     EXPECT_EQ(wordOf(working, paperCode()), expectedPaper) << "OK handed the settings back";
     EXPECT_EQ(wordOf(working, orientationCode()), expectedOrientation);
-    // The DEVMODE the sheet hands an application is made of them.
-    ASSERT_EQ(piPrivateToPublic(&model->host(), working), 1);
+    // The DEVMODE the sheet hands an application is made of them, by the
+    // conversion the sheet's OK runs.
+    ASSERT_EQ(dsPrivateToPublic(&model->host(), working), 1);
     DEVMODEW out{};
     std::memcpy(&out, working, sizeof out);
     std::vector<BYTE> first = model->copy();
-    piPrivateToPublic(&model->host(), first.data());
+    dsPrivateToPublic(&model->host(), first.data());
     DEVMODEW before{};
     std::memcpy(&before, first.data(), sizeof before);
     EXPECT_NE(out.dmPaperSize, before.dmPaperSize);
