@@ -6,8 +6,7 @@
 // never in debug text, a message or a stored default.
 #pragma once
 
-#include "propsheets/job_identity_events.h"
-
+#include <settings/document_participants.h>
 #include <settings/host_object.h>
 #include <settings/setting_access.h>
 #include <win/gdi.h>
@@ -119,6 +118,6 @@ const SettingsChannel& escapeChannel() noexcept;
 const SettingsChannel* setSettingsChannel(const SettingsChannel* channel) noexcept;
 
 // piSendJobIdentity, piMarkStartDocPost and piKeepJobIdentityOnResetDC are
-// declared in <propsheets/job_identity_events.h>.
+// declared in <settings/document_participants.h>.
 
 }  // namespace ps

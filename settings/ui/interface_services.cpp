@@ -4,13 +4,12 @@
 #include "host/ui_command.h"
 #include "settings/sheet_commands.h"
 #include "settings/capabilities.h"
+#include "settings/document_participants.h"
 #include "settings/host_cache.h"
 #include "settings/printer_settings.h"
 #include "settings/user_paper_reader.h"
 #include "ui/document_hooks.h"
 #include "ui/user_paper_source.h"
-
-#include <propsheets/job_identity_events.h>
 
 namespace ds {
 namespace {

@@ -1,9 +1,10 @@
-// The property sheets' part in StartDoc and ResetDC: the job identity goes
-// into the rendering side's settings at StartDoc, and a ResetDC after
-// StartDoc keeps it. The settings core calls them from its document events.
+// The property sheets' part in StartDoc and ResetDC, which the interface
+// module binds to its document events: the job identity goes into the
+// rendering side's settings at StartDoc, and a ResetDC after StartDoc
+// keeps it. The property sheets define them; DORVAXU links both.
 #pragma once
 
-#include <settings/host_object.h>
+#include "settings/host_object.h"
 #include <win/gdi.h>
 #include <win/types.h>
 
