@@ -12,6 +12,10 @@
 # and saves a picture of each page: out/sheet-page-1.png to -5.png (the
 # fifth the watermark page) and
 # out/properties-page-1.png (both sheets cancelled: nothing changes).
+# Then it chooses two pages a side and the first stored watermark in the
+# printing preferences by injected input (dorvax sheet --do ... --ok, which
+# stores them as the printer's default), prints the sample with them into
+# out/job-sheet.prn and renders its first sheet into out/job-sheet-page-1.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -19,7 +23,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 rm -rf out/root out/job.prn out/job.ps out/job-page-*.png out/job-4up.prn out/job-4up.ps out/job-4up-page-*.png \
   out/job-watermark.prn out/job-watermark.ps out/job-watermark-page-*.png \
-  out/sheet-page-*.png out/properties-page-*.png
+  out/sheet-page-*.png out/properties-page-*.png out/job-sheet.prn out/job-sheet.ps out/job-sheet-page-*.png
 mkdir -p out
 build/bin/dorvax install --root out/root
 build/bin/dorvax --root out/root printers
@@ -61,3 +65,11 @@ build/bin/dorvax --root out/root sheet --output out/sheet
 build/bin/dorvax --root out/root sheet --properties --output out/properties
 echo "printing preferences: $(ls out/sheet-page-*.png | tr '\n' ' ')"
 echo "printer properties: $(ls out/properties-page-*.png | tr '\n' ' ')"
+# Two pages a side on the Main page and SECRETO on the watermark page; the
+# print starts from the printer's default the sheet stored.
+build/bin/dorvax --root out/root sheet --printer "NORVA VX-T710 PS" \
+  --do choose 1018 2-Up page "Marcas de agua" choose 19013 SECRETO --ok
+build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-sheet.prn
+postscript_part out/job-sheet.prn out/job-sheet.ps
+render -dFirstPage=1 -dLastPage=1 -sOutputFile=out/job-sheet-page-1.png out/job-sheet.ps
+echo "job with the sheet's settings: out/job-sheet.prn; first sheet: out/job-sheet-page-1.png"

@@ -165,17 +165,16 @@ std::string missingLayoutFile(const std::u16string& printer) {
     return {};
 }
 
-// The DEVMODE the job is printed with, its changed values warned of; empty
+// The DEVMODE the job is printed with: the printer's default with the
+// settings given over it, its changed values warned of; empty
 // with a one-line error, also when the layout asked for cannot be made.
 std::vector<BYTE> jobDevmode(INT model, const PrintArguments& parsed, CheckedSettings& checked, std::string& error) {
     error = refuseWatermarkItem(parsed.printer, model, checked.privateSettings);
     if (!error.empty()) return {};
-    std::vector<BYTE> devmode(reinterpret_cast<const BYTE*>(&checked.devmode),
-                              reinterpret_cast<const BYTE*>(&checked.devmode) + sizeof checked.devmode);
-    if (!checked.privateSettings.empty()) {
-        devmode = privateDevmode(parsed.printer, checked.devmode, checked.privateSettings, error);
-        if (devmode.empty()) return {};
-    }
+    // An application's print starts from the printer's default DEVMODE (the
+    // one its printing preferences store) and changes only what it sets.
+    std::vector<BYTE> devmode = privateDevmode(parsed.printer, checked.devmode, checked.privateSettings, error);
+    if (devmode.empty()) return {};
     // Warned as the installed printer changes the values, not as the model's defaults would.
     if (!printerChanges(model, parsed.printer, parsed.settings, devmode, checked, error)) return {};
     for (const std::string& warning : checked.warnings) std::fprintf(stderr, "dorvax: warning: %s\n", warning.c_str());
@@ -243,6 +242,11 @@ int print(const std::vector<std::string>& args, const Options& options) {
         return fail("printing failed: " + (problem.empty() ? "the journal player printed no job within 60 seconds" : problem));
     }
     const DWORD sheets = checked.layoutAsked ? playedSheets(job.hostPath()) : 0;
+    // A played job without sides is no job: the player printed nothing.
+    if (checked.layoutAsked && sheets == 0) {
+        std::string problem = packageFileProblem(parsed.printer);
+        return fail("printing failed: " + (problem.empty() ? "the journal player printed no sheet" : problem));
+    }
     if (!deliverJobFile(job.hostPath(), parsed.output, error)) return fail(error);
     std::printf("%s\n", countLine(sheets > 0, sheets, parsed.printer, parsed.output).c_str());
     return 0;

@@ -209,13 +209,38 @@ bool focusTaken(HWND modal, HWND control, const SheetStep& step, std::string& er
     return false;
 }
 
+std::u16string_view trimmed(std::u16string_view text) {
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+    return text;
+}
+
+// The entry a person picks by the text they see: the exact text first,
+// else the text without the spaces around it (the language library pads
+// some entries, " 4-Up", which the list shows as "4-Up"); -1 when none.
+LRESULT entryIndex(HWND control, bool listBox, const std::u16string& text) {
+    const LRESULT exact = SendMessageW(control, listBox ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT,
+                                       static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    if (exact >= 0) return exact;
+    const LRESULT count = SendMessageW(control, listBox ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(control, listBox ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length < 0) continue;
+        std::u16string entry(static_cast<std::size_t>(length) + 1, u'\0');
+        SendMessageW(control, listBox ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(entry.data()));
+        entry.resize(static_cast<std::size_t>(length));
+        if (dx::equalsNoCase(trimmed(entry), trimmed(text))) return i;
+    }
+    return -1;
+}
+
 bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& again, std::string& error) {
     const std::u16string text = dx::utf8ToUtf16(step.text);
     const std::u16string kind = classOf(control);
     const std::string named = "control " + step.target + " on " + where(modal);
     if (dx::equalsNoCase(kind, u"ListBox")) {
-        const LRESULT index = SendMessageW(control, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(text.c_str()));
+        const LRESULT index = entryIndex(control, true, text);
         if (index < 0) {
             error = "no entry '" + step.text + "' in " + named;
             return false;
@@ -228,8 +253,7 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
         return true;
     }
     if (dx::equalsNoCase(kind, u"ComboBox")) {
-        const LRESULT index = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(text.c_str()));
+        const LRESULT index = entryIndex(control, false, text);
         if (index < 0) {
             error = "no entry '" + step.text + "' in " + named;
             return false;
