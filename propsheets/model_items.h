@@ -91,7 +91,9 @@ enum class Subclass { UserSettingsCombo, ModelBanner, MimicButton, TrayStatusLis
 // Subclasses `control` for the sheet whose settings copy is `settings`;
 // false when it is already subclassed or cannot be.
 bool subclassControl(Subclass kind, HWND control, const ds::HostObject& host, BYTE* settings) noexcept;
-// Gives the control its previous procedure back.
+// Gives the control its previous procedure back; under a later subclass the
+// procedure stays, serving no settings and passing every message on, until
+// the window is destroyed.
 void unsubclassControl(HWND control) noexcept;
 
 LRESULT CALLBACK piUserSettingsComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;

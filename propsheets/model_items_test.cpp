@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -704,6 +705,54 @@ TEST_F(ModelItems, TheDocumentPaperFollowsThePaperSizeUnlessFitToPage) {
     EXPECT_EQ(view().read32(ds::devmodeCode("iUserSettingsHook")), 1);
     EXPECT_EQ(selection(box), 1);
     raise(1028, uic::IE_DESTROY, 0, GetDlgItem(page, 1013));
+}
+
+// A subclass of the test's own over a box, as the legacy look's: it notes
+// each message reaching it and passes it on.
+template <int N>
+struct Layer {
+    static inline WNDPROC previous = nullptr;
+    static inline std::vector<UINT> seen;
+    static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
+        seen.push_back(m);
+        return CallWindowProcW(previous, w, m, wp, lp);
+    }
+    static void over(HWND w) {
+        seen.clear();
+        previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
+    }
+};
+
+// Unhooked while a later subclass sits over it, the box's subclass keeps
+// the later one in place and still passes every message down to the box,
+// its destruction too; hooked again it serves again.
+TEST_F(ModelItems, UnhookedUnderALaterSubclassTheBoxStillGetsEveryMessage) {
+    const HWND hook = child(u"BUTTON", 1013, 0, 0, 0, 1, 1);
+    const HWND box = combo(1014);
+    Layer<0>::over(box);  // under the model's subclass: what reaches the box itself
+    ASSERT_EQ(raise(1028, uic::IE_CREATED, 0, hook), 1);
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Other"));
+    Layer<1>::over(box);
+    const LRESULT entries = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    ASSERT_GE(entries, 2);
+    view().write32(ds::devmodeCode("iUserSettingsHook"), 0);
+
+    raise(1028, uic::IE_DESTROY, 0, hook);
+    EXPECT_EQ(GetWindowLongPtrW(box, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Layer<1>::proc));
+    EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), entries);
+    SendMessageW(box, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(selection(box), 1) << "an unhooked subclass moves nothing";
+
+    ASSERT_EQ(raise(1028, uic::IE_CREATED, 0, hook), 1);
+    SendMessageW(box, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(selection(box), 0) << "hooked again, the set in use holds";
+    raise(1028, uic::IE_DESTROY, 0, hook);
+
+    Layer<0>::seen.clear();
+    DestroyWindow(box);
+    const std::vector<UINT>& seen = Layer<0>::seen;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), UINT{WM_DESTROY}), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), UINT{WM_NCDESTROY}), seen.end());
 }
 
 TEST_F(ModelItems, WithoutTheBlockTheWatcherChangesNothing) {

@@ -105,7 +105,15 @@ std::u16string bannerText(HMODULE language, LONG printerIndex) {
 }
 
 bool subclassControl(Subclass kind, HWND control, const ds::HostObject& host, BYTE* settings) noexcept {
-    if (control == nullptr || settings == nullptr || entryOf(control) != nullptr) return false;
+    if (control == nullptr || settings == nullptr) return false;
+    if (SubclassEntry* e = entryOf(control)) {
+        // A procedure left in place under a later subclass serves again.
+        if (e->settings != nullptr || e->kind != kind) return false;
+        e->host = &host;
+        e->settings = settings;
+        SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(settings));
+        return true;
+    }
     SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(settings));
     const auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedureOf(kind))));
@@ -117,9 +125,17 @@ bool subclassControl(Subclass kind, HWND control, const ds::HostObject& host, BY
 void unsubclassControl(HWND control) noexcept {
     SubclassEntry* e = entryOf(control);
     if (e == nullptr) return;
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC)) == procedureOf(e->kind))
-        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(e->previous));
     SetWindowLongPtrW(control, GWLP_USERDATA, 0);
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC)) != procedureOf(e->kind)) {
+        // A later subclass (the legacy look's) still calls this procedure:
+        // without its entry the messages would end there and the control
+        // would never see its own destruction. It stays, serving no
+        // settings, until the window's WM_NCDESTROY drops it.
+        e->host = nullptr;
+        e->settings = nullptr;
+        return;
+    }
+    SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(e->previous));
     std::erase_if(subclasses(), [control](const SubclassEntry& s) { return s.window == control; });
 }
 
