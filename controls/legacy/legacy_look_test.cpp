@@ -503,6 +503,41 @@ TEST_F(LegacyLook, AttachOnceDetachRestoresButNotOverALaterSubclass) {
     RemovePropW(t, kLegacyProcProperty);
 }
 
+// An earlier subclass under the look's, as the model's items put on their
+// controls: it notes the destruction that reaches it.
+std::map<HWND, std::vector<UINT>> reachedBeneath;
+
+LRESULT CALLBACK earlierSubclass(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
+    if (m == WM_DESTROY || m == WM_NCDESTROY) reachedBeneath[w].push_back(m);
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(w, u"EarlierOld")), w, m, wp, lp);
+}
+
+// A page's controls keep the look to their end, and their destruction goes
+// on through the look to the procedures beneath it: the controls free what
+// they hold.
+TEST_F(LegacyLook, APagesControlsPassTheirDestructionOnBeneathTheLook) {
+    HWND t = top(300, 200);
+    HWND page = CreateWindowExW(0, u"LegacyLookHost", u"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 150, t, nullptr, nullptr, nullptr);
+    const std::pair<const char16_t*, DWORD> kinds[] = {
+        {u"combobox", CBS_DROPDOWNLIST | WS_VSCROLL}, {u"combobox", CBS_DROPDOWN}, {u"edit", WS_BORDER},
+        {u"listbox", WS_VSCROLL}, {u"button", BS_AUTOCHECKBOX}, {u"static", SS_LEFT},
+    };
+    std::vector<HWND> controls;
+    for (const auto& [cls, style] : kinds) {
+        HWND c = control(page, cls, u"", style, 5, 5 + 20 * static_cast<int>(controls.size()), 120, 60);
+        SetPropW(c, u"EarlierOld", reinterpret_cast<HANDLE>(GetWindowLongPtrW(c, GWLP_WNDPROC)));
+        SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(earlierSubclass));
+        controls.push_back(c);
+    }
+    uiAttachLegacyLook(page, WM_INITDIALOG, 0);
+    for (HWND c : controls) ASSERT_NE(GetPropW(c, kLegacyProcProperty), nullptr);
+    reachedBeneath.clear();
+    uiAttachLegacyLook(page, WM_DESTROY, 0);
+    DestroyWindow(page);
+    for (size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(reachedBeneath[controls[i]], (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY})) << i;
+}
+
 TEST_F(LegacyLook, EntryTwelveFollowsTheFlagAndTheWindowsKind) {
     HWND t = top(200, 100);
     HWND page = CreateWindowExW(0, u"LegacyLookHost", u"", WS_CHILD | WS_VISIBLE, 0, 0, 150, 60, t, nullptr, nullptr, nullptr);

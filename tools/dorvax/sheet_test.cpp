@@ -125,10 +125,7 @@ TEST_F(DorvaxSheet, ThePackagesCoreWritesEveryPage) {
 // As on a system without the extended version query the pages show the
 // core's own look: every page is written, and the first differs from the
 // plain run's.
-// Disabled: in the legacy look a combo box the core makes while a page is
-// created is never destroyed, and the program ends with its state leaked
-// (LeakSanitizer fails the run).
-TEST_F(DorvaxSheet, DISABLED_TheLegacyLookWritesEveryPageInTheCoresOwnLook) {
+TEST_F(DorvaxSheet, TheLegacyLookWritesEveryPageInTheCoresOwnLook) {
     const fs::path kept = dxtest::binaryBuildDirectory().parent_path() / "test-output";
     fs::create_directories(kept);
     int status = 0;
