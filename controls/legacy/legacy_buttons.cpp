@@ -92,31 +92,54 @@ void paintPush(HWND button, HDC dc, RECT client, LRESULT state, bool disabled, c
     if (state & BST_FOCUS) toggleFocus(dc, label, client);
 }
 
+// The lines a label wraps to within room's width, centred as a block in
+// its height: as wide as the widest line.
+RECT wrappedLabel(HDC dc, const std::u16string& text, RECT room) {
+    RECT r{room.left, 0, room.right, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_WORDBREAK | DT_CALCRECT);
+    const int height = r.bottom - r.top;
+    r.top = room.top + (room.bottom - room.top - height) / 2;
+    r.bottom = r.top + height;
+    return r;
+}
+
+// The label beside the glyph (part 2) and its focus rectangle (part 8).
+// A label the template made BS_MULTILINE wraps as the system's own button
+// wraps it: on one line its end would be cut off.
+void paintCheckLabel(HDC dc, RECT client, DWORD style, bool disabled, UINT parts, const std::u16string& text) {
+    const bool leftText = (style & BS_LEFTTEXT) != 0, wraps = (style & BS_MULTILINE) != 0;
+    const int left = client.left + (leftText ? 4 : 18);
+    const RECT room{left, client.top, client.right - (leftText ? kGlyphWidth + 4 : 0), client.bottom};
+    const RECT lines = wraps ? wrappedLabel(dc, text, room) : RECT{};
+    if (parts & kTextPart) {
+        RECT r = wraps ? RECT{room.left, lines.top, room.right, lines.bottom} : room;
+        if (disabled) SetTextColor(dc, LegacyColour(6));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, wraps ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
+    }
+    if (!(parts & kFocusPart)) return;
+    if (wraps) {
+        toggleFocus(dc, lines, client);
+        return;
+    }
+    const SIZE extent = extentOf(dc, text);
+    const int top = client.top + (client.bottom - client.top - extent.cy) / 2;
+    toggleFocus(dc, RECT{left, top, left + extent.cx, top + extent.cy}, client);
+}
+
 void paintCheck(HWND button, HDC dc, RECT client, LRESULT state, bool disabled, UINT parts,
                 const std::u16string& text) {
     const DWORD style = styleOf(button);
-    const bool leftText = (style & BS_LEFTTEXT) != 0;
     if ((parts & kGlyphPart) && LegacyGlyphs()) {
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, LegacyGlyphs());
-        const int x = leftText ? client.right - kGlyphWidth : client.left;
+        const int x = (style & BS_LEFTTEXT) ? client.right - kGlyphWidth : client.left;
         const int y = client.top + (client.bottom - client.top - kGlyphHeight) / 2;
         BitBlt(dc, x, y, kGlyphWidth, kGlyphHeight, memory, glyphColumn(state, disabled) * kGlyphWidth,
                glyphRow(style & kTypeMask, state) * kGlyphHeight, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
     }
-    const int left = client.left + (leftText ? 4 : 18);
-    if (parts & kTextPart) {
-        RECT r{left, client.top, client.right - (leftText ? kGlyphWidth + 4 : 0), client.bottom};
-        if (disabled) SetTextColor(dc, LegacyColour(6));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER);
-    }
-    if (parts & kFocusPart) {
-        const SIZE extent = extentOf(dc, text);
-        const int top = client.top + (client.bottom - client.top - extent.cy) / 2;
-        toggleFocus(dc, RECT{left, top, left + extent.cx, top + extent.cy}, client);
-    }
+    paintCheckLabel(dc, client, style, disabled, parts, text);
 }
 
 void paintGroup(HDC dc, RECT client, bool disabled, const std::u16string& text) {

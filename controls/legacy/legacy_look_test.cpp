@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -313,6 +314,41 @@ TEST_F(LegacyLook, LeftTextPutsTheGlyphAtTheRightEnd) {
     EXPECT_LT(firstInk(right, 0), 10);
     EXPECT_GE(firstInk(left, kGlyphWidth), 18);
     EXPECT_LT(firstInk(left, kGlyphWidth), 24);
+}
+
+// A multi-line label wraps beside its glyph, centred as a block, where a
+// single-line one keeps to its middle line (and is cut at the right end).
+TEST_F(LegacyLook, AMultiLineLabelWrapsBesideItsGlyph) {
+    HWND t = top(300, 120);
+    const char16_t* label = u"Unit of a tray of great capacity";
+    HWND wrapped = control(t, u"button", label, BS_AUTORADIOBUTTON | BS_MULTILINE, 8, 8, 130, 40);
+    HWND single = control(t, u"button", label, BS_AUTORADIOBUTTON, 8, 56, 130, 40);
+    AttachLegacyLook(t, TRUE);
+    SetFocus(wrapped);
+    redraw(t);
+    save(t, "legacy-look-multiline-label.png");
+    // The rows holding the label's ink, right of the glyph.
+    auto inkRows = [](HWND b) {
+        UpdateWindow(GetAncestor(b, GA_ROOT));
+        RECT c;
+        GetClientRect(b, &c);
+        HDC dc = GetDC(b);
+        std::pair<int, int> rows{c.bottom, -1};
+        for (int y = 0; y < c.bottom; ++y)
+            for (int x = 18; x < c.right; ++x)
+                if ((GetPixel(dc, x, y) & 0xFFFFFF) == 0) {
+                    rows = {std::min(rows.first, y), std::max(rows.second, y)};
+                    break;
+                }
+        ReleaseDC(b, dc);
+        return rows;
+    };
+    const auto one = inkRows(single), two = inkRows(wrapped);
+    ASSERT_GE(one.second, one.first);
+    const int lineHeight = one.second - one.first + 1;
+    EXPECT_GT(two.second - two.first + 1, lineHeight + lineHeight / 2) << "two lines";
+    EXPECT_LT(std::abs((two.first + two.second) - (one.first + one.second)), 4) << "centred as a block";
+    expectGlyph(wrapped, 0, 13, 0);
 }
 
 TEST_F(LegacyLook, PushButtonsHaveAFrameBevelAndFace) {
