@@ -134,13 +134,14 @@ TEST_F(DrawingTest, AnInsideFramePenDrawsWithinTheBox) {
     };
     const Case cases[] = {
         {"solid", MM_TEXT, PS_SOLID, 10, "path[curves=3] BCE 99,0 0,0 0,49 99,49;"},
-        {"inside", MM_TEXT, PS_INSIDEFRAME, 10, "path[curves=3] BCE 94,5 5,5 5,44 94,44;"},
+        // The box's pixels reach half a pixel past their centres 0 and 99.
+        {"inside", MM_TEXT, PS_INSIDEFRAME, 10, "path[curves=3] BCE 94.5,4.5 4.5,4.5 4.5,44.5 94.5,44.5;"},
         // A width of one is a cosmetic solid pen.
         {"inside, one wide", MM_TEXT, PS_INSIDEFRAME, 1, "path[curves=3] BCE 99,0 0,0 0,49 99,49;"},
         // Wider than the box: the figure collapses to its centre line.
-        {"inside, wider than the box", MM_TEXT, PS_INSIDEFRAME, 60, "path[curves=3] BCE 69,24.5 30,24.5 30,24.5 69,24.5;"},
+        {"inside, wider than the box", MM_TEXT, PS_INSIDEFRAME, 60, "path[curves=3] BCE 69.5,24.5 29.5,24.5 29.5,24.5 69.5,24.5;"},
         // 10 units of 0.01 inch are 30 pixels at 300 dpi.
-        {"inside, loenglish", MM_LOENGLISH, PS_INSIDEFRAME, 10, "path[curves=3] BCE 284,15 15,15 15,134 284,134;"},
+        {"inside, loenglish", MM_LOENGLISH, PS_INSIDEFRAME, 10, "path[curves=3] BCE 284.5,14.5 14.5,14.5 14.5,134.5 284.5,134.5;"},
     };
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     for (const Case& c : cases) {

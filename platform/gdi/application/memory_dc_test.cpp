@@ -140,6 +140,31 @@ TEST(MemoryDcDrawing, WideLinesAreTheirOutlineFilled) {
     DeleteObject(pen);
 }
 
+// An inside-frame pen's rectangle lies within the box's pixels and fills
+// them to the last column and row, as each width lights its own band.
+TEST(MemoryDcDrawing, AnInsideFrameRectangleFillsItsBoxToTheLastPixel) {
+    struct Case {
+        int width;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {2, "............\n.##########.\n.##########.\n.##......##.\n.##......##.\n.##......##.\n"
+            ".##########.\n.##########.\n............\n"},
+        {3, "............\n.##########.\n.##########.\n.##########.\n.###....###.\n.##########.\n"
+            ".##########.\n.##########.\n............\n"},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(12, 9);
+        HPEN pen = CreatePen(PS_INSIDEFRAME, c.width, RGB(0, 0, 0));
+        SelectObject(canvas.dc(), pen);
+        SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+        ASSERT_TRUE(Rectangle(canvas.dc(), 1, 1, 11, 8));
+        EXPECT_EQ(canvas.picture(), c.picture) << "width " << c.width;
+        SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+}
+
 // Fills and cosmetic lines share their pixel centres: a filled polygon meets
 // its outline with no gap and nothing outside it.
 TEST(MemoryDcDrawing, AFillMeetsItsOutline) {

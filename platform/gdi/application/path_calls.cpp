@@ -8,6 +8,7 @@
 #include "win/errors.h"
 #include "win/gdi.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -126,11 +127,14 @@ bool polyDrawTypesOk(const BYTE* types, int count) {
 
 // A geometric inside-frame pen keeps the line it draws within the box:
 // the figure shrinks by half the pen's width on each side, to its centre
-// when the pen is wider than the box.
-void keepInsideFrame(const LogicalPen& pen, ShapeFrame& f) {
+// when the pen is wider than the box. A GM_COMPATIBLE box is the centres of
+// its first and last pixels, whose outer edges lie half a pixel further
+// out: the line reaches them, so the frame fills the box to its last column
+// and row.
+void keepInsideFrame(const LogicalPen& pen, ShapeFrame& f, bool compatible) {
     if (!pen.geometric() || pen.lineStyle() != PS_INSIDEFRAME) return;
     const Matrix& m = f.fromLogical;
-    double half = pen.width / 2.0;
+    const double half = pen.width / 2.0, edge = compatible ? 0.5 : 0.0;
     auto shrink = [](double& low, double& high, double by) {
         if (high - low > 2 * by) {
             low += by;
@@ -139,8 +143,8 @@ void keepInsideFrame(const LogicalPen& pen, ShapeFrame& f) {
             low = high = (low + high) / 2;
         }
     };
-    shrink(f.left, f.right, half * std::hypot(m.m11, m.m12));
-    shrink(f.top, f.bottom, half * std::hypot(m.m21, m.m22));
+    shrink(f.left, f.right, std::max(0.0, half * std::hypot(m.m11, m.m12) - edge));
+    shrink(f.top, f.bottom, std::max(0.0, half * std::hypot(m.m21, m.m22) - edge));
 }
 
 bool clockwise(const DcState& state) { return state.arcDirection == AD_CLOCKWISE; }
@@ -154,7 +158,7 @@ BOOL boxShape(HDC hdc, RECT box, bool stroke, bool fill, Add&& add) {
         // GM_COMPATIBLE's box is a rectangle of pixels: its edges go as edges.
         const bool compatible = d.state().graphicsMode == GM_COMPATIBLE;
         if (!shapeFrame(d.state().graphicsMode, compatible ? d.state().edgesToDevice() : d.toDevice(), box, frame)) return invalid();
-        if (auto* pen = d.state().pen.as<LogicalPen>(); pen && !d.intoBracket) keepInsideFrame(*pen, frame);
+        if (auto* pen = d.state().pen.as<LogicalPen>(); pen && !d.intoBracket) keepInsideFrame(*pen, frame, compatible);
         PathBuilder b(d.path, frame.toDevice);
         add(b, frame, d.state());
         return built(b);
