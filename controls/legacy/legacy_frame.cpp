@@ -69,6 +69,20 @@ std::u16string windowText(HWND window) {
     return text;
 }
 
+int widthOf(HDC dc, const std::u16string& text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
+}
+
+// A title wider than its room keeps its start and ends in "...", as the
+// system's own caption shows it: centred whole, it would lose both ends.
+std::u16string fittedTitle(HDC dc, std::u16string text, int room) {
+    if (widthOf(dc, text) <= room) return text;
+    while (!text.empty() && widthOf(dc, text + u"...") > room) text.pop_back();
+    return text + u"...";
+}
+
 void drawCaption(HWND window, HDC dc, bool active) {
     const DWORD style = styleOf(window);
     const int e = frameWidth(window);
@@ -90,7 +104,7 @@ void drawCaption(HWND window, HDC dc, bool active) {
         r.right -= systemBox(dc, IsZoomed(window) ? OBM_RESTORE : OBM_ZOOM, r.right, r.top, height, false, true);
     if (style & WS_MINIMIZEBOX) r.right -= systemBox(dc, OBM_REDUCE, r.right, r.top, height, false, true);
     if (r.right <= r.left) return;
-    const std::u16string text = windowText(window);
+    const std::u16string text = fittedTitle(dc, windowText(window), r.right - r.left);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     const COLORREF oldBack = SetBkColor(dc, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     SIZE extent{};

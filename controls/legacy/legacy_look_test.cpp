@@ -508,6 +508,42 @@ TEST_F(LegacyLook, TheCaptionShowsActiveAndInactive) {
     (void)other;
 }
 
+// A title wider than its caption keeps its start and ends in "...",
+// within the caption: its first letters are those the whole title shows in
+// a wide caption.
+TEST_F(LegacyLook, ATitleTooLongForItsCaptionKeepsItsStart) {
+    const char16_t* title = u"Guardar configuraci\u00F3n de usuario";
+    const int e = GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CXBORDER);
+    const int height = GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER) - 1;
+    const int textLeft = e + 1 + 16 * height / 14 + 1;
+    const COLORREF back = GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF;
+    // The caption's ink as columns of row bits, from its first inked column.
+    auto ink = [&](int width) {
+        HWND t = top(width, 80, title);
+        AttachLegacyLook(t, TRUE);
+        SetActiveWindow(t);
+        redraw(t);
+        HDC dc = GetWindowDC(t);
+        std::vector<unsigned> columns;
+        for (int x = textLeft; x < width - e - 1; ++x) {
+            unsigned bits = 0;
+            for (int y = e; y < e + height; ++y)
+                if ((GetPixel(dc, x, y) & 0xFFFFFF) != back) bits |= 1u << (y - e);
+            if (bits != 0 || !columns.empty()) columns.push_back(bits);
+        }
+        ReleaseDC(t, dc);
+        while (!columns.empty() && columns.back() == 0) columns.pop_back();
+        return std::make_pair(t, columns);
+    };
+    const std::vector<unsigned> whole = ink(420).second;
+    const auto [narrow, fitted] = ink(180);
+    save(narrow, "controls-legacy-look-caption-long.png");
+    ASSERT_GT(whole.size(), fitted.size());
+    ASSERT_GT(fitted.size(), 30u);
+    EXPECT_TRUE(std::equal(fitted.begin(), fitted.begin() + 30, whole.begin())) << "the title's start";
+    EXPECT_LE(static_cast<int>(fitted.size()), 180 - e - 1 - textLeft);
+}
+
 LRESULT CALLBACK laterSubclass(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
     return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(w, u"LaterOld")), w, m, wp, lp);
 }
