@@ -294,11 +294,17 @@ void refillLists(Call& c) {
 
 // --- Page creation and destruction ----------------------------------------------
 
-void pendingCreationCheck(Call& c) {
-    MacroPageState& st = c.state;
+// The name the store holds for the next job to create; empty when none.
+std::u16string storedCreateName(const MacroPageState& st) {
     LPWSTR stored = piGetMacroCreateName(st.printerName.c_str());
     const std::u16string name = stored != nullptr ? std::u16string(stored) : std::u16string();
     if (stored != nullptr) GlobalFree(stored);
+    return name;
+}
+
+void pendingCreationCheck(Call& c) {
+    MacroPageState& st = c.state;
+    const std::u16string name = storedCreateName(st);
     st.pending.clear();
     c.s.write32(kMode, 0);
     if (name.empty()) return;
@@ -383,22 +389,32 @@ bool deleteConfirmedFile(MacroPageState& st, const std::u16string& path) {
     return DeleteFileW(path.c_str()) != FALSE;
 }
 
+// The directory is the settings' own. Where the store already gives it (its
+// "MacroDefaultDir", or the settings' directory when it has none) nothing is
+// written: a sheet closed without a change leaves the printer data as it was.
+void storeDefaultDir(Call& c) {
+    MacroPageState& st = c.state;
+    st.defaultDir = c.s.wideText(kDefaultDir).substr(0, kPathChars);
+    if (piReadMacroDefaultDir(st.printer).value_or(st.defaultDir) == st.defaultDir) return;
+    if (!piWriteMacroDefaultDir(st.printer, st.defaultDir)) showSystemError(GetParent(st.page), GetLastError());
+}
+
+// The pending name, or none, unless the store already holds it.
+bool storeCreateName(const MacroPageState& st) {
+    if (storedCreateName(st) == st.pending) return true;
+    const DWORD bytes = static_cast<DWORD>(st.pending.size() * 2);
+    return piWriteMacroCreateName(st.printerName.c_str(), st.pending.c_str(), bytes) != FALSE;
+}
+
 void storePendingCreation(Call& c) {
     MacroPageState& st = c.state;
     if (st.readOnly) return;
-    st.defaultDir = c.s.wideText(kDefaultDir).substr(0, kPathChars);
-    if (!piWriteMacroDefaultDir(st.printer, st.defaultDir)) showSystemError(GetParent(st.page), GetLastError());
-    BOOL written;
-    if (!st.pending.empty()) {
-        // Written first, so the store knows the name when the old file goes.
-        written = piWriteMacroCreateName(st.printerName.c_str(), st.pending.c_str(),
-                                         static_cast<DWORD>(st.pending.size() * 2));
-        if (written && deleteConfirmedFile(st, st.pending)) {
-            ds::MacroList changed = st.list;
-            if (changed.remove(st.pending)) writeList(c, changed);
-        }
-    } else {
-        written = piWriteMacroCreateName(st.printerName.c_str(), u"", 0);
+    storeDefaultDir(c);
+    // Stored first, so the store knows the name when the old file goes.
+    const bool written = storeCreateName(st);
+    if (written && !st.pending.empty() && deleteConfirmedFile(st, st.pending)) {
+        ds::MacroList changed = st.list;
+        if (changed.remove(st.pending)) writeList(c, changed);
     }
     if (!written) showSystemError(GetParent(st.page), ERROR_ACCESS_DENIED);
 }

@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace ps {
 namespace {
@@ -638,6 +639,42 @@ TEST_F(OverlayPage, ACapturedFileJoinsTheListAndIsNeverDeleted) {
     open();
     close();
     EXPECT_TRUE(exists(u"C:\\WINDOWS\\keep.ini"));
+}
+
+// Closing the page stores the settings' directory and the pending name only
+// where the store gives something else: a page opened and closed without a
+// change leaves the printer data and the registry as they were.
+TEST_F(OverlayPage, ClosingStoresOnlyWhatTheStoreDoesNotAlreadyGive) {
+    const std::u16string own = view().wideText(ds::printerCode("szDefaultDir"));
+    const std::u16string pending = u"C:\\PAGEOVER\\new.eps";
+    struct Case {
+        const char* what;
+        std::optional<std::u16string> dir;   // stored "MacroDefaultDir"
+        std::optional<std::u16string> name;  // stored "MacroCreateName"
+        std::optional<std::u16string> dirAfter, nameAfter;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"the settings' directory, no name pending", own, u"", own, u""},
+        {"a creation pending", std::nullopt, pending, std::nullopt, pending},
+        {"another directory", u"D:\\FORMS\\", std::nullopt, own, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeletePrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir");
+        piDeleteMacroCreateName(name.c_str());
+        if (c.dir) ASSERT_TRUE(piWriteMacroDefaultDir(printer, *c.dir));
+        if (c.name)
+            ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), c.name->c_str(), static_cast<DWORD>(c.name->size() * 2)));
+        settings = host.copy();
+        view().writeWide(ds::devmodeCode("dmDeviceName"), name);
+        open();
+        close();
+        EXPECT_EQ(piReadMacroDefaultDir(printer), c.dirAfter);
+        LPWSTR stored = piGetMacroCreateName(name.c_str());
+        EXPECT_EQ(stored ? std::optional<std::u16string>(stored) : std::nullopt, c.nameAfter);
+        if (stored) GlobalFree(stored);
+    }
 }
 
 TEST_F(OverlayPage, TwoOverlaysAndAPendingCreationMakeThePicture) {
