@@ -17,8 +17,10 @@
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <pscore/private_escapes.h>
+#include <settings/host_object.h>
 #include <settings/macro_info.h>
 #include <settings/macro_list.h>
+#include <settings/setting_access.h>
 #include <settings/setting_codes.h>
 #include <settings/sheet_commands.h>
 #include <settings/ui_func_table.h>
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -639,6 +642,29 @@ TEST_F(OverlayPage, ACapturedFileJoinsTheListAndIsNeverDeleted) {
     open();
     close();
     EXPECT_TRUE(exists(u"C:\\WINDOWS\\keep.ini"));
+}
+
+// The shipped defaults name the overlay folder as the overlay, a path no
+// list holds: the page shows no overlay for it and leaves the setting as it
+// came, until the user chooses a line.
+TEST_F(OverlayPage, OpeningLeavesAPathItsListDoesNotHold) {
+    storeList({{1, u"C:\\PAGEOVER\\letterhead.eps"}});
+    view().writeWide(ds::devmodeCode("szMacro"), u"C:\\PAGEOVER");
+    view().write32(ds::devmodeCode("iMacroID"), 7);
+    const ds::BlockExtent part = ds::blockExtent(ds::hostBufferLayout(host.host()), ds::SettingsBlock::Devmode);
+    const std::vector<BYTE> before(settings.begin() + part.start, settings.begin() + part.end);
+    open();
+    EXPECT_EQ(SendMessageW(control(4003), LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(windowText(control(4004)), u"");
+    EXPECT_EQ(value(ds::systemCode("fEnableMacroQuery")), 0);
+    close();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), settings.begin() + part.start)) << "the DEVMODE part as it came";
+    open();
+    select(1);
+    select(0);
+    EXPECT_EQ(macro(), u"");
+    EXPECT_EQ(value(ds::devmodeCode("iMacroID")), 0);
+    close();
 }
 
 // Closing the page stores the settings' directory and the pending name only
