@@ -1,7 +1,8 @@
 #include "overlay_store.h"
 
+#include <settings/macro_info.h>
 #include <win/errors.h>
-#include <win/registry.h>
+#include <win/memory.h>
 #include <win/spooler.h>
 
 #include <cstring>
@@ -16,7 +17,6 @@ namespace {
 
 // Larger overlay lists than this are not read: the list is outside input.
 constexpr DWORD kMaxOverlayList = 1 << 20;
-constexpr size_t kMaxPrinterName = 255;
 
 std::vector<BYTE> overlayList(HANDLE printer) {
     DWORD type = 0, needed = 0;
@@ -40,27 +40,14 @@ std::u16string printerName(HANDLE printer) {
     return info.pPrinterName ? std::u16string(info.pPrinterName) : std::u16string();
 }
 
-// UTF-16 characters without a terminator, in the machine's registry.
+// The name the property sheets stored for the next job to create, read as
+// they and the rendering host read it; empty when none.
 std::u16string pendingOverlay(const std::u16string& printer) {
-    if (printer.empty() || printer.size() > kMaxPrinterName) return {};
-    std::u16string key = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
-    for (char16_t c : printer) key.push_back(c == u'\\' ? u',' : c);
-    key += u"\\MacroInfo";
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return {};
-    DWORD type = 0, size = 0;
-    std::u16string name;
-    if (RegQueryValueExW(h, u"MacroCreateName", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size >= 2 &&
-        size <= 2 * 32768) {
-        std::vector<BYTE> data(size);
-        if (RegQueryValueExW(h, u"MacroCreateName", nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
-            for (DWORD i = 0; i + 1 < size; i += 2) {
-                const auto c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-                if (c == 0) break;
-                name.push_back(c);
-            }
-    }
-    RegCloseKey(h);
+    if (printer.empty()) return {};
+    LPWSTR stored = piGetMacroCreateName(printer.c_str());
+    if (stored == nullptr) return {};
+    std::u16string name(stored);
+    GlobalFree(stored);
     return name;
 }
 

@@ -170,8 +170,11 @@ struct Call {
 
 // --- Showing ------------------------------------------------------------------
 
+// The chosen overlay's path; an unlisted path is no overlay chosen.
 void showOverlayStatus(Call& c) {
-    c.state.status = readPath(c.host(), c.settings, c.entry().def->overlayPath).substr(0, kStatusChars);
+    const Entry& e = c.entry();
+    c.state.status = e.selectedLine == 0 ? std::u16string()
+                                         : readPath(c.host(), c.settings, e.def->overlayPath).substr(0, kStatusChars);
     if (c.state.overlayStatus) SetWindowTextW(c.state.overlayStatus, c.state.status.c_str());
 }
 
@@ -250,7 +253,16 @@ void takeSelection(Call& c, Entry& e) {
     c.state.title = r.title.substr(0, kPathChars);
 }
 
-void selectBySettings(Call& c, Entry& e) {
+// A path setting the list doesn't hold, as the lists are filled: cleared
+// when the list changed under it in this sheet, kept as it came when the
+// page opens. The DEVMODE a sheet takes in may name a path the printer's
+// list doesn't hold (the shipped defaults name the overlay folder itself);
+// the page shows no overlay for it and leaves the setting alone, so a sheet
+// closed without a change hands back the bytes it took. A job uses only a
+// path the printer's store knows.
+enum class Unlisted { Cleared, Kept };
+
+void selectBySettings(Call& c, Entry& e, Unlisted unlisted) {
     const std::u16string path = readPath(c.host(), c.settings, e.def->overlayPath);
     e.selectedLine = 0;
     WORD line = 0;
@@ -264,11 +276,11 @@ void selectBySettings(Call& c, Entry& e) {
             break;
         }
     }
-    if (e.selectedLine == 0) clearEntry(c, e);
+    if (e.selectedLine == 0 && unlisted == Unlisted::Cleared) clearEntry(c, e);
     if (e.list) SendMessageW(e.list, LB_SETCURSEL, e.selectedLine, 0);
 }
 
-void fillList(Call& c, Entry& e) {
+void fillList(Call& c, Entry& e, Unlisted unlisted = Unlisted::Cleared) {
     if (e.list == nullptr) return;
     SendMessageW(e.list, LB_RESETCONTENT, 0, 0);
     c.s.write32(kOverlayCount, 0);
@@ -281,9 +293,9 @@ void fillList(Call& c, Entry& e) {
         SendMessageW(e.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         c.s.write32(kOverlayCount, c.s.read32(kOverlayCount) + 1);
     }
-    selectBySettings(c, e);
+    selectBySettings(c, e, unlisted);
     SendMessageW(e.list, LB_SETCURSEL, e.selectedLine, 0);
-    takeSelection(c, e);
+    if (e.selectedLine != 0 || unlisted == Unlisted::Cleared) takeSelection(c, e);
     c.enableQuery(e);
     showOverlayStatus(c);
 }
@@ -294,11 +306,17 @@ void refillLists(Call& c) {
 
 // --- Page creation and destruction ----------------------------------------------
 
-void pendingCreationCheck(Call& c) {
-    MacroPageState& st = c.state;
+// The name the store holds for the next job to create; empty when none.
+std::u16string storedCreateName(const MacroPageState& st) {
     LPWSTR stored = piGetMacroCreateName(st.printerName.c_str());
     const std::u16string name = stored != nullptr ? std::u16string(stored) : std::u16string();
     if (stored != nullptr) GlobalFree(stored);
+    return name;
+}
+
+void pendingCreationCheck(Call& c) {
+    MacroPageState& st = c.state;
+    const std::u16string name = storedCreateName(st);
     st.pending.clear();
     c.s.write32(kMode, 0);
     if (name.empty()) return;
@@ -369,7 +387,7 @@ LONG createState(HWND page, ItemEvent& event, const ds::HostObject& host, BYTE* 
         showCreationStatus(c);
         for (std::size_t i = 0; i < st.entries.size(); ++i) {
             st.current = i;
-            fillList(c, st.entries[i]);
+            fillList(c, st.entries[i], Unlisted::Kept);
         }
         st.current = 0;
         st.listFilled = true;
@@ -383,22 +401,32 @@ bool deleteConfirmedFile(MacroPageState& st, const std::u16string& path) {
     return DeleteFileW(path.c_str()) != FALSE;
 }
 
+// The directory is the settings' own. Where the store already gives it (its
+// "MacroDefaultDir", or the settings' directory when it has none) nothing is
+// written: a sheet closed without a change leaves the printer data as it was.
+void storeDefaultDir(Call& c) {
+    MacroPageState& st = c.state;
+    st.defaultDir = c.s.wideText(kDefaultDir).substr(0, kPathChars);
+    if (piReadMacroDefaultDir(st.printer).value_or(st.defaultDir) == st.defaultDir) return;
+    if (!piWriteMacroDefaultDir(st.printer, st.defaultDir)) showSystemError(GetParent(st.page), GetLastError());
+}
+
+// The pending name, or none, unless the store already holds it.
+bool storeCreateName(const MacroPageState& st) {
+    if (storedCreateName(st) == st.pending) return true;
+    const DWORD bytes = static_cast<DWORD>(st.pending.size() * 2);
+    return piWriteMacroCreateName(st.printerName.c_str(), st.pending.c_str(), bytes) != FALSE;
+}
+
 void storePendingCreation(Call& c) {
     MacroPageState& st = c.state;
     if (st.readOnly) return;
-    st.defaultDir = c.s.wideText(kDefaultDir).substr(0, kPathChars);
-    if (!piWriteMacroDefaultDir(st.printer, st.defaultDir)) showSystemError(GetParent(st.page), GetLastError());
-    BOOL written;
-    if (!st.pending.empty()) {
-        // Written first, so the store knows the name when the old file goes.
-        written = piWriteMacroCreateName(st.printerName.c_str(), st.pending.c_str(),
-                                         static_cast<DWORD>(st.pending.size() * 2));
-        if (written && deleteConfirmedFile(st, st.pending)) {
-            ds::MacroList changed = st.list;
-            if (changed.remove(st.pending)) writeList(c, changed);
-        }
-    } else {
-        written = piWriteMacroCreateName(st.printerName.c_str(), u"", 0);
+    storeDefaultDir(c);
+    // Stored first, so the store knows the name when the old file goes.
+    const bool written = storeCreateName(st);
+    if (written && !st.pending.empty() && deleteConfirmedFile(st, st.pending)) {
+        ds::MacroList changed = st.list;
+        if (changed.remove(st.pending)) writeList(c, changed);
     }
     if (!written) showSystemError(GetParent(st.page), ERROR_ACCESS_DENIED);
 }
@@ -675,7 +703,7 @@ LONG listItem(Call& c, std::size_t index) {
                 if (c.event.control) e.list = c.event.control;
                 const std::size_t saved = c.state.current;
                 c.state.current = index;
-                fillList(c, e);
+                fillList(c, e, Unlisted::Kept);
                 c.state.current = saved;
                 c.state.listFilled = true;
             }

@@ -17,8 +17,10 @@
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <pscore/private_escapes.h>
+#include <settings/host_object.h>
 #include <settings/macro_info.h>
 #include <settings/macro_list.h>
+#include <settings/setting_access.h>
 #include <settings/setting_codes.h>
 #include <settings/sheet_commands.h>
 #include <settings/ui_func_table.h>
@@ -39,11 +41,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace ps {
 namespace {
@@ -638,6 +642,65 @@ TEST_F(OverlayPage, ACapturedFileJoinsTheListAndIsNeverDeleted) {
     open();
     close();
     EXPECT_TRUE(exists(u"C:\\WINDOWS\\keep.ini"));
+}
+
+// The shipped defaults name the overlay folder as the overlay, a path no
+// list holds: the page shows no overlay for it and leaves the setting as it
+// came, until the user chooses a line.
+TEST_F(OverlayPage, OpeningLeavesAPathItsListDoesNotHold) {
+    storeList({{1, u"C:\\PAGEOVER\\letterhead.eps"}});
+    view().writeWide(ds::devmodeCode("szMacro"), u"C:\\PAGEOVER");
+    view().write32(ds::devmodeCode("iMacroID"), 7);
+    const ds::BlockExtent part = ds::blockExtent(ds::hostBufferLayout(host.host()), ds::SettingsBlock::Devmode);
+    const std::vector<BYTE> before(settings.begin() + part.start, settings.begin() + part.end);
+    open();
+    EXPECT_EQ(SendMessageW(control(4003), LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(windowText(control(4004)), u"");
+    EXPECT_EQ(value(ds::systemCode("fEnableMacroQuery")), 0);
+    close();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), settings.begin() + part.start)) << "the DEVMODE part as it came";
+    open();
+    select(1);
+    select(0);
+    EXPECT_EQ(macro(), u"");
+    EXPECT_EQ(value(ds::devmodeCode("iMacroID")), 0);
+    close();
+}
+
+// Closing the page stores the settings' directory and the pending name only
+// where the store gives something else: a page opened and closed without a
+// change leaves the printer data and the registry as they were.
+TEST_F(OverlayPage, ClosingStoresOnlyWhatTheStoreDoesNotAlreadyGive) {
+    const std::u16string own = view().wideText(ds::printerCode("szDefaultDir"));
+    const std::u16string pending = u"C:\\PAGEOVER\\new.eps";
+    struct Case {
+        const char* what;
+        std::optional<std::u16string> dir;   // stored "MacroDefaultDir"
+        std::optional<std::u16string> name;  // stored "MacroCreateName"
+        std::optional<std::u16string> dirAfter, nameAfter;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"the settings' directory, no name pending", own, u"", own, u""},
+        {"a creation pending", std::nullopt, pending, std::nullopt, pending},
+        {"another directory", u"D:\\FORMS\\", std::nullopt, own, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeletePrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir");
+        piDeleteMacroCreateName(name.c_str());
+        if (c.dir) ASSERT_TRUE(piWriteMacroDefaultDir(printer, *c.dir));
+        if (c.name)
+            ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), c.name->c_str(), static_cast<DWORD>(c.name->size() * 2)));
+        settings = host.copy();
+        view().writeWide(ds::devmodeCode("dmDeviceName"), name);
+        open();
+        close();
+        EXPECT_EQ(piReadMacroDefaultDir(printer), c.dirAfter);
+        LPWSTR stored = piGetMacroCreateName(name.c_str());
+        EXPECT_EQ(stored ? std::optional<std::u16string>(stored) : std::nullopt, c.nameAfter);
+        if (stored) GlobalFree(stored);
+    }
 }
 
 TEST_F(OverlayPage, TwoOverlaysAndAPendingCreationMakeThePicture) {

@@ -1,7 +1,8 @@
 // Where a printer's form-overlay store keeps the name of the overlay the next
 // job creates: the value "MacroCreateName" of the printer's "MacroInfo" key
 // under HKLM. The property sheets write it; the rendering host reads it when
-// it enables a device, and the sheets again at StartDoc.
+// it enables a device, the sheets again at StartDoc, and the output hooks
+// count its file among those the printer's overlay store knows.
 #pragma once
 
 #include <win/types.h>

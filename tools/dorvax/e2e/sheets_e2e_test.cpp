@@ -641,11 +641,7 @@ TEST_P(SheetsEndToEnd, EveryPageOpensLaidOutTabbedAndPicturedAlikeTwice) {
 
 TEST_P(SheetsEndToEnd, OkWithoutAChangeInThePropertiesStoresTheSameBytes) { okWithoutAChangeStoresTheSameBytes(true); }
 
-// Disabled: the printing preferences store on OK what nobody changed. The
-// overlay page stores "MacroDefaultDir" and an empty "MacroCreateName" under
-// "MacroInfo" whenever it closes, and the DEVMODE handed back carries
-// szDefaultDir after the first OK but not after the second.
-TEST_P(SheetsEndToEnd, DISABLED_OkWithoutAChangeInThePreferencesStoresTheSameBytes) {
+TEST_P(SheetsEndToEnd, OkWithoutAChangeInThePreferencesStoresTheSameBytes) {
     okWithoutAChangeStoresTheSameBytes(false);
 }
 
@@ -653,10 +649,7 @@ TEST_P(SheetsEndToEnd, DISABLED_OkWithoutAChangeInThePreferencesStoresTheSameByt
 // comes back as it went in: opening the pages stores nothing. Taking the
 // DEVMODE in claims the paper's size and form name fields for the paper it
 // took (the merge's rule); nothing else may differ.
-// Disabled: the printer's DEVMODE carries the overlays' default directory
-// (szDefaultDir, "C:\PAGEOVER" at offset 708), the one handed back has it
-// empty.
-TEST_P(SheetsEndToEnd, DISABLED_TheFirstOkHandsBackThePrintersDevmode) {
+TEST_P(SheetsEndToEnd, TheFirstOkHandsBackThePrintersDevmode) {
     open(false);
     LONG answer = 0;
     Bytes out;

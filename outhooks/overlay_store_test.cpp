@@ -1,0 +1,78 @@
+// The files a printer's overlay store knows, as the output hooks gather
+// them: the paths of its list and the name the property sheets stored for
+// the next job to create, read by the sheets' own reader.
+#include "overlay_store.h"
+
+#include <dx/spooler.h>
+#include <dxtest/root.h>
+#include <settings/macro_info.h>
+#include <settings/macro_list.h>
+#include <win/errors.h>
+#include <win/spooler.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class OverlayStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.installPackageFiles();
+        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
+        std::u16string driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
+        DRIVER_INFO_3W d{3, name.data(), nullptr, driver.data(), data.data(), config.data(),
+                         nullptr, nullptr, nullptr, nullptr};
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
+        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
+        PRINTER_INFO_2W p{};
+        p.pPrinterName = name.data();
+        p.pDriverName = name.data();
+        p.pPortName = port.data();
+        p.pPrintProcessor = processor.data();
+        p.pDatatype = datatype.data();
+        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        ASSERT_NE(printer, nullptr);
+    }
+    void TearDown() override {
+        if (printer) ClosePrinter(printer);
+    }
+    std::unique_ptr<outhooks::KnownFiles> known() {
+        return std::unique_ptr<outhooks::KnownFiles>(outhooks::overlayStore(printer));
+    }
+
+    dxtest::MachineRoot root;
+    std::u16string name = u"Overlay printer";
+    HANDLE printer = nullptr;
+};
+
+TEST_F(OverlayStore, KnowsTheListedFilesAndThePendingOneTheSheetsStored) {
+    const std::u16string listed = u"C:\\PAGEOVER\\letterhead.eps", pending = u"C:\\PAGEOVER\\new.eps";
+    auto store = known();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->empty());
+
+    ds::MacroList list;
+    ASSERT_TRUE(list.add(listed, u"", 1, 0));
+    std::vector<BYTE> bytes = list.bytes();
+    ASSERT_EQ(SetPrinterDataExW(printer, u"MacroInfo", u"MacroData", REG_BINARY, bytes.data(),
+                                static_cast<DWORD>(bytes.size())),
+              DWORD{ERROR_SUCCESS});
+    ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), pending.c_str(), static_cast<DWORD>(pending.size() * 2)));
+    store = known();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->knows(listed));
+    EXPECT_TRUE(store->knows(pending));
+    EXPECT_FALSE(store->knows(u"C:\\PAGEOVER\\other.eps"));
+
+    // An empty name is no creation pending.
+    ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), u"", 0));
+    store = known();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->knows(listed));
+    EXPECT_FALSE(store->knows(pending));
+}
+
+}  // namespace
