@@ -239,7 +239,8 @@ const ItemDescription kItems9500[] = {
 // 10500: about.
 const ItemDescription kItems10500[] = {
     item(kImage, 10501, kNone),
-    item(kIncrementButton, 10502, code("ModelNameHook")),
+    // The hook has the model name drawn in the static after it.
+    withEvent(item(kIncrementButton, 10502, code("ModelNameHook")), 5204),
     item(kText, 10503, kNone),
     item(kText, 10504, kNone),
     item(kConditionOnly, 1, kNone),

@@ -372,8 +372,8 @@ TEST(ModelLists, ThePaperDialogsRaiseThePaperItemEvents) {
 }
 
 // The tray status list is given every paper source and is hooked to show
-// each tray's report.
-TEST(ModelLists, TheTrayStatusListShowsEverySourceThroughItsHook) {
+// each tray's report; the about dialog's hook draws the model name.
+TEST(ModelLists, TheTrayStatusAndAboutDialogsRaiseTheirHookEvents) {
     const ds::DialogTriggerList& list = *ds::kModelTable.rows[0].record->pDialogTriggers;
     auto itemOf = [&](LONG templateId, LONG controlId) -> const uic::ItemDescription* {
         for (DWORD t = 0; t < list.triggerCount; ++t) {
@@ -385,7 +385,7 @@ TEST(ModelLists, TheTrayStatusListShowsEverySourceThroughItsHook) {
     };
     const struct {
         LONG templateId, controlId, eventId;
-    } hooks[] = {{3500, 3506, 2415}};
+    } hooks[] = {{3500, 3506, 2415}, {10500, 10502, 5204}};
     for (const auto& h : hooks) {
         const uic::ItemDescription* item = itemOf(h.templateId, h.controlId);
         ASSERT_NE(item, nullptr) << h.controlId;
