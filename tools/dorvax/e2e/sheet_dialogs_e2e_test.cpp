@@ -12,6 +12,7 @@
 #include <dxtest/root.h>
 #include <settings/model.h>
 #include <win/devmode.h>
+#include <win/dlgs.h>
 #include <win/spooler.h>
 #include <win/user.h>
 
@@ -66,8 +67,26 @@ struct Walk {
     LONG answer = 0;
     std::vector<PicturedPage> pages;
     std::map<std::string, std::vector<std::string>> faults;
+    std::map<std::string, std::vector<std::string>> emptyLists;
     std::string failed;
 };
+
+// The shown list and combo boxes of a window that offer no entry; a
+// holder of no size shows nothing, and a file dialog's folder list shows
+// what the folder holds, which may be nothing.
+std::vector<std::string> emptyLists(HWND window) {
+    std::vector<std::string> empty;
+    for (HWND control : dorvax::e2e::shownControls(window)) {
+        RECT r{};
+        GetClientRect(control, &r);
+        if (r.right == r.left || r.bottom == r.top || GetDlgCtrlID(control) == lst1) continue;
+        const std::string kind = dorvax::e2e::className(control);
+        const UINT count = kind == "ListBox" ? LB_GETCOUNT : kind == "ComboBox" ? CB_GETCOUNT : 0;
+        if (count != 0 && SendMessageW(control, count, 0, 0) == 0)
+            empty.push_back(dorvax::e2e::describe(control) + " offers no entry");
+    }
+    return empty;
+}
 
 class SheetDialogs : public ::testing::TestWithParam<ModelCase> {
 protected:
@@ -91,7 +110,9 @@ protected:
         HWND sheet = nullptr;
         SheetPictures pictures(prefix, [&seen, &sheet](HWND window, const std::string& file) {
             if (sheet == nullptr) sheet = window;
-            if (window != sheet) seen.faults[file] = dorvax::e2e::layoutFaults(window);
+            if (window == sheet) return;
+            seen.faults[file] = dorvax::e2e::layoutFaults(window);
+            seen.emptyLists[file] = emptyLists(window);
         });
         dx::setModalIdleHook([&pictures](HWND modal) { return pictures(modal); });
         if (properties) {
@@ -160,6 +181,22 @@ TEST_P(SheetDialogs, EveryDialogOpensLaidOutAndPicturedAlikeTwiceAndClosesStorin
         for (const PicturedPage& page : first.pages)
             for (const std::string& button : page.silentButtons)
                 ADD_FAILURE() << "page \"" << page.title << "\": \"" << button << "\" opened no dialog";
+    }
+}
+
+// Every list and combo box of a dialog offers its choices.
+// Disabled: the item descriptions of these dialog lists carry no entries,
+// and what they should offer is not settled: the different-paper and
+// interleave media types (5505, 6506), the tray configuration's tray and
+// paper (7504, 7507) and the fonts dialog's font source and download
+// format (9502, 9504) show empty.
+TEST_P(SheetDialogs, DISABLED_EveryListOfADialogOffersEntries) {
+    for (bool properties : kSheetKinds) {
+        SCOPED_TRACE(properties ? "printer properties" : "printing preferences");
+        const Walk seen = walk(properties, (fs::temp_directory_path() / "sheet_dialogs_e2e_lists").string());
+        for (const PicturedDialog& dialog : dialogsOf(seen))
+            for (const std::string& fault : seen.emptyLists.at(dialog.file))
+                ADD_FAILURE() << "dialog \"" << dialog.caption << "\": " << fault;
     }
 }
 
