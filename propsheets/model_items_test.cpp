@@ -870,6 +870,49 @@ TEST_F(ModelItems, TheBannerShowsTheModelCentredOnTheFirstLine) {
     DestroyWindow(frame);
 }
 
+// The ink of a window's rows: the topmost and bottommost dark rows.
+std::pair<int, int> inkRows(HWND window, int width, int height) {
+    dx::test::MemoryCanvas canvas(width, height);
+    HDC dc = GetDC(window);
+    BitBlt(canvas.dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    int top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD c = canvas.at(x, y);
+            if ((c & 0xff) + ((c >> 8) & 0xff) + ((c >> 16) & 0xff) < 300) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    return {top, bottom};
+}
+
+// A banner lower than an 18-point line (the about dialog's is 10 dialog
+// units) shows the model name whole, its ink clear of the top and bottom.
+TEST_F(ModelItems, TheBannerShowsTheModelWholeInALowControl) {
+    const HWND frame = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 20, 20, 360, 80, nullptr, nullptr,
+                                       nullptr, nullptr);
+    UpdateWindow(frame);
+    for (const int height : {15, 20, 80}) {
+        SCOPED_TRACE(height);
+        const HWND hook = child(u"STATIC", 5204, 0, 0, 0, 1, 1, frame);
+        const HWND banner = child(u"STATIC", 5205, 0, 0, 0, 360, height, frame);
+        view().write32(ds::devmodeCode("iPrinterIndex"), 2);
+        ASSERT_EQ(raise(5204, uic::IE_CREATED, 0, hook), 1);
+        InvalidateRect(banner, nullptr, TRUE);
+        UpdateWindow(banner);
+        const auto [top, bottom] = inkRows(banner, 360, height);
+        ASSERT_LE(top, bottom) << "the name is drawn";
+        EXPECT_GT(top, 0);
+        EXPECT_LT(bottom, height - 1);
+        raise(5204, uic::IE_DESTROY, 0, hook);
+        DestroyWindow(banner);
+        DestroyWindow(hook);
+    }
+    DestroyWindow(frame);
+}
+
 // The settings-name dialog from the language library, its items raised as
 // the engine raises them.
 struct NameDialog {

@@ -77,19 +77,38 @@ HWND slotWindow(const ds::SettingsView& s, DWORD code) {
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(static_cast<DWORD>(s.read32(code))));
 }
 
+HFONT arial(LONG height) {
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH, u"Arial");
+}
+
+// The banner's 18 points, or the size whose line fills the control's
+// height when 18 points would not fit it: the about dialog's banner line
+// is lower than an 18-point line, which would show with its top and
+// bottom cut off.
+HFONT bannerFont(HDC dc, LONG lineHeight) {
+    HFONT font = arial(-MulDiv(18, GetDeviceCaps(dc, LOGPIXELSY), 72));
+    if (font == nullptr || lineHeight <= 0) return font;
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    const bool measured = GetTextMetricsW(dc, &metrics) != 0;
+    SelectObject(dc, old);
+    if (!measured || metrics.tmHeight <= lineHeight) return font;
+    DeleteObject(font);
+    return arial(lineHeight);
+}
+
 void paintBanner(HWND window, const SubclassEntry& e, BYTE* settings) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(window, &ps);
     if (dc == nullptr) return;
     const ds::SettingsView s = ds::hostView(*e.host, settings);
     const std::u16string text = bannerText(e.host->hLangModule, s.read32(ds::devmodeCode("iPrinterIndex")));
-    const int height = -MulDiv(18, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"Arial");
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
     RECT client{};
     GetClientRect(window, &client);
+    HFONT font = bannerFont(dc, client.bottom - client.top);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     if (old) SelectObject(dc, old);
     if (font) DeleteObject(font);

@@ -11,7 +11,9 @@
 # Last it shows the printer's printing preferences and printer properties
 # and saves a picture of each page: out/sheet-page-1.png to -5.png (the
 # fifth the watermark page) and
-# out/properties-page-1.png (both sheets cancelled: nothing changes).
+# out/properties-page-1.png, and each dialog the pages' buttons open as
+# out/sheet-PAGE-CAPTION.png (each dialog and both sheets cancelled:
+# nothing changes).
 # Then it chooses two pages a side and the first stored watermark in the
 # printing preferences by injected input (dorvax sheet --do ... --ok, which
 # stores them as the printer's default), prints the sample with them into
@@ -23,7 +25,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 rm -rf out/root out/job.prn out/job.ps out/job-page-*.png out/job-4up.prn out/job-4up.ps out/job-4up-page-*.png \
   out/job-watermark.prn out/job-watermark.ps out/job-watermark-page-*.png \
-  out/sheet-page-*.png out/properties-page-*.png out/job-sheet.prn out/job-sheet.ps out/job-sheet-page-*.png
+  out/sheet-*.png out/properties-*.png out/job-sheet.prn out/job-sheet.ps out/job-sheet-page-*.png
 mkdir -p out
 build/bin/dorvax install --root out/root
 build/bin/dorvax --root out/root printers

@@ -445,7 +445,7 @@ std::vector<BYTE> layout(const FileDialog& state) {
         {LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 22, 266, 88, lst1, u"ListBox", u""},
         {SS_LEFT, 7, 120, 50, 8, stc3, u"Static", u"File &name:"},
         {ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 62, 118, 150, 12, edt1, u"Edit", u""},
-        {SS_LEFT, 7, 136, 55, 8, stc2, u"Static", u"Files of &type:"},
+        {SS_LEFT, 7, 136, 53, 8, stc2, u"Static", u"Files of &type:"},
         {CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 62, 134, 150, 100, cmb1, u"ComboBox", u""},
         {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 222, 117, 50, 14, IDOK, u"Button", state.save ? u"&Save" : u"&Open"},
         {WS_TABSTOP, 222, 133, 50, 14, IDCANCEL, u"Button", u"Cancel"},

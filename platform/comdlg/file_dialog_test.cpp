@@ -66,6 +66,25 @@ TEST_F(FileDialogs, OpenListsTheFolderByTypeAndCancels) {
     DestroyWindow(owner);
 }
 
+// Each label ends before the field it names begins, in the dialog's font.
+TEST_F(FileDialogs, LabelsLieBesideTheirFields) {
+    ofn.Flags = OFN_PATHMUSTEXIST;
+    const std::pair<int, int> pairs[] = {{stc4, cmb2}, {stc3, edt1}, {stc2, cmb1}};
+    std::vector<std::pair<RECT, RECT>> seen;
+    dx::setModalIdleHook([&](HWND dialog) {
+        for (const auto& [label, field] : pairs) {
+            RECT a{}, b{};
+            GetWindowRect(GetDlgItem(dialog, label), &a);
+            GetWindowRect(GetDlgItem(dialog, field), &b);
+            seen.push_back({a, b});
+        }
+        return false;
+    });
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& [label, field] : seen) EXPECT_LE(label.right, field.left);
+}
+
 // A scripted name is typed, checked and handed back with its offsets; the
 // default extension completes a bare name; a picked type is kept.
 TEST_F(FileDialogs, ScriptedNamesComeBackWithTheirOffsets) {

@@ -116,19 +116,41 @@ std::optional<int> sizeTyped(const FontDialog& state) {
     return value;
 }
 
+// Whether the sample's text in `font` fits the sample box whole.
+bool sampleFits(HWND sample, HFONT font) {
+    RECT box{};
+    GetClientRect(sample, &box);
+    WCHAR text[32] = {};
+    const int length = GetWindowTextW(sample, text, 32);
+    HDC dc = GetDC(sample);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, length, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(sample, dc);
+    return extent.cx <= box.right - box.left && extent.cy <= box.bottom - box.top;
+}
+
 void updateSample(FontDialog& state) {
     const Face* face = faceNamed(state, itemText(state.dialog, cmb1));
     if (!face) return;
     LOGFONTW font = face->font;
-    int size = std::clamp(sizeTyped(state).value_or(10), 6, 24);  // the sample box holds no larger text
-    font.lfHeight = -MulDiv(size, state.dpi, 72);
     font.lfWidth = 0;
     int style = styleChosen(state);
     font.lfWeight = style >= 2 ? FW_BOLD : FW_NORMAL;
     font.lfItalic = style & 1;
     font.lfUnderline = IsDlgButtonChecked(state.dialog, chx2) == BST_CHECKED;
     font.lfStrikeOut = IsDlgButtonChecked(state.dialog, chx1) == BST_CHECKED;
-    HFONT made = CreateFontIndirectW(&font);
+    // The sample box holds no larger text than 24 points, and a wide face
+    // shows smaller still: the sample is never cut.
+    HWND sample = GetDlgItem(state.dialog, stc5);
+    HFONT made = nullptr;
+    for (int size = std::clamp(sizeTyped(state).value_or(10), 6, 24); size >= 6; --size) {
+        if (made) DeleteObject(made);
+        font.lfHeight = -MulDiv(size, state.dpi, 72);
+        made = CreateFontIndirectW(&font);
+        if (!sample || sampleFits(sample, made)) break;
+    }
     SendDlgItemMessageW(state.dialog, stc5, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
     if (state.sampleFont) DeleteObject(state.sampleFont);
     state.sampleFont = made;

@@ -93,6 +93,37 @@ TEST_F(FontDialogs, OpensOnTheGivenFontAndCancels) {
 }
 
 // CF_TTONLY lists TrueType faces only.
+// The sample shows its whole text at every size and style, the large and
+// bold ones made small enough to fit the sample box.
+TEST_F(FontDialogs, TheSampleIsNeverCut) {
+    const struct {
+        LONG points;
+        LONG weight;
+    } cases[] = {{8, FW_NORMAL}, {24, FW_NORMAL}, {72, FW_NORMAL}, {100, FW_BOLD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        font.lfHeight = -MulDiv(c.points, dpi, 72);
+        font.lfWeight = c.weight;
+        cf.Flags &= ~static_cast<DWORD>(CF_LIMITSIZE);
+        SIZE extent{};
+        RECT box{};
+        dx::setModalIdleHook([&](HWND dialog) {
+            HWND sample = GetDlgItem(dialog, stc5);
+            GetClientRect(sample, &box);
+            HDC dc = GetDC(sample);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(sample, WM_GETFONT, 0, 0)));
+            GetTextExtentPoint32W(dc, u"AaBbYyZz", 8, &extent);
+            SelectObject(dc, old);
+            ReleaseDC(sample, dc);
+            return false;
+        });
+        EXPECT_FALSE(ChooseFontW(&cf));
+        EXPECT_GT(extent.cx, 0);
+        EXPECT_LE(extent.cx, box.right - box.left);
+        EXPECT_LE(extent.cy, box.bottom - box.top);
+    }
+}
+
 TEST_F(FontDialogs, TrueTypeOnlyListsTrueTypeFaces) {
     std::map<std::u16string, DWORD> types;
     HDC screen = CreateCompatibleDC(nullptr);

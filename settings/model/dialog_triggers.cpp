@@ -52,6 +52,13 @@ constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD 
                            -1, 0, 1, settingCode};
 }
 
+// A list or combo box item offering `entries`, value k being entry k.
+template <std::size_t N>
+constexpr ItemDescription listed(LONG type, LONG control, LONG settingCode, const EntryPair (&entries)[N]) {
+    return ItemDescription{type, control, 0, 0, 0, static_cast<DWORD>(N), entries, nullptr, nullptr, -1, nullptr,
+                           -1, 0, 1, settingCode};
+}
+
 // An item whose events the interface DLL's item commands handle.
 constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
     d.eventId = eventId;
@@ -124,8 +131,9 @@ const ItemDescription kItems3500[] = {
     item(kText, 3503, kNone),
     item(kText, 3504, kNone),
     item(kText, 3505, kNone),
-    item(kIncrementButton, 3506, code("DetailPaperSourceHook")),
-    item(kListBox, 3507, code("iPaperSource")),
+    // The hook rewrites each source the list is given into its tray's report.
+    withEvent(item(kIncrementButton, 3506, code("DetailPaperSourceHook")), 2415),
+    listed(kListBox, 3507, code("iPaperSource"), kSourceEntries),
     item(kIncrementButton, 3508, code("DetailGetTrayStatusButton")),
     item(kConditionOnly, 1, kNone),
     item(kConditionOnly, 2, kNone),
@@ -231,7 +239,8 @@ const ItemDescription kItems9500[] = {
 // 10500: about.
 const ItemDescription kItems10500[] = {
     item(kImage, 10501, kNone),
-    item(kIncrementButton, 10502, code("ModelNameHook")),
+    // The hook has the model name drawn in the static after it.
+    withEvent(item(kIncrementButton, 10502, code("ModelNameHook")), 5204),
     item(kText, 10503, kNone),
     item(kText, 10504, kNone),
     item(kConditionOnly, 1, kNone),

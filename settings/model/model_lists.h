@@ -3,6 +3,8 @@
 
 #include "settings/model.h"
 
+#include <controls/item_records.h>
+
 namespace ds::lists {
 
 inline constexpr LONG kPaperCount = 20;
@@ -32,6 +34,12 @@ extern const ValuePair kExtraPairs1[];
 extern const ValuePair kExtraPairs2[];
 extern const ValuePair kExtraPairs3[];
 extern const ValuePair kExtraPairs4[];
+
+// The paper sources by iPaperSource, automatic to the LCT, each a string
+// of the language library: the Paper page's source list and the tray
+// status dialog's list of every source.
+inline constexpr DWORD kSourceEntryCount = 8;
+extern const uic::EntryPair kSourceEntries[kSourceEntryCount];
 
 extern const PageList kPageList;  // field 17
 extern const DialogTriggerList kDialogTriggers;  // field 22

@@ -371,4 +371,33 @@ TEST(ModelLists, ThePaperDialogsRaiseThePaperItemEvents) {
     EXPECT_EQ(eventsOf(7500), (Events{{7504, 5103}, {7508, 5106}}));
 }
 
+// The tray status list is given every paper source and is hooked to show
+// each tray's report; the about dialog's hook draws the model name.
+TEST(ModelLists, TheTrayStatusAndAboutDialogsRaiseTheirHookEvents) {
+    const ds::DialogTriggerList& list = *ds::kModelTable.rows[0].record->pDialogTriggers;
+    auto itemOf = [&](LONG templateId, LONG controlId) -> const uic::ItemDescription* {
+        for (DWORD t = 0; t < list.triggerCount; ++t) {
+            const ds::DialogTrigger& d = list.triggers[t];
+            for (DWORD i = 0; d.templateId == templateId && i < d.itemCount; ++i)
+                if (d.items[i].controlId == controlId) return &d.items[i];
+        }
+        return nullptr;
+    };
+    const struct {
+        LONG templateId, controlId, eventId;
+    } hooks[] = {{3500, 3506, 2415}, {10500, 10502, 5204}};
+    for (const auto& h : hooks) {
+        const uic::ItemDescription* item = itemOf(h.templateId, h.controlId);
+        ASSERT_NE(item, nullptr) << h.controlId;
+        EXPECT_EQ(item->eventId, h.eventId) << h.controlId;
+    }
+    const uic::ItemDescription* sources = itemOf(3500, 3507);
+    ASSERT_NE(sources, nullptr);
+    const std::vector<LONG> strings(
+        {7127, 7128, 7129, 7130, 7131, 7132, 7133, 7134});  // automatic, bypass, manual feed, trays 1-4, LCT
+    ASSERT_EQ(sources->entryCount, strings.size());
+    const auto* entries = static_cast<const uic::EntryPair*>(sources->entries);
+    for (DWORD i = 0; i < sources->entryCount; ++i) EXPECT_EQ(entries[i].value, strings[i]) << i;
+}
+
 }  // namespace

@@ -11,6 +11,11 @@
 #include "settings/setting_codes.h"
 
 namespace ds::lists {
+
+const uic::EntryPair kSourceEntries[kSourceEntryCount] = {
+    {7127, uic::kAlways}, {7128, uic::kAlways}, {7129, uic::kAlways}, {7130, uic::kAlways},
+    {7131, uic::kAlways}, {7132, uic::kAlways}, {7133, uic::kAlways}, {7134, uic::kAlways}};
+
 namespace {
 
 using uic::EntryPair;
@@ -95,9 +100,6 @@ const EntryPair kPapers[] = {
     {7086, uic::kAlways}, {7087, uic::kAlways}, {7088, uic::kAlways}, {7090, uic::kAlways}, {7091, uic::kAlways},
     {7092, uic::kAlways}, {7093, uic::kAlways}, {7094, uic::kAlways}, {7095, uic::kAlways}, {7096, uic::kAlways}};
 // Automatic, the bypass tray, manual feed, trays 1-4 and the LCT.
-const EntryPair kSources[] = {{7127, uic::kAlways}, {7128, uic::kAlways}, {7129, uic::kAlways},
-                              {7130, uic::kAlways}, {7131, uic::kAlways}, {7132, uic::kAlways},
-                              {7133, uic::kAlways}, {7134, uic::kAlways}};
 // Automatic to Japanese postcard, then what the tray holds (12).
 const EntryPair kMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, uic::kAlways}, {7139, uic::kAlways},
                             {7140, uic::kAlways}, {7141, uic::kAlways}, {7142, uic::kAlways}, {7143, uic::kAlways},
@@ -169,7 +171,7 @@ const ItemDescription kPaperItems[] = {
     withEvent(item(kCheckBox, 2008, code("fFitToPageCheckBox")), 2016),
     withEvent(listed(2010, code("iMultiPaperInd"), kPapers), 2018),
     withEvent(item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons), 2020),
-    withEvent(listed(2017, code("iPaperSource"), kSources), 2023),
+    withEvent(listed(2017, code("iPaperSource"), kSourceEntries), 2023),
     withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
     evented(kIncrementButton, 300, 2031),  // the page's Defaults
     listed(2022, code("iPaperOutput"), kOutputTrays),

@@ -21,7 +21,8 @@ int listPrinters(const Options& options);
 int print(const std::vector<std::string>& args, const Options& options);
 // sheet [--printer NAME] [--properties] [--legacy-look] [--output PREFIX]:
 // the printer's preferences (or properties), each page saved as
-// PREFIX-page-N.png, then cancelled; --legacy-look runs them as on a system
+// PREFIX-page-N.png and each dialog its buttons open as
+// PREFIX-PAGE-CAPTION.png, then cancelled; --legacy-look runs them as on a system
 // without the extended version query; --all for one printer of each model
 // description, with an index; --do STEP ... [--ok | --apply | --cancel]
 // uses the sheet by injected input.

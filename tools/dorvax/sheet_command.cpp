@@ -6,6 +6,7 @@
 // OK, Apply or Cancel; a step that cannot be done cancels, storing nothing.
 #include "commands.h"
 #include "sheet_index.h"
+#include "sheet_pictures.h"
 #include "sheet_steps.h"
 
 #include <dorvax/package_printers.h>
@@ -113,29 +114,6 @@ bool parseSheetArguments(const std::vector<std::string>& args, SheetArguments& p
     return true;
 }
 
-// While the sheet waits: each page in turn is selected and saved; then the
-// sheet is left alone, which cancels it.
-struct PagePictures {
-    std::string prefix;
-    std::vector<std::string> written;
-    std::vector<std::string> titles;
-    std::string failed;
-    int next = 0;
-
-    bool operator()(HWND sheet) {
-        if (titles.empty()) titles = pageTitles(sheet);
-        auto tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-        const int pages = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
-        if (next >= pages || !failed.empty()) return false;
-        SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(next), 0);
-        const std::string path = prefix + "-page-" + std::to_string(next + 1) + ".png";
-        if (dx::saveWindowPng(sheet, path)) written.push_back(path);
-        else failed = path;
-        ++next;
-        return true;
-    }
-};
-
 // While the sheet (or a dialog it opened) waits: the next step, a picture
 // of what it left when asked for, then OK or Apply; an error, or the end of
 // the steps without OK, leaves the window alone, which cancels it.
@@ -233,16 +211,24 @@ int openSheet(const SheetArguments& parsed, const std::u16string& printerName, d
     return 0;
 }
 
+// Runs the sheet with its pictures taken; false with `error`.
+bool pictureSheet(const SheetArguments& parsed, const std::u16string& printer, SheetPictures& pictures,
+                  std::string& error) {
+    if (openSheet(parsed, printer, [&pictures](HWND modal) { return pictures(modal); }, nullptr, error) != 0)
+        return false;
+    if (!pictures.failed().empty()) {
+        error = "could not write " + pictures.failed();
+        return false;
+    }
+    for (const std::string& path : pictures.written()) std::printf("wrote %s\n", path.c_str());
+    return true;
+}
+
 int picturesOf(const SheetArguments& parsed) {
-    auto pictures = std::make_shared<PagePictures>();
-    pictures->prefix = parsed.prefix;
-    const std::string printerName = dx::utf16ToUtf8(parsed.printer);
+    SheetPictures pictures(parsed.prefix);
     std::string error;
-    if (openSheet(parsed, parsed.printer, [pictures](HWND sheet) { return (*pictures)(sheet); }, nullptr, error) != 0)
-        return fail(error);
-    if (!pictures->failed.empty()) return fail("could not write " + pictures->failed);
-    if (pictures->written.empty()) return fail(printerName + ": no page yet");
-    for (const std::string& path : pictures->written) std::printf("wrote %s\n", path.c_str());
+    if (!pictureSheet(parsed, parsed.printer, pictures, error)) return fail(error);
+    if (pictures.pages().empty()) return fail(dx::utf16ToUtf8(parsed.printer) + ": no page yet");
     return 0;
 }
 
@@ -272,16 +258,6 @@ int stepsOf(const SheetArguments& parsed) {
     return 0;
 }
 
-// A file name part for a printer: letters and digits, the rest as "-".
-std::string fileNameOf(const std::u16string& printer) {
-    std::string out;
-    for (char16_t c : printer) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-        out.push_back(plain ? static_cast<char>(c) : '-');
-    }
-    return out;
-}
-
 // One printer of each model description: the first in the model table.
 std::vector<std::u16string> onePrinterPerDescription() {
     std::vector<std::u16string> printers;
@@ -298,6 +274,18 @@ std::vector<std::u16string> onePrinterPerDescription() {
     return printers;
 }
 
+// A printer's pictures as the index lists them, by file name beside it.
+IndexedSheet indexed(const std::string& printer, const SheetPictures& pictures) {
+    const auto beside = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+    IndexedSheet entry{printer, {}};
+    for (const PicturedPage& page : pictures.pages()) {
+        IndexedPage listed{beside(page.file), page.title, {}};
+        for (const PicturedDialog& dialog : page.dialogs) listed.dialogs.push_back({beside(dialog.file), dialog.caption});
+        entry.pages.push_back(std::move(listed));
+    }
+    return entry;
+}
+
 int allPictures(const SheetArguments& parsed) {
     const std::filesystem::path folder = parsed.outputGiven ? parsed.prefix : "sheets";
     std::error_code ec;
@@ -305,21 +293,12 @@ int allPictures(const SheetArguments& parsed) {
     if (ec) return fail("cannot make the folder " + folder.string());
     std::vector<IndexedSheet> sheets;
     for (const std::u16string& printer : onePrinterPerDescription()) {
-        auto pictures = std::make_shared<PagePictures>();
-        pictures->prefix = (folder / fileNameOf(printer)).string() + (parsed.properties ? "-properties" : "");
+        SheetPictures pictures((folder / pictureName(printer)).string() + (parsed.properties ? "-properties" : ""));
         SheetArguments one = parsed;
         one.printer = printer;
         std::string error;
-        if (openSheet(one, printer, [pictures](HWND sheet) { return (*pictures)(sheet); }, nullptr, error) != 0)
-            return fail(error);
-        if (!pictures->failed.empty()) return fail("could not write " + pictures->failed);
-        IndexedSheet entry{dx::utf16ToUtf8(printer), {}};
-        for (std::size_t p = 0; p < pictures->written.size(); ++p) {
-            std::printf("wrote %s\n", pictures->written[p].c_str());
-            const std::string title = p < pictures->titles.size() ? pictures->titles[p] : "";
-            entry.pages.push_back({std::filesystem::path(pictures->written[p]).filename().string(), title});
-        }
-        sheets.push_back(entry);
+        if (!pictureSheet(one, printer, pictures, error)) return fail(error);
+        sheets.push_back(indexed(dx::utf16ToUtf8(printer), pictures));
     }
     const std::filesystem::path index = folder / "index.html";
     if (!writeSheetIndex(index, sheets, parsed.properties)) return fail("could not write " + index.string());

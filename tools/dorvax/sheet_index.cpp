@@ -19,6 +19,26 @@ std::string htmlText(const std::string& text) {
     return out;
 }
 
+namespace {
+
+void writeFigure(std::ofstream& out, const std::string& file, const std::string& alt, const std::string& caption) {
+    out << "<figure><img src=\"" << htmlText(file) << "\" alt=\"" << htmlText(alt) << "\"><figcaption>"
+        << htmlText(caption) << "</figcaption></figure>\n";
+}
+
+// A page's picture, then the dialogs its buttons open, each named with the
+// printer, the page and its caption.
+void writePage(std::ofstream& out, const std::string& printer, const IndexedPage& page) {
+    if (!page.file.empty()) writeFigure(out, page.file, printer + ": " + page.title, page.title);
+    if (page.dialogs.empty()) return;
+    out << "<div class=\"dialogs\">\n<h3>" << htmlText(page.title) << ": its dialogs</h3>\n";
+    for (const IndexedDialog& dialog : page.dialogs)
+        writeFigure(out, dialog.file, printer + ": " + page.title + ": " + dialog.caption, dialog.caption);
+    out << "</div>\n";
+}
+
+}  // namespace
+
 bool writeSheetIndex(const std::filesystem::path& file, const std::vector<IndexedSheet>& sheets, bool properties) {
     const std::string what = properties ? "printer properties" : "printing preferences";
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -26,15 +46,11 @@ bool writeSheetIndex(const std::filesystem::path& file, const std::vector<Indexe
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>The "
         << what << " of the package's printers</title>\n"
         << "<style>body{font-family:sans-serif}figure{display:inline-block;margin:8px;vertical-align:top}"
-           "figcaption{text-align:center}</style>\n</head>\n<body>\n<h1>The "
+           "figcaption{text-align:center}.dialogs{margin-left:32px}</style>\n</head>\n<body>\n<h1>The "
         << what << " of the package's printers</h1>\n";
     for (const IndexedSheet& sheet : sheets) {
         out << "<section>\n<h2>" << htmlText(sheet.printer) << "</h2>\n";
-        for (const IndexedPage& page : sheet.pages) {
-            const std::string caption = htmlText(sheet.printer + ": " + page.title);
-            out << "<figure><img src=\"" << htmlText(page.file) << "\" alt=\"" << caption << "\"><figcaption>"
-                << htmlText(page.title) << "</figcaption></figure>\n";
-        }
+        for (const IndexedPage& page : sheet.pages) writePage(out, sheet.printer, page);
         out << "</section>\n";
     }
     out << "</body>\n</html>\n";

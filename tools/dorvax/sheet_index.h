@@ -1,5 +1,6 @@
 // The index.html that `dorvax sheet --all` writes beside its pictures: every
-// printer's pages at once, each with its printer and page name.
+// printer's pages at once, each with its printer and page name, and under
+// each page the dialogs its buttons open.
 #pragma once
 
 #include <filesystem>
@@ -8,9 +9,15 @@
 
 namespace dorvax {
 
+struct IndexedDialog {
+    std::string file;     // the picture, beside the index
+    std::string caption;  // the dialog's caption
+};
+
 struct IndexedPage {
-    std::string file;   // the picture, beside the index
+    std::string file;   // the picture, beside the index; empty for none
     std::string title;  // the page's tab
+    std::vector<IndexedDialog> dialogs;
 };
 
 struct IndexedSheet {

@@ -171,8 +171,9 @@ TEST_F(DorvaxSheet, SavesEachPageAndChangesNothing) {
     EXPECT_EQ(printersDump(), before) << "cancelled: printer data and settings as they were";
 }
 
-// One printer of each of the seven model descriptions, every page saved,
-// and an index that shows each picture with its printer and page name.
+// One printer of each of the seven model descriptions, every page and the
+// dialogs its buttons open saved, and an index that shows each picture
+// with its printer and page name.
 TEST_F(DorvaxSheet, AllSavesEachModelDescriptionAndAnIndex) {
     const fs::path folder = root.path() / "sheets";
     int status = 0;
@@ -184,14 +185,18 @@ TEST_F(DorvaxSheet, AllSavesEachModelDescriptionAndAnIndex) {
     std::set<std::string> printers;
     for (std::sregex_iterator m(index.begin(), index.end(), printer), end; m != end; ++m) printers.insert((*m)[1]);
     EXPECT_EQ(printers.size(), 7u) << index;
-    size_t pictures = 0;
-    for (std::sregex_iterator m(index.begin(), index.end(), picture), end; m != end; ++m, ++pictures) {
+    size_t pages = 0, dialogs = 0;
+    const std::regex pageFile(".*-page-[0-9]+\\.png");
+    for (std::sregex_iterator m(index.begin(), index.end(), picture), end; m != end; ++m) {
         const std::string file = (*m)[1];
         EXPECT_GT(pngSize(bytesOf(folder / file)).first, 100u) << file;
         EXPECT_NE(out.find("wrote " + (folder / file).string()), std::string::npos) << file;
         EXPECT_NE(std::string((*m)[2]).find(": "), std::string::npos) << "printer and page name";
+        ++(std::regex_match(file, pageFile) ? pages : dialogs);
     }
-    EXPECT_EQ(pictures, 7u * 5u);
+    EXPECT_EQ(pages, 7u * 5u);
+    // Each printer's pages have buttons that open dialogs, pictured under them.
+    EXPECT_GE(dialogs, 7u) << index;
     EXPECT_NE(out.find("wrote " + (folder / "index.html").string()), std::string::npos) << out;
 }
 

@@ -8,6 +8,8 @@
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include "job_checks.h"
+#include "sheet_layout_checks.h"
+#include "stored_state.h"
 
 #include <settings/model.h>
 #include <win/commctrl.h>
@@ -21,7 +23,6 @@
 #include <win/user_input.h>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <sys/wait.h>
 
@@ -44,7 +45,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<BYTE>;
+using dorvax::e2e::Bytes;
+using dorvax::e2e::buttonType;
+using dorvax::e2e::changes;
+using dorvax::e2e::className;
+using dorvax::e2e::dataFiles;
+using dorvax::e2e::describe;
+using dorvax::e2e::differences;
+using dorvax::e2e::fileBytes;
+using dorvax::e2e::isButton;
+using dorvax::e2e::isRadio;
+using dorvax::e2e::layoutFaults;
+using dorvax::e2e::registryRows;
+using dorvax::e2e::shownControls;
+using dorvax::e2e::Stored;
+using dorvax::e2e::styleOf;
+using dorvax::e2e::windowText;
 
 // The seven shared model descriptions; each case opens the first printer of
 // the model table that uses its description.
@@ -69,142 +85,6 @@ fs::path pictureDir() {
     auto dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output";
     fs::create_directories(dir);
     return dir;
-}
-
-Bytes fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string windowText(HWND window) {
-    WCHAR text[512] = {};
-    const int n = GetWindowTextW(window, text, 512);
-    return dx::utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(std::max(n, 0))));
-}
-
-std::string className(HWND window) {
-    WCHAR name[128] = {};
-    const int n = GetClassNameW(window, name, 128);
-    return dx::utf16ToUtf8(std::u16string_view(name, static_cast<size_t>(std::max(n, 0))));
-}
-
-std::string describe(HWND control) {
-    return "control " + std::to_string(GetDlgCtrlID(control)) + " (" + className(control) + " \"" +
-           windowText(control) + "\")";
-}
-
-DWORD styleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)); }
-bool isButton(HWND window) { return className(window) == "Button"; }
-UINT buttonType(HWND window) { return styleOf(window) & BS_TYPEMASK; }
-bool isGroupBox(HWND window) { return isButton(window) && buttonType(window) == BS_GROUPBOX; }
-bool isRadio(HWND window) {
-    return isButton(window) && (buttonType(window) == BS_RADIOBUTTON || buttonType(window) == BS_AUTORADIOBUTTON);
-}
-
-RECT screenRect(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    return r;
-}
-bool contains(const RECT& outer, const RECT& inner) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-std::vector<HWND> shownControls(HWND page) {
-    std::vector<HWND> controls;
-    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child)) controls.push_back(child);
-    return controls;
-}
-
-// ---- Layout: inside the page, apart, texts with room ---------------------
-
-// Two controls may share place when one is a group box holding the other
-// whole: the frame is drawn around what it groups.
-bool placedTogether(HWND a, HWND b) {
-    const RECT ra = screenRect(a), rb = screenRect(b);
-    return (isGroupBox(a) && contains(ra, rb)) || (isGroupBox(b) && contains(rb, ra));
-}
-
-// The room a control's label has inside its client area, and how its
-// window procedure lays the label out (as the system controls draw them).
-struct LabelRoom {
-    RECT room;
-    UINT format;
-};
-
-bool labelRoom(HWND control, LabelRoom& out) {
-    RECT client{};
-    GetClientRect(control, &client);
-    const DWORD style = styleOf(control);
-    const std::string cls = className(control);
-    if (cls == "Button") {
-        const UINT type = buttonType(control);
-        const UINT lines = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
-        if (type == BS_OWNERDRAW || (style & (BS_ICON | BS_BITMAP))) return false;
-        if (type == BS_GROUPBOX) {
-            out = {{client.left + 8, client.top, client.right - 8, client.bottom}, DT_SINGLELINE};
-        } else if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE)) {
-            out = {{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3}, lines};
-        } else if (style & BS_LEFTTEXT) {
-            out = {{client.left, client.top, client.right - 17, client.bottom}, lines};
-        } else {
-            out = {{client.left + 17, client.top, client.right, client.bottom}, lines};
-        }
-        return true;
-    }
-    if (cls == "Static") {
-        const UINT kind = style & SS_TYPEMASK;
-        if (style & SS_ELLIPSISMASK) return false;
-        if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) out = {client, DT_WORDBREAK | DT_EXPANDTABS};
-        else if (kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP) out = {client, DT_SINGLELINE | DT_EXPANDTABS};
-        else return false;
-        if (style & SS_NOPREFIX) out.format |= DT_NOPREFIX;
-        return true;
-    }
-    return false;
-}
-
-// The label's extent in the control's own font, laid out in the room's
-// width; a cut label is wider or taller than its room.
-bool labelCut(HWND control, std::string& why) {
-    LabelRoom room{};
-    const std::string label = windowText(control);
-    if (label.empty() || !labelRoom(control, room)) return false;
-    const std::u16string text = dx::utf8ToUtf16(label);
-    HDC dc = GetDC(control);
-    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    RECT measured = room.room;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, room.format | DT_CALCRECT);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    const LONG needW = measured.right - measured.left, needH = measured.bottom - measured.top;
-    const LONG haveW = room.room.right - room.room.left, haveH = room.room.bottom - room.room.top;
-    if (needW <= haveW && needH <= haveH) return false;
-    why = describe(control) + " needs " + std::to_string(needW) + "x" + std::to_string(needH) + ", has " +
-          std::to_string(haveW) + "x" + std::to_string(haveH);
-    return true;
-}
-
-std::vector<std::string> layoutFaults(HWND page) {
-    std::vector<std::string> faults;
-    const RECT pageRect = screenRect(page);
-    const std::vector<HWND> controls = shownControls(page);
-    for (size_t i = 0; i < controls.size(); ++i) {
-        const RECT r = screenRect(controls[i]);
-        if (!contains(pageRect, r)) faults.push_back(describe(controls[i]) + " lies outside the page");
-        for (size_t j = i + 1; j < controls.size(); ++j) {
-            RECT both{};
-            const RECT other = screenRect(controls[j]);
-            if (IntersectRect(&both, &r, &other) && !placedTogether(controls[i], controls[j]))
-                faults.push_back(describe(controls[i]) + " overlaps " + describe(controls[j]));
-        }
-        std::string why;
-        if (labelCut(controls[i], why)) faults.push_back(why);
-    }
-    return faults;
 }
 
 // ---- Tab order ------------------------------------------------------------
@@ -358,92 +238,6 @@ void visitPage(SheetDriver& driver, std::shared_ptr<std::vector<SeenPage>> pages
         // The sheet's own stops (the tab row and its buttons) come round too.
         tabAround(driver, pages, static_cast<int>(pages->back().stops.size()) + 8);
     });
-}
-
-// ---- What is stored -------------------------------------------------------
-
-// Every key and value of the machine's registry (printer data, the
-// printers' DEVMODEs, the per-user settings), as rows of bytes.
-std::vector<std::string> registryRows(const fs::path& root) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2((root / "registry.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    const char* queries[] = {"SELECT id, parent, folded, class FROM registry_key ORDER BY id",
-                             "SELECT key, folded, type, data FROM registry_value ORDER BY key, folded"};
-    for (const char* query : queries) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, query, -1, &statement, nullptr);
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < 4; ++c) {
-                const auto* at = static_cast<const char*>(sqlite3_column_blob(statement, c));
-                row.append(at ? at : "", static_cast<size_t>(sqlite3_column_bytes(statement, c)));
-                row.push_back('\x1f');
-            }
-            rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
-}
-
-// The root's data files (INI files, spooled settings), not its programs.
-std::map<std::string, Bytes> dataFiles(const fs::path& root) {
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        const std::string name = entry.path().filename().string();
-        if (ext == ".dll" || ext == ".exe" || ext == ".ocx" || ext == ".so" || name.rfind("registry.db", 0) == 0)
-            continue;
-        files[entry.path().string()] = fileBytes(entry.path());
-    }
-    return files;
-}
-
-struct Stored {
-    std::vector<std::string> registry;
-    std::map<std::string, Bytes> files;
-    bool operator==(const Stored&) const = default;
-};
-
-std::string printable(const std::string& row) {
-    std::string out;
-    for (unsigned char c : row.substr(0, 160)) out += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
-    return out;
-}
-
-// What changed between two snapshots, for the failure message.
-std::string changes(const Stored& before, const Stored& after) {
-    std::string out;
-    std::set<std::string> was(before.registry.begin(), before.registry.end());
-    std::set<std::string> is(after.registry.begin(), after.registry.end());
-    for (const std::string& row : was)
-        if (!is.count(row)) out += "\n  registry row gone: " + printable(row);
-    for (const std::string& row : is)
-        if (!was.count(row)) out += "\n  registry row new:  " + printable(row);
-    for (const auto& [path, bytes] : after.files) {
-        auto old = before.files.find(path);
-        if (old == before.files.end()) out += "\n  file new: " + path;
-        else if (old->second != bytes) out += "\n  file changed: " + path;
-    }
-    for (const auto& [path, bytes] : before.files)
-        if (!after.files.count(path)) out += "\n  file gone: " + path;
-    return out;
-}
-
-// The offsets where two DEVMODEs differ, for the failure message.
-std::string differences(const Bytes& a, const Bytes& b) {
-    std::string out = "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + ", offsets:";
-    int shown = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()) && shown < 24; ++i)
-        if (a[i] != b[i]) out += " " + std::to_string(i) + "(" + std::to_string(a[i]) + "->" + std::to_string(b[i]) + ")", ++shown;
-    return out;
 }
 
 // ---- The fixture ------------------------------------------------------------

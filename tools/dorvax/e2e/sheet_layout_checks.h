@@ -1,0 +1,32 @@
+// What the end-to-end sheet tests read of a page or dialog on screen: its
+// controls, and whether each lies inside it, apart from the others, with
+// room for its text.
+#pragma once
+
+#include <win/types.h>
+
+#include <string>
+#include <vector>
+
+namespace dorvax::e2e {
+
+std::string windowText(HWND window);
+std::string className(HWND window);
+// "control ID (CLASS "TEXT")", for failure messages.
+std::string describe(HWND control);
+
+DWORD styleOf(HWND window);
+bool isButton(HWND window);
+UINT buttonType(HWND window);
+bool isGroupBox(HWND window);
+bool isRadio(HWND window);
+
+// The shown child windows of a page or dialog, in z-order.
+std::vector<HWND> shownControls(HWND page);
+
+// One line for each shown control that lies outside the page, overlaps
+// another (a group box around what it holds excepted) or has a label its
+// room cuts; none for a sound page.
+std::vector<std::string> layoutFaults(HWND page);
+
+}  // namespace dorvax::e2e
