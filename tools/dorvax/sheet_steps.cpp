@@ -235,6 +235,15 @@ LRESULT entryIndex(HWND control, bool listBox, const std::u16string& text) {
     return -1;
 }
 
+// The list a combo box dropped: the window just below its field.
+HWND droppedList(HWND combo) {
+    if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return nullptr;
+    RECT field{};
+    GetWindowRect(combo, &field);
+    HWND list = WindowFromPoint(POINT{(field.left + field.right) / 2, field.bottom + 2});
+    return list && dx::equalsNoCase(classOf(list), u"ComboLBox") ? list : nullptr;
+}
+
 bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& again, std::string& error) {
     const std::u16string text = dx::utf8ToUtf16(step.text);
     const std::u16string kind = classOf(control);
@@ -258,18 +267,23 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
             error = "no entry '" + step.text + "' in " + named;
             return false;
         }
-        // A click drops the list; then the keys walk to the entry and Enter takes it.
+        // A click drops the list; then a click on the entry takes it, as a
+        // person picks it: one change, never the entries on the way to it
+        // (each of which would count as chosen, with what it entails).
         if (phase == 0) {
             clickWindow(control);
             again = true;
             return true;
         }
-        if (!focusTaken(modal, control, step, error)) return false;
-        std::vector<INPUT> keys;
-        pressKeys({}, VK_HOME, keys);
-        for (LRESULT i = 0; i < index; ++i) pressKeys({}, VK_DOWN, keys);
-        pressKeys({}, VK_RETURN, keys);
-        send(keys);
+        HWND list = droppedList(control);
+        if (list == nullptr) {
+            error = named + " did not drop its list";
+            return false;
+        }
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        RECT r{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        clickCentre(list, r);
         return true;
     }
     error = named + " is not a list";
