@@ -235,6 +235,16 @@ LRESULT entryIndex(HWND control, bool listBox, const std::u16string& text) {
     return -1;
 }
 
+// An entry of a list as far as the list shows it: a list whose lines are
+// wider than its window (a horizontal extent for its longest entry) shows
+// only their part in its client area, where a click on the entry lands.
+RECT shownEntry(HWND list, LRESULT index) {
+    RECT entry{}, client{}, shown{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&entry));
+    GetClientRect(list, &client);
+    return IntersectRect(&shown, &entry, &client) ? shown : entry;
+}
+
 // The list a combo box dropped: the window just below its field.
 HWND droppedList(HWND combo) {
     if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return nullptr;
@@ -256,9 +266,7 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
         }
         // Scrolled into view, as a person would scroll to it.
         SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-        RECT r{};
-        SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-        clickCentre(control, r);
+        clickCentre(control, shownEntry(control, index));
         return true;
     }
     if (dx::equalsNoCase(kind, u"ComboBox")) {
@@ -281,9 +289,7 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
             return false;
         }
         SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-        RECT r{};
-        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-        clickCentre(list, r);
+        clickCentre(list, shownEntry(list, index));
         return true;
     }
     error = named + " is not a list";

@@ -1,6 +1,6 @@
 // The steps of `dorvax sheet --do` in a dialog of their own: choosing a
 // list's entry changes the selection once, to that entry, whichever way it
-// lies from the entry chosen before.
+// lies from the entry chosen before and however wide the list's lines.
 #include "sheet_steps.h"
 
 #include <dx/window_system.h>
@@ -48,6 +48,9 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         HWND combo = GetDlgItem(dialog, kComboId);
         for (const char16_t* entry : kEntries) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
         SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        // Lines wider than the list, as the sheets' lists have for their
+        // longest entries: only their part inside the list can be clicked.
+        SendMessageW(combo, CB_SETHORIZONTALEXTENT, 600, 0);
         return TRUE;
     }
     if (message == WM_COMMAND && LOWORD(wParam) == kComboId && HIWORD(wParam) == CBN_SELCHANGE && seen) ++seen->changes;
