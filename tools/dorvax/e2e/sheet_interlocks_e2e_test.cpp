@@ -187,6 +187,30 @@ const InterlockCase kCases[] = {
      {kept("iDuplex", 0), kept("iPaperSize", 13)},
      {"@PJL SET DUPLEX=OFF", "@PJL SET PAPERTYPE=ENVELOPE"},
      "[312 624]"},
+    // A staple, then labels, which neither the finisher's offset tray takes
+    // nor the finisher staples: OK to both sends them to the upper tray
+    // unstapled.
+    {"staple-then-labels",
+     &ds::kModelRecordC,
+     kFinisher,
+     {page("Principal"), choose("1023", "1 grapa"), page("Papel"), choose("2019", "Etiquetas")},
+     {{7422, 0, IDOK}, {7405, 0, IDOK}, {7417, 0, IDOK}},
+     {{"Principal", 1023, "Ninguno"}, {"Papel", 2019, "Etiquetas"},
+      {"Papel", 2022, "Bandeja superior del finalizador"}},
+     {kept("iStaple", 0), kept("iMediaType", 7), kept("iPaperOutput", 2)},
+     {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET PAPERTYPE=LABEL", "@PJL SET OUTTRAY=TRAY4"},
+     kLetter},
+    // The finisher's offset tray, then A3, which it does not take: OK sends
+    // the sheets to the finisher's upper tray.
+    {"offset-tray-then-a3",
+     &ds::kModelRecordD,
+     kFinisher,
+     {page("Papel"), choose("2022", "Bandeja de desplazamiento del finalizador"), choose("2005", "A3")},
+     {{7399, 0, IDOK}},
+     {{"Papel", 2022, "Bandeja superior del finalizador"}, {"Papel", 2005, "A3"}},
+     {kept("iPaperOutput", 2), kept("iPaperSize", 0)},
+     {"@PJL SET OUTTRAY=TRAY4"},
+     "[842 1191]"},
     // Tray 1, then A5, which tray 1 does not hold: OK feeds automatically.
     {"tray1-then-a5",
      &ds::kModelRecordA,
