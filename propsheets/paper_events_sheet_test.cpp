@@ -201,6 +201,32 @@ TEST_F(PaperSheet, ATiledBookletOn16KPrintsOn8KAndLedgerIsRefused) {
     EXPECT_EQ(privateWord(out, ds::devmodeCode("iMultiPaperInd")), paper::k8K);
 }
 
+// The custom size text's hook sits hidden over the paper list; a change on
+// the page refreshes every item, and the hook stays hidden: the list is
+// still the control a click on it reaches.
+TEST_F(PaperSheet, AfterAChangeThePaperListIsNotCoveredByItsHook) {
+    constexpr int kSizeTextHook = 2003, kLandscape = 2013;
+    bool hookShown = true;
+    HWND reached = nullptr, list = nullptr;
+    drive({
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kLandscape), BM_CLICK, 0, 0); },
+        [&](HWND sheet, HWND) {
+            HWND page = currentPage(sheet);
+            hookShown = IsWindowVisible(GetDlgItem(page, kSizeTextHook)) != FALSE;
+            list = GetDlgItem(page, kPaperCombo);
+            RECT r{};
+            GetWindowRect(list, &r);
+            reached = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            save(sheet, "propsheets_paper_events_paper_after_change.png");
+        },
+    });
+    LONG result = 0;
+    documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+    EXPECT_FALSE(hookShown) << "the hook stays hidden";
+    EXPECT_TRUE(reached == list || IsChild(list, reached)) << "a click on the paper list reaches it";
+}
+
 TEST_F(PaperSheet, TheCustomPaperDialogsOkChoosesCustomPaperAndShowsItsSize) {
     bool hiddenBefore = false, shownAfter = false;
     std::u16string sizeText, paperShown;

@@ -363,6 +363,24 @@ TEST_F(PaperEvents, AMediaTypeOtherThanTheTraysResetsTheSource) {
     EXPECT_EQ(get(DM("iPaperSource")), 3) << "what the tray holds keeps the tray";
 }
 
+// The source list's load: a tray brings the media it holds; automatic
+// selection, chosen or taken after a paper the tray cannot feed, leaves no
+// tray to follow, and the media is automatic again.
+TEST_F(PaperEvents, TheMediaFollowsATrayAndIsAutomaticWithoutOne) {
+    struct Case {
+        LONG source, media, interleave, media2;
+    };
+    const Case cases[] = {{3, 1, 0, 12}, {3, 1, 1, 1}, {0, 12, 0, 0}, {0, 12, 1, 0}, {0, 9, 0, 9}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " media " << c.media << " interleave " << c.interleave);
+        set({{DM("iPaperSource"), c.source}, {DM("iMediaType"), c.media}, {DM("fIleaveCheckBox"), c.interleave},
+             {DM("iStaple"), 0}, {DM("iPunch"), 0}});
+        EXPECT_EQ(raise(2023, uic::IE_QUERYLOAD), 1);
+        EXPECT_EQ(get(DM("iMediaType")), c.media2);
+        EXPECT_EQ(get(DM("iPaperSource")), c.source);
+    }
+}
+
 TEST_F(PaperEvents, AHeavyMediaRefusedOnATwoSidedJobComesBack) {
     set({{DM("iPaperSize"), 1}, {DM("iMediaType"), 0}, {DM("iDuplex"), 1}, {DM("iPaperOutput"), 0},
          {DM("iStaple"), 0}, {DM("iPunch"), 0}});

@@ -135,6 +135,9 @@ LONG orientationGroup(const PaperEvent& e) {
 LONG paperSourceCombo(const PaperEvent& e) {
     if (e.is(IE_QUERYLOAD)) {
         if (e.get(kPaperSource) != 0 && !e.interleave()) e.set(kMediaType, kFollowTray);
+        // Automatic selection has no tray whose media to follow: the list
+        // shows automatic media then, as the settings core stores it.
+        if (e.get(kPaperSource) == 0 && e.get(kMediaType) == kFollowTray) e.set(kMediaType, 0);
         if (e.get(kStaple) != 0 && ds::piCanStaple(e.view()) == 0) e.set(kStaple, 0);
         if (e.get(kPunch) != 0 && ds::piCanPunch(e.view()) == 0) e.set(kPunch, 0);
         return 1;

@@ -80,6 +80,14 @@ constexpr ItemDescription inInches(ItemDescription d) {
     return d;
 }
 
+// A hook: a button the template keeps hidden over the control it serves
+// (a list), which only counts and raises its events. Hidden always, so that
+// a refresh never shows it over that control.
+ItemDescription hook(ItemDescription d) {
+    d.hideCondition = uic::kAlways;
+    return d;
+}
+
 // The button's counter moved since the copies last settled: current !=
 // reference (a rule's second buffer is the reference copy).
 template <LONG Code>
@@ -132,7 +140,7 @@ const ItemDescription kItems3500[] = {
     item(kText, 3504, kNone),
     item(kText, 3505, kNone),
     // The hook rewrites each source the list is given into its tray's report.
-    withEvent(item(kIncrementButton, 3506, code("DetailPaperSourceHook")), 2415),
+    hook(withEvent(item(kIncrementButton, 3506, code("DetailPaperSourceHook")), 2415)),
     listed(kListBox, 3507, code("iPaperSource"), kSourceEntries),
     item(kIncrementButton, 3508, code("DetailGetTrayStatusButton")),
     item(kConditionOnly, 1, kNone),
@@ -191,9 +199,9 @@ const ItemDescription kItems6500[] = {
 const ItemDescription kItems7500[] = {
     item(kText, 7501, kNone),
     item(kText, 7502, kNone),
-    item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")),
+    hook(item(kIncrementButton, 7503, code("SetStatusPaperSourceHook"))),
     withEvent(item(kComboBox, 7504, code("iSetStatusPaperSource")), 5103),
-    item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")),
+    hook(item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook"))),
     item(kText, 7506, kNone),
     item(kComboBox, 7507, code("iSetStatusPaperSize")),
     withEvent(item(kIncrementButton, 7508, code("SetDefaultsButton")), 5106),

@@ -79,6 +79,13 @@ constexpr ItemDescription hiddenUnless(ItemDescription d, const RuleProgram* sho
     d.hideCondition = shown;
     return d;
 }
+// A hook: a button the template keeps hidden over the control it serves,
+// which only raises its events. Hidden always, so that a refresh never
+// shows it over that control.
+ItemDescription hook(ItemDescription d) {
+    d.hideCondition = uic::kAlways;
+    return d;
+}
 template <std::size_t N>
 constexpr ItemDescription listed(LONG control, LONG settingCode, const EntryPair (&entries)[N]) {
     return item(kComboBox, control, settingCode, static_cast<DWORD>(N), entries);
@@ -165,7 +172,7 @@ const ItemDescription kMainItems[] = {
 
 const ItemDescription kPaperItems[] = {
     evented(kConditionOnly, 1029, 6010),  // the watermark watcher
-    evented(kIncrementButton, 2003, 2502),  // the custom size text beside it
+    hook(evented(kIncrementButton, 2003, 2502)),  // the custom size text beside it
     hiddenUnless(unbound(kText, 2004), &kNoCustomPaper),
     withEvent(listed(2005, code("iPaperSize"), kPapers), 2013),
     withEvent(item(kCheckBox, 2008, code("fFitToPageCheckBox")), 2016),

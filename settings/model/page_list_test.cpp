@@ -113,7 +113,11 @@ TEST(PageList, ThePaperFinishingAndUnitItemsRaiseTheirEvents) {
         EXPECT_EQ(found->controlId, c.controlId);
         EXPECT_EQ(found->typeId, c.typeId);
         EXPECT_EQ(found->entryCount, c.entries);
-        EXPECT_EQ(found->hideCondition != nullptr, c.eventId == 1015);
+        // The booklet kind shows with a booklet; the size text's hook, which
+        // sits over the paper list, never shows.
+        const ds::RuleProgram* const hidden = c.eventId == 2502 ? uic::kAlways : nullptr;
+        if (c.eventId == 1015) EXPECT_NE(found->hideCondition, nullptr);
+        else EXPECT_EQ(found->hideCondition, hidden);
     }
     // The custom size text beside its hook is hidden but for custom paper.
     const uic::PageDescription& paperPage = list->pages[1];

@@ -235,6 +235,25 @@ LRESULT entryIndex(HWND control, bool listBox, const std::u16string& text) {
     return -1;
 }
 
+// An entry of a list as far as the list shows it: a list whose lines are
+// wider than its window (a horizontal extent for its longest entry) shows
+// only their part in its client area, where a click on the entry lands.
+RECT shownEntry(HWND list, LRESULT index) {
+    RECT entry{}, client{}, shown{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&entry));
+    GetClientRect(list, &client);
+    return IntersectRect(&shown, &entry, &client) ? shown : entry;
+}
+
+// The list a combo box dropped: the window just below its field.
+HWND droppedList(HWND combo) {
+    if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return nullptr;
+    RECT field{};
+    GetWindowRect(combo, &field);
+    HWND list = WindowFromPoint(POINT{(field.left + field.right) / 2, field.bottom + 2});
+    return list && dx::equalsNoCase(classOf(list), u"ComboLBox") ? list : nullptr;
+}
+
 bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& again, std::string& error) {
     const std::u16string text = dx::utf8ToUtf16(step.text);
     const std::u16string kind = classOf(control);
@@ -247,9 +266,7 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
         }
         // Scrolled into view, as a person would scroll to it.
         SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-        RECT r{};
-        SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-        clickCentre(control, r);
+        clickCentre(control, shownEntry(control, index));
         return true;
     }
     if (dx::equalsNoCase(kind, u"ComboBox")) {
@@ -258,18 +275,21 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
             error = "no entry '" + step.text + "' in " + named;
             return false;
         }
-        // A click drops the list; then the keys walk to the entry and Enter takes it.
+        // A click drops the list; then a click on the entry takes it, as a
+        // person picks it: one change, never the entries on the way to it
+        // (each of which would count as chosen, with what it entails).
         if (phase == 0) {
             clickWindow(control);
             again = true;
             return true;
         }
-        if (!focusTaken(modal, control, step, error)) return false;
-        std::vector<INPUT> keys;
-        pressKeys({}, VK_HOME, keys);
-        for (LRESULT i = 0; i < index; ++i) pressKeys({}, VK_DOWN, keys);
-        pressKeys({}, VK_RETURN, keys);
-        send(keys);
+        HWND list = droppedList(control);
+        if (list == nullptr) {
+            error = named + " did not drop its list";
+            return false;
+        }
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        clickCentre(list, shownEntry(list, index));
         return true;
     }
     error = named + " is not a list";
