@@ -12,9 +12,11 @@
 #include <win/devmode.h>
 #include <win/errors.h>
 #include <win/memory.h>
+#include <win/sysinfo.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace ps {
 namespace {
@@ -70,8 +72,29 @@ void fillFixedPart(const ds::HostObject& host, SheetSession& s, LPCWSTR printerN
     s.cbOut = cbOut;
 }
 
+// A sheet that opens on the model's defaults because the printer's stored
+// settings were refused says so, in one line of debug text: the user sees
+// the defaults and would otherwise not know that the stored ones were lost.
+void tellRefused(const ds::RefusedSettings& refused, const WCHAR* printerName) {
+    if (!refused.any()) return;
+    const char* what = refused.printerArea && refused.devmode ? "the printer data \"PrinterData\" and the default DEVMODE"
+                       : refused.printerArea                  ? "the printer data \"PrinterData\""
+                                                              : "the default DEVMODE";
+    const std::string line = std::string("DORVAXU: ") + what + " of '" + dx::utf16ToUtf8(dx::wideView(printerName)) +
+                             "' did not pass the checks; the sheet opens on the model's defaults\n";
+    OutputDebugStringW(dx::utf8ToUtf16(line).c_str());
+}
+
+// The printer copy as piReadPrinterSettings reads it; a sheet that will be
+// shown tells what was refused.
+void readPrinterCopy(const ds::HostObject& host, SheetSession& s, HANDLE printer, DWORD fMode) {
+    ds::RefusedSettings refused;
+    ds::loadPrinterSettings(&host, printer, s.pPrinterCopy, refused);
+    if (fMode & DM_PROMPT) tellRefused(refused, s.szPrinterName);
+}
+
 void buildWorkingCopy(const ds::HostObject& host, SheetSession& s, HANDLE printer, const DEVMODEW* pdmIn, DWORD fMode) {
-    piReadPrinterSettings(&host, printer, s.pPrinterCopy);
+    readPrinterCopy(host, s, printer, fMode);
     std::memcpy(s.pInputCopy, s.pPrinterCopy, host.iSettingsSize);
     s.pdmIn = pdmIn;
     if (pdmIn != nullptr) layInput(host, s, pdmIn);

@@ -2,6 +2,7 @@
 // DEVMODEs validated, merged and copied through the real DORVAXU.
 #include "sheet_test_fixture.h"
 
+#include <dx/debug_text.h>
 #include <win/errors.h>
 
 namespace ps::test {
@@ -167,6 +168,85 @@ TEST_F(Road, InfoHeaderNamesThePrinterWithoutApply) {
     info.lParamInit = 0;
     info.Reason = PROPSHEETUI_REASON_INIT;
     EXPECT_EQ(deviceSheets(&info, 0), 0) << "no header";
+}
+
+// The printer's default DEVMODE as PRINTER_INFO_2 holds it (empty: none),
+// and a new one set in its place.
+Bytes printerDevmode(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    Bytes info(needed ? needed : 1);
+    if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    if (dm == nullptr) return {};
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
+    return Bytes(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+}
+
+bool setPrinterDevmode(HANDLE printer, Bytes devmode) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    Bytes info(needed ? needed : 1);
+    if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return false;
+    auto* level2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    level2->pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    level2->pSecurityDescriptor = nullptr;
+    return SetPrinterW(printer, 2, info.data(), 0);
+}
+
+// The lines of debug text the interface DLL gave.
+std::u16string driverLines(const std::u16string& text) {
+    std::u16string lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(u'\n', at), text.size());
+        if (text.compare(at, 9, u"DORVAXU: ") == 0) lines += text.substr(at, end - at) + u"\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Stored settings that the checks refuse leave the sheet on the model's
+// defaults, and a sheet that is shown says so in one line of debug text,
+// naming what was refused; a call without a prompt says nothing.
+TEST_F(Road, RefusedStoredSettingsAreToldInOneLineWhenTheSheetOpens) {
+    std::u16string heard;
+    const dx::DebugTextListener before = dx::setDebugTextListener([&](std::u16string_view t) { heard += t; });
+    Bytes intact = printerDevmode(printer);
+    ASSERT_FALSE(intact.empty());
+    Bytes foreign = intact;
+    publicOf(foreign).dmDriverVersion += 1;
+    const struct {
+        const char* what;
+        bool badArea, badDevmode;
+        std::u16string line;  // empty: nothing said
+    } cases[] = {
+        {"intact", false, false, u""},
+        {"area", true, false, u"DORVAXU: the printer data \"PrinterData\" of 'Office printer' did not pass the checks; "
+                              u"the sheet opens on the model's defaults\n"},
+        {"devmode", false, true, u"DORVAXU: the default DEVMODE of 'Office printer' did not pass the checks; "
+                                 u"the sheet opens on the model's defaults\n"},
+        {"both", true, true, u"DORVAXU: the printer data \"PrinterData\" and the default DEVMODE of 'Office printer' did "
+                             u"not pass the checks; the sheet opens on the model's defaults\n"},
+    };
+    const Bytes area = printerData(u"PrinterData");
+    ASSERT_FALSE(area.empty());
+    DWORD areaSize = 0;
+    std::memcpy(&areaSize, printerData(u"PrinterDataSize").data(), sizeof areaSize);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD size = c.badArea ? areaSize + 4 : areaSize;
+        std::u16string sizeName = u"PrinterDataSize";
+        ASSERT_EQ(SetPrinterDataW(printer, sizeName.data(), REG_DWORD, reinterpret_cast<BYTE*>(&size), sizeof size),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_TRUE(setPrinterDevmode(printer, c.badDevmode ? foreign : intact));
+        heard.clear();
+        Bytes out = documentProperties(nullptr, DM_OUT_BUFFER);
+        EXPECT_EQ(driverLines(heard), u"") << "no sheet shown, nothing said";
+        EXPECT_EQ(publicOf(out).dmDriverVersion, publicOf(intact).dmDriverVersion) << "not what was refused";
+        documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+        EXPECT_EQ(driverLines(heard), c.line);
+    }
+    dx::setDebugTextListener(before);
 }
 
 }  // namespace

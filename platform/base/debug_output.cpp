@@ -1,14 +1,31 @@
-// Debug text: to standard error when DORVAX_DEBUG is set, else nowhere.
+// Debug text: to standard error when DORVAX_DEBUG is set, and to the
+// process's listener when one is set.
 #include "win/sysinfo.h"
 
+#include "dx/debug_text.h"
 #include "dx/text.h"
 #include "win/strings.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace {
+
+std::mutex listenerMutex;
+dx::DebugTextListener listener;
+
+// The listener is called outside the lock, so that it may give debug text
+// of its own or change the listener.
+void tell(std::u16string_view text) {
+    dx::DebugTextListener current;
+    {
+        std::lock_guard lock(listenerMutex);
+        current = listener;
+    }
+    if (current) current(text);
+}
 
 bool enabled() {
     const char* flag = std::getenv("DORVAX_DEBUG");
@@ -22,21 +39,34 @@ void emit(const std::string& utf8) {
 
 }  // namespace
 
+namespace dx {
+
+DebugTextListener setDebugTextListener(DebugTextListener next) {
+    std::lock_guard lock(listenerMutex);
+    std::swap(listener, next);
+    return next;
+}
+
+}  // namespace dx
+
 DX_API void OutputDebugStringW(LPCWSTR lpOutputString) noexcept {
-    if (!lpOutputString || !enabled()) return;
+    if (!lpOutputString) return;
     try {
-        emit(dx::utf16ToUtf8(dx::wideView(lpOutputString)));
+        const std::u16string_view text = dx::wideView(lpOutputString);
+        tell(text);
+        if (enabled()) emit(dx::utf16ToUtf8(text));
     } catch (...) {
     }
 }
 
 DX_API void OutputDebugStringA(LPCSTR lpOutputString) noexcept {
-    if (!lpOutputString || !enabled()) return;
+    if (!lpOutputString) return;
     try {
         std::string text(lpOutputString);
         std::u16string wide(text.size(), u'\0');
         if (!text.empty()) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()));
-        emit(dx::utf16ToUtf8(wide));
+        tell(wide);
+        if (enabled()) emit(dx::utf16ToUtf8(wide));
     } catch (...) {
     }
 }

@@ -1,4 +1,5 @@
 #include "win/sysinfo.h"
+#include "dx/debug_text.h"
 
 #include "win/errors.h"
 #include "win/memory.h"
@@ -351,6 +352,33 @@ TEST(DebugOutput, ToStandardErrorOnlyWhenAskedFor) {
     OutputDebugStringA("caf\xe9\r\n");
     OutputDebugStringW(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ASSERT upmcbk 7\r\ncaf\xc3\xa9\r\n");
+    if (saved) setenv("DORVAX_DEBUG", keep.c_str(), 1);
+    else unsetenv("DORVAX_DEBUG");
+}
+
+// A listener hears every piece of debug text, DORVAX_DEBUG set or not, and
+// hears nothing once it is taken away.
+TEST(DebugOutput, TheListenerHearsEveryLineInProcess) {
+    std::u16string heard;
+    auto before = dx::setDebugTextListener([&](std::u16string_view text) { heard += text; });
+    const char* saved = std::getenv("DORVAX_DEBUG");
+    std::string keep = saved ? saved : "";
+    for (const char* flag : {"", "1"}) {
+        if (*flag) setenv("DORVAX_DEBUG", flag, 1);
+        else unsetenv("DORVAX_DEBUG");
+        heard.clear();
+        testing::internal::CaptureStderr();
+        OutputDebugStringW(u"wide line\n");
+        OutputDebugStringA("caf\xe9\n");
+        OutputDebugStringW(nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(heard, u"wide line\ncaf\u00e9\n") << flag;
+        EXPECT_EQ(err, *flag ? "wide line\ncaf\xc3\xa9\n" : "") << flag;
+    }
+    dx::setDebugTextListener(before);
+    heard.clear();
+    OutputDebugStringW(u"after\n");
+    EXPECT_EQ(heard, u"");
     if (saved) setenv("DORVAX_DEBUG", keep.c_str(), 1);
     else unsetenv("DORVAX_DEBUG");
 }

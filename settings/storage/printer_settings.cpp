@@ -44,25 +44,30 @@ void keepHostLayout(const HostObject& host, BYTE* settings) {
 }
 
 // The stored area over the buffer's printer area, when it is whole and of
-// the current layout's size; the defaults stay otherwise.
-void loadPrinterArea(const HostObject& host, HANDLE printer, BYTE* settings) {
+// the current layout's size; the defaults stay otherwise. True when an area
+// is stored but was not taken.
+bool loadPrinterArea(const HostObject& host, HANDLE printer, BYTE* settings) {
     const DWORD area = printerAreaSize(host);
     DWORD stored = 0;
-    if (!dsReadPrinterSettings(printer, &stored, nullptr, 0) || stored != area) return;
+    if (!dsReadPrinterSettings(printer, &stored, nullptr, 0)) return false;
+    if (stored != area) return true;
     std::vector<BYTE> block(area);
-    if (dsReadPrinterSettings(printer, &stored, block.data(), area))
-        std::memcpy(settings + host.iPrinterBlockOffset, block.data(), area);
+    if (!dsReadPrinterSettings(printer, &stored, block.data(), area)) return true;
+    std::memcpy(settings + host.iPrinterBlockOffset, block.data(), area);
+    return false;
 }
 
 // The printer's own DEVMODE over the DEVMODE part, when it is this model's.
-void loadPrinterDevmode(const HostObject& host, HANDLE printer, BYTE* settings) {
+// True when the printer has a DEVMODE that was not taken.
+bool loadPrinterDevmode(const HostObject& host, HANDLE printer, BYTE* settings) {
     const PrinterDataStore* store = printerDataStore();
     std::vector<BYTE> devmode;
-    if (store == nullptr || !store->printerDevmode(printer, devmode)) return;
-    if (dsCopySettingsIfValid(nullptr, nullptr, settings, host.iPrinterBlockOffset, devmode.data(),
-                              static_cast<DWORD>(devmode.size())))
-        keepHostLayout(host, settings);
+    if (store == nullptr || !store->printerDevmode(printer, devmode)) return false;
+    const bool taken = dsCopySettingsIfValid(nullptr, nullptr, settings, host.iPrinterBlockOffset, devmode.data(),
+                                             static_cast<DWORD>(devmode.size()));
+    if (taken) keepHostLayout(host, settings);
     clearJobSecrets(settings, host.iPrinterBlockOffset);
+    return !taken;
 }
 
 bool usableHost(const HostObject* host) {
@@ -126,17 +131,27 @@ extern "C" BOOL dsReadDefaultData(HANDLE printer, DWORD* size, BYTE* data, DWORD
     }
 }
 
-extern "C" BOOL dsLoadPrinterSettings(const ds::HostObject* host, HANDLE printer, BYTE* settings) noexcept {
-    if (!ds::usableHost(host) || settings == nullptr) return FALSE;
+namespace ds {
+
+BOOL loadPrinterSettings(const HostObject* host, HANDLE printer, BYTE* settings, RefusedSettings& refused) noexcept {
+    refused = RefusedSettings{};
+    if (!usableHost(host) || settings == nullptr) return FALSE;
     try {
         std::memcpy(settings, host->pDefaults, host->iSettingsSize);
-        ds::loadPrinterArea(*host, printer, settings);
-        ds::loadPrinterDevmode(*host, printer, settings);
-        ds::setPrinterHandle(*host, settings, printer);
+        refused.printerArea = loadPrinterArea(*host, printer, settings);
+        refused.devmode = loadPrinterDevmode(*host, printer, settings);
+        setPrinterHandle(*host, settings, printer);
         return TRUE;
     } catch (...) {
         return FALSE;
     }
+}
+
+}  // namespace ds
+
+extern "C" BOOL dsLoadPrinterSettings(const ds::HostObject* host, HANDLE printer, BYTE* settings) noexcept {
+    ds::RefusedSettings refused;
+    return ds::loadPrinterSettings(host, printer, settings, refused);
 }
 
 extern "C" BOOL dsFetchSettings(const ds::HostObject* host, HANDLE printer, BYTE* settings, LPCWSTR printerName,

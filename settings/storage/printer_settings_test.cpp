@@ -172,6 +172,51 @@ TEST_F(StorageTest, PrinterDevmodeIsTakenOnlyWhenItIsThisModels) {
     EXPECT_EQ(loadAt<SHORT>(settings.data(), copiesAt), loadAt<SHORT>(h().pDefaults, copiesAt));
 }
 
+// The load tells what the printer has stored but the checks refused, so
+// that a sheet opened on the defaults can say why; what is not stored at
+// all is no refusal.
+TEST_F(StorageTest, LoadTellsWhatItRefused) {
+    const DWORD part = h().iPrinterBlockOffset, area = printerAreaSize(h());
+    std::vector<BYTE> own(h().pDefaults, h().pDefaults + part), foreign = own;
+    storeAt<WORD>(foreign.data(), 66, loadAt<WORD>(own.data(), 66) + 1);
+    const struct {
+        const char* what;
+        DWORD areaSize;  // 0: none stored
+        bool shortChunk;
+        std::vector<BYTE> devmode;
+        bool areaRefused, devmodeRefused;
+    } cases[] = {
+        {"nothing stored", 0, false, {}, false, false},
+        {"an area of this layout", area, false, {}, false, false},
+        {"an area of another size", 1000, false, {}, true, false},
+        {"an area with a short chunk", area, true, {}, true, false},
+        {"this model's DEVMODE", 0, false, own, false, false},
+        {"another driver version's DEVMODE", 0, false, foreign, false, true},
+        {"a DEVMODE of another size", 0, false, std::vector<BYTE>(own.begin(), own.end() - 4), false, true},
+        {"both refused", 1000, false, foreign, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.values.clear();
+        store.devmode = c.devmode;
+        if (c.areaSize != 0) {
+            const std::vector<BYTE> bytes = pattern(c.areaSize, 3);
+            ASSERT_TRUE(dsWritePrinterSettings(store.handle, bytes.data(), c.areaSize));
+        }
+        if (c.shortChunk) store.values[u"PrinterData_1"].bytes.resize(10);
+        std::vector<BYTE> settings(h().iSettingsSize);
+        RefusedSettings refused;
+        refused.printerArea = refused.devmode = true;  // every field is set by the load
+        ASSERT_TRUE(loadPrinterSettings(&h(), store.handle, settings.data(), refused));
+        EXPECT_EQ(refused.printerArea, c.areaRefused);
+        EXPECT_EQ(refused.devmode, c.devmodeRefused);
+        EXPECT_EQ(refused.any(), c.areaRefused || c.devmodeRefused);
+        if (c.areaRefused)
+            EXPECT_TRUE(std::equal(settings.begin() + part, settings.begin() + h().iSystemBlockOffset, h().pDefaults + part));
+        if (c.devmodeRefused) EXPECT_TRUE(std::equal(settings.begin(), settings.begin() + part, h().pDefaults));
+    }
+}
+
 TEST_F(StorageTest, FetchByNameClosesThePrinterAndKeepsNoHandle) {
     const std::vector<BYTE> area = pattern(0x534, 8);
     ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 0x534));

@@ -50,7 +50,9 @@ LONG wmAddPropertyPage(const ds::HostObject* host, void* session, BYTE* working)
     if (host == nullptr) return 0;
     wmSetLanguage(host->hLangModule);
     watermarkPage().pageNumber = languageNumber(wmLanguage(), kPageNumberString);
-    wmSeedDefaults(host, working);
+    // A damaged file is kept aside and the page opens on an empty list: the
+    // seeds would otherwise take the place of what the user had stored.
+    if (!wmKeepDamagedFileAside(host)) wmSeedDefaults(host, working);
     if (languageNumber(wmLanguage(), kDialogModeString) != 0) return 0;
     AddPagesFn add = service<AddPagesFn>(host, ds::ServicesSlot::piAddPages);
     if (add == nullptr) return 0;

@@ -5,7 +5,9 @@
 #include "store/record_text.h"
 #include "store/watermark_store.h"
 
+#include <dx/debug_text.h>
 #include <dx/messagebox.h>
+#include <dx/text.h>
 #include <dxtest/root.h>
 #include <settingstest/test_host.h>
 #include <win/errors.h>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +127,56 @@ TEST_F(WatermarkStore, APresentItem1IsLeftAlone) {
     EXPECT_EQ(wmCountItems(h(), kIni), 1);
     wmSeedDefaults(nullptr, settings);
     EXPECT_EQ(fileText(), before);
+}
+
+// A file that is no INI text any more is renamed aside whole, named with the
+// time, and said so; a text file in any of the encodings the profile
+// functions read, or no file, is left where it is.
+TEST_F(WatermarkStore, ADamagedFileIsKeptAsideWholeAndTextFilesStay) {
+    const std::string mine = "[NORVA VX-T710 PS]\r\nItem1=0,0,0,0,0,0,0,0,0,10,Arial,MINE\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;  // empty: no file
+        bool damaged;
+    } cases[] = {
+        {"no file", "", false},
+        {"ANSI text with a tab and a high byte", mine + "; caf\xe9\tx\r\n", false},
+        {"UTF-8 after its mark", "\xef\xbb\xbf" + mine + "; caf\xc3\xa9\n", false},
+        {"UTF-16 after its mark", std::string("\xff\xfe[\0A\0]\0\r\0\n\0", 12), false},
+        {"a NUL in the middle", mine.substr(0, 20) + std::string(1, '\0') + mine.substr(20), true},
+        {"binary bytes", std::string("\x01\x02\x03\x7f\x80", 5), true},
+        {"UTF-16 cut inside a character", std::string("\xff\xfe[\0A", 5), true},
+        {"UTF-16 with a control character", std::string("\xff\xfe[\0\x02\0", 6), true},
+        {"not UTF-8 after the mark", "\xef\xbb\xbf[A]\xff\r\n", true},
+    };
+    std::u16string heard;
+    const dx::DebugTextListener before = dx::setDebugTextListener([&](std::u16string_view t) { heard += t; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(iniFile().parent_path()))
+            if (entry.path().filename().string().rfind("kestop.ini", 0) == 0) fs::remove(entry.path());
+        if (!c.bytes.empty()) writeHost(iniFile(), c.bytes);
+        heard.clear();
+        EXPECT_EQ(wmKeepDamagedFileAside(h()), c.damaged);
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(iniFile().parent_path()))
+            if (entry.path().filename().string().rfind("kestop.ini.damaged-", 0) == 0) kept.push_back(entry.path());
+        if (!c.damaged) {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_EQ(heard, u"");
+            if (!c.bytes.empty()) EXPECT_EQ(fileText(), c.bytes);
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(iniFile())) << "nothing left to seed over";
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readHost(kept[0]), c.bytes) << "kept whole";
+        EXPECT_EQ(heard.rfind(u"DORVAXWU: the watermark file C:\\WINDOWS\\KestoP.INI is damaged; kept as "
+                              u"C:\\WINDOWS\\KestoP.INI.damaged-", 0), 0u) << dx::utf16ToUtf8(heard);
+        EXPECT_NE(heard.find(u", the watermark list starts empty\n"), std::u16string::npos);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), u'\n'), 1);
+    }
+    dx::setDebugTextListener(before);
+    EXPECT_FALSE(wmKeepDamagedFileAside(nullptr));
 }
 
 // The editor's reader over one stored value.

@@ -40,6 +40,13 @@ LONG wmRemoveItem(UINT n, const ds::HostObject* host, HWND owner, BYTE* settings
 // Fills a model section without Item1 from the seed strings 19101 on.
 void wmSeedDefaults(const ds::HostObject* host, BYTE* settings) noexcept;
 
+// The sheet's watermark file when it is damaged (a byte no INI text holds:
+// NUL or another control character, a cut UTF-16 character, bytes that are
+// not UTF-8 after its mark, or more than the profile functions read) is
+// renamed aside as "<file>.damaged-<seconds since 1970>", said in one line of
+// debug text. True when the file was damaged: nothing may be seeded over it.
+bool wmKeepDamagedFileAside(const ds::HostObject* host) noexcept;
+
 COLORREF wmReadCustomColour(UINT index, const WatermarkEditorRecord& editor) noexcept;
 BOOL wmWriteCustomColour(COLORREF colour, UINT index, const ds::HostObject* host, BYTE* settings,
                          const WatermarkEditorRecord& editor) noexcept;

@@ -38,6 +38,23 @@ extern "C" BOOL dsReadDefaultData(HANDLE printer, DWORD* size, BYTE* data, DWORD
 // the printer's own DEVMODE when it is this model's, and the printer handle.
 extern "C" BOOL dsLoadPrinterSettings(const ds::HostObject* host, HANDLE printer, BYTE* settings) noexcept;
 
+namespace ds {
+
+// What a load left at the model's defaults although the printer has it: a
+// stored printer-settings area of another size or that could not be read
+// whole, or a default DEVMODE that is not this printer's.
+struct RefusedSettings {
+    bool printerArea = false;
+    bool devmode = false;
+    bool any() const { return printerArea || devmode; }
+};
+
+// dsLoadPrinterSettings, telling what it refused: for the property sheets,
+// which say so when they open on the defaults.
+BOOL loadPrinterSettings(const HostObject* host, HANDLE printer, BYTE* settings, RefusedSettings& refused) noexcept;
+
+}  // namespace ds
+
 // dsLoadPrinterSettings for the printer (opened by name when no handle is
 // given), then the DEVMODE merged in and the public fields mapped to the
 // private ones. A printer opened here is closed again and its handle is not
