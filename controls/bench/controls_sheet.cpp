@@ -1,8 +1,9 @@
 // The printing preferences opened through DocumentPropertiesW, each of their
-// four pages visited and the sheet cancelled, against the same four
-// templates of the language library in a platform property sheet whose
-// pages have an empty dialog procedure, in one run. The ratio says what the
-// sheet window, the page procedures and the items cost over the bare sheet.
+// five pages visited and the sheet cancelled, against the same five
+// templates of the language library (the four model pages and the watermark
+// page) in a platform property sheet whose pages have an empty dialog
+// procedure, in one run. The ratio says what the sheet window, the page
+// procedures and the items cost over the bare sheet.
 #include <dx/spooler.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
@@ -25,24 +26,36 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char16_t kLanguageLibrary[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL";
-constexpr std::array<WORD, 4> kPreferencePages = {1000, 2000, 3000, 4000};
+constexpr std::array<WORD, 5> kPreferencePages = {1000, 2000, 3000, 4000, 19000};
 
 INT_PTR CALLBACK emptyPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
 // The bare sheet's dialog manager makes the templates' controls itself: the
-// core's own classes, not built yet, stand in as plain windows.
+// core's image and spinner classes stand in as plain windows. They are
+// there only while the bare sheet runs: the preferences must make their
+// controls of the core's own classes, and the core, finding a class of the
+// name already there, would take it for its own and remove it when it is
+// unloaded.
+constexpr const char16_t* kStandIns[] = {u"DORVAXC_4_0_1_13_IMAGE", u"DORVAXC_4_0_1_13_SPINNER"};
+
 LRESULT CALLBACK standIn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
-void registerStandIns() {
-    for (const char16_t* name : {u"DORVAXC_4_0_1_13_IMAGE", u"DORVAXC_4_0_1_13_SPINNER"}) {
-        WNDCLASSW wc{};
-        wc.style = CS_GLOBALCLASS;
-        wc.lpfnWndProc = standIn;
-        wc.lpszClassName = name;
-        RegisterClassW(&wc);
+
+struct StandIns {
+    StandIns() {
+        for (const char16_t* name : kStandIns) {
+            WNDCLASSW wc{};
+            wc.style = CS_GLOBALCLASS;
+            wc.lpfnWndProc = standIn;
+            wc.lpszClassName = name;
+            RegisterClassW(&wc);
+        }
     }
-}
+    ~StandIns() {
+        for (const char16_t* name : kStandIns) UnregisterClassW(name, nullptr);
+    }
+};
 
 // While a sheet's modal loop idles: the next page, until every page was
 // shown; then the sheet is left alone, which cancels it.
@@ -73,7 +86,6 @@ struct Bench {
         const LONG size = printer ? DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0) : -1;
         if (size > 0) out.resize(static_cast<std::size_t>(size));
         language = LoadLibraryW(kLanguageLibrary);
-        registerStandIns();
     }
     ~Bench() {
         if (printer) ClosePrinter(printer);
@@ -104,6 +116,7 @@ struct Bench {
         header.nPages = static_cast<UINT>(pages.size());
         header.ppsp = pages.data();
         PageVisits visits;
+        StandIns standIns;
         dx::ModalIdleHook before = dx::setModalIdleHook([&](HWND sheet) { return visits(sheet); });
         PropertySheetW(&header);
         dx::setModalIdleHook(before);
