@@ -103,7 +103,7 @@ RECT wrappedLabel(HDC dc, const std::u16string& text, RECT room) {
     return r;
 }
 
-// The label beside the glyph (part 2) and its focus rectangle (part 8).
+// The label beside the glyph (kTextPart) and its focus rectangle (kFocusPart).
 // A label the template made BS_MULTILINE wraps as the system's own button
 // wraps it: on one line its end would be cut off.
 void paintCheckLabel(HDC dc, RECT client, DWORD style, bool disabled, UINT parts, const std::u16string& text) {
