@@ -5,6 +5,7 @@
 // table, typed by its control; a radio group is one item whose entries are
 // its buttons, each always offered.
 #include "model/model_lists.h"
+#include "model/model_rules.h"
 
 #include "settings/dialog_triggers.h"
 #include "settings/rule_core.h"
@@ -120,6 +121,21 @@ const EntryPair kPunchUnits[] = {{7238, uic::kAlways}, {7239, uic::kAlways}, {72
 const EntryPair kMemorySizes[] = {{7246, uic::kAlways}, {7247, uic::kAlways}, {7248, uic::kAlways},
                                   {7249, uic::kAlways}, {7250, uic::kAlways}, {7251, uic::kAlways},
                                   {7252, uic::kAlways}, {7253, uic::kAlways}};
+// The Advanced page's lists. The JPEG rows by iJPEGCompression: none, then
+// the best to the lowest quality (row 5, the image quality dialog's own
+// values, has no entry here).
+const EntryPair kJpegCompressions[] = {{7204, uic::kAlways}, {7205, uic::kAlways}, {7206, uic::kAlways},
+                                       {7207, uic::kAlways}, {7208, uic::kAlways}};
+// The margin shift by iMarginShift: none, 5, 10 and 15 mm.
+const EntryPair kMarginShifts[] = {{7192, uic::kAlways}, {7193, uic::kAlways}, {7194, uic::kAlways},
+                                   {7195, uic::kAlways}};
+// The Flate levels 1-9 by their value: fast 1, normal 5 (the model's
+// default), high 7 and maximum 9; the levels between are not offered.
+// "Ninguna" (7198) is not offered either: a level of 0 is no "none" to the
+// generator, which compresses a page at zlib's default level then.
+const EntryPair kFlateLevels[] = {{7198, &rules::kNever}, {7199, uic::kAlways}, {7199, &rules::kNever}, {7199, &rules::kNever},
+                                  {7200, &rules::kNever}, {7200, uic::kAlways}, {7200, &rules::kNever}, {7201, uic::kAlways},
+                                  {7201, &rules::kNever}, {7202, uic::kAlways}};
 
 // The booklet kind is offered with a booklet only.
 constexpr LONG kBookletWords[] = {code("iDuplex"), 3, rule::kNotEqual, rule::kEnd};
@@ -192,13 +208,13 @@ const ItemDescription kAdvancedItems[] = {
     item(kCheckBox, 3004, code("fMirrorHorizontal")),
     item(kCheckBox, 3006, code("fErrHandler")),
     withEvent(item(kCheckBox, 3007, code("fPassThrough")), 3033),
-    item(kComboBox, 3010, code("iFlateCompressionLevel")),
-    item(kComboBox, 3012, code("iJPEGCompression")),
+    listed(3010, code("iFlateCompressionLevel"), kFlateLevels),
+    listed(3012, code("iJPEGCompression"), kJpegCompressions),
     item(kCheckBox, 3017, code("fNegative")),
     item(kCheckBox, 3018, code("iEconomode")),
     item(kCheckBox, 3019, code("fRotate180")),
     item(kCheckBox, 3020, code("fEnableCharSubst")),
-    item(kComboBox, 3022, code("iMarginShift")),
+    listed(3022, code("iMarginShift"), kMarginShifts),
     // The warning items: pass-through and the euro character.
     evented(kConditionOnly, 3024, 3002),
     evented(kConditionOnly, 3026, 3003),

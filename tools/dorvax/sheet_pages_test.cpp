@@ -120,7 +120,39 @@ struct SeenPage {
     int ink = 0;      // dark pixels in the selected tab's label
     bool saved = false;
     bool context = false;  // made in an activation context (the core's manifest)
+    std::vector<int> emptyLists;  // shown combo boxes with no entries or no entry chosen
+    std::vector<std::string> cutEntries;  // chosen entries of shown lists wider than their field shows
 };
+
+bool isComboBox(HWND window) {
+    WCHAR name[32] = {};
+    GetClassNameW(window, name, 32);
+    return std::u16string_view(name) == u"ComboBox";
+}
+
+// The chosen entry of a drop-down list when its closed field cannot show it
+// whole: the field's text room is its client area inside the sunken edge,
+// the selection band and the text margin, less the drop-down button.
+void chosenCut(HWND combo, std::vector<std::string>& cut) {
+    const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (chosen < 0 || (GetWindowLongW(combo, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return;
+    WCHAR text[256] = {};
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0) >= 256) return;
+    const int n = static_cast<int>(SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text)));
+    RECT client{};
+    GetClientRect(combo, &client);
+    const LONG room = client.right - client.left - 10 - GetSystemMetrics(SM_CXVSCROLL);
+    HDC dc = GetDC(combo);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text, n, &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(combo, dc);
+    if (r.right - r.left > room)
+        cut.push_back(std::to_string(GetDlgCtrlID(combo)) + " \"" +
+                      dx::utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(n))) + "\" needs " +
+                      std::to_string(r.right - r.left) + ", has " + std::to_string(room));
+}
 
 // Selects each tab, notes what the page shows and saves its picture.
 void readPage(HWND sheet, int index, const std::string& picture, SeenPage& seen) {
@@ -144,6 +176,11 @@ void readPage(HWND sheet, int index, const std::string& picture, SeenPage& seen)
         const bool inside = r.left >= pageRect.left && r.top >= pageRect.top && r.right <= pageRect.right &&
                             r.bottom <= pageRect.bottom;
         if (IsWindowVisible(child) && !inside) ++seen.outside;
+        // The lists a person sees: shown, with room on the page.
+        const bool seenList = IsWindowVisible(child) && isComboBox(child) && r.right > r.left && r.bottom > r.top;
+        if (seenList && (SendMessageW(child, CB_GETCOUNT, 0, 0) <= 0 || SendMessageW(child, CB_GETCURSEL, 0, 0) < 0))
+            seen.emptyLists.push_back(GetDlgCtrlID(child));
+        if (seenList) chosenCut(child, seen.cutEntries);
     }
     seen.saved = dx::saveWindowPng(sheet, picture);
     // The selected tab's label, read from the sheet's own drawing.
@@ -249,6 +286,8 @@ TEST_F(SheetPages, EveryPrinterShowsItsPreferencesAndPropertiesPages) {
                 EXPECT_GT(pages[i].ink, 10) << "the selected tab's title is drawn";
                 EXPECT_TRUE(pages[i].saved);
                 EXPECT_TRUE(pages[i].context);
+                EXPECT_EQ(pages[i].emptyLists, std::vector<int>{}) << "every list offers its entries, one chosen";
+                EXPECT_EQ(pages[i].cutEntries, std::vector<std::string>{}) << "the chosen entry shows whole";
             }
         }
     }
