@@ -21,6 +21,44 @@ LONG runCommonPropertySheet(HWND owner, PFNPROPSHEETUI sheets, LPARAM lParam, DW
 
 using namespace dx::spooler;
 
+namespace {
+
+// The printer properties as the spooler shows them: its own sheet, titled
+// with the printer's name and with an Apply button, into which the driver's
+// DrvDevicePropertySheets adds its pages.
+struct DeviceSheet {
+    PFNPROPSHEETUI driver = nullptr;
+    DEVICEPROPERTYHEADER header{};
+};
+
+LONG deviceSheet(PPROPSHEETUI_INFO info, LPARAM lParam) noexcept {
+    if (info == nullptr || info->lParamInit == 0) return -1;
+    auto* sheet = reinterpret_cast<DeviceSheet*>(info->lParamInit);
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                     reinterpret_cast<LPARAM>(sheet->driver),
+                                     reinterpret_cast<LPARAM>(&sheet->header)) != 0
+                   ? 1
+                   : -1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+        auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+        if (header == nullptr) return -1;
+        header->Flags = PSUIHDRF_PROPTITLE;
+        header->pTitle = sheet->header.pszPrinterName;
+        return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT:
+        if (lParam == 0) return -1;
+        info->Result = static_cast<ULONG_PTR>(reinterpret_cast<const SETRESULT_INFO*>(lParam)->Result);
+        return 1;
+    case PROPSHEETUI_REASON_DESTROY: return 1;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
 DX_API BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) noexcept {
     try {
         auto printer = printerForCall(hPrinter, PRINTER_ACCESS_USE);
@@ -31,11 +69,11 @@ DX_API BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) noexcept {
         auto sheets = dll.entry<PFNPROPSHEETUI>("DrvDevicePropertySheets");
         if (!sheets) return SetLastError(ERROR_NOT_SUPPORTED), FALSE;
         std::u16string name = printer->name;
-        DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, hPrinter, name.data()};
+        DeviceSheet sheet{sheets, DEVICEPROPERTYHEADER{sizeof(DEVICEPROPERTYHEADER), 0, hPrinter, name.data()}};
         // A handle that may not change the printer shows its settings read-only.
-        if ((printer->access & PRINTER_ACCESS_ADMINISTER) == 0) header.Flags |= DPS_NOPERMISSION;
+        if ((printer->access & PRINTER_ACCESS_ADMINISTER) == 0) sheet.header.Flags |= DPS_NOPERMISSION;
         DWORD result = 0;
-        return runCommonPropertySheet(hWnd, sheets, reinterpret_cast<LPARAM>(&header), &result) >= 0 ? TRUE : FALSE;
+        return runCommonPropertySheet(hWnd, deviceSheet, reinterpret_cast<LPARAM>(&sheet), &result) >= 0 ? TRUE : FALSE;
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;

@@ -240,6 +240,42 @@ TEST_F(ModelSheets, AUnitCheckBoxOfThePrinterPropertiesChangesPrinterData) {
     EXPECT_NE(nowChecked, wasChecked) << "the next sheet shows the stored unit";
 }
 
+// The printer properties have an Apply button, as the spooler's own sheet
+// has: it comes on with a change, stores the printer data as OK would and
+// leaves the sheet open; the next change is Apply's again.
+TEST_F(ModelSheets, ApplyOnThePrinterPropertiesStoresAndLeavesTheSheetOpen) {
+    const std::vector<BYTE> before = printerData();
+    bool applyShown = false, applyBeforeChange = true, applyAfterChange = false, openAfterApply = false;
+    bool applyAfterApply = true;
+    std::vector<BYTE> applied;
+    script({
+        [&](HWND s) {
+            HWND apply = GetDlgItem(s, IDC_PROPSHEET_APPLYNOW);
+            applyShown = apply != nullptr && IsWindowVisible(apply);
+            applyBeforeChange = apply != nullptr && IsWindowEnabled(apply);
+            click(s, 5007);
+            applyAfterChange = apply != nullptr && IsWindowEnabled(apply);
+            if (apply != nullptr) SendMessageW(apply, BM_CLICK, 0, 0);
+            pump();
+        },
+        [&](HWND s) {
+            openAfterApply = IsWindow(s) && IsWindowVisible(s);
+            applied = printerData();
+            applyAfterApply = IsWindowEnabled(GetDlgItem(s, IDC_PROPSHEET_APPLYNOW)) != FALSE;
+            save(s, "controls_choice_model_configuration_applied.png");
+        },
+    });
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    expectScriptRan();
+    EXPECT_TRUE(applyShown) << "the sheet has an Apply button";
+    EXPECT_FALSE(applyBeforeChange) << "nothing to apply yet";
+    EXPECT_TRUE(applyAfterChange) << "a change turns Apply on";
+    EXPECT_TRUE(openAfterApply) << "Apply leaves the sheet open";
+    EXPECT_NE(applied, before) << "Apply stored the unit";
+    EXPECT_FALSE(applyAfterApply) << "applied: nothing left to apply";
+    EXPECT_EQ(printerData(), applied) << "OK without a further change keeps what Apply stored";
+}
+
 // A push button's click counter is watched by a dialog trigger: the click
 // opens the button's dialog over the sheet.
 TEST_F(ModelSheets, ACountedButtonClickOpensItsDialog) {

@@ -246,7 +246,8 @@ TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
         {"--do page 'marcas de agua' click 19014 --ok", "control 19014 on page 'Marcas de agua' is disabled"},
         {"--do page 'Marcas de agua' choose 19013 Nothing --ok", "no entry 'Nothing' in control 19013"},
         {"--properties --do click 12321 --ok", "control 12321 on page 'Configuraci"},
-        {"--properties --do key Tab --apply", "the sheet has no Apply button"},
+        {"--do key Tab --apply", "the sheet has no Apply button"},
+        {"--properties --do key Tab --apply", "the sheet's Apply button is disabled: nothing changed"},
         {"--do key Escape click 1003 --ok", "the sheet closed before the step 'click 1003'"},
     };
     for (const auto& c : cases) {
@@ -257,6 +258,18 @@ TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
     }
     EXPECT_EQ(printersDump(), before);
+}
+
+// Apply on the printer properties stores the printer data as OK would.
+TEST_F(DorvaxSheet, ApplyOnThePrinterPropertiesStoresThePrinterData) {
+    int status = 0;
+    run("--root " + root.path().string() + " sheet --output " + prefix, status);
+    const std::string before = printersDump();
+    const std::string out = run("--root " + root.path().string() + " sheet --properties --do click 5007 --apply", status);
+    EXPECT_EQ(status, 0) << out;
+    const std::string applied = printersDump();
+    EXPECT_NE(applied, before) << "the unit was stored";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 0) << out;
 }
 
 TEST_F(DorvaxSheet, BadStepArgumentsAreRefusedBeforeTheSheetOpens) {
