@@ -1,6 +1,7 @@
 // The page list of every model: the five pages, their kinds and numbers,
 // and items whose SettingCodes name settings of the settings name table.
 #include "buffer/settings_name_table.h"
+#include "model/model_rules.h"
 #include "settings/dialog_triggers.h"
 #include "settings/model.h"
 
@@ -71,7 +72,10 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                     EXPECT_EQ(item.entryCount, 0u);
                 }
                 const auto* entries = static_cast<const uic::EntryPair*>(item.entries);
-                for (DWORD e = 0; e < item.entryCount; ++e) EXPECT_EQ(entries[e].condition, uic::kAlways);
+                // Offered always, or never: a value the list does not offer
+                // keeps its place, so that each entry's place is its value.
+                for (DWORD e = 0; e < item.entryCount; ++e)
+                    EXPECT_TRUE(entries[e].condition == uic::kAlways || entries[e].condition == &ds::rules::kNever) << e;
                 if (item.typeId == 5 && item.entryCount > 0) {
                     EXPECT_GE(entries[0].value, 7006) << "entries are strings of the property sheet texts";
                 }
