@@ -13,6 +13,7 @@
 #include <dxtest/root.h>
 
 #include <win/errors.h>
+#include <win/gdi_blits.h>
 #include <win/gdi_text.h>
 #include <win/registry.h>
 #include <win/strings.h>
@@ -99,6 +100,41 @@ protected:
   static void setTarget(HWND w, LPCWSTR target) {
     setLinkString(&data(w)->target, target);
   }
+  // The client area's pixels, top row first, copied out in one blit: read
+  // one by one through GetPixel, each pixel was a blit of its own.
+  static std::vector<COLORREF> clientPixels(HWND w, const RECT &r) {
+    UpdateWindow(GetAncestor(w, GA_ROOT));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = r.right;
+    info.bmiHeader.biHeight = -r.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(w);
+    HDC memory = CreateCompatibleDC(dc);
+    void *bits = nullptr;
+    HBITMAP bitmap =
+        CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<COLORREF> pixels;
+    if (bitmap && bits) {
+      HGDIOBJ before = SelectObject(memory, bitmap);
+      BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+      const auto *quads = static_cast<const RGBQUAD *>(bits);
+      const size_t count =
+          static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom);
+      for (size_t i = 0; i < count; ++i)
+        pixels.push_back(
+            RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
+      SelectObject(memory, before);
+      DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(pixels.size(),
+              static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom));
+    return pixels;
+  }
   static Look look(HWND w) {
     RECT r;
     GetClientRect(w, &r);
@@ -106,16 +142,17 @@ protected:
     Look out;
     int left = r.right, right = -1;
     std::vector<int> rowCount(static_cast<size_t>(r.bottom), 0);
-    for (int y = 0; y < r.bottom; ++y)
-      for (int x = 0; x < r.right; ++x) {
-        const COLORREF c = pixel(w, x, y);
-        if (c == face)
-          continue;
-        out.colours.insert(c);
-        ++rowCount[static_cast<size_t>(y)];
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
+    const std::vector<COLORREF> pixels = clientPixels(w, r);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const COLORREF c = pixels[i];
+      if (c == face)
+        continue;
+      const int x = static_cast<int>(i % static_cast<size_t>(r.right));
+      out.colours.insert(c);
+      ++rowCount[i / static_cast<size_t>(r.right)];
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
     for (int n : rowCount)
       out.underlined =
           out.underlined || (right > left && n >= (right - left) * 9 / 10);
