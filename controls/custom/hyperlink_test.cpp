@@ -10,10 +10,10 @@
 #include <dx/processes.h>
 #include <dx/shell.h>
 #include <dx/window_system.h>
+#include <dxtest/memory_canvas.h>
 #include <dxtest/root.h>
 
 #include <win/errors.h>
-#include <win/gdi_blits.h>
 #include <win/gdi_text.h>
 #include <win/registry.h>
 #include <win/strings.h>
@@ -100,39 +100,18 @@ protected:
   static void setTarget(HWND w, LPCWSTR target) {
     setLinkString(&data(w)->target, target);
   }
-  // The client area's pixels, top row first, copied out in one blit: read
-  // one by one through GetPixel, each pixel was a blit of its own.
+  // The client area's pixels as COLORREFs, top row first, copied out in one
+  // blit: read one by one through GetPixel, each pixel was a blit of its own.
   static std::vector<COLORREF> clientPixels(HWND w, const RECT &r) {
     UpdateWindow(GetAncestor(w, GA_ROOT));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = r.right;
-    info.bmiHeader.biHeight = -r.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    dx::test::MemoryCanvas canvas(r.right, r.bottom);
     HDC dc = GetDC(w);
-    HDC memory = CreateCompatibleDC(dc);
-    void *bits = nullptr;
-    HBITMAP bitmap =
-        CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::vector<COLORREF> pixels;
-    if (bitmap && bits) {
-      HGDIOBJ before = SelectObject(memory, bitmap);
-      BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
-      const auto *quads = static_cast<const RGBQUAD *>(bits);
-      const size_t count =
-          static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom);
-      for (size_t i = 0; i < count; ++i)
-        pixels.push_back(
-            RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
-      SelectObject(memory, before);
-      DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
+    EXPECT_TRUE(canvas.ready() &&
+                BitBlt(canvas.dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY));
     ReleaseDC(w, dc);
-    EXPECT_EQ(pixels.size(),
-              static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom));
+    std::vector<COLORREF> pixels;
+    for (DWORD p : canvas.pixels())
+      pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     return pixels;
   }
   static Look look(HWND w) {
