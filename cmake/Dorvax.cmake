@@ -88,9 +88,12 @@ function(dorvax_test target)
   # only its first variable.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
     "${DORVAX_ENV};DORVAX_PACKAGE_DIR=${DORVAX_PACKAGE_DIR};DORVAX_LIB_DIR=${DORVAX_LIB_DIR};DORVAX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # The cases are listed when the binary is linked, side by side in the
+  # build: listed when ctest starts, the 180-odd binaries under the
+  # sanitizers were run one after another before the first test.
   gtest_discover_tests(${target}
     TEST_PREFIX "${ARG_PREFIX}"
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE POST_BUILD
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()

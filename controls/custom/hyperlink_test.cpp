@@ -10,6 +10,7 @@
 #include <dx/processes.h>
 #include <dx/shell.h>
 #include <dx/window_system.h>
+#include <dxtest/memory_canvas.h>
 #include <dxtest/root.h>
 
 #include <win/errors.h>
@@ -99,6 +100,20 @@ protected:
   static void setTarget(HWND w, LPCWSTR target) {
     setLinkString(&data(w)->target, target);
   }
+  // The client area's pixels as COLORREFs, top row first, copied out in one
+  // blit: read one by one through GetPixel, each pixel was a blit of its own.
+  static std::vector<COLORREF> clientPixels(HWND w, const RECT &r) {
+    UpdateWindow(GetAncestor(w, GA_ROOT));
+    dx::test::MemoryCanvas canvas(r.right, r.bottom);
+    HDC dc = GetDC(w);
+    EXPECT_TRUE(canvas.ready() &&
+                BitBlt(canvas.dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY));
+    ReleaseDC(w, dc);
+    std::vector<COLORREF> pixels;
+    for (DWORD p : canvas.pixels())
+      pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    return pixels;
+  }
   static Look look(HWND w) {
     RECT r;
     GetClientRect(w, &r);
@@ -106,16 +121,17 @@ protected:
     Look out;
     int left = r.right, right = -1;
     std::vector<int> rowCount(static_cast<size_t>(r.bottom), 0);
-    for (int y = 0; y < r.bottom; ++y)
-      for (int x = 0; x < r.right; ++x) {
-        const COLORREF c = pixel(w, x, y);
-        if (c == face)
-          continue;
-        out.colours.insert(c);
-        ++rowCount[static_cast<size_t>(y)];
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
+    const std::vector<COLORREF> pixels = clientPixels(w, r);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const COLORREF c = pixels[i];
+      if (c == face)
+        continue;
+      const int x = static_cast<int>(i % static_cast<size_t>(r.right));
+      out.colours.insert(c);
+      ++rowCount[i / static_cast<size_t>(r.right)];
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
     for (int n : rowCount)
       out.underlined =
           out.underlined || (right > left && n >= (right - left) * 9 / 10);

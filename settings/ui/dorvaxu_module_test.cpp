@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -36,22 +37,26 @@ TEST_F(Dorvaxu, ExportsItsEntryPointsAndModuleInfo) {
 
 // Every model's printer: the spooler keeps the driver's default DEVMODE,
 // every kind of application DEVMODE converts, jobs are accepted, and every
-// capability count matches the entries written.
-TEST_F(Dorvaxu, EveryModelsPrinterAnswers) {
-    for (INT model = 0; model < static_cast<INT>(kModelCount); ++model) {
-        SCOPED_TRACE(model);
-        HANDLE printer = install(model);
-        ASSERT_NE(printer, nullptr);
-        const LPCWSTR name = kModelTable.rows[model].name;
-        const std::vector<BYTE> kept = printerDevmode(printer);
-        test::expectOwnDevmode(kept, model);
-        EXPECT_EQ(kept, test::driverDefaults(entries, name));
-        test::checkConversions(entries, name, model);
-        test::checkJobQuery(entries, printer, kept);
-        test::checkCapabilityCounts(entries, printer, name, nullptr);
-        test::checkCapabilityCounts(entries, printer, name, reinterpret_cast<const DEVMODEW*>(kept.data()));
-    }
+// capability count matches the entries written. One case a model, so the
+// twenty run side by side.
+class DorvaxuEveryModel : public Dorvaxu, public ::testing::WithParamInterface<INT> {};
+
+TEST_P(DorvaxuEveryModel, PrinterAnswers) {
+    const INT model = GetParam();
+    HANDLE printer = install(model);
+    ASSERT_NE(printer, nullptr);
+    const LPCWSTR name = kModelTable.rows[model].name;
+    const std::vector<BYTE> kept = printerDevmode(printer);
+    test::expectOwnDevmode(kept, model);
+    EXPECT_EQ(kept, test::driverDefaults(entries, name));
+    test::checkConversions(entries, name, model);
+    test::checkJobQuery(entries, printer, kept);
+    test::checkCapabilityCounts(entries, printer, name, nullptr);
+    test::checkCapabilityCounts(entries, printer, name, reinterpret_cast<const DEVMODEW*>(kept.data()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, DorvaxuEveryModel, ::testing::Range<INT>(0, static_cast<INT>(kModelCount)),
+                         [](const ::testing::TestParamInfo<INT>& info) { return "Model" + std::to_string(info.param); });
 
 TEST_F(Dorvaxu, TheSpoolersDeviceCapabilitiesReachesTheExport) {
     HANDLE printer = install(2);

@@ -267,10 +267,17 @@ std::string fileName(const std::u16string& printer) {
     return name;
 }
 
-TEST_F(SheetPages, EveryPrinterShowsItsPreferencesAndPropertiesPages) {
+// The twenty printers in four shares of five, each share a case of its own
+// on a root of its own, so that the shares run side by side.
+constexpr size_t kPrinterShares = 4;
+
+class SheetPagesOfEveryPrinter : public SheetPages, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SheetPagesOfEveryPrinter, ShowTheirPreferencesAndPropertiesPages) {
     const std::vector<dorvax::PrinterSetup> printers = dorvax::packagePrinters();
     ASSERT_EQ(printers.size(), 20u);
-    for (const dorvax::PrinterSetup& p : printers) {
+    for (size_t i = GetParam(); i < printers.size(); i += kPrinterShares) {
+        const dorvax::PrinterSetup& p = printers[i];
         for (const SheetCase& sheet : kSheets) {
             SCOPED_TRACE(dx::utf16ToUtf8(p.name) + (sheet.properties ? " properties" : " preferences"));
             const std::string prefix =
@@ -278,20 +285,25 @@ TEST_F(SheetPages, EveryPrinterShowsItsPreferencesAndPropertiesPages) {
                     .string();
             const std::vector<SeenPage> pages = show(p.name, sheet.properties, prefix);
             ASSERT_EQ(pages.size(), sheet.templates.size());
-            for (size_t i = 0; i < pages.size(); ++i) {
-                SCOPED_TRACE("page " + std::to_string(i + 1));
-                EXPECT_EQ(pages[i].title, libraryString(library, sheet.titles[i]));
-                EXPECT_EQ(pages[i].controls, makeableControls(library, sheet.templates[i]));
-                EXPECT_EQ(pages[i].outside, 0);
-                EXPECT_GT(pages[i].ink, 10) << "the selected tab's title is drawn";
-                EXPECT_TRUE(pages[i].saved);
-                EXPECT_TRUE(pages[i].context);
-                EXPECT_EQ(pages[i].emptyLists, std::vector<int>{}) << "every list offers its entries, one chosen";
-                EXPECT_EQ(pages[i].cutEntries, std::vector<std::string>{}) << "the chosen entry shows whole";
+            for (size_t j = 0; j < pages.size(); ++j) {
+                SCOPED_TRACE("page " + std::to_string(j + 1));
+                EXPECT_EQ(pages[j].title, libraryString(library, sheet.titles[j]));
+                EXPECT_EQ(pages[j].controls, makeableControls(library, sheet.templates[j]));
+                EXPECT_EQ(pages[j].outside, 0);
+                EXPECT_GT(pages[j].ink, 10) << "the selected tab's title is drawn";
+                EXPECT_TRUE(pages[j].saved);
+                EXPECT_TRUE(pages[j].context);
+                EXPECT_EQ(pages[j].emptyLists, std::vector<int>{}) << "every list offers its entries, one chosen";
+                EXPECT_EQ(pages[j].cutEntries, std::vector<std::string>{}) << "the chosen entry shows whole";
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, SheetPagesOfEveryPrinter, ::testing::Range<size_t>(0, kPrinterShares),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return "Share" + std::to_string(info.param + 1) + "Of" + std::to_string(kPrinterShares);
+                         });
 
 // The overlay page of an installed printer's preferences shows the
 // printer's overlay list and a creation the next job makes.

@@ -11,6 +11,7 @@
 #include <win/help.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
+#include <dxtest/memory_canvas.h>
 #include <dxtest/root.h>
 #include <dxtest/theme_double.h>
 #include <settings/field_layout.h>
@@ -144,10 +145,19 @@ Ink inkOf(HWND pane, const RECT& page) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     WatermarkEditorState* state = wmStateOf(GetParent(pane));
     wmDrawPreview(dc, pane, state);
+    // Read in one blit, in device units as GetPixel reads: through GetPixel
+    // each pixel is a blit of its own.
+    dx::test::MemoryCanvas canvas(client.right, client.bottom);
+    const int level = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    EXPECT_TRUE(canvas.ready() && BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY));
+    RestoreDC(dc, level);
     Ink ink;
     for (LONG y = 0; y < client.bottom; ++y)
         for (LONG x = 0; x < client.right; ++x) {
-            const COLORREF c = GetPixel(dc, x, y);
+            const DWORD c = canvas.at(x, y);  // 0x00RRGGBB: black and the sum read alike
             const int sum = (c & 0xff) + ((c >> 8) & 0xff) + ((c >> 16) & 0xff);
             const bool inPaper = x > page.left && x < page.right - 1 && y > page.top && y < page.bottom - 1;
             const bool edge = (x == page.left || y == page.top) && x >= page.left && y >= page.top &&

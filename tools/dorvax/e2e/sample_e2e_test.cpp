@@ -322,31 +322,46 @@ Difference difference(const ColourPage& a, const ColourPage& b) {
     return d;
 }
 
+// A setting of the image or page compression or of the protocol, and how
+// far DCT coding may move the image pages from the default's.
+struct CompressionVariant {
+    int share;  // the case that prints it
+    std::string what;
+    std::vector<PrivateSetting> sets;
+    bool lowQuality;  // DCT at quality 50 or 20: blocks move further
+};
+
+// The image compression follows iJPEGCompression: none at 0, else by size,
+// DCT at that row's quality (1, the default, 100; 2 and 5, 80; 3, 50; 4,
+// 20). Then without page compression and in the binary protocol, alone and
+// together. The variants come in three shares, each printed beside the
+// default job in a case of its own, so that the shares run side by side.
+constexpr int kCompressionShares = 3;
+
+std::vector<CompressionVariant> compressionVariants() {
+    constexpr DWORD jpeg = ds::devmodeField("iJPEGCompression").offset, lzw = ds::devmodeField("fLZW").offset,
+                    protocol = ds::devmodeField("fOutputProtocol").offset;
+    std::vector<CompressionVariant> variants;
+    for (LONG c : {0, 2, 3, 4, 5})
+        variants.push_back({c <= 3 ? 0 : 1, "iJPEGCompression=" + std::to_string(c), {{jpeg, c}}, c == 3 || c == 4});
+    variants.push_back({2, "fLZW=0", {{lzw, 0}}, false});
+    variants.push_back({2, "fOutputProtocol=0", {{protocol, 0}}, false});
+    variants.push_back({2, "fLZW=0 fOutputProtocol=0", {{lzw, 0}, {protocol, 0}}, false});
+    return variants;
+}
+
+class SampleDocumentCompression : public SampleDocument, public ::testing::WithParamInterface<int> {};
+
 // The pages drawn as images (the image page; the gradients, which go out
 // as images) under every image compression, without and with page
 // compression, in the binary and the ASCII protocol, equal the default's
 // within what DCT coding changes; every other page equals it exactly.
-TEST_F(SampleDocument, EveryCompressionAndProtocolPrintsTheSameImages) {
+TEST_P(SampleDocumentCompression, PrintsTheSameImagesAsTheDefault) {
     const std::string defaultJob = print({});
     const std::vector<ColourPage> defaults = render(defaultJob);
     ASSERT_EQ(defaults.size(), static_cast<size_t>(kSamplePages));
-    constexpr DWORD jpeg = ds::devmodeField("iJPEGCompression").offset, lzw = ds::devmodeField("fLZW").offset,
-                    protocol = ds::devmodeField("fOutputProtocol").offset;
-    struct Variant {
-        std::string what;
-        std::vector<PrivateSetting> sets;
-        bool lowQuality;  // DCT at quality 50 or 20: blocks move further
-    };
-    // The image compression follows iJPEGCompression: none at 0, else by
-    // size, DCT at that row's quality (1, the default, 100; 2 and 5, 80; 3,
-    // 50; 4, 20). Then without page compression and in the binary
-    // protocol, alone and together.
-    std::vector<Variant> variants;
-    for (LONG c : {0, 2, 3, 4, 5}) variants.push_back({"iJPEGCompression=" + std::to_string(c), {{jpeg, c}}, c == 3 || c == 4});
-    variants.push_back({"fLZW=0", {{lzw, 0}}, false});
-    variants.push_back({"fOutputProtocol=0", {{protocol, 0}}, false});
-    variants.push_back({"fLZW=0 fOutputProtocol=0", {{lzw, 0}, {protocol, 0}}, false});
-    for (const Variant& v : variants) {
+    for (const CompressionVariant& v : compressionVariants()) {
+        if (v.share != GetParam()) continue;
         SCOPED_TRACE(v.what);
         const std::string job = print(v.sets);
         ASSERT_FALSE(job.empty());
@@ -365,6 +380,11 @@ TEST_F(SampleDocument, EveryCompressionAndProtocolPrintsTheSameImages) {
         if (!v.lowQuality) expectImagePage(PrintedPage{pages[kImagePage - 1], geometry});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, SampleDocumentCompression, ::testing::Range(0, kCompressionShares),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Share" + std::to_string(info.param + 1) + "Of" + std::to_string(kCompressionShares);
+                         });
 
 // With every page saved and restored (fDSC 2), each page taken alone by
 // psselect renders as that page of the whole job.
