@@ -44,6 +44,10 @@ constexpr char kSheetSteps[] =
 constexpr char kFieldSettings[] =
     " --set dmPaperSize=11 --set dmOrientation=2 --set dmDuplex=2"
     " --set iJFOption=1 --set iMultiImage=2 --set iBorderType=1 --set wmItem=1";
+// The main job's steps: two pages a side on the Main page and the first
+// stored watermark; and the same as DEVMODE fields.
+constexpr char kTwoUpSteps[] = " --do choose 1018 2-Up page 'Marcas de agua' choose 19013 SECRETO --ok";
+constexpr char kTwoUpFields[] = " --set iJFOption=1 --set iMultiImage=1 --set wmItem=1";
 // The paper alone, one page a side.
 constexpr char kPageSettings[] = " --set dmPaperSize=11 --set dmOrientation=2";
 
@@ -184,6 +188,11 @@ std::vector<Box> framedCells(const GreyPage& sheet) {
     return cells;
 }
 
+// The two halves of an upright sheet of two pages side by side.
+std::vector<Box> halves(const GreyPage& sheet) {
+    return {{0, 0, sheet.width / 2, sheet.height}, {sheet.width / 2, 0, sheet.width, sheet.height}};
+}
+
 // Each cell of the upright sheets, read along the rows, shows the next page
 // of the job: it looks like that page printed alone and like no other, and
 // bears the page's watermark the right way round, neither upside down nor
@@ -309,6 +318,53 @@ TEST_F(SheetPrint, SettingsChosenInTheSheetsReachTheJobAsFieldSettingsDo) {
         EXPECT_NEAR(sheet.height, kA5Short, 3);
     }
     expectCellsShowPages(sheets, plain, marked, direct, framedCells);
+}
+
+// The main job's choice: two pages a side and the first stored watermark,
+// chosen in the sheets, on the printer's own Letter paper. Read upright, the
+// landscape sheet shows the pages side by side, each with its watermark as
+// the page printed alone has it.
+TEST_F(SheetPrint, TwoUpSheetsBearEachPagesWatermarkTheRightWayRound) {
+    const fs::path chosen = installed("two-up");
+    const std::string said = run(chosen, "sheet --printer '" + std::string(kPrinter) + "'" + kTwoUpSteps);
+    ASSERT_NE(said.find("stored the settings as the printer's default"), std::string::npos) << said;
+    const std::string fourSheets = "on 4 sheets by the journal player";
+    const std::string fromSheet = print(chosen, "two-up", "", fourSheets);
+    const std::string fromFields = print(chosen, "two-up-fields", kTwoUpFields, fourSheets);
+    EXPECT_EQ(comparable(fromSheet), comparable(fromFields)) << "the sheet's choices and --set give different jobs";
+    const std::string withoutWatermark = print(chosen, "two-up-plain", std::string(kTwoUpFields) + " --set wmItem=0",
+                                               fourSheets);
+    const std::string alone = "printed 8 pages on NORVA";
+    const std::string pages = print(chosen, "letter", " --set iJFOption=0 --set iMultiImage=0 --set wmItem=1", alone);
+    const std::string plainPages = print(chosen, "letter-plain", " --set iJFOption=0 --set iMultiImage=0 --set wmItem=0", alone);
+
+    const std::vector<GreyPage> sheets = upright(render(postScriptPart(fromSheet), "letter-2up-watermark"));
+    const std::vector<GreyPage> plain = upright(render(postScriptPart(withoutWatermark), "letter-2up"));
+    const std::vector<GreyPage> marked = render(postScriptPart(pages), "letter-watermark");
+    const std::vector<GreyPage> direct = render(postScriptPart(plainPages), "letter");
+    ASSERT_EQ(sheets.size(), 4u);
+    ASSERT_EQ(marked.size(), 8u);
+    for (const GreyPage& sheet : sheets) EXPECT_GT(sheet.width, sheet.height) << "a landscape sheet";
+    expectCellsShowPages(sheets, plain, marked, direct, halves);
+}
+
+// One page a side through the journal and its player prints what the job
+// printed directly does, watermark and all, pixel for pixel.
+TEST_F(SheetPrint, OnePageASideThroughTheJournalPrintsTheDirectJob) {
+    const fs::path machine = installed("one-up");
+    const std::string settings = std::string(kPageSettings) + " --set wmItem=1";
+    const std::string played =
+        print(machine, "one-up", settings + " --set iJFOption=1 --set iMultiImage=0", "on 8 sheets by the journal player");
+    const std::string alone = print(machine, "alone", settings, "printed 8 pages on NORVA");
+    const std::vector<GreyPage> fromJournal = render(postScriptPart(played), "a5-journal-watermark");
+    const std::vector<GreyPage> direct = render(postScriptPart(alone), "a5-direct-watermark");
+    ASSERT_EQ(fromJournal.size(), 8u);
+    ASSERT_EQ(direct.size(), 8u);
+    for (std::size_t page = 0; page < direct.size(); ++page) {
+        EXPECT_EQ(fromJournal[page].width, direct[page].width);
+        EXPECT_EQ(fromJournal[page].height, direct[page].height);
+        EXPECT_TRUE(fromJournal[page].pixels == direct[page].pixels) << "page " << page + 1;
+    }
 }
 
 }  // namespace
