@@ -235,9 +235,14 @@ bool computeOneSide(PlacementJob& job, SheetNode& side, bool bookletTurns, bool 
     constexpr std::size_t kOrientation = offsetof(DEVMODEW, dmOrientation);
     bool turn = bookletTurns;
     if (isNup(config) && !isBooklet(config)) {
+        // The cells are measured on the upright sheet, but the turn is from
+        // the pages' own orientation: landscape pages four up stay on a
+        // landscape sheet, and two up turn to a portrait one.
+        const bool landscapePages = devmodeField(devmode, kOrientation) == kLandscape;
         setDevmodeField(devmode, kOrientation, kPortrait);
         if (!jpQueryDeviceGeometry(job, devmode, kGeometrySide, side.geometry)) return false;
         if (!jpChooseNupOrientation(job, side, turn)) return false;
+        if (landscapePages) turn = !turn;
     }
     if (turn)
         setDevmodeField(devmode, kOrientation,

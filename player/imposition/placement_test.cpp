@@ -198,13 +198,16 @@ TEST(Placement, UnscaledBordersAlignAgainstTheInsets) {
 }
 
 TEST(Placement, ALandscapePageTurnsInAPortraitCell) {
-    std::vector<TestPage> pages(1);
-    pages[0].orientation = 2;
+    // The portrait first page keeps the side portrait; the landscape second
+    // page meets a portrait cell.
+    std::vector<TestPage> pages(2);
+    pages[1].orientation = 2;
     ImpositionSettings s = nup(2, 2);
     s.config.setWord(cfg::kRuleFirstAngle, 90);
     const Placed placed = place(s, pages);
     ASSERT_TRUE(placed.ok);
-    const PageNode& page = pageOf(placed, 0, 0);
+    EXPECT_EQ(placed.table.sides[0].devmode.orientation, 1);
+    const PageNode& page = pageOf(placed, 0, 1);
     EXPECT_EQ(page.flags, DWORD{kPageTurned | kPageTurnSense});
     // The landscape page (7016 x 4960) in the turned cell (3408 x 2380): by 480.
     EXPECT_EQ(page.placement.windowExtent.cx, 4760);
@@ -213,6 +216,81 @@ TEST(Placement, ALandscapePageTurnsInAPortraitCell) {
     EXPECT_EQ(page.placement.viewportExtent.cx, 2285);
     EXPECT_EQ(page.placement.viewportExtent.cy, 3272);
     EXPECT_EQ(page.placement.scaleX, 480);
+}
+
+// The side's orientation comes from its pages' own orientation: turned when
+// the cells measured on the upright sheet would be wider than tall (or as
+// the rotation rule of kind 1 says), kept otherwise.
+struct OrientationRow {
+    const char* name;
+    WORD first, second;  // the grid's two counts
+    SHORT pages;         // the pages' orientation
+    WORD ruleKind, ruleA, ruleB;
+    SHORT side;  // the side's orientation
+    LONG columns, rows;
+};
+
+class SideOrientation : public ::testing::TestWithParam<OrientationRow> {};
+
+TEST_P(SideOrientation, TurnsFromThePagesOwnOrientation) {
+    const OrientationRow& row = GetParam();
+    ImpositionSettings s = nup(row.first, row.second);
+    s.config.setWord(cfg::kRuleKind, row.ruleKind);
+    s.config.setWord(cfg::kRuleA, row.ruleA);
+    s.config.setWord(cfg::kRuleB, row.ruleB);
+    std::vector<TestPage> pages(2);
+    for (TestPage& page : pages) page.orientation = row.pages;
+    const Placed placed = place(s, pages);
+    ASSERT_TRUE(placed.ok);
+    const SheetNode& side = placed.table.sides.at(0);
+    EXPECT_EQ(side.devmode.orientation, row.side);
+    EXPECT_EQ(side.geometry, row.side == 2 ? turned(a4At600()) : a4At600());
+    EXPECT_EQ(side.cells.columns, row.columns);
+    EXPECT_EQ(side.cells.rows, row.rows);
+    const bool cellsAgree = (side.geometry.printableWidth / row.columns > side.geometry.printableHeight / row.rows) ==
+                            (row.pages == 2);
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        EXPECT_EQ((pageOf(placed, 0, k).flags & kPageTurned) != 0, !cellsAgree) << "page " << k + 1;
+}
+
+const OrientationRow kOrientationRows[] = {
+    {"TwoUpOfPortraitPagesIsLandscape", 1, 2, 1, 2, 0, 0, 2, 2, 1},
+    {"TwoUpOfLandscapePagesIsPortrait", 1, 2, 2, 2, 0, 0, 1, 1, 2},
+    {"FourUpOfPortraitPagesIsPortrait", 2, 2, 1, 2, 0, 0, 1, 2, 2},
+    {"FourUpOfLandscapePagesIsLandscape", 2, 2, 2, 2, 0, 0, 2, 2, 2},
+    {"SixUpOfPortraitPagesIsLandscape", 2, 3, 1, 2, 0, 0, 2, 3, 2},
+    {"SixUpOfLandscapePagesIsPortrait", 2, 3, 2, 2, 0, 0, 1, 2, 3},
+    {"RuleKeepsLandscapePagesLandscape", 2, 2, 2, 1, 1, 2, 2, 2, 2},
+    {"RuleTurnsLandscapePagesPortrait", 2, 2, 2, 1, 1, 1, 1, 2, 2},
+    {"RuleTurnsPortraitPagesLandscape", 2, 2, 1, 1, 2, 2, 2, 2, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Grids, SideOrientation, ::testing::ValuesIn(kOrientationRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A5 landscape pages four up: a landscape A5 sheet of 2 x 2 landscape cells
+// (2380 x 1648), filled along the rows, no page turned. Each page shrinks by
+// 471/1000 to 2337 x 1647, its margins of 100 to 47.
+TEST(Placement, FourUpOfLandscapeA5PagesFillALandscapeSheetInReadingOrder) {
+    const TestPage a5Landscape{11, 2, 7, 1};
+    const std::vector<TestPage> pages(4, a5Landscape);
+    const TestJournal journal = testJournal(pages, kSimplex);
+    FakeHost host(journal);
+    host.geometries[11] = a5At600();
+    const Placed placed = place(nup(2, 2), pages, &host);
+    ASSERT_TRUE(placed.ok);
+    ASSERT_EQ(placed.table.sides.size(), 1u);
+    const SheetNode& side = placed.table.sides[0];
+    EXPECT_EQ(side.devmode.orientation, 2);
+    EXPECT_EQ(side.geometry, turned(a5At600()));
+    EXPECT_EQ(side.cells.pitchX, 2380);
+    EXPECT_EQ(side.cells.pitchY, 1648);
+    const SIZE viewport{2337 - 2 * 47, 1647 - 2 * 47};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const LONG column = static_cast<LONG>(k % 2), line = static_cast<LONG>(k / 2);
+        expectPlacement(pageOf(placed, 0, k), {{column * 2380 + 47, line * 1648 + 47}, viewport, {4761, 3296}, {}, 0,
+                                               471, 0});
+    }
 }
 
 TEST(Placement, AnA3PageShrinksIntoAnA4Cell) {
@@ -411,8 +489,9 @@ TestPage paper(SHORT size, SHORT orientation) { return TestPage{size, orientatio
 const ScaleRow kScaleRows[] = {
     // 2-up of a portrait first page: a landscape side of two portrait cells 3408 x 4760.
     {"TwoUpLandscapePageInAPortraitCell", 1, 2, {paper(9, 1), paper(kMidPaper, 2)}, true},
-    // 2-up of a landscape first page: a landscape side again; a portrait page wider than its cell.
-    {"TwoUpPortraitPageWiderThanItsCell", 1, 2, {paper(9, 2), paper(kWidePaper, 1)}, true},
+    // 2-up of a landscape first page: a portrait side of two landscape cells
+    // 4760 x 3408; a portrait page taller than its cell.
+    {"TwoUpPortraitPageTallerThanItsCell", 1, 2, {paper(9, 2), paper(kWidePaper, 1)}, true},
     // 6-up of a portrait first page: cells of 2380 x 2272, a little wider than tall.
     {"SixUpLandscapeAndPortraitPages", 2, 3,
      {paper(9, 1), paper(kSmallPaper, 2), paper(kSmallPaper, 1), paper(kTinyPaper, 1), paper(kTinyPaper, 2)}, true},
