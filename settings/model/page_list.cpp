@@ -5,6 +5,7 @@
 // table, typed by its control; a radio group is one item whose entries are
 // its buttons, each always offered.
 #include "model/model_lists.h"
+#include "model/model_rules.h"
 
 #include "settings/dialog_triggers.h"
 #include "settings/rule_core.h"
@@ -88,6 +89,14 @@ constexpr ItemDescription listed(LONG control, LONG settingCode, const EntryPair
 
 // One always-offered entry per button of a radio group.
 const EntryPair kFourButtons[] = {{0, uic::kAlways}, {1, uic::kAlways}, {2, uic::kAlways}, {3, uic::kAlways}};
+// The document style: one-sided always; two-sided on either edge and the
+// booklet only with the duplex unit, the model's rule for printing on both
+// sides. Without it those buttons are disabled and a two-sided setting
+// falls back to one-sided, as the settings core prints it.
+const EntryPair kDocumentStyles[] = {{0, uic::kAlways},
+                                     {1, &rules::kHasDuplexUnit},
+                                     {2, &rules::kHasDuplexUnit},
+                                     {3, &rules::kHasDuplexUnit}};
 
 // The list entries: value k is entry k, each a string of the language library.
 const EntryPair kBookletKinds[] = {{7013, uic::kAlways}, {7014, uic::kAlways}};
@@ -137,7 +146,7 @@ constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
 
 const ItemDescription kMainItems[] = {
     item(kEditWithSpinner, 1003, code("iCopies")),
-    withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kFourButtons), 1014),
+    withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kDocumentStyles), 1014),
     hiddenUnless(withEvent(listed(1010, code("iPamphlet"), kBookletKinds), 1015), &kNoBooklet),
     // The user settings sets: the hook subclasses and fills the combo box
     // behind it when it is created, so it is a button item, which raises

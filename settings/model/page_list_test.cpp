@@ -1,6 +1,7 @@
 // The page list of every model: the five pages, their kinds and numbers,
 // and items whose SettingCodes name settings of the settings name table.
 #include "buffer/settings_name_table.h"
+#include "model/model_rules.h"
 #include "settings/dialog_triggers.h"
 #include "settings/model.h"
 
@@ -70,8 +71,13 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 } else if (item.typeId != 5) {
                     EXPECT_EQ(item.entryCount, 0u);
                 }
+                // Every entry is offered, but for the document style's
+                // two-sided and booklet buttons, which need the duplex unit.
                 const auto* entries = static_cast<const uic::EntryPair*>(item.entries);
-                for (DWORD e = 0; e < item.entryCount; ++e) EXPECT_EQ(entries[e].condition, uic::kAlways);
+                for (DWORD e = 0; e < item.entryCount; ++e) {
+                    const bool needsUnit = item.controlId == 1006 && e > 0;
+                    EXPECT_EQ(entries[e].condition, needsUnit ? &ds::rules::kHasDuplexUnit : uic::kAlways) << e;
+                }
                 if (item.typeId == 5 && item.entryCount > 0) {
                     EXPECT_GE(entries[0].value, 7006) << "entries are strings of the property sheet texts";
                 }

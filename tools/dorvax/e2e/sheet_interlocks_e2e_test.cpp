@@ -211,6 +211,18 @@ const InterlockCase kCases[] = {
      {kept("iPaperOutput", 2), kept("iPaperSize", 0)},
      {"@PJL SET OUTTRAY=TRAY4"},
      "[842 1191]"},
+    // Without the duplex unit two-sided printing and the booklet cannot be
+    // chosen: their buttons wait disabled, and the job prints one-sided.
+    {"booklet-without-duplex-unit",
+     &ds::kModelRecordB,
+     {},
+     {page("Principal")},
+     {},
+     {{"Principal", 1006, "checked"}, {"Principal", 1007, "unchecked (disabled)"},
+      {"Principal", 1008, "unchecked (disabled)"}, {"Principal", 1009, "unchecked (disabled)"}},
+     {kept("iDuplex", 0), kept("iJFOption", 0)},
+     {"@PJL SET DUPLEX=OFF", "@PJL SET JOBBOOKLET=OFF"},
+     kLetter},
     // Tray 1, then A5, which tray 1 does not hold: OK feeds automatically.
     {"tray1-then-a5",
      &ds::kModelRecordA,
@@ -243,8 +255,9 @@ std::u16string trimmed(std::u16string text) {
     return text;
 }
 
-// What a control shows as a person reads it.
-std::string shownBy(HWND control) {
+// What a control shows as a person reads it, and "(disabled)" after it
+// when it cannot be used.
+std::string choiceOf(HWND control) {
     WCHAR name[64] = {};
     GetClassNameW(control, name, 64);
     if (dx::equalsNoCase(dx::wideView(name), u"Button"))
@@ -257,6 +270,7 @@ std::string shownBy(HWND control) {
     text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
     return dx::utf16ToUtf8(trimmed(text));
 }
+std::string shownBy(HWND control) { return choiceOf(control) + (IsWindowEnabled(control) ? "" : " (disabled)"); }
 
 LONG read32(const Bytes& devmode, DWORD code) {
     LONG value = 0;
