@@ -136,6 +136,17 @@ const InterlockCase kCases[] = {
      {kept("iStaple", 1), kept("iPaperSize", 6), kept("iPaperOutput", 3)},
      {"@PJL SET JOBSTAPLE=STAPLELEFT", "@PJL SET OUTTRAY=TRAY5"},
      kLetter},
+    // The saddle finisher's note is a text of two parts; A5 then refuses
+    // its staple as the finisher's: OK sends the sheets to the centre tray.
+    {"saddle-staple-then-a5",
+     &ds::kModelRecordE,
+     {page("Configuración"), check("5012")},
+     {page("Principal"), choose("1023", "1 grapa"), page("Papel"), choose("2005", "A5")},
+     {{7423, 7424, IDOK}, {7392, 0, IDOK}},
+     {{"Principal", 1023, "Ninguno"}, {"Papel", 2005, "A5"}, {"Papel", 2022, "Bandeja central"}},
+     {kept("iStaple", 0), kept("iPaperSize", 2), kept("iPaperOutput", 0)},
+     {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET OUTTRAY=TRAY1"},
+     kA5},
     // A5 first, then a staple: the staple list falls back to none.
     {"a5-then-staple",
      &ds::kModelRecordG,
