@@ -103,7 +103,13 @@ const EntryPair kBookletKinds[] = {{7013, uic::kAlways}, {7014, uic::kAlways}};
 const EntryPair kPagesPerSheet[] = {{7016, uic::kAlways}, {7017, uic::kAlways}, {7018, uic::kAlways},
                                     {7019, uic::kAlways}, {7020, uic::kAlways}};
 const EntryPair kBindingEdges[] = {{7026, uic::kAlways}, {7027, uic::kAlways}, {7028, uic::kAlways}};
-const EntryPair kStaples[] = {{7030, uic::kAlways}, {7031, uic::kAlways}, {7032, uic::kAlways}};
+// No staple always; one or two staples only with a unit that staples, the
+// finisher or the saddle finisher (the settings core drops a staple
+// without one).
+constexpr LONG kStaplingUnitWords[] = {code("iFinisherUnit"), 2, rule::kEqual, code("fSaddleUnit"), 1, rule::kEqual,
+                                       rule::kOr, rule::kEnd};
+constexpr RuleProgram kStaplingUnit{kStaplingUnitWords, 8};
+const EntryPair kStaples[] = {{7030, uic::kAlways}, {7031, &kStaplingUnit}, {7032, &kStaplingUnit}};
 // The model's twenty papers, A3 to the custom size, in index order.
 const EntryPair kPapers[] = {
     {7069, uic::kAlways}, {7070, uic::kAlways}, {7072, uic::kAlways}, {7074, uic::kAlways}, {7075, uic::kAlways},
@@ -140,6 +146,15 @@ const EntryPair kMemorySizes[] = {{7246, uic::kAlways}, {7247, uic::kAlways}, {7
 // The booklet kind is offered with a booklet only.
 constexpr LONG kBookletWords[] = {code("iDuplex"), 3, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoBooklet{kBookletWords, 4};
+// Punching needs the punch unit: without one the punch box is disabled
+// and off (the settings core drops a punch without one).
+constexpr LONG kNoPunchUnitWords[] = {code("fPunchUnit"), 0, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kNoPunchUnit{kNoPunchUnitWords, 4};
+constexpr ItemDescription withoutPunchUnit(ItemDescription d) {
+    d.disableCondition = &kNoPunchUnit;
+    d.disabledValue = 0;
+    return d;
+}
 // The custom size is shown with custom paper only.
 constexpr LONG kCustomWords[] = {code("iPaperSize"), 19, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
@@ -159,7 +174,7 @@ const ItemDescription kMainItems[] = {
     item(kCheckBox, 1019, code("iBorderType")),
     listed(1021, code("iBindingEdge"), kBindingEdges),
     withEvent(listed(1023, code("iStaple"), kStaples), 1024),
-    withEvent(item(kCheckBox, 1024, code("iPunch")), 1025),
+    withEvent(withoutPunchUnit(item(kCheckBox, 1024, code("iPunch"))), 1025),
     evented(kIncrementButton, 1026, 1020),  // the job control dialog
     evented(kIncrementButton, 1028, 1032),  // the page's Defaults
     item(kCheckBox, 1027, code("iQueryConfidential")),

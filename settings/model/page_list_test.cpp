@@ -63,7 +63,8 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 EXPECT_TRUE(namedSetting(item.settingCode));
                 EXPECT_EQ(item.controlId / 1000, p.templateId / 1000) << "a control of its own template";
                 EXPECT_EQ(item.settingWords, 1);
-                EXPECT_EQ(item.disabledValue, -1);
+                // Only the punch box, off while disabled without a punch unit, forces a value.
+                EXPECT_EQ(item.disabledValue, item.controlId == 1024 && p.templateId == 1000 ? 0 : -1);
                 EXPECT_EQ(item.hiddenValue, -1);
                 // Radio groups list their buttons; check boxes and edits none.
                 if (item.typeId == 4) {
@@ -72,11 +73,13 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                     EXPECT_EQ(item.entryCount, 0u);
                 }
                 // Every entry is offered, but for the document style's
-                // two-sided and booklet buttons, which need the duplex unit.
+                // two-sided and booklet buttons, which need the duplex unit,
+                // and the staples, which need a unit that staples.
                 const auto* entries = static_cast<const uic::EntryPair*>(item.entries);
                 for (DWORD e = 0; e < item.entryCount; ++e) {
-                    const bool needsUnit = item.controlId == 1006 && e > 0;
-                    EXPECT_EQ(entries[e].condition, needsUnit ? &ds::rules::kHasDuplexUnit : uic::kAlways) << e;
+                    if (item.controlId == 1006 && e > 0) EXPECT_EQ(entries[e].condition, &ds::rules::kHasDuplexUnit);
+                    else if (item.controlId == 1023 && e > 0) EXPECT_NE(entries[e].condition, uic::kAlways);
+                    else EXPECT_EQ(entries[e].condition, uic::kAlways) << e;
                 }
                 if (item.typeId == 5 && item.entryCount > 0) {
                     EXPECT_GE(entries[0].value, 7006) << "entries are strings of the property sheet texts";

@@ -234,6 +234,17 @@ const InterlockCase kCases[] = {
      {kept("iDuplex", 0), kept("iJFOption", 0)},
      {"@PJL SET DUPLEX=OFF", "@PJL SET JOBBOOKLET=OFF"},
      kLetter},
+    // Without a unit that staples or punches the staple list offers none
+    // and the punch box waits disabled.
+    {"finishing-without-units",
+     &ds::kModelRecordF,
+     {},
+     {page("Principal")},
+     {},
+     {{"Principal", 1023, "Ninguno"}, {"Principal", 1024, "unchecked (disabled)"}},
+     {kept("iStaple", 0), kept("iPunch", 0)},
+     {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET PUNCH=OFF"},
+     kLetter},
     // Tray 1, then A5, which tray 1 does not hold: OK feeds automatically.
     {"tray1-then-a5",
      &ds::kModelRecordA,
