@@ -227,6 +227,30 @@ TEST_F(PaperSheet, AfterAChangeThePaperListIsNotCoveredByItsHook) {
     EXPECT_TRUE(reached == list || IsChild(list, reached)) << "a click on the paper list reaches it";
 }
 
+// Two-sided printing and the booklet need the duplex unit: without it
+// their buttons are disabled and only one-sided can be chosen; once the
+// printer properties install it, all four can.
+TEST_F(PaperSheet, TheTwoSidedButtonsWaitForTheDuplexUnit) {
+    const auto enabledStyles = [&] {
+        std::vector<bool> enabled;
+        drive({[&](HWND sheet, HWND) {
+            for (int id = 1006; id <= 1009; ++id) enabled.push_back(IsWindowEnabled(GetDlgItem(currentPage(sheet), id)) != FALSE);
+        }});
+        LONG result = 0;
+        documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+        sheetWindow = nullptr;
+        return enabled;
+    };
+    EXPECT_EQ(enabledStyles(), (std::vector<bool>{true, false, false, false})) << "without the duplex unit";
+    drive({
+        [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kDuplexUnitBox), BM_CLICK, 0, 0); },
+        [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); },
+    });
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    sheetWindow = nullptr;
+    EXPECT_EQ(enabledStyles(), (std::vector<bool>{true, true, true, true})) << "with the duplex unit";
+}
+
 TEST_F(PaperSheet, TheCustomPaperDialogsOkChoosesCustomPaperAndShowsItsSize) {
     bool hiddenBefore = false, shownAfter = false;
     std::u16string sizeText, paperShown;

@@ -94,13 +94,27 @@ constexpr ItemDescription listed(LONG control, LONG settingCode, const EntryPair
 
 // One always-offered entry per button of a radio group.
 const EntryPair kFourButtons[] = {{0, uic::kAlways}, {1, uic::kAlways}, {2, uic::kAlways}, {3, uic::kAlways}};
+// The document style: one-sided always; two-sided on either edge and the
+// booklet only with the duplex unit, the model's rule for printing on both
+// sides. Without it those buttons are disabled and a two-sided setting
+// falls back to one-sided, as the settings core prints it.
+const EntryPair kDocumentStyles[] = {{0, uic::kAlways},
+                                     {1, &rules::kHasDuplexUnit},
+                                     {2, &rules::kHasDuplexUnit},
+                                     {3, &rules::kHasDuplexUnit}};
 
 // The list entries: value k is entry k, each a string of the language library.
 const EntryPair kBookletKinds[] = {{7013, uic::kAlways}, {7014, uic::kAlways}};
 const EntryPair kPagesPerSheet[] = {{7016, uic::kAlways}, {7017, uic::kAlways}, {7018, uic::kAlways},
                                     {7019, uic::kAlways}, {7020, uic::kAlways}};
 const EntryPair kBindingEdges[] = {{7026, uic::kAlways}, {7027, uic::kAlways}, {7028, uic::kAlways}};
-const EntryPair kStaples[] = {{7030, uic::kAlways}, {7031, uic::kAlways}, {7032, uic::kAlways}};
+// No staple always; one or two staples only with a unit that staples, the
+// finisher or the saddle finisher (the settings core drops a staple
+// without one).
+constexpr LONG kStaplingUnitWords[] = {code("iFinisherUnit"), 2, rule::kEqual, code("fSaddleUnit"), 1, rule::kEqual,
+                                       rule::kOr, rule::kEnd};
+constexpr RuleProgram kStaplingUnit{kStaplingUnitWords, 8};
+const EntryPair kStaples[] = {{7030, uic::kAlways}, {7031, &kStaplingUnit}, {7032, &kStaplingUnit}};
 // The model's twenty papers, A3 to the custom size, in index order.
 const EntryPair kPapers[] = {
     {7069, uic::kAlways}, {7070, uic::kAlways}, {7072, uic::kAlways}, {7074, uic::kAlways}, {7075, uic::kAlways},
@@ -149,13 +163,22 @@ const EntryPair kFlateLevels[] = {{7198, &rules::kNever}, {7199, uic::kAlways}, 
 // The booklet kind is offered with a booklet only.
 constexpr LONG kBookletWords[] = {code("iDuplex"), 3, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoBooklet{kBookletWords, 4};
+// Punching needs the punch unit: without one the punch box is disabled
+// and off (the settings core drops a punch without one).
+constexpr LONG kNoPunchUnitWords[] = {code("fPunchUnit"), 0, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kNoPunchUnit{kNoPunchUnitWords, 4};
+constexpr ItemDescription withoutPunchUnit(ItemDescription d) {
+    d.disableCondition = &kNoPunchUnit;
+    d.disabledValue = 0;
+    return d;
+}
 // The custom size is shown with custom paper only.
 constexpr LONG kCustomWords[] = {code("iPaperSize"), 19, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
 
 const ItemDescription kMainItems[] = {
     item(kEditWithSpinner, 1003, code("iCopies")),
-    withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kFourButtons), 1014),
+    withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kDocumentStyles), 1014),
     hiddenUnless(withEvent(listed(1010, code("iPamphlet"), kBookletKinds), 1015), &kNoBooklet),
     // The user settings sets: the hook subclasses and fills the combo box
     // behind it when it is created, so it is a button item, which raises
@@ -168,7 +191,7 @@ const ItemDescription kMainItems[] = {
     item(kCheckBox, 1019, code("iBorderType")),
     listed(1021, code("iBindingEdge"), kBindingEdges),
     withEvent(listed(1023, code("iStaple"), kStaples), 1024),
-    withEvent(item(kCheckBox, 1024, code("iPunch")), 1025),
+    withEvent(withoutPunchUnit(item(kCheckBox, 1024, code("iPunch"))), 1025),
     evented(kIncrementButton, 1026, 1020),  // the job control dialog
     evented(kIncrementButton, 1028, 1032),  // the page's Defaults
     item(kCheckBox, 1027, code("iQueryConfidential")),

@@ -63,7 +63,8 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 EXPECT_TRUE(namedSetting(item.settingCode));
                 EXPECT_EQ(item.controlId / 1000, p.templateId / 1000) << "a control of its own template";
                 EXPECT_EQ(item.settingWords, 1);
-                EXPECT_EQ(item.disabledValue, -1);
+                // Only the punch box, off while disabled without a punch unit, forces a value.
+                EXPECT_EQ(item.disabledValue, item.controlId == 1024 && p.templateId == 1000 ? 0 : -1);
                 EXPECT_EQ(item.hiddenValue, -1);
                 // Radio groups list their buttons; check boxes and edits none.
                 if (item.typeId == 4) {
@@ -72,10 +73,16 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                     EXPECT_EQ(item.entryCount, 0u);
                 }
                 const auto* entries = static_cast<const uic::EntryPair*>(item.entries);
-                // Offered always, or never: a value the list does not offer
-                // keeps its place, so that each entry's place is its value.
-                for (DWORD e = 0; e < item.entryCount; ++e)
-                    EXPECT_TRUE(entries[e].condition == uic::kAlways || entries[e].condition == &ds::rules::kNever) << e;
+                // Offered always, or never (a value the list does not offer
+                // keeps its place, so that each entry's place is its value),
+                // but for the document style's two-sided and booklet buttons,
+                // which need the duplex unit, and the staples, which need a
+                // unit that staples.
+                for (DWORD e = 0; e < item.entryCount; ++e) {
+                    if (item.controlId == 1006 && e > 0) EXPECT_EQ(entries[e].condition, &ds::rules::kHasDuplexUnit);
+                    else if (item.controlId == 1023 && e > 0) EXPECT_NE(entries[e].condition, uic::kAlways);
+                    else EXPECT_TRUE(entries[e].condition == uic::kAlways || entries[e].condition == &ds::rules::kNever) << e;
+                }
                 if (item.typeId == 5 && item.entryCount > 0) {
                     EXPECT_GE(entries[0].value, 7006) << "entries are strings of the property sheet texts";
                 }

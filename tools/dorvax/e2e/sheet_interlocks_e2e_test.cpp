@@ -136,6 +136,17 @@ const InterlockCase kCases[] = {
      {kept("iStaple", 1), kept("iPaperSize", 6), kept("iPaperOutput", 3)},
      {"@PJL SET JOBSTAPLE=STAPLELEFT", "@PJL SET OUTTRAY=TRAY5"},
      kLetter},
+    // The saddle finisher's note is a text of two parts; A5 then refuses
+    // its staple as the finisher's: OK sends the sheets to the centre tray.
+    {"saddle-staple-then-a5",
+     &ds::kModelRecordE,
+     {page("Configuración"), check("5012")},
+     {page("Principal"), choose("1023", "1 grapa"), page("Papel"), choose("2005", "A5")},
+     {{7423, 7424, IDOK}, {7392, 0, IDOK}},
+     {{"Principal", 1023, "Ninguno"}, {"Papel", 2005, "A5"}, {"Papel", 2022, "Bandeja central"}},
+     {kept("iStaple", 0), kept("iPaperSize", 2), kept("iPaperOutput", 0)},
+     {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET OUTTRAY=TRAY1"},
+     kA5},
     // A5 first, then a staple: the staple list falls back to none.
     {"a5-then-staple",
      &ds::kModelRecordG,
@@ -211,6 +222,29 @@ const InterlockCase kCases[] = {
      {kept("iPaperOutput", 2), kept("iPaperSize", 0)},
      {"@PJL SET OUTTRAY=TRAY4"},
      "[842 1191]"},
+    // Without the duplex unit two-sided printing and the booklet cannot be
+    // chosen: their buttons wait disabled, and the job prints one-sided.
+    {"booklet-without-duplex-unit",
+     &ds::kModelRecordB,
+     {},
+     {page("Principal")},
+     {},
+     {{"Principal", 1006, "checked"}, {"Principal", 1007, "unchecked (disabled)"},
+      {"Principal", 1008, "unchecked (disabled)"}, {"Principal", 1009, "unchecked (disabled)"}},
+     {kept("iDuplex", 0), kept("iJFOption", 0)},
+     {"@PJL SET DUPLEX=OFF", "@PJL SET JOBBOOKLET=OFF"},
+     kLetter},
+    // Without a unit that staples or punches the staple list offers none
+    // and the punch box waits disabled.
+    {"finishing-without-units",
+     &ds::kModelRecordF,
+     {},
+     {page("Principal")},
+     {},
+     {{"Principal", 1023, "Ninguno"}, {"Principal", 1024, "unchecked (disabled)"}},
+     {kept("iStaple", 0), kept("iPunch", 0)},
+     {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET PUNCH=OFF"},
+     kLetter},
     // Tray 1, then A5, which tray 1 does not hold: OK feeds automatically.
     {"tray1-then-a5",
      &ds::kModelRecordA,
@@ -243,8 +277,9 @@ std::u16string trimmed(std::u16string text) {
     return text;
 }
 
-// What a control shows as a person reads it.
-std::string shownBy(HWND control) {
+// What a control shows as a person reads it, and "(disabled)" after it
+// when it cannot be used.
+std::string choiceOf(HWND control) {
     WCHAR name[64] = {};
     GetClassNameW(control, name, 64);
     if (dx::equalsNoCase(dx::wideView(name), u"Button"))
@@ -257,6 +292,7 @@ std::string shownBy(HWND control) {
     text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
     return dx::utf16ToUtf8(trimmed(text));
 }
+std::string shownBy(HWND control) { return choiceOf(control) + (IsWindowEnabled(control) ? "" : " (disabled)"); }
 
 LONG read32(const Bytes& devmode, DWORD code) {
     LONG value = 0;

@@ -1,7 +1,7 @@
 // Settings chosen in the printing preferences reach the job: on a root the
 // package is installed into, `dorvax sheet --do ... --ok` chooses A5
-// landscape, four pages a side with borders, duplex and the first stored
-// watermark, and `dorvax print` (which starts from the printer's default
+// landscape, four pages a side with borders, duplex (the printer given its
+// duplex unit first) and the first stored watermark, and `dorvax print` (which starts from the printer's default
 // DEVMODE the sheet stored, as an application's print does) is judged by
 // Ghostscript's rendering, against the same settings given with --set, and
 // cell by cell against the same pages printed one a side.
@@ -241,12 +241,14 @@ protected:
         fs::create_directories(scratch);
     }
 
-    // A fresh machine root with the package installed.
+    // A fresh machine root with the package installed, the printer given
+    // its duplex unit in its properties: two-sided printing needs it.
     fs::path installed(const std::string& name) {
         const fs::path path = root.path() / name;
         int status = 0;
         const std::string said = runCommand(dorvaxProgram() + " install --root '" + path.string() + "'", status);
         EXPECT_EQ(status, 0) << said;
+        run(path, "sheet --printer '" + std::string(kPrinter) + "' --properties --do page Configuración check 5015 --ok");
         return path;
     }
 
