@@ -71,9 +71,10 @@ struct Walk {
     std::string failed;
 };
 
-// The shown list and combo boxes of a window that offer no entry, and the
+// The shown list and combo boxes of a window that offer no entry, the
 // drop-down lists that show none chosen (a combo box with an edit may show
-// a text of no entry, as the font dialog's size does); a holder of no size
+// a text of no entry, as the font dialog's size does) and those whose
+// chosen entry shows cut; a holder of no size
 // shows nothing, and a file dialog's folder list shows what the folder
 // holds, which may be nothing.
 std::vector<std::string> emptyLists(HWND window) {
@@ -89,6 +90,8 @@ std::vector<std::string> emptyLists(HWND window) {
         else if (kind == "ComboBox" && (GetWindowLongW(control, GWL_STYLE) & 3) == CBS_DROPDOWNLIST &&
                  SendMessageW(control, CB_GETCURSEL, 0, 0) < 0)
             empty.push_back(dorvax::e2e::describe(control) + " shows no entry chosen");
+        else if (const std::string cut = kind == "ComboBox" ? dorvax::e2e::chosenEntryCut(control) : ""; !cut.empty())
+            empty.push_back("the chosen entry of " + cut + ": it shows cut");
     }
     return empty;
 }
@@ -189,8 +192,8 @@ TEST_P(SheetDialogs, EveryDialogOpensLaidOutAndPicturedAlikeTwiceAndClosesStorin
     }
 }
 
-// Every list and combo box of a dialog offers its choices, and every combo
-// box shows the one its setting holds.
+// Every list and combo box of a dialog offers its choices, and every
+// drop-down list shows whole the one its setting holds.
 TEST_P(SheetDialogs, EveryListOfADialogOffersEntries) {
     for (bool properties : kSheetKinds) {
         SCOPED_TRACE(properties ? "printer properties" : "printing preferences");
