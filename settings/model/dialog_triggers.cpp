@@ -225,15 +225,19 @@ const ItemDescription kItems6500[] = {
     withEvent(item(kIncrementButton, 6509, code("InterOK")), 2308),
     item(kConditionOnly, 2, kNone),
 };
-// 7500: tray configuration.
+// 7500: tray configuration. The paper list shows what the chosen tray
+// holds and sets it: the hook before the tray list has each tray's paper
+// named beside it, the hook after it follows the tray chosen with its
+// paper, and a paper chosen goes to that tray (the tray list is refilled
+// to name it). OK has the Paper page's source list refilled likewise.
 const ItemDescription kItems7500[] = {
     item(kText, 7501, kNone),
     item(kText, 7502, kNone),
-    hook(item(kIncrementButton, 7503, code("SetStatusPaperSourceHook"))),
+    hook(withEvent(item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")), 5110)),
     withEvent(listed(kComboBox, 7504, code("iSetStatusPaperSource"), kConfiguredTrays), 5103),
-    hook(item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook"))),
+    hook(withEvent(item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")), 5111)),
     item(kText, 7506, kNone),
-    listed(kComboBox, 7507, code("iSetStatusPaperSize"), kTrayPapers),
+    withEvent(listed(kComboBox, 7507, code("iSetStatusPaperSize"), kTrayPapers), 5105),
     withEvent(item(kIncrementButton, 7508, code("SetDefaultsButton")), 5106),
     item(kNumericEdit, 7509, code("iSetStatusBypass")),
     item(kNumericEdit, 7511, code("iSetStatusBypassManual")),
@@ -242,7 +246,8 @@ const ItemDescription kItems7500[] = {
     item(kNumericEdit, 7517, code("iSetStatusTray3")),
     item(kNumericEdit, 7519, code("iSetStatusTray4")),
     item(kNumericEdit, 7521, code("iSetStatusLCT")),
-    item(kConditionOnly, 1, kNone),
+    // OK: made and destroyed with the dialog, it raises its end.
+    withEvent(item(kIncrementButton, 1, kNone), 5107),
     item(kConditionOnly, 2, kNone),
 };
 // 8500: image quality.

@@ -368,7 +368,7 @@ TEST(ModelLists, ThePaperDialogsRaiseThePaperItemEvents) {
     EXPECT_EQ(eventsOf(2500), (Events{{2518, 2112}, {2523, 2113}, {2, 2114}}));
     EXPECT_EQ(eventsOf(5500), (Events{{5501, 2201}, {5505, 2210}, {5507, 2207}}));
     EXPECT_EQ(eventsOf(6500), (Events{{6506, 2311}, {300, 2307}, {6509, 2308}}));
-    EXPECT_EQ(eventsOf(7500), (Events{{7504, 5103}, {7508, 5106}}));
+    EXPECT_EQ(eventsOf(7500), (Events{{7503, 5110}, {7504, 5103}, {7505, 5111}, {7507, 5105}, {7508, 5106}, {1, 5107}}));
 }
 
 // The tray status list is given every paper source and is hooked to show
