@@ -65,6 +65,36 @@ constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
     return d;
 }
 
+// The media a different first page or an interleaved sheet can be, by the
+// media index the setting holds: automatic, then plain to Japanese postcard.
+// "As the tray holds" (12) is the main media's alone: the extra sheets take
+// a media of their own, and the output tray rules never allow them 12.
+const EntryPair kSheetMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, uic::kAlways},
+                                 {7139, uic::kAlways}, {7140, uic::kAlways}, {7141, uic::kAlways},
+                                 {7142, uic::kAlways}, {7143, uic::kAlways}, {7144, uic::kAlways},
+                                 {7145, uic::kAlways}, {7146, uic::kAlways}, {7147, uic::kAlways}};
+// The trays a paper is set for, by iSetStatusPaperSource: the bypass tray,
+// manual feed, trays 1-4 and the LCT (automatic picks no tray).
+const EntryPair kConfiguredTrays[] = {{7128, uic::kAlways}, {7129, uic::kAlways}, {7130, uic::kAlways},
+                                      {7131, uic::kAlways}, {7132, uic::kAlways}, {7133, uic::kAlways},
+                                      {7134, uic::kAlways}};
+// The paper a tray holds, by iSetStatusPaperSize: "not set" (the tray
+// reports nothing), then the tray paper index + 1, A3 to the custom size,
+// named as the source list beside it names a tray's paper.
+const EntryPair kTrayPapers[] = {
+    {7065, uic::kAlways}, {7069, uic::kAlways}, {7070, uic::kAlways}, {7071, uic::kAlways}, {7073, uic::kAlways},
+    {7074, uic::kAlways}, {7075, uic::kAlways}, {7076, uic::kAlways}, {7077, uic::kAlways}, {7078, uic::kAlways},
+    {7079, uic::kAlways}, {7080, uic::kAlways}, {7082, uic::kAlways}, {7085, uic::kAlways}, {7086, uic::kAlways},
+    {7087, uic::kAlways}, {7088, uic::kAlways}, {7089, uic::kAlways}, {7090, uic::kAlways}, {7091, uic::kAlways},
+    {7092, uic::kAlways}, {7093, uic::kAlways}, {7097, uic::kAlways}, {7095, uic::kAlways}, {7098, uic::kAlways}};
+// Where TrueType text comes from, by iDSFontSource (fSubstituteFonts):
+// downloaded, or the printer's fonts in its place.
+const EntryPair kFontSources[] = {{7259, uic::kAlways}, {7258, uic::kAlways}};
+// How TrueType fonts are downloaded, by iDSDownloadFontFmt as the generator
+// reads it: 0 bitmaps for small text and outlines above (automatic), 1
+// bitmaps but for the largest sizes, 2 outlines at every size.
+const EntryPair kDownloadFormats[] = {{7265, uic::kAlways}, {7267, uic::kAlways}, {7266, uic::kAlways}};
+
 // The custom paper dialog's unit (iPaperUnits: 0 millimetres, else inches):
 // the controls of the other unit are hidden.
 constexpr LONG kInchWords[] = {code("iPaperUnits"), 0, rule::kNotEqual, rule::kEnd};
@@ -178,7 +208,7 @@ const ItemDescription kItems5500[] = {
     item(kText, 5502, kNone),
     item(kCheckBox, 5503, code("fDiffFirstDuplex")),
     item(kText, 5504, kNone),
-    withEvent(item(kComboBox, 5505, code("iDiffFirstPaperType")), 2210),
+    withEvent(listed(kComboBox, 5505, code("iDiffFirstPaperType"), kSheetMedia), 2210),
     item(kConditionOnly, 300, kNone),
     withEvent(item(kIncrementButton, 5507, code("DIFFOK")), 2207),
     item(kConditionOnly, 2, kNone),
@@ -189,21 +219,25 @@ const ItemDescription kItems6500[] = {
     item(kText, 6502, kNone),
     item(kRadioGroup, 6503, code("iInterRadioList"), 2),
     item(kText, 6505, kNone),
-    withEvent(item(kComboBox, 6506, code("iInterleaveType")), 2311),
+    withEvent(listed(kComboBox, 6506, code("iInterleaveType"), kSheetMedia), 2311),
     item(kText, 6507, kNone),
     withEvent(item(kIncrementButton, 300, kNone), 2307),  // Defaults
     withEvent(item(kIncrementButton, 6509, code("InterOK")), 2308),
     item(kConditionOnly, 2, kNone),
 };
-// 7500: tray configuration.
+// 7500: tray configuration. The paper list shows what the chosen tray
+// holds and sets it: the hook before the tray list has each tray's paper
+// named beside it, the hook after it follows the tray chosen with its
+// paper, and a paper chosen goes to that tray (the tray list is refilled
+// to name it). OK has the Paper page's source list refilled likewise.
 const ItemDescription kItems7500[] = {
     item(kText, 7501, kNone),
     item(kText, 7502, kNone),
-    hook(item(kIncrementButton, 7503, code("SetStatusPaperSourceHook"))),
-    withEvent(item(kComboBox, 7504, code("iSetStatusPaperSource")), 5103),
-    hook(item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook"))),
+    hook(withEvent(item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")), 5110)),
+    withEvent(listed(kComboBox, 7504, code("iSetStatusPaperSource"), kConfiguredTrays), 5103),
+    hook(withEvent(item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")), 5111)),
     item(kText, 7506, kNone),
-    item(kComboBox, 7507, code("iSetStatusPaperSize")),
+    withEvent(listed(kComboBox, 7507, code("iSetStatusPaperSize"), kTrayPapers), 5105),
     withEvent(item(kIncrementButton, 7508, code("SetDefaultsButton")), 5106),
     item(kNumericEdit, 7509, code("iSetStatusBypass")),
     item(kNumericEdit, 7511, code("iSetStatusBypassManual")),
@@ -212,7 +246,8 @@ const ItemDescription kItems7500[] = {
     item(kNumericEdit, 7517, code("iSetStatusTray3")),
     item(kNumericEdit, 7519, code("iSetStatusTray4")),
     item(kNumericEdit, 7521, code("iSetStatusLCT")),
-    item(kConditionOnly, 1, kNone),
+    // OK: made and destroyed with the dialog, it raises its end.
+    withEvent(item(kIncrementButton, 1, kNone), 5107),
     item(kConditionOnly, 2, kNone),
 };
 // 8500: image quality.
@@ -231,9 +266,9 @@ const ItemDescription kItems8500[] = {
 // 9500: fonts.
 const ItemDescription kItems9500[] = {
     item(kText, 9501, kNone),
-    item(kComboBox, 9502, code("iDSFontSource")),
+    listed(kComboBox, 9502, code("iDSFontSource"), kFontSources),
     item(kText, 9503, kNone),
-    item(kComboBox, 9504, code("iDSDownloadFontFmt")),
+    listed(kComboBox, 9504, code("iDSDownloadFontFmt"), kDownloadFormats),
     item(kConditionOnly, 300, kNone),
     item(kConditionOnly, 1, kNone),
     item(kConditionOnly, 2, kNone),

@@ -368,7 +368,7 @@ TEST(ModelLists, ThePaperDialogsRaiseThePaperItemEvents) {
     EXPECT_EQ(eventsOf(2500), (Events{{2518, 2112}, {2523, 2113}, {2, 2114}}));
     EXPECT_EQ(eventsOf(5500), (Events{{5501, 2201}, {5505, 2210}, {5507, 2207}}));
     EXPECT_EQ(eventsOf(6500), (Events{{6506, 2311}, {300, 2307}, {6509, 2308}}));
-    EXPECT_EQ(eventsOf(7500), (Events{{7504, 5103}, {7508, 5106}}));
+    EXPECT_EQ(eventsOf(7500), (Events{{7503, 5110}, {7504, 5103}, {7505, 5111}, {7507, 5105}, {7508, 5106}, {1, 5107}}));
 }
 
 // The tray status list is given every paper source and is hooked to show
@@ -398,6 +398,43 @@ TEST(ModelLists, TheTrayStatusAndAboutDialogsRaiseTheirHookEvents) {
     ASSERT_EQ(sources->entryCount, strings.size());
     const auto* entries = static_cast<const uic::EntryPair*>(sources->entries);
     for (DWORD i = 0; i < sources->entryCount; ++i) EXPECT_EQ(entries[i].value, strings[i]) << i;
+}
+
+// The dialogs' lists offer their entries by the value each setting holds:
+// the extra sheets' media, the configured trays and their papers, the font
+// source and the download format.
+TEST(ModelLists, TheDialogListsOfferTheirEntriesByValue) {
+    const ds::DialogTriggerList& list = *ds::kModelTable.rows[0].record->pDialogTriggers;
+    auto itemOf = [&](LONG templateId, LONG controlId) -> const uic::ItemDescription* {
+        for (DWORD t = 0; t < list.triggerCount; ++t)
+            for (DWORD i = 0; list.triggers[t].templateId == templateId && i < list.triggers[t].itemCount; ++i)
+                if (list.triggers[t].items[i].controlId == controlId) return &list.triggers[t].items[i];
+        return nullptr;
+    };
+    const std::vector<LONG> media = {7136, 7137, 7138, 7139, 7140, 7141, 7142, 7143, 7144, 7145, 7146, 7147};
+    const struct {
+        LONG templateId, controlId;
+        std::vector<LONG> strings;
+    } cases[] = {
+        {5500, 5505, media},
+        {6500, 6506, media},
+        {7500, 7504, {7128, 7129, 7130, 7131, 7132, 7133, 7134}},
+        {7500, 7507, {7065, 7069, 7070, 7071, 7073, 7074, 7075, 7076, 7077, 7078, 7079, 7080, 7082,
+                      7085, 7086, 7087, 7088, 7089, 7090, 7091, 7092, 7093, 7097, 7095, 7098}},
+        {9500, 9502, {7259, 7258}},        // download, the printer's fonts
+        {9500, 9504, {7265, 7267, 7266}},  // automatic, bitmap, outline
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controlId);
+        const uic::ItemDescription* item = itemOf(c.templateId, c.controlId);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->entryCount, c.strings.size());
+        const auto* entries = static_cast<const uic::EntryPair*>(item->entries);
+        for (DWORD i = 0; i < item->entryCount; ++i) {
+            EXPECT_EQ(entries[i].value, c.strings[i]) << "entry " << i;
+            EXPECT_EQ(entries[i].condition, uic::kAlways) << "entry " << i;
+        }
+    }
 }
 
 }  // namespace

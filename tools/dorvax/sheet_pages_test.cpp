@@ -2,6 +2,8 @@
 // an application shows them in this process: the tabs and their titles,
 // each page with the controls of its template that can be made, inside the
 // page, the selected tab's title drawn; a picture of every page.
+#include "e2e/sheet_layout_checks.h"
+
 #include <dorvax/package_printers.h>
 #include <dx/text.h>
 #include <settings/macro_info.h>
@@ -130,30 +132,6 @@ bool isComboBox(HWND window) {
     return std::u16string_view(name) == u"ComboBox";
 }
 
-// The chosen entry of a drop-down list when its closed field cannot show it
-// whole: the field's text room is its client area inside the sunken edge,
-// the selection band and the text margin, less the drop-down button.
-void chosenCut(HWND combo, std::vector<std::string>& cut) {
-    const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (chosen < 0 || (GetWindowLongW(combo, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return;
-    WCHAR text[256] = {};
-    if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0) >= 256) return;
-    const int n = static_cast<int>(SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text)));
-    RECT client{};
-    GetClientRect(combo, &client);
-    const LONG room = client.right - client.left - 10 - GetSystemMetrics(SM_CXVSCROLL);
-    HDC dc = GetDC(combo);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
-    RECT r{0, 0, 0, 0};
-    DrawTextW(dc, text, n, &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, old);
-    ReleaseDC(combo, dc);
-    if (r.right - r.left > room)
-        cut.push_back(std::to_string(GetDlgCtrlID(combo)) + " \"" +
-                      dx::utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(n))) + "\" needs " +
-                      std::to_string(r.right - r.left) + ", has " + std::to_string(room));
-}
-
 // Selects each tab, notes what the page shows and saves its picture.
 void readPage(HWND sheet, int index, const std::string& picture, SeenPage& seen) {
     auto tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
@@ -180,7 +158,10 @@ void readPage(HWND sheet, int index, const std::string& picture, SeenPage& seen)
         const bool seenList = IsWindowVisible(child) && isComboBox(child) && r.right > r.left && r.bottom > r.top;
         if (seenList && (SendMessageW(child, CB_GETCOUNT, 0, 0) <= 0 || SendMessageW(child, CB_GETCURSEL, 0, 0) < 0))
             seen.emptyLists.push_back(GetDlgCtrlID(child));
-        if (seenList) chosenCut(child, seen.cutEntries);
+        if (seenList) {
+            const std::string cut = dorvax::e2e::chosenEntryCut(child);
+            if (!cut.empty()) seen.cutEntries.push_back(cut);
+        }
     }
     seen.saved = dx::saveWindowPng(sheet, picture);
     // The selected tab's label, read from the sheet's own drawing.

@@ -274,6 +274,22 @@ TEST_F(DorvaxSheet, ApplyOnThePrinterPropertiesStoresThePrinterData) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 0) << out;
 }
 
+// The paper chosen for a tray in the tray configuration is stored for that
+// tray: opened again, the tray list names it beside the tray, and the paper
+// list follows the tray chosen.
+TEST_F(DorvaxSheet, TheTrayConfigurationKeepsThePaperOfEachTray) {
+    int status = 0;
+    const std::string sheet = "--root " + root.path().string() + " sheet --properties --do click 5020 ";
+    std::string out = run(sheet + "choose 7504 'Bandeja 2' choose 7507 A4 key Enter --ok", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string stored = printersDump();
+    out = run(sheet + "choose 7504 'Bandeja 1' choose 7507 'No ajustado' choose 7504 'Bandeja 2 (A4)' choose 7507 A4 "
+                      "key Escape --cancel",
+              status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(printersDump(), stored) << "the cancelled look stored nothing";
+}
+
 TEST_F(DorvaxSheet, BadStepArgumentsAreRefusedBeforeTheSheetOpens) {
     const struct {
         std::string arguments, error;

@@ -71,9 +71,12 @@ struct Walk {
     std::string failed;
 };
 
-// The shown list and combo boxes of a window that offer no entry; a
-// holder of no size shows nothing, and a file dialog's folder list shows
-// what the folder holds, which may be nothing.
+// The shown list and combo boxes of a window that offer no entry, the
+// drop-down lists that show none chosen (a combo box with an edit may show
+// a text of no entry, as the font dialog's size does) and those whose
+// chosen entry shows cut; a holder of no size
+// shows nothing, and a file dialog's folder list shows what the folder
+// holds, which may be nothing.
 std::vector<std::string> emptyLists(HWND window) {
     std::vector<std::string> empty;
     for (HWND control : dorvax::e2e::shownControls(window)) {
@@ -84,6 +87,11 @@ std::vector<std::string> emptyLists(HWND window) {
         const UINT count = kind == "ListBox" ? LB_GETCOUNT : kind == "ComboBox" ? CB_GETCOUNT : 0;
         if (count != 0 && SendMessageW(control, count, 0, 0) == 0)
             empty.push_back(dorvax::e2e::describe(control) + " offers no entry");
+        else if (kind == "ComboBox" && (GetWindowLongW(control, GWL_STYLE) & 3) == CBS_DROPDOWNLIST &&
+                 SendMessageW(control, CB_GETCURSEL, 0, 0) < 0)
+            empty.push_back(dorvax::e2e::describe(control) + " shows no entry chosen");
+        else if (const std::string cut = kind == "ComboBox" ? dorvax::e2e::chosenEntryCut(control) : ""; !cut.empty())
+            empty.push_back("the chosen entry of " + cut + ": it shows cut");
     }
     return empty;
 }
@@ -184,13 +192,9 @@ TEST_P(SheetDialogs, EveryDialogOpensLaidOutAndPicturedAlikeTwiceAndClosesStorin
     }
 }
 
-// Every list and combo box of a dialog offers its choices.
-// Disabled: the item descriptions of these dialog lists carry no entries,
-// and what they should offer is not settled: the different-paper and
-// interleave media types (5505, 6506), the tray configuration's tray and
-// paper (7504, 7507) and the fonts dialog's font source and download
-// format (9502, 9504) show empty.
-TEST_P(SheetDialogs, DISABLED_EveryListOfADialogOffersEntries) {
+// Every list and combo box of a dialog offers its choices, and every
+// drop-down list shows whole the one its setting holds.
+TEST_P(SheetDialogs, EveryListOfADialogOffersEntries) {
     for (bool properties : kSheetKinds) {
         SCOPED_TRACE(properties ? "printer properties" : "printing preferences");
         const Walk seen = walk(properties, (fs::temp_directory_path() / "sheet_dialogs_e2e_lists").string());

@@ -141,3 +141,32 @@ std::vector<std::string> layoutFaults(HWND page) {
 }
 
 }  // namespace dorvax::e2e
+
+namespace dorvax::e2e {
+
+// The field's text room is its client area inside the sunken edge, the
+// selection band and the text margin, less the drop-down button. An
+// owner-drawn list draws its entries its own way and is not measured.
+std::string chosenEntryCut(HWND combo) {
+    const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (chosen < 0 || (styleOf(combo) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return {};
+    WCHAR text[256] = {};
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0) >= 256) return {};
+    const int n = static_cast<int>(
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text)));
+    RECT client{};
+    GetClientRect(combo, &client);
+    const LONG room = client.right - client.left - 10 - GetSystemMetrics(SM_CXVSCROLL);
+    HDC dc = GetDC(combo);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text, n, &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(combo, dc);
+    if (r.right - r.left <= room) return {};
+    return std::to_string(GetDlgCtrlID(combo)) + " \"" +
+           dx::utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(n))) + "\" needs " +
+           std::to_string(r.right - r.left) + ", has " + std::to_string(room);
+}
+
+}  // namespace dorvax::e2e

@@ -29,4 +29,8 @@ std::vector<HWND> shownControls(HWND page);
 // room cuts; none for a sound page.
 std::vector<std::string> layoutFaults(HWND page);
 
+// "ID "TEXT" needs N, has M" when the chosen entry of a drop-down list is
+// wider than its closed field shows; empty when it fits or none is chosen.
+std::string chosenEntryCut(HWND combo);
+
 }  // namespace dorvax::e2e
