@@ -44,6 +44,12 @@ size_t filePartOffset(std::u16string_view full) {
 std::u16string widened(LPCWSTR name) { return std::u16string(dx::wideView(name)); }
 std::u16string widened(LPCSTR name) { return dx::ansiToWide(name); }
 
+// Where a place in the full path falls in the caller's characters: in an
+// ANSI code page of two-byte characters the bytes before it outnumber the
+// UTF-16 units.
+size_t callerOffset(std::u16string_view, size_t wide, const WCHAR*) { return wide; }
+size_t callerOffset(std::u16string_view full, size_t wide, const char*) { return dx::wideToAnsi(full.substr(0, wide)).size(); }
+
 // GetFullPathName in either character set.
 template <typename Char>
 DWORD fullPathName(const Char* name, DWORD size, Char* buffer, Char** filePart) noexcept {
@@ -57,7 +63,7 @@ DWORD fullPathName(const Char* name, DWORD size, Char* buffer, Char** filePart) 
         DWORD answer = answerString(*full, buffer, size);
         if (answer < size && filePart) {
             size_t part = filePartOffset(*full);
-            *filePart = part == std::u16string_view::npos ? nullptr : buffer + part;
+            *filePart = part == std::u16string_view::npos ? nullptr : buffer + callerOffset(*full, part, buffer);
         }
         return answer;
     } catch (...) {
