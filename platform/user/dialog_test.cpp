@@ -71,14 +71,7 @@ protected:
         dx::setModalIdleHook(nullptr);
         logFor = nullptr;
     }
-    void pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (!dialog || !IsWindow(dialog) || !IsDialogMessageW(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-    }
+    void pump() { dx::user::test::pumpDialogMessages(dialog); }
     HWND open() {
         dialog = CreateDialogParamW(self(), MAKEINTRESOURCEW(100), nullptr, settingsProc, 0);
         EXPECT_NE(dialog, nullptr);
