@@ -2,7 +2,6 @@
 // fresh machine root, for the tests that draw on its printer DC.
 #pragma once
 
-#include <dx/spooler.h>
 #include <dxtest/root.h>
 #include <win/devmode.h>
 #include <win/errors.h>
@@ -19,17 +18,7 @@ class FixturePrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_.installPackageFiles();
-        std::u16string name = u"Watermark Fixture", driver = u"WMFIXDRV.DLL";
-        DRIVER_INFO_3W info{3, name.data(), nullptr, driver.data(), driver.data(), driver.data(), nullptr, nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        std::u16string port = u"FILE:", processor = u"WinPrint";
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = printer_.data();
-        printer.pDriverName = name.data();
-        printer.pPortName = port.data();
-        printer.pPrintProcessor = processor.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+        HANDLE added = root_.addPrinter(u"Watermark Fixture", {u"WMFIXDRV.DLL", u"WMFIXDRV.DLL", u"WMFIXDRV.DLL"}, printer_);
         ASSERT_NE(added, nullptr) << GetLastError();
         ClosePrinter(added);
     }
