@@ -3,7 +3,6 @@
 #include "test_stream.h"
 
 #include <dx/paths.h>
-#include <dx/spooler.h>
 #include <dxtest/root.h>
 #include <win/errors.h>
 #include <win/modules.h>
@@ -74,18 +73,9 @@ TEST_F(Dorvaxs, StringsAndModuleInfo) {
 }
 
 TEST_F(Dorvaxs, AJobsRecordsReachThePrintersOutputThroughWritePrinter) {
-    std::u16string driver(u"NORVA Test PS"), file(u"DORVAXS.DLL");
-    DRIVER_INFO_3W d{3, driver.data(), nullptr, file.data(), file.data(), file.data(), nullptr, nullptr, nullptr, nullptr};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
     fs::create_directories(root.path() / "c/out");
-    ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-    std::u16string printer(u"NORVA Test"), port(u"FILE:"), processor(u"WinPrint");
-    PRINTER_INFO_2W p{};
-    p.pPrinterName = printer.data();
-    p.pDriverName = driver.data();
-    p.pPortName = port.data();
-    p.pPrintProcessor = processor.data();
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    std::u16string printer(u"NORVA Test");
+    HANDLE added = root.addPrinter(u"NORVA Test PS", {u"DORVAXS.DLL", u"DORVAXS.DLL", u"DORVAXS.DLL"}, printer);
     ASSERT_NE(added, nullptr) << GetLastError();
     ClosePrinter(added);
     HANDLE h = nullptr;

@@ -27,12 +27,7 @@ class Copies : public SheetFixture {
 protected:
     // The package as installed, its own core in place.
     void SetUp() override {
-        root.installPackageFiles();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        module = LoadLibraryW(kDorvaxuPath);
-        ASSERT_NE(module, nullptr);
-        printer = install(0, name);
-        ASSERT_NE(printer, nullptr);
+        setUpInstalled();
     }
     void TearDown() override {
         dx::setModalIdleHook(nullptr);

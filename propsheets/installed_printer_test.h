@@ -130,21 +130,9 @@ protected:
         host.host().hLangModule = language;
         settings = host.copy();
         CreateDirectoryW(u"C:\\ports", nullptr);
-        ASSERT_TRUE(dxAddLocalPortW(port.c_str()));
         name = std::u16string(ds::kModelTable.rows[0].name);
-        std::u16string driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, name.data(), nullptr, driver.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        std::u16string processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = name.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        ASSERT_NE(printer, nullptr);
+        printer = root.addPackagePrinter(name, name, port);
+        ASSERT_NE(printer, nullptr) << GetLastError();
         host.viewOf(settings).writeWide(ds::devmodeCode("dmDeviceName"), name);
     }
     void TearDown() override {

@@ -8,7 +8,6 @@
 #include <dx/help.h>
 #include <dx/messagebox.h>
 #include <dx/paths.h>
-#include <dx/spooler.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
@@ -81,21 +80,9 @@ protected:
         host.host().hLangModule = language;
         host.host().hDriverModule = driver;
         settings = host.copy();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        std::u16string driverName(ds::kModelTable.rows[0].name), file(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"),
-            data, help(u"DORVAX.HLP");
-        DRIVER_INFO_3W d{3, driverName.data(), nullptr, file.data(), data.data(), config.data(),
-                         help.data(), nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        std::u16string name = u"Office printer", port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = driverName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        ASSERT_NE(printer, nullptr);
+        printer = root.addPrinter(ds::kModelTable.rows[0].name, {u"DORVAXK.DLL", u"DORVAXU.DLL", u"", u"DORVAX.HLP"},
+                                  u"Office printer");
+        ASSERT_NE(printer, nullptr) << GetLastError();
         view().write32(ds::systemCode("hPrinter"), static_cast<LONG>(dx::handleToSlot(printer)));
     }
     void TearDown() override {

@@ -11,7 +11,6 @@
 #include <dx/messagebox.h>
 #include <dx/paths.h>
 #include <dx/shell.h>
-#include <dx/spooler.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
@@ -80,7 +79,6 @@ protected:
         ASSERT_NE(language, nullptr);
         host.host().hLangModule = language;
         settings = host.copy();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
         previous = setSettingsChannel(&kScripted);
         dx::setFixedTime(*dx::parseFixedTime("2026-01-02T03:04:05Z"));
     }
@@ -95,20 +93,9 @@ protected:
         if (language) FreeLibrary(language);
     }
 
-    HANDLE install(std::u16string name) {
-        std::u16string driverName(ds::kModelTable.rows[0].name), file(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, driverName.data(), nullptr, file.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = driverName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        EXPECT_NE(h, nullptr);
+    HANDLE install(const std::u16string& name) {
+        HANDLE h = root.addPackagePrinter(ds::kModelTable.rows[0].name, name);
+        EXPECT_NE(h, nullptr) << GetLastError();
         if (h) printers.push_back(h);
         return h;
     }

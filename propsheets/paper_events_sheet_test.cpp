@@ -89,12 +89,7 @@ std::vector<std::u16string> entriesOf(HWND page, int id) {
 class PaperSheet : public SheetFixture {
 protected:
     void SetUp() override {
-        root.installPackageFiles();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        module = LoadLibraryW(kDorvaxuPath);
-        ASSERT_NE(module, nullptr);
-        printer = install(0, name);
-        ASSERT_NE(printer, nullptr);
+        setUpInstalled();
         dx::resetMessageBoxes();
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include "propsheets/sheet_session.h"
 
+#include <dx/spooler.h>
 #include <dx/window_system.h>
 #include <settings/field_layout.h>
 #include <settingstest/ui_core_test_record.h>

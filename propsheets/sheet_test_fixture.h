@@ -3,7 +3,6 @@
 // spooler loads it: what the property-sheet tests share.
 #pragma once
 
-#include <dx/spooler.h>
 #include <dxtest/root.h>
 #include <settings/bytes.h>
 #include <settings/field_layout.h>
@@ -31,9 +30,18 @@ protected:
         const std::filesystem::path core = dxtest::packageBuildDirectory() / "DXUICORE.DLL";
         if (!std::filesystem::exists(core)) GTEST_SKIP() << "no UI control core for the tests";
         root.installPackageFiles();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
         std::filesystem::copy_file(core, root.driverDirectory() / "dorvaxc.dll",
                                    std::filesystem::copy_options::overwrite_existing);
+        openPackage();
+    }
+    // What a test of the package as installed, its own core in place, does in
+    // its SetUp instead.
+    void setUpInstalled() {
+        root.installPackageFiles();
+        openPackage();
+    }
+    // DORVAXU loaded, its sheet entry points, and a printer of the first model.
+    void openPackage() {
         module = LoadLibraryW(kDorvaxuPath);
         ASSERT_NE(module, nullptr);
         documentSheets = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(module, "DrvDocumentPropertySheets"));
@@ -49,7 +57,7 @@ protected:
     }
 
     // A driver of the model and a printer of it named `printerName`.
-    HANDLE install(INT model, std::u16string printerName) {
+    HANDLE install(INT model, const std::u16string& printerName) {
         HANDLE h = root.addPackagePrinter(ds::kModelTable.rows[model].name, printerName);
         EXPECT_NE(h, nullptr) << GetLastError();
         return h;

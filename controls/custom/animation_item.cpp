@@ -19,10 +19,6 @@ const ImageZoneList* listsOf(const ItemDescription* item) {
     return item->entries && item->entryCount > 0 ? static_cast<const ImageZoneList*>(item->entries) : nullptr;
 }
 
-LONG_PTR raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code) {
-    return raiseItemEvent(control, d, item->controlId, 0, item->eventId, code, item, nullptr);
-}
-
 // The item data (entry addresses) the control shows now.
 struct ShownEntries {
     LRESULT* data = nullptr;
@@ -94,8 +90,7 @@ INT animationItemRefresh(HWND page, const ItemDescription* item, PageData* d) no
     RefreshItemState(page, item, d);
     HWND control = GetDlgItem(page, item->controlId);
     if (control == nullptr) return 1;
-    if (item->eventId > 0 && raiseOwn(control, d, item, IE_QUERYLOAD) != 0) raiseOwn(control, d, item, IE_LOADVALUE);
-    else defaultLoad(control, item, d);
+    if (!hostLoadsValue(control, d, item)) defaultLoad(control, item, d);
     return 1;
 }
 
@@ -114,12 +109,12 @@ INT animationItemApply(HWND, const ItemDescription*, PageData*) noexcept { retur
 
 INT animationItemSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void*) noexcept {
     if (phase == 0 || item == nullptr) return 0;
-    if (item->eventId > 0 && raiseOwn(GetDlgItem(page, item->controlId), d, item, IE_DEFAULT) != 0) return 0;
+    if (item->eventId > 0 && raiseOwnEvent(GetDlgItem(page, item->controlId), d, item, IE_DEFAULT) != 0) return 0;
     return 1;
 }
 
 void animationItemDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept {
-    if (item && item->eventId > 0) raiseOwn(GetDlgItem(page, item->controlId), d, item, IE_DESTROY);
+    if (item && item->eventId > 0) raiseOwnEvent(GetDlgItem(page, item->controlId), d, item, IE_DESTROY);
 }
 
 INT animationItemKillActive(HWND page, const ItemDescription* item, PageData*) noexcept {

@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -51,7 +50,7 @@ struct Counter {
     static int of(HWND w, UINT m) { return counts[{w, m}]; }
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, protected KeptRules {
 protected:
     static constexpr DWORD kLength = 64;
     void SetUp() override {
@@ -83,17 +82,6 @@ protected:
         i.settingCode = code;
         return i;
     }
-    // A program of these words, alive for the test.
-    const ds::RuleProgram* rule(std::vector<LONG> words) {
-        auto& kept = rules.emplace_back(std::move(words));
-        return &programs.emplace_back(ds::RuleProgram{kept.data(), static_cast<UINT>(kept.size())});
-    }
-    // The setting at offset equals value.
-    const ds::RuleProgram* equals(DWORD offset, LONG value) { return rule({codeAt(offset), value, -1, -10}); }
-    const LONG* watch(std::vector<LONG> codes) {
-        codes.push_back(-1);
-        return rules.emplace_back(std::move(codes)).data();
-    }
     PageDescription describe(const std::vector<ItemDescription>& items, LONG templateId = 100) {
         PageDescription p{};
         p.templateId = templateId;
@@ -123,8 +111,6 @@ protected:
 
     std::unique_ptr<EngineSheet> sheet;
     std::vector<HWND> windows;
-    std::list<std::vector<LONG>> rules;
-    std::list<ds::RuleProgram> programs;
 };
 
 }  // namespace uic::test

@@ -33,6 +33,18 @@ LONG_PTR raiseItemEvent(HWND control, PageData* d, LONG controlId, LONG value, L
     return e.result;
 }
 
+LONG_PTR raiseOwnEvent(HWND control, PageData* d, const ItemDescription* item, LONG code, LONG value,
+                       void* data) noexcept {
+    if (item->eventId <= 0) return 0;
+    return raiseItemEvent(control, d, item->controlId, value, item->eventId, code, item, data);
+}
+
+bool hostLoadsValue(HWND control, PageData* d, const ItemDescription* item) noexcept {
+    if (raiseOwnEvent(control, d, item, IE_QUERYLOAD) == 0) return false;
+    raiseOwnEvent(control, d, item, IE_LOADVALUE);
+    return true;
+}
+
 LONG_PTR raiseDrawEvent(HWND control, PageData* d, LONG controlId, LONG value, LONG eventId, LONG code,
                         const ItemDescription* item, void* structure) noexcept {
     DrawEvent e{};

@@ -22,20 +22,16 @@ void forceValue(PageData* d, const ItemDescription* item, LONG value) {
     if (getCurrentValue(d, item->settingCode) == value) d->flags |= kChangedThisPass;
 }
 
-void raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code) {
-    if (item->eventId > 0) raiseItemEvent(control, d, item->controlId, 0, item->eventId, code, item, nullptr);
-}
-
 void applyHide(HWND control, PageData* d, const ItemDescription* item) {
     const bool hide = item->hideCondition != nullptr && evalItemCondition(item->hideCondition, d);
     const bool shown = isWindowShown(control) != 0;
     if (hide && shown) {
         forceValue(d, item, item->hiddenValue);
         showItemWindow(control, SW_HIDE, d);
-        raiseOwn(control, d, item, IE_HIDDEN);
+        raiseOwnEvent(control, d, item, IE_HIDDEN);
     } else if (!hide && !shown) {
         showItemWindow(control, SW_SHOWNORMAL, d);
-        raiseOwn(control, d, item, IE_SHOWN);
+        raiseOwnEvent(control, d, item, IE_SHOWN);
     }
 }
 
@@ -45,10 +41,10 @@ void applyDisable(HWND control, PageData* d, const ItemDescription* item) {
     if (disable && enabled) {
         forceValue(d, item, item->disabledValue);
         enableItemWindow(control, FALSE);
-        raiseOwn(control, d, item, IE_DISABLED);
+        raiseOwnEvent(control, d, item, IE_DISABLED);
     } else if (!disable && !enabled) {
         enableItemWindow(control, TRUE);
-        raiseOwn(control, d, item, IE_ENABLED);
+        raiseOwnEvent(control, d, item, IE_ENABLED);
     }
 }
 

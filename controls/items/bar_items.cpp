@@ -112,18 +112,13 @@ void writeValueText(HWND page, const BarRecord& r, LONG v) {
     SetDlgItemTextW(page, r.companion[0], text);
 }
 
-LONG_PTR raiseOwn(HWND bar, PageData* d, const ItemDescription* item, LONG code, LONG value = 0, void* data = nullptr) {
-    return raiseItemEvent(bar, d, item->controlId, value, item->eventId, code, item, data);
-}
-
 // The position from the setting, or the host's load when it asks for it; a
 // disabled scroll bar is enabled for the moment of the load.
 void loadPosition(HWND bar, const ItemDescription* item, PageData* d) {
     const bool scrollBar = !isTrackbar(item->typeId);
     const bool disabled = scrollBar && !IsWindowEnabled(bar);
     if (disabled) EnableWindow(bar, TRUE);
-    if (item->eventId > 0 && raiseOwn(bar, d, item, IE_QUERYLOAD) != 0) raiseOwn(bar, d, item, IE_LOADVALUE);
-    else setPosition(bar, item->typeId, getCurrentValue(d, item->settingCode), TRUE);
+    if (!hostLoadsValue(bar, d, item)) setPosition(bar, item->typeId, getCurrentValue(d, item->settingCode), TRUE);
     if (disabled) EnableWindow(bar, FALSE);
 }
 
@@ -267,7 +262,7 @@ INT barCommand(HWND page, const ItemDescription* item, PageData* d, INT controlI
     // The thumb position is the high word of the scroll message, signed.
     LONG thumb = static_cast<SHORT>(position);
     if (controlId == item->controlId && item->eventId > 0) {
-        const LONG_PTR answer = raiseOwn(bar, d, item, IE_VALUECHANGED, code, &thumb);
+        const LONG_PTR answer = raiseOwnEvent(bar, d, item, IE_VALUECHANGED, code, &thumb);
         if (answer != 0) d->flags |= kChangedThisPass;
         return static_cast<INT>(answer);
     }

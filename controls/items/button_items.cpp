@@ -24,12 +24,6 @@ const EntryPair* entriesOf(const ItemDescription* item) {
 
 HWND controlOf(HWND page, const ItemDescription* item) { return GetDlgItem(page, item->controlId); }
 
-LONG_PTR raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code, LONG value = 0,
-                  void* data = nullptr) {
-    if (item->eventId <= 0) return 0;
-    return raiseItemEvent(control, d, item->controlId, value, item->eventId, code, item, data);
-}
-
 bool watchesSomething(const ItemDescription* item) {
     return item->disableCondition != nullptr || item->hideCondition != nullptr || item->watchList != nullptr;
 }
@@ -84,7 +78,7 @@ INT captionUpdate(HWND page, const ItemDescription* item, PageData* d, INT first
     if (item == nullptr || d == nullptr) return 1;
     HWND control = controlOf(page, item);
     if (first) {
-        raiseOwn(control, d, item, IE_CREATED);
+        raiseOwnEvent(control, d, item, IE_CREATED);
         expandHashText(control, d);
         if (control && GetWindowTextLengthW(control) == 0 && entriesOf(item) != nullptr)
             SetPropW(control, noDefaultName(), reinterpret_cast<HANDLE>(1));
@@ -98,7 +92,7 @@ INT captionUpdate(HWND page, const ItemDescription* item, PageData* d, INT first
 INT captionRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept {
     if (item == nullptr || d == nullptr) return 1;
     if (watchesSomething(item)) captionUpdate(page, item, d, 0);
-    raiseOwn(controlOf(page, item), d, item, IE_QUERYLOAD);
+    raiseOwnEvent(controlOf(page, item), d, item, IE_QUERYLOAD);
     return 1;
 }
 
@@ -107,19 +101,19 @@ INT buttonCommand(HWND page, const ItemDescription* item, PageData* d, INT contr
     if (item == nullptr || d == nullptr || controlId != item->controlId) return 0;
     if (item->eventId <= 0) return static_cast<INT>(increment(item, d, notification, 0));
     LONG word = controlId;
-    const LONG_PTR answer = raiseOwn(controlOf(page, item), d, item, IE_VALUECHANGED, notification, &word);
+    const LONG_PTR answer = raiseOwnEvent(controlOf(page, item), d, item, IE_VALUECHANGED, notification, &word);
     if (answer != 0) d->flags |= kChangedThisPass;
     return static_cast<INT>(answer);
 }
 
 INT buttonApply(HWND page, const ItemDescription* item, PageData* d) noexcept {
-    if (item && d) raiseOwn(controlOf(page, item), d, item, IE_APPLY);
+    if (item && d) raiseOwnEvent(controlOf(page, item), d, item, IE_APPLY);
     return 1;
 }
 
 INT buttonSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept {
     if (phase == 0) return 0;
-    if (item && d) raiseOwn(controlOf(page, item), d, item, IE_DEFAULT);
+    if (item && d) raiseOwnEvent(controlOf(page, item), d, item, IE_DEFAULT);
     return 1;
 }
 
@@ -127,7 +121,7 @@ void buttonDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept
     if (item == nullptr) return;
     HWND control = controlOf(page, item);
     RemovePropW(control, noDefaultName());
-    if (d) raiseOwn(control, d, item, IE_DESTROY);
+    if (d) raiseOwnEvent(control, d, item, IE_DESTROY);
 }
 
 LONG_PTR incrementStoreValue(HWND control, const ItemDescription* item, PageData* d, LONG_PTR value, void* eventData,
@@ -140,13 +134,13 @@ INT ownerButtonItemUpdate(HWND page, const ItemDescription* item, PageData* d, I
     if (item == nullptr || d == nullptr) return 1;
     HWND control = controlOf(page, item);
     if (first) {
-        raiseOwn(control, d, item, IE_CREATED);
+        raiseOwnEvent(control, d, item, IE_CREATED);
         expandHashText(control, d);
         return 1;
     }
     RefreshItemState(page, item, d);
     if (item->eventId > 0) {
-        raiseOwn(control, d, item, IE_LOADVALUE);
+        raiseOwnEvent(control, d, item, IE_LOADVALUE);
     } else if (control) {
         showPicture(control, item, d);
     }
@@ -155,7 +149,7 @@ INT ownerButtonItemUpdate(HWND page, const ItemDescription* item, PageData* d, I
 
 INT ownerButtonItemRefresh(HWND page, const ItemDescription* item, PageData* d) noexcept {
     if (item == nullptr || d == nullptr) return 1;
-    raiseOwn(controlOf(page, item), d, item, IE_QUERYLOAD);
+    raiseOwnEvent(controlOf(page, item), d, item, IE_QUERYLOAD);
     if (watchesSomething(item)) ownerButtonItemUpdate(page, item, d, 0);
     return 1;
 }

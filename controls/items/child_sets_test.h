@@ -13,13 +13,12 @@
 #include <settings/dialog_triggers.h>
 #include <settings/model.h>
 
-#include <list>
 
 namespace uic::test {
 
 inline constexpr LONG kSetOneEvent = 71, kSetThreeEvent = 73;
 
-class SetsSheetTest : public ItemSheetTest {
+class SetsSheetTest : public ItemSheetTest, protected KeptRules {
 protected:
     void SetUp() override {
         ItemSheetTest::SetUp();
@@ -43,13 +42,6 @@ protected:
         ScriptedType::uninstall();
     }
     static ItemDescription scripted(LONG id) { return itemOf(ScriptedType::kTypeId, id, kNoSetting, 0); }
-    // A program of these words, alive for the test.
-    const ds::RuleProgram* rule(std::vector<LONG> words) {
-        auto& kept = rules.emplace_back(std::move(words));
-        return &programs.emplace_back(ds::RuleProgram{kept.data(), static_cast<UINT>(kept.size())});
-    }
-    // The setting at offset equals value.
-    const ds::RuleProgram* equals(DWORD offset, LONG value) { return rule({codeAt(offset), value, -1, -10}); }
     // The page's items as the passes see them.
     ItemSpan passed() { return passItems(page, d, windowDescription(page)); }
     std::vector<LONG> passedIds() {
@@ -70,8 +62,6 @@ protected:
     std::vector<ItemDescription> setItems[3];
     ChildItemSet sets[3] = {};
     ds::DialogTriggerList triggers{};
-    std::list<std::vector<LONG>> rules;
-    std::list<ds::RuleProgram> programs;
 };
 
 }  // namespace uic::test

@@ -12,12 +12,6 @@
 namespace uic {
 namespace {
 
-LONG_PTR raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code, LONG value = 0,
-                  void* data = nullptr) {
-    if (item->eventId <= 0) return 0;
-    return raiseItemEvent(control, d, item->controlId, value, item->eventId, code, item, data);
-}
-
 // A store that sticks: a setting outside the copies reads back unchanged and
 // marks nothing.
 void storeChanged(PageData* d, const ItemDescription* item, LONG value) {
@@ -87,14 +81,14 @@ struct Group {
 bool hideGroup(const Group& g) {
     const ItemDescription* item = g.item;
     if (!holds(g.d, item->hideCondition)) {
-        if (g.showAll(true) == 0) raiseOwn(g.button(0), g.d, item, IE_SHOWN);
+        if (g.showAll(true) == 0) raiseOwnEvent(g.button(0), g.d, item, IE_SHOWN);
         return false;
     }
     if (item->hiddenValue != -1 && item->hiddenValue != g.setting()) {
         g.check(item->hiddenValue);
         storeChanged(g.d, item, item->hiddenValue);
     }
-    if (g.showAll(false) == g.count()) raiseOwn(g.button(0), g.d, item, IE_HIDDEN);
+    if (g.showAll(false) == g.count()) raiseOwnEvent(g.button(0), g.d, item, IE_HIDDEN);
     return true;
 }
 
@@ -103,14 +97,14 @@ void lockGroup(const Group& g) {
     const LONG wereDisabled = g.enableAll(true);
     g.check(g.setting());
     g.enableAll(false);
-    if (wereDisabled == 0) raiseOwn(g.button(0), g.d, g.item, IE_DISABLED);
+    if (wereDisabled == 0) raiseOwnEvent(g.button(0), g.d, g.item, IE_DISABLED);
 }
 
 // Step 4; true when the group is disabled by its condition.
 bool disableGroup(const Group& g) {
     const ItemDescription* item = g.item;
     if (!holds(g.d, item->disableCondition)) {
-        if (g.enableAll(true) != 0) raiseOwn(g.button(0), g.d, item, IE_ENABLED);
+        if (g.enableAll(true) != 0) raiseOwnEvent(g.button(0), g.d, item, IE_ENABLED);
         return false;
     }
     const LONG forced = item->disabledValue;
@@ -120,7 +114,7 @@ bool disableGroup(const Group& g) {
         if (forced != g.setting()) storeChanged(g.d, item, forced);
         if (!g.isChecked(forced)) g.check(forced);
     }
-    if (g.enableAll(false) != 0) raiseOwn(g.button(0), g.d, item, IE_DISABLED);
+    if (g.enableAll(false) != 0) raiseOwnEvent(g.button(0), g.d, item, IE_DISABLED);
     return true;
 }
 
@@ -212,7 +206,7 @@ INT radioCommand(HWND page, const ItemDescription* item, PageData* d, INT contro
     if (item == nullptr || d == nullptr || !radioOwnsControl(item, controlId)) return 0;
     if (item->eventId <= 0) return static_cast<INT>(storeRadio(page, item, d, notification, controlId, 0));
     LONG word = controlId;
-    const LONG_PTR answer = raiseOwn(GetDlgItem(page, controlId), d, item, IE_VALUECHANGED, notification, &word);
+    const LONG_PTR answer = raiseOwnEvent(GetDlgItem(page, controlId), d, item, IE_VALUECHANGED, notification, &word);
     if (answer != 0) d->flags |= kChangedThisPass;
     return static_cast<INT>(answer);
 }
@@ -265,7 +259,7 @@ INT checkBoxCommand(HWND page, const ItemDescription* item, PageData* d, INT con
     HWND box = GetDlgItem(page, controlId);
     if (item->eventId <= 0) return static_cast<INT>(storeCheck(box, item, d, notification, 0));
     LONG word = controlId;
-    const LONG_PTR answer = raiseOwn(box, d, item, IE_VALUECHANGED, 0, &word);
+    const LONG_PTR answer = raiseOwnEvent(box, d, item, IE_VALUECHANGED, 0, &word);
     if (answer != 0) d->flags |= kChangedThisPass;
     return static_cast<INT>(answer);
 }

@@ -83,10 +83,6 @@ size_t textLength(const WCHAR* s, LONG limit) {
 HWND editOf(HWND page, const ItemDescription* item) { return GetDlgItem(page, item->controlId); }
 HWND buttonOf(HWND page, const ItemDescription* item) { return GetDlgItem(page, item->controlId + 1); }
 
-void raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code) {
-    if (item->eventId > 0) raiseItemEvent(control, d, item->controlId, 0, item->eventId, code, item, nullptr);
-}
-
 bool holds(ConditionWord condition, PageData* d) { return condition != nullptr && evalItemCondition(condition, d); }
 
 void showBoth(HWND edit, HWND button, int show, PageData* d) {
@@ -103,26 +99,26 @@ void visibilityStep(HWND page, const ItemDescription* item, PageData* d) {
     HWND edit = editOf(page, item), button = buttonOf(page, item);
     if (edit == nullptr) return;
     if (holds(item->hideCondition, d)) {
-        raiseOwn(edit, d, item, IE_HIDDEN);
+        raiseOwnEvent(edit, d, item, IE_HIDDEN);
         if (isWindowShown(edit)) {
             SendMessageW(edit, EM_LIMITTEXT, kHiddenLimit, 0);
             showBoth(edit, button, SW_HIDE, d);
         }
     } else {
-        raiseOwn(edit, d, item, IE_SHOWN);
+        raiseOwnEvent(edit, d, item, IE_SHOWN);
         if (!isWindowShown(edit)) showBoth(edit, button, SW_SHOWNORMAL, d);
     }
     if (isControlLocked(d, item->controlId)) {
-        raiseOwn(edit, d, item, IE_DISABLED);
+        raiseOwnEvent(edit, d, item, IE_DISABLED);
         enableBoth(edit, button, FALSE);
     } else if (holds(item->disableCondition, d)) {
-        raiseOwn(edit, d, item, IE_DISABLED);
+        raiseOwnEvent(edit, d, item, IE_DISABLED);
         if (IsWindowEnabled(edit)) {
             SendMessageW(edit, EM_LIMITTEXT, kHiddenLimit, 0);
             enableBoth(edit, button, FALSE);
         }
     } else {
-        raiseOwn(edit, d, item, IE_ENABLED);
+        raiseOwnEvent(edit, d, item, IE_ENABLED);
         if (!IsWindowEnabled(edit)) enableBoth(edit, button, TRUE);
     }
 }
@@ -276,11 +272,7 @@ INT fileNameUpdate(HWND page, const ItemDescription* item, PageData* d, INT firs
     visibilityStep(page, item, d);
     HWND edit = editOf(page, item);
     if (edit) {
-        if (item->eventId > 0 &&
-            raiseItemEvent(edit, d, item->controlId, 0, item->eventId, IE_QUERYLOAD, item, nullptr) != 0)
-            raiseOwn(edit, d, item, IE_LOADVALUE);
-        else
-            load(edit, item, d);
+        if (!hostLoadsValue(edit, d, item)) load(edit, item, d);
     }
     d->flags &= ~kLoadingItem;
     return 1;

@@ -59,7 +59,7 @@ struct RuleCounter {
     }
 };
 
-class ItemsSheet : public ::testing::Test {
+class ItemsSheet : public ::testing::Test, protected KeptRules {
 protected:
     static constexpr DWORD kLength = 128;
 
@@ -95,16 +95,6 @@ protected:
         i.settingWords = 1;
         i.settingCode = code;
         return i;
-    }
-    const ds::RuleProgram* rule(std::vector<LONG> words) {
-        auto& kept = rules.emplace_back(std::move(words));
-        return &programs.emplace_back(ds::RuleProgram{kept.data(), static_cast<UINT>(kept.size())});
-    }
-    // The setting at offset equals value.
-    const ds::RuleProgram* equals(DWORD offset, LONG value) { return rule({codeAt(offset), value, -1, -10}); }
-    const LONG* watch(std::vector<LONG> codes) {
-        codes.push_back(-1);
-        return rules.emplace_back(std::move(codes)).data();
     }
 
     // The host's working settings before the sheet opens.
@@ -186,8 +176,6 @@ protected:
     std::vector<ItemDescription> items;
     HWND sheet = nullptr, page = nullptr;
     PageData* d = nullptr;
-    std::list<std::vector<LONG>> rules;
-    std::list<ds::RuleProgram> programs;
 };
 
 }  // namespace uic::test

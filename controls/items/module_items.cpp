@@ -18,16 +18,6 @@ namespace {
 constexpr int kTitleLength = 512;
 constexpr int kClassLength = 32;
 
-LONG_PTR raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code) {
-    return raiseItemEvent(control, d, item->controlId, 0, item->eventId, code, item, nullptr);
-}
-
-bool hostLoads(HWND control, PageData* d, const ItemDescription* item) {
-    if (item->eventId <= 0 || raiseOwn(control, d, item, IE_QUERYLOAD) == 0) return false;
-    raiseOwn(control, d, item, IE_LOADVALUE);
-    return true;
-}
-
 void buildList(HWND control, PageData* d, ModuleListKind kind) {
     SendMessageW(control, kind == ModuleListKind::comboBox ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
     LONG count = 0;
@@ -43,7 +33,7 @@ INT fillModuleList(HWND page, const ItemDescription* item, PageData* d, ModuleLi
     HWND control = GetDlgItem(page, item->controlId);
     if (control == nullptr) return 1;
     SendMessageW(control, WM_SETREDRAW, FALSE, 0);
-    if (!hostLoads(control, d, item)) buildList(control, d, kind);
+    if (!hostLoadsValue(control, d, item)) buildList(control, d, kind);
     SendMessageW(control, WM_SETREDRAW, TRUE, 0);
     return 1;
 }
@@ -87,7 +77,7 @@ INT printerNameRefresh(HWND page, const ItemDescription* item, PageData* d) noex
     RefreshItemState(page, item, d);
     HWND control = GetDlgItem(page, item->controlId);
     if (control == nullptr) return 1;
-    if (!hostLoads(control, d, item)) {
+    if (!hostLoadsValue(control, d, item)) {
         LPCWSTR name = printerName(d);
         SetWindowTextW(control, name ? name : u"");
     }
@@ -108,7 +98,7 @@ INT aboutCaptionRefresh(HWND page, const ItemDescription* item, PageData* d) noe
     for (; title && n < kTitleLength - 1 && title[n]; ++n) text[n] = title[n];
     text[n] = 0;
     if (control && isTextControl(control)) {
-        if (!hostLoads(control, d, item)) SetWindowTextW(control, text);
+        if (!hostLoadsValue(control, d, item)) SetWindowTextW(control, text);
     } else {
         SetWindowTextW(page, text);
     }

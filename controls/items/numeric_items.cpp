@@ -86,12 +86,6 @@ void store(PageData* d, const ItemDescription* item, LONG v) {
     d->flags |= kChangedThisPass;
 }
 
-LONG_PTR raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code, LONG value = 0,
-                  void* data = nullptr) {
-    if (item->eventId <= 0) return 0;
-    return raiseItemEvent(control, d, item->controlId, value, item->eventId, code, item, data);
-}
-
 // The edit's text of a value, written when the spinner keeps a formatted
 // text (or, without a spinner, for a negative range) or when forced; the
 // selection stays. The spinner then takes the value, rewriting the text
@@ -153,11 +147,7 @@ private:
 void loadStep(HWND page, const ItemDescription* item, PageData* d, const Family& f, LONG show) {
     const bool setHere = GetPropW(f.spinner, kLoadValueProperty) == nullptr;
     if (setHere) SetPropW(f.spinner, kLoadValueProperty, reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(show)));
-    if (raiseOwn(f.edit, d, item, IE_QUERYLOAD) != 0) {
-        raiseOwn(f.edit, d, item, IE_LOADVALUE);
-    } else {
-        numericLoadValue(f.edit, item, d, 0);
-    }
+    if (!hostLoadsValue(f.edit, d, item)) numericLoadValue(f.edit, item, d, 0);
     if (setHere) RemovePropW(f.spinner, kLoadValueProperty);
 }
 
@@ -191,13 +181,13 @@ INT familyUpdate(HWND page, const ItemDescription* item, PageData* d) {
                 const LONG hidden = item->hiddenValue == -1 ? value : item->hiddenValue;
                 writeEditText(f, s, shownValue(d, item, f, s, hidden), true);
             }
-            raiseOwn(f.edit, d, item, IE_HIDDEN);
+            raiseOwnEvent(f.edit, d, item, IE_HIDDEN);
             showAll(f, SW_HIDE, d);
         }
         return 1;
     }
     if (!isWindowShown(f.edit)) {
-        raiseOwn(f.edit, d, item, IE_SHOWN);
+        raiseOwnEvent(f.edit, d, item, IE_SHOWN);
         showItemWindow(f.edit, SW_SHOW, d);
         // The up-down control stands in for the spinner when the spinner names it.
         if (f.spinner && SendMessageW(f.spinner, SPM_GETUPDOWN, 0, 0) != 0) {
@@ -214,10 +204,10 @@ INT familyUpdate(HWND page, const ItemDescription* item, PageData* d) {
             show = shownValue(d, item, f, s, forced);
             writeEditText(f, s, show, true);
         }
-        raiseOwn(f.edit, d, item, IE_DISABLED);
+        raiseOwnEvent(f.edit, d, item, IE_DISABLED);
         enableAll(f, FALSE);
     } else if (!locked && !disabled && !IsWindowEnabled(f.edit)) {
-        raiseOwn(f.edit, d, item, IE_ENABLED);
+        raiseOwnEvent(f.edit, d, item, IE_ENABLED);
         enableAll(f, TRUE);
     }
     if (s.exists && !s.loaded) loadStep(page, item, d, f, show);
@@ -313,12 +303,12 @@ INT numericCommand(HWND page, const ItemDescription* item, PageData* d, INT cont
     if (notification == EN_CHANGE && !updating) {
         if (item->eventId <= 0) return static_cast<INT>(textStore(f.edit, item, d, 0));
         LONG word = controlId;
-        const LONG_PTR answer = raiseOwn(f.edit, d, item, IE_VALUECHANGED, EN_CHANGE, &word);
+        const LONG_PTR answer = raiseOwnEvent(f.edit, d, item, IE_VALUECHANGED, EN_CHANGE, &word);
         if (answer != 0) d->flags |= kChangedThisPass;
         return static_cast<INT>(answer);
     }
     if (item->eventId <= 0) return 0;
-    const LONG_PTR answer = raiseOwn(f.edit, d, item, IE_VALUECHANGED, notification);
+    const LONG_PTR answer = raiseOwnEvent(f.edit, d, item, IE_VALUECHANGED, notification);
     if (answer != 0) d->flags |= kChangedThisPass;
     return static_cast<INT>(answer);
 }
@@ -329,7 +319,7 @@ INT numericNotify(HWND page, const ItemDescription* item, PageData* d, const NMH
     if (d->flags & kLoadingItem) return 0;
     auto* step = reinterpret_cast<NMUPDOWN*>(const_cast<NMHDR*>(header));
     if (item->eventId > 0) {
-        const LONG_PTR answer = raiseOwn(GetDlgItem(page, item->controlId), d, item, IE_VALUECHANGED, kDeltaPos, step);
+        const LONG_PTR answer = raiseOwnEvent(GetDlgItem(page, item->controlId), d, item, IE_VALUECHANGED, kDeltaPos, step);
         if (answer != 0) d->flags |= kChangedThisPass;
         return static_cast<INT>(answer);
     }

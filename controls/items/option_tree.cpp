@@ -421,12 +421,7 @@ INT optionTreeUpdate(HWND page, const ItemDescription* item, PageData* d, INT fi
         return 1;
     }
     RefreshItemState(page, item, d);
-    if (item->eventId > 0 &&
-        raiseItemEvent(tree, d, item->controlId, 0, item->eventId, IE_QUERYLOAD, item, nullptr) != 0) {
-        raiseItemEvent(tree, d, item->controlId, 0, item->eventId, IE_LOADVALUE, item, nullptr);
-        return 1;
-    }
-    synchronise(page, item, d);
+    if (!hostLoadsValue(tree, d, item)) synchronise(page, item, d);
     return 1;
 }
 

@@ -246,12 +246,7 @@ INT tabItemUpdate(HWND page, const ItemDescription* item, PageData* d, INT first
         return 1;
     }
     RefreshItemState(page, item, d);
-    if (item->eventId > 0 &&
-        raiseItemEvent(control, d, item->controlId, 0, item->eventId, IE_QUERYLOAD, item, nullptr) != 0) {
-        raiseItemEvent(control, d, item->controlId, 0, item->eventId, IE_LOADVALUE, item, nullptr);
-        return 1;
-    }
-    synchronise(page, item, d);
+    if (!hostLoadsValue(control, d, item)) synchronise(page, item, d);
     return 1;
 }
 

@@ -15,12 +15,6 @@
 namespace uic {
 namespace {
 
-LONG_PTR raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code, LONG value = 0,
-                  void* data = nullptr) {
-    if (item->eventId <= 0) return 0;
-    return raiseItemEvent(control, d, item->controlId, value, item->eventId, code, item, data);
-}
-
 // Units of the setting, the terminator included.
 LONG settingUnits(const ItemDescription* item) { return item->settingWords > 0 ? 2 * item->settingWords : 0; }
 
@@ -121,11 +115,7 @@ INT textFieldUpdate(HWND page, const ItemDescription* item, PageData* d, INT fir
     if (item == nullptr || d == nullptr || first) return 1;
     RefreshItemState(page, item, d);
     HWND edit = GetDlgItem(page, item->controlId);
-    if (item->eventId > 0 && raiseOwn(edit, d, item, IE_QUERYLOAD) != 0) {
-        raiseOwn(edit, d, item, IE_LOADVALUE);
-    } else {
-        loadText(edit, item, d, 0);
-    }
+    if (!hostLoadsValue(edit, d, item)) loadText(edit, item, d, 0);
     return 1;
 }
 
@@ -139,7 +129,7 @@ INT textFieldCommand(HWND page, const ItemDescription* item, PageData* d, INT co
     HWND edit = GetDlgItem(page, controlId);
     if (item->eventId <= 0) return static_cast<INT>(storeText(edit, item, d, notification, controlId, 0));
     LONG word = controlId;
-    const LONG_PTR answer = raiseOwn(edit, d, item, IE_VALUECHANGED, notification, &word);
+    const LONG_PTR answer = raiseOwnEvent(edit, d, item, IE_VALUECHANGED, notification, &word);
     if (answer != 0) d->flags |= kChangedThisPass;
     return static_cast<INT>(answer);
 }

@@ -20,11 +20,6 @@ constexpr INT kExtentSlack = 4;
 
 HWND controlOf(HWND page, const ItemDescription* item) { return GetDlgItem(page, item->controlId); }
 
-LONG_PTR raiseOwn(HWND control, PageData* d, const ItemDescription* item, LONG code, LONG value = 0,
-                  void* data = nullptr) {
-    return raiseItemEvent(control, d, item->controlId, value, item->eventId, code, item, data);
-}
-
 // The horizontal extent grows only when the widest line does not fit.
 void fitExtent(HWND control, bool listBox) {
     const Lines lines{control, listBox};
@@ -69,13 +64,7 @@ INT reload(HWND page, const ItemDescription* item, PageData* d) {
     if (control == nullptr) return 1;
     const ListKind kind = listKind(item->typeId);
     SendMessageW(control, WM_SETREDRAW, FALSE, 0);
-    bool changed = false;
-    if (item->eventId > 0 && raiseOwn(control, d, item, IE_QUERYLOAD) != 0) {
-        raiseOwn(control, d, item, IE_LOADVALUE);
-        changed = true;
-    } else {
-        changed = fillList(control, item, d);
-    }
+    const bool changed = hostLoadsValue(control, d, item) || fillList(control, item, d);
     if (!kind.pictures) fitExtent(control, kind.listBox);
     SendMessageW(control, WM_SETREDRAW, TRUE, 0);
     if (changed) {
@@ -118,20 +107,20 @@ INT listCommand(HWND page, const ItemDescription* item, PageData* d, INT control
     HWND control = controlOf(page, item);
     if (item->eventId <= 0) return static_cast<INT>(storeSelection(control, item, d, notification, 0));
     LONG word = controlId;
-    const LONG_PTR answer = raiseOwn(control, d, item, IE_VALUECHANGED, notification, &word);
+    const LONG_PTR answer = raiseOwnEvent(control, d, item, IE_VALUECHANGED, notification, &word);
     if (answer != 0) d->flags |= kChangedThisPass;
     return static_cast<INT>(answer);
 }
 
 INT listApply(HWND page, const ItemDescription* item, PageData* d) noexcept {
-    if (item && item->eventId > 0) raiseOwn(controlOf(page, item), d, item, IE_APPLY);
+    if (item && item->eventId > 0) raiseOwnEvent(controlOf(page, item), d, item, IE_APPLY);
     return 1;
 }
 
 INT listSetDefault(HWND page, const ItemDescription* item, PageData* d, INT phase, const void* source) noexcept {
     if (item == nullptr || d == nullptr) return 0;
     HWND control = controlOf(page, item);
-    if (phase != 0) return item->eventId > 0 ? (raiseOwn(control, d, item, IE_DEFAULT) == 0 ? 1 : 0) : 1;
+    if (phase != 0) return item->eventId > 0 ? (raiseOwnEvent(control, d, item, IE_DEFAULT) == 0 ? 1 : 0) : 1;
     const Lines lines{control, listKind(item->typeId).listBox};
     lines.select(lines.find(getCurrentValue(d, item->settingCode)));
     return 0;
@@ -141,7 +130,7 @@ void listDestroy(HWND page, const ItemDescription* item, PageData* d) noexcept {
     if (item == nullptr) return;
     HWND control = controlOf(page, item);
     if (listKind(item->typeId).pictures) freePictures(control);
-    if (item->eventId > 0) raiseOwn(control, d, item, IE_DESTROY);
+    if (item->eventId > 0) raiseOwnEvent(control, d, item, IE_DESTROY);
 }
 
 INT listMeasureItem(HWND page, const ItemDescription* item, PageData* d, INT controlId,

@@ -86,6 +86,16 @@ ItemTypeRecord scriptedRecord() {
 
 }  // namespace
 
+const ds::RuleProgram* KeptRules::rule(std::vector<LONG> words) {
+    auto& kept = words_.emplace_back(std::move(words));
+    return &programs_.emplace_back(ds::RuleProgram{kept.data(), static_cast<UINT>(kept.size())});
+}
+
+const LONG* KeptRules::watch(std::vector<LONG> codes) {
+    codes.push_back(-1);
+    return words_.emplace_back(std::move(codes)).data();
+}
+
 std::vector<LONG> FixtureHost::codesOf(LONG eventId) const {
     std::vector<LONG> codes;
     for (const auto& e : events)

@@ -4,7 +4,6 @@
 #include "plugin.h"
 #include "test_stream.h"
 
-#include <dx/spooler.h>
 #include <dxtest/root.h>
 #include <win/errors.h>
 #include <win/modules.h>
@@ -110,19 +109,8 @@ protected:
     void SetUp() override {
         root.installPackageFiles();
         clearCalls();
-        std::u16string driver(u"NORVA Test PS"), file(u"DORVAXS.DLL");
-        DRIVER_INFO_3W d{3, driver.data(), nullptr, file.data(), file.data(), file.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
         fs::create_directories(root.path() / "c/out");
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        std::u16string port(u"FILE:"), processor(u"WinPrint");
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printerName.data();
-        p.pDriverName = driver.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        HANDLE added = root.addPrinter(u"NORVA Test PS", {u"DORVAXS.DLL", u"DORVAXS.DLL", u"DORVAXS.DLL"}, printerName);
         ASSERT_NE(added, nullptr) << GetLastError();
         ClosePrinter(added);
         printer = openPrinter();

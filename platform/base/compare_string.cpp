@@ -99,12 +99,9 @@ std::u16string_view viewOf(LPCWSTR s, int count) {
     return count < 0 ? dx::wideView(s) : std::u16string_view(s, static_cast<size_t>(count));
 }
 
-// 1252 text as UTF-16; bytes and characters correspond one to one.
+// ANSI text as UTF-16, by the code page.
 std::u16string widen(LPCSTR s, int count) {
-    size_t n = count < 0 ? std::char_traits<char>::length(s) : static_cast<size_t>(count);
-    std::u16string out(n, u'\0');
-    if (n) MultiByteToWideChar(CP_ACP, 0, s, static_cast<int>(n), out.data(), static_cast<int>(n));
-    return out;
+    return dx::ansiToWide(count < 0 ? std::string_view(s) : std::string_view(s, static_cast<size_t>(count)));
 }
 
 int answer(int r) { return r < 0 ? CSTR_LESS_THAN : r > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL; }

@@ -62,9 +62,7 @@ DX_API void OutputDebugStringW(LPCWSTR lpOutputString) noexcept {
 DX_API void OutputDebugStringA(LPCSTR lpOutputString) noexcept {
     if (!lpOutputString) return;
     try {
-        std::string text(lpOutputString);
-        std::u16string wide(text.size(), u'\0');
-        if (!text.empty()) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()));
+        const std::u16string wide = dx::ansiToWide(lpOutputString);
         tell(wide);
         if (enabled()) emit(dx::utf16ToUtf8(wide));
     } catch (...) {

@@ -54,20 +54,6 @@ DWORD deliver(const std::basic_string<C>& value, C* buffer, DWORD size) {
     return needed - 1;
 }
 
-std::u16string widen(LPCSTR text) {
-    std::u16string out(std::strlen(text), u'\0');
-    if (!out.empty()) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(out.size()), out.data(), static_cast<int>(out.size()));
-    return out;
-}
-
-std::string narrow(const std::u16string& text) {
-    std::string out(text.size(), '\0');
-    int n = out.empty() ? 0
-                        : WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                              static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
 
 std::u16string expand(std::u16string_view source) {
     std::u16string out;
@@ -110,12 +96,12 @@ DX_API DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSiz
 DX_API DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) noexcept {
     try {
         if (!lpName) return SetLastError(ERROR_ENVVAR_NOT_FOUND), 0;
-        std::u16string name = widen(lpName);
+        std::u16string name = dx::ansiToWide(lpName);
         if (!validName(name)) return SetLastError(ERROR_ENVVAR_NOT_FOUND), 0;
         std::lock_guard guard(environmentLock());
         std::optional<std::u16string> value = lookup(name);
         if (!value) return SetLastError(ERROR_ENVVAR_NOT_FOUND), 0;
-        return deliver(narrow(*value), lpBuffer, nSize);
+        return deliver(dx::wideToAnsi(*value), lpBuffer, nSize);
     } catch (...) {
         return SetLastError(ERROR_NOT_ENOUGH_MEMORY), 0;
     }

@@ -83,9 +83,7 @@ std::u16string formatInsert(std::u16string_view spec, DWORD_PTR argument, bool n
     if (format == u"%hs" || format == u"%S") {
         const char* text = reinterpret_cast<const char*>(argument);
         if (!text) return u"(null)";
-        std::u16string out(std::strlen(text), u'\0');
-        if (!out.empty()) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(out.size()), out.data(), static_cast<int>(out.size()));
-        return out;
+        return dx::ansiToWide(text);
     }
     WCHAR buffer[DX_WSPRINTF_LIMIT];
     int n;
@@ -206,20 +204,6 @@ DWORD deliver(DWORD flags, const std::basic_string<C>& text, C* buffer, DWORD si
     return static_cast<DWORD>(text.size());
 }
 
-std::u16string widen(LPCSTR text) {
-    std::u16string out(std::strlen(text), u'\0');
-    if (!out.empty()) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(out.size()), out.data(), static_cast<int>(out.size()));
-    return out;
-}
-
-std::string narrow(const std::u16string& text) {
-    std::string out(text.size(), '\0');
-    int n = out.empty() ? 0
-                        : WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                              static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<size_t>(n));  // a surrogate pair narrows to one byte
-    return out;
-}
 
 }  // namespace
 
@@ -242,9 +226,9 @@ DX_API DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, 
                             DWORD nSize, va_list* Arguments) noexcept {
     try {
         bool fromString = dwFlags & FORMAT_MESSAGE_FROM_STRING;
-        std::u16string source = fromString && lpSource ? widen(static_cast<LPCSTR>(lpSource)) : u"";
+        std::u16string source = fromString && lpSource ? dx::ansiToWide(static_cast<LPCSTR>(lpSource)) : u"";
         std::u16string text = compose(dwFlags, source, fromString && lpSource, dwMessageId, dwLanguageId, Arguments, true);
-        return deliver(dwFlags, narrow(text), lpBuffer, nSize);
+        return deliver(dwFlags, dx::wideToAnsi(text), lpBuffer, nSize);
     } catch (const Failure& f) {
         SetLastError(f.error);
     } catch (...) {

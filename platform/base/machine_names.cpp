@@ -41,14 +41,6 @@ std::u16string userName() {
     return names().user;
 }
 
-std::string narrow(const std::u16string& text) {
-    std::string out(text.size(), '\0');
-    int n = out.empty() ? 0
-                        : WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                              static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(static_cast<size_t>(n));  // a surrogate pair narrows to one byte
-    return out;
-}
 
 // GetComputerName: a short buffer fails with ERROR_BUFFER_OVERFLOW and the size
 // needed with the terminator; success answers the length without it.
@@ -113,7 +105,7 @@ DX_API BOOL GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize) noexcept {
 
 DX_API BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) noexcept {
     try {
-        return deliverComputerName(narrow(computerName()), lpBuffer, nSize);
+        return deliverComputerName(dx::wideToAnsi(computerName()), lpBuffer, nSize);
     } catch (...) {
         return SetLastError(ERROR_NOT_ENOUGH_MEMORY), FALSE;
     }
@@ -129,7 +121,7 @@ DX_API BOOL GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) noexcept {
 
 DX_API BOOL GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) noexcept {
     try {
-        return deliverUserName(narrow(userName()), lpBuffer, pcbBuffer);
+        return deliverUserName(dx::wideToAnsi(userName()), lpBuffer, pcbBuffer);
     } catch (...) {
         return SetLastError(ERROR_NOT_ENOUGH_MEMORY), FALSE;
     }

@@ -1,6 +1,7 @@
 #include "win/sysinfo.h"
 #include "dx/debug_text.h"
 
+#include "dx/text.h"
 #include "win/errors.h"
 #include "win/memory.h"
 #include "win/strings.h"
@@ -317,6 +318,26 @@ TEST(FormatMessage, AnsiForm) {
     EXPECT_STREQ(out, "<caf\xe9>");
     ASSERT_NE(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, out, 128, nullptr), 0u);
     EXPECT_STREQ(out, "The system cannot find the file specified.\r\n");
+}
+
+// Under code page 932 the ANSI forms carry two-byte characters both ways:
+// 0x93 0xFA 0x96 0x7B is two characters in four bytes.
+TEST(AnsiForms, CarryTwoByteCharacters) {
+    ASSERT_TRUE(dx::setAnsiCodePage(932));
+    ASSERT_TRUE(SetEnvironmentVariableW(u"DorvaxWideVar", u"\u65e5\u672c"));
+    char narrow[16] = {};
+    EXPECT_EQ(GetEnvironmentVariableA("DorvaxWideVar", narrow, 16), 4u);
+    EXPECT_STREQ(narrow, "\x93\xFA\x96\x7B");
+    char out[32] = {};
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_STRING, "<\x93\xFA\x96\x7B>", 0, 0, out, 32, nullptr), 6u);
+    EXPECT_STREQ(out, "<\x93\xFA\x96\x7B>");
+    const DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>("\x93\xFA\x96\x7B")};
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, "[%1]", 0, 0, out, 32,
+                             reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(inserts))),
+              6u);
+    EXPECT_STREQ(out, "[\x93\xFA\x96\x7B]");
+    SetEnvironmentVariableW(u"DorvaxWideVar", nullptr);
+    dx::setAnsiCodePage(1252);
 }
 
 TEST(Environment, GetSetExpand) {

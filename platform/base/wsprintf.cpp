@@ -2,6 +2,8 @@
 // at DX_WSPRINTF_LIMIT - 1 characters and always terminated.
 #include "win/strings.h"
 
+#include "dx/text.h"
+
 #include <cstring>
 #include <string>
 
@@ -86,27 +88,13 @@ void writeText(Output<C>& out, const Spec& s, std::basic_string_view<C> text) {
     if (s.left) pad(out, s, text.size(), static_cast<C>(' '));
 }
 
-// Narrow (1252) and wide text in the other width.
-std::u16string toWide(std::string_view narrow) {
-    std::u16string w(narrow.size(), u'\0');
-    if (!narrow.empty()) MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), w.data(), static_cast<int>(w.size()));
-    return w;
-}
-std::string toNarrow(std::u16string_view wide) {
-    std::string n(wide.size() * 2, '\0');
-    int len = wide.empty() ? 0
-                           : WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), n.data(),
-                                                 static_cast<int>(n.size()), nullptr, nullptr);
-    n.resize(static_cast<size_t>(len));
-    return n;
-}
 
 template <class C>
 void writeNarrow(Output<C>& out, const Spec& s, std::string_view text) {
     if constexpr (sizeof(C) == 1) {
         writeText<C>(out, s, text);
     } else {
-        std::u16string w = toWide(text);
+        std::u16string w = dx::ansiToWide(text);
         writeText<C>(out, s, w);
     }
 }
@@ -116,7 +104,7 @@ void writeWide(Output<C>& out, const Spec& s, std::u16string_view text) {
     if constexpr (sizeof(C) == 2) {
         writeText<C>(out, s, text);
     } else {
-        std::string n = toNarrow(text);
+        std::string n = dx::wideToAnsi(text);
         writeText<C>(out, s, n);
     }
 }

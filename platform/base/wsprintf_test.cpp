@@ -1,5 +1,7 @@
 #include "win/strings.h"
 
+#include "dx/text.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -59,6 +61,15 @@ TEST(Wsprintf, StringsAndCharactersInBothWidths) {
     EXPECT_EQ(formatNarrow("<%s|%S|%ls|%hs>", "a", u"\u20ac", u"\u0416", "d"), "<a|\x80|?|d>");
     EXPECT_EQ(formatNarrow("%c%C", int{'q'}, int{u'\u00e9'}), "q\xe9");
     EXPECT_EQ(formatNarrow("%s%d", "Job", 3), "Job3");
+}
+
+// Under code page 932 a narrow insert of two-byte characters widens to as
+// many characters, nothing after them.
+TEST(Wsprintf, NarrowInsertsOfTwoByteCharacters) {
+    ASSERT_TRUE(dx::setAnsiCodePage(932));
+    EXPECT_EQ(formatWide(u"<%hs>", "\x93\xFA\x96\x7B"), u"<\u65e5\u672c>");
+    EXPECT_EQ(formatNarrow("<%ls>", u"\u65e5\u672c"), "<\x93\xFA\x96\x7B>");
+    dx::setAnsiCodePage(1252);
 }
 
 TEST(Wsprintf, Pointers) {

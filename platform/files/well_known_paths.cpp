@@ -41,6 +41,37 @@ size_t filePartOffset(std::u16string_view full) {
     return full.find_last_of(u'\\') + 1;
 }
 
+std::u16string widened(LPCWSTR name) { return std::u16string(dx::wideView(name)); }
+std::u16string widened(LPCSTR name) { return dx::ansiToWide(name); }
+
+// Where a place in the full path falls in the caller's characters: in an
+// ANSI code page of two-byte characters the bytes before it outnumber the
+// UTF-16 units.
+size_t callerOffset(std::u16string_view, size_t wide, const WCHAR*) { return wide; }
+size_t callerOffset(std::u16string_view full, size_t wide, const char*) { return dx::wideToAnsi(full.substr(0, wide)).size(); }
+
+// GetFullPathName in either character set.
+template <typename Char>
+DWORD fullPathName(const Char* name, DWORD size, Char* buffer, Char** filePart) noexcept {
+    try {
+        if (!name) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        auto full = fullPath(widened(name));
+        if (!full) return 0;
+        DWORD answer = answerString(*full, buffer, size);
+        if (answer < size && filePart) {
+            size_t part = filePartOffset(*full);
+            *filePart = part == std::u16string_view::npos ? nullptr : buffer + callerOffset(*full, part, buffer);
+        }
+        return answer;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+}
+
 bool exists(std::u16string_view path) {
     auto host = dx::hostPath(path);
     if (!host) return false;
@@ -72,43 +103,11 @@ DX_API UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) noexcept { return 
 DX_API UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) noexcept { return answerString(dx::kWindowsDirectory, lpBuffer, uSize); }
 
 DX_API DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart) noexcept {
-    try {
-        if (!lpFileName) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        auto full = fullPath(dx::wideView(lpFileName));
-        if (!full) return 0;
-        DWORD answer = answerString(*full, lpBuffer, nBufferLength);
-        if (answer < nBufferLength && lpFilePart) {
-            size_t part = filePartOffset(*full);
-            *lpFilePart = part == std::u16string_view::npos ? nullptr : lpBuffer + part;
-        }
-        return answer;
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
+    return fullPathName(lpFileName, nBufferLength, lpBuffer, lpFilePart);
 }
 
 DX_API DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart) noexcept {
-    try {
-        if (!lpFileName) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        auto full = fullPath(dx::ansiToWide(lpFileName));
-        if (!full) return 0;
-        DWORD answer = answerString(*full, lpBuffer, nBufferLength);
-        if (answer < nBufferLength && lpFilePart) {
-            size_t part = filePartOffset(*full);
-            *lpFilePart = part == std::u16string_view::npos ? nullptr : lpBuffer + part;
-        }
-        return answer;
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
+    return fullPathName(lpFileName, nBufferLength, lpBuffer, lpFilePart);
 }
 
 DX_API DWORD GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer) noexcept {

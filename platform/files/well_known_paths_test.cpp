@@ -84,6 +84,21 @@ TEST(WellKnownPaths, FullPathNamesAndFileParts) {
     EXPECT_LE(free.QuadPart, total.QuadPart);
 }
 
+// In a code page of two-byte characters the file part is found by bytes,
+// not by UTF-16 units: 0x93 0xFA 0x96 0x7B is two characters in four bytes.
+TEST(WellKnownPaths, AnsiFilePartsCountBytesOfDoubleByteNames) {
+    dxtest::MachineRoot root;
+    ASSERT_TRUE(dx::setAnsiCodePage(932));
+    const char name[] = "C:\\\x93\xFA\x96\x7B\\f.txt";
+    char ansi[MAX_PATH];
+    char* part = nullptr;
+    EXPECT_EQ(GetFullPathNameA(name, MAX_PATH, ansi, &part), 13u);
+    EXPECT_STREQ(ansi, name);
+    EXPECT_STREQ(part, "f.txt");
+    EXPECT_EQ(part, ansi + 8);
+    dx::setAnsiCodePage(1252);
+}
+
 TEST(TempFileName, CreatesUniqueFilesWithThePrefix) {
     dxtest::MachineRoot root;
     WCHAR path[MAX_PATH];

@@ -1,4 +1,5 @@
-// The ANSI (1252) forms of the module, resource and process calls.
+// The ANSI forms of the module, resource and process calls, by the
+// process's code page.
 #pragma once
 
 #include "win/types.h"

@@ -1,4 +1,7 @@
 #include <dxtest/command.h>
+#include <dxtest/root.h>
+
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -15,6 +18,12 @@ std::string runCommand(const std::string& command, int& status) {
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
     status = pclose(pipe);
     return out;
+}
+
+std::string runProgram(const std::string& name, const std::string& arguments, int& code) {
+    std::string said = runCommand((binaryBuildDirectory() / name).string() + " " + arguments, code);
+    code = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    return said;
 }
 
 bool haveTool(const std::string& name) {

@@ -45,10 +45,18 @@ MachineRoot::~MachineRoot() {
     fs::remove_all(path_, ignored);
 }
 
-HANDLE MachineRoot::addPackagePrinter(std::u16string_view driverName, std::u16string_view printerName) const {
-    std::u16string driver(driverName), printer(printerName), file(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-    DRIVER_INFO_3W d{3, driver.data(), nullptr, file.data(), data.data(), config.data(), nullptr, nullptr, nullptr, nullptr};
-    std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
+HANDLE MachineRoot::addPackagePrinter(std::u16string_view driverName, std::u16string_view printerName,
+                                      std::u16string_view port) const {
+    return addPrinter(driverName, DriverFiles{u"DORVAXK.DLL", u"DORVAXU.DLL", u""}, printerName, port);
+}
+
+HANDLE MachineRoot::addPrinter(std::u16string_view driverName, const DriverFiles& files, std::u16string_view printerName,
+                               std::u16string_view portName) const {
+    DriverFiles f = files;  // the spooler takes the strings unconst
+    std::u16string driver(driverName), printer(printerName), port(portName), processor = u"WinPrint", datatype = u"RAW";
+    DRIVER_INFO_3W d{3, driver.data(), nullptr, f.driver.data(), f.data.data(), f.config.data(),
+                     f.help.empty() ? nullptr : f.help.data(), f.dependents.empty() ? nullptr : f.dependents.data(),
+                     nullptr, nullptr};
     if (!dxAddLocalPortW(port.c_str())) return nullptr;
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) return nullptr;
     PRINTER_INFO_2W p{};

@@ -26,7 +26,50 @@ void readBox(ByteReader& r, short& x, short& y, short& cx, short& cy) {
     r(cy);
 }
 
+void putWord(std::vector<BYTE>& out, WORD v) {
+    out.push_back(static_cast<BYTE>(v & 0xff));
+    out.push_back(static_cast<BYTE>(v >> 8));
+}
+void putDword(std::vector<BYTE>& out, DWORD v) {
+    putWord(out, static_cast<WORD>(v));
+    putWord(out, static_cast<WORD>(v >> 16));
+}
+void putText(std::vector<BYTE>& out, std::u16string_view text) {
+    for (char16_t c : text) putWord(out, c);
+    putWord(out, 0);
+}
+void putBox(std::vector<BYTE>& out, short x, short y, short cx, short cy) {
+    for (short v : {x, y, cx, cy}) putWord(out, static_cast<WORD>(v));
+}
+
+void putItem(std::vector<BYTE>& out, const TemplateItemLayout& item) {
+    while (out.size() % 4) out.push_back(0);
+    putDword(out, item.style | WS_CHILD);
+    putDword(out, 0);
+    putBox(out, item.x, item.y, item.cx, item.cy);
+    putWord(out, item.id);
+    putText(out, item.cls);
+    putText(out, item.title);
+    putWord(out, 0);  // no creation data
+}
+
 }  // namespace
+
+std::vector<BYTE> writeDialogTemplate(DWORD style, short cx, short cy, std::u16string_view caption,
+                                      std::span<const TemplateItemLayout> items) {
+    std::vector<BYTE> out;
+    putDword(out, style);
+    putDword(out, WS_EX_CONTROLPARENT);
+    putWord(out, static_cast<WORD>(items.size()));
+    putBox(out, 0, 0, cx, cy);
+    putWord(out, 0);  // no menu
+    putWord(out, 0);  // the dialog class
+    putText(out, caption);
+    putWord(out, 8);
+    putText(out, u"MS Shell Dlg");
+    for (const TemplateItemLayout& item : items) putItem(out, item);
+    return out;
+}
 
 const char16_t* predefinedClassName(WORD ordinal) {
     static const char16_t* const names[] = {u"Button", u"Edit", u"Static", u"ListBox", u"ScrollBar", u"ComboBox"};

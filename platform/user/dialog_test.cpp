@@ -71,14 +71,7 @@ protected:
         dx::setModalIdleHook(nullptr);
         logFor = nullptr;
     }
-    void pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (!dialog || !IsWindow(dialog) || !IsDialogMessageW(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-    }
+    void pump() { dx::user::test::pumpDialogMessages(dialog); }
     HWND open() {
         dialog = CreateDialogParamW(self(), MAKEINTRESOURCEW(100), nullptr, settingsProc, 0);
         EXPECT_NE(dialog, nullptr);
@@ -347,6 +340,37 @@ TEST(DialogTemplates, EveryTruncationOfATemplateFailsAndTheWholeReads) {
         // A copy of exactly n bytes: a read past them is caught by the sanitizer.
         std::vector<BYTE> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_FALSE(dx::user::readDialogTemplate(prefix).has_value()) << n;
+    }
+}
+
+TEST(DialogTemplates, AWrittenTemplateReadsBackAsWritten) {
+    const dx::user::TemplateItemLayout items[] = {
+        {WS_VISIBLE | WS_TABSTOP, 4, 6, 50, 14, IDOK, u"Button", u"OK"},
+        {SS_ETCHEDHORZ, -2, 30, 120, 1, 7, u"Static", u""},
+    };
+    const DWORD style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION;
+    auto read = dx::user::readDialogTemplate(dx::user::writeDialogTemplate(style, 160, 48, u"Title", items));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->style, style);
+    EXPECT_EQ(read->exStyle, static_cast<DWORD>(WS_EX_CONTROLPARENT));
+    EXPECT_EQ(std::vector<short>({read->x, read->y, read->cx, read->cy}), std::vector<short>({0, 0, 160, 48}));
+    EXPECT_TRUE(read->menu.empty());
+    EXPECT_TRUE(read->windowClass.empty());
+    EXPECT_EQ(read->title, u"Title");
+    EXPECT_EQ(read->pointSize, 8);
+    EXPECT_EQ(read->font, u"MS Shell Dlg");
+    ASSERT_EQ(read->items.size(), std::size(items));
+    for (size_t i = 0; i < std::size(items); ++i) {
+        const dx::user::TemplateItem& item = read->items[i];
+        EXPECT_EQ(item.style, items[i].style | WS_CHILD) << i;
+        EXPECT_EQ(item.exStyle, 0u) << i;
+        EXPECT_EQ(std::vector<short>({item.x, item.y, item.cx, item.cy}),
+                  std::vector<short>({items[i].x, items[i].y, items[i].cx, items[i].cy}))
+            << i;
+        EXPECT_EQ(item.id, items[i].id) << i;
+        EXPECT_EQ(item.windowClass.text, items[i].cls) << i;
+        EXPECT_EQ(item.title.text, items[i].title) << i;
+        EXPECT_TRUE(item.creationData.empty()) << i;
     }
 }
 

@@ -1,7 +1,9 @@
 // Keys as the window system's tests type them: through SendInput, so that
-// they take the input queue's way (hooks, focus, key states).
+// they take the input queue's way (hooks, focus, key states); and the queue
+// emptied as a dialog's message loop empties it.
 #pragma once
 
+#include "win/user.h"
 #include "win/user_input.h"
 
 #include <initializer_list>
@@ -35,6 +37,17 @@ inline void sendKeys(std::initializer_list<std::pair<WORD, bool>> strokes) {
     std::vector<INPUT> inputs;
     for (auto [vk, up] : strokes) inputs.push_back(keyInput(vk, up));
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Every queued message, through the dialog's keyboard handling while the
+// dialog lives.
+inline void pumpDialogMessages(HWND dialog) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (!dialog || !IsWindow(dialog) || !IsDialogMessageW(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
 }
 
 }  // namespace dx::user::test

@@ -90,14 +90,7 @@ protected:
         pump();
         heard = nullptr;
     }
-    void pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (!dialog || !IsWindow(dialog) || !IsDialogMessageW(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-    }
+    void pump() { dx::user::test::pumpDialogMessages(dialog); }
     HWND open() {
         dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(400), nullptr, recordingProc, 0);
         EXPECT_NE(dialog, nullptr);

@@ -3,55 +3,16 @@
 // dialog font.
 #include "property_sheet.h"
 
+#include "dx/dialog_template.h"
 #include "win/commctrl.h"
 
 namespace dx::user {
 namespace {
 
-void putWord(std::vector<BYTE>& out, WORD v) {
-    out.push_back(static_cast<BYTE>(v & 0xff));
-    out.push_back(static_cast<BYTE>(v >> 8));
-}
-void putDword(std::vector<BYTE>& out, DWORD v) {
-    putWord(out, static_cast<WORD>(v));
-    putWord(out, static_cast<WORD>(v >> 16));
-}
-void putText(std::vector<BYTE>& out, std::u16string_view text) {
-    for (char16_t c : text) putWord(out, c);
-    putWord(out, 0);
-}
-
-struct Item {
-    DWORD style;
-    short x, y, cx, cy;
-    WORD id;
-    std::u16string_view cls, title;
-};
-
-void putItem(std::vector<BYTE>& out, const Item& item) {
-    while (out.size() % 4) out.push_back(0);
-    putDword(out, item.style | WS_CHILD);
-    putDword(out, 0);
-    for (short v : {item.x, item.y, item.cx, item.cy}) putWord(out, static_cast<WORD>(v));
-    putWord(out, item.id);
-    putText(out, item.cls);
-    putText(out, item.title);
-    putWord(out, 0);
-}
+using Item = TemplateItemLayout;
 
 std::vector<BYTE> header(short cx, short cy, std::u16string_view caption, std::span<const Item> items) {
-    std::vector<BYTE> out;
-    putDword(out, DS_MODALFRAME | DS_SETFONT | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-    putDword(out, WS_EX_CONTROLPARENT);
-    putWord(out, static_cast<WORD>(items.size()));
-    for (short v : {short(0), short(0), cx, cy}) putWord(out, static_cast<WORD>(v));
-    putWord(out, 0);
-    putWord(out, 0);
-    putText(out, caption);
-    putWord(out, 8);
-    putText(out, u"MS Shell Dlg");
-    for (const Item& item : items) putItem(out, item);
-    return out;
+    return writeDialogTemplate(DS_MODALFRAME | DS_SETFONT | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU, cx, cy, caption, items);
 }
 
 constexpr short kButtonCx = 50, kButtonCy = 14, kSlot = 54;

@@ -89,14 +89,7 @@ protected:
         pump();
         heard = nullptr;
     }
-    void pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (!dialog || !IsWindow(dialog) || !IsDialogMessageW(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-    }
+    void pump() { dx::user::test::pumpDialogMessages(dialog); }
     void open() {
         dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(500), nullptr, recordingProc, 0);
         ASSERT_NE(dialog, nullptr);

@@ -15,7 +15,6 @@
 #include "settings/driver_module.h"
 #include "settings/setting_codes.h"
 #include <dx/handles.h>
-#include <dx/spooler.h>
 #include <dxtest/child.h>
 #include <dxtest/root.h>
 #include "papers/user_papers.h"
@@ -200,20 +199,9 @@ class HostSpooler : public HostLoader {
 protected:
     void SetUp() override {
         HostLoader::SetUp();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        std::u16string driver(kModelName), file(u"DXSPLIF.DLL"), data(u"NORVA.PPD"), help(u"NORVA.HLP");
-        std::u16string dependents = u"DORVAXL.DLL\0DORVAXC.DLL\0"s;
-        DRIVER_INFO_3W info{3, driver.data(), nullptr, file.data(), data.data(), file.data(), help.data(),
-                            dependents.data(), nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-        std::u16string printer(kPrinter), port(u"FILE:"), processor(u"WinPrint");
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printer.data();
-        p.pDriverName = driver.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        admin_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        ASSERT_NE(admin_, nullptr);
+        const dxtest::DriverFiles files{u"DXSPLIF.DLL", u"DXSPLIF.DLL", u"NORVA.PPD", u"NORVA.HLP", u"DORVAXL.DLL\0DORVAXC.DLL\0"s};
+        admin_ = root_.addPrinter(kModelName, files, kPrinter);
+        ASSERT_NE(admin_, nullptr) << GetLastError();
     }
     void TearDown() override {
         if (admin_ != nullptr) ClosePrinter(admin_);

@@ -11,7 +11,6 @@
 
 #include <dx/paths.h>
 #include <dx/processes.h>
-#include <dx/spooler.h>
 #include <dx/text.h>
 #include <dxtest/child.h>
 #include <dxtest/root.h>
@@ -80,17 +79,7 @@ protected:
         fs::remove(written);
         return line;
     }
-    HANDLE addPrinter(INT model) {
-        if (!addDriver(model) || !dxAddLocalPortW(u"FILE:")) return nullptr;
-        std::u16string printerName(kModelTable.rows[model].name), port(u"FILE:"), processor(u"WinPrint"), datatype(u"RAW");
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printerName.data();
-        p.pDriverName = printerName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-    }
+    HANDLE addPrinter(INT model) { return root.addPackagePrinter(kModelTable.rows[model].name, kModelTable.rows[model].name); }
     bool addDriver(INT model) {
         std::u16string name(kModelTable.rows[model].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
         DRIVER_INFO_3W d{3, name.data(), nullptr, driver.data(), data.data(), config.data(), nullptr, nullptr, nullptr, nullptr};

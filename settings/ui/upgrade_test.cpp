@@ -7,7 +7,6 @@
 #include "settings/printer_settings.h"
 #include "ui/interface_test_host.h"
 #include "storage/chunked_value.h"
-#include <dx/spooler.h>
 #include <dxtest/root.h>
 #include <win/modules.h>
 #include <win/spooler.h>
@@ -123,23 +122,10 @@ BOOL addDriver() {
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d));
 }
 
-HANDLE addPrinter() {
-    std::u16string name(kModel), port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-    PRINTER_INFO_2W p{};
-    p.pPrinterName = name.data();
-    p.pDriverName = name.data();
-    p.pPortName = port.data();
-    p.pPrintProcessor = processor.data();
-    p.pDatatype = datatype.data();
-    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-}
-
 TEST(UpgradeThroughTheSpooler, ReplacingTheDriverKeepsAPrintersStoredArea) {
     dxtest::MachineRoot root;
     root.installPackageFiles();
-    ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-    ASSERT_TRUE(addDriver()) << GetLastError();
-    HANDLE printer = addPrinter();
+    HANDLE printer = root.addPackagePrinter(kModel, kModel);
     ASSERT_NE(printer, nullptr) << GetLastError();
     std::vector<BYTE> older(1000);
     std::iota(older.begin(), older.end(), BYTE{1});

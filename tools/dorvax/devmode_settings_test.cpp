@@ -2,13 +2,10 @@
 // through the settings core against the model description.
 #include "devmode_settings.h"
 #include <settings/setting_codes.h>
+#include <dxtest/command.h>
 #include <dxtest/root.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
-#include <cstdio>
 
 namespace dorvax {
 namespace {
@@ -173,18 +170,6 @@ TEST(PrintArguments, FieldSettingsParse) {
     }
 }
 
-std::string runDorvax(const std::string& arguments, int& status) {
-    std::string command = (dxtest::binaryBuildDirectory() / "dorvax").string() + " " + arguments + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return status = -1, output;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
-    int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
-
 struct RefusalCase {
     const char* arguments;
     const char* message;
@@ -203,7 +188,7 @@ const RefusalCase kRefusals[] = {
 TEST_F(PrintSettings, ProgramRefusesWithOneLine) {
     for (const RefusalCase& c : kRefusals) {
         int status = 0;
-        std::string output = runDorvax("--root " + root.path().string() + " " + c.arguments, status);
+        std::string output = dxtest::runProgram("dorvax", "--root " + root.path().string() + " " + c.arguments, status);
         EXPECT_EQ(status, 1) << c.arguments;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << ": " << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;

@@ -4,6 +4,7 @@
 #include <dx/registry.h>
 #include <dx/spooler.h>
 #include <dx/text.h>
+#include <dxtest/command.h>
 #include <dxtest/root.h>
 #include <dorvax/package_printers.h>
 
@@ -29,17 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& arguments, int& status) {
-    std::string command = (dxtest::binaryBuildDirectory() / "dorvax").string() + " " + arguments + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return status = -1, output;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
-    int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
+std::string run(const std::string& arguments, int& status) { return dxtest::runProgram("dorvax", arguments, status); }
 
 // Every key and value under a key, one line each, in the registry's order.
 void dumpKey(HKEY key, const std::string& path, std::ostringstream& out) {

@@ -5,6 +5,7 @@
 #include <dx/paths.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
+#include <dxtest/command.h>
 #include <dxtest/root.h>
 
 #include <settings/setting_codes.h>
@@ -18,9 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -34,17 +32,6 @@ namespace fs = std::filesystem;
 constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 constexpr char kPin[] = "73519";
 constexpr char kAccount[] = "86420";
-
-std::string run(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return status = -1, output;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
 
 fs::path pictureDir() {
     const char* bin = std::getenv("DORVAX_BIN_DIR");
@@ -97,8 +84,7 @@ class ModelSheets : public ::testing::Test {
 protected:
     void SetUp() override {
         int status = 0;
-        const std::string program = (dxtest::binaryBuildDirectory() / "dorvax").string();
-        const std::string output = run(program + " install --root '" + root.path().string() + "'", status);
+        const std::string output = dxtest::runProgram("dorvax", "install --root '" + root.path().string() + "'", status);
         ASSERT_EQ(status, 0) << output;
         dx::setMachineRoot(root.path().string());
         PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -6,7 +6,6 @@
 // printer's data files.
 #include <controls/item_records.h>
 #include <dx/messagebox.h>
-#include <dx/spooler.h>
 #include <dxtest/root.h>
 #include <settings/bytes.h>
 #include <settings/host_cache.h>
@@ -270,24 +269,11 @@ TEST_F(WatermarkHost, ThePageNumberComesFromTheLanguage) {
 class WatermarkPrinters : public WatermarkHost {
 protected:
     HANDLE install(INT model, const std::u16string& printerName) {
-        std::u16string driverName(ds::kModelTable.rows[model].name), driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"),
-            data;
-        DRIVER_INFO_3W d{3, driverName.data(), nullptr, driver.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d))) return nullptr;
-        std::u16string name = printerName, port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = driverName.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        return root.addPackagePrinter(ds::kModelTable.rows[model].name, printerName);
     }
 };
 
 TEST_F(WatermarkPrinters, EveryPrinterSizesItsDevmodeWithTheBlock) {
-    ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
     for (INT model = 0; model < static_cast<INT>(ds::kModelCount); ++model) {
         std::u16string name = u"Printer " + std::u16string(1, static_cast<char16_t>(u'A' + model));
         HANDLE printer = install(model, name);
@@ -307,7 +293,6 @@ TEST_F(WatermarkPrinters, EveryPrinterSizesItsDevmodeWithTheBlock) {
 }
 
 TEST_F(WatermarkPrinters, TheSeededFileIsListedOnceAmongThePrintersDataFiles) {
-    ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
     std::u16string name = u"Front Office";
     HANDLE printer = install(2, name);
     ASSERT_NE(printer, nullptr);

@@ -2,6 +2,7 @@
 // answers the settings escapes from a blob of the test's own and records
 // the watermark-mode escapes and the texts it is asked to draw.
 #include "module/module_entries.h"
+#include "render/fixture_printer_test.h"
 #include "render/render_entries.h"
 
 #include <dx/text.h>
@@ -9,7 +10,6 @@
 #include <settings/setting_access.h>
 #include <settings/setting_codes.h>
 #include <settingstest/test_host.h>
-#include <dx/spooler.h>
 #include <win/devmode.h>
 #include <win/winddi.h>
 #include <win/errors.h>
@@ -64,23 +64,11 @@ extern "C" __attribute__((visibility("default"))) void wmFixtureRecordText(ULONG
 
 namespace {
 
-class PageWatermark : public ::testing::Test {
+class PageWatermark : public wmtest::FixturePrinterTest {
 protected:
     void SetUp() override {
-        root_.installPackageFiles();
-        std::u16string name = u"Watermark Fixture", driver = u"WMFIXDRV.DLL";
-        DRIVER_INFO_3W info{3, name.data(), nullptr, driver.data(), driver.data(), driver.data(), nullptr, nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        std::u16string port = u"FILE:", processor = u"WinPrint";
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = printer_.data();
-        printer.pDriverName = name.data();
-        printer.pPortName = port.data();
-        printer.pPrintProcessor = processor.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        ClosePrinter(added);
+        FixturePrinterTest::SetUp();
+        if (HasFatalFailure()) return;
         language_ = LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL");
         ASSERT_NE(language_, nullptr);
         host_ = std::make_unique<ds::test::TestHost>(0, std::vector<const ds::ModuleFuncTable*>{GetFuncTable()});
@@ -102,10 +90,7 @@ protected:
     }
 
     HDC open(bool fine) {
-        DEVMODEW dm{};
-        std::memcpy(dm.dmDeviceName, printer_.c_str(), printer_.size() * sizeof(char16_t));
-        dm.dmSpecVersion = 0x0401;
-        dm.dmSize = sizeof dm;
+        DEVMODEW dm = devmode();
         dm.dmFields = fine ? DM_PRINTQUALITY : 0;
         dm.dmPrintQuality = 600;
         dc_ = CreateDCW(nullptr, printer_.c_str(), nullptr, &dm);
@@ -134,8 +119,6 @@ protected:
         return mode;
     }
 
-    dxtest::MachineRoot root_;
-    std::u16string printer_ = u"NORVA Watermark Fixture";
     HMODULE language_ = nullptr;
     std::unique_ptr<ds::test::TestHost> host_;
     HDC dc_ = nullptr;

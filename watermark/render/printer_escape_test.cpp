@@ -1,13 +1,9 @@
 // The renderer on the printer DC of a fixture driver: the watermark-mode
 // escapes around each drawing, and the halftone that stands for the colour
 // on a two-colour device.
+#include "render/fixture_printer_test.h"
 #include "render/mono_pattern.h"
 #include "render/renderer_test_support.h"
-
-#include <dx/spooler.h>
-#include <win/devmode.h>
-#include <win/errors.h>
-#include <win/spooler.h>
 
 #include <array>
 #include <cstring>
@@ -31,40 +27,21 @@ extern "C" __attribute__((visibility("default"))) void wmFixtureRecordEscape(ULO
 
 namespace {
 
-class FixturePrinter : public ::testing::Test {
+class FixturePrinter : public FixturePrinterTest {
 protected:
     void SetUp() override {
-        root_.installPackageFiles();
-        std::u16string name = u"Watermark Fixture", driver = u"WMFIXDRV.DLL";
-        DRIVER_INFO_3W info{3, name.data(), nullptr, driver.data(), driver.data(), driver.data(), nullptr, nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        std::u16string port = u"FILE:", processor = u"WinPrint";
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = printer_.data();
-        printer.pDriverName = name.data();
-        printer.pPortName = port.data();
-        printer.pPrintProcessor = processor.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        ClosePrinter(added);
+        FixturePrinterTest::SetUp();
         g_escapes.clear();
     }
 
     HDC printerDc(bool monochrome) {
-        DEVMODEW dm{};
-        std::memcpy(dm.dmDeviceName, printer_.c_str(), printer_.size() * sizeof(char16_t));
-        dm.dmSpecVersion = 0x0401;
-        dm.dmSize = sizeof dm;
+        DEVMODEW dm = devmode();
         dm.dmFields = DM_COLOR;
         dm.dmColor = monochrome ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
         HDC dc = CreateDCW(nullptr, printer_.c_str(), nullptr, &dm);
         EXPECT_NE(dc, nullptr) << GetLastError();
         return dc;
     }
-
-    dxtest::MachineRoot root_;
-    std::u16string printer_ = u"NORVA Watermark Fixture";
 };
 
 TEST_F(FixturePrinter, EachStyleSendsItsModeThenTheEnd) {

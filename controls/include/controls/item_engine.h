@@ -35,6 +35,13 @@ void RefreshItemState(HWND page, const ItemDescription* item, PageData* d) noexc
 // --- Item events (slot 56) --------------------------------------------------
 LONG_PTR raiseItemEvent(HWND control, PageData* d, LONG controlId, LONG value, LONG eventId, LONG code,
                         const ItemDescription* item, void* data) noexcept;
+// An item's own event: on its control, with its id and event id; 0, and
+// nothing raised, for an item without an event.
+LONG_PTR raiseOwnEvent(HWND control, PageData* d, const ItemDescription* item, LONG code, LONG value = 0,
+                       void* data = nullptr) noexcept;
+// Asks the host whether it loads the item's value (IE_QUERYLOAD) and, when it
+// does, has it load (IE_LOADVALUE); false leaves the load to the item.
+bool hostLoadsValue(HWND control, PageData* d, const ItemDescription* item) noexcept;
 LONG_PTR raiseDrawEvent(HWND control, PageData* d, LONG controlId, LONG value, LONG eventId, LONG code,
                         const ItemDescription* item, void* structure) noexcept;
 LONG_PTR raiseTipEvent(HWND control, PageData* d, LONG controlId, LONG eventId, const ItemDescription* item,

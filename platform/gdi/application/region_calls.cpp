@@ -92,6 +92,24 @@ int selectGivenClip(DeviceContext& dc, const Region* region, int mode) {
     return selectClip(dc, region, mode);
 }
 
+// A logical rectangle combined into the DC's clip by mode.
+int clipRectangle(HDC hdc, const RECT& logical, int mode) noexcept {
+    auto dc = dcGet(hdc);
+    if (!dc) return ERROR;
+    std::lock_guard guard(dc->lock);
+    try {
+        Region rectangle;
+        if (!deviceRectangle(dc->state, logical.left, logical.top, logical.right, logical.bottom, rectangle)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return ERROR;
+        }
+        return selectClip(*dc, &rectangle, mode);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return ERROR;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<RegionObject> regionGet(HRGN hrgn) {
@@ -243,35 +261,9 @@ BOOL SelectClipPath(HDC hdc, int mode) noexcept {
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept {
-    auto dc = dcGet(hdc);
-    if (!dc) return ERROR;
-    std::lock_guard guard(dc->lock);
-    try {
-        Region rectangle;
-        if (!deviceRectangle(dc->state, left, top, right, bottom, rectangle)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return ERROR;
-        }
-        return selectClip(*dc, &rectangle, RGN_AND);
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return ERROR;
-    }
+    return clipRectangle(hdc, RECT{left, top, right, bottom}, RGN_AND);
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept {
-    auto dc = dcGet(hdc);
-    if (!dc) return ERROR;
-    std::lock_guard guard(dc->lock);
-    try {
-        Region rectangle;
-        if (!deviceRectangle(dc->state, left, top, right, bottom, rectangle)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return ERROR;
-        }
-        return selectClip(*dc, &rectangle, RGN_DIFF);
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return ERROR;
-    }
+    return clipRectangle(hdc, RECT{left, top, right, bottom}, RGN_DIFF);
 }

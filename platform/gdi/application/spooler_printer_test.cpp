@@ -2,7 +2,6 @@
 // come from the printer's driver, the pages reach the job's output file.
 #include "printer_fixture.h"
 
-#include "dx/spooler.h"
 #include "win/errors.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
@@ -23,18 +22,9 @@ protected:
         root_.installPackageFiles();
         resetEvents();
         takeLog();
-        std::u16string name = u"GDI Test Driver", driver = u"DXGDIDRV.DLL", config = u"DXGDIUI.DLL", data = u"TEST.PPD";
-        DRIVER_INFO_3W info{3, name.data(), nullptr, driver.data(), data.data(), config.data(), nullptr, nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
         fs::create_directories(root_.path() / "c/out");
-        ASSERT_TRUE(dxAddLocalPortW(u"C:\\OUT\\port.prn"));
-        std::u16string printerName = kPrinterName, port = u"C:\\OUT\\port.prn", processor = u"WinPrint";
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = printerName.data();
-        printer.pDriverName = name.data();
-        printer.pPortName = port.data();
-        printer.pPrintProcessor = processor.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+        HANDLE added = root_.addPrinter(u"GDI Test Driver", {u"DXGDIDRV.DLL", u"DXGDIUI.DLL", u"TEST.PPD"}, kPrinterName,
+                                        u"C:\\OUT\\port.prn");
         ASSERT_NE(added, nullptr) << GetLastError();
         ClosePrinter(added);
     }

@@ -11,6 +11,7 @@
 #include <settings/host_object.h>
 
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,22 @@ private:
 
 // The SettingCode of a 32-bit setting at a byte offset of the DEVMODE part.
 constexpr LONG codeAt(DWORD offset) { return static_cast<LONG>(0x8000u | offset); }
+
+// Rule programs and watch lists that live as long as their keeper, the
+// test that hands them to its item descriptions.
+class KeptRules {
+public:
+    // A program of these words.
+    const ds::RuleProgram* rule(std::vector<LONG> words);
+    // The setting at offset equals value.
+    const ds::RuleProgram* equals(DWORD offset, LONG value) { return rule({codeAt(offset), value, -1, -10}); }
+    // The codes, ended by -1.
+    const LONG* watch(std::vector<LONG> codes);
+
+private:
+    std::list<std::vector<LONG>> words_;
+    std::list<ds::RuleProgram> programs_;
+};
 
 // A recording item type: each call appends "<handler> <control id>" to the
 // log; the scripts answer (unset: the engine's usual default). update and

@@ -9,6 +9,14 @@
 
 namespace dxtest {
 
+// A driver's files as AddPrinterDriverW takes them: names in the driver
+// directory, the dependent files as names each ended by a NUL (the
+// string's own terminator ends the list).
+struct DriverFiles {
+    std::u16string driver, config, data;
+    std::u16string help = {}, dependents = {};
+};
+
 class MachineRoot {
 public:
     MachineRoot();
@@ -23,9 +31,14 @@ public:
     void installPackageFiles() const;
 
     // Adds the package's driver under `driverName` (a model name) and a
-    // printer of it on the port "FILE:" (added too); the printer's handle, or
-    // null with the spooler's error as the last error.
-    HANDLE addPackagePrinter(std::u16string_view driverName, std::u16string_view printerName) const;
+    // printer of it on the port (added too); the printer's handle, or null
+    // with the spooler's error as the last error.
+    HANDLE addPackagePrinter(std::u16string_view driverName, std::u16string_view printerName,
+                             std::u16string_view port = u"FILE:") const;
+
+    // The same for any driver's files and port.
+    HANDLE addPrinter(std::u16string_view driverName, const DriverFiles& files, std::u16string_view printerName,
+                      std::u16string_view port = u"FILE:") const;
 
     // The host path of the driver directory (created).
     std::filesystem::path driverDirectory() const;
