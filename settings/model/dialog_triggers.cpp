@@ -59,6 +59,13 @@ constexpr ItemDescription listed(LONG type, LONG control, LONG settingCode, cons
                            -1, 0, 1, settingCode};
 }
 
+// An item offering `count` entries from `entries`, value k being entry k.
+constexpr ItemDescription entriesOf(ItemDescription d, const EntryPair* entries, DWORD count) {
+    d.entryCount = count;
+    d.entries = entries;
+    return d;
+}
+
 // An item whose events the interface DLL's item commands handle.
 constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
     d.eventId = eventId;
@@ -191,9 +198,14 @@ const ItemDescription kItems6500[] = {
 const ItemDescription kItems7500[] = {
     item(kText, 7501, kNone),
     item(kText, 7502, kNone),
-    item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")),
-    withEvent(item(kComboBox, 7504, code("iSetStatusPaperSource")), 5103),
-    item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")),
+    // The trays, bypass to LCT (iSetStatusPaperSource 0-6), each shown with
+    // the paper reported in it by the hook before the list; the hook after
+    // it takes the chosen tray and its paper.
+    withEvent(item(kIncrementButton, 7503, code("SetStatusPaperSourceHook")), 5110),
+    withEvent(entriesOf(item(kComboBox, 7504, code("iSetStatusPaperSource")), kSourceEntries + 1,
+                        kSourceEntryCount - 1),
+              5103),
+    withEvent(item(kIncrementButton, 7505, code("SetStatusPaperSourceAfterHook")), 5111),
     item(kText, 7506, kNone),
     item(kComboBox, 7507, code("iSetStatusPaperSize")),
     withEvent(item(kIncrementButton, 7508, code("SetDefaultsButton")), 5106),

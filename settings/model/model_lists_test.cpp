@@ -368,11 +368,12 @@ TEST(ModelLists, ThePaperDialogsRaiseThePaperItemEvents) {
     EXPECT_EQ(eventsOf(2500), (Events{{2518, 2112}, {2523, 2113}, {2, 2114}}));
     EXPECT_EQ(eventsOf(5500), (Events{{5501, 2201}, {5505, 2210}, {5507, 2207}}));
     EXPECT_EQ(eventsOf(6500), (Events{{6506, 2311}, {300, 2307}, {6509, 2308}}));
-    EXPECT_EQ(eventsOf(7500), (Events{{7504, 5103}, {7508, 5106}}));
+    EXPECT_EQ(eventsOf(7500), (Events{{7503, 5110}, {7504, 5103}, {7505, 5111}, {7508, 5106}}));
 }
 
 // The tray status list is given every paper source and is hooked to show
-// each tray's report; the about dialog's hook draws the model name.
+// each tray's report, the tray configuration offers the trays alone; the
+// about dialog's hook draws the model name.
 TEST(ModelLists, TheTrayStatusAndAboutDialogsRaiseTheirHookEvents) {
     const ds::DialogTriggerList& list = *ds::kModelTable.rows[0].record->pDialogTriggers;
     auto itemOf = [&](LONG templateId, LONG controlId) -> const uic::ItemDescription* {
@@ -391,6 +392,12 @@ TEST(ModelLists, TheTrayStatusAndAboutDialogsRaiseTheirHookEvents) {
         ASSERT_NE(item, nullptr) << h.controlId;
         EXPECT_EQ(item->eventId, h.eventId) << h.controlId;
     }
+    // The tray configuration offers the trays alone, bypass to LCT.
+    const uic::ItemDescription* trays = itemOf(7500, 7504);
+    ASSERT_NE(trays, nullptr);
+    ASSERT_EQ(trays->entryCount, 7u);
+    for (DWORD i = 0; i < trays->entryCount; ++i)
+        EXPECT_EQ(static_cast<const uic::EntryPair*>(trays->entries)[i].value, LONG(7128 + i)) << i;
     const uic::ItemDescription* sources = itemOf(3500, 3507);
     ASSERT_NE(sources, nullptr);
     const std::vector<LONG> strings(

@@ -187,9 +187,9 @@ TEST_P(SheetDialogs, EveryDialogOpensLaidOutAndPicturedAlikeTwiceAndClosesStorin
 // Every list and combo box of a dialog offers its choices.
 // Disabled: the item descriptions of these dialog lists carry no entries,
 // and what they should offer is not settled: the different-paper and
-// interleave media types (5505, 6506), the tray configuration's tray and
-// paper (7504, 7507) and the fonts dialog's font source and download
-// format (9502, 9504) show empty.
+// interleave media types (5505, 6506), the tray configuration's paper
+// (7507) and the fonts dialog's font source and download format (9502,
+// 9504) show empty.
 TEST_P(SheetDialogs, DISABLED_EveryListOfADialogOffersEntries) {
     for (bool properties : kSheetKinds) {
         SCOPED_TRACE(properties ? "printer properties" : "printing preferences");
