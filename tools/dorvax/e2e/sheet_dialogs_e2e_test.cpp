@@ -3,6 +3,7 @@
 // button labelled with an ellipsis opens its dialog, which is pictured
 // alike in two runs, laid out inside its frame with room for its texts,
 // and closed by Escape, leaving what the machine stores as it was.
+#include "model_cases.h"
 #include "sheet_layout_checks.h"
 #include "sheet_pictures.h"
 #include "stored_state.h"
@@ -36,30 +37,8 @@ using dorvax::PicturedPage;
 using dorvax::SheetPictures;
 using dorvax::e2e::Bytes;
 
-struct ModelCase {
-    const char* description;
-    const ds::ModelRecord* record;
-};
-
-const ModelCase kModels[] = {
-    {"A", &ds::kModelRecordA}, {"B", &ds::kModelRecordB}, {"C", &ds::kModelRecordC}, {"D", &ds::kModelRecordD},
-    {"E", &ds::kModelRecordE}, {"F", &ds::kModelRecordF}, {"G", &ds::kModelRecordG},
-};
-
-void PrintTo(const ModelCase& model, std::ostream* os) { *os << "model description " << model.description; }
-
-std::u16string printerOf(const ds::ModelRecord* record) {
-    for (DWORD i = 0; i < ds::kModelTable.count; ++i)
-        if (ds::kModelTable.rows[i].record == record) return std::u16string(dx::wideView(ds::kModelTable.rows[i].name));
-    return {};
-}
-
-fs::path pictureDir() {
-    const char* bin = std::getenv("DORVAX_BIN_DIR");
-    auto dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output";
-    fs::create_directories(dir);
-    return dir;
-}
+using dorvax::e2e::ModelCase;
+using dorvax::e2e::printerOf;
 
 // What one walk of a sheet saw: its pages with their dialogs, and the
 // layout faults of each dialog while it was open, by its picture.
@@ -139,7 +118,7 @@ protected:
     }
 
     std::string prefix(bool properties, const std::string& run) const {
-        const fs::path dir = run.empty() ? pictureDir() : fs::temp_directory_path();
+        const fs::path dir = run.empty() ? dorvax::e2e::testOutputDir() : fs::temp_directory_path();
         return (dir / ("sheet_dialogs_e2e_" + std::string(GetParam().description) +
                        (properties ? "_properties" : "_preferences") + run))
             .string();
@@ -204,9 +183,7 @@ TEST_P(SheetDialogs, EveryListOfADialogOffersEntries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ModelDescriptions, SheetDialogs, ::testing::ValuesIn(kModels),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) {
-                             return std::string("Model") + info.param.description;
-                         });
+INSTANTIATE_TEST_SUITE_P(ModelDescriptions, SheetDialogs, ::testing::ValuesIn(dorvax::e2e::modelCases()),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) { return dorvax::e2e::modelCaseName(info.param); });
 
 }  // namespace

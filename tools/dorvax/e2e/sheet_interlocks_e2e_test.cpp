@@ -8,6 +8,7 @@
 // setting that was kept, not the forbidden one. A picture of each warning
 // and of the page after it goes under test-output/interlocks/.
 #include "job_checks.h"
+#include "model_cases.h"
 #include "sheet_steps.h"
 
 #include <dx/messagebox.h>
@@ -259,18 +260,6 @@ const InterlockCase kCases[] = {
 
 std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
 
-fs::path pictureDir() {
-    const fs::path dir = dxtest::binaryBuildDirectory().parent_path() / "test-output" / "interlocks";
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::u16string printerOf(const ds::ModelRecord* record) {
-    for (DWORD i = 0; i < ds::kModelTable.count; ++i)
-        if (ds::kModelTable.rows[i].record == record) return std::u16string(dx::wideView(ds::kModelTable.rows[i].name));
-    return {};
-}
-
 std::u16string trimmed(std::u16string text) {
     while (!text.empty() && text.front() == u' ') text.erase(text.begin());
     while (!text.empty() && text.back() == u' ') text.pop_back();
@@ -443,7 +432,7 @@ protected:
 
 TEST_P(SheetInterlocks, TheWarningIsShownAndTheSettingKeptIsTheOnePrinted) {
     const InterlockCase& c = GetParam();
-    const std::string prefix = (pictureDir() / c.name).string();
+    const std::string prefix = (dorvax::e2e::testOutputDir("interlocks") / c.name).string();
     if (!c.units.empty()) {
         InterlockDriver units(c.units, {}, {}, "");
         run(true, units, nullptr);

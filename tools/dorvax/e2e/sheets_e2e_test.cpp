@@ -8,6 +8,7 @@
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include "job_checks.h"
+#include "model_cases.h"
 #include "sheet_layout_checks.h"
 #include "stored_state.h"
 
@@ -62,30 +63,8 @@ using dorvax::e2e::Stored;
 using dorvax::e2e::styleOf;
 using dorvax::e2e::windowText;
 
-// The seven shared model descriptions; each case opens the first printer of
-// the model table that uses its description.
-struct ModelCase {
-    const char* description;
-    const ds::ModelRecord* record;
-};
-
-const ModelCase kModels[] = {
-    {"A", &ds::kModelRecordA}, {"B", &ds::kModelRecordB}, {"C", &ds::kModelRecordC}, {"D", &ds::kModelRecordD},
-    {"E", &ds::kModelRecordE}, {"F", &ds::kModelRecordF}, {"G", &ds::kModelRecordG},
-};
-
-std::u16string printerOf(const ds::ModelRecord* record) {
-    for (DWORD i = 0; i < ds::kModelTable.count; ++i)
-        if (ds::kModelTable.rows[i].record == record) return std::u16string(dx::wideView(ds::kModelTable.rows[i].name));
-    return {};
-}
-
-fs::path pictureDir() {
-    const char* bin = std::getenv("DORVAX_BIN_DIR");
-    auto dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output";
-    fs::create_directories(dir);
-    return dir;
-}
+using dorvax::e2e::ModelCase;
+using dorvax::e2e::printerOf;
 
 // ---- Tab order ------------------------------------------------------------
 
@@ -242,8 +221,6 @@ void visitPage(SheetDriver& driver, std::shared_ptr<std::vector<SeenPage>> pages
 
 // ---- The fixture ------------------------------------------------------------
 
-void PrintTo(const ModelCase& model, std::ostream* os) { *os << "model description " << model.description; }
-
 class SheetsEndToEnd : public ::testing::TestWithParam<ModelCase> {
 protected:
     void SetUp() override {
@@ -295,7 +272,7 @@ protected:
                                    (properties ? "_properties" : "_preferences");
         driver.then([&driver, pages, prefix, run, last](HWND sheet) {
             for (int i = 0; i < pageCount(sheet); ++i) {
-                const fs::path dir = run.empty() ? pictureDir() : fs::temp_directory_path();
+                const fs::path dir = run.empty() ? dorvax::e2e::testOutputDir() : fs::temp_directory_path();
                 visitPage(driver, pages, i, dir / (prefix + "_page_" + std::to_string(i + 1) + run + ".png"));
             }
             if (last) driver.then(last);
@@ -518,9 +495,7 @@ TEST_P(SheetsEndToEnd, CancelAfterAChangeStoresNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ModelDescriptions, SheetsEndToEnd, ::testing::ValuesIn(kModels),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) {
-                             return std::string("Model") + info.param.description;
-                         });
+INSTANTIATE_TEST_SUITE_P(ModelDescriptions, SheetsEndToEnd, ::testing::ValuesIn(dorvax::e2e::modelCases()),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) { return dorvax::e2e::modelCaseName(info.param); });
 
 }  // namespace
