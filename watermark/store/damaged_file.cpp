@@ -3,12 +3,12 @@
 // profile functions would read what they could of it and a write would
 // replace it, so the user's watermarks in it would be gone for good.
 #include "store/ini_location.h"
+#include "store/ini_text.h"
 #include "store/store_access.h"
 #include "store/watermark_store.h"
 
 #include <win/files.h>
 #include <win/handleapi.h>
-#include <win/strings.h>
 #include <win/sysinfo.h>
 #include <win/time.h>
 
@@ -20,39 +20,6 @@ namespace {
 
 // As much as the platform's profile functions read of an INI file.
 constexpr LONGLONG kLargestIniFile = 16LL * 1024 * 1024;
-
-bool textCharacter(char16_t c) { return c >= 0x20 || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-bool allText(const std::u16string& text) {
-    for (char16_t c : text)
-        if (!textCharacter(c)) return false;
-    return true;
-}
-
-// The file's text as the profile functions take it: UTF-16LE after its
-// byte-order mark, UTF-8 after its, else one byte a character.
-bool isText(const std::vector<BYTE>& bytes) {
-    const std::size_t n = bytes.size();
-    if (n >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe) {
-        if (n % 2 != 0) return false;
-        std::u16string text;
-        for (std::size_t i = 2; i + 1 < n; i += 2) text.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
-        return allText(text);
-    }
-    if (n >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf) {
-        if (n == 3) return true;
-        const auto* utf8 = reinterpret_cast<const char*>(bytes.data() + 3);
-        const int length = static_cast<int>(n - 3);
-        const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, length, nullptr, 0);
-        if (wide <= 0) return false;
-        std::u16string text(static_cast<std::size_t>(wide), u'\0');
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, length, text.data(), wide);
-        return allText(text);
-    }
-    for (BYTE b : bytes)
-        if (!textCharacter(b)) return false;
-    return true;
-}
 
 enum class FileState { absent, text, damaged };
 
@@ -67,7 +34,7 @@ FileState stateOf(const WCHAR* path) {
         DWORD read = 0;
         if (bytes.empty() || ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
             bytes.resize(read);
-            state = isText(bytes) ? FileState::text : FileState::damaged;
+            state = isIniText(bytes.data(), bytes.size()) ? FileState::text : FileState::damaged;
         }
     }
     CloseHandle(file);
