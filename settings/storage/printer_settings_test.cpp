@@ -211,9 +211,12 @@ TEST_F(StorageTest, LoadTellsWhatItRefused) {
         EXPECT_EQ(refused.printerArea, c.areaRefused);
         EXPECT_EQ(refused.devmode, c.devmodeRefused);
         EXPECT_EQ(refused.any(), c.areaRefused || c.devmodeRefused);
-        if (c.areaRefused)
+        if (c.areaRefused) {
             EXPECT_TRUE(std::equal(settings.begin() + part, settings.begin() + h().iSystemBlockOffset, h().pDefaults + part));
-        if (c.devmodeRefused) EXPECT_TRUE(std::equal(settings.begin(), settings.begin() + part, h().pDefaults));
+        }
+        if (c.devmodeRefused) {
+            EXPECT_TRUE(std::equal(settings.begin(), settings.begin() + part, h().pDefaults));
+        }
     }
 }
 
