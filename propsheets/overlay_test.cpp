@@ -689,9 +689,12 @@ TEST_F(OverlayPage, ClosingStoresOnlyWhatTheStoreDoesNotAlreadyGive) {
         SCOPED_TRACE(c.what);
         DeletePrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir");
         piDeleteMacroCreateName(name.c_str());
-        if (c.dir) ASSERT_TRUE(piWriteMacroDefaultDir(printer, *c.dir));
-        if (c.name)
+        if (c.dir) {
+            ASSERT_TRUE(piWriteMacroDefaultDir(printer, *c.dir));
+        }
+        if (c.name) {
             ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), c.name->c_str(), static_cast<DWORD>(c.name->size() * 2)));
+        }
         settings = host.copy();
         view().writeWide(ds::devmodeCode("dmDeviceName"), name);
         open();

@@ -164,7 +164,9 @@ TEST_F(WatermarkStore, ADamagedFileIsKeptAsideWholeAndTextFilesStay) {
         if (!c.damaged) {
             EXPECT_TRUE(kept.empty());
             EXPECT_EQ(heard, u"");
-            if (!c.bytes.empty()) EXPECT_EQ(fileText(), c.bytes);
+            if (!c.bytes.empty()) {
+                EXPECT_EQ(fileText(), c.bytes);
+            }
             continue;
         }
         EXPECT_FALSE(fs::exists(iniFile())) << "nothing left to seed over";
