@@ -21,19 +21,7 @@ class OverlayStore : public ::testing::Test {
 protected:
     void SetUp() override {
         root.installPackageFiles();
-        ASSERT_TRUE(dxAddLocalPortW(u"FILE:"));
-        std::u16string driver(u"DORVAXK.DLL"), config(u"DORVAXU.DLL"), data;
-        DRIVER_INFO_3W d{3, name.data(), nullptr, driver.data(), data.data(), config.data(),
-                         nullptr, nullptr, nullptr, nullptr};
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&d)));
-        std::u16string port = u"FILE:", processor = u"WinPrint", datatype = u"RAW";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pDriverName = name.data();
-        p.pPortName = port.data();
-        p.pPrintProcessor = processor.data();
-        p.pDatatype = datatype.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        printer = root.addPackagePrinter(name, name);
         ASSERT_NE(printer, nullptr);
     }
     void TearDown() override {

@@ -3,6 +3,10 @@
 #include <dx/text.h>
 #include <dxtest/root.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 namespace dorvax::e2e {
 
 namespace fs = std::filesystem;
@@ -23,6 +27,13 @@ std::u16string printerOf(const ds::ModelRecord* record) {
     for (DWORD i = 0; i < ds::kModelTable.count; ++i)
         if (ds::kModelTable.rows[i].record == record) return std::u16string(dx::wideView(ds::kModelTable.rows[i].name));
     return {};
+}
+
+bool installPackage(const fs::path& root) {
+    const std::string command =
+        (dxtest::binaryBuildDirectory() / "dorvax").string() + " install --root '" + root.string() + "' >/dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
 }
 
 fs::path testOutputDir(const std::string& sub) {

@@ -24,6 +24,10 @@ void PrintTo(const ModelCase& model, std::ostream* os);
 // The first printer of the model table with that description's record.
 std::u16string printerOf(const ds::ModelRecord* record);
 
+// `dorvax install` into the root, as a person installs the package; true
+// when it succeeded.
+bool installPackage(const std::filesystem::path& root);
+
 // build/test-output/SUB (made when missing), where the pictures are kept for looking at.
 std::filesystem::path testOutputDir(const std::string& sub = {});
 

@@ -19,9 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -80,10 +77,7 @@ protected:
     void SetUp() override {
         name = printerOf(GetParam().record);
         ASSERT_FALSE(name.empty());
-        const std::string command = (dxtest::binaryBuildDirectory() / "dorvax").string() + " install --root '" +
-                                    root.path().string() + "' >/dev/null 2>&1";
-        const int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+        ASSERT_TRUE(dorvax::e2e::installPackage(root.path()));
     }
     void TearDown() override { dx::setModalIdleHook(nullptr); }
 

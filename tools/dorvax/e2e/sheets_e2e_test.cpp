@@ -25,11 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -226,10 +223,7 @@ protected:
     void SetUp() override {
         name = printerOf(GetParam().record);
         ASSERT_FALSE(name.empty());
-        const std::string command = (dxtest::binaryBuildDirectory() / "dorvax").string() + " install --root '" +
-                                    root.path().string() + "' >/dev/null 2>&1";
-        const int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+        ASSERT_TRUE(dorvax::e2e::installPackage(root.path()));
     }
     void TearDown() override {
         dx::setModalIdleHook(nullptr);
