@@ -59,12 +59,6 @@ constexpr ItemDescription listed(LONG type, LONG control, LONG settingCode, cons
                            -1, 0, 1, settingCode};
 }
 
-// An item whose events the interface DLL's item commands handle.
-constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
-    d.eventId = eventId;
-    return d;
-}
-
 // The media a different first page or an interleaved sheet can be, by the
 // media index the setting holds: automatic, then plain to Japanese postcard.
 // "As the tray holds" (12) is the main media's alone: the extra sheets take
@@ -107,14 +101,6 @@ constexpr ItemDescription inMillimetres(ItemDescription d) {
 }
 constexpr ItemDescription inInches(ItemDescription d) {
     d.hideCondition = &kMillimetres;
-    return d;
-}
-
-// A hook: a button the template keeps hidden over the control it serves
-// (a list), which only counts and raises its events. Hidden always, so that
-// a refresh never shows it over that control.
-ItemDescription hook(ItemDescription d) {
-    d.hideCondition = uic::kAlways;
     return d;
 }
 

@@ -50,4 +50,19 @@ extern const SpoolRecordMode kSpoolRecordMode;
 extern const DWORD kZeroBlock[];
 extern const DWORD kZeroWord[];
 
+// Item builders of the pages' and the dialogs' item tables. An item whose
+// events the interface DLL's item commands answer (the model layer stores
+// the setting itself):
+constexpr uic::ItemDescription withEvent(uic::ItemDescription d, LONG eventId) {
+    d.eventId = eventId;
+    return d;
+}
+// A hook: a button the template keeps hidden over the control it serves
+// (a list), which only counts and raises its events. Hidden always, so that
+// a refresh never shows it over that control.
+inline uic::ItemDescription hook(uic::ItemDescription d) {
+    d.hideCondition = uic::kAlways;
+    return d;
+}
+
 }  // namespace ds::lists

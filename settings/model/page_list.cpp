@@ -71,20 +71,8 @@ constexpr ItemDescription unbound(LONG type, LONG control) {
     return d;
 }
 
-// The model layer answers the item's events (it stores the setting itself).
-constexpr ItemDescription withEvent(ItemDescription d, LONG eventId) {
-    d.eventId = eventId;
-    return d;
-}
 constexpr ItemDescription hiddenUnless(ItemDescription d, const RuleProgram* shown) {
     d.hideCondition = shown;
-    return d;
-}
-// A hook: a button the template keeps hidden over the control it serves,
-// which only raises its events. Hidden always, so that a refresh never
-// shows it over that control.
-ItemDescription hook(ItemDescription d) {
-    d.hideCondition = uic::kAlways;
     return d;
 }
 template <std::size_t N>
