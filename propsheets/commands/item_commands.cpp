@@ -2,7 +2,7 @@
 // generic item ids, each row with its handler and whether its answer counts.
 #include "propsheets/item_commands.h"
 
-#include "item_handlers.h"
+#include "items/item_handlers.h"
 
 #include <settings/setting_codes.h>
 #include <win/user.h>

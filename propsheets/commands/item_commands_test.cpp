@@ -4,7 +4,7 @@
 // platform's halftone UI library on a machine root.
 #include "propsheets/item_commands.h"
 
-#include "item_handlers.h"
+#include "items/item_handlers.h"
 #include "propsheets/sheet_session.h"
 
 #include <dx/halftone_dialogs.h>

@@ -1,7 +1,7 @@
 // The Main page's paper and finishing items: two-sided printing and the
 // booklet, N-up, the job control button, staple and punch, and the page's
 // Defaults button.
-#include "job_identity.h"
+#include "job_identity/job_identity.h"
 #include "paper_items.h"
 
 #include <settings/interlock_checks.h>

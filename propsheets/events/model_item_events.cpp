@@ -4,9 +4,9 @@
 // dialog's model banner. The status monitor items are listed with handlers
 // that claim nothing until the status monitor link is built. The paper,
 // finishing and configuration items are paper_item_events.cpp's.
-#include "model_items.h"
-#include "status_monitor.h"
-#include "user_settings_slots.h"
+#include "items/model_items.h"
+#include "status_monitor/status_monitor.h"
+#include "user_settings/user_settings_slots.h"
 
 #include <settings/interlock_checks.h>
 #include <settings/setting_codes.h>

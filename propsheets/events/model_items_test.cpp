@@ -4,8 +4,8 @@
 // the warning table, the watermark watcher, the settings-name dialog, the
 // model banner and the overlay list sync, on fixture pages with real
 // controls and scripted message boxes.
-#include "model_items.h"
-#include "user_settings_slots.h"
+#include "items/model_items.h"
+#include "user_settings/user_settings_slots.h"
 
 #include <dx/messagebox.h>
 #include <dx/spooler.h>

@@ -1,7 +1,7 @@
 // The items of the custom paper, different-paper and interleave dialogs,
 // and the custom size text of the Paper page. A dialog whose OK item
 // accepts posts IDOK to itself, so it closes through the core's own OK.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "paper_items.h"
 
 #include <settings/interlock_checks.h>

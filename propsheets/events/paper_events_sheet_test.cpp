@@ -4,7 +4,7 @@
 // Paper page (printed on 8K), Ledger refused at its question, the custom
 // paper dialog opened and cancelled, and OK carrying the booklet out.
 #include "paper_items.h"
-#include "sheet_test_fixture.h"
+#include "testing/sheet_test_fixture.h"
 
 #include <dx/messagebox.h>
 #include <dx/window_system.h>

@@ -3,9 +3,9 @@
 // controls with scripted message boxes: the paper change's six questions,
 // a scenario per behaviour, the custom size text, and every row refusing
 // the codes it does not take.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "paper_items.h"
-#include "user_settings_slots.h"
+#include "user_settings/user_settings_slots.h"
 
 #include <dx/messagebox.h>
 #include <dx/window_system.h>

@@ -1,10 +1,10 @@
 // The paper, finishing and configuration item events: the dispatch by
 // event id, what every row shares (its settings, its defaults, its
 // questions) and the confirmation a paper change asks for.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "paper_items.h"
-#include "status_monitor.h"
-#include "user_settings_slots.h"
+#include "status_monitor/status_monitor.h"
+#include "user_settings/user_settings_slots.h"
 
 #include <settings/interlock_checks.h>
 #include <win/strings.h>

@@ -5,7 +5,7 @@
 // user and either adjusts the other setting or is taken back.
 #pragma once
 
-#include "item_handlers.h"
+#include "items/item_handlers.h"
 
 #include <settings/host_object.h>
 #include <settings/setting_access.h>

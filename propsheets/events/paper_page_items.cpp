@@ -1,6 +1,6 @@
 // The Paper page's items: the paper, fit to page and its fitted paper,
 // orientation, paper source, media type and the page's Defaults.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "paper_items.h"
 
 #include <settings/interlock_checks.h>

@@ -3,7 +3,7 @@
 // dialog keeps the HostObject and settings it works for in a property of
 // its own window, so two sheets' dialogs never share them.
 #include "font_substitution.h"
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <win/strings.h>
 #include <win/sysinfo.h>
@@ -71,18 +71,6 @@ INT_PTR piFontSubDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
     if (message == WM_COMMAND) command(dialog, LOWORD(wParam), HIWORD(wParam));
     return 0;
-}
-
-// A failed store shown with the system's text, captioned as its window.
-void showSystemError(HWND owner, DWORD error) noexcept {
-    WCHAR text[512] = {};
-    if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                       static_cast<DWORD>(std::size(text)), nullptr) == 0) {
-        wsprintfW(text, u"%lu", static_cast<unsigned long>(error));
-    }
-    WCHAR caption[256] = {};
-    GetWindowTextW(owner, caption, static_cast<int>(std::size(caption)));
-    MessageBoxW(owner, text, caption, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace ps

@@ -5,7 +5,7 @@
 // hWndDevice: 0 not yet known, -1 destroyed); the HostObject and settings
 // come with each call.
 #include "font_substitution.h"
-#include "item_handlers.h"
+#include "items/item_handlers.h"
 
 #include "propsheets/item_commands.h"
 

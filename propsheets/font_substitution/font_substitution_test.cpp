@@ -4,7 +4,7 @@
 // library (or without one), the default table, a printer opened for use
 // only, and damaged stored tables.
 #include "font_substitution.h"
-#include "item_handlers.h"
+#include "items/item_handlers.h"
 
 #include "propsheets/item_commands.h"
 

@@ -3,8 +3,8 @@
 // printer's page and rendered by Ghostscript inside its fitted rectangle,
 // and item 17's one-page "Header" job.
 #include "instruction_page.h"
-#include "installed_printer_test.h"
-#include "item_handlers.h"
+#include "testing/installed_printer_test.h"
+#include "items/item_handlers.h"
 
 #include <settings/sheet_commands.h>
 #include <dx/paths.h>

@@ -1,4 +1,6 @@
-// The model layer's message boxes and its warning items. A warning item
+// The model layer's message boxes, the language library's strings they
+// show and a failed store shown with the system's text, and its warning
+// items. A warning item
 // watches one warning flag of the system-settings block: a conflict the
 // settings core resolved leaves its flag at 1, and the item explains it once
 // as its page loads, with the first text of its chain whose interlock check
@@ -7,11 +9,37 @@
 
 #include <settings/interlock_checks.h>
 #include <settings/setting_codes.h>
+#include <win/sysinfo.h>
+#include <win/resources.h>
+#include <win/strings.h>
 #include <win/user.h>
 #include <win/user_messages.h>
 #include <win/user_windows.h>
 
+#include <iterator>
+#include <string>
+
 namespace ps {
+
+std::u16string languageString(HMODULE language, UINT id, int maxChars) {
+    std::u16string text(static_cast<std::size_t>(maxChars) + 1, u'\0');
+    const INT n = language ? LoadStringW(language, id, text.data(), maxChars + 1) : 0;
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+// A failed store shown with the system's text, captioned as its window.
+void showSystemError(HWND owner, DWORD error) noexcept {
+    WCHAR text[512] = {};
+    if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                       static_cast<DWORD>(std::size(text)), nullptr) == 0) {
+        wsprintfW(text, u"%lu", static_cast<unsigned long>(error));
+    }
+    WCHAR caption[256] = {};
+    GetWindowTextW(owner, caption, static_cast<int>(std::size(caption)));
+    MessageBoxW(owner, text, caption, MB_OK | MB_ICONERROR);
+}
+
 namespace {
 
 constexpr int kCaptionChars = 20;

@@ -4,8 +4,8 @@
 // StartDoc it must be answered. Each dialog keeps its own state, so a second
 // one (another sheet, another thread's StartDoc) never sees this one's.
 #include "job_identity.h"
-#include "model_items.h"
-#include "status_monitor.h"
+#include "items/model_items.h"
+#include "status_monitor/status_monitor.h"
 
 #include <dx/handles.h>
 #include <settings/setting_codes.h>

@@ -4,8 +4,8 @@
 // the print server wants it, a short printer name made unique by a
 // checksum, and the spool time line of the PJL header.
 #include "job_identity.h"
-#include "model_items.h"
-#include "status_monitor.h"
+#include "items/model_items.h"
+#include "status_monitor/status_monitor.h"
 
 #include <settings/setting_codes.h>
 #include <win/errors.h>

@@ -4,7 +4,7 @@
 // as started. A ResetDC after that start keeps the identity the job already
 // carries, whatever the new DEVMODE holds.
 #include "job_identity.h"
-#include "status_monitor.h"
+#include "status_monitor/status_monitor.h"
 
 #include <journal/playback_marker.h>
 #include <pscore/private_escapes.h>

@@ -4,7 +4,7 @@
 // stand-in companion program, the StartDoc hand-off over a scripted
 // rendering side and the identity kept over ResetDC.
 #include "job_identity.h"
-#include "status_monitor.h"
+#include "status_monitor/status_monitor.h"
 
 #include <dx/clock.h>
 #include <dx/handles.h>

@@ -2,7 +2,7 @@
 // (the printer's panel shows single bytes), cut where a double-byte
 // character would be split, and the user's "always use this ID" choice.
 #include "job_identity.h"
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <win/registry.h>
 #include <win/strings.h>

@@ -11,7 +11,7 @@
 // every user of the printer can change.
 #include "overlay_store.h"
 
-#include "model_items.h"
+#include "items/model_items.h"
 #include "propsheets/item_commands.h"
 #include "propsheets/sheet_session.h"
 

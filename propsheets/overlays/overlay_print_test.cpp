@@ -4,7 +4,7 @@
 // renders in Ghostscript with the heading on every page beside that page's
 // own square, also after a ResetDC to a DEVMODE without the overlay between
 // pages. An overlay the printer's list does not know is never printed.
-#include "installed_printer_test.h"
+#include "testing/installed_printer_test.h"
 
 #include <dx/paths.h>
 #include <settings/macro_info.h>

@@ -3,7 +3,7 @@
 // them) and the "Downloading" jobs that carry overlay operations.
 #include "overlay_store.h"
 
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <dx/paths.h>
 #include <dx/text.h>

@@ -2,7 +2,7 @@
 // overlay list follows the set's overlay id. It reads the overlay UI's own
 // list (printer data, key "MacroInfo", value "MacroData") through the
 // settings core's checked walk: a bad record ends the list.
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <settings/macro_list.h>
 #include <settings/setting_codes.h>

@@ -5,7 +5,7 @@
 // step by step with scripted file dialogs and message boxes.
 #include "overlay_store.h"
 
-#include "model_items.h"
+#include "items/model_items.h"
 #include "propsheets/item_commands.h"
 #include "propsheets/sheet_session.h"
 

@@ -6,7 +6,7 @@
 // DOCINFO's output; the copy is freed when the document ends or aborts.
 #include "overlay_store.h"
 
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <dx/text.h>
 #include <pscore/private_escapes.h>

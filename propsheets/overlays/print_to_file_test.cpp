@@ -2,7 +2,7 @@
 // application's output, the stored file name and the user's answer in the
 // save dialog, checking StartDoc's answer, the DOCINFO's output, the
 // rendering half's file name and the error box; and the dialog's strings.
-#include "installed_printer_test.h"
+#include "testing/installed_printer_test.h"
 
 #include <settings/sheet_commands.h>
 #include <win/commdlg.h>

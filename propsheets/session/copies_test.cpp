@@ -1,7 +1,7 @@
 // The package's own UI control core in an installed printer's printing
 // preferences: the copies typed on the first page reach the output DEVMODE
 // when OK is pressed; a 0 is corrected to one copy, which changes nothing.
-#include "sheet_test_fixture.h"
+#include "testing/sheet_test_fixture.h"
 
 #include <dx/window_system.h>
 #include <win/prsht.h>

@@ -1,7 +1,7 @@
 // Prompted document properties and printer properties: the common property
 // sheet host shows the tests' UI control core's fixture pages, a test types
 // into them and presses a button, and the sheet's closes store the settings.
-#include "sheet_test_fixture.h"
+#include "testing/sheet_test_fixture.h"
 
 #include "propsheets/sheet_session.h"
 

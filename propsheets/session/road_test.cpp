@@ -1,6 +1,6 @@
 // DocumentPropertiesW and the property-sheet entry points without pages:
 // DEVMODEs validated, merged and copied through the real DORVAXU.
-#include "sheet_test_fixture.h"
+#include "testing/sheet_test_fixture.h"
 
 #include <dx/debug_text.h>
 #include <win/errors.h>

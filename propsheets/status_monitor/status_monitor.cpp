@@ -2,9 +2,9 @@
 // printer can print, the reasons it cannot, the monitor's start (refused:
 // the program it names is none of the package's), the trays' papers and the
 // automatic configuration of the installed units.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "status_monitor.h"
-#include "user_settings_slots.h"
+#include "user_settings/user_settings_slots.h"
 
 #include <settings/interlock_checks.h>
 #include <settings/setting_codes.h>

@@ -5,7 +5,7 @@
 // no information.
 #pragma once
 
-#include "item_handlers.h"
+#include "items/item_handlers.h"
 
 #include <settings/host_object.h>
 #include <settings/setting_access.h>

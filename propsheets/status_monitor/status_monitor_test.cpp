@@ -3,9 +3,9 @@
 // its message, the monitor's start (refused, or recorded by a stand-in), the
 // trays' papers and the automatic configuration, the lock file and the item
 // events. No test starts a process.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "status_monitor.h"
-#include "user_settings_slots.h"
+#include "user_settings/user_settings_slots.h"
 
 #include <dx/messagebox.h>
 #include <dx/processes.h>

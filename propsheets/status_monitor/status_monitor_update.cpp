@@ -3,7 +3,7 @@
 // and wait in a small dialog until the monitor clears the request again (or
 // the user cancels, or 20 seconds pass). The tray status dialog's source
 // choice and Defaults button keep its reported papers.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "status_monitor.h"
 
 #include <settings/setting_codes.h>

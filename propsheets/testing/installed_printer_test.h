@@ -4,8 +4,8 @@
 // and replaced through the settings escapes.
 #pragma once
 
-#include "model_items.h"
-#include "overlay_store.h"
+#include "items/model_items.h"
+#include "overlays/overlay_store.h"
 
 #include <dx/messagebox.h>
 #include <dx/common_dialogs.h>

@@ -3,7 +3,7 @@
 // (the model's defaults), applied, saved, asked about on a clash and
 // deleted. While the settings match no entry the list ends with the
 // "untitled" entry.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "user_settings_slots.h"
 
 #include <settings/interlock_checks.h>

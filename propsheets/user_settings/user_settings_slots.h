@@ -2,7 +2,7 @@
 // helpers the set's builder, reader and the item events share.
 #pragma once
 
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <settings/setting_codes.h>
 

@@ -2,7 +2,7 @@
 // three texts behind it, built from the working settings or the model's
 // defaults, and read back within the bytes the registry gave. The account
 // number and PIN never go into a set.
-#include "model_items.h"
+#include "items/model_items.h"
 #include "user_settings_slots.h"
 
 #include <settings/setting_codes.h>
@@ -15,13 +15,6 @@
 #include <vector>
 
 namespace ps {
-
-std::u16string languageString(HMODULE language, UINT id, int maxChars) {
-    std::u16string text(static_cast<std::size_t>(maxChars) + 1, u'\0');
-    const INT n = language ? LoadStringW(language, id, text.data(), maxChars + 1) : 0;
-    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return text;
-}
 
 std::u16string narrowText(const ds::SettingsView& s, DWORD code, DWORD fieldBytes, int maxChars) {
     const BYTE* at = s.address(code, fieldBytes);

@@ -3,7 +3,7 @@
 // model part comes from the settings' device name, which an application's
 // DEVMODE can carry: a name that would leave its own key (a backslash, or
 // none at all) opens nothing.
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <settings/setting_codes.h>
 #include <win/errors.h>

@@ -5,7 +5,8 @@
 // in the settings bytes that travel with the job: the window's user data is
 // the settings pointer the item set, and a procedure that finds anything
 // else there only calls the previous procedure.
-#include "model_items.h"
+#include "items/model_items.h"
+
 #include "status_monitor.h"
 
 #include <settings/setting_codes.h>
