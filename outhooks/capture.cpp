@@ -28,11 +28,13 @@ void reportCaptureFailure(SpoolSession* s) {
 
 std::u16string_view nameOf(const SpoolSession* s) { return s->name ? std::u16string_view(s->name) : std::u16string_view(); }
 
-// A named capture is made only as a new file of a name the overlay store
-// knows: no record can truncate or replace a file that is already there.
+// A named capture is made only as a new file of the name the overlay store
+// holds for the next creation (below the printer's overlay directory): no
+// record can truncate or replace a file that is already there, or make one
+// elsewhere.
 HANDLE createNamedCapture(SpoolSession* s) {
     const std::u16string_view name = nameOf(s);
-    if (!s->knownFiles || !s->knownFiles->knows(name)) {
+    if (!s->knownFiles || !s->knownFiles->mayCreate(name)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }

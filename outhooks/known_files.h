@@ -15,15 +15,21 @@ namespace outhooks {
 class KnownFiles {
 public:
     void add(std::u16string_view path);
+    // A path a capture may create (the printer's pending creation, checked
+    // below its overlay directory); it is known as well.
+    void addCreatable(std::u16string_view path);
 
     // The path, made absolute and canonical, is one of the known ones, lies
     // inside the machine root and is no link.
     bool knows(std::u16string_view path) const;
+    // knows(), and the path is one a capture may create.
+    bool mayCreate(std::u16string_view path) const;
 
     bool empty() const { return paths_.empty(); }
 
 private:
-    std::vector<std::u16string> paths_;  // canonical
+    std::vector<std::u16string> paths_;      // canonical
+    std::vector<std::u16string> creatable_;  // canonical
 };
 
 // The paths of the overlay list as the printer stores it ("MacroData"),

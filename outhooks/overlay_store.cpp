@@ -58,8 +58,9 @@ KnownFiles* overlayStore(HANDLE printer) noexcept {
         auto known = std::make_unique<KnownFiles>();
         const std::vector<BYTE> list = overlayList(printer);
         for (const auto& path : overlayPaths(list.data(), static_cast<DWORD>(list.size()))) known->add(path);
+        // A job creates an overlay only below the printer's overlay directory.
         const std::u16string pending = pendingOverlay(printerName(printer));
-        if (!pending.empty()) known->add(pending);
+        if (!pending.empty() && ds::checkedOverlayPath(printer, pending)) known->addCreatable(pending);
         return known.release();
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -4,6 +4,7 @@
 #include "overlay_store.h"
 
 #include <dx/spooler.h>
+#include <dx/text.h>
 #include <dxtest/root.h>
 #include <settings/macro_info.h>
 #include <settings/macro_list.h>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -61,6 +63,44 @@ TEST_F(OverlayStore, KnowsTheListedFilesAndThePendingOneTheSheetsStored) {
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->knows(listed));
     EXPECT_FALSE(store->knows(pending));
+}
+
+// The pending creation is shared registry data: a capture may create it
+// only below the printer's overlay directory, through no link, and under
+// no device name.
+TEST_F(OverlayStore, APendingCreationIsCreatableOnlyBelowTheOverlayDirectory) {
+    std::filesystem::create_directories(root.path() / "c/pageover");
+    std::filesystem::create_directories(root.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    struct Case {
+        std::u16string pending;
+        bool creatable;
+    } cases[] = {
+        {u"C:\\PAGEOVER\\new.eps", true},
+        {u"C:\\PAGEOVER\\..\\WINDOWS\\nuevo.ini", false},
+        {u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\x.dll", false},
+        {u"C:\\PAGEOVER\\lnk\\new.eps", false},
+        {u"C:\\PAGEOVER\\CON", false},
+        {u"CON", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), c.pending.c_str(), static_cast<DWORD>(c.pending.size() * 2)));
+        auto store = known();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->mayCreate(c.pending), c.creatable) << dx::utf16ToUtf8(c.pending);
+    }
+    // The directory the sheets stored rules.
+    const std::u16string dir = u"C:\\FORMS";
+    ASSERT_EQ(SetPrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir", REG_SZ,
+                                reinterpret_cast<BYTE*>(const_cast<char16_t*>(dir.c_str())),
+                                static_cast<DWORD>((dir.size() + 1) * 2)),
+              DWORD{ERROR_SUCCESS});
+    for (const auto& [pending, creatable] : {std::pair{u"C:\\FORMS\\a.eps", true}, {u"C:\\PAGEOVER\\a.eps", false}}) {
+        const std::u16string p(pending);
+        ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), p.c_str(), static_cast<DWORD>(p.size() * 2)));
+        auto store = known();
+        EXPECT_EQ(store->mayCreate(p), creatable) << dx::utf16ToUtf8(p);
+    }
 }
 
 }  // namespace

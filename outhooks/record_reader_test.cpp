@@ -51,7 +51,8 @@ protected:
     void SetUp() override {
         g_recorded = &recorded;
         auto* known = new KnownFiles;
-        for (auto* name : {u"C:\\overlays\\a.ovl", u"C:\\overlays\\new.ovl", u"C:\\overlays\\old.ovl"}) known->add(name);
+        for (auto* name : {u"C:\\overlays\\a.ovl", u"C:\\overlays\\old.ovl"}) known->add(name);
+        known->addCreatable(u"C:\\overlays\\new.ovl");
         session = openSession(reinterpret_cast<HANDLE>(0x40), 7, kServices, known);
         ASSERT_NE(session, nullptr);
         fs::create_directories(host(u"C:\\overlays"));
@@ -219,11 +220,12 @@ TEST_F(RecordReader, ANamedCaptureThatCannotBeMadeFailsTheDocument) {
     writeHostFile(u"C:\\overlays\\old.ovl", "already here");
     struct Case {
         const char16_t* name;
-    } cases[] = {{u"C:\\overlays\\old.ovl"}, {u"C:\\elsewhere.ovl"}};
+    } cases[] = {{u"C:\\overlays\\old.ovl"}, {u"C:\\elsewhere.ovl"}, {u"C:\\overlays\\listed.ovl"}};
     for (const auto& c : cases) {
         closeSession(session);
         auto* known = new KnownFiles;
-        known->add(u"C:\\overlays\\old.ovl");
+        known->addCreatable(u"C:\\overlays\\old.ovl");
+        known->add(u"C:\\overlays\\listed.ovl");
         session = openSession(nullptr, 1, kServices, known);
         recorded.errorsShown.clear();
         EXPECT_FALSE(send(nameRecord(pscore::kSpoolSetName, c.name) + record(pscore::kSpoolCaptureBegin) + data("x")));
@@ -234,6 +236,7 @@ TEST_F(RecordReader, ANamedCaptureThatCannotBeMadeFailsTheDocument) {
     }
     EXPECT_EQ(readHostFile(u"C:\\overlays\\old.ovl"), "already here") << "an existing file is never replaced";
     EXPECT_FALSE(fs::exists(host(u"C:\\elsewhere.ovl")));
+    EXPECT_FALSE(fs::exists(host(u"C:\\overlays\\listed.ovl"))) << "a listed file is read, never created";
 }
 
 TEST_F(RecordReader, AnAbortedDocumentRemovesItsUnfinishedNamedCapture) {

@@ -152,6 +152,58 @@ std::optional<std::string> hostPathWithoutLinks(std::u16string_view windowsPath)
     return host;
 }
 
+bool isDeviceName(std::u16string_view component) {
+    // Windows takes the name before the first dot, trailing spaces dropped.
+    std::u16string_view base = component.substr(0, component.find(u'.'));
+    while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+    for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$", u"CLOCK$"})
+        if (equalsNoCase(base, device)) return true;
+    if (base.size() != 4 || base[3] < u'1' || base[3] > u'9') return false;
+    return equalsNoCase(base.substr(0, 3), u"COM") || equalsNoCase(base.substr(0, 3), u"LPT");
+}
+
+namespace {
+
+constexpr std::size_t kMaxPathChars = 259;  // MAX_PATH with its terminating NUL
+
+std::optional<std::u16string> refused(DWORD error) {
+    SetLastError(error);
+    return std::nullopt;
+}
+
+bool below(std::u16string_view path, std::u16string_view directory) {
+    std::u16string prefix(directory);
+    if (prefix.empty() || prefix.back() != u'\\') prefix += u'\\';
+    return path.size() > prefix.size() && equalsNoCase(path.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+std::optional<std::u16string> checkedFilePath(std::u16string_view path, std::u16string_view directory) {
+    if (path.empty()) return refused(ERROR_INVALID_NAME);
+    if (path.starts_with(u"\\\\.\\")) return refused(ERROR_INVALID_NAME);  // \\.\DEVICE
+    const std::optional<std::u16string> canonical = canonicalWindowsPath(path);
+    if (!canonical) {
+        const bool unc = path.size() > 1 && isSeparator(path[0]) && isSeparator(path[1]);
+        return refused(unc ? ERROR_BAD_NETPATH : ERROR_INVALID_NAME);
+    }
+    if (canonical->size() <= 3) return refused(ERROR_INVALID_NAME);  // a drive, not a file
+    std::u16string_view rest(*canonical);
+    for (std::size_t at = 3; at <= rest.size();) {
+        const std::size_t end = std::min(rest.find(u'\\', at), rest.size());
+        if (isDeviceName(rest.substr(at, end - at))) return refused(ERROR_INVALID_NAME);
+        at = end + 1;
+    }
+    if (canonical->size() > kMaxPathChars) return refused(ERROR_FILENAME_EXCED_RANGE);
+    if (!directory.empty()) {
+        const std::optional<std::u16string> folder = canonicalWindowsPath(directory);
+        if (!folder || !below(*canonical, *folder)) return refused(ERROR_ACCESS_DENIED);
+    }
+    if (!hostPath(*canonical)) return refused(ERROR_PATH_NOT_FOUND);
+    if (!hostPathWithoutLinks(*canonical)) return refused(ERROR_ACCESS_DENIED);
+    return canonical;
+}
+
 std::optional<std::u16string> windowsPathOf(const std::string& host) {
     std::string root = machineRoot();
     if (root.empty() || host.size() < root.size() + 2 || host.compare(0, root.size(), root) != 0 || host[root.size()] != '/')

@@ -79,9 +79,14 @@ std::vector<INT> messageBoxButtons(UINT type) {
     return buttons;
 }
 
+// A box nobody answered gives the answer that changes nothing, as its close
+// box does: Cancel where offered, No to a Yes/No question (a Yes there
+// would delete or replace what the question is about), else the first button.
 INT dismissedMessageBoxAnswer(UINT type) {
     std::vector<INT> buttons = messageBoxButtons(type);
-    if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end()) return IDCANCEL;
+    auto offered = [&](INT answer) { return std::find(buttons.begin(), buttons.end(), answer) != buttons.end(); };
+    if (offered(IDCANCEL)) return IDCANCEL;
+    if (offered(IDNO)) return IDNO;
     return buttons.front();
 }
 

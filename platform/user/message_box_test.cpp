@@ -48,7 +48,7 @@ struct DismissCase {
     INT answer;
 };
 
-TEST_F(MessageBoxes, ADismissedBoxAnswersOkCancelOrItsFirstButton) {
+TEST_F(MessageBoxes, ADismissedBoxAnswersWhatChangesNothing) {
     const DismissCase cases[] = {
         {MB_OK, IDOK},
         {MB_OK | MB_ICONERROR, IDOK},
@@ -56,7 +56,8 @@ TEST_F(MessageBoxes, ADismissedBoxAnswersOkCancelOrItsFirstButton) {
         {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
         {MB_RETRYCANCEL, IDCANCEL},
         {MB_CANCELTRYCONTINUE, IDCANCEL},
-        {MB_YESNO, IDYES},
+        {MB_YESNO, IDNO},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1, IDNO},
         {MB_ABORTRETRYIGNORE, IDABORT},
     };
     for (const auto& c : cases) EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", c.type), c.answer) << c.type;
@@ -89,7 +90,7 @@ TEST_F(MessageBoxes, TheEnvironmentNamesTheAnswerWhenNoneIsScripted) {
     dx::scriptMessageBoxAnswers({IDCANCEL});
     EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNOCANCEL), IDCANCEL);
     setenv("DORVAX_MESSAGEBOX_ANSWER", "nonsense", 1);
-    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNO), IDNO);
 }
 
 using dx::user::test::sendKeys;
@@ -232,7 +233,7 @@ TEST_F(MessageBoxes, ATaskModalBoxWithoutOwnerDisablesTheThreadsWindows) {
     HWND b = CreateWindowExW(0, u"STATIC", u"b", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     std::vector<bool> enabled;
     whenShown([&](HWND) { enabled = {IsWindowEnabled(a) != 0, IsWindowEnabled(b) != 0}; });
-    EXPECT_EQ(MessageBoxW(nullptr, u"Create the overlay?", u"Overlay", MB_TASKMODAL | MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Create the overlay?", u"Overlay", MB_TASKMODAL | MB_YESNO), IDNO);
     EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
     EXPECT_TRUE(IsWindowEnabled(a) && IsWindowEnabled(b));
     DestroyWindow(a);

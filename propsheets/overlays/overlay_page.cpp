@@ -15,6 +15,7 @@
 #include "propsheets/item_commands.h"
 #include "propsheets/sheet_session.h"
 
+#include <dx/paths.h>
 #include <dx/text.h>
 #include <settings/macro_info.h>
 #include <settings/setting_codes.h>
@@ -319,7 +320,9 @@ void pendingCreationCheck(Call& c) {
     const std::u16string name = storedCreateName(st);
     st.pending.clear();
     c.s.write32(kMode, 0);
-    if (name.empty()) return;
+    // A name outside the overlay directory is no creation of this printer:
+    // "MacroCreateName" is shared, and no job captures into such a file.
+    if (name.empty() || !ds::checkedOverlayPath(st.printer, name)) return;
     if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
         st.pending = name.substr(0, kPathChars);
         c.s.write32(kMode, 1);
@@ -395,10 +398,13 @@ LONG createState(HWND page, ItemEvent& event, const ds::HostObject& host, BYTE* 
     return 1;
 }
 
-// Deletes a file the user confirmed, when the store knows it.
+// Deletes a file the user confirmed, when the store knows it and it lies
+// below the overlay directory: the list and the pending name are printer
+// data any user of the printer may have written.
 bool deleteConfirmedFile(MacroPageState& st, const std::u16string& path) {
     if (st.confirmed.count(path) == 0 || !overlayStoreKnows(st.printer, st.printerName.c_str(), path)) return false;
-    return DeleteFileW(path.c_str()) != FALSE;
+    const std::optional<std::u16string> checked = ds::checkedOverlayPath(st.printer, path);
+    return checked && DeleteFileW(checked->c_str()) != FALSE;
 }
 
 // The directory is the settings' own. Where the store already gives it (its
@@ -411,8 +417,11 @@ void storeDefaultDir(Call& c) {
     if (!piWriteMacroDefaultDir(st.printer, st.defaultDir)) showSystemError(GetParent(st.page), GetLastError());
 }
 
-// The pending name, or none, unless the store already holds it.
+// The pending name, or none, unless the store already holds it. A name
+// outside the overlay directory is not stored (the directory is stored
+// first): last error says why.
 bool storeCreateName(const MacroPageState& st) {
+    if (!st.pending.empty() && !ds::checkedOverlayPath(st.printer, st.pending)) return false;
     if (storedCreateName(st) == st.pending) return true;
     const DWORD bytes = static_cast<DWORD>(st.pending.size() * 2);
     return piWriteMacroCreateName(st.printerName.c_str(), st.pending.c_str(), bytes) != FALSE;
@@ -423,12 +432,14 @@ void storePendingCreation(Call& c) {
     if (st.readOnly) return;
     storeDefaultDir(c);
     // Stored first, so the store knows the name when the old file goes.
+    SetLastError(ERROR_ACCESS_DENIED);
     const bool written = storeCreateName(st);
+    const DWORD error = GetLastError();
     if (written && !st.pending.empty() && deleteConfirmedFile(st, st.pending)) {
         ds::MacroList changed = st.list;
         if (changed.remove(st.pending)) writeList(c, changed);
     }
-    if (!written) showSystemError(GetParent(st.page), ERROR_ACCESS_DENIED);
+    if (!written) showSystemError(GetParent(st.page), error);
 }
 
 LONG destroyState(Call& c, HWND top) {
@@ -515,7 +526,14 @@ LONG askCreateFile(Call& c, HWND owner) {
     const BOOL chosen = GetSaveFileNameW(&ofn);
     const DWORD error = CommDlgExtendedError();
     if (chosen && error == 0) {
-        st.pending = bounded(file, kPathChars + 1);
+        // The job captures into a new file below the overlay directory the
+        // sheet stores; any other name is refused in the system's words.
+        const std::u16string named = bounded(file, kPathChars + 1);
+        if (!dx::checkedFilePath(named, c.s.wideText(kDefaultDir).substr(0, kPathChars))) {
+            showSystemError(owner, GetLastError());
+            return 0;
+        }
+        st.pending = named;
         // An existing file passed the overwrite question: the user confirmed it.
         if (GetFileAttributesW(st.pending.c_str()) != INVALID_FILE_ATTRIBUTES) st.confirmed.insert(st.pending);
         st.defaultDir = directoryOf(st.pending).substr(0, kPathChars);

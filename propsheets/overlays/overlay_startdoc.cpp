@@ -30,12 +30,15 @@ constexpr std::size_t kPathChars = 259;
 constexpr int kCaptionChars = 127;
 
 // The pending creation of the printer: the stored name when its file does
-// not exist yet; empty otherwise.
-std::u16string pendingCreation(LPCWSTR printerName) {
+// not exist yet and lies below the printer's overlay directory (the name is
+// shared registry data: a job captures into no file elsewhere); empty
+// otherwise.
+std::u16string pendingCreation(HANDLE printer, LPCWSTR printerName) {
     LPWSTR stored = piGetMacroCreateName(printerName);
     std::u16string name = stored != nullptr ? std::u16string(stored) : std::u16string();
     if (stored != nullptr) GlobalFree(stored);
     if (name.empty() || GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+    if (!ds::checkedOverlayPath(printer, name)) return {};
     return name;
 }
 
@@ -64,7 +67,7 @@ struct StartDocRun {
     }
 
     void creationQuestion() {
-        const std::u16string name = pendingCreation(printerName);
+        const std::u16string name = pendingCreation(printer, printerName);
         if (name.empty()) {
             changed = changed || s.read32(kMode) != 0;
             s.write32(kMode, 0);

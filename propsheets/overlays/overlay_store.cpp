@@ -150,8 +150,8 @@ std::u16string piMacroTitleForClass(const std::u16string& path, INT printerClass
 
 bool overlayStoreKnows(HANDLE printer, LPCWSTR printerName, const std::u16string& path) noexcept {
     try {
-        const std::optional<std::u16string> canonical = dx::canonicalWindowsPath(path);
-        if (path.empty() || !canonical || !dx::hostPathWithoutLinks(*canonical)) return false;
+        const std::optional<std::u16string> canonical = dx::checkedFilePath(path);
+        if (!canonical) return false;
         auto same = [&](const std::u16string& known) {
             const std::optional<std::u16string> c = dx::canonicalWindowsPath(known);
             return c && dx::equalsNoCase(*c, *canonical);

@@ -8,10 +8,12 @@
 
 #include "items/model_items.h"
 
+#include <dx/paths.h>
 #include <dx/text.h>
 #include <pscore/private_escapes.h>
 #include <settings/setting_codes.h>
 #include <settings/sheet_commands.h>
+#include <win/errors.h>
 #include <win/commdlg.h>
 #include <win/memory.h>
 #include <win/spooler.h>
@@ -139,7 +141,15 @@ int printToFileStartDoc(HANDLE printer, HDC dc, const ds::HostObject& host, DOCI
     if (s.read32(kDestination) == 0) return 1;
     WCHAR chosen[kPathChars + 1] = {};
     if (!askOutputFile(host, chosen)) return -1;
-    s.writeWide(kFileName, dx::wideView(chosen));
+    // The name is the user's, but the job is written with the spooler's
+    // rights: only a file of the machine root, reached through no link and
+    // no device, is taken; the refusal is told in the system's words.
+    const std::optional<std::u16string> checked = dx::checkedFilePath(dx::wideView(chosen));
+    if (!checked) {
+        showSystemError(piGetErrorOwner(), GetLastError());
+        return -1;
+    }
+    s.writeWide(kFileName, *checked);
     ExtEscape(dc, pscore::PDLESC_SETSETTINGS, static_cast<int>(blob->size()), reinterpret_cast<LPCSTR>(blob->data()), 0,
               nullptr);
     if (doc == nullptr) return 1;

@@ -3,8 +3,13 @@
 #include <win/errors.h>
 #include <win/memory.h>
 #include <win/registry.h>
+#include <win/spooler.h>
 
+#include <dx/paths.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,3 +92,36 @@ extern "C" BOOL piDeleteMacroCreateName(LPCWSTR printerName) noexcept {
     RegCloseKey(key);
     return deleted ? TRUE : FALSE;
 }
+
+namespace ds {
+
+std::u16string overlayDirectory(HANDLE printer) noexcept {
+    constexpr char16_t kDefault[] = u"C:\\PAGEOVER";
+    constexpr DWORD kPathChars = 259;
+    try {
+        DWORD type = 0, needed = 0;
+        const DWORD asked = GetPrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir", &type, nullptr, 0, &needed);
+        if ((asked != ERROR_MORE_DATA && asked != ERROR_SUCCESS) || needed < 2 || needed > kMaxValueBytes)
+            return kDefault;
+        std::vector<BYTE> data(needed + 2, 0);
+        if (GetPrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir", &type, data.data(), needed, &needed) !=
+            ERROR_SUCCESS)
+            return kDefault;
+        std::u16string text(reinterpret_cast<const char16_t*>(data.data()), needed / 2);
+        text.resize(std::min(text.find(u'\0'), std::size_t{kPathChars}));
+        return text.empty() ? std::u16string(kDefault) : text;
+    } catch (...) {
+        return kDefault;
+    }
+}
+
+std::optional<std::u16string> checkedOverlayPath(HANDLE printer, const std::u16string& path) noexcept {
+    try {
+        return dx::checkedFilePath(path, overlayDirectory(printer));
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return std::nullopt;
+    }
+}
+
+}  // namespace ds

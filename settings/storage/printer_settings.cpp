@@ -6,6 +6,7 @@
 #include "settings/field_layout.h"
 #include "storage/chunked_value.h"
 #include "settings/devmode_identity.h"
+#include "settings/stored_checks.h"
 
 #include <cstring>
 #include <vector>
@@ -43,9 +44,9 @@ void keepHostLayout(const HostObject& host, BYTE* settings) {
     for (const PlacedField& f : kLayoutFields) std::memcpy(settings + f.offset, host.pDefaults + f.offset, f.size);
 }
 
-// The stored area over the buffer's printer area, when it is whole and of
-// the current layout's size; the defaults stay otherwise. True when an area
-// is stored but was not taken.
+// The stored area over the buffer's printer area, when it is whole, of the
+// current layout's size and passes the stored-settings checks; the defaults
+// stay otherwise. True when an area is stored but was not taken.
 bool loadPrinterArea(const HostObject& host, HANDLE printer, BYTE* settings) {
     const DWORD area = printerAreaSize(host);
     DWORD stored = 0;
@@ -53,8 +54,24 @@ bool loadPrinterArea(const HostObject& host, HANDLE printer, BYTE* settings) {
     if (stored != area) return true;
     std::vector<BYTE> block(area);
     if (!dsReadPrinterSettings(printer, &stored, block.data(), area)) return true;
+    std::vector<BYTE> candidate(settings, settings + host.iSettingsSize);
+    std::memcpy(candidate.data() + host.iPrinterBlockOffset, block.data(), area);
+    if (!storedPrinterAreaPasses(host, candidate.data())) return true;
     std::memcpy(settings + host.iPrinterBlockOffset, block.data(), area);
     return false;
+}
+
+// Takes a stored DEVMODE over the DEVMODE part when it is this model's and
+// passes the checks; the part stays as it was otherwise.
+bool takeStoredDevmode(const HostObject& host, BYTE* settings, const BYTE* devmode, DWORD size) {
+    const DWORD part = host.iPrinterBlockOffset;
+    std::vector<BYTE> candidate(settings, settings + host.iSettingsSize);
+    if (!dsCopySettingsIfValid(nullptr, nullptr, candidate.data(), part, devmode, size)) return false;
+    keepHostLayout(host, candidate.data());
+    clearJobSecrets(candidate.data(), part);
+    if (!storedDevmodePasses(host, candidate.data())) return false;
+    std::memcpy(settings, candidate.data(), part);
+    return true;
 }
 
 // The printer's own DEVMODE over the DEVMODE part, when it is this model's.
@@ -63,11 +80,7 @@ bool loadPrinterDevmode(const HostObject& host, HANDLE printer, BYTE* settings) 
     const PrinterDataStore* store = printerDataStore();
     std::vector<BYTE> devmode;
     if (store == nullptr || !store->printerDevmode(printer, devmode)) return false;
-    const bool taken = dsCopySettingsIfValid(nullptr, nullptr, settings, host.iPrinterBlockOffset, devmode.data(),
-                                             static_cast<DWORD>(devmode.size()));
-    if (taken) keepHostLayout(host, settings);
-    clearJobSecrets(settings, host.iPrinterBlockOffset);
-    return !taken;
+    return !takeStoredDevmode(host, settings, devmode.data(), static_cast<DWORD>(devmode.size()));
 }
 
 bool usableHost(const HostObject* host) {
@@ -84,10 +97,7 @@ bool loadStoredDevmode(const HostObject& host, HANDLE printer, BYTE* settings) {
     if (!dsReadDefaultData(printer, &stored, nullptr, 0, 1) || stored != part) return false;
     std::vector<BYTE> devmode(part);
     if (!dsReadDefaultData(printer, &stored, devmode.data(), part, 1)) return false;
-    if (!dsCopySettingsIfValid(nullptr, nullptr, settings, part, devmode.data(), part)) return false;
-    keepHostLayout(host, settings);
-    clearJobSecrets(settings, part);
-    return true;
+    return takeStoredDevmode(host, settings, devmode.data(), part);
 }
 
 bool loadStoredPrinterArea(const HostObject& host, HANDLE printer, BYTE* settings) {
@@ -98,6 +108,9 @@ bool loadStoredPrinterArea(const HostObject& host, HANDLE printer, BYTE* setting
     if (!dsReadDefaultData(printer, &stored, nullptr, 0, 2) || stored != area) return false;
     std::vector<BYTE> block(area);
     if (!dsReadDefaultData(printer, &stored, block.data(), area, 2)) return false;
+    std::vector<BYTE> candidate(settings, settings + host.iSettingsSize);
+    std::memcpy(candidate.data() + host.iPrinterBlockOffset, block.data(), area);
+    if (!storedPrinterAreaPasses(host, candidate.data())) return false;
     std::memcpy(target, block.data(), area);
     return true;
 }

@@ -41,6 +41,17 @@ std::vector<BYTE> pattern(std::size_t n, BYTE seed) {
 
 class StorageTest : public ::testing::Test {
 protected:
+    // A printer area the checks take: the defaults' with installed options
+    // and a memory size the printer properties offer, told apart by seed.
+    std::vector<BYTE> validArea(BYTE seed) {
+        const DWORD ps = h().iPrinterBlockOffset;
+        std::vector<BYTE> area(h().pDefaults + ps, h().pDefaults + ps + printerAreaSize(h()));
+        storeAt<LONG>(area.data(), printerField("iPrinterMemory").offset, seed % 8);
+        storeAt<LONG>(area.data(), printerField("iDuplexUnit").offset, 1);
+        storeAt<LONG>(area.data(), printerField("iDrawerUnit").offset, seed % 4);
+        storeAt<LONG>(area.data(), printerField("iJobTimeout").offset, seed);
+        return area;
+    }
     StorageTest() : host(2, {&kWatermark}) { EXPECT_TRUE(setDefaults(host.host(), 2, kNoServices)); }
     HostObject& h() { return host.host(); }
     std::vector<BYTE> defaults() { return std::vector<BYTE>(h().pDefaults, h().pDefaults + h().iSettingsSize); }
@@ -139,7 +150,7 @@ TEST_F(StorageTest, LoadTakesAStoredAreaOfTheCurrentSizeOnly) {
     ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
     EXPECT_TRUE(std::equal(settings.begin() + ps, settings.begin() + ss, h().pDefaults + ps));
 
-    const std::vector<BYTE> area = pattern(0x534, 8);
+    const std::vector<BYTE> area = validArea(8);
     ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 0x534));
     ASSERT_TRUE(dsLoadPrinterSettings(&h(), store.handle, settings.data()));
     EXPECT_TRUE(std::equal(area.begin(), area.end(), settings.begin() + ps));
@@ -179,20 +190,46 @@ TEST_F(StorageTest, LoadTellsWhatItRefused) {
     const DWORD part = h().iPrinterBlockOffset, area = printerAreaSize(h());
     std::vector<BYTE> own(h().pDefaults, h().pDefaults + part), foreign = own;
     storeAt<WORD>(foreign.data(), 66, loadAt<WORD>(own.data(), 66) + 1);
+    const std::vector<BYTE> good = validArea(3);
+    auto withArea = [&](const char* field, LONG value) {
+        std::vector<BYTE> bytes = good;
+        storeAt<LONG>(bytes.data(), layout_detail::find(kPrinterLayout, field).offset, value);
+        return bytes;
+    };
+    auto withDevmode = [&](const char* field, LONG value, bool word = false) {
+        std::vector<BYTE> bytes = own;
+        const PlacedField f = layout_detail::find(kDevmodeLayout, field);
+        if (word) storeAt<WORD>(bytes.data(), f.offset, static_cast<WORD>(value));
+        else storeAt<LONG>(bytes.data(), f.offset, value);
+        return bytes;
+    };
+    std::vector<BYTE> unterminated = good;
+    std::fill_n(unterminated.begin() + printerField("szDefaultDir").offset, printerField("szDefaultDir").size, BYTE{'a'});
     const struct {
         const char* what;
         DWORD areaSize;  // 0: none stored
         bool shortChunk;
         std::vector<BYTE> devmode;
         bool areaRefused, devmodeRefused;
+        std::vector<BYTE> areaBytes = {};  // empty: a pattern of areaSize bytes
     } cases[] = {
         {"nothing stored", 0, false, {}, false, false},
-        {"an area of this layout", area, false, {}, false, false},
+        {"an area of this layout", area, false, {}, false, false, good},
+        {"random bytes of this layout's size", area, false, {}, true, false},
         {"an area of another size", 1000, false, {}, true, false},
-        {"an area with a short chunk", area, true, {}, true, false},
+        {"an area with a short chunk", area, true, {}, true, false, good},
+        {"a duplex unit of no choice", area, false, {}, true, false, withArea("iDuplexUnit", 2)},
+        {"a memory size of no choice", area, false, {}, true, false, withArea("iPrinterMemory", 8)},
+        {"a negative drawer unit", area, false, {}, true, false, withArea("iDrawerUnit", -1)},
+        {"a flag of 7", area, false, {}, true, false, withArea("fSlowFonts", 7)},
+        {"a directory without its end", area, false, {}, true, false, unterminated},
         {"this model's DEVMODE", 0, false, own, false, false},
         {"another driver version's DEVMODE", 0, false, foreign, false, true},
         {"a DEVMODE of another size", 0, false, std::vector<BYTE>(own.begin(), own.end() - 4), false, true},
+        {"a layout choice of no map", 0, false, withDevmode("iDuplex", 999999999), false, true},
+        {"copies of 0", 0, false, withDevmode("dmCopies", 0, true), false, true},
+        {"an orientation of 9", 0, false, withDevmode("dmOrientation", 9, true), false, true},
+        {"an overlay mode of 7", 0, false, withDevmode("iMacroMode", 7), false, true},
         {"both refused", 1000, false, foreign, true, true},
     };
     for (const auto& c : cases) {
@@ -200,7 +237,7 @@ TEST_F(StorageTest, LoadTellsWhatItRefused) {
         store.values.clear();
         store.devmode = c.devmode;
         if (c.areaSize != 0) {
-            const std::vector<BYTE> bytes = pattern(c.areaSize, 3);
+            const std::vector<BYTE> bytes = c.areaBytes.empty() ? pattern(c.areaSize, 3) : c.areaBytes;
             ASSERT_TRUE(dsWritePrinterSettings(store.handle, bytes.data(), c.areaSize));
         }
         if (c.shortChunk) store.values[u"PrinterData_1"].bytes.resize(10);
@@ -221,7 +258,7 @@ TEST_F(StorageTest, LoadTellsWhatItRefused) {
 }
 
 TEST_F(StorageTest, FetchByNameClosesThePrinterAndKeepsNoHandle) {
-    const std::vector<BYTE> area = pattern(0x534, 8);
+    const std::vector<BYTE> area = validArea(8);
     ASSERT_TRUE(dsWritePrinterSettings(store.handle, area.data(), 0x534));
     std::vector<BYTE> settings(h().iSettingsSize);
     ASSERT_TRUE(dsFetchSettings(&h(), nullptr, settings.data(), u"Office", nullptr));
@@ -237,7 +274,7 @@ TEST_F(StorageTest, StoredDefaultsNeedBothPartsOfTheirSizes) {
     const DWORD copiesAt = devmodeField("dmCopies").offset;
     std::vector<BYTE> devmode(h().pDefaults, h().pDefaults + part);
     storeAt<SHORT>(devmode.data(), copiesAt, 3);
-    const std::vector<BYTE> area = pattern(0x534, 11);
+    const std::vector<BYTE> area = validArea(11);
     ASSERT_TRUE(writeChunked(*printerDataStore(), store.handle, u"DefaultDSData", devmode.data(), part));
     ASSERT_TRUE(writeChunked(*printerDataStore(), store.handle, u"DefaultPSData", area.data(), 0x534));
 

@@ -188,6 +188,33 @@ std::vector<BYTE> jobDevmode(INT model, const PrintArguments& parsed, CheckedSet
     return devmode;
 }
 
+// The host file of --save-as, checked as the driver checks the name the
+// save dialog gives (a file of the machine root, no link, no device name,
+// within MAX_PATH) and as the save dialog checks it (its folder exists, it
+// is no folder); none with the cause in the system's words.
+std::optional<std::string> saveAsFile(const std::u16string& saveAs, std::string& error) {
+    const std::string named = "--save-as " + dx::utf16ToUtf8(saveAs);
+    const std::optional<std::u16string> checked = dx::checkedFilePath(saveAs);
+    const DWORD refusal = GetLastError();
+    std::optional<std::string> host = checked ? dx::hostPath(*checked) : std::nullopt;
+    if (!host) {
+        error = refusal == ERROR_PATH_NOT_FOUND
+                    ? "--save-as needs a path inside the machine root, such as C:\\OUTPUT\\job.eps"
+                    : describeError(named, refusal);
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (fs::is_directory(*host, ec)) {
+        error = named + ": it is a folder, not a file (" + systemErrorText(ERROR_ACCESS_DENIED) + ")";
+        return std::nullopt;
+    }
+    if (!fs::is_directory(fs::path(*host).parent_path(), ec)) {
+        error = describeError(named, ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    return host;
+}
+
 }  // namespace
 
 int print(const std::vector<std::string>& args, const Options& options) {
@@ -209,8 +236,8 @@ int print(const std::vector<std::string>& args, const Options& options) {
     }
     std::optional<std::string> saveAsHost;
     if (!parsed.saveAs.empty()) {
-        saveAsHost = dx::hostPath(parsed.saveAs);
-        if (!saveAsHost) return fail("--save-as needs a path inside the machine root, such as C:\\OUTPUT\\job.eps");
+        saveAsHost = saveAsFile(parsed.saveAs, error);
+        if (!saveAsHost) return fail(error);
     }
     std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
     if (devmode.empty()) return fail(error);

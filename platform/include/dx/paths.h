@@ -44,6 +44,20 @@ std::optional<std::string> hostPath(std::u16string_view windowsPath);
 // trusted name to a file of someone else's choosing); nothing otherwise.
 std::optional<std::string> hostPathWithoutLinks(std::u16string_view windowsPath);
 
+// The checked form of a name from outside (a dialog, printer data, the
+// registry, a DEVMODE, the command line) for a file the package writes or
+// deletes: canonical, inside the machine root, no symbolic link on the way,
+// no component a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
+// extension), at most MAX_PATH - 1 characters and, when a directory is
+// given, below that directory. Answers nothing otherwise, with last error
+// ERROR_INVALID_NAME (not a file name, or a device), ERROR_FILENAME_EXCED_RANGE
+// (too long), ERROR_PATH_NOT_FOUND (outside the root or on an unmapped drive)
+// or ERROR_ACCESS_DENIED (through a link, or outside the directory).
+std::optional<std::u16string> checkedFilePath(std::u16string_view path, std::u16string_view directory = {});
+
+// True when the component (a file or folder name) is a device name.
+bool isDeviceName(std::u16string_view component);
+
 // The Windows path of a host path inside the machine root; nothing outside it.
 std::optional<std::u16string> windowsPathOf(const std::string& hostPath);
 

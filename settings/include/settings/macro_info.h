@@ -7,6 +7,9 @@
 
 #include <win/types.h>
 
+#include <optional>
+#include <string>
+
 // 0, 14 when out of memory, or 24 when `size` characters cannot hold the path
 // (the printer name's length + 59 are needed). Backslashes of the printer
 // name become commas.
@@ -20,3 +23,18 @@ extern "C" LPWSTR piGetMacroCreateName(LPCWSTR printerName) noexcept;
 extern "C" BOOL piWriteMacroCreateName(LPCWSTR printerName, LPCWSTR characters, DWORD bytes) noexcept;
 // Deletes the value; 1 when deleted.
 extern "C" BOOL piDeleteMacroCreateName(LPCWSTR printerName) noexcept;
+
+namespace ds {
+
+// The printer's overlay directory: its printer data "MacroDefaultDir" under
+// "MacroInfo" (the property sheets store the settings' own directory there
+// when they close), else the model's default directory C:\PAGEOVER. Every
+// overlay file the package creates, or deletes for a name from the shared
+// store, lies below it.
+std::u16string overlayDirectory(HANDLE printer) noexcept;
+
+// The checked path of an overlay file below the printer's overlay
+// directory (dx::checkedFilePath); nothing, with its last error, otherwise.
+std::optional<std::u16string> checkedOverlayPath(HANDLE printer, const std::u16string& path) noexcept;
+
+}  // namespace ds

@@ -1,0 +1,90 @@
+#include "settings/stored_checks.h"
+
+#include "devmode/private_fields.h"
+#include "devmode/value_lists.h"
+#include "settings/field_layout.h"
+#include "settings/printer_memory.h"
+#include "settings/setting_access.h"
+#include "settings/setting_codes.h"
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace ds {
+namespace {
+
+struct AreaRule {
+    const char* name;
+    LONG low;
+    LONG high;  // INT_MIN: a path
+};
+
+constexpr LONG kPath = INT_MIN;
+
+// The printer properties' choices: the units page's radio groups, check
+// boxes and lists, the PostScript page's flags and the header dialog.
+constexpr AreaRule kAreaRules[] = {
+    {"iDuplexUnit", 0, 1},      {"iCollateUnit", 0, 1},     {"szDefaultDir", 0, kPath},
+    {"iDownloadFontFmt", 0, 2}, {"fUsePrinterFonts", 0, 1}, {"fSubstituteFonts", 0, 1},
+    {"iHeaderDestination", 0, 1}, {"szHeaderFilename", 0, kPath}, {"fUseSystemHalftoning", 0, 1},
+    {"fSlowFonts", 0, 1},       {"fJobControl", 0, 1},      {"iDrawerUnit", 0, 3},
+    {"fBypassUnit", 0, 1},      {"iFinisherUnit", 0, 2},    {"fSaddleUnit", 0, 1},
+    {"fCopierUnit", 0, 1},      {"fPunchUnit", 0, 4},       {"fScannerUnit", 0, 1},
+};
+
+bool pathPasses(const BYTE* at, DWORD size) {
+    const DWORD units = size / 2;
+    for (DWORD i = 0; i < units; ++i) {
+        WCHAR c;
+        std::memcpy(&c, at + 2 * i, 2);
+        if (c == 0) return true;
+        if (c < 0x20 || c == 0x7f || std::u16string_view(u"\"<>|?*").find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return false;  // not terminated inside its field
+}
+
+bool listedPublic(const ValuePair* list, WORD value) { return list == nullptr || isListed(list, value); }
+
+}  // namespace
+
+bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept {
+    if (host.pModelRecord == nullptr || host.pDefaults == nullptr || settings == nullptr) return false;
+    try {
+        std::vector<BYTE> mended(settings, settings + host.iSettingsSize);
+        const SettingsView view = hostView(host, mended.data());
+        validatePrivateFields(host, view);
+        if (std::memcmp(mended.data(), settings, host.iPrinterBlockOffset) != 0) return false;
+        const ModelRecord& r = *host.pModelRecord;
+        const SettingsView b = hostView(host, const_cast<BYTE*>(settings));
+        const LONG copies = static_cast<SHORT>(b.read16(devmodeCode("dmCopies")));
+        return listedPublic(r.pOrientationValues, b.read16(devmodeCode("dmOrientation"))) &&
+               listedPublic(r.pColourValues, b.read16(devmodeCode("dmColor"))) &&
+               copies >= 1 && copies <= 9999;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool storedPrinterAreaPasses(const HostObject& host, const BYTE* settings) noexcept {
+    if (settings == nullptr) return false;
+    const BYTE* area = settings + host.iPrinterBlockOffset;
+    for (const AreaRule& rule : kAreaRules) {
+        const PlacedField f = layout_detail::find(kPrinterLayout, rule.name);
+        if (f.name == nullptr) return false;
+        const BYTE* at = area + f.offset;
+        if (rule.high == kPath) {
+            if (!pathPasses(at, f.size)) return false;
+            continue;
+        }
+        LONG value = 0;
+        std::memcpy(&value, at, sizeof value);
+        if (value < rule.low || value > rule.high) return false;
+    }
+    LONG memory = 0;
+    std::memcpy(&memory, area + printerField("iPrinterMemory").offset, sizeof memory);
+    return memory >= 0 && static_cast<DWORD>(memory) < kPrinterMemory.count;
+}
+
+}  // namespace ds

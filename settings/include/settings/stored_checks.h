@@ -1,0 +1,21 @@
+// The checks a settings block read back from the printer's store passes
+// before it is used: the same ranges and lists a DEVMODE from an
+// application is brought into, and the choices the printer properties
+// offer for the installed options. A stored block is the printer's shared
+// data: one that fails is refused whole, not mended field by field.
+#pragma once
+
+#include "settings/host_object.h"
+
+namespace ds {
+
+// The DEVMODE part of `settings` (a whole settings buffer of the host's
+// layout) holds only values the DEVMODE checks keep as they are.
+bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept;
+
+// The printer area of `settings` holds only values its readers know: each
+// installed option one of the printer properties' choices, each flag 0 or
+// 1, each path terminated and free of control characters.
+bool storedPrinterAreaPasses(const HostObject& host, const BYTE* settings) noexcept;
+
+}  // namespace ds
