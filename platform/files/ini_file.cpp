@@ -2,6 +2,7 @@
 
 
 #include "dx/atomic_file.h"
+#include "dx/ini_lock.h"
 #include "dx/paths.h"
 #include "dx/text.h"
 #include "win/errors.h"
@@ -12,11 +13,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace dx::files {
 namespace {
 
 // INI files are small; a larger one is refused rather than read without bound.
 constexpr off_t kMaximumSize = 16 * 1024 * 1024;
+
+// The lock files this thread holds through an IniFileLock: its own profile
+// calls on those files run under that lock instead of waiting for it.
+thread_local std::vector<std::string> heldLocks;
+
+bool heldByThisThread(const std::string& lockPath) {
+    return std::find(heldLocks.begin(), heldLocks.end(), lockPath) != heldLocks.end();
+}
+
+// A lock file beside the INI file (its name no Windows path can reach): the
+// INI file itself is replaced by every change. -1, last error set, when it
+// cannot be made.
+int takeLock(const std::string& lockPath) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno));
+        return -1;
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return fd;
+}
 
 std::optional<std::u16string> windowsPathOfIni(const WCHAR* fileName) {
     if (!fileName || !*fileName) return std::nullopt;
@@ -53,17 +79,10 @@ std::unique_ptr<IniFile> IniFile::open(const WCHAR* fileName, bool forWriting) {
     if (!host) return nullptr;
     std::unique_ptr<IniFile> file(new IniFile);
     file->host_ = *host;
-    if (forWriting) {
-        // A lock file beside the INI file (its name no Windows path can reach):
-        // the INI file itself is replaced by every change.
-        std::string lockPath = *host + ":lock";
-        file->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (file->lockFd_ < 0) {
-            SetLastError(errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno));
-            return nullptr;
-        }
-        while (::flock(file->lockFd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
+    const std::string lockPath = *host + ":lock";
+    if (forWriting && !heldByThisThread(lockPath)) {
+        file->lockFd_ = takeLock(lockPath);
+        if (file->lockFd_ < 0) return nullptr;
     }
     if (!file->load()) return nullptr;
     return file;
@@ -122,3 +141,28 @@ bool IniFile::save() {
 }
 
 }  // namespace dx::files
+
+namespace dx {
+
+IniFileLock::IniFileLock(const WCHAR* fileName) {
+    const std::optional<std::u16string> windowsPath = files::windowsPathOfIni(fileName);
+    const std::optional<std::string> host = windowsPath ? hostPath(*windowsPath) : std::nullopt;
+    if (!host) {
+        if (!windowsPath) SetLastError(ERROR_INVALID_PARAMETER);
+        return;
+    }
+    lockPath_ = *host + ":lock";
+    held_ = files::heldByThisThread(lockPath_);  // the outer holder's lock covers this one
+    if (held_) return;
+    fd_ = files::takeLock(lockPath_);
+    held_ = fd_ >= 0;
+    if (held_) files::heldLocks.push_back(lockPath_);
+}
+
+IniFileLock::~IniFileLock() {
+    if (fd_ < 0) return;
+    files::heldLocks.erase(std::find(files::heldLocks.begin(), files::heldLocks.end(), lockPath_));
+    ::close(fd_);
+}
+
+}  // namespace dx

@@ -12,6 +12,9 @@
 #include <win/strings.h>
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace dorvax {
 namespace {
@@ -51,15 +54,58 @@ std::u16string textOf(const WCHAR* value) {
     return std::u16string(dx::wideView(p));
 }
 
+// The model's section, read from the file once: "key=value" strings, each
+// ended by a NUL, the whole ended by a second NUL.
+std::vector<WCHAR> sectionOf(const WCHAR* iniName, const WCHAR* section) {
+    std::vector<WCHAR> buffer(1 << 16);
+    for (;;) {
+        const DWORD got = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()), iniName);
+        if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) {  // whole, or no larger is read
+            buffer.end()[-1] = buffer.end()[-2] = 0;
+            return buffer;
+        }
+        buffer.assign(buffer.size() * 4, 0);
+    }
+}
+
+std::u16string_view trimmed(std::u16string_view s) {
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The number of a key "Item<n>", else 0.
+UINT itemNumber(std::u16string_view key) {
+    if (key.size() <= 4 || key.size() > 13 || !dx::equalsNoCase(key.substr(0, 4), u"Item")) return 0;
+    UINT n = 0;
+    for (char16_t c : key.substr(4)) {
+        if (c < u'0' || c > u'9') return 0;
+        n = n * 10 + static_cast<UINT>(c - u'0');
+    }
+    return n;
+}
+
+// Item1, Item2, ... up to the first key missing or empty, as reading them one
+// by one with GetPrivateProfileString gives them (the first of a repeated key
+// counts, a quoted value loses its quotes), from one read of the file.
 std::vector<std::pair<UINT, std::u16string>> readItems(const WCHAR* iniName, const WCHAR* section) {
+    const std::vector<WCHAR> text = sectionOf(iniName, section);
+    std::map<UINT, std::u16string> values;
+    for (const WCHAR* line = text.data(); *line != 0; line += std::char_traits<char16_t>::length(line) + 1) {
+        const std::u16string_view entry(line);
+        const std::size_t equals = entry.find(u'=');
+        if (equals == std::u16string_view::npos) continue;
+        const UINT n = itemNumber(trimmed(entry.substr(0, equals)));
+        std::u16string_view value = trimmed(entry.substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        if (n > 0) values.try_emplace(n, value.substr(0, kValueChars - 1));
+    }
     std::vector<std::pair<UINT, std::u16string>> items;
     for (UINT n = 1;; ++n) {
-        WCHAR key[16];
-        wsprintfW(key, u"Item%u", n);
-        WCHAR value[kValueChars];
-        GetPrivateProfileStringW(section, key, u"", value, kValueChars, iniName);
-        if (value[0] == 0) break;
-        items.emplace_back(n, textOf(value));
+        const auto found = values.find(n);
+        if (found == values.end() || found->second.empty()) break;
+        items.emplace_back(n, textOf(found->second.c_str()));
     }
     return items;
 }

@@ -119,10 +119,18 @@ void updateEntry(Command& c, HWND list, HWND button) {
 void addEntry(Command& c, HWND list) {
     WCHAR text[kNameChars];
     GetDlgItemTextW(c.window, kTextEdit, text, kNameChars);
-    const LONG n = count(list);
-    // The list and the block follow the file: a write that failed adds nothing.
-    if (text[0] != 0 && n < kMaxEntries && wmStoreItem(c.window, static_cast<UINT>(n), c.state, c.working)) {
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    // The list and the block follow the file: a write that failed adds
+    // nothing, and the key is the file's next free one, which another sheet
+    // may have moved on since this list was filled.
+    const LONG n = text[0] != 0 && count(list) < kMaxEntries
+                       ? static_cast<LONG>(wmStoreNewItem(c.window, c.state, c.working))
+                       : 0;
+    if (n != 0) {
+        if (n == count(list)) {
+            SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        } else {
+            wmFillWatermarkList(list, c.host);
+        }
         SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(n), 0);
         setSelected(c, n);
         c.changed = true;
@@ -265,9 +273,8 @@ LONG_PTR dialogOk(Command& c) {
     if (!c.state->fNewMode) {
         wmStoreItem(c.window, static_cast<UINT>(c.block ? c.block->iSelected : 0), c.state, c.working);
     } else {
-        const LONG n = wmCountItems(c.host, c.state->edit.szIniName) + 1;
-        if (c.block) c.block->iSelected = n;
-        if (n < kMaxEntries) wmStoreItem(c.window, static_cast<UINT>(n), c.state, c.working);
+        const LONG n = static_cast<LONG>(wmStoreNewItem(c.window, c.state, c.working));
+        if (c.block && n != 0) c.block->iSelected = n;
     }
     EndDialog(c.window, 1);
     return 1;

@@ -3,6 +3,7 @@
 #include "editor/editor_state.h"
 
 #include "params/module_state.h"
+#include "store/watermark_store.h"
 
 #include <propsheets/sheet_session.h>
 #include <settings/services_table.h>
@@ -45,10 +46,19 @@ int question(HWND window, WatermarkEditorState* state, LONG chosen) {
 void save(HWND window, WatermarkEditorState* state, WatermarkBlock* block) {
     HWND list = GetDlgItem(window, kList);
     const LONG chosen = block ? block->iSelected : 0;
-    const LONG target = chosen != 0 ? chosen : (list ? static_cast<LONG>(SendMessageW(list, CB_GETCOUNT, 0, 0)) : 1);
-    // The list follows the file: nothing changes when the write fails.
-    if (target > kLastItem || !wmStoreItem(window, static_cast<UINT>(target), state, wmWorkingOf(state))) return;
-    if (list) {
+    // The list follows the file: nothing changes when the write fails. A new
+    // watermark takes the file's next free key.
+    LONG target = chosen;
+    if (chosen != 0) {
+        if (chosen > kLastItem || !wmStoreItem(window, static_cast<UINT>(chosen), state, wmWorkingOf(state))) return;
+    } else {
+        target = static_cast<LONG>(wmStoreNewItem(window, state, wmWorkingOf(state)));
+        if (target == 0) return;
+    }
+    const LONG listed = list ? static_cast<LONG>(SendMessageW(list, CB_GETCOUNT, 0, 0)) : 0;
+    if (list && chosen == 0 && target != listed) {
+        wmFillWatermarkList(list, hostOfState(state));
+    } else if (list) {
         if (chosen != 0) SendMessageW(list, CB_DELETESTRING, static_cast<WPARAM>(chosen), 0);
         SendMessageW(list, CB_INSERTSTRING, static_cast<WPARAM>(chosen != 0 ? chosen : -1),
                      reinterpret_cast<LPARAM>(state->edit.szText));

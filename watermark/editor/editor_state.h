@@ -100,6 +100,9 @@ LONG_PTR wmEditorApply(HWND window, HWND sheet, LPARAM notify) noexcept;
 
 // Writes the state as Item<n>; a failure is told in a message box.
 BOOL wmStoreItem(HWND window, UINT n, WatermarkEditorState* state, BYTE* working) noexcept;
+// Writes the state as a new watermark at the file's next free key (at most
+// Item100); its number, or 0 with the failure told in a message box.
+UINT wmStoreNewItem(HWND window, WatermarkEditorState* state, BYTE* working) noexcept;
 
 // The editor's shared steps.
 void wmShowPosition(HWND window, LONG units, WatermarkEditorState* state) noexcept;

@@ -16,12 +16,10 @@ namespace wm {
 namespace {
 
 constexpr UINT kStoreCaptionString = 19037;
+constexpr UINT kLastKey = 100;
 
-}  // namespace
-
-BOOL wmStoreItem(HWND window, UINT n, WatermarkEditorState* state, BYTE* working) noexcept {
-    if (state == nullptr) return FALSE;
-    if (wmWriteItem(n, state->edit, hostOfState(state), working)) return TRUE;
+// The failure of a write, in the system's words.
+void tellStoreFailure(HWND window, WatermarkEditorState* state) noexcept {
     const DWORD error = GetLastError();
     WCHAR text[512] = {0};
     if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, 512, nullptr) == 0) text[0] = 0;
@@ -30,7 +28,22 @@ BOOL wmStoreItem(HWND window, UINT n, WatermarkEditorState* state, BYTE* working
     HWND owner = state->fDialogMode ? window : GetParent(window);
     MessageBoxW(owner, text, caption, MB_OK | MB_ICONERROR);
     SetLastError(error);
+}
+
+}  // namespace
+
+BOOL wmStoreItem(HWND window, UINT n, WatermarkEditorState* state, BYTE* working) noexcept {
+    if (state == nullptr) return FALSE;
+    if (wmWriteItem(n, state->edit, hostOfState(state), working)) return TRUE;
+    tellStoreFailure(window, state);
     return FALSE;
+}
+
+UINT wmStoreNewItem(HWND window, WatermarkEditorState* state, BYTE* working) noexcept {
+    if (state == nullptr) return 0;
+    const UINT n = wmAddItem(state->edit, hostOfState(state), working, kLastKey);
+    if (n == 0) tellStoreFailure(window, state);
+    return n;
 }
 
 }  // namespace wm

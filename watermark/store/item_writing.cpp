@@ -6,6 +6,8 @@
 #include "store/store_access.h"
 #include "store/watermark_store.h"
 
+#include <dx/ini_lock.h>
+#include <win/errors.h>
 #include <win/user.h>
 
 namespace wm {
@@ -20,6 +22,25 @@ BOOL wmWriteItem(UINT n, WatermarkEditorRecord& editor, const ds::HostObject* ho
     editor.fDirty = 0;
     wmAfterIniWrite(host, settings, editor.szIniName);
     return TRUE;
+}
+
+UINT wmAddItem(WatermarkEditorRecord& editor, const ds::HostObject* host, BYTE* settings, UINT lastKey) noexcept {
+    if (host == nullptr) return 0;
+    const dx::IniFileLock lock(editor.szIniName);
+    if (!lock.held()) return 0;
+    UINT n = static_cast<UINT>(wmCountItems(host, editor.szIniName)) + 1;
+    for (;; ++n) {
+        WCHAR key[16];
+        itemKey(n, key);
+        WCHAR value[kValueChars];
+        readValue(sectionOf(host), key, editor.szIniName, value);
+        if (value[0] == 0) break;
+    }
+    if (n > lastKey) {
+        SetLastError(ERROR_DISK_FULL);
+        return 0;
+    }
+    return wmWriteItem(n, editor, host, settings) ? n : 0;
 }
 
 BOOL wmDeleteItem(UINT n, const ds::HostObject* host, const WCHAR* iniName, WatermarkEditorRecord* editor,

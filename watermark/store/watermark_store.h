@@ -29,6 +29,12 @@ LONG wmCountItems(const ds::HostObject* host, const WCHAR* iniName) noexcept;
 LONG wmReadItemText(UINT n, const ds::HostObject* host, WCHAR* text, const WCHAR* iniName) noexcept;
 
 BOOL wmWriteItem(UINT n, WatermarkEditorRecord& editor, const ds::HostObject* host, BYTE* settings) noexcept;
+// Writes the editor's record as a new watermark: under the file's lock the
+// section is read again and the record goes to the next free key (the
+// count of keys plus one, or the first free one above it), so watermarks
+// added at once by several sheets are all kept. The key's number; 0, with
+// the last error, when it would pass `lastKey` or the file was not written.
+UINT wmAddItem(WatermarkEditorRecord& editor, const ds::HostObject* host, BYTE* settings, UINT lastKey) noexcept;
 BOOL wmDeleteItem(UINT n, const ds::HostObject* host, const WCHAR* iniName, WatermarkEditorRecord* editor,
                   BYTE* settings) noexcept;
 BOOL wmCopyItem(UINT from, UINT to, const ds::HostObject* host, BYTE* settings, const WCHAR* iniName) noexcept;
