@@ -1,6 +1,8 @@
 #include "win/errors.h"
 #include "win/ini.h"
 
+#include "dx/ini_lock.h"
+
 #include "dxtest/root.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <chrono>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,6 +222,33 @@ TEST(Profile, SystemProfileIsWinIniOfTheWindowsDirectory) {
     EXPECT_EQ(GetProfileStringW(u"Intl", u"sDecimal", u"?", buffer, 10), 1u);
     EXPECT_EQ(std::u16string(buffer), u".");
     EXPECT_NE(readHost(root.path() / "c/windows/win.ini").find("sDecimal=."), std::string::npos);
+}
+
+// A read and the write that follows it are one change: another writer
+// waits for the holder, whose own profile calls run under its lock.
+TEST(Profile, AnIniFileLockHoldsOtherWritersUntilItEnds) {
+    dxtest::MachineRoot root;
+    std::atomic<bool> written{false};
+    std::thread other;
+    {
+        const dx::IniFileLock lock(u"locked.ini");
+        ASSERT_TRUE(lock.held());
+        const dx::IniFileLock again(u"LOCKED.INI");
+        EXPECT_TRUE(again.held()) << "the thread's own lock covers it";
+        other = std::thread([&] {
+            WritePrivateProfileStringW(u"s", u"k", u"theirs", u"locked.ini");
+            written = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(written) << "the other writer waits";
+        ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"mine", u"locked.ini")) << "the holder writes";
+        ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"j", u"mine", u"locked.ini"));
+    }
+    other.join();
+    WCHAR value[16] = {};
+    GetPrivateProfileStringW(u"s", u"k", u"", value, 16, u"locked.ini");
+    EXPECT_EQ(std::u16string(value), u"theirs");
+    EXPECT_FALSE(dx::IniFileLock(u"C:\\..\\x.ini").held());
 }
 
 }  // namespace

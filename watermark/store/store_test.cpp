@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wm {
@@ -246,6 +248,49 @@ TEST_F(WatermarkStore, WritingDeletingAndCopyingGoThroughTheHook) {
     EXPECT_EQ(std::u16string(text), u"X");
     EXPECT_EQ(wmReadItemText(9, h(), text, kIni), 0);
     EXPECT_EQ(std::u16string(text), u"");
+}
+
+// Sheets that add a watermark at once each get a key of their own: the
+// next free key is counted under the file's lock, not from the list a
+// sheet read when it opened.
+TEST_F(WatermarkStore, WatermarksAddedAtOnceAreAllKept) {
+    host.host().pfnRegisterDataFile = nullptr;
+    put(1, u"0,0,0,0,0,0,0,0,0,0,Arial,FIRST");
+    constexpr int kSheets = 8;
+    std::vector<UINT> keys(kSheets, 0);
+    std::vector<std::thread> sheets;
+    for (int i = 0; i < kSheets; ++i) {
+        sheets.emplace_back([&, i] {
+            WatermarkEditorRecord e = editor;
+            std::u16string(u"Arial").copy(e.szFace, 5);
+            e.szText[0] = static_cast<WCHAR>(u'A' + i);
+            BYTE own[16] = {};
+            keys[static_cast<std::size_t>(i)] = wmAddItem(e, h(), own, 100);
+        });
+    }
+    for (auto& t : sheets) t.join();
+    EXPECT_EQ(std::set<UINT>(keys.begin(), keys.end()).size(), std::size_t{kSheets});
+    EXPECT_EQ(wmCountItems(h(), kIni), kSheets + 1);
+    std::set<std::u16string> texts;
+    for (UINT n = 1; n <= kSheets + 1; ++n) {
+        WCHAR text[kTextChars + 1];
+        EXPECT_EQ(wmReadItemText(n, h(), text, kIni), 1) << n;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size_t{kSheets + 1}) << "every watermark is kept";
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 1u), 0) << "the stored one stays";
+}
+
+TEST_F(WatermarkStore, AnAddTakesTheFirstFreeKeyAndStopsAtTheLast) {
+    put(1, u"0,0,0,0,0,0,0,0,0,0,Arial,A");
+    put(2, u"0,0,0,0,0,0,0,0,0,0,Arial,B");
+    put(4, u"0,0,0,0,0,0,0,0,0,0,Arial,D");
+    WatermarkEditorRecord e = editor;
+    e.szText[0] = u'N';
+    EXPECT_EQ(wmAddItem(e, h(), settings, 100), 5u) << "three keys: Item4 is taken, Item5 is free";
+    EXPECT_EQ(wmAddItem(e, h(), settings, 5), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(value(6), u"<none>");
 }
 
 TEST_F(WatermarkStore, ThePrintReaderAnswersOnlyAStoredWatermark) {
