@@ -420,6 +420,40 @@ TEST_F(StartDoc, AJobAnsweredYesIsCapturedIntoThePendingFile) {
     EXPECT_GT(captured.size(), 1000u);
 }
 
+// "MacroCreateName" is shared registry data: a job captures only into a new
+// file below the printer's overlay directory, and is not even asked about
+// another name.
+TEST_F(StartDoc, APendingNameOutsideTheOverlayDirectoryIsNoCreation) {
+    std::filesystem::create_directories(root.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    const struct {
+        std::u16string pending;
+        bool asked;
+    } cases[] = {
+        {u"C:\\PAGEOVER\\new.eps", true},
+        {u"C:\\PAGEOVER\\..\\WINDOWS\\nuevo.ini", false},
+        {u"C:\\WINDOWS\\nuevo.ini", false},
+        {u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\nuevo.dll", false},
+        {u"C:\\PAGEOVER\\lnk\\new.eps", false},
+        {u"C:\\PAGEOVER\\CON", false},
+        {u"CON", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.pending));
+        dx::resetMessageBoxes();
+        ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), c.pending.c_str(), static_cast<DWORD>(c.pending.size() * 2)));
+        openDc(0, 0);
+        dx::scriptMessageBoxAnswers({IDYES});
+        EXPECT_EQ(startDoc(), 1);
+        const Job j = job();
+        EXPECT_EQ(j.mode, c.asked ? 1 : 0);
+        EXPECT_EQ(j.macro, c.asked ? c.pending : u"");
+        EXPECT_EQ(dx::shownMessageBoxes().size(), c.asked ? 1u : 0u);
+        DeleteDC(dc);
+        dc = nullptr;
+    }
+}
+
 // --- The page ---------------------------------------------------------------------------
 
 INT_PTR CALLBACK pageProc(HWND, UINT message, WPARAM, LPARAM) noexcept { return message == WM_INITDIALOG; }
@@ -764,4 +798,88 @@ TEST(OverlayItems, AModelWithoutOverlaySupportClaimsNothing) {
 }
 
 }  // namespace
+// The list is printer data any user may have written: "Borrar" deletes a
+// file only below the overlay directory, reached through no link, and only
+// after the user said Yes to that file.
+TEST_F(OverlayPage, DeletingRemovesOnlyAConfirmedFileOfTheOverlayDirectory) {
+    std::filesystem::create_directories(root.path() / "elsewhere");
+    std::ofstream(root.path() / "elsewhere/x.eps") << "%!PS\n";
+    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    CreateDirectoryW(u"C:\\FORMS", nullptr);
+    makeFile(u"C:\\WINDOWS\\KestoP.INI");
+    makeFile(u"C:\\FORMS\\memo.eps");
+    makeFile(u"C:\\PAGEOVER\\memo.eps");
+    makeFile(u"C:\\PAGEOVER\\CON");  // a host file no Windows name reaches
+    const struct {
+        std::u16string path;
+        std::vector<INT> replies;  // empty: the box is left unanswered
+        bool deleted;
+    } cases[] = {
+        {u"C:\\PAGEOVER\\memo.eps", {IDYES}, true},
+        {u"C:\\PAGEOVER\\..\\WINDOWS\\KestoP.INI", {IDYES}, false},
+        {u"C:\\FORMS\\memo.eps", {IDYES}, false},
+        {u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXU.DLL", {IDYES}, false},
+        {u"C:\\PAGEOVER\\lnk\\x.eps", {IDYES}, false},
+        {u"C:\\PAGEOVER\\CON", {IDYES}, false},
+        {u"C:\\PAGEOVER\\memo.eps", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.path) + (c.replies.empty() ? " unanswered" : ""));
+        makeFile(u"C:\\PAGEOVER\\memo.eps");
+        storeList({{1, c.path}});
+        settings = host.copy();
+        view().writeWide(ds::devmodeCode("dmDeviceName"), name);
+        open();
+        select(1);
+        dx::resetMessageBoxes();
+        dx::scriptMessageBoxAnswers(c.replies);
+        raise(358, uic::IE_VALUECHANGED, 0, control(4008));
+        ASSERT_EQ(dx::shownMessageBoxes().size(), 1u) << "the user is asked about that file";
+        const bool gone = !std::filesystem::exists(hostPath(c.path));
+        EXPECT_EQ(gone, c.deleted);
+        close();
+    }
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "elsewhere/x.eps"));
+    EXPECT_TRUE(exists(u"C:\\WINDOWS\\KestoP.INI"));
+    EXPECT_TRUE(exists(u"C:\\FORMS\\memo.eps"));
+    EXPECT_TRUE(exists(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXU.DLL"));
+}
+
+// A new overlay is a file below the overlay directory the sheet stores:
+// any other name from the save dialog is refused in the system's words,
+// and nothing is pending.
+TEST_F(OverlayPage, CreatingTakesOnlyANameOfTheOverlayDirectory) {
+    std::filesystem::create_directories(root.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    const struct {
+        std::u16string path;
+        bool pending;
+    } cases[] = {
+        {u"C:\\PAGEOVER\\form.eps", true},
+        {u"C:\\PAGEOVER\\..\\WINDOWS\\nuevo.ini", false},
+        {u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\form.eps", false},
+        {u"C:\\PAGEOVER\\lnk\\form.eps", false},
+        {u"C:\\PAGEOVER\\CON", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.path));
+        ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), u"", 0));
+        settings = host.copy();
+        view().writeWide(ds::devmodeCode("dmDeviceName"), name);
+        open();
+        dx::resetMessageBoxes();
+        dx::scriptCommonDialogAnswers({fileAnswer(c.path)});
+        raise(357, uic::IE_VALUECHANGED, 0, control(4007));
+        EXPECT_EQ(value(ds::devmodeCode("iMacroMode")), c.pending ? 1 : 0);
+        if (!c.pending) {
+            const auto boxes = dx::shownMessageBoxes();
+            ASSERT_FALSE(boxes.empty()) << "the refusal is told";
+            EXPECT_EQ(boxes.back().type & MB_ICONMASK, UINT{MB_ICONERROR});
+        }
+        raise(357, uic::IE_APPLY, 0, control(4007));
+        EXPECT_EQ(createName(), c.pending ? c.path : u"");
+        close();
+    }
+}
+
 }  // namespace ps
