@@ -4,9 +4,13 @@
 // rendering half's file name and the error box; and the dialog's strings.
 #include "testing/installed_printer_test.h"
 
+#include <dx/text.h>
 #include <settings/sheet_commands.h>
+#include <win/errors.h>
 #include <win/commdlg.h>
 #include <win/user.h>
+
+#include <filesystem>
 
 namespace ps {
 namespace {
@@ -113,6 +117,40 @@ TEST_F(PrintToFile, TheDialogOffersThePreformatFilterAndItsStrings) {
     dx::scriptCommonDialogAnswers({test::fileAnswer(u"C:\\plain")});
     ASSERT_EQ(piAskOutputFile(&host.host(), path), 1);
     EXPECT_EQ(std::u16string(path), u"C:\\plain.prn");  // the default extension, string 807
+}
+
+// The job is written with the spooler's rights: a name the save dialog
+// gives that leaves the root, goes through a link or names a device is
+// refused, told in the system's words, and the document does not start.
+TEST_F(PrintToFile, TheChosenFileIsCheckedBeforeTheJobTakesIt) {
+    CreateDirectoryW(u"C:\\OUTPUT", nullptr);
+    std::filesystem::create_directories(root.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/output/lnk");
+    const struct {
+        std::u16string chosen;
+        bool taken;
+    } cases[] = {
+        {u"C:\\OUTPUT\\job.prn", true},
+        {u"C:\\OUTPUT\\..\\WINDOWS\\job.prn", true},
+        {u"C:\\OUTPUT\\lnk\\f.prn", false},
+        {u"C:\\OUTPUT\\CON", false},
+        {u"C:\\OUTPUT\\nul.prn", false},
+        {u"CON", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.chosen));
+        dx::resetMessageBoxes();
+        dx::resetCommonDialogs();
+        fileJob(1, u"");
+        dx::scriptCommonDialogAnswers({test::fileAnswer(c.chosen)});
+        DOCINFOW doc{sizeof(DOCINFOW), u"Job", nullptr, nullptr, 0};
+        EXPECT_EQ(piPrintToFileStartDoc(printer, dc, &host.host(), &doc), c.taken ? 1 : -1);
+        EXPECT_EQ(doc.lpszOutput != nullptr, c.taken);
+        EXPECT_EQ(dx::shownMessageBoxes().size(), c.taken ? 0u : 1u) << "a refusal is told";
+        if (!c.taken) EXPECT_EQ(fileName(), u"");
+        piPrintToFileEndDoc(dc);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(root.path() / "elsewhere"));
 }
 
 }  // namespace
