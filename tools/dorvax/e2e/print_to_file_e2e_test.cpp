@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace dorvax::e2e {
@@ -68,6 +69,36 @@ TEST_F(PrintToFileJob, AToFileJobWithoutAFileFailsInOneLine) {
     EXPECT_NE(status, 0);
     EXPECT_EQ(line, "dorvax: printing failed: the job goes to a file and --save-as names none\n");
     EXPECT_TRUE(fs::is_empty(root.path() / "c/output"));
+}
+
+// A --save-as that cannot be a file of the machine root fails at once, in
+// one line naming the cause in the system's words; nothing is written
+// outside the root or through a link.
+TEST_F(PrintToFileJob, ASaveAsThatIsNoFileSaysWhy) {
+    fs::create_directories(root.path() / "outside");
+    fs::create_directory_symlink(root.path() / "outside", root.path() / "c/output/lnk");
+    const std::string tooLong = "C:\\OUTPUT\\" + std::string(300, 'n') + ".prn";
+    const struct {
+        std::string saveAs;
+        std::string words;
+    } cases[] = {
+        {"C:\\OUTPUT", "it is a folder, not a file"},
+        {"C:\\MISSING\\job.prn", "The system cannot find the path specified"},
+        {tooLong, "The filename or extension is too long"},
+        {"CON", "The filename, directory name, or volume label syntax is incorrect"},
+        {"C:\\OUTPUT\\nul.prn", "The filename, directory name, or volume label syntax is incorrect"},
+        {"C:\\OUTPUT\\lnk\\f.prn", "Access is denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saveAs.substr(0, 40));
+        int status = 0;
+        const std::string line = print("--save-as '" + c.saveAs + "'", status);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(line.rfind("dorvax: --save-as ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.words), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    }
+    EXPECT_TRUE(fs::is_empty(root.path() / "outside"));
 }
 
 }  // namespace
