@@ -5,6 +5,7 @@
 // With --do the sheet is used by injected input, step by step, and ended by
 // OK, Apply or Cancel; a step that cannot be done cancels, storing nothing.
 #include "commands.h"
+#include "error_text.h"
 #include "sheet_index.h"
 #include "sheet_pictures.h"
 #include "sheet_steps.h"
@@ -15,6 +16,7 @@
 #include <settings/model.h>
 #include <win/commctrl.h>
 #include <win/prsht.h>
+#include <win/errors.h>
 #include <win/spooler.h>
 #include <win/sysinfo.h>
 #include <win/user.h>
@@ -188,7 +190,11 @@ int openSheet(const SheetArguments& parsed, const std::u16string& printerName, d
     const bool writes = parsed.properties || (parsed.stepsGiven && parsed.finish != SheetFinish::cancel);
     PRINTER_DEFAULTSW rights{nullptr, nullptr, writes ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE};
     if (!OpenPrinterW(name.data(), &printer.handle, &rights)) {
-        error = "'" + name8 + "' is not a printer of this root";
+        // Only an unknown name is no printer: a full disk, a busy or damaged
+        // store or a refused right is told as the system words it.
+        const DWORD code = GetLastError();
+        error = code == ERROR_INVALID_PRINTER_NAME || code == 0 ? "'" + name8 + "' is not a printer of this root"
+                                                                : describeError("cannot open '" + name8 + "'", code);
         return -1;
     }
     // Without a UI control core the interface DLL has no settings to show.

@@ -22,6 +22,8 @@ bool utf16Text(const BYTE* bytes, std::size_t size) {
     text.reserve(size / 2);
     for (std::size_t i = 2; i + 1 < size; i += 2)
         text.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+    // A high surrogate last is the first half of a character cut off.
+    if (!text.empty() && text.back() >= 0xd800 && text.back() <= 0xdbff) return false;
     return allText(text);
 }
 

@@ -148,6 +148,8 @@ TEST_F(WatermarkStore, ADamagedFileIsKeptAsideWholeAndTextFilesStay) {
         {"a NUL in the middle", mine.substr(0, 20) + std::string(1, '\0') + mine.substr(20), true},
         {"binary bytes", std::string("\x01\x02\x03\x7f\x80", 5), true},
         {"UTF-16 cut inside a character", std::string("\xff\xfe[\0A", 5), true},
+        {"UTF-16 ending in the first half of a pair", std::string("\xff\xfe[\0A\0\x3d\xd8", 8), true},
+        {"UTF-16 with a whole pair", std::string("\xff\xfe[\0\x3d\xd8\x00\xde]\0", 10), false},
         {"UTF-16 with a control character", std::string("\xff\xfe[\0\x02\0", 6), true},
         {"not UTF-8 after the mark", "\xef\xbb\xbf[A]\xff\r\n", true},
     };
