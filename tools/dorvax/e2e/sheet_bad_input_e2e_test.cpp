@@ -150,6 +150,17 @@ protected:
         ASSERT_EQ(SetPrinterDataW(printer, sizeName.data(), REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof value),
                   static_cast<DWORD>(ERROR_SUCCESS));
     }
+    // The printer data "PrinterData" as its chunks of 1024 bytes hold it.
+    void setArea(const Bytes& area) {
+        for (std::size_t done = 0, index = 0; done < area.size(); done += 1024, ++index) {
+            std::u16string chunk = u"PrinterData";
+            if (index != 0) chunk += u"_" + dx::utf8ToUtf16(std::to_string(index));
+            const DWORD length = static_cast<DWORD>(std::min<std::size_t>(1024, area.size() - done));
+            ASSERT_EQ(SetPrinterDataW(printer, chunk.data(), REG_BINARY, const_cast<BYTE*>(area.data() + done), length),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+        }
+        setAreaSize(static_cast<DWORD>(area.size()));
+    }
     DWORD areaSize() {
         DWORD type = 0, value = 0, needed = 0;
         std::u16string sizeName = u"PrinterDataSize";
@@ -184,13 +195,27 @@ TEST_F(SheetBadInput, RefusedStoredSettingsOpenTheSheetOnDefaultsSaidInOneLine) 
     reinterpret_cast<DEVMODEW*>(sevenCopies.data())->dmCopies = 7;
     Bytes foreign = sevenCopies;
     reinterpret_cast<DEVMODEW*>(foreign.data())->dmDriverVersion += 1;
+    Bytes noCopies = intact, turned = sevenCopies;
+    reinterpret_cast<DEVMODEW*>(noCopies.data())->dmCopies = 0;
+    reinterpret_cast<DEVMODEW*>(turned.data())->dmOrientation = 9;
+    Bytes random(area);
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<BYTE>(i * 37 + 11);
+    const std::string refusedDevmode =
+        "DORVAXU: the default DEVMODE of 'NORVA VX-T710 PS' did not pass the checks; the sheet opens on the "
+        "model's defaults";
+    const std::string refusedArea =
+        "DORVAXU: the printer data \"PrinterData\" of 'NORVA VX-T710 PS' did not pass the checks; the sheet opens "
+        "on the model's defaults";
     const struct {
         const char* what;
         const Bytes* devmode;
         DWORD areaSize;
         std::u16string copies;
         std::string line;  // empty: nothing said
+        const Bytes* areaBytes = nullptr;
     } cases[] = {
+        {"no copies", &noCopies, area, u"1", refusedDevmode},
+        {"an orientation of no choice", &turned, area, u"1", refusedDevmode},
         {"intact, seven copies", &sevenCopies, area, u"7", ""},
         {"another driver's DEVMODE", &foreign, area, u"1",
          "DORVAXU: the default DEVMODE of 'NORVA VX-T710 PS' did not pass the checks; the sheet opens on the "
@@ -198,10 +223,13 @@ TEST_F(SheetBadInput, RefusedStoredSettingsOpenTheSheetOnDefaultsSaidInOneLine) 
         {"printer data of another size", &sevenCopies, area + 8, u"7",
          "DORVAXU: the printer data \"PrinterData\" of 'NORVA VX-T710 PS' did not pass the checks; the sheet opens "
          "on the model's defaults"},
+        // last: the intact area is not written back
+        {"random printer data of its size", &sevenCopies, area, u"7", refusedArea, &random},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setDefaultDevmode(*c.devmode);
+        if (c.areaBytes != nullptr) setArea(*c.areaBytes);
         setAreaSize(c.areaSize);
         heard.clear();
         const Shown shown = show();
