@@ -7,6 +7,7 @@
 #include "items/model_items.h"
 #include "user_settings/user_settings_slots.h"
 
+#include <dx/debug_text.h>
 #include <dx/messagebox.h>
 #include <dx/spooler.h>
 #include <dx/text.h>
@@ -15,6 +16,7 @@
 #include <dxtest/root.h>
 #include <settings/interlock_checks.h>
 #include <settings/setting_codes.h>
+#include <settings/stored_checks.h>
 #include <settings/watermark_block.h>
 #include <settingstest/devmode_test_support.h>
 #include <win/errors.h>
@@ -37,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <random>
 #include <vector>
 
@@ -158,19 +161,35 @@ protected:
                                        static_cast<DWORD>(value.size() * 2), type));
     }
     // Every setting of the 53 slots and the block's words set to `base + slot`.
+    // Slot values told apart by base: base + i where the DEVMODE checks keep
+    // it (a set's numbers must pass them), else a smaller value of the
+    // field's range, else the default; the watermark words base + i.
     void setSlots(LONG base) {
         for (int i = 0; i < kSetSlots; ++i) {
             if (kSlots[i].code) view().write32(kSlots[i].code, base + i);
             else if (kSlots[i].word >= 0) setBlockWord(block(), kSlots[i].word, base + i);
         }
+        const ds::SettingsView d = host.view();
+        for (int pass = 0; pass < 3; ++pass)
+            for (int i = 0; i < kSetSlots; ++i) {
+                const DWORD code = kSlots[i].code;
+                if (code == 0) continue;
+                for (LONG v : {base + i, (base + i) % 4, (base + i) % 2, d.read32(code)}) {
+                    if (ds::storedFieldsPass(host.host(), settings.data(), std::span<const DWORD>(&code, 1))) break;
+                    view().write32(code, v);
+                }
+            }
+        for (int i = 0; i < kSetSlots; ++i)
+            slotValues[i] = kSlots[i].code ? view().read32(kSlots[i].code)
+                            : kSlots[i].word >= 0 ? blockWord(block(), kSlots[i].word) : 0;
     }
-    void expectSlots(LONG base) {
+    void expectSlots(LONG) {
         for (int i = 0; i < kSetSlots; ++i) {
             SCOPED_TRACE(i);
             if (kSlots[i].code) {
-                EXPECT_EQ(view().read32(kSlots[i].code), base + i);
+                EXPECT_EQ(view().read32(kSlots[i].code), slotValues[i]);
             } else if (kSlots[i].word >= 0) {
-                EXPECT_EQ(blockWord(block(), kSlots[i].word), base + i);
+                EXPECT_EQ(blockWord(block(), kSlots[i].word), slotValues[i]);
             }
         }
     }
@@ -179,6 +198,7 @@ protected:
     ds::test::DefaultsHost host{0};
     HMODULE language = nullptr;
     std::vector<BYTE> settings;
+    LONG slotValues[kSetSlots] = {};
     HWND sheet = nullptr, page = nullptr;
 };
 
@@ -207,6 +227,7 @@ TEST_F(ModelItems, ASetRoundTripsWithoutItsAccountNumberAndPin) {
     EXPECT_EQ(set.jobName, u"Quarterly report");
     EXPECT_EQ(set.macro, u"C:\\OVL\\form.ovl");
 
+    const std::vector<LONG> kept(std::begin(slotValues), std::end(slotValues));
     setSlots(0);
     setNarrow(ds::devmodeCode("szUserName"), u"");
     setNarrow(ds::devmodeCode("szJobName"), u"");
@@ -221,9 +242,9 @@ TEST_F(ModelItems, ASetRoundTripsWithoutItsAccountNumberAndPin) {
         if (i == 18 || i == 35) continue;
         SCOPED_TRACE(i);
         if (kSlots[i].code) {
-            EXPECT_EQ(view().read32(kSlots[i].code), 100 + i);
+            EXPECT_EQ(view().read32(kSlots[i].code), kept[static_cast<std::size_t>(i)]);
         } else {
-            EXPECT_EQ(blockWord(block(), kSlots[i].word), 100 + i);
+            EXPECT_EQ(blockWord(block(), kSlots[i].word), kept[static_cast<std::size_t>(i)]);
         }
     }
     EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), u"Ana");
@@ -238,12 +259,14 @@ TEST_F(ModelItems, ASetRoundTripsWithoutItsAccountNumberAndPin) {
     DWORD bytes = sizeof id, type = 0;
     ASSERT_TRUE(piReadUserUiValue(view(), u"UseAlwaysThisID", reinterpret_cast<BYTE*>(id), &bytes, &type));
     EXPECT_EQ(type, REG_SZ);
-    EXPECT_EQ(std::u16string(id), u"128");
+    EXPECT_EQ(std::u16string(id), dx::utf8ToUtf16(std::to_string(kept[28])));
 }
 
 TEST_F(ModelItems, AHandWrittenAccountNumberAndPinAreNeverRestored) {
     std::u16string first;
-    for (int i = 0; i < kSetSlots; ++i) first += u"5,";
+    setSlots(5);
+    for (int i = 0; i < kSetSlots; ++i) first += dx::utf8ToUtf16(std::to_string(slotValues[i])) + u",";
+    setSlots(0);
     first += u"12345,99999.Ana.Job.";
     store(u"Hand", first + u'\0' + u"Ana" + u'\0' + u"Job" + u'\0' + u'\0' + u'\0');
     const HWND box = combo(1014);
@@ -252,7 +275,7 @@ TEST_F(ModelItems, AHandWrittenAccountNumberAndPinAreNeverRestored) {
     ASSERT_EQ(piApplyUserSettingsSet(host.host(), settings.data(), box), 1);
     EXPECT_EQ(narrow(ds::devmodeCode("szPinNumber"), 12), u"");
     EXPECT_EQ(narrow(ds::devmodeCode("szAccountNumber"), 12), u"");
-    EXPECT_EQ(view().read32(ds::devmodeCode("iCopies")), 5);
+    EXPECT_EQ(view().read32(ds::devmodeCode("iCopies")), 9);
 }
 
 TEST_F(ModelItems, ThePerUserKeyIsTheModelsOwn) {
@@ -351,9 +374,35 @@ TEST_F(ModelItems, ALongSetIsWrittenAtItsRealLengthAndReadWhole) {
     EXPECT_EQ(set.slots[0], u"-21474836");  // a slot keeps 9 characters
     view().writeWide(ds::devmodeCode("szMacro"), u"");
     view().write32(ds::devmodeCode("iUserSettingsHook"), 0);
+    // Its numbers are in no field's range: the set opens as the built-in
+    // entry, said in one line, and none of it is taken.
+    std::u16string heard;
+    const dx::DebugTextListener before = dx::setDebugTextListener([&](std::u16string_view t) { heard += t; });
     ASSERT_EQ(piApplyUserSettingsSet(host.host(), settings.data(), box), 1);
-    EXPECT_EQ(view().wideText(ds::devmodeCode("szMacro")), macro);
-    EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), u"ABCDEFGHIJKLMNOP");
+    dx::setDebugTextListener(before);
+    EXPECT_EQ(heard, u"DORVAXU: the user settings set 'Long' did not pass the checks; the model's defaults are used\n");
+    EXPECT_EQ(view().read32(ds::devmodeCode("iUserSettingsHook")), 0);
+    EXPECT_EQ(view().read32(ds::devmodeCode("iOrientation")), host.view().read32(ds::devmodeCode("iOrientation")));
+    EXPECT_EQ(view().wideText(ds::devmodeCode("szMacro")), u"");
+}
+
+// A set's numbers are stored registry data: one in no field's range (a
+// layout choice of 999999999) is never taken into the settings.
+TEST_F(ModelItems, ASetWithANumberOfNoRangeIsNotTaken) {
+    setSlots(0);
+    std::u16string first;
+    for (int i = 0; i < kSetSlots; ++i) {
+        const LONG v = kSlots[i].code == ds::devmodeCode("iJFOption") ? 999999999 : slotValues[i];
+        first += dx::utf8ToUtf16(std::to_string(v)) + u",";
+    }
+    first += u",.Ana.Job.";
+    store(u"Bad", first + u'\0' + u"Ana" + u'\0' + u"Job" + u'\0' + u'\0' + u'\0');
+    const HWND box = combo(1014);
+    piFillUserSettingsCombo(host.host(), settings.data(), box);
+    pick(box, 1);
+    ASSERT_EQ(piApplyUserSettingsSet(host.host(), settings.data(), box), 1);
+    EXPECT_EQ(view().read32(ds::devmodeCode("iJFOption")), host.view().read32(ds::devmodeCode("iJFOption")));
+    EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), u"");
 }
 
 TEST_F(ModelItems, TheBuiltInEntryRestoresTheDefaults) {

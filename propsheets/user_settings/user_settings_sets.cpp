@@ -8,9 +8,12 @@
 
 #include <settings/interlock_checks.h>
 #include <settings/job_secrets.h>
+#include <settings/stored_checks.h>
+#include <dx/text.h>
 #include <win/errors.h>
 #include <win/registry.h>
 #include <win/strings.h>
+#include <win/sysinfo.h>
 #include <win/user.h>
 #include <win/user_controls.h>
 
@@ -72,6 +75,20 @@ bool readSet(const ds::SettingsView& s, const std::u16string& setName, std::vect
     if (!piReadUserUiValue(s, name.c_str(), value.data(), &got, &type) || type != REG_MULTI_SZ) return false;
     value.resize(got);
     return true;
+}
+
+// The set's numbers are stored registry data: they are taken only when the
+// DEVMODE checks keep each of them as it is.
+bool slotsPass(const ds::HostObject& host, const BYTE* settings, const ParsedSet& set) {
+    std::vector<BYTE> copy(settings, settings + host.iSettingsSize);
+    const ds::SettingsView s = ds::hostView(host, copy.data());
+    std::vector<DWORD> codes;
+    for (int i = 0; i < kSetSlots; ++i) {
+        if (kSlots[i].code == 0) continue;
+        s.write32(kSlots[i].code, slotNumber(set.slots[i]));
+        codes.push_back(kSlots[i].code);
+    }
+    return ds::storedFieldsPass(host, copy.data(), codes);
 }
 
 void applySlots(const ds::HostObject& host, BYTE* settings, const ParsedSet& set) {
@@ -173,9 +190,20 @@ LONG piApplyUserSettingsSet(const ds::HostObject& host, BYTE* settings, HWND com
         applyBuiltIn(host, settings);
     } else {
         std::vector<BYTE> value;
-        if (!readSet(s, entryText(combo, selection), value)) return 0;
-        s.write32(kHook, selection);
-        applySlots(host, settings, parseUserSettingsValue(value.data(), static_cast<DWORD>(value.size())));
+        const std::u16string setName = entryText(combo, selection);
+        if (!readSet(s, setName, value)) return 0;
+        const ParsedSet set = parseUserSettingsValue(value.data(), static_cast<DWORD>(value.size()));
+        if (slotsPass(host, settings, set)) {
+            s.write32(kHook, selection);
+            applySlots(host, settings, set);
+        } else {
+            // A damaged set opens as the built-in entry, said in one line.
+            const std::string line = "DORVAXU: the user settings set '" + dx::utf16ToUtf8(setName) +
+                                     "' did not pass the checks; the model's defaults are used\n";
+            OutputDebugStringW(dx::utf8ToUtf16(line).c_str());
+            s.write32(kHook, 0);
+            applyBuiltIn(host, settings);
+        }
     }
     send(combo, CB_SETCURSEL, static_cast<WPARAM>(s.read32(kHook)));
     afterApply(host, settings);

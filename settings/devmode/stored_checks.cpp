@@ -67,6 +67,21 @@ bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept 
     }
 }
 
+bool storedFieldsPass(const HostObject& host, const BYTE* settings, std::span<const DWORD> codes) noexcept {
+    if (host.pModelRecord == nullptr || host.pDefaults == nullptr || settings == nullptr) return false;
+    try {
+        std::vector<BYTE> mended(settings, settings + host.iSettingsSize);
+        validatePrivateFields(host, hostView(host, mended.data()));
+        const SettingsView before = hostView(host, const_cast<BYTE*>(settings));
+        const SettingsView after = hostView(host, mended.data());
+        for (DWORD code : codes)
+            if (before.read32(code) != after.read32(code)) return false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool storedPrinterAreaPasses(const HostObject& host, const BYTE* settings) noexcept {
     if (settings == nullptr) return false;
     const BYTE* area = settings + host.iPrinterBlockOffset;

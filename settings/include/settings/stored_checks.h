@@ -7,11 +7,17 @@
 
 #include "settings/host_object.h"
 
+#include <span>
+
 namespace ds {
 
 // The DEVMODE part of `settings` (a whole settings buffer of the host's
 // layout) holds only values the DEVMODE checks keep as they are.
 bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept;
+
+// The 32-bit settings of `codes` in `settings` are values the DEVMODE
+// checks keep as they are (a stored user settings set's numbers).
+bool storedFieldsPass(const HostObject& host, const BYTE* settings, std::span<const DWORD> codes) noexcept;
 
 // The printer area of `settings` holds only values its readers know: each
 // installed option one of the printer properties' choices, each flag 0 or
