@@ -5,6 +5,7 @@
 // model banner and the overlay list sync, on fixture pages with real
 // controls and scripted message boxes.
 #include "items/model_items.h"
+#include "job_identity/job_identity.h"
 #include "user_settings/user_settings_slots.h"
 
 #include <dx/debug_text.h>
@@ -276,6 +277,47 @@ TEST_F(ModelItems, AHandWrittenAccountNumberAndPinAreNeverRestored) {
     EXPECT_EQ(narrow(ds::devmodeCode("szPinNumber"), 12), u"");
     EXPECT_EQ(narrow(ds::devmodeCode("szAccountNumber"), 12), u"");
     EXPECT_EQ(view().read32(ds::devmodeCode("iCopies")), 9);
+}
+
+// "UseAlwaysThisID" is per-user registry data: only "1" means always; any
+// other text is 0, never a value iUseIDAlways does not take.
+TEST_F(ModelItems, TheStoredUseAlwaysValueIsZeroOrOne) {
+    const struct {
+        std::u16string text;
+        DWORD type;
+        LONG read;
+    } cases[] = {{u"1", REG_SZ, 1}, {u"0", REG_SZ, 0}, {u"7", REG_SZ, 0}, {u"9x", REG_SZ, 0}, {u"1", REG_BINARY, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.text));
+        ASSERT_TRUE(piWriteUserUiValue(view(), u"UseAlwaysThisID", reinterpret_cast<const BYTE*>(c.text.c_str()),
+                                       static_cast<DWORD>((c.text.size() + 1) * 2), c.type));
+        EXPECT_EQ(readUseAlwaysThisId(view()), c.read);
+    }
+}
+
+// The companion's texts: an address of digits, dots and colons and a
+// computer name of letters, digits and hyphens, each cut to its field.
+TEST_F(ModelItems, TheClientAddressTakesOnlyAddressAndNameTexts) {
+    const struct {
+        std::u16string ip, pc;
+        bool taken;
+        std::u16string address, name;
+    } cases[] = {
+        {u"192.168.0.10", u"OFFICE-PC", true, u"192.168.0.10", u"OFFICE-PC"},
+        {u"1234:5678::9:10:11", u"abcdefghijklmnopqrs", true, u"1234:5678::9:10", u"abcdefghijklmno"},
+        {u"10.0.0.1; rm", u"PC", false, u"", u""},
+        {u"10.0.0.1", u"PC\r\nPJL", false, u"", u""},
+        {u"", u"PC", false, u"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.ip));
+        std::u16string address, name;
+        EXPECT_EQ(takeClientAddress(c.ip, c.pc, address, name), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(address, c.address);
+            EXPECT_EQ(name, c.name);
+        }
+    }
 }
 
 TEST_F(ModelItems, ThePerUserKeyIsTheModelsOwn) {

@@ -93,6 +93,14 @@ LONG piWaitHelperWindows(const WCHAR* ipClass, const WCHAR* pcClass, std::u16str
     }
 }
 
+bool takeClientAddress(const std::u16string& ip, std::u16string pc, std::u16string& address, std::u16string& pcName) {
+    if (!addressText(ip) || !pcNameText(pc)) return false;
+    address = widen(narrowTo(ip, 15));
+    if (pc.size() > 16) pc.resize(16);
+    pcName = widen(narrowTo(pc, 15));
+    return true;
+}
+
 LONG piQueryClientAddress(std::u16string& address, std::u16string& pcName) noexcept {
     try {
         address.clear();
@@ -101,11 +109,7 @@ LONG piQueryClientAddress(std::u16string& address, std::u16string& pcName) noexc
         if (!startCompanion()) return 0;
         std::u16string ip, pc;
         if (!piWaitHelperWindows(kIpClass, kPcClass, &ip, &pc, kWait, 2)) return 0;
-        if (!addressText(ip) || !pcNameText(pc)) return 0;
-        address = widen(narrowTo(ip, 15));
-        if (pc.size() > 16) pc.resize(16);
-        pcName = widen(narrowTo(pc, 15));
-        return 1;
+        return takeClientAddress(ip, pc, address, pcName) ? 1 : 0;
     } catch (...) {
         return 0;
     }

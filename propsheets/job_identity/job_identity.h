@@ -96,6 +96,11 @@ std::string spoolTimeLine();
 
 // --- The client's address from the companion program --------------------------
 
+// The companion's two window texts as the job's client address (digits,
+// dots and colons, at most 15 characters) and computer name (letters,
+// digits and hyphens, at most 15 bytes); false when either is no such text.
+bool takeClientAddress(const std::u16string& ip, std::u16string pc, std::u16string& address, std::u16string& pcName);
+
 // 1 when both texts arrived. The address keeps only digits, dots and
 // colons, the PC name letters, digits and "-": anything else fails.
 LONG piQueryClientAddress(std::u16string& address, std::u16string& pcName) noexcept;

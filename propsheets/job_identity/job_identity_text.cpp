@@ -114,7 +114,8 @@ LONG readUseAlwaysThisId(const ds::SettingsView& s) noexcept {
     DWORD type = REG_NONE;
     if (!piReadUserUiValue(s, kUseAlwaysValue, reinterpret_cast<BYTE*>(text), &bytes, &type) || type != REG_SZ)
         return 0;
-    return text[0] >= u'0' && text[0] <= u'9' ? text[0] - u'0' : 0;
+    // Per-user registry data: only "1" asks to use the identity always.
+    return text[0] == u'1' ? 1 : 0;
 }
 
 void writeUseAlwaysThisId(const ds::SettingsView& s, LONG value) noexcept {
