@@ -24,6 +24,8 @@ void reportCaptureFailure(SpoolSession* s) {
     const DWORD error = GetLastError();
     s->services.showError(error);
     fail(s);
+    // The box loads its texts: the job's failure keeps the capture's cause.
+    SetLastError(error);
 }
 
 std::u16string_view nameOf(const SpoolSession* s) { return s->name ? std::u16string_view(s->name) : std::u16string_view(); }

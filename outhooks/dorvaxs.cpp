@@ -28,6 +28,7 @@ void showErrorBox(DWORD error) noexcept {
                    error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     MessageBoxW(nullptr, text ? text : u"", u"GetLastError", MB_ICONINFORMATION);
     if (text) LocalFree(text);
+    SetLastError(error);  // the caller reports the same cause
 }
 
 // Rights are the spooler's to check: a printer the user may not administer

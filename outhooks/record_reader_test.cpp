@@ -39,7 +39,11 @@ BOOL fakeWritePrinter(HANDLE, LPVOID buffer, DWORD count, LPDWORD written) noexc
     *written = count;
     return TRUE;
 }
-void fakeShowError(DWORD error) noexcept { g_recorded->errorsShown.push_back(error); }
+// A box loads its texts, which leaves another last error behind.
+void fakeShowError(DWORD error) noexcept {
+    g_recorded->errorsShown.push_back(error);
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+}
 void fakeSetPrinterData(LPCWSTR printer, LPCWSTR value, const BYTE* data, DWORD size) noexcept {
     g_recorded->printerData.push_back({printer, value, Bytes(data, data + size)});
 }
@@ -229,7 +233,8 @@ TEST_F(RecordReader, ANamedCaptureThatCannotBeMadeFailsTheDocument) {
         session = openSession(nullptr, 1, kServices, known);
         recorded.errorsShown.clear();
         EXPECT_FALSE(send(nameRecord(pscore::kSpoolSetName, c.name) + record(pscore::kSpoolCaptureBegin) + data("x")));
-        EXPECT_EQ(recorded.errorsShown.size(), 1u) << "the user is told";
+        ASSERT_EQ(recorded.errorsShown.size(), 1u) << "the user is told";
+        EXPECT_EQ(GetLastError(), recorded.errorsShown[0]) << "the job fails with the cause shown";
         DWORD written = 1;
         EXPECT_FALSE(send(data("more"), &written));
         EXPECT_EQ(written, 0u);
