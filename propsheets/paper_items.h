@@ -111,6 +111,12 @@ public:
     void trayMatchInUse() const;
     // Staple and punch cleared where the rule sets no longer allow them.
     void dropRefusedFinishing() const;
+    // A change refused for a conflict the warning item of `flag` explains:
+    // the item tells the user as its page loads again.
+    void refuse(DWORD flag) const {
+        set(flag, 1);
+        changed();
+    }
 
 private:
     const ItemCall& call_;
