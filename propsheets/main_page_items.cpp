@@ -29,9 +29,6 @@ constexpr DWORD kPaperSize = ds::devmodeCode("iPaperSize");
 constexpr DWORD kMultiPaper = ds::devmodeCode("iMultiPaperInd");
 constexpr DWORD kSaddleUnit = ds::printerCode("fSaddleUnit");
 constexpr DWORD kFinisherUnit = ds::printerCode("iFinisherUnit");
-constexpr DWORD kWarnPamphlet = ds::systemCode("iWarningPamphlet");
-constexpr DWORD kWarnNUp = ds::systemCode("iWarningNUp");
-constexpr DWORD kWarnStaple = ds::systemCode("iWarningStaple");
 
 // The interlock checks of the job kinds, which exclude each other: a
 // booklet is refused under fit to page or N-up (11), N-up under fit to
@@ -54,7 +51,7 @@ LONG duplexGroup(const PaperEvent& e) {
     const LONG old = e.get(kDuplex);
     if (value == old) return 1;
     if (value == kBooklet && ds::piCheckInterlock(kBookletRefused, e.view()) != 0) {
-        e.refuse(kWarnPamphlet);
+        e.refuse(kBookletRefusedString);
         return 1;
     }
     e.set(kDuplex, value);
@@ -113,7 +110,7 @@ LONG multiImageCombo(const PaperEvent& e) {
     if (!e.selection(&value)) return 0;
     if (value == e.get(kMultiImage)) return 1;
     if (value != kNoUp && ds::piCheckInterlock(kNUpRefused, e.view()) != 0) {
-        e.refuse(kWarnNUp);
+        e.refuse(kNUpRefusedString);
         return 1;
     }
     e.set(kMultiImage, value);
@@ -187,7 +184,7 @@ LONG punchCheckBox(const PaperEvent& e) {
         e.set(kPunch, 1);
         if (ds::piCanPunch(e.view()) == 0) {
             e.set(kPunch, 0);
-            e.refuse(kWarnStaple);
+            e.refuse(kFinishingRefusesPaperString);
             return 1;
         }
         if (saddle(e)) e.set(kPaperOutput, 4);

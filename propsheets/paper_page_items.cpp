@@ -30,8 +30,6 @@ constexpr DWORD kInterleave = ds::devmodeCode("fIleaveCheckBox");
 constexpr DWORD kPaperWidth = ds::devmodeCode("iPaperWidth");
 constexpr DWORD kPaperHeight = ds::devmodeCode("iPaperHeight");
 
-constexpr DWORD kWarnFitToPage = ds::systemCode("iWarningFitToPage");
-
 constexpr LONG kJobFitToPage = 3;
 constexpr LONG kFitToPageRefused = 12;  // the check of a booklet or N-up
 constexpr LONG kFollowTray = 12;    // the media type the tray holds
@@ -89,7 +87,7 @@ LONG fitToPageCheckBox(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED)) return 0;
     if (!e.fitToPage()) {
         if (ds::piCheckInterlock(kFitToPageRefused, e.view()) != 0) {
-            e.refuse(kWarnFitToPage);
+            e.refuse(kFitToPageRefusedString);
             return 1;
         }
         e.set(kFitToPage, 1);
