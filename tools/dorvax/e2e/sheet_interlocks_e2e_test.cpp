@@ -369,6 +369,17 @@ const InterlockCase kCases[] = {
      {kept("iMediaType", 1), kept("iPaperSize", 1)},
      {"@PJL SET PAPERTYPE=PLAIN"},
      "[595 842]"},
+    // A different first page, on an envelope on Letter: OK makes the first
+    // page's media automatic.
+    {"letter-then-envelope-first-page",
+     &ds::kModelRecordD,
+     {page("Configuración"), click("5004")},
+     {page("Papel"), click("2023"), check("5501"), choose("5505", "Sobre"), click("5507")},
+     {{7404, 0, IDOK}},
+     {{"Papel", 2005, "Carta"}},
+     {kept("fDiffFirstPaperCheckBox", 1), kept("iDiffFirstPaperType", 0)},
+     {"@PJL SET FIRSTPAPERTYPE=NONE"},
+     kLetter},
     // Tray 1, then A5, which tray 1 does not hold: OK feeds automatically.
     {"tray1-then-a5",
      &ds::kModelRecordA,
