@@ -582,6 +582,10 @@ TEST_F(OverlayPage, LoadingCreatingAndDeletingOverlays) {
                                                            letterhead}));
     EXPECT_EQ(value(ds::systemCode("iMNumOfOverlays")), 3);
     EXPECT_EQ(lines().size(), 4u);
+    // The selection moves to the line before the deleted one, and the
+    // settings follow it.
+    EXPECT_EQ(SendMessageW(control(4003), LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(macro(), letterhead);
     // No keeps both file and record.
     select(3);
     dx::scriptMessageBoxAnswers({IDNO});
