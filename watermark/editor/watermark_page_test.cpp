@@ -387,6 +387,12 @@ TEST_F(WatermarkPage, ScrollBarsStepWithinTheirRanges) {
             scroll(page, kAngleBar, SB_LEFT);
             EXPECT_EQ(state->edit.iAngle, 2700);
             EXPECT_EQ(state->edit.fDirty, 1);
+            // The grey bar sets a grey: red, green and blue alike.
+            scroll(page, kGreyBar, SB_THUMBPOSITION, 77);
+            EXPECT_EQ(textOf(page, kGreyText), u"77");
+            EXPECT_EQ(state->edit.iRed, 77);
+            EXPECT_EQ(state->edit.iGreen, 77);
+            EXPECT_EQ(state->edit.iBlue, 77);
             ran = true;
         },
         false);
