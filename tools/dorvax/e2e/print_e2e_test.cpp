@@ -455,7 +455,7 @@ TEST_F(InstalledPackage, AJournalledDuplexJobStartsWithTheInstructionSheet) {
         const char* sets;
         std::size_t sides;
     } cases[] = {{"--set dmDuplex=2", 4}, {"--set dmDuplex=1", 2}};
-    std::vector<std::string> firstSides;
+    std::vector<std::vector<std::string>> jobs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sets);
         std::string messages;
@@ -473,7 +473,7 @@ TEST_F(InstalledPackage, AJournalledDuplexJobStartsWithTheInstructionSheet) {
             std::snprintf(name, sizeof name, "page-%03zu.png", n);
             sides.push_back(readFile(scratch / "pages" / name));
         }
-        firstSides.push_back(sides[0]);
+        jobs.push_back(sides);
         if (c.sides == 4) {
             const fs::path pictures = dxtest::binaryBuildDirectory().parent_path() / "test-output" / "instruction";
             fs::create_directories(pictures);
@@ -483,8 +483,16 @@ TEST_F(InstalledPackage, AJournalledDuplexJobStartsWithTheInstructionSheet) {
             EXPECT_LT(sides[1].size(), sides[2].size());
         }
     }
-    ASSERT_EQ(firstSides.size(), 2u);
-    EXPECT_NE(firstSides[0], firstSides[1]) << "one-sided, the job starts with its first 4-up sheet";
+    ASSERT_EQ(jobs.size(), 2u);
+    ASSERT_EQ(jobs[0].size(), 4u);
+    ASSERT_EQ(jobs[1].size(), 2u);
+    // The instruction side comes first, before the first 4-up sheet: behind
+    // it and its blank back the two-sided job prints the one-sided job's
+    // sheets in their order, and the first side is neither of them.
+    EXPECT_EQ(jobs[0][2], jobs[1][0]) << "the first 4-up sheet comes third";
+    EXPECT_EQ(jobs[0][3], jobs[1][1]);
+    EXPECT_NE(jobs[0][0], jobs[1][0]) << "one-sided, the job starts with its first 4-up sheet";
+    EXPECT_NE(jobs[0][0], jobs[1][1]);
 }
 
 // ResetDC between two pages of one document: one job, one output-hooks
