@@ -185,8 +185,10 @@ LONG piApplyUserSettingsSet(const ds::HostObject& host, BYTE* settings, HWND com
         s.write32(kUntitled, 0);
         s.write32(kHook, s.read32(kHook) - 1);
     }
+    // The selection is the set chosen even when its value cannot be read:
+    // the hook never names the entry just deleted, nor one not chosen.
+    s.write32(kHook, selection);
     if (selection == 0) {
-        s.write32(kHook, 0);
         applyBuiltIn(host, settings);
     } else {
         std::vector<BYTE> value;
@@ -194,7 +196,6 @@ LONG piApplyUserSettingsSet(const ds::HostObject& host, BYTE* settings, HWND com
         if (!readSet(s, setName, value)) return 0;
         const ParsedSet set = parseUserSettingsValue(value.data(), static_cast<DWORD>(value.size()));
         if (slotsPass(host, settings, set)) {
-            s.write32(kHook, selection);
             applySlots(host, settings, set);
         } else {
             // A damaged set opens as the built-in entry, said in one line.
