@@ -69,9 +69,7 @@ TEST_F(OverlayStore, KnowsTheListedFilesAndThePendingOneTheSheetsStored) {
 // only below the printer's overlay directory, through no link, and under
 // no device name.
 TEST_F(OverlayStore, APendingCreationIsCreatableOnlyBelowTheOverlayDirectory) {
-    std::filesystem::create_directories(root.path() / "c/pageover");
-    std::filesystem::create_directories(root.path() / "elsewhere");
-    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    root.linkOutOfTheDrives("c/pageover/lnk");
     struct Case {
         std::u16string pending;
         bool creatable;

@@ -74,6 +74,14 @@ fs::path MachineRoot::driverDirectory() const {
     return dir;
 }
 
+fs::path MachineRoot::linkOutOfTheDrives(const std::string& link) const {
+    const fs::path elsewhere = path_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories((path_ / link).parent_path());
+    fs::create_directory_symlink(elsewhere, path_ / link);
+    return elsewhere;
+}
+
 void MachineRoot::installPackageFiles() const {
     copyFiles(packageBuildDirectory(), driverDirectory());
     copyFiles(libraryBuildDirectory(), path_ / "c/windows/system32");

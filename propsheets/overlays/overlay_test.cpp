@@ -424,8 +424,7 @@ TEST_F(StartDoc, AJobAnsweredYesIsCapturedIntoThePendingFile) {
 // file below the printer's overlay directory, and is not even asked about
 // another name.
 TEST_F(StartDoc, APendingNameOutsideTheOverlayDirectoryIsNoCreation) {
-    std::filesystem::create_directories(root.path() / "elsewhere");
-    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    root.linkOutOfTheDrives("c/pageover/lnk");
     const struct {
         std::u16string pending;
         bool asked;
@@ -836,9 +835,7 @@ TEST(OverlayItems, AModelWithoutOverlaySupportClaimsNothing) {
 // file only below the overlay directory, reached through no link, and only
 // after the user said Yes to that file.
 TEST_F(OverlayPage, DeletingRemovesOnlyAConfirmedFileOfTheOverlayDirectory) {
-    std::filesystem::create_directories(root.path() / "elsewhere");
-    std::ofstream(root.path() / "elsewhere/x.eps") << "%!PS\n";
-    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    std::ofstream(root.linkOutOfTheDrives("c/pageover/lnk") / "x.eps") << "%!PS\n";
     CreateDirectoryW(u"C:\\FORMS", nullptr);
     makeFile(u"C:\\WINDOWS\\KestoP.INI");
     makeFile(u"C:\\FORMS\\memo.eps");
@@ -883,8 +880,7 @@ TEST_F(OverlayPage, DeletingRemovesOnlyAConfirmedFileOfTheOverlayDirectory) {
 // any other name from the save dialog is refused in the system's words,
 // and nothing is pending.
 TEST_F(OverlayPage, CreatingTakesOnlyANameOfTheOverlayDirectory) {
-    std::filesystem::create_directories(root.path() / "elsewhere");
-    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/pageover/lnk");
+    root.linkOutOfTheDrives("c/pageover/lnk");
     const struct {
         std::u16string path;
         bool pending;

@@ -124,8 +124,7 @@ TEST_F(PrintToFile, TheDialogOffersThePreformatFilterAndItsStrings) {
 // refused, told in the system's words, and the document does not start.
 TEST_F(PrintToFile, TheChosenFileIsCheckedBeforeTheJobTakesIt) {
     CreateDirectoryW(u"C:\\OUTPUT", nullptr);
-    std::filesystem::create_directories(root.path() / "elsewhere");
-    std::filesystem::create_directory_symlink(root.path() / "elsewhere", root.path() / "c/output/lnk");
+    root.linkOutOfTheDrives("c/output/lnk");
     const struct {
         std::u16string chosen;
         bool taken;

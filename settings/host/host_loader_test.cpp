@@ -12,6 +12,7 @@
 #include "settings/services_table.h"
 
 #include "settings/bytes.h"
+#include "settings/field_layout.h"
 #include "settings/driver_module.h"
 #include "settings/setting_codes.h"
 #include <dx/handles.h>
@@ -195,6 +196,17 @@ std::vector<BYTE> pattern(DWORD size, BYTE seed) {
     return bytes;
 }
 
+// A printer area the stored checks take: the model defaults' with values
+// the printer properties offer, told apart by seed.
+std::vector<BYTE> validArea(const HostObject& h, BYTE seed) {
+    const BYTE* from = h.pDefaults + h.iPrinterBlockOffset;
+    std::vector<BYTE> area(from, from + printerAreaSize(h));
+    storeAt<LONG>(area.data(), printerField("iPrinterMemory").offset, seed % 8);
+    storeAt<LONG>(area.data(), printerField("iDrawerUnit").offset, seed % 4);
+    storeAt<LONG>(area.data(), printerField("iJobTimeout").offset, seed);
+    return area;
+}
+
 class HostSpooler : public HostLoader {
 protected:
     void SetUp() override {
@@ -222,7 +234,7 @@ TEST_F(HostSpooler, SettingsWrittenInOneProcessAreReadInAnother) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->iModelIndex, 2);
     const DWORD area = printerAreaSize(*h);
-    const std::vector<BYTE> fromChild = pattern(area, 3);
+    const std::vector<BYTE> fromChild = validArea(*h, 3);
 
     EXPECT_EQ(dxtest::runInChild([&] {
                   HANDLE printer = openByName(kPrinter, PRINTER_ALL_ACCESS);
@@ -243,7 +255,7 @@ TEST_F(HostSpooler, SettingsWrittenInOneProcessAreReadInAnother) {
     ClosePrinter(printer);
 
     // And back: the parent writes, a child reads the whole area.
-    const std::vector<BYTE> fromParent = pattern(area, 11);
+    const std::vector<BYTE> fromParent = validArea(*h, 11);
     ASSERT_TRUE(dsWritePrinterSettings(admin_, fromParent.data(), area));
     EXPECT_EQ(dxtest::runInChild([&] {
                   HANDLE p = openByName(kPrinter, PRINTER_ACCESS_USE);
@@ -311,14 +323,15 @@ TEST_F(HostSpooler, ReloadTakesTheStoredDefaultsAndTheModelsSystemPart) {
     constexpr DWORD copies = devmodeCode("dmCopies");
     storeAt<WORD>(devmode.data(), codeOffset(copies), 9);
     std::vector<BYTE> area(h->pDefaults + h->iPrinterBlockOffset, h->pDefaults + h->iSystemBlockOffset);
-    area[4] ^= 0xff;
+    constexpr DWORD timeout = printerField("iJobTimeout").offset;
+    storeAt<LONG>(area.data(), timeout, 77);
     const PrinterDataStore& store = *printerDataStore();
     ASSERT_TRUE(writeChunked(store, admin_, u"DefaultDSData", devmode.data(), static_cast<DWORD>(devmode.size())));
     ASSERT_TRUE(writeChunked(store, admin_, u"DefaultPSData", area.data(), static_cast<DWORD>(area.size())));
     storeAt<DWORD>(settings.data(), h->iSystemBlockOffset + codeOffset(code), dx::handleToSlot(printer));
     piReloadFromPrinter(h, settings.data(), nullptr);
     EXPECT_EQ(loadAt<WORD>(settings.data(), codeOffset(copies)), 9);
-    EXPECT_EQ(settings[h->iPrinterBlockOffset + 4], area[4]);
+    EXPECT_EQ(loadAt<LONG>(settings.data(), h->iPrinterBlockOffset + timeout), 77);
     EXPECT_EQ(std::memcmp(settings.data() + h->iSystemBlockOffset, h->pDefaults + h->iSystemBlockOffset,
                           h->iSettingsSize - h->iSystemBlockOffset),
               0);

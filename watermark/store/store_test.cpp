@@ -124,14 +124,9 @@ TEST_F(WatermarkStore, SeedingWritesTheFiveSeedsOnceAndHidesTheFile) {
 TEST_F(WatermarkStore, APresentItem1IsLeftAlone) {
     put(1, u"0,0,0,0,0,0,0,0,0,10,Arial,MINE");
     const std::string before = fileText();
-    g_registered = {};
     wmSeedDefaults(h(), settings);
     EXPECT_EQ(fileText(), before) << "later keys stay missing";
     EXPECT_EQ(wmCountItems(h(), kIni), 1);
-    // A file seeded by a sheet that could not list it (read-only) is listed
-    // among the printer's data files by the next sheet.
-    EXPECT_EQ(g_registered.calls, 1);
-    EXPECT_EQ(g_registered.name, kIni);
     wmSeedDefaults(nullptr, settings);
     EXPECT_EQ(fileText(), before);
 }

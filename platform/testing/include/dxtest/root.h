@@ -43,6 +43,11 @@ public:
     // The host path of the driver directory (created).
     std::filesystem::path driverDirectory() const;
 
+    // A symbolic link at `link` (a host path below the root's drive folders,
+    // "c/pageover/lnk") to the folder "elsewhere" of the root, outside every
+    // drive (both made): a name through it leaves the machine's files.
+    std::filesystem::path linkOutOfTheDrives(const std::string& link) const;
+
 private:
     std::filesystem::path path_;
 };
