@@ -146,9 +146,12 @@ TEST_F(DorvaxSheet, SavesEachPageAndChangesNothing) {
     if (!fs::exists(dxtest::packageBuildDirectory() / "DXUICORE.DLL")) GTEST_SKIP() << "no UI control core for the tests";
     installTestCore();
     // The spooler keeps the driver's default DEVMODE the first time it is
-    // asked for it: that first answer is taken before the comparison.
+    // asked for it, and the first sheet that may write the printer's data
+    // lists the watermark file among its data files: both are taken before
+    // the comparison.
     int status = 0;
     run("--root " + root.path().string() + " sheet --output " + prefix, status);
+    run("--root " + root.path().string() + " sheet --properties --output " + prefix, status);
     const std::string before = printersDump();
     for (const char* kind : {"", " --properties"}) {
         SCOPED_TRACE(kind);
@@ -233,6 +236,7 @@ TEST_F(DorvaxSheet, StepsUseTheSheetAndOkStoresTheSettings) {
 TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
     int status = 0;
     run("--root " + root.path().string() + " sheet --output " + prefix, status);
+    run("--root " + root.path().string() + " sheet --properties --output " + prefix, status);
     const std::string before = printersDump();
     const struct {
         std::string arguments, error;

@@ -15,7 +15,13 @@ void wmSeedDefaults(const ds::HostObject* host, BYTE* settings) noexcept {
     itemKey(1, key);
     WCHAR value[kValueChars];
     readValue(sectionOf(host), key, name, value);
-    if (value[0] != 0) return;
+    if (value[0] != 0) {
+        // Seeded before, maybe by a sheet that could not list the file among
+        // the printer's data files (one opened for use only): the first sheet
+        // that can lists it. Listed already, or still unable, nothing changes.
+        wmRegisterIniFile(host, settings, name);
+        return;
+    }
     for (UINT i = 1; i <= kMaxSeeds; ++i) {
         loadText(language, kFirstSeedString + i - 1, value, kValueChars);
         if (value[0] == 0) break;

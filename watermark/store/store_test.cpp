@@ -121,6 +121,39 @@ TEST_F(WatermarkStore, SeedingWritesTheFiveSeedsOnceAndHidesTheFile) {
     EXPECT_EQ(wmCountItems(h(), kIni), 5);
 }
 
+BOOL refuseDataFile(BYTE*, LPCWSTR) noexcept {
+    ++g_registered.calls;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+BOOL alreadyListed(BYTE*, LPCWSTR) noexcept {
+    ++g_registered.calls;
+    SetLastError(1242);  // ERROR_ALREADY_REGISTERED
+    return FALSE;
+}
+
+// A first sheet that cannot list the file among the printer's data files
+// (opened for use only) seeds it all the same; the next sheet lists it.
+TEST_F(WatermarkStore, AFileSeededWithoutItsListingIsListedByTheNextSheet) {
+    host.host().pfnRegisterDataFile = reinterpret_cast<ds::HostCallback>(refuseDataFile);
+    wmSeedDefaults(h(), settings);
+    EXPECT_EQ(g_registered.calls, 1);
+    EXPECT_EQ(wmCountItems(h(), kIni), 5);
+    const std::string seeded = fileText();
+
+    host.host().pfnRegisterDataFile = reinterpret_cast<ds::HostCallback>(recordDataFile);
+    g_registered = {};
+    wmSeedDefaults(h(), settings);
+    EXPECT_EQ(g_registered.calls, 1) << "listed now";
+    EXPECT_EQ(g_registered.name, kIni);
+    EXPECT_EQ(fileText(), seeded) << "not seeded again";
+
+    host.host().pfnRegisterDataFile = reinterpret_cast<ds::HostCallback>(alreadyListed);
+    wmSeedDefaults(h(), settings);
+    EXPECT_EQ(fileText(), seeded);
+}
+
 TEST_F(WatermarkStore, APresentItem1IsLeftAlone) {
     put(1, u"0,0,0,0,0,0,0,0,0,10,Arial,MINE");
     const std::string before = fileText();

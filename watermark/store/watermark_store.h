@@ -57,8 +57,14 @@ COLORREF wmReadCustomColour(UINT index, const WatermarkEditorRecord& editor) noe
 BOOL wmWriteCustomColour(COLORREF colour, UINT index, const ds::HostObject* host, BYTE* settings,
                          const WatermarkEditorRecord& editor) noexcept;
 
+// The file hidden, as after every write.
+void wmHideIniFile(const WCHAR* iniName) noexcept;
+// The file listed among the printer's data files (Part 9.109) through the
+// HostObject's callback: true when it is listed now or was before, or when
+// the host keeps no list.
+bool wmRegisterIniFile(const ds::HostObject* host, BYTE* settings, const WCHAR* iniName) noexcept;
 // After every successful write: the file hidden, and listed among the
-// printer's data files through the HostObject's callback.
+// printer's data files.
 void wmAfterIniWrite(const ds::HostObject* host, BYTE* settings, const WCHAR* iniName) noexcept;
 
 }  // namespace wm

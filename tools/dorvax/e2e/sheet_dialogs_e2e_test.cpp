@@ -131,9 +131,12 @@ std::vector<PicturedDialog> dialogsOf(const Walk& walk) {
 }
 
 TEST_P(SheetDialogs, EveryDialogOpensLaidOutAndPicturedAlikeTwiceAndClosesStoringNothing) {
-    // The first opening of the preferences seeds the watermark store; what
-    // the walks store is judged after it.
+    // The first opening of the preferences seeds the watermark store, and
+    // the first sheet that may write the printer's data (the properties)
+    // lists the file among its data files; what the walks store is judged
+    // after both.
     walk(false, (fs::temp_directory_path() / "sheet_dialogs_e2e_settle").string());
+    walk(true, (fs::temp_directory_path() / "sheet_dialogs_e2e_settle_properties").string());
     for (bool properties : kSheetKinds) {
         SCOPED_TRACE(properties ? "printer properties" : "printing preferences");
         const dorvax::e2e::Stored before = dorvax::e2e::storedIn(root.path());

@@ -280,7 +280,9 @@ protected:
         return *pages;
     }
     // The first opening of the preferences seeds the watermark store with
-    // the language's watermarks; what a later sheet stores is judged after it.
+    // the language's watermarks, and the first sheet that may write the
+    // printer's data lists the file among its data files (one opened for use
+    // only cannot); what a later sheet stores is judged after both.
     void settle() {
         SheetDriver driver;
         Bytes out;
@@ -291,6 +293,8 @@ protected:
         show(false, driver, out);
         std::swap(user, printer);
         ClosePrinter(user);
+        SheetDriver lister;
+        show(false, lister, out);
     }
     Stored stored() const { return {registryRows(root.path()), dataFiles(root.path())}; }
     // OK without a change stores nothing, and a DEVMODE the sheet handed
