@@ -3,6 +3,7 @@
 #include "devmode/private_fields.h"
 #include "devmode/value_lists.h"
 #include "settings/field_layout.h"
+#include "settings/merge.h"
 #include "settings/printer_memory.h"
 #include "settings/setting_access.h"
 #include "settings/setting_codes.h"
@@ -59,9 +60,23 @@ bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept 
         const ModelRecord& r = *host.pModelRecord;
         const SettingsView b = hostView(host, const_cast<BYTE*>(settings));
         const LONG copies = static_cast<SHORT>(b.read16(devmodeCode("dmCopies")));
-        return listedPublic(r.pOrientationValues, b.read16(devmodeCode("dmOrientation"))) &&
-               listedPublic(r.pColourValues, b.read16(devmodeCode("dmColor"))) &&
-               copies >= 1 && copies <= 9999;
+        const LONG scale = static_cast<SHORT>(b.read16(devmodeCode("dmScale")));
+        if (!listedPublic(r.pOrientationValues, b.read16(devmodeCode("dmOrientation"))) ||
+            !listedPublic(r.pColourValues, b.read16(devmodeCode("dmColor"))) || copies < 1 || copies > 9999 ||
+            scale < 10 || scale > 400)
+            return false;
+        if (!listedPublic(r.pResolutionValues, b.read16(devmodeCode("dmPrintQuality"))) ||
+            !listedPublic(r.pResolutionValues, b.read16(devmodeCode("dmYResolution"))) ||
+            !listedPublic(r.pDuplexValues, b.read16(devmodeCode("dmDuplex"))) ||
+            !listedPublic(r.pCollateValues, b.read16(devmodeCode("dmCollate"))))
+            return false;
+        // The public fields an application's DEVMODE is brought into (paper,
+        // duplex, TrueType option, collation): each kept as it is.
+        validatePublicFields(host, view);
+        for (const DWORD code : {devmodeCode("dmPaperSize"), devmodeCode("dmDuplex"), devmodeCode("dmTTOption"),
+                                 devmodeCode("dmCollate"), devmodeCode("dmCopies")})
+            if (view.read16(code) != b.read16(code)) return false;
+        return true;
     } catch (...) {
         return false;
     }

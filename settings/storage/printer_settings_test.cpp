@@ -8,6 +8,8 @@
 #include "settingstest/test_host.h"
 #include "storage/chunked_value.h"
 #include "settings/devmode_identity.h"
+#include "settings/setting_codes.h"
+#include "settings/stored_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,36 @@ TEST(ChunkNames, NumberedInDecimalWithoutLeadingZeros) {
         {0, u"PrinterData"}, {1, u"PrinterData_1"}, {9, u"PrinterData_9"}, {10, u"PrinterData_10"}, {99, u"PrinterData_99"}};
     for (const auto& [index, name] : cases) EXPECT_EQ(chunkName(u"PrinterData", index), name);
     EXPECT_EQ(sizeName(u"DefaultDSData"), u"DefaultDSDataSize");
+}
+
+// Every model's own defaults pass the checks a stored block passes, and one
+// field out of its list or range fails them.
+TEST(StoredChecks, EveryModelsDefaultsPassAndOneFieldOutOfItsListFails) {
+    for (INT model = 0; model < static_cast<INT>(kModelTable.count); ++model) {
+        SCOPED_TRACE(model);
+        TestHost host(model, {&kWatermark});
+        ASSERT_TRUE(setDefaults(host.host(), model, kNoServices));
+        const HostObject& h = host.host();
+        EXPECT_TRUE(storedDevmodePasses(h, h.pDefaults));
+        EXPECT_TRUE(storedPrinterAreaPasses(h, h.pDefaults));
+        const struct {
+            const char* field;
+            DWORD code;
+            WORD value;
+        } faults[] = {{"dmPaperSize", devmodeCode("dmPaperSize"), 9999},
+                      {"dmPrintQuality", devmodeCode("dmPrintQuality"), 1234},
+                      {"dmDuplex", devmodeCode("dmDuplex"), 7},
+                      {"dmScale", devmodeCode("dmScale"), 0},
+                      {"dmCopies", devmodeCode("dmCopies"), 0},
+                      {"dmOrientation", devmodeCode("dmOrientation"), 9},
+                      {"dmColor", devmodeCode("dmColor"), 5},
+                      {"dmCollate", devmodeCode("dmCollate"), 4}};
+        for (const auto& f : faults) {
+            std::vector<BYTE> settings(h.pDefaults, h.pDefaults + h.iSettingsSize);
+            storeAt<WORD>(settings.data(), codeOffset(f.code), f.value);
+            EXPECT_FALSE(storedDevmodePasses(h, settings.data())) << f.field;
+        }
+    }
 }
 
 TEST_F(StorageTest, AreaIsStoredInChunksAndReadsBack) {

@@ -200,6 +200,21 @@ TEST_F(SheetBadInput, RefusedStoredSettingsOpenTheSheetOnDefaultsSaidInOneLine) 
     reinterpret_cast<DEVMODEW*>(turned.data())->dmOrientation = 9;
     Bytes random(area);
     for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<BYTE>(i * 37 + 11);
+    // Seven copies and one field out of its range or list: refused whole.
+    const auto withSevenCopies = [&](auto change) {
+        Bytes bytes = sevenCopies;
+        change(*reinterpret_cast<DEVMODEW*>(bytes.data()));
+        return bytes;
+    };
+    const Bytes noPaper = withSevenCopies([](DEVMODEW& d) { d.dmPaperSize = 9999; });
+    const Bytes noQuality = withSevenCopies([](DEVMODEW& d) { d.dmPrintQuality = 1234; });
+    const Bytes noDuplex = withSevenCopies([](DEVMODEW& d) { d.dmDuplex = 7; });
+    const Bytes noColour = withSevenCopies([](DEVMODEW& d) { d.dmColor = 5; });
+    const Bytes noScale = withSevenCopies([](DEVMODEW& d) { d.dmScale = 0; });
+    Bytes randomPrivate = sevenCopies;
+    const std::size_t publicSize = reinterpret_cast<const DEVMODEW*>(sevenCopies.data())->dmSize;
+    for (std::size_t i = publicSize; i < randomPrivate.size(); ++i)
+        randomPrivate[i] = static_cast<BYTE>(i * 53 + 7);
     const std::string refusedDevmode =
         "DORVAXU: the default DEVMODE of 'NORVA VX-T710 PS' did not pass the checks; the sheet opens on the "
         "model's defaults";
@@ -216,6 +231,12 @@ TEST_F(SheetBadInput, RefusedStoredSettingsOpenTheSheetOnDefaultsSaidInOneLine) 
     } cases[] = {
         {"no copies", &noCopies, area, u"1", refusedDevmode},
         {"an orientation of no choice", &turned, area, u"1", refusedDevmode},
+        {"a paper of no choice", &noPaper, area, u"1", refusedDevmode},
+        {"a resolution of no choice", &noQuality, area, u"1", refusedDevmode},
+        {"a duplex of no choice", &noDuplex, area, u"1", refusedDevmode},
+        {"a colour of no choice", &noColour, area, u"1", refusedDevmode},
+        {"a scale of 0", &noScale, area, u"1", refusedDevmode},
+        {"a random private part", &randomPrivate, area, u"1", refusedDevmode},
         {"intact, seven copies", &sevenCopies, area, u"7", ""},
         {"another driver's DEVMODE", &foreign, area, u"1",
          "DORVAXU: the default DEVMODE of 'NORVA VX-T710 PS' did not pass the checks; the sheet opens on the "
