@@ -3,12 +3,14 @@
 #include <dx/registry.h>
 #include <dx/spooler.h>
 #include <dx/text.h>
+#include <dxtest/child.h>
 #include <dxtest/root.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +235,39 @@ TEST_F(DorvaxSheet, StepsUseTheSheetAndOkStoresTheSettings) {
 
 // A step that cannot be done is one line naming what is missing or
 // unusable, and the sheet is cancelled: nothing is stored.
+// A printer the store cannot open for want of disk space is no unknown
+// printer: the sheet says what the system says. The store's log holds much a
+// process wrote and did not index; the next process has to write to index
+// it, and a file size limit stops that write as a full disk would.
+TEST_F(DorvaxSheet, ADiskTooFullToOpenThePrinterIsSaidSo) {
+    ASSERT_EQ(dxtest::runInChild([] {
+                  HKEY key = nullptr;
+                  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Probe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &key, nullptr) != ERROR_SUCCESS)
+                      return 1;
+                  std::vector<BYTE> big(16384, 0x5a);
+                  for (int i = 0; i < 26; ++i)
+                      if (RegSetValueExW(key, (u"Big" + std::u16string(1, char16_t(u'A' + i))).c_str(), 0, REG_BINARY,
+                                         big.data(), static_cast<DWORD>(big.size())) != ERROR_SUCCESS)
+                          return 2;
+                  return 0;
+              }),
+              0);
+    const std::string command = "ulimit -f 32; " + (dxtest::binaryBuildDirectory() / "dorvax").string() +
+                                " --root " + root.path().string() + " sheet --properties --do key Tab --ok 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << out;
+    EXPECT_EQ(out.find("is not a printer of this root"), std::string::npos) << out;
+    EXPECT_NE(out.find("cannot open 'NORVA VX-T710 PS'"), std::string::npos) << out;
+    EXPECT_NE(out.find("disk"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
+}
+
 TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
     int status = 0;
     run("--root " + root.path().string() + " sheet --output " + prefix, status);
