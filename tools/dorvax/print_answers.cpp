@@ -226,6 +226,7 @@ SheetStep step(const char* verb, int control, const std::string& text = {}) {
 }  // namespace
 
 struct PrintTimeAnswers::State {
+    std::u16string printer;
     PrintAnswers answers;
     std::u16string pending;
     dx::ModalIdleHook before;
@@ -309,7 +310,7 @@ bool prepareAnswers(const std::u16string& printer, const PrintAnswers& answers, 
 }
 
 PrintTimeAnswers::PrintTimeAnswers(const std::u16string& printer, const PrintAnswers& answers)
-    : state_(new State{answers, pendingCapture(printer), {}, {}, 0, 0, false, false, nullptr, 0, {}, {}}) {
+    : state_(new State{printer, answers, pendingCapture(printer), {}, {}, 0, 0, false, false, nullptr, 0, {}, {}}) {
     State* state = state_;
     state->before = dx::setModalIdleHook([state](HWND modal) { return (*state)(modal); });
 }
@@ -329,9 +330,10 @@ std::u16string PrintTimeAnswers::capturedInto() const {
 
 std::string PrintTimeAnswers::cancelledBy() const {
     for (const auto& [caption, button] : state_->asked) {
-        if (button == IDCANCEL)
-            return "the job was cancelled at the question \"" + dx::utf16ToUtf8(caption) +
-                   "\" (--answer yes or --answer no answers it)";
+        if (button != IDCANCEL) continue;
+        const bool dropped = !state_->pending.empty() && pendingCapture(state_->printer).empty();
+        return "the job was cancelled at the question \"" + dx::utf16ToUtf8(caption) + "\"" +
+               (dropped ? ", the form overlay creation dropped" : "") + " (--answer yes or --answer no answers it)";
     }
     return {};
 }

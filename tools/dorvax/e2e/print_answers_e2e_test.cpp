@@ -170,6 +170,7 @@ TEST_F(PrintAnswers, TheOverlayCreationQuestionIsAnswered) {
     pendCreation("sello.eps");
     said = print("closed.prn", "", 1);
     EXPECT_NE(said.find("the job was cancelled at the question"), std::string::npos) << said;
+    EXPECT_NE(said.find("the form overlay creation dropped"), std::string::npos) << said;
     EXPECT_EQ(lineCount(said), 1u) << said;
     pendCreation("sello.eps");
     said = print("declined.prn", "--answer no");
