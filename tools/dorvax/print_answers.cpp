@@ -181,6 +181,12 @@ bool checkJobControl(const std::u16string& printer, const JobControlAnswer& answ
                 ": a held or confidential job needs its PIN (pin=NNNNN)";
         return false;
     }
+    // The dialog takes a PIN only for a job the printer keeps.
+    if (answer.pinGiven && answer.retention <= 0) {
+        error = "--job-control pin=" + answer.pin + ": a PIN is for a job the printer keeps (retention=hold, "
+                "confidential or proof)";
+        return false;
+    }
     const PrinterUnits units = printerUnits(printer);
     if (answer.retention > 0 && !units.hardDisk) {
         error = std::string("--job-control retention=") + kRetentionNames[answer.retention] + ": " +

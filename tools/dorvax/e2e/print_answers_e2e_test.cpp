@@ -125,6 +125,7 @@ TEST_F(PrintAnswers, BadAnswersAreRefusedInOneLine) {
         {"--job-control retention=confidential,pin=73519,account=8642x", "account=8642x: an account number is digits only"},
         {"--job-control retention=confidential", "a held or confidential job needs its PIN"},
         {"--job-control retention=hold,account=86420", "a held or confidential job needs its PIN"},
+        {"--job-control pin=73519", "pin=73519: a PIN is for a job the printer keeps"},
         {"--job-control retention=later,pin=73519", "retention=later: not one of normal, hold, confidential, proof"},
         {"--job-control pin", "'pin' is not KEY=VALUE"},
         {"--job-control colour=red", "unknown key 'colour'"},
