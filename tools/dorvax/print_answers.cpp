@@ -174,32 +174,42 @@ std::u16string directoryOf(const std::u16string& path) {
     return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut);
 }
 
-bool checkJobControl(const std::u16string& printer, const JobControlAnswer& answer, std::string& error) {
-    const bool kept = answer.retention == 1 || answer.retention == 2;
-    if (kept && !answer.pinGiven) {
-        error = std::string("--job-control retention=") + kRetentionNames[answer.retention] +
-                ": a held or confidential job needs its PIN (pin=NNNNN)";
-        return false;
+LONG storedRetention(const std::vector<BYTE>& devmode) {
+    constexpr ds::PlacedField field = ds::devmodeField("iRetentionList");
+    LONG value = 0;
+    if (devmode.size() >= field.offset + sizeof value) std::memcpy(&value, devmode.data() + field.offset, sizeof value);
+    return value >= 0 && value < 4 ? value : 0;
+}
+
+std::string retentionText(LONG retention) { return std::string("retention=") + kRetentionNames[retention]; }
+
+// The job's retention is the one given, else the one its settings keep;
+// a held or confidential job needs the PIN, which no stored setting keeps.
+bool checkJobControl(const std::u16string& printer, const JobControlAnswer& answer, const std::vector<BYTE>& devmode,
+                     std::string& error) {
+    const PrinterUnits units = printerUnits(printer);
+    const LONG retention = answer.retention >= 0 ? answer.retention : storedRetention(devmode);
+    const bool kept = units.hardDisk && (retention == 1 || retention == 2);
+    if (!answer.given) {
+        if (kept)
+            error = "the printer's settings keep the job (" + retentionText(retention) +
+                    ") and its PIN is never stored: give it with --job-control pin=NNNNN";
+        return !kept;
     }
-    // The dialog takes a PIN only for a job the printer keeps.
-    if (answer.pinGiven && answer.retention <= 0) {
+    if (retention > 0 && !units.hardDisk && answer.retention > 0) {
+        error = "--job-control " + retentionText(retention) + ": " + dx::utf16ToUtf8(printer) +
+                " has no hard disk unit to keep the job (tick it in the printer properties)";
+    } else if (kept && !answer.pinGiven) {
+        error = "--job-control " + retentionText(retention) + ": a held or confidential job needs its PIN (pin=NNNNN)";
+    } else if (answer.pinGiven && (retention == 0 || !units.hardDisk)) {
+        // The dialog takes a PIN only for a job the printer keeps.
         error = "--job-control pin=" + answer.pin + ": a PIN is for a job the printer keeps (retention=hold, "
                 "confidential or proof)";
-        return false;
+    } else if (answer.job.size() > (units.scanner ? kLongJobChars : kJobChars)) {
+        error = "--job-control job=" + answer.job + ": too long, at most " +
+                std::to_string(units.scanner ? kLongJobChars : kJobChars) + " characters on " + dx::utf16ToUtf8(printer);
     }
-    const PrinterUnits units = printerUnits(printer);
-    if (answer.retention > 0 && !units.hardDisk) {
-        error = std::string("--job-control retention=") + kRetentionNames[answer.retention] + ": " +
-                dx::utf16ToUtf8(printer) + " has no hard disk unit to keep the job (tick it in the printer properties)";
-        return false;
-    }
-    const std::size_t jobLimit = units.scanner ? kLongJobChars : kJobChars;
-    if (answer.job.size() > jobLimit) {
-        error = "--job-control job=" + answer.job + ": too long, at most " + std::to_string(jobLimit) +
-                " characters on " + dx::utf16ToUtf8(printer);
-        return false;
-    }
-    return true;
+    return error.empty();
 }
 
 // The box's buttons: its Yes and No, and Cancel when it has one.
@@ -301,11 +311,8 @@ bool parseAnswerOption(const std::string& option, const std::string& value, Prin
 
 bool prepareAnswers(const std::u16string& printer, const PrintAnswers& answers, std::vector<PrivateSetting>& settings,
                     std::string& error) {
-    if (answers.jobControl.given) {
-        if (!checkJobControl(printer, answers.jobControl, error)) return false;
-        // The driver asks with the job control dialog at StartDoc.
-        settings.push_back({ds::devmodeCode("iQueryConfidential"), 1});
-    }
+    // The driver asks with the job control dialog at StartDoc.
+    if (answers.jobControl.given) settings.push_back({ds::devmodeCode("iQueryConfidential"), 1});
     const std::u16string pending = pendingCapture(printer);
     if (answers.question == QuestionAnswer::yes && !pending.empty() && !isDirectory(directoryOf(pending))) {
         error = "cannot capture the form overlay into " + dx::utf16ToUtf8(pending) + ": the overlay directory " +
@@ -313,6 +320,11 @@ bool prepareAnswers(const std::u16string& printer, const PrintAnswers& answers, 
         return false;
     }
     return true;
+}
+
+bool checkJobIdentity(const std::u16string& printer, const PrintAnswers& answers, const std::vector<BYTE>& devmode,
+                      std::string& error) {
+    return checkJobControl(printer, answers.jobControl, devmode, error);
 }
 
 PrintTimeAnswers::PrintTimeAnswers(const std::u16string& printer, const PrintAnswers& answers)

@@ -39,13 +39,17 @@ struct PrintAnswers {
 bool isAnswerOption(const std::string& option);
 bool parseAnswerOption(const std::string& option, const std::string& value, PrintAnswers& answers, std::string& error);
 
-// Before the job: the answers checked against the printer (retention needs
-// its hard disk unit, the job name its length limit, a capture its overlay
-// directory), and the settings the job needs for its dialog (the job
-// control dialog is asked for). False with a one-line error: nothing is
-// printed.
+// Before the job: the settings the job needs for its dialog (the job
+// control dialog is asked for), and a capture checked for its overlay
+// directory. False with a one-line error: nothing is printed.
 bool prepareAnswers(const std::u16string& printer, const PrintAnswers& answers,
                     std::vector<PrivateSetting>& settings, std::string& error);
+// The job's identity against the DEVMODE it is printed with: a job the
+// printer keeps (held or confidential, by the answer or by the printer's
+// settings) needs its PIN, a PIN a kept job, retention the hard disk unit,
+// the job name the printer's length limit. False with a one-line error.
+bool checkJobIdentity(const std::u16string& printer, const PrintAnswers& answers, const std::vector<BYTE>& devmode,
+                      std::string& error);
 
 // Answers the job's questions while it lives (its modal windows' idle hook).
 class PrintTimeAnswers {

@@ -219,6 +219,7 @@ int print(const std::vector<std::string>& args, const Options& options) {
     if (!prepareAnswers(parsed.printer, parsed.answers, checked.privateSettings, error)) return fail(error);
     std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
     if (devmode.empty()) return fail(error);
+    if (!checkJobIdentity(parsed.printer, parsed.answers, devmode, error)) return fail(error);
     // A to-file job names no output of its own: the driver asks for the file
     // in the save dialog, which is answered as a user would (or dismissed).
     bool toFile = !parsed.saveAs.empty();

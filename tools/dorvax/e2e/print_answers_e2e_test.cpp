@@ -143,6 +143,23 @@ TEST_F(PrintAnswers, BadAnswersAreRefusedInOneLine) {
     EXPECT_EQ(storedState(), before);
 }
 
+// The printing preferences keep the job confidential, but never its PIN:
+// a job printed from them without one is refused, and one given is typed.
+TEST_F(PrintAnswers, AJobTheSettingsKeepNeedsItsPin) {
+    giveHardDisk();
+    run(std::string("sheet --do click 1026 click 8604 type 8607 ") + kPin + " click 1 --ok");
+    std::string said = print("kept.prn", "", 1);
+    EXPECT_NE(said.find("the printer's settings keep the job (retention=confidential) and its PIN is never stored"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(lineCount(said), 1u) << said;
+    EXPECT_FALSE(fs::exists(scratch / "kept.prn"));
+    said = print("kept.prn", std::string("--job-control pin=") + kPin);
+    const std::vector<std::string> pjl = pjlHeaderLines(readFile(scratch / "kept.prn"));
+    EXPECT_TRUE(hasLine(pjl, "@PJL SET SUSPEND=CONFIDENTIAL")) << said;
+    EXPECT_TRUE(hasLine(pjl, "@PJL SET SUSPENDKEY=\"" + std::string(kPin) + "\"")) << said;
+}
+
 TEST_F(PrintAnswers, RetentionNeedsTheHardDiskUnit) {
     const std::string said = print("held.prn", "--job-control retention=confidential,pin=73519", 1);
     EXPECT_NE(said.find("has no hard disk unit"), std::string::npos) << said;
