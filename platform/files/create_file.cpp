@@ -93,7 +93,7 @@ int openDescriptor(const Request& r, bool& created, bool& existed) {
         bool overwrite = existed && (r.disposition == CREATE_ALWAYS || r.disposition == TRUNCATE_EXISTING);
         int mode = (r.access & FILE_SHARE_WRITE) || overwrite || !existed ? O_RDWR : O_RDONLY;
         int flags = mode | O_CLOEXEC | (existed ? 0 : O_CREAT | O_EXCL);
-        int fd = ::open(r.host.c_str(), flags, creationMode(r.host));
+        int fd = ::open(r.host.c_str(), flags, existed ? 0 : creationMode(r.host));
         if (fd >= 0) {
             created = !existed;
             return fd;
