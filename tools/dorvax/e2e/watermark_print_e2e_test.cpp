@@ -1,7 +1,10 @@
 // Watermarks on printed pages, end to end on a root the package is
 // installed into: a document of three pages with a black bar across each
 // centre, printed with the watermark chosen in the job's DEVMODE, plainly and
-// through the journal and its player, judged by Ghostscript's rendering.
+// through the journal and its player (2 and 4 pages a side, portrait and
+// landscape, on the sheets and on the logical pages), judged by
+// Ghostscript's rendering against the face's own outlines: the centre, the
+// angle, the size and the letters' shapes to the pixel.
 // Every rendering is kept as a picture under test-output/watermark_print/.
 #include "job_checks.h"
 
@@ -51,7 +54,7 @@ fs::path pictureDir() {
 // The ink a watermark adds: pixels darker than in the page without it, or
 // lighter over the bar.
 struct Ink {
-    double count = 0, cx = 0, cy = 0, angle = 0, spread = 0;
+    double count = 0, cx = 0, cy = 0, angle = 0;
 };
 
 Ink inkOf(const GreyPage& with, const GreyPage& without, int x0, int y0, int x1, int y1) {
@@ -69,10 +72,8 @@ Ink inkOf(const GreyPage& with, const GreyPage& without, int x0, int y0, int x1,
     const double vxy = sxy / ink.count - ink.cx * ink.cy;
     // The principal axis, counter-clockwise from the x axis with y up.
     ink.angle = -0.5 * std::atan2(2 * vxy, vxx - vyy) * 180 / std::numbers::pi;
-    ink.spread = std::sqrt(0.5 * (vxx + vyy) + std::sqrt(0.25 * (vxx - vyy) * (vxx - vyy) + vxy * vxy));
     return ink;
 }
-
 
 // The first stored watermark of the model: SECRETO in Arial at 60 points,
 // turned 52 degrees, grey 130. Arial prints in Liberation Sans, its metric
@@ -166,23 +167,98 @@ Mark markOf(const GreyPage& with, const GreyPage& without, int x0, int y0, int x
 
 // Where a watermark should print: the centre of the page (or cell) it is
 // centred on, the turn of that page on the rendering (a multiple of 90
-// degrees), its scale, and the share of the external leading that raises
-// the text's cell.
+// degrees) and its scale.
 struct Placement {
-    double cx = 0, cy = 0, turn = 0, scale = 1, leadingShare = 1;
+    double cx = 0, cy = 0, turn = 0, scale = 1;
 };
 
-// The bounds, just above what the package prints: at 150 dpi the centre
-// within 0.45 px, the angle within 0.02 degree, the extent along within
-// 0.1 % and across within 0.8 px of what the face's outlines give.
-constexpr double kCentrePx = 1.0, kAngleDegrees = 0.2, kAlongShare = 0.005, kAcrossPx = 1.5;
+// A part of a rendered page: [x0, x1) by [y0, y1).
+struct Area {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
 
-void expectMark(const Mark& m, const Placement& at, const std::string& what) {
+// The text as FreeType draws the face (unhinted, smoothed): `em` pixels
+// high, turned by `degrees`, its baseline's origin at (ox, oy) of the area,
+// one coverage of 0 to 1 a pixel of the area.
+std::vector<float> faceDrawing(const char* faceFile, const std::u16string& text, double em, double degrees, double ox,
+                               double oy, const Area& area) {
+    const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+    std::vector<float> cover(std::size_t(w) * h, 0.f);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return cover;
+    if (FT_New_Face(library, faceFile, 0, &face) == 0 && FT_Set_Char_Size(face, 0, FT_F26Dot6(em * 64), 72, 72) == 0) {
+        const double a = degrees * std::numbers::pi / 180;
+        FT_Matrix turn{FT_Fixed(std::cos(a) * 65536), FT_Fixed(-std::sin(a) * 65536), FT_Fixed(std::sin(a) * 65536),
+                       FT_Fixed(std::cos(a) * 65536)};
+        // The pen in 26.6 pixels, y up from the area's bottom.
+        FT_Vector pen{FT_Pos((ox - area.x0) * 64), FT_Pos((h - (oy - area.y0)) * 64)};
+        for (char16_t c : text) {
+            FT_Set_Transform(face, &turn, &pen);
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+            const FT_GlyphSlot g = face->glyph;
+            for (unsigned row = 0; row < g->bitmap.rows; ++row)
+                for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                    const int x = g->bitmap_left + int(col), y = h - (g->bitmap_top - int(row));
+                    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                    float& to = cover[std::size_t(y) * w + x];
+                    to = std::min(1.f, to + g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.f);
+                }
+            pen.x += g->advance.x, pen.y += g->advance.y;
+        }
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return cover;
+}
+
+// The share of the printed watermark's ink pixels that the face, drawn at
+// the size, the angle and the centre measured, does not cover by half, and
+// of the face's pixels the print leaves without ink: a face other than the
+// one named puts its letters of other widths and shapes elsewhere.
+double shapeMismatch(const GreyPage& with, const GreyPage& without, const Area& area, const Mark& m, double em) {
+    auto inked = [&](int x, int y) { return std::abs(with.at(x, y) - without.at(x, y)) >= kGrey / 2; };
+    auto drawn = [&](const std::vector<float>& cover, int x, int y) {
+        return cover[std::size_t(y - area.y0) * (area.x1 - area.x0) + (x - area.x0)] >= 0.5f;
+    };
+    // Drawn once from the area's centre, then moved so that its ink's box
+    // has the print's centre.
+    const double ox = (area.x0 + area.x1) / 2.0, oy = (area.y0 + area.y1) / 2.0;
+    std::vector<float> cover = faceDrawing(kFaceFile, kText, em, m.angle, ox, oy, area);
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = area.y0; y < area.y1; ++y)
+        for (int x = area.x0; x < area.x1; ++x)
+            if (drawn(cover, x, y)) pixels.emplace_back(x, y);
+    if (pixels.empty()) return 1;
+    const Mark own = boxAt(pixels, m.angle);
+    cover = faceDrawing(kFaceFile, kText, em, m.angle, ox + m.cx - own.cx, oy + m.cy - own.cy, area);
+    long long ink = 0, missed = 0;
+    for (int y = area.y0; y < area.y1; ++y)
+        for (int x = area.x0; x < area.x1; ++x) {
+            const bool a = inked(x, y), b = drawn(cover, x, y);
+            ink += a ? 1 : 0;
+            missed += a != b ? 1 : 0;
+        }
+    return ink ? double(missed) / ink : 1;
+}
+
+// The bounds, just above what the package prints. At 150 dpi, over the
+// plain page, the sheets and the cells of the journal road, it was seen
+// within 0.84 px of the centre, 0.05 degree of the angle, 0.42 % of the
+// extent along and 0.95 px of the extent across that the face's outlines
+// give, with at most 9.1 % of the ink off the face's own drawing (the edges
+// of letters drawn half size).
+constexpr double kCentrePx = 1.2, kAngleDegrees = 0.1, kAlongShare = 0.006, kAcrossPx = 1.2, kShapeShare = 0.12;
+
+// The watermark printed on `with` in the area, against the page without it.
+void expectMark(const GreyPage& with, const GreyPage& without, const Area& area, const Placement& at,
+                const std::string& what) {
     static const TextInk text = textInkOf(kFaceFile, kText);
+    const Mark m = markOf(with, without, area.x0, area.y0, area.x1, area.y1);
     const double em = kPoints * kDpi / 72 * at.scale;
     const double a = (kAngle + at.turn) * std::numbers::pi / 180;
     const double ux = std::cos(a), uy = -std::sin(a), vx = std::sin(a), vy = std::cos(a);
-    const double down = text.offDown + at.leadingShare * text.leading;
+    const double down = text.offDown + text.leading;
     const double ex = at.cx + em * (text.offAlong * ux + down * vx), ey = at.cy + em * (text.offAlong * uy + down * vy);
     ASSERT_GT(m.count, 100) << what << ": no watermark";
     EXPECT_NEAR(m.cx, ex, kCentrePx) << what;
@@ -190,8 +266,12 @@ void expectMark(const Mark& m, const Placement& at, const std::string& what) {
     EXPECT_NEAR(std::remainder(m.angle - kAngle - at.turn, 180.0), 0, kAngleDegrees) << what;
     EXPECT_NEAR(m.along, text.along * em, kAlongShare * text.along * em) << what << ": the size of the text";
     EXPECT_NEAR(m.across, text.across * em, kAcrossPx) << what << ": the size of the text";
-    std::printf("MEASURE %s dcx %.3f dcy %.3f dangle %.4f along %.4f across %.3f px\n", what.c_str(), m.cx - ex, m.cy - ey,
-                std::remainder(m.angle - kAngle - at.turn, 180.0), m.along / (text.along * em) - 1, m.across - text.across * em);
+    // The baseline's angle reading the text's way: the measured axis is
+    // the same half a turn round.
+    Mark reading = m;
+    reading.angle += 180 * std::round((kAngle + at.turn - m.angle) / 180);
+    const double shape = shapeMismatch(with, without, area, reading, em);
+    EXPECT_LE(shape, kShapeShare) << what << ": the letters are not the face's";
 }
 
 // The faces a job downloads, as its "%%BeginFont:" lines name them (the
@@ -367,7 +447,7 @@ TEST_F(WatermarkPrint, OpaqueTransparentOutlineAndFirstPageOnly) {
     const GreyPage& base = none[0];
     const int w = base.width, h = base.height;
     for (int p = 0; p < 3; ++p) {
-        expectMark(markOf(opaque[p], none[p], 0, 0, w, h), {w / 2.0, h / 2.0, 0, 1, 1}, "page " + std::to_string(p + 1));
+        expectMark(opaque[p], none[p], {0, 0, w, h}, {w / 2.0, h / 2.0, 0, 1}, "page " + std::to_string(p + 1));
     }
     // The letters' grey, over white and over the bar.
     int barTop = h, barBottom = 0;
@@ -392,9 +472,9 @@ TEST_F(WatermarkPrint, OpaqueTransparentOutlineAndFirstPageOnly) {
         }
     ASSERT_GT(overWhite, 0);
     ASSERT_GT(overBar, 0);
-    EXPECT_NEAR(double(whiteSum) / overWhite, 130, 8);
-    EXPECT_NEAR(double(barSum) / overBar, 130, 8);
-    std::printf("MEASURE grey %.3f %.3f clear %.4f\n", double(whiteSum) / overWhite, double(barSum) / overBar, 1 - double(clearSum) / overBar / 255);
+    // Seen within 1.2 of it.
+    EXPECT_NEAR(double(whiteSum) / overWhite, kGrey, 2);
+    EXPECT_NEAR(double(barSum) / overBar, kGrey, 2);
     // The transparent letters are the generator's pattern of dots: between
     // them the bar stays black, so under the letters it stays dark.
     EXPECT_GE(1 - double(clearSum) / overBar / 255, 0.7) << "a transparent watermark leaves the bar black under it";
@@ -504,15 +584,15 @@ struct RoadCase {
     double sheetTurn, cellTurn;
 };
 
+// Names the case in the test's listing.
+void PrintTo(const RoadCase& c, std::ostream* out) { *out << c.name; }
+
 class WatermarkRoad : public WatermarkPrint, public ::testing::WithParamInterface<RoadCase> {};
 
 // The cells of a sheet: the part of the sheet nearest each bar, between the
 // midpoints of the bars' centres.
-struct Cell {
-    int x0, y0, x1, y1;
-};
-Cell cellOf(const std::vector<Bar>& bars, const Bar& bar, const GreyPage& page) {
-    Cell cell{0, 0, page.width, page.height};
+Area cellOf(const std::vector<Bar>& bars, const Bar& bar, const GreyPage& page) {
+    Area cell{0, 0, page.width, page.height};
     for (const Bar& other : bars) {
         if (std::abs(other.cx() - bar.cx()) > 10) {
             const int mid = int((other.cx() + bar.cx()) / 2);
@@ -552,8 +632,11 @@ TEST_P(WatermarkRoad, DrawsOnTheLogicalPagesOrOnTheSheet) {
               dx::utf8ToUtf16(name + "-logical.prn"), pages);
     const std::string cellsJob = played(dx::utf8ToUtf16(name + "-logical.prn"));
     const auto cells = render(cellsJob, name + "-logical");
+    // The player draws the sheets' watermark in the printer's own face for
+    // Arial; the logical pages' text plays from the font file the journal
+    // embeds under a name of its own, so there the letters' shapes tell the
+    // face.
     EXPECT_EQ(downloadedFaces(sheetJob), std::vector<std::string>{kFace});
-    EXPECT_EQ(downloadedFaces(cellsJob), std::vector<std::string>{kFace});
     ASSERT_EQ(none.size(), 2u);
     ASSERT_EQ(sheet.size(), 2u);
     ASSERT_EQ(cells.size(), 2u);
@@ -563,13 +646,13 @@ TEST_P(WatermarkRoad, DrawsOnTheLogicalPagesOrOnTheSheet) {
         if (s > 0 && c.sheetFirstPage) {
             EXPECT_EQ(inkOf(sheet[s], none[s], 0, 0, w, h).count, 0) << side << ": the first page only";
         } else {
-            expectMark(markOf(sheet[s], none[s], 0, 0, w, h), {w / 2.0, h / 2.0, c.sheetTurn, 1, 1}, side);
+            expectMark(sheet[s], none[s], {0, 0, w, h}, {w / 2.0, h / 2.0, c.sheetTurn, 1}, side);
         }
         const std::vector<Bar> bars = barsOf(none[s]);
         ASSERT_EQ(bars.size(), std::size_t(c.cells)) << side;
         for (std::size_t b = 0; b < bars.size(); ++b) {
             const Bar& bar = bars[b];
-            const Cell cell = cellOf(bars, bar, none[s]);
+            const Area cell = cellOf(bars, bar, none[s]);
             const std::string what = side + " cell at " + std::to_string(int(bar.cx())) + "," + std::to_string(int(bar.cy()));
             if (c.cellFirstPage && (s > 0 || b > 0)) {
                 EXPECT_EQ(inkOf(cells[s], none[s], cell.x0, cell.y0, cell.x1, cell.y1).count, 0) << what << ": the first page only";
@@ -578,9 +661,9 @@ TEST_P(WatermarkRoad, DrawsOnTheLogicalPagesOrOnTheSheet) {
             // The page's centre, left of its bar's centre by the bar's offset.
             const double scale = bar.length() / barLength, t = c.cellTurn * std::numbers::pi / 180;
             const Placement at{bar.cx() - barOffset * scale * std::cos(t), bar.cy() + barOffset * scale * std::sin(t),
-                               c.cellTurn, scale, 1};
+                               c.cellTurn, scale};
             EXPECT_EQ(bar.upright(), std::remainder(c.cellTurn, 180.0) == 0) << what;
-            expectMark(markOf(cells[s], none[s], cell.x0, cell.y0, cell.x1, cell.y1), at, what);
+            expectMark(cells[s], none[s], cell, at, what);
         }
     }
 }
