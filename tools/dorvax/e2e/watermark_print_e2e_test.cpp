@@ -569,6 +569,41 @@ TEST_F(WatermarkPrint, ToolSettingsChooseTheWatermarkAndRefuseOthers) {
     render(job, "tool-sample");
 }
 
+// The tool's settings reach the journal road: the sample two pages a side,
+// the first stored watermark on the first page only, on the logical pages
+// (only page 1's cell, the sheet's left half, which the rendering shows
+// turned at its bottom) or on the sheets (the first sheet, across its
+// middle); every later sheet prints as without a watermark.
+TEST_F(WatermarkPrint, ToolSettingsPutAFirstPageWatermarkOnTheJournalRoad) {
+    const std::string twoUp = " --set iJFOption=1 --set iMultiImage=1";
+    auto printed = [&](const std::string& name, const std::string& sets) {
+        const std::string file = (scratch / (name + ".prn")).string();
+        int status = 0;
+        const std::string said = dorvax("print --output '" + file + "'" + twoUp + sets, status);
+        EXPECT_EQ(status, 0) << said;
+        std::string messages;
+        std::vector<GreyPage> sheets = renderGreyPages(postScriptPart(readFile(file)), scratch, 72, &messages);
+        EXPECT_EQ(sheets.size(), 4u) << name << ": " << messages;
+        return sheets;
+    };
+    const auto none = printed("tool-road-none", "");
+    for (const LONG logical : {0, 1}) {
+        const std::string name = "tool-road-first-page-" + std::to_string(logical);
+        const auto marked =
+            printed(name, " --set wmItem=1 --set wmFirstPage=1 --set iJFWatermarkOnLogical=" + std::to_string(logical));
+        if (none.size() != 4 || marked.size() != 4) continue;
+        const int w = none[0].width, h = none[0].height;
+        const Ink top = inkOf(marked[0], none[0], 0, 0, w, h / 2), bottom = inkOf(marked[0], none[0], 0, h / 2, w, h);
+        EXPECT_GT(bottom.count, 200) << name;
+        if (logical == 1) {
+            EXPECT_EQ(top.count, 0) << name << ": page 2's cell has no watermark";
+        } else {
+            EXPECT_GT(top.count, 200) << name << ": the sheet's watermark lies across its middle";
+        }
+        for (std::size_t s = 1; s < 4; ++s) EXPECT_EQ(marked[s].pixels, none[s].pixels) << name << ": sheet " << s + 1;
+    }
+}
+
 // A layout of the journal road: pages a side (`iMultiImage`), the logical
 // pages' orientation, whether the watermark on the sheets
 // (`iJFWatermarkOnLogical` 0) and the one on the logical pages (1) print on
