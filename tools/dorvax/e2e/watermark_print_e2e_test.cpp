@@ -84,6 +84,26 @@ constexpr char16_t kText[] = u"SECRETO";
 constexpr char kFace[] = "Liberation_Sans";
 constexpr char kFaceFile[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
+// A face file opened by FreeType for as long as the object lives; face is
+// null when it cannot be read.
+class FaceFile {
+public:
+    explicit FaceFile(const char* path) {
+        if (FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, path, 0, &face) != 0) face = nullptr;
+    }
+    ~FaceFile() {
+        if (face) FT_Done_Face(face);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    FaceFile(const FaceFile&) = delete;
+    FaceFile& operator=(const FaceFile&) = delete;
+
+    FT_Face face = nullptr;
+
+private:
+    FT_Library library_ = nullptr;
+};
+
 // The text's ink in its own frame, in ems: from the left of the first glyph
 // to the right of the last along the baseline, from the lowest to the
 // highest point across it (unhinted outlines, the face's own advances); and
@@ -97,31 +117,26 @@ struct TextInk {
 
 TextInk textInkOf(const char* faceFile, const std::u16string& text) {
     TextInk ink;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return ink;
-    if (FT_New_Face(library, faceFile, 0, &face) == 0) {
-        const double em = face->units_per_EM;
-        double pen = 0, left = 0, right = 0, bottom = 0, top = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (FT_Load_Char(face, text[i], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
-            FT_BBox box{};
-            FT_Outline_Get_CBox(&face->glyph->outline, &box);
-            if (i == 0) left = pen + box.xMin, bottom = box.yMin, top = box.yMax;
-            right = pen + box.xMax;
-            bottom = std::min<double>(bottom, box.yMin), top = std::max<double>(top, box.yMax);
-            pen += face->glyph->advance.x;
-        }
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-        const double ascent = os2 ? os2->usWinAscent : 0, descent = os2 ? os2->usWinDescent : 0;
-        const double gap = hhea ? hhea->Line_Gap - ((ascent + descent) - (hhea->Ascender - hhea->Descender)) : 0;
-        ink = {(right - left) / em, (top - bottom) / em, ((left + right) / 2 - pen / 2) / em,
-               (ascent - (top + bottom) / 2 - (ascent + descent) / 2) / em, std::max(gap, 0.0) / em};
-        FT_Done_Face(face);
+    const FaceFile file(faceFile);
+    FT_Face face = file.face;
+    if (!face) return ink;
+    const double em = face->units_per_EM;
+    double pen = 0, left = 0, right = 0, bottom = 0, top = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (FT_Load_Char(face, text[i], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&face->glyph->outline, &box);
+        if (i == 0) left = pen + box.xMin, bottom = box.yMin, top = box.yMax;
+        right = pen + box.xMax;
+        bottom = std::min<double>(bottom, box.yMin), top = std::max<double>(top, box.yMax);
+        pen += face->glyph->advance.x;
     }
-    FT_Done_FreeType(library);
-    return ink;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const double ascent = os2 ? os2->usWinAscent : 0, descent = os2 ? os2->usWinDescent : 0;
+    const double gap = hhea ? hhea->Line_Gap - ((ascent + descent) - (hhea->Ascender - hhea->Descender)) : 0;
+    return {(right - left) / em, (top - bottom) / em, ((left + right) / 2 - pen / 2) / em,
+            (ascent - (top + bottom) / 2 - (ascent + descent) / 2) / em, std::max(gap, 0.0) / em};
 }
 
 // A printed watermark as the page shows it: the angle of its baseline
@@ -184,31 +199,27 @@ std::vector<float> faceDrawing(const char* faceFile, const std::u16string& text,
                                double oy, const Area& area) {
     const int w = area.x1 - area.x0, h = area.y1 - area.y0;
     std::vector<float> cover(std::size_t(w) * h, 0.f);
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return cover;
-    if (FT_New_Face(library, faceFile, 0, &face) == 0 && FT_Set_Char_Size(face, 0, FT_F26Dot6(em * 64), 72, 72) == 0) {
-        const double a = degrees * std::numbers::pi / 180;
-        FT_Matrix turn{FT_Fixed(std::cos(a) * 65536), FT_Fixed(-std::sin(a) * 65536), FT_Fixed(std::sin(a) * 65536),
-                       FT_Fixed(std::cos(a) * 65536)};
-        // The pen in 26.6 pixels, y up from the area's bottom.
-        FT_Vector pen{FT_Pos((ox - area.x0) * 64), FT_Pos((h - (oy - area.y0)) * 64)};
-        for (char16_t c : text) {
-            FT_Set_Transform(face, &turn, &pen);
-            if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
-            const FT_GlyphSlot g = face->glyph;
-            for (unsigned row = 0; row < g->bitmap.rows; ++row)
-                for (unsigned col = 0; col < g->bitmap.width; ++col) {
-                    const int x = g->bitmap_left + int(col), y = h - (g->bitmap_top - int(row));
-                    if (x < 0 || y < 0 || x >= w || y >= h) continue;
-                    float& to = cover[std::size_t(y) * w + x];
-                    to = std::min(1.f, to + g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.f);
-                }
-            pen.x += g->advance.x, pen.y += g->advance.y;
-        }
+    const FaceFile file(faceFile);
+    FT_Face face = file.face;
+    if (!face || FT_Set_Char_Size(face, 0, FT_F26Dot6(em * 64), 72, 72) != 0) return cover;
+    const double a = degrees * std::numbers::pi / 180;
+    FT_Matrix turn{FT_Fixed(std::cos(a) * 65536), FT_Fixed(-std::sin(a) * 65536), FT_Fixed(std::sin(a) * 65536),
+                   FT_Fixed(std::cos(a) * 65536)};
+    // The pen in 26.6 pixels, y up from the area's bottom.
+    FT_Vector pen{FT_Pos((ox - area.x0) * 64), FT_Pos((h - (oy - area.y0)) * 64)};
+    for (char16_t c : text) {
+        FT_Set_Transform(face, &turn, &pen);
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        for (unsigned row = 0; row < g->bitmap.rows; ++row)
+            for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                const int x = g->bitmap_left + int(col), y = h - (g->bitmap_top - int(row));
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                float& to = cover[std::size_t(y) * w + x];
+                to = std::min(1.f, to + g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.f);
+            }
+        pen.x += g->advance.x, pen.y += g->advance.y;
     }
-    if (face) FT_Done_Face(face);
-    FT_Done_FreeType(library);
     return cover;
 }
 
