@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/item_records.h"
+#include "controls/restricted_controls.h"
 
 #include <settings/services_table.h>
 #include <win/types.h>
@@ -51,8 +52,7 @@ struct PageData {
     HBRUSH background;
     HHOOK keyboardHook;
     LONG keyboardHookUses;
-    HGLOBAL lockedSet;
-    DWORD lockedSetBytes;
+    RestrictedControls lockedControls;  // the controls a restricted sheet locked
     LONG pageCount;
     WCHAR* tipText;   // the tooltip's text being shown, from the private heap
     HFONT tipFont;    // the tooltip's font, made from the template font
