@@ -16,9 +16,13 @@ namespace ds::lists {
 
 using host_strings::alias;
 
+// Automatic, the bypass tray, manual feed, trays 1-4 and the LCT, each
+// offered with the unit that feeds it, as the paper bins list them; manual
+// feed never (the settings core always sends it back to automatic).
 const uic::EntryPair kSourceEntries[kSourceEntryCount] = {
-    {alias(7127), uic::kAlways}, {alias(7128), uic::kAlways}, {alias(7129), uic::kAlways}, {alias(7130), uic::kAlways},
-    {alias(7131), uic::kAlways}, {alias(7132), uic::kAlways}, {alias(7133), uic::kAlways}, {alias(7134), uic::kAlways}};
+    {alias(7127), uic::kAlways},           {alias(7128), &rules::kHasBypassUnit},   {alias(7129), &rules::kNever},
+    {alias(7130), uic::kAlways},           {alias(7131), &rules::kHasDrawerUnit},   {alias(7132), &rules::kHasThreeDrawers},
+    {alias(7133), &rules::kHasThreeDrawers}, {alias(7134), &rules::kHasLargeCapacity}};
 
 namespace {
 
@@ -153,13 +157,26 @@ const EntryPair kMedia[] = {{alias(7136), uic::kAlways}, {alias(7137), uic::kAlw
 
 // The output trays by iPaperOutput: the centre and left trays, the
 // finisher's upper and offset trays, the saddle finisher's offset and
-// booklet trays, the mailbox's upper tray and its bins 1-6. The seventh
-// bin (13) has no name in the language library and is not offered.
-const EntryPair kOutputTrays[] = {{alias(7156), uic::kAlways}, {alias(7157), uic::kAlways}, {alias(7158), uic::kAlways},
-                                  {alias(7159), uic::kAlways}, {alias(7160), uic::kAlways}, {alias(7161), uic::kAlways},
-                                  {alias(7162), uic::kAlways}, {alias(7163), uic::kAlways}, {alias(7164), uic::kAlways},
-                                  {alias(7165), uic::kAlways}, {alias(7166), uic::kAlways}, {alias(7167), uic::kAlways},
-                                  {alias(7168), uic::kAlways}};
+// booklet trays, the mailbox's upper tray and its bins 1-6, each offered
+// with the units its tray needs (the settings core sends a job to the
+// default tray otherwise). The seventh bin (13) has no name in the
+// language library and is not offered.
+constexpr LONG kCentreTrayWords[] = {code("iFinisherUnit"), 0, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kCentreTray{kCentreTrayWords, 4};
+constexpr LONG kLeftTrayWords[] = {code("iDuplexUnit"), 1, rule::kEqual, code("fSaddleUnit"), 1, rule::kNotEqual,
+                                   rule::kAnd, rule::kEnd};
+constexpr RuleProgram kLeftTray{kLeftTrayWords, 8};
+constexpr LONG kFinisherWords[] = {code("iFinisherUnit"), 2, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kFinisher{kFinisherWords, 4};
+constexpr LONG kSaddleWords[] = {code("fSaddleUnit"), 1, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kSaddle{kSaddleWords, 4};
+constexpr LONG kMailboxWords[] = {code("iFinisherUnit"), 1, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kMailbox{kMailboxWords, 4};
+const EntryPair kOutputTrays[] = {{alias(7156), &kCentreTray}, {alias(7157), &kLeftTray}, {alias(7158), &kFinisher},
+                                  {alias(7159), &kFinisher},   {alias(7160), &kSaddle},   {alias(7161), &kSaddle},
+                                  {alias(7162), &kMailbox},    {alias(7163), &kMailbox},  {alias(7164), &kMailbox},
+                                  {alias(7165), &kMailbox},    {alias(7166), &kMailbox},  {alias(7167), &kMailbox},
+                                  {alias(7168), &kMailbox}};
 // No punch unit, then the four punch units.
 const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways}, {alias(7239), uic::kAlways}, {alias(7240), uic::kAlways},
                                  {alias(7241), uic::kAlways}, {alias(7242), uic::kAlways}};
