@@ -1,9 +1,16 @@
 // Jobs that are what they are said to be, end to end on a root the package
-// is installed into: drawing after the last EndPage still gives a whole job.
+// is installed into: drawing after the last EndPage still gives a whole job;
+// a page independent job of the sample printed twice renders whole, page by
+// page as psselect takes it and imposed by psnup.
 #include "job_checks.h"
+#include "printer_devmode.h"
+#include "sample_document.h"
 
 #include <dorvax/package_printers.h>
+#include <dx/paths.h>
+#include <dxtest/command.h>
 #include <dxtest/root.h>
+#include <settings/field_layout.h>
 #include <win/errors.h>
 #include <win/gdi.h>
 #include <win/gdi_drawing.h>
@@ -13,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -81,6 +89,56 @@ TEST_F(WholeJob, DrawingAfterTheLastEndPageLeavesTheJobWhole) {
         EXPECT_EQ(rendered.status, 0) << rendered.output;
         const Rendering handled = ghostscript(postScript, scratch(), false);
         EXPECT_EQ(handled.pageSizes.size(), 2u) << handled.output;
+    }
+}
+
+// The sample printed twice with fDSC 2, so that its EPS page comes twice.
+std::string pageIndependentSampleTwice() {
+    std::vector<BYTE> dm = printerDevmode(kPrinter, {{ds::devmodeField("fDSC").offset, 2}});
+    EXPECT_FALSE(dm.empty());
+    if (dm.empty()) return {};
+    const std::u16string output = u"C:\\OUTPUT\\twice.prn";
+    std::string error;
+    EXPECT_TRUE(printSampleDocument(kPrinter, *asDevmode(dm), output, error, kSampleTitle, 2)) << error;
+    return postScriptPart(readFile(*dx::hostPath(output)));
+}
+
+// What a page-handling tool makes of the job: its output, empty when it fails.
+std::string processed(const std::string& command, const std::string& postScript, const fs::path& scratch) {
+    const fs::path in = scratch / "in.ps", out = scratch / "out.ps";
+    std::ofstream(in, std::ios::binary) << postScript;
+    int status = 0;
+    const std::string said = runCommand(command + " '" + in.string() + "' '" + out.string() + "'", status);
+    EXPECT_EQ(status, 0) << command << ": " << said;
+    return status == 0 ? readFile(out) : std::string();
+}
+
+// Every page defines the procedures it uses inside its own save, so that
+// each renders alone as in the whole job, the EPS page's second time too.
+TEST_F(WholeJob, APageIndependentJobRendersWholeByPageAndImposed) {
+    if (!dxtest::haveTool("gs") || !dxtest::haveTool("psselect") || !dxtest::haveTool("psnup"))
+        GTEST_SKIP() << "Ghostscript or psutils is not installed";
+    const std::string whole = pageIndependentSampleTwice();
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(dscStructureFaults(whole), std::vector<std::string>{});
+    const struct {
+        std::string what;
+        std::string postScript;
+        std::size_t pages;
+    } jobs[] = {
+        {"the whole job", whole, 16},
+        {"psselect -p8", processed("psselect -q -p8", whole, scratch()), 1},
+        {"psselect -p16", processed("psselect -q -p16", whole, scratch()), 1},
+        {"psnup -2", processed("psnup -q -2 -pletter", whole, scratch()), 8},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.what);
+        ASSERT_FALSE(job.postScript.empty());
+        const Rendering plain = ghostscript(job.postScript, scratch(), true);
+        EXPECT_EQ(plain.status, 0) << plain.output;
+        EXPECT_EQ(plain.output.find("Error"), std::string::npos) << plain.output;
+        const Rendering handled = ghostscript(job.postScript, scratch(), false);
+        EXPECT_EQ(handled.pageSizes.size(), job.pages) << handled.output;
     }
 }
 
