@@ -1,7 +1,9 @@
 // Jobs that are what they are said to be, end to end on a root the package
 // is installed into: drawing after the last EndPage still gives a whole job;
 // a page independent job of the sample printed twice renders whole, page by
-// page as psselect takes it and imposed by psnup.
+// page as psselect takes it and imposed by psnup; dorvax print says each
+// setting the driver changes or ignores, and the pass-through a watermark
+// turns off.
 #include "job_checks.h"
 #include "printer_devmode.h"
 #include "sample_document.h"
@@ -140,6 +142,91 @@ TEST_F(WholeJob, APageIndependentJobRendersWholeByPageAndImposed) {
         const Rendering handled = ghostscript(job.postScript, scratch(), false);
         EXPECT_EQ(handled.pageSizes.size(), job.pages) << handled.output;
     }
+}
+
+std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
+
+class PrintLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        const std::string said = runCommand(dorvaxProgram() + " install --root '" + root.path().string() + "'", status);
+        ASSERT_EQ(status, 0) << said;
+    }
+    // What dorvax print says on standard error; with debug, the job's debug text too.
+    std::string print(const std::string& sets, int& status, const std::string& output = "job.prn", bool debug = false) {
+        const std::string job = (root.path() / output).string();
+        return runCommand("{ " + std::string(debug ? "DORVAX_DEBUG=1 " : "") + dorvaxProgram() + " --root '" +
+                              root.path().string() + "' print --output '" + job + "' " + sets + " 2>&1 >/dev/null; }",
+                          status);
+    }
+    dxtest::MachineRoot root;
+};
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Every value the driver changes or does not act on is said in one line,
+// naming the field, the value asked and kept, and why.
+TEST_F(PrintLines, EverySettingTheDriverChangesOrIgnoresIsSaidWithItsReason) {
+    const struct {
+        const char* sets;
+        const char* line;  // null: no warning at all
+    } cases[] = {
+        {"--set iBitmapCompression=1",
+         "dorvax: warning: iBitmapCompression=1 becomes 2: the driver sets it from iJPEGCompression (2 with JPEG "
+         "compression, 0 without)\n"},
+        {"--set iBitmapCompression=3 --set iJPEGCompression=0",
+         "dorvax: warning: iBitmapCompression=3 becomes 0: the driver sets it from iJPEGCompression (2 with JPEG "
+         "compression, 0 without)\n"},
+        {"--set fCompressBitmaps=0",
+         "dorvax: warning: fCompressBitmaps=0 has no effect: images are compressed as iJPEGCompression chooses "
+         "(iJPEGCompression=0 sends them uncompressed)\n"},
+        {"--set iMultiImage=2 --set iJFOption=1 --set fPassThrough=1",
+         "dorvax: warning: fPassThrough=1 becomes 0: pages a side, a booklet and fit to page need the drawing calls\n"},
+        {"--set iBitmapCompression=2 --set fCompressBitmaps=1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sets);
+        int status = 0;
+        const std::string said = print(c.sets, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(said, c.line ? c.line : "");
+    }
+}
+
+// Images go out compressed with fCompressBitmaps 0 all the same: the
+// warning above is what the job does.
+TEST_F(PrintLines, ImagesAreCompressedWhateverFCompressBitmapsSays) {
+    int status = 0;
+    print("--set fLZW=0 --set fCompressBitmaps=0", status, "plain.prn");
+    const std::string job = readFile(root.path() / "plain.prn");
+    EXPECT_GT(countOf(job, "/DCTDecode"), 0u);
+    EXPECT_GT(countOf(job, "/RunLengthDecode"), 0u);
+}
+
+// A watermark turns pass-through off: said once by dorvax print and once in
+// the job's debug text, and the escape page's EPS is not in the job.
+TEST_F(PrintLines, AWatermarkThatStopsPassThroughIsSaidOnce) {
+    for (const char* sets : {"--set wmItem=1", "--set wmItem=1 --set fPassThrough=1"}) {
+        SCOPED_TRACE(sets);
+        int status = 0;
+        const std::string said = print(std::string("--set fLZW=0 ") + sets, status, "marked.prn", true);
+        EXPECT_EQ(countOf(said, "dorvax: warning: a watermark turns PostScript pass-through off (fPassThrough 0): an "
+                                "EPS placed by DrawEscape, the sample's escape page's, does not print\n"),
+                  1u)
+            << said;
+        EXPECT_EQ(countOf(said, "DORVAXP: a watermark turns PostScript pass-through off"), 1u) << said;
+        EXPECT_EQ(countOf(said, "fPassThrough=1 becomes"), 0u) << said;
+        EXPECT_EQ(countOf(readFile(root.path() / "marked.prn"), "EPSF-3.0"), 0u);
+    }
+    int status = 0;
+    const std::string plain = print("--set fLZW=0", status, "plain.prn", true);
+    EXPECT_EQ(countOf(plain, "pass-through"), 0u) << plain;
+    EXPECT_EQ(countOf(readFile(root.path() / "plain.prn"), "EPSF-3.0"), 1u) << "the EPS prints without a watermark";
 }
 
 }  // namespace
