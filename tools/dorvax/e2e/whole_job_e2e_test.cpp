@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -66,31 +67,58 @@ const LateDrawing kLateDrawings[] = {
      }},
 };
 
+// The roads a job takes: straight to the printer, or recorded four pages a
+// side into a journal that the player prints after EndDoc.
+struct Road {
+    const char* what;
+    bool journal;
+    std::size_t sides;  // the job's sides for a page and a late one
+};
+constexpr Road kRoads[] = {{"direct", false, 2}, {"journal", true, 1}};
+
+// The job in C:\OUTPUT\file, once it is whole or the player's time is up.
+std::string jobIn(const fs::path& root, const char* file, bool journal) {
+    const fs::path path = root / "c/output" / file;
+    std::string job;
+    waitUntil([&] {
+        job = readFile(path);
+        return !journal || job.find("%%EOF") != std::string::npos;
+    }, std::chrono::seconds(90));
+    return job;
+}
+
 TEST_F(WholeJob, DrawingAfterTheLastEndPageLeavesTheJobWhole) {
-    for (const LateDrawing& late : kLateDrawings) {
-        SCOPED_TRACE(late.what);
-        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr);
-        const std::u16string path = u"C:\\OUTPUT\\late.prn";
-        DOCINFOW doc{sizeof(DOCINFOW), u"Late", path.c_str(), nullptr, 0};
-        ASSERT_GT(StartDocW(dc, &doc), 0);
-        ASSERT_GT(StartPage(dc), 0);
-        Rectangle(dc, 10, 10, 50, 50);
-        ASSERT_GT(EndPage(dc), 0);
-        late.draw(dc);
-        // The late drawing is held for a page of its own, which EndDoc ends.
-        EXPECT_GT(EndDoc(dc), 0);
-        DeleteDC(dc);
-        const std::string job = readFile(root.path() / "c/output/late.prn");
-        const std::string postScript = postScriptPart(job);
-        EXPECT_NE(postScript.find("\n%%Trailer"), std::string::npos) << job.substr(job.size() > 400 ? job.size() - 400 : 0);
-        EXPECT_NE(postScript.find("\n%%Pages: 2"), std::string::npos);
-        EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
-        EXPECT_NE(job.find("%%EOF\n\x1b%-12345X@PJL EOJ"), std::string::npos) << "the PJL end follows the job";
-        const Rendering rendered = ghostscript(postScript, scratch(), true);
-        EXPECT_EQ(rendered.status, 0) << rendered.output;
-        const Rendering handled = ghostscript(postScript, scratch(), false);
-        EXPECT_EQ(handled.pageSizes.size(), 2u) << handled.output;
+    const std::vector<BYTE> fourUp =
+        printerDevmode(kPrinter, {{ds::devmodeField("iJFOption").offset, 1}, {ds::devmodeField("iMultiImage").offset, 2}});
+    ASSERT_FALSE(fourUp.empty());
+    int printed = 0;
+    for (const Road& road : kRoads) {
+        for (const LateDrawing& late : kLateDrawings) {
+            SCOPED_TRACE(std::string(road.what) + ", " + late.what);
+            const std::string file = "late-" + std::to_string(++printed) + ".prn";
+            HDC dc = CreateDCW(nullptr, kPrinter, nullptr, road.journal ? reinterpret_cast<const DEVMODEW*>(fourUp.data()) : nullptr);
+            ASSERT_NE(dc, nullptr);
+            const std::u16string path = u"C:\\OUTPUT\\" + std::u16string(file.begin(), file.end());
+            DOCINFOW doc{sizeof(DOCINFOW), u"Late", path.c_str(), nullptr, 0};
+            ASSERT_GT(StartDocW(dc, &doc), 0);
+            ASSERT_GT(StartPage(dc), 0);
+            Rectangle(dc, 10, 10, 50, 50);
+            ASSERT_GT(EndPage(dc), 0);
+            late.draw(dc);
+            // The late drawing is held for a page of its own, which EndDoc ends.
+            EXPECT_GT(EndDoc(dc), 0);
+            DeleteDC(dc);
+            const std::string job = jobIn(root.path(), file.c_str(), road.journal);
+            const std::string postScript = postScriptPart(job);
+            EXPECT_NE(postScript.find("\n%%Trailer"), std::string::npos) << job.substr(job.size() > 400 ? job.size() - 400 : 0);
+            EXPECT_NE(postScript.find("\n%%Pages: " + std::to_string(road.sides)), std::string::npos);
+            EXPECT_EQ(dscStructureFaults(postScript), std::vector<std::string>{});
+            EXPECT_NE(job.find("%%EOF\n\x1b%-12345X@PJL EOJ"), std::string::npos) << "the PJL end follows the job";
+            const Rendering rendered = ghostscript(postScript, scratch(), true);
+            EXPECT_EQ(rendered.status, 0) << rendered.output;
+            const Rendering handled = ghostscript(postScript, scratch(), false);
+            EXPECT_EQ(handled.pageSizes.size(), road.sides) << handled.output;
+        }
     }
 }
 
