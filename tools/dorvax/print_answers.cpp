@@ -166,6 +166,12 @@ std::u16string pendingCapture(const std::u16string& printer) {
     std::u16string name = stored != nullptr ? std::u16string(stored) : std::u16string();
     if (stored != nullptr) GlobalFree(stored);
     if (name.empty() || GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+    // As the driver takes it: only a file below the printer's overlay
+    // directory, reached through no link and no device, is a creation.
+    std::u16string printerName = printer;
+    OpenedPrinter opened;
+    if (!OpenPrinterW(printerName.data(), &opened.handle, nullptr) || !ds::checkedOverlayPath(opened.handle, name))
+        return {};
     return name;
 }
 

@@ -7,6 +7,7 @@
 #include "job_checks.h"
 #include "secret_scan.h"
 
+#include <dx/registry.h>
 #include <dxtest/root.h>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,40 @@ TEST_F(PrintAnswers, TheOverlayCreationQuestionIsAnswered) {
     said = print("declined.prn", "--answer no");
     EXPECT_NE(said.find("printed 8 pages"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(root.path() / "c/pageover/sello.eps"));
+}
+
+// A pending creation is shared registry data: one that names a file outside
+// the overlay directory (through "..", another directory, a link or a device
+// name) is no creation. The job asks nothing and prints; nothing is made.
+TEST_F(PrintAnswers, APendingCreationOutsideTheOverlayDirectoryMakesNoFile) {
+    const fs::path elsewhere = root.linkOutOfTheDrives("c/pageover/lnk");
+    const struct {
+        std::u16string pending;
+        fs::path mustNotExist;
+    } cases[] = {
+        {u"C:\\PAGEOVER\\..\\WINDOWS\\nuevo.ini", root.path() / "c/windows/nuevo.ini"},
+        {u"C:\\WINDOWS\\nuevo.ini", root.path() / "c/windows/nuevo.ini"},
+        {u"C:\\PAGEOVER\\lnk\\fuera.eps", elsewhere / "fuera.eps"},
+        {u"C:\\PAGEOVER\\CON", root.path() / "c/pageover/con"},
+        {u"CON", root.path() / "c/windows/system32/con"},
+    };
+    const std::u16string key =
+        u"System\\CurrentControlSet\\Control\\Print\\Printers\\NORVA VX-T710 PS\\MacroInfo";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pending.begin(), c.pending.end()));
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(k, u"MacroCreateName", 0, REG_BINARY, reinterpret_cast<const BYTE*>(c.pending.data()),
+                                 static_cast<DWORD>(c.pending.size() * 2)),
+                  ERROR_SUCCESS);
+        RegCloseKey(k);
+        const std::string said = print("outside.prn", "--answer yes");
+        EXPECT_NE(said.find("printed 8 pages"), std::string::npos) << said;
+        EXPECT_EQ(said.find("captured"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(c.mustNotExist)) << c.mustNotExist;
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 // The download question of an overlay chosen with "ask before printing":
