@@ -59,7 +59,7 @@ BOOL wmWriteCustomColour(COLORREF colour, UINT index, const ds::HostObject* host
 
 // The file hidden, as after every write.
 void wmHideIniFile(const WCHAR* iniName) noexcept;
-// The file listed among the printer's data files (Part 9.109) through the
+// The file listed among the printer's data files through the
 // HostObject's callback: true when it is listed now or was before, or when
 // the host keeps no list.
 bool wmRegisterIniFile(const ds::HostObject* host, BYTE* settings, const WCHAR* iniName) noexcept;
