@@ -32,6 +32,7 @@ constexpr AreaRule kAreaRules[] = {
     {"fSlowFonts", 0, 1},       {"fJobControl", 0, 1},      {"iDrawerUnit", 0, 3},
     {"fBypassUnit", 0, 1},      {"iFinisherUnit", 0, 2},    {"fSaddleUnit", 0, 1},
     {"fCopierUnit", 0, 1},      {"fPunchUnit", 0, 4},       {"fScannerUnit", 0, 1},
+    {"iHiCapFeeder", 0, 1},     {"iEnvFeed", 0, 1},         {"fHideJFPlayer", 0, 1},
 };
 
 bool pathPasses(const BYTE* at, DWORD size) {

@@ -99,6 +99,20 @@ TEST(StoredChecks, EveryModelsDefaultsPassAndOneFieldOutOfItsListFails) {
             storeAt<WORD>(settings.data(), codeOffset(f.code), f.value);
             EXPECT_FALSE(storedDevmodePasses(h, settings.data())) << f.field;
         }
+        const struct {
+            const char* field;
+            DWORD offset;
+            LONG value;
+        } areaFaults[] = {{"iDuplexUnit", printerField("iDuplexUnit").offset, 2},
+                          {"iPrinterMemory", printerField("iPrinterMemory").offset, 32},
+                          {"iDrawerUnit", printerField("iDrawerUnit").offset, 4},
+                          {"fHideJFPlayer", printerField("fHideJFPlayer").offset, 2},
+                          {"iEnvFeed", printerField("iEnvFeed").offset, -1}};
+        for (const auto& f : areaFaults) {
+            std::vector<BYTE> settings(h.pDefaults, h.pDefaults + h.iSettingsSize);
+            storeAt<LONG>(settings.data(), h.iPrinterBlockOffset + f.offset, f.value);
+            EXPECT_FALSE(storedPrinterAreaPasses(h, settings.data())) << f.field;
+        }
     }
 }
 
