@@ -10,6 +10,8 @@
 #include "controls/pool.h"
 #include "controls/sheet_window.h"
 
+#include <win/strings.h>
+#include <win/sysinfo.h>
 #include <win/user_windows.h>
 
 #include <climits>
@@ -66,6 +68,14 @@ bool readEntry(PageData* d, const ImageZoneList& list, LONG i, ZoneEntry* out) {
     if (list.zoneEntries == nullptr) return false;
     const UINT id = static_cast<UINT>(list.zoneEntries[i].value);
     return parseZoneString(loadSheetText(d, d->moduleInstance, id, 0), out);
+}
+
+// A zone string the host got wrong leaves its zone out, told once a build.
+void reportBadZone(const ImageZoneList& list, LONG i) {
+    WCHAR line[96];
+    wsprintfW(line, u"DORVAXC: zone string %u does not parse; its zone is left out\n",
+              static_cast<UINT>(list.zoneEntries ? list.zoneEntries[i].value : 0));
+    OutputDebugStringW(line);
 }
 
 bool valueEnabled(PageData* d, const ImageZoneList& list, LONG value) {
@@ -136,7 +146,10 @@ void buildZones(HWND control, const ItemDescription* item, PageData* d) {
         if (!listShown(list, d)) continue;
         for (LONG i = 0; i < list.zoneCount; ++i) {
             ZoneEntry e;
-            if (!readEntry(d, list, i, &e)) continue;
+            if (!readEntry(d, list, i, &e)) {
+                reportBadZone(list, i);
+                continue;
+            }
             ImageZoneDescription z = description(d);
             z.value = e.value;
             z.list = e.list;

@@ -6,6 +6,7 @@
 // its buttons, each always offered.
 #include "model/model_lists.h"
 #include "model/model_rules.h"
+#include "model/printer_picture.h"
 
 #include "settings/dialog_triggers.h"
 #include "settings/rule_core.h"
@@ -165,6 +166,15 @@ constexpr LONG kCustomWords[] = {code("iPaperSize"), 19, rule::kNotEqual, rule::
 constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
 
 const ItemDescription kMainItems[] = {
+    // The pictures: the banner, the printer and the warning symbols, each
+    // symbol before the warning item that marks it.
+    banner(1001, 0),
+    printerPicture(),
+    warningSymbol<systemCode("iWarning2Sided")>(1034, systemCode("InforImage2Sided")),
+    warningSymbol<systemCode("iWarningPamphlet")>(1036, systemCode("InforImagePamphlet")),
+    warningSymbol<systemCode("iWarningFinishing")>(1038, systemCode("InforImageFinishing")),
+    warningSymbol<systemCode("iWarningStaple")>(1040, systemCode("InforImageStaple")),
+    warningSymbol<systemCode("iWarningNUp")>(1042, systemCode("InforImageNUP")),
     item(kEditWithSpinner, 1003, code("iCopies")),
     withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kDocumentStyles), 1014),
     hiddenUnless(withEvent(listed(1010, code("iPamphlet"), kBookletKinds), 1015), &kNoBooklet),
@@ -198,6 +208,13 @@ const ItemDescription kMainItems[] = {
 };
 
 const ItemDescription kPaperItems[] = {
+    banner(2001, 1),
+    printerPicture(),
+    warningSymbol<systemCode("iWarningDiffFirst")>(2027, systemCode("InforImageDiffFirst")),
+    warningSymbol<systemCode("iWarningTransparency")>(2029, systemCode("InforImageTransparency")),
+    warningSymbol<systemCode("iWarningPaperSelection")>(2031, systemCode("InforImagePaperSelection")),
+    warningSymbol<systemCode("iWarningOutput")>(2033, systemCode("InforImageOutput")),
+    warningSymbol<systemCode("iWarningFitToPage")>(2035, systemCode("InforImageFitToPage")),
     evented(kConditionOnly, 1029, 6010),  // the watermark watcher
     hook(evented(kIncrementButton, 2003, 2502)),  // the custom size text beside it
     hiddenUnless(unbound(kText, 2004), &kNoCustomPaper),
@@ -223,6 +240,10 @@ const ItemDescription kPaperItems[] = {
 };
 
 const ItemDescription kAdvancedItems[] = {
+    banner(3001, 2),
+    printerPicture(),
+    warningSymbol<systemCode("iWarningPassthrough")>(3025, systemCode("InforImagePassthrough")),
+    warningSymbol<systemCode("iWarningEuroCharacter")>(3027, systemCode("InforImageEuroCharacter")),
     evented(kConditionOnly, 1029, 6010),
     item(kCheckBox, 3003, code("fMirrorVertical")),
     item(kCheckBox, 3004, code("fMirrorHorizontal")),
@@ -258,6 +279,9 @@ const ItemDescription kOverlayItems[] = {
 };
 
 const ItemDescription kConfigurationItems[] = {
+    banner(5001, 3),
+    printerPicture(),
+    warningSymbol<systemCode("WarningAutoConfiguration")>(5025, systemCode("InforImageAutoConfiguration")),
     evented(kConditionOnly, 1029, 6010),
     withEvent(item(kRadioGroup, 5003, code("iDrawerUnit"), 4, kFourButtons), 5012),
     withEvent(item(kCheckBox, 5007, code("fBypassUnit")), 5013),
