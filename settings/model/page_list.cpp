@@ -161,6 +161,14 @@ constexpr ItemDescription withoutPunchUnit(ItemDescription d) {
     d.disabledValue = 0;
     return d;
 }
+// The lists a click on the printer picture also chooses in: each follows
+// its own setting, so that it shows the clicked drawer or tray.
+constexpr LONG kSourceWatch[] = {code("iPaperSource"), -1};
+constexpr LONG kOutputWatch[] = {code("iPaperOutput"), -1};
+constexpr ItemDescription followsPicture(ItemDescription d) {
+    d.watchList = d.settingCode == code("iPaperSource") ? kSourceWatch : kOutputWatch;
+    return d;
+}
 // The custom size is shown with custom paper only.
 constexpr LONG kCustomWords[] = {code("iPaperSize"), 19, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
@@ -222,10 +230,10 @@ const ItemDescription kPaperItems[] = {
     withEvent(item(kCheckBox, 2008, code("fFitToPageCheckBox")), 2016),
     withEvent(listed(2010, code("iMultiPaperInd"), kPapers), 2018),
     withEvent(item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons), 2020),
-    withEvent(listed(2017, code("iPaperSource"), kSourceEntries), 2023),
+    withEvent(followsPicture(listed(2017, code("iPaperSource"), kSourceEntries)), 2023),
     withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
     evented(kIncrementButton, 300, 2031),  // the page's Defaults
-    listed(2022, code("iPaperOutput"), kOutputTrays),
+    followsPicture(listed(2022, code("iPaperOutput"), kOutputTrays)),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
     evented(kConditionOnly, 2026, 2005),
