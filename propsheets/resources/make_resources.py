@@ -179,10 +179,11 @@ def hard_disk(c):
 
 
 def duplex_unit(c):
-    box(c, 118, 56, 127, 158)
-    for y in (70, 140):                           # the paper path's turn
-        rect(c, 120, y, 125, y + 2, NAVY)
-    rect(c, 123, 70, 125, 142, NAVY)
+    box(c, 118, 56, 131, 116, SILVER)             # the unit on the body's side
+    for y in (64, 106):                           # the paper's way back
+        rect(c, 121, y, 128, y + 2, NAVY)
+    rect(c, 126, 64, 128, 108, NAVY)
+    rect(c, 121, 62, 123, 68, NAVY)               # the arrow's head
 
 
 def bypass(c):
@@ -301,7 +302,7 @@ def output_tray(x0, y, x1, thickness):
 ZONES = [
     (0, 0, (38, 2, 128, 44), part_of(scanner)),
     (1, 0, (50, 82, 72, 96), part_of(hard_disk)),
-    (2, 0, (118, 56, 127, 158), part_of(duplex_unit)),
+    (2, 0, (118, 56, 131, 116), part_of(duplex_unit)),
     (3, 0, (120, 118, 133, 150), part_of(bypass)),
     (4, 0, (0, FINISHER_Y[0], 40, FINISHER_Y[1]), part_of(finisher)),
     (5, 0, (0, FINISHER_Y[0], 40, FINISHER_Y[1]), part_of(mailbox)),
