@@ -30,6 +30,12 @@ constexpr DWORD kMultiPaper = ds::devmodeCode("iMultiPaperInd");
 constexpr DWORD kSaddleUnit = ds::printerCode("fSaddleUnit");
 constexpr DWORD kFinisherUnit = ds::printerCode("iFinisherUnit");
 
+// The interlock checks of the job kinds, which exclude each other: a
+// booklet is refused under fit to page or N-up (11), N-up under fit to
+// page or a booklet (10).
+constexpr LONG kBookletRefused = 11;
+constexpr LONG kNUpRefused = 10;
+
 constexpr LONG kNoUp = 0;
 constexpr LONG kBooklet = 3;
 constexpr LONG kTiled = 0, kTwoInOne = 1;
@@ -44,6 +50,10 @@ LONG duplexGroup(const PaperEvent& e) {
     if (!e.radioValue(4, &value)) return 0;
     const LONG old = e.get(kDuplex);
     if (value == old) return 1;
+    if (value == kBooklet && ds::piCheckInterlock(kBookletRefused, e.view()) != 0) {
+        e.refuse(kBookletRefusedString);
+        return 1;
+    }
     e.set(kDuplex, value);
     if (old == kBooklet) {
         e.set(kJFOption, 0);
@@ -99,6 +109,10 @@ LONG multiImageCombo(const PaperEvent& e) {
     LONG value = 0;
     if (!e.selection(&value)) return 0;
     if (value == e.get(kMultiImage)) return 1;
+    if (value != kNoUp && ds::piCheckInterlock(kNUpRefused, e.view()) != 0) {
+        e.refuse(kNUpRefusedString);
+        return 1;
+    }
     e.set(kMultiImage, value);
     if (value != kNoUp) {
         e.set(kJFOption, kJobNUp);
@@ -136,7 +150,10 @@ void finishingTray(const PaperEvent& e) {
 LONG stapleCombo(const PaperEvent& e) {
     if (e.is(IE_QUERYLOAD)) {
         const LONG staple = e.get(kStaple);
-        if ((staple == 1 || staple == 2) && ds::piCheckRuleSet(staple - 1, e.view()) == 0) {
+        // The rule sets let the saddle finisher staple A5; the stapling
+        // check refuses it, and the check holds.
+        if ((staple == 1 || staple == 2) &&
+            (ds::piCheckRuleSet(staple - 1, e.view()) == 0 || ds::piCanStaple(e.view()) == 0)) {
             e.defaultOutputTray();
             e.set(kStaple, 0);
             if (e.event().control) SendMessageW(e.event().control, CB_SETCURSEL, 0, 0);
@@ -165,6 +182,11 @@ LONG punchCheckBox(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED)) return 0;
     if (e.get(kPunch) == 0) {
         e.set(kPunch, 1);
+        if (ds::piCanPunch(e.view()) == 0) {
+            e.set(kPunch, 0);
+            e.refuse(kFinishingRefusesPaperString);
+            return 1;
+        }
         if (saddle(e)) e.set(kPaperOutput, 4);
     } else {
         e.set(kPunch, 0);

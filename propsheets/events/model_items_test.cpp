@@ -477,6 +477,19 @@ TEST_F(ModelItems, TheComboBoxListsSevenSetsAndCarriesTheUntitledEntry) {
     EXPECT_EQ(selection(box), 7);
     EXPECT_EQ(view().read32(ds::devmodeCode("bUntitledFlag")), 1);
 
+    // A set whose value has gone: the untitled entry goes, the set chosen is
+    // the selected one, and nothing is applied.
+    ASSERT_EQ(entry(box, 2), u"S3");
+    ASSERT_TRUE(piDeleteUserUiValue(view(), u"UserSettings_S3"));
+    view().write32(ds::devmodeCode("iCopies"), 4);
+    pick(box, 2);
+    change = event(1029, uic::IE_VALUECHANGED, 1, box);
+    raise(change);
+    EXPECT_EQ(count(box), 7);
+    EXPECT_EQ(view().read32(ds::devmodeCode("bUntitledFlag")), 0);
+    EXPECT_EQ(view().read32(ds::devmodeCode("iUserSettingsHook")), 2);
+    EXPECT_EQ(view().read32(ds::devmodeCode("iCopies")), 4);
+
     raise(1028, uic::IE_DESTROY, 0, GetDlgItem(page, 1013));
     SendMessageW(box, CB_SETCURSEL, 3, 0);
     EXPECT_EQ(selection(box), 3);  // the subclass is gone
@@ -969,6 +982,19 @@ TEST_F(ModelItems, TheNameDialogEnablesOkOnceANameIsTyped) {
     EXPECT_TRUE(IsWindowEnabled(ok));
     EXPECT_EQ(narrowText(view(), kSettingNameCode, kSettingNameFieldBytes, 40), u"abcdefghijklmnopqrst");
     EXPECT_TRUE(dx::saveWindowPng(dialog, (pictureDir() / "name-dialog-typed.png").string()));
+    // Emptied again, the name cannot be confirmed again.
+    keys.clear();
+    for (int i = 0; i < 24; ++i) {
+        INPUT down{}, up{};
+        down.type = up.type = INPUT_KEYBOARD;
+        down.ki.wVk = up.ki.wVk = VK_BACK;
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        keys.push_back(down);
+        keys.push_back(up);
+    }
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+    pump();
+    EXPECT_FALSE(IsWindowEnabled(ok));
     DestroyWindow(dialog);
 }
 

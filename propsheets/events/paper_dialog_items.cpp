@@ -52,8 +52,18 @@ void closeWithOk(const PaperEvent& e) {
     if (const HWND dialog = e.page()) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
-// The questions of the first page's media, 201, 221 and 391; false at a Cancel.
+// An extra sheet's media that does not suit the paper (21): OK makes it
+// automatic; false at a Cancel.
+bool sheetMediaSuitsPaper(const PaperEvent& e, DWORD mediaCode) {
+    if (ds::piCheckInterlock(21, e.view()) == 0) return true;
+    if (!e.ask(kMediaRefusesPaperString, e.owner())) return false;
+    e.set(mediaCode, 0);
+    return true;
+}
+
+// The questions of the first page's media, 21, 201, 221 and 391; false at a Cancel.
 bool firstPageQuestions(const PaperEvent& e) {
+    if (!sheetMediaSuitsPaper(e, kDiffFirstType)) return false;
     if (ds::piCheckInterlock(201, e.view()) != 0) {
         if (!e.ask(kMediaNotDuplexString, e.owner())) return false;
         e.set(kDiffFirstDuplex, 0);
@@ -160,6 +170,16 @@ void interleaveOutput(const PaperEvent& e) {
     else if (tray >= 7 && tray <= 13) e.set(kPaperOutput, 6);
 }
 
+// Interleaved, the job prints on transparencies (set as the dialog ends):
+// whether they could not be stapled or punched as chosen (39).
+bool transparenciesRefuseFinishing(const PaperEvent& e) {
+    const LONG media = e.get(kMediaType);
+    e.set(kMediaType, kTransparency);
+    const bool refused = ds::piCheckInterlock(39, e.view()) != 0;
+    e.set(kMediaType, media);
+    return refused;
+}
+
 // 2308: the interleave dialog's OK. Made and destroyed, it answers 0 so the
 // core's own OK still runs; the flag it keeps belongs to its sheet.
 LONG interleaveOk(const PaperEvent& e) {
@@ -172,6 +192,13 @@ LONG interleaveOk(const PaperEvent& e) {
         if (e.page() == nullptr) return 0;
         if (ds::piCheckInterlock(223, e.view()) != 0) {
             if (!e.ask(kOutputRefusesMediaString, e.owner())) return 1;
+            e.defaultOutputTray();
+            e.changed();
+        }
+        if (e.interleave() && transparenciesRefuseFinishing(e)) {
+            if (!e.ask(kMediaRefusesFinishingString, GetFocus())) return 1;
+            e.set(kStaple, 0);
+            e.set(kPunch, 0);
             e.defaultOutputTray();
             e.changed();
         }
@@ -200,7 +227,9 @@ LONG interleaveMedia(const PaperEvent& e) {
     const LONG old = e.get(kInterleaveType);
     if (value == old) return 1;
     e.set(kInterleaveType, value);
-    if (ds::piCheckInterlock(222, e.view()) != 0) {
+    if (!sheetMediaSuitsPaper(e, kInterleaveType)) {
+        e.set(kInterleaveType, old);
+    } else if (ds::piCheckInterlock(222, e.view()) != 0) {
         if (e.ask(kOutputRefusesMediaString, GetFocus())) e.defaultOutputTray();
         else e.set(kInterleaveType, old);
     }

@@ -395,11 +395,10 @@ TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
     LONG result = 0;
     Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
     EXPECT_EQ(result, IDOK);
-    ASSERT_EQ(trays.size(), 14u);
-    EXPECT_EQ(trays[0], u"Bandeja central=0");
-    EXPECT_EQ(trays[3], u"Bandeja de desplazamiento del finalizador=3");
-    EXPECT_EQ(trays[12], u"Buzón 6=<");  // item data 12
-    EXPECT_EQ(trays.back(), u"Bandeja central") << "the printer has no finisher: the centre tray";
+    // Without a finisher, a saddle finisher or a mailbox only the centre
+    // tray and, with the duplex unit, the left tray are offered.
+    EXPECT_EQ(trays, (std::vector<std::u16string>{u"Bandeja central=0", u"Bandeja izquierda=1", u"Bandeja central"}))
+        << "the printer has no finisher: the centre tray";
     EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperOutput")), 1);
 }
 

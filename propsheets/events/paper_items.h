@@ -20,6 +20,10 @@ namespace ps {
 inline constexpr UINT kNotDuplexPaperString = 7382;
 inline constexpr UINT kNoTiledBookletString = 7387;
 inline constexpr UINT kNoFinishingPaperString = 7392;
+inline constexpr UINT kFinishingRefusesPaperString = 7391;
+inline constexpr UINT kNUpRefusedString = 7393;
+inline constexpr UINT kBookletRefusedString = 7394;
+inline constexpr UINT kFitToPageRefusedString = 7395;
 inline constexpr UINT kSourceRefusesPaperString = 7398;
 inline constexpr UINT kOutputRefusesPaperString = 7399;
 inline constexpr UINT kMediaNotDuplexString = 7403;
@@ -111,6 +115,12 @@ public:
     void trayMatchInUse() const;
     // Staple and punch cleared where the rule sets no longer allow them.
     void dropRefusedFinishing() const;
+    // A change refused for a conflict, told at once in the text the page's
+    // warning item gives that conflict; the page shows the setting kept.
+    void refuse(UINT text) const {
+        tell(text);
+        changed();
+    }
 
 private:
     const ItemCall& call_;

@@ -31,6 +31,7 @@ constexpr DWORD kPaperWidth = ds::devmodeCode("iPaperWidth");
 constexpr DWORD kPaperHeight = ds::devmodeCode("iPaperHeight");
 
 constexpr LONG kJobFitToPage = 3;
+constexpr LONG kFitToPageRefused = 12;  // the check of a booklet or N-up
 constexpr LONG kFollowTray = 12;    // the media type the tray holds
 constexpr LONG kTransparency = 9;
 
@@ -85,6 +86,10 @@ LONG paperCombo(const PaperEvent& e) {
 LONG fitToPageCheckBox(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED)) return 0;
     if (!e.fitToPage()) {
+        if (ds::piCheckInterlock(kFitToPageRefused, e.view()) != 0) {
+            e.refuse(kFitToPageRefusedString);
+            return 1;
+        }
         e.set(kFitToPage, 1);
         e.set(kJFOption, kJobFitToPage);
         if (e.get(kPaperSize) == paper::kCustom) e.set(kMultiPaper, e.defaults(kPaperSize));
@@ -161,7 +166,11 @@ LONG mediaTypeCombo(const PaperEvent& e) {
     LONG old = 0;
     if (const LONG stored = storeSelection(e, kMediaType, &old); stored <= 0) return stored + 1;
     bool refused = false;
-    if (ds::piCheckInterlock(20, e.view()) != 0) {
+    if (ds::piCheckInterlock(21, e.view()) != 0) {
+        if (e.ask(kMediaRefusesPaperString, e.owner())) e.set(kMediaType, 0);
+        else refused = true;
+    }
+    if (!refused && ds::piCheckInterlock(20, e.view()) != 0) {
         if (e.ask(kMediaNotDuplexString, e.owner())) e.oneSided();
         else refused = true;
     }

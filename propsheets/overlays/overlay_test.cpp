@@ -582,6 +582,10 @@ TEST_F(OverlayPage, LoadingCreatingAndDeletingOverlays) {
                                                            letterhead}));
     EXPECT_EQ(value(ds::systemCode("iMNumOfOverlays")), 3);
     EXPECT_EQ(lines().size(), 4u);
+    // The selection moves to the line before the deleted one, and the
+    // settings follow it.
+    EXPECT_EQ(SendMessageW(control(4003), LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(macro(), letterhead);
     // No keeps both file and record.
     select(3);
     dx::scriptMessageBoxAnswers({IDNO});
@@ -744,6 +748,36 @@ TEST_F(OverlayPage, ALongStatusIsCutToItsBuffer) {
     open();
     EXPECT_LE(windowText(control(4011)).size(), 499u);
     close();
+}
+
+// An overlay file's title: its quoted description behind the ESC "%0BCOM"
+// head for the two printer classes that read titles, none for the others;
+// without the head, or without a quote behind it, the file's own name.
+TEST(OverlayTitles, TheHeadsDescriptionForPrinterClassesOneAndTwo) {
+    dxtest::MachineRoot root;
+    std::filesystem::create_directories(root.path() / "c" / "pageover");
+    const struct {
+        const char* file;
+        std::string bytes;
+        std::u16string title;
+    } files[] = {
+        {"titled.eps", "\x1b%0BCOM\"Invoice form\" rest", u"\"Invoice form\""},
+        {"open.eps", "\x1b%0BCOM\"Letterhead", u"\"Letterhea\""},
+        {"plain.eps", "%!PS-Adobe-3.0 EPSF-3.0\n", u"plain.eps"},
+        {"unquoted.eps", "\x1b%0BCOMInvoice", u"unquoted.eps"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        std::ofstream(root.path() / "c" / "pageover" / f.file, std::ios::binary) << f.bytes;
+        const std::u16string path = u"C:\\PAGEOVER\\" + dx::utf8ToUtf16(f.file);
+        EXPECT_EQ(piMacroFileTitle(path).value_or(u"(none)"), f.title);
+        for (INT printerClass : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(printerClass);
+            EXPECT_EQ(piMacroTitleForClass(path, printerClass),
+                      printerClass == 1 || printerClass == 2 ? f.title : std::u16string());
+        }
+    }
+    EXPECT_FALSE(piMacroFileTitle(u"C:\\PAGEOVER\\missing.eps").has_value());
 }
 
 TEST(OverlayItems, AModelWithoutOverlaySupportClaimsNothing) {

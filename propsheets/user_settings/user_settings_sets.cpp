@@ -168,13 +168,14 @@ LONG piApplyUserSettingsSet(const ds::HostObject& host, BYTE* settings, HWND com
         s.write32(kUntitled, 0);
         s.write32(kHook, s.read32(kHook) - 1);
     }
+    // The selection is the set chosen even when its value cannot be read:
+    // the hook never names the entry just deleted, nor one not chosen.
+    s.write32(kHook, selection);
     if (selection == 0) {
-        s.write32(kHook, 0);
         applyBuiltIn(host, settings);
     } else {
         std::vector<BYTE> value;
         if (!readSet(s, entryText(combo, selection), value)) return 0;
-        s.write32(kHook, selection);
         applySlots(host, settings, parseUserSettingsValue(value.data(), static_cast<DWORD>(value.size())));
     }
     send(combo, CB_SETCURSEL, static_cast<WPARAM>(s.read32(kHook)));

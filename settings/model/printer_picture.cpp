@@ -64,7 +64,6 @@ constexpr LONG kScannerWords[] = {kScanner, 1, kEqual, kEnd};
 constexpr LONG kHardDiskWords[] = {kHardDisk, 1, kEqual, kEnd};
 constexpr LONG kFinisherWords[] = {kFinisher, 2, kEqual, kEnd};
 constexpr LONG kMailboxWords[] = {kFinisher, 1, kEqual, kEnd};
-constexpr LONG kNoFinisherWords[] = {kFinisher, 0, kEqual, kEnd};
 constexpr LONG kSaddleWords[] = {kSaddle, 1, kEqual, kEnd};
 constexpr LONG kOneDrawerWords[] = {kDrawers, 1, kEqual, kEnd};
 constexpr LONG kPunchUnitWords[] = {kPunchUnit, 0, kNotEqual, kEnd};
@@ -78,15 +77,11 @@ constexpr LONG kSaddleStaplesWords[][12] = {
     {kStaple, 1, kEqual, kFinisher, 2, kNotEqual, kAnd, kSaddle, 1, kEqual, kAnd, kEnd},
     {kStaple, 2, kEqual, kFinisher, 2, kNotEqual, kAnd, kSaddle, 1, kEqual, kAnd, kEnd},
 };
-// The left tray takes paper with the duplex unit and without the booklet
-// finisher (the output tray rule of the settings core).
-constexpr LONG kLeftTrayWords[] = {kDuplexUnit, 0, kNotEqual, kSaddle, 1, kNotEqual, kAnd, kEnd};
 
 constexpr RuleProgram kScannerRule = program(kScannerWords);
 constexpr RuleProgram kHardDiskRule = program(kHardDiskWords);
 constexpr RuleProgram kFinisherRule = program(kFinisherWords);
 constexpr RuleProgram kMailboxRule = program(kMailboxWords);
-constexpr RuleProgram kNoFinisherRule = program(kNoFinisherWords);
 constexpr RuleProgram kSaddleRule = program(kSaddleWords);
 constexpr RuleProgram kOneDrawerRule = program(kOneDrawerWords);
 constexpr RuleProgram kPunchUnitRule = program(kPunchUnitWords);
@@ -95,7 +90,6 @@ constexpr RuleProgram kStaplesRule[] = {RuleProgram{kFinisherStaplesWords[0], 8}
                                         RuleProgram{kFinisherStaplesWords[1], 8},
                                         RuleProgram{kSaddleStaplesWords[0], 12},
                                         RuleProgram{kSaddleStaplesWords[1], 12}};
-constexpr RuleProgram kLeftTrayRule = program(kLeftTrayWords);
 
 // The display lists' zones, values 0-4, take no click.
 const EntryPair kNoClicks[] = {{0, &rules::kNever}, {0, &rules::kNever}, {0, &rules::kNever},
@@ -117,27 +111,19 @@ const EntryPair kPunchedZone[] = {{6060, &kPunchedRule}};
 
 // The paper sources' zones: the bypass tray (1), trays 1-4 (3-6) and the
 // LCT (7); automatic and manual feed have no part of their own. A source
-// takes a click with its tray, as the source list offers it.
+// takes a click with its tray, as the source list offers it (its entries'
+// conditions are the values' here).
 const EntryPair kSourceZones[] = {{6061, uic::kAlways}, {6062, uic::kAlways}, {6063, uic::kAlways},
                                   {6064, uic::kAlways}, {6065, uic::kAlways}, {6066, uic::kAlways}};
-const EntryPair kSourceValues[] = {
-    {7127, uic::kAlways},        {7128, &rules::kHasBypassUnit},   {7129, &rules::kNever},
-    {7130, uic::kAlways},        {7131, &rules::kHasDrawerUnit},   {7132, &rules::kHasThreeDrawers},
-    {7133, &rules::kHasThreeDrawers}, {7134, &rules::kHasLargeCapacity}};
-// The output trays' zones by iPaperOutput 0-12, each with the unit it
-// belongs to: the centre tray without a finisher or mailbox, the left tray,
-// the finisher's two trays, the booklet finisher's two and the mailbox's
-// upper tray and six bins.
+// The output trays' zones by iPaperOutput 0-12: the centre tray, the left
+// tray, the finisher's two trays, the booklet finisher's two and the
+// mailbox's upper tray and six bins, each taking a click with the units the
+// output tray list offers it with.
 const EntryPair kOutputZones[] = {{6067, uic::kAlways}, {6068, uic::kAlways}, {6069, uic::kAlways},
                                   {6070, uic::kAlways}, {6071, uic::kAlways}, {6072, uic::kAlways},
                                   {6073, uic::kAlways}, {6074, uic::kAlways}, {6075, uic::kAlways},
                                   {6076, uic::kAlways}, {6077, uic::kAlways}, {6078, uic::kAlways},
                                   {6079, uic::kAlways}};
-const EntryPair kOutputValues[] = {
-    {7156, &kNoFinisherRule}, {7157, &kLeftTrayRule}, {7158, &kFinisherRule}, {7159, &kFinisherRule},
-    {7160, &kSaddleRule},     {7161, &kSaddleRule},   {7162, &kMailboxRule},  {7163, &kMailboxRule},
-    {7164, &kMailboxRule},    {7165, &kMailboxRule},  {7166, &kMailboxRule},  {7167, &kMailboxRule},
-    {7168, &kMailboxRule}};
 
 template <std::size_t N>
 constexpr ImageZoneList shows(const EntryPair (&zones)[N]) {
@@ -155,7 +141,7 @@ const ImageZoneList kPrinterPictureLists[kPrinterPictureListCount] = {
     shows(kScannerZone),     shows(kHardDiskZone),   shows(kDuplexZone),  shows(kBypassZone),
     shows(kFinisherZone),    shows(kMailboxZone),    shows(kSaddleZone),  shows(kDrawerUnitZones),
     shows(kPunchUnitZone),   shows(kStapleZones),    shows(kPunchedZone),
-    chooses(kSource, kSourceZones, kSourceValues),   chooses(kOutput, kOutputZones, kOutputValues),
+    chooses(kSource, kSourceZones, kSourceEntries),  chooses(kOutput, kOutputZones, kOutputTrays),
 };
 
 // What the picture follows: a change of any of these refreshes it.

@@ -268,7 +268,10 @@ TEST_F(PrinterPicture, AnInstalledFinisherShowsAndAChosenDrawerShowsSelected) {
         SendMessageW(s, PSM_SETCURSEL, 1, 0);
         trayBefore = shoot(s).at(onScreen(s, kTray1));
         HWND source = GetDlgItem(currentPage(s), 2017);
-        SendMessageW(source, CB_SETCURSEL, 3, 0);  // "Bandeja 1"
+        const LRESULT lines = SendMessageW(source, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < lines; ++i)  // "Bandeja 1", source 3
+            if ((SendMessageW(source, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) & 0x7FFF) == 3)
+                SendMessageW(source, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
         SendMessageW(currentPage(s), WM_COMMAND, MAKEWPARAM(2017, CBN_SELCHANGE), reinterpret_cast<LPARAM>(source));
         pump();
         trayAfter = shoot(s).at(onScreen(s, kTray1));
