@@ -307,7 +307,7 @@ const ItemDescription kOverlayItems[] = {
 
 const ItemDescription kConfigurationItems[] = {
     banner(5001, 3),
-    printerPicture(),
+    printerPicture(PictureUse::Properties),
     warningSymbol<systemCode("WarningAutoConfiguration")>(5025, systemCode("InforImageAutoConfiguration")),
     evented(kConditionOnly, 1029, 6010),
     withEvent(item(kRadioGroup, 5003, code("iDrawerUnit"), 4, kFourButtons), 5012),

@@ -30,6 +30,8 @@
 #include "model/model_lists.h"
 #include "model/model_rules.h"
 
+#include <array>
+
 namespace ds::lists {
 namespace {
 
@@ -91,9 +93,10 @@ constexpr RuleProgram kStaplesRule[] = {RuleProgram{kFinisherStaplesWords[0], 8}
                                         RuleProgram{kSaddleStaplesWords[0], 12},
                                         RuleProgram{kSaddleStaplesWords[1], 12}};
 
-// The display lists' zones, values 0-4, take no click.
-const EntryPair kNoClicks[] = {{0, &rules::kNever}, {0, &rules::kNever}, {0, &rules::kNever},
-                               {0, &rules::kNever}, {0, &rules::kNever}};
+// The display lists' zones, values 0-12, take no click.
+constexpr EntryPair kNoClick{0, &rules::kNever};
+const EntryPair kNoClicks[] = {kNoClick, kNoClick, kNoClick, kNoClick, kNoClick, kNoClick, kNoClick,
+                               kNoClick, kNoClick, kNoClick, kNoClick, kNoClick, kNoClick};
 
 const EntryPair kScannerZone[] = {{6046, &kScannerRule}};
 const EntryPair kHardDiskZone[] = {{6047, &kHardDiskRule}};
@@ -127,7 +130,8 @@ const EntryPair kOutputZones[] = {{6067, uic::kAlways}, {6068, uic::kAlways}, {6
 
 template <std::size_t N>
 constexpr ImageZoneList shows(const EntryPair (&zones)[N]) {
-    return ImageZoneList{static_cast<LONG>(N), zones, uic::kNoSetting, nullptr, nullptr, 5, kNoClicks, nullptr, {}};
+    return ImageZoneList{static_cast<LONG>(N), zones, uic::kNoSetting, nullptr, nullptr,
+                         sizeof kNoClicks / sizeof kNoClicks[0], kNoClicks, nullptr, {}};
 }
 template <std::size_t N, std::size_t M>
 constexpr ImageZoneList chooses(LONG setting, const EntryPair (&zones)[N], const EntryPair (&values)[M]) {
@@ -135,7 +139,41 @@ constexpr ImageZoneList chooses(LONG setting, const EntryPair (&zones)[N], const
                          nullptr, {}};
 }
 
+// The printer properties choose no document's source or tray: there the
+// picture shows the printer's default ones, as lists that only display.
+template <DWORD Code, LONG Value>
+struct Chosen {
+    static constexpr LONG kWords[] = {static_cast<LONG>(Code), Value, kEqual, kEnd};
+    static constexpr RuleProgram kRule{kWords, 4};
+};
+// Zone strings from `first` on, one a value.
+template <DWORD Code, LONG First, LONG... Values>
+constexpr std::array<EntryPair, sizeof...(Values)> shownWhenChosen() {
+    std::array<EntryPair, sizeof...(Values)> out{};
+    LONG id = First;
+    std::size_t i = 0;
+    ((out[i++] = EntryPair{id++, &Chosen<Code, Values>::kRule}), ...);
+    return out;
+}
+constexpr auto kDefaultSourceZones = shownWhenChosen<kSource, 6061, 1, 3, 4, 5, 6, 7>();
+constexpr auto kDefaultOutputZones = shownWhenChosen<kOutput, 6067, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12>();
+static_assert(kDefaultSourceZones.size() == sizeof kSourceZones / sizeof kSourceZones[0]);
+static_assert(kDefaultOutputZones.size() == sizeof kOutputZones / sizeof kOutputZones[0]);
+
+template <std::size_t N>
+constexpr ImageZoneList shows(const std::array<EntryPair, N>& zones) {
+    return ImageZoneList{static_cast<LONG>(N), zones.data(), uic::kNoSetting, nullptr, nullptr,
+                         sizeof kNoClicks / sizeof kNoClicks[0], kNoClicks, nullptr, {}};
+}
+
 }  // namespace
+
+const ImageZoneList kPropertiesPictureLists[kPrinterPictureListCount] = {
+    shows(kScannerZone),     shows(kHardDiskZone),   shows(kDuplexZone),  shows(kBypassZone),
+    shows(kFinisherZone),    shows(kMailboxZone),    shows(kSaddleZone),  shows(kDrawerUnitZones),
+    shows(kPunchUnitZone),   shows(kStapleZones),    shows(kPunchedZone),
+    shows(kDefaultSourceZones), shows(kDefaultOutputZones),
+};
 
 const ImageZoneList kPrinterPictureLists[kPrinterPictureListCount] = {
     shows(kScannerZone),     shows(kHardDiskZone),   shows(kDuplexZone),  shows(kBypassZone),

@@ -19,11 +19,15 @@ inline constexpr LONG kBannerItem = 1;
 // lists and the settings it follows (printer_picture.cpp tells them).
 inline constexpr DWORD kPrinterPictureListCount = 13;
 extern const uic::ImageZoneList kPrinterPictureLists[kPrinterPictureListCount];
+extern const uic::ImageZoneList kPropertiesPictureLists[kPrinterPictureListCount];
 extern const LONG kPrinterPictureWatch[];
 
-// The control is the template's `Mimic`, which the item carries.
-constexpr uic::ItemDescription printerPicture() {
-    return uic::ItemDescription{kImageItem, 1031,    0,  0,       0,  kPrinterPictureListCount, kPrinterPictureLists,
+// The control is the template's `Mimic`, which the item carries. On the
+// printer properties the picture takes no clicks.
+enum class PictureUse { Document, Properties };
+constexpr uic::ItemDescription printerPicture(PictureUse use = PictureUse::Document) {
+    return uic::ItemDescription{kImageItem, 1031, 0, 0, 0, kPrinterPictureListCount,
+                                use == PictureUse::Document ? kPrinterPictureLists : kPropertiesPictureLists,
                                 kPrinterPictureWatch, nullptr, -1, nullptr, -1, 0, 1,
                                 static_cast<LONG>(systemCode("Mimic"))};
 }

@@ -150,6 +150,7 @@ LONG wordAt(const std::vector<BYTE>& dm, DWORD code) {
 
 // Parts of the picture, by a point inside each.
 constexpr POINT kTray1{80, 170}, kTray2{80, 206}, kTray3{80, 242}, kTray4{80, 278}, kBypass{128, 140};
+constexpr POINT kCentreTray{80, 68};
 constexpr POINT kFinisherBody{24, 100}, kFinisherUpperTray{6, 69}, kMailboxBin3{6, 110};
 const COLORREF kSelected = RGB(0, 255, 255);  // a chosen part's face
 
@@ -363,6 +364,24 @@ TEST_F(PrinterPicture, AClickOnAMissingPartDoesNothing) {
     EXPECT_TRUE(taken.empty()) << taken.front();
     for (const char* setting : {"iPaperSource", "iPaperOutput"})
         EXPECT_EQ(wordAt(out, codeOf(setting)), wordAt(before, codeOf(setting))) << setting;
+}
+
+// The printer properties choose no document's paper: their picture shows
+// the default output tray chosen, and a click on a drawer changes nothing.
+TEST_F(PrinterPicture, OnThePrinterPropertiesThePictureTakesNoClick) {
+    COLORREF centre = 0, tray = 0;
+    bool applyOn = true;
+    script({[&](HWND s) {
+        clickAt(onScreen(s, kTray1));
+        const Shot shot = shoot(s);
+        centre = shot.at(onScreen(s, kCentreTray));
+        tray = shot.at(onScreen(s, kTray1));
+        applyOn = IsWindowEnabled(GetDlgItem(s, IDC_PROPSHEET_APPLYNOW)) != FALSE;
+    }});
+    ASSERT_TRUE(PrinterProperties(nullptr, printer));
+    EXPECT_EQ(centre, kSelected) << "the default output tray shows chosen";
+    EXPECT_NE(tray, kSelected) << "the click chose no drawer";
+    EXPECT_FALSE(applyOn) << "nothing changed";
 }
 
 }  // namespace
