@@ -22,13 +22,14 @@ extern const uic::ImageZoneList kPrinterPictureLists[kPrinterPictureListCount];
 extern const uic::ImageZoneList kPropertiesPictureLists[kPrinterPictureListCount];
 extern const LONG kPrinterPictureWatch[];
 
-// The control is the template's `Mimic`, which the item carries. On the
-// printer properties the picture takes no clicks.
+// The control is the template's `Mimic`, which the item names; its lists
+// hold the settings it shows and stores, the item itself none (no setting
+// words). On the printer properties the picture takes no clicks.
 enum class PictureUse { Document, Properties };
 constexpr uic::ItemDescription printerPicture(PictureUse use = PictureUse::Document) {
     return uic::ItemDescription{kImageItem, 1031, 0, 0, 0, kPrinterPictureListCount,
                                 use == PictureUse::Document ? kPrinterPictureLists : kPropertiesPictureLists,
-                                kPrinterPictureWatch, nullptr, -1, nullptr, -1, 0, 1,
+                                kPrinterPictureWatch, nullptr, -1, nullptr, -1, 0, 0,
                                 static_cast<LONG>(systemCode("Mimic"))};
 }
 
@@ -60,13 +61,13 @@ struct WarningSymbol {
 };
 
 // The template names each symbol's control by a setting of its own
-// (`InforImage2Sided`, ...), which the item carries; the picture follows the
-// flag alone.
+// (`InforImage2Sided`, ...), which the item names; it stores nothing there
+// (no setting words): the picture follows the flag alone.
 template <DWORD Flag>
 constexpr uic::ItemDescription warningSymbol(LONG control, DWORD symbolSetting) {
     using W = WarningSymbol<Flag>;
     return uic::ItemDescription{kImageItem, control, 0, 0, 0, 1, &W::kList, W::kWatch, nullptr, -1, &W::kClear, -1,
-                                0, 1, static_cast<LONG>(symbolSetting)};
+                                0, 0, static_cast<LONG>(symbolSetting)};
 }
 
 }  // namespace ds::lists
