@@ -150,6 +150,7 @@ LONG wordAt(const std::vector<BYTE>& dm, DWORD code) {
 
 // Parts of the picture, by a point inside each.
 constexpr POINT kTray1{80, 170}, kTray2{80, 206}, kTray3{80, 242}, kTray4{80, 278}, kBypass{128, 140};
+constexpr POINT kLargeCapacityTray{90, 290};
 constexpr POINT kCentreTray{80, 68};
 constexpr POINT kFinisherBody{24, 100}, kFinisherUpperTray{6, 69}, kMailboxBin3{6, 110};
 const COLORREF kSelected = RGB(0, 255, 255);  // a chosen part's face
@@ -299,6 +300,7 @@ const PictureClick kClicks[] = {
     {"tray 3", {5005}, kTray3, "iPaperSource", 5},
     {"tray 4", {5005}, kTray4, "iPaperSource", 6},
     {"bypass tray", {5007}, kBypass, "iPaperSource", 1},
+    {"large-capacity tray", {5006}, kLargeCapacityTray, "iPaperSource", 7},
     {"finisher's upper tray", {5011}, kFinisherUpperTray, "iPaperOutput", 2},
     {"mailbox bin 3", {5010}, kMailboxBin3, "iPaperOutput", 9},
 };
