@@ -4,11 +4,14 @@ that name language strings, the text-field lengths and the zone strings of
 the printer picture) as DORVAXU.rc, the bitmaps 1000-1143 and icon 1000.
 
 The printer picture is bitmap 1004 (133 x 313); every zone bitmap is a strip
-of two frames: the picture, the part of the printer it stands for tinted on
-the transparent green RGB(0,128,0), and its mask, black outside the zone.
-The zone strings place each frame on 1004, so the two are designed together
-here. The files are kept in the repository; run this again only to change
-them:
+of two frames: the part of the printer it stands for, drawn as it shows
+(fitted, or chosen) on the transparent green RGB(0,128,0), and its mask,
+black outside the part. The zone strings place each frame on 1004, so the
+two are designed together here, and the model data's picture item
+(settings/model/printer_picture.cpp) names the strings by their ids. The
+strings and strips the picture does not use are blank zones of lists no
+item has. The files are kept in the repository; run this again only to
+change them (it prints where each zone lies):
     python3 propsheets/resources/make_resources.py propsheets
 """
 import struct
