@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 constexpr int kPictureControl = 1031, kPictureWidth = 133, kPictureHeight = 313;
 constexpr UINT kSelectZone = WM_USER + 3;  // the image control's IMM_SELECTZONE
+constexpr UINT kGetZones = WM_USER + 8;    // IMM_GETZONES
 
 HWND currentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
@@ -223,6 +225,8 @@ TEST_F(PrinterPicture, BannerPrinterAndWarningSymbolsDraw) {
     for (const PicturedPage& page : kPicturedPages) {
         SCOPED_TRACE(page.banner);
         int bannerInk = 0, printerInk = 0;
+        size_t zones = 0;
+        std::set<LONG> lists;
         std::vector<int> hiddenSymbols, drawnSymbols;
         script({[&](HWND s) {
             SendMessageW(s, PSM_SETCURSEL, static_cast<WPARAM>(page.tab), 0);
@@ -230,6 +234,11 @@ TEST_F(PrinterPicture, BannerPrinterAndWarningSymbolsDraw) {
             const Shot before = shoot(s);
             bannerInk = before.inkOf(GetDlgItem(p, page.banner));
             printerInk = before.inkOf(GetDlgItem(p, kPictureControl));
+            std::vector<LONG> pairs(128);
+            pairs.resize(static_cast<size_t>(SendMessageW(GetDlgItem(p, kPictureControl), kGetZones, pairs.size(),
+                                                          reinterpret_cast<LPARAM>(pairs.data()))));
+            for (size_t i = 1; i < pairs.size(); i += 2) lists.insert(pairs[i]);
+            zones = pairs.size() / 2;
             for (int id : page.symbols) {
                 HWND symbol = GetDlgItem(p, id);
                 if (!IsWindowVisible(symbol)) hiddenSymbols.push_back(id);
@@ -248,6 +257,9 @@ TEST_F(PrinterPicture, BannerPrinterAndWarningSymbolsDraw) {
         }
         EXPECT_GT(bannerInk, 512 * 20) << "the banner fills its band";
         EXPECT_GT(printerInk, 80 * 150) << "the printer is drawn";
+        EXPECT_EQ(zones, 35u) << "every zone string of the picture's lists parsed and its bitmap loaded";
+        EXPECT_EQ(lists.size(), 13u);
+        EXPECT_TRUE(!lists.empty() && *lists.begin() == 0 && *lists.rbegin() == 12) << "each list is its own index";
         EXPECT_EQ(hiddenSymbols, page.symbols) << "no warning is set";
         EXPECT_EQ(drawnSymbols, page.symbols) << "each symbol draws whole";
     }
