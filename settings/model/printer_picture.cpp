@@ -3,9 +3,12 @@
 // (the interface DLL's 6046-6079 and 6380) place the parts' pictures. The
 // lists stand for the printer properties' installed units, which show or
 // hide their parts, and for the document's paper source and output tray,
-// whose chosen part shows selected; a click on a drawer, the bypass tray or
-// an output tray chooses it. The zones of a part the printer lacks are
-// disabled: a click there does nothing.
+// whose chosen part shows selected; on the printing preferences' pages a
+// click on a drawer, the bypass tray or an output tray chooses it, as
+// choosing it in its list does (the refresh that follows raises the lists'
+// events). The zones of a part the printer lacks are disabled: a click there
+// does nothing. The printer properties' page shows the default source and
+// tray and takes no click.
 //
 //  list  stands for                                zones
 //   0    fScannerUnit: the scanner and its feeder     shown when installed
