@@ -93,7 +93,9 @@ TEST(Paths, ACheckedFilePathStaysInsideTheRootAndTheDirectory) {
         SetLastError(0);
         const auto checked = dx::checkedFilePath(c.path, c.directory);
         EXPECT_EQ(checked.has_value(), c.error == 0) << dx::utf16ToUtf8(c.path);
-        if (c.error != 0) EXPECT_EQ(GetLastError(), c.error) << dx::utf16ToUtf8(c.path);
+        if (c.error != 0) {
+            EXPECT_EQ(GetLastError(), c.error) << dx::utf16ToUtf8(c.path);
+        }
     }
     EXPECT_EQ(dx::checkedFilePath(u"c:/pageover/./Form.eps", dir).value(), u"C:\\pageover\\Form.eps");
 }

@@ -146,7 +146,9 @@ TEST_F(PrintToFile, TheChosenFileIsCheckedBeforeTheJobTakesIt) {
         EXPECT_EQ(piPrintToFileStartDoc(printer, dc, &host.host(), &doc), c.taken ? 1 : -1);
         EXPECT_EQ(doc.lpszOutput != nullptr, c.taken);
         EXPECT_EQ(dx::shownMessageBoxes().size(), c.taken ? 0u : 1u) << "a refusal is told";
-        if (!c.taken) EXPECT_EQ(fileName(), u"");
+        if (!c.taken) {
+            EXPECT_EQ(fileName(), u"");
+        }
         piPrintToFileEndDoc(dc);
     }
     EXPECT_TRUE(std::filesystem::is_empty(root.path() / "elsewhere"));

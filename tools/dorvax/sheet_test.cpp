@@ -310,7 +310,9 @@ TEST_F(DorvaxSheet, TheOverlayPageDeletesOnlyAConfirmedFileOfTheOverlayDirectory
                                         " sheet --do page Superposición click 4003 key Home key Down click 4008 " + c.finish,
                                     status);
         EXPECT_EQ(fs::exists(c.file), !c.deleted) << out;
-        if (c.deleted) EXPECT_EQ(status, 0) << out;
+        if (c.deleted) {
+            EXPECT_EQ(status, 0) << out;
+        }
     }
 }
 
