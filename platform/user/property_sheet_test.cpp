@@ -29,6 +29,7 @@ struct PageScript {
     DWORD buttons = 0;  // PSM_SETWIZBUTTONS at PSN_SETACTIVE when set
     LPARAM initParam = 0;
     HWND hwnd = nullptr;
+    std::vector<WORD> clicked;  // the ids of BN_CLICKED commands
 };
 PageScript pages[4];
 std::vector<std::pair<int, UINT>> callbacks;  // page, PSPCB_*
@@ -48,7 +49,7 @@ std::string nameOf(UINT code) {
     }
 }
 
-INT_PTR CALLBACK pageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR CALLBACK pageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* p = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
         PageScript& s = pages[p->lParam];
@@ -56,6 +57,10 @@ INT_PTR CALLBACK pageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
         s.initParam = p->lParam;
         s.hwnd = hwnd;
         SetWindowLongPtrW(hwnd, DWLP_USER, p->lParam);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        pages[GetWindowLongPtrW(hwnd, DWLP_USER)].clicked.push_back(LOWORD(wParam));
         return TRUE;
     }
     if (message != WM_NOTIFY) return FALSE;
@@ -355,6 +360,26 @@ TEST_F(PropertySheets, CtrlTabGoesRoundTheTabsUnlessThePageRefuses) {
         },
     });
     EXPECT_EQ(answer, 0);
+}
+
+// Enter presses the page's push button that has the focus (the page hears
+// its click), and from an edit the sheet's default button, OK.
+TEST_F(PropertySheets, EnterPressesTheFocusedButtonOfAPageElseTheDefaultOne) {
+    structures[1].pszTemplate = MAKEINTRESOURCEW(230);
+    INT_PTR answer = run({
+        [&](HWND sheet) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND) {
+            SetFocus(GetDlgItem(pages[1].hwnd, 231));
+            keys({{VK_RETURN, false}, {VK_RETURN, true}});
+        },
+        [&](HWND) {
+            EXPECT_EQ(pages[1].clicked, std::vector<WORD>{231});
+            SetFocus(GetDlgItem(pages[1].hwnd, 232));
+            keys({{VK_RETURN, false}, {VK_RETURN, true}});
+        },
+    });
+    EXPECT_EQ(answer, 1) << "OK ended the sheet";
+    EXPECT_EQ(pages[1].clicked, std::vector<WORD>{231});
 }
 
 TEST_F(PropertySheets, PagesAreAddedInsertedAndRemovedWhileTheSheetRuns) {

@@ -114,10 +114,21 @@ bool isRadio(HWND window) {
     return isButton(window) && (buttonType(window) == BS_RADIOBUTTON || buttonType(window) == BS_AUTORADIOBUTTON);
 }
 
+bool isShown(HWND control) {
+    const RECT r = screenRect(control);
+    return IsWindowVisible(control) && r.right > r.left && r.bottom > r.top;
+}
+
+bool isWorkedByKeys(HWND control) {
+    const std::string cls = className(control);
+    if (cls == "Edit" || cls == "ComboBox" || cls == "ListBox") return true;
+    return isButton(control) && !isGroupBox(control);
+}
+
 std::vector<HWND> shownControls(HWND page) {
     std::vector<HWND> controls;
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child)) controls.push_back(child);
+        if (isShown(child)) controls.push_back(child);
     return controls;
 }
 

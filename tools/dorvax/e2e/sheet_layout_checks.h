@@ -21,6 +21,12 @@ UINT buttonType(HWND window);
 bool isGroupBox(HWND window);
 bool isRadio(HWND window);
 
+// Shown: visible and of some size (a control of no size is a holder the
+// user never sees).
+bool isShown(HWND control);
+// A control a person works with the keyboard: an edit, a list, a button.
+bool isWorkedByKeys(HWND control);
+
 // The shown child windows of a page or dialog, in z-order.
 std::vector<HWND> shownControls(HWND page);
 
