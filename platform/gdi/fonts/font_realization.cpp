@@ -380,6 +380,9 @@ bool FontRealization::makeBits(HGLYPH g, CachedGlyph& out) {
     bitmap.buffer = gb->aj;
     bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
     bitmap.num_grays = 2;
+    // Thin parts narrower than a pixel (the short bars of "]" at 8 points)
+    // are kept: without the stubs rule the rasteriser drops them whole.
+    outline->flags |= FT_OUTLINE_INCLUDE_STUBS;
     return FT_Outline_Get_Bitmap(f->glyph->library, outline, &bitmap) == 0;
 }
 
