@@ -5,6 +5,7 @@
 #include "win/errors.h"
 #include "win/modules.h"
 #include "win/prsht.h"
+#include "win/sysinfo.h"
 #include "win/user.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,42 @@ TEST_F(PropertySheets, TheFrameHoldsItsControlsInOrderAndMakesPagesAtTheirFirstS
     EXPECT_EQ(pages[0].log, (std::vector<std::string>{"setactive", "killactive", "reset"}));
     EXPECT_EQ(pages[2].log, (std::vector<std::string>{"setactive", "querycancel", "reset"}));
     EXPECT_TRUE(pages[1].log.empty());
+}
+
+// The frame's own texts speak the interface language, as a system of that
+// language shows them beside the pages.
+TEST_F(PropertySheets, TheFrameSpeaksTheInterfaceLanguage) {
+    struct Case {
+        LANGID language;
+        DWORD flags;
+        std::vector<int> ids;
+        std::vector<std::u16string> texts;  // the caption, then the buttons' texts
+    };
+    const std::vector<int> sheetButtons{IDOK, IDCANCEL, IDC_PROPSHEET_APPLYNOW, IDHELP};
+    const std::vector<int> wizardButtons{ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL};
+    const Case cases[] = {
+        {0x0409, PSH_PROPTITLE, sheetButtons, {u"Properties for Printer", u"OK", u"Cancel", u"&Apply", u"Help"}},
+        {0x0c0a, PSH_PROPTITLE, sheetButtons, {u"Propiedades de Printer", u"Aceptar", u"Cancelar", u"&Aplicar", u"Ayuda"}},
+        {0x0c0a, PSH_WIZARD, wizardButtons, {u"Printer", u"< &Atr\u00e1s", u"&Siguiente >", u"Finalizar", u"Cancelar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        dx::setInterfaceLanguage(c.language);
+        std::vector<std::u16string> texts;
+        run({[&](HWND sheet) {
+                 WCHAR text[64];
+                 GetWindowTextW(sheet, text, 64);
+                 texts.emplace_back(text);
+                 for (int id : c.ids) {
+                     GetDlgItemTextW(sheet, id, text, 64);
+                     texts.emplace_back(text);
+                 }
+                 PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+             }},
+            c.flags | PSH_HASHELP);
+        EXPECT_EQ(texts, c.texts);
+    }
+    dx::resetInterfaceLanguage();
 }
 
 TEST_F(PropertySheets, APageMayRefuseToBeLeft) {

@@ -310,6 +310,11 @@ std::vector<HWND> shownControls(HWND page) {
     return controls;
 }
 
+std::string textCut(HWND control) {
+    std::string why;
+    return labelCut(control, why) ? why : std::string();
+}
+
 std::vector<std::string> layoutFaults(HWND page) {
     std::vector<std::string> faults;
     const RECT pageRect = screenRect(page);

@@ -38,6 +38,10 @@ std::vector<HWND> shownControls(HWND page);
 // none for a sound page.
 std::vector<std::string> layoutFaults(HWND page);
 
+// "control ... needs WxH, has WxH" when a control's room cuts its label;
+// empty when it fits or the control shows no label.
+std::string textCut(HWND control);
+
 // The text room of a drop-down list's closed field: its client area inside
 // the sunken edge, the selection band and the text margin, less the button.
 LONG fieldRoom(HWND combo);
