@@ -9,6 +9,7 @@
 #include "engine/clip_region.h"
 
 #include "dx/text.h"
+#include "dxtest/memory_canvas.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -730,41 +731,23 @@ TEST(MemoryDcText, TextOutDrawsIntoTheBitmap) {
 // thinner than a pixel: they still show beside its stem, so "]" reads as a
 // bracket and not as "|".
 TEST(MemoryDcText, ThinBarsOfSmallGlyphsStillShow) {
-    constexpr int kSide = 40;
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bitmap, nullptr);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    SetBkMode(dc, TRANSPARENT);
+    dx::test::MemoryCanvas canvas(40, 40);
+    ASSERT_TRUE(canvas.ready());
+    SetBkMode(canvas.dc(), TRANSPARENT);
     for (LONG height : {-10, -11, -12, -13}) {
         for (const char16_t* bracket : {u"]", u"["}) {
             SCOPED_TRACE(testing::Message() << height << " " << static_cast<char>(bracket[0]));
-            std::memset(bits, 0xff, kSide * kSide * 4);
+            canvas.clear();
             LOGFONTW lf = logFont(u"DejaVu Sans", height);
             HFONT font = CreateFontIndirectW(&lf);
-            HGDIOBJ oldFont = SelectObject(dc, font);
-            ASSERT_TRUE(TextOutW(dc, 10, 5, bracket, 1));
-            int inkedColumns = 0;
-            for (int x = 0; x < kSide; ++x) {
-                bool inked = false;
-                for (int y = 0; y < kSide; ++y) inked |= (static_cast<const DWORD*>(bits)[y * kSide + x] & 0xffffff) == 0;
-                inkedColumns += inked;
-            }
-            EXPECT_GE(inkedColumns, 2) << "the bars beside the stem";
-            SelectObject(dc, oldFont);
+            HGDIOBJ oldFont = SelectObject(canvas.dc(), font);
+            ASSERT_TRUE(TextOutW(canvas.dc(), 10, 5, bracket, 1));
+            const RECT ink = canvas.ink();
+            EXPECT_GE(ink.right - ink.left, 2) << "the bars beside the stem";
+            SelectObject(canvas.dc(), oldFont);
             DeleteObject(font);
         }
     }
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
 }
 
 // The engine draws a run on an engine bitmap from the glyph bitmaps.
