@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -80,7 +81,12 @@ struct Group {
 };
 thread_local Group group;
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+std::atomic<unsigned long long> steps{0};
+
+int exec(sqlite3* db, const char* sql) {
+    ++steps;
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 void close(Connection& c) {
     for (auto& [sql, statement] : c.statements) sqlite3_finalize(statement);
@@ -386,8 +392,11 @@ int Statement::step() {
         int rc = openSnapshot(s);
         if (rc != SQLITE_OK) return rc;
     }
+    ++steps;
     return sqlite3_step(statement_);
 }
+
+unsigned long long statementSteps() noexcept { return steps.load(); }
 
 sqlite3_int64 Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 

@@ -37,6 +37,10 @@ struct RegistryValue {
 // instead of one a value.
 LSTATUS readRegistryValues(HKEY key, std::vector<RegistryValue>& values) noexcept;
 
+// The SQL statements this process has stepped on the store, for the
+// benchmark that counts what a job's reads cost.
+unsigned long long registryStatementSteps() noexcept;
+
 // A group for one scope: aborted on destruction unless committed.
 class RegistryTransaction {
 public:
