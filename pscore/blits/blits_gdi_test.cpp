@@ -102,6 +102,23 @@ protected:
         return p;
     }
 
+    // A page of one rectangle gradient across and one triangle into `file`:
+    // the job's PostScript, and the page's geometry.
+    std::string printGradients(const char* file, TRIVERTEX (&across)[2], TRIVERTEX (&corners)[3], Page& geometry) {
+        HDC dc = createDc();
+        if (!dc) return {};
+        const std::string name(file);
+        testing::startDocInto(dc, std::u16string(name.begin(), name.end()).c_str(), u"Blits");
+        EXPECT_GT(StartPage(dc), 0);
+        geometry = geometryOf(dc);
+        GRADIENT_RECT rect{0, 1};
+        EXPECT_TRUE(GradientFill(dc, across, 2, &rect, 1, GRADIENT_FILL_RECT_H));
+        GRADIENT_TRIANGLE triangle{0, 1, 2};
+        EXPECT_TRUE(GradientFill(dc, corners, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+        EXPECT_GT(EndPage(dc), 0);
+        return finish(dc, file);
+    }
+
     dxtest::MachineRoot root_;
     int widthPx_ = 0, heightPx_ = 0;
 };
@@ -283,21 +300,12 @@ TEST_F(BlitsThroughGdi, GradientCornersHaveTheirVertexColoursOnEveryVersion) {
     for (bool windows2000 : {false, true}) {
         SCOPED_TRACE(windows2000 ? "5.0" : "5.1");
         if (windows2000) dx::setWindowsVersion(5, 0, 2195, u"Service Pack 4");
-        HDC dc = createDc();
-        ASSERT_NE(dc, nullptr);
-        testing::startDocInto(dc, u"gradients.prn", u"Blits");
-        ASSERT_GT(StartPage(dc), 0);
-        const Page geometry = geometryOf(dc);
         // Across a rectangle from red to blue; down a triangle of three colours.
         TRIVERTEX across[2] = {vertex(600, 600, red), vertex(1800, 1200, blue)};
-        GRADIENT_RECT rect{0, 1};
-        EXPECT_TRUE(GradientFill(dc, across, 2, &rect, 1, GRADIENT_FILL_RECT_H));
         TRIVERTEX corners[3] = {vertex(600, 1800, green), vertex(2400, 1800, grey), vertex(600, 3000, white)};
-        GRADIENT_TRIANGLE triangle{0, 1, 2};
-        EXPECT_TRUE(GradientFill(dc, corners, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+        Page geometry;
+        const std::string ps = printGradients("gradients.prn", across, corners, geometry);
         EXPECT_EQ(across[0].Red, 0xFF00) << "the caller's vertices are as they were";
-        EXPECT_GT(EndPage(dc), 0);
-        const std::string ps = finish(dc, "gradients.prn");
         dx::resetWindowsVersion();
         auto page = render(ps, geometry);
         if (!page) GTEST_SKIP() << "Ghostscript is not installed";
@@ -322,19 +330,10 @@ TEST_F(BlitsThroughGdi, GradientCornersHaveTheirVertexColoursOnEveryVersion) {
 // the gradient passes, not for each column of pixels.
 TEST_F(BlitsThroughGdi, GradientsOfOneDirectionPrintAsFillsOfOneColourWithoutAnImage) {
     const Rgb red{255, 0, 0}, black{0, 0, 0}, grey{90, 90, 90}, white{255, 255, 255};
-    HDC dc = createDc();
-    ASSERT_NE(dc, nullptr);
-    testing::startDocInto(dc, u"grey-fills.prn", u"Blits");
-    ASSERT_GT(StartPage(dc), 0);
-    const Page geometry = geometryOf(dc);
     TRIVERTEX across[2] = {vertex(600, 600, red), vertex(1800, 1200, black)};
-    GRADIENT_RECT rect{0, 1};
-    EXPECT_TRUE(GradientFill(dc, across, 2, &rect, 1, GRADIENT_FILL_RECT_H));
     TRIVERTEX corners[3] = {vertex(600, 1800, grey), vertex(2400, 1800, white), vertex(600, 3000, grey)};
-    GRADIENT_TRIANGLE triangle{0, 1, 2};
-    EXPECT_TRUE(GradientFill(dc, corners, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
-    EXPECT_GT(EndPage(dc), 0);
-    const std::string ps = finish(dc, "grey-fills.prn");
+    Page geometry;
+    const std::string ps = printGradients("grey-fills.prn", across, corners, geometry);
     ASSERT_FALSE(ps.empty());
     const std::string body = pageText(ps);
     ASSERT_NE(body.find(" g\nf\n"), std::string::npos) << body.substr(0, 400);
