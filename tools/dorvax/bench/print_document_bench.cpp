@@ -814,6 +814,22 @@ void setSpread(benchmark::State& state, const std::string& name, const Spread& s
     state.counters[name + "_max"] = s.most;
 }
 
+// Paired runs, in seconds: each side's times (kept in ms) and their ratio,
+// pair by pair.
+struct Pairs {
+    std::vector<double> first, second, ratio;
+    void add(double a, double b) {
+        first.push_back(a * 1e3);
+        second.push_back(b * 1e3);
+        ratio.push_back(a / b);
+    }
+    void report(benchmark::State& state, const std::string& a, const std::string& b, const std::string& over) const {
+        setSpread(state, a, spreadOf(first));
+        setSpread(state, b, spreadOf(second));
+        setSpread(state, over, spreadOf(ratio));
+    }
+};
+
 // One document in one configuration: g_pairs pairs of runs, the package's
 // and cairo's in turn, the ratio taken pair by pair.
 // This program run again as a child with `args` (each "--child-...=V"):
@@ -867,7 +883,7 @@ double jobProcess(const char* who, const Configuration& c, int kind) {
 void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) {
     std::vector<BYTE> devmode = devmodeOf(c);
     const std::vector<int> pages = documentPages(kind);
-    std::vector<double> package, cairo, ratio, packageProcess, cairoProcess, processRatio;
+    Pairs inProcess, processes;
     size_t packageBytes = 0, cairoBytes = 0;
     for (auto _ : state) {
         for (int pair = 0; pair < g_pairs; ++pair) {
@@ -877,9 +893,7 @@ void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) 
                 state.SkipWithError("the package printed no job");
                 return;
             }
-            package.push_back(g.seconds * 1e3);
-            cairo.push_back(k.seconds * 1e3);
-            ratio.push_back(g.seconds / k.seconds);
+            inProcess.add(g.seconds, k.seconds);
             packageBytes = g.postScriptBytes();
             cairoBytes = k.bytes;
         }
@@ -890,17 +904,11 @@ void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) 
                 state.SkipWithError("a job process failed");
                 return;
             }
-            packageProcess.push_back(p * 1e3);
-            cairoProcess.push_back(k * 1e3);
-            processRatio.push_back(p / k);
+            processes.add(p, k);
         }
     }
-    setSpread(state, "package_ms", spreadOf(package));
-    setSpread(state, "cairo_ms", spreadOf(cairo));
-    setSpread(state, "time_ratio", spreadOf(ratio));
-    setSpread(state, "package_process_ms", spreadOf(packageProcess));
-    setSpread(state, "cairo_process_ms", spreadOf(cairoProcess));
-    setSpread(state, "process_ratio", spreadOf(processRatio));
+    inProcess.report(state, "package_ms", "cairo_ms", "time_ratio");
+    processes.report(state, "package_process_ms", "cairo_process_ms", "process_ratio");
     state.counters["package_bytes"] = static_cast<double>(packageBytes);
     state.counters["cairo_bytes"] = static_cast<double>(cairoBytes);
     state.counters["size_ratio"] = static_cast<double>(packageBytes) / static_cast<double>(cairoBytes);
@@ -1004,7 +1012,7 @@ void BM_CompressionFloor(benchmark::State& state) {
     std::memcpy(&level, devmode.data() + ds::devmodeField("iFlateCompressionLevel").offset, sizeof level);
     const int zlibLevel = level >= 1 && level <= 9 ? static_cast<int>(level) : Z_DEFAULT_COMPRESSION;
     const std::vector<int> pages = documentPages(kWhole);
-    std::vector<double> generation, deflating, ratio;
+    Pairs pairs;
     size_t content = 0, deflated = 0, streams = 0;
     for (auto _ : state) {
         for (int pair = 0; pair < g_pairs; ++pair) {
@@ -1015,17 +1023,13 @@ void BM_CompressionFloor(benchmark::State& state) {
                 return;
             }
             const double zlib = deflateStreams(bytes, zlibLevel, deflated);
-            generation.push_back(job.seconds * 1e3);
-            deflating.push_back(zlib * 1e3);
-            ratio.push_back(job.seconds / zlib);
+            pairs.add(job.seconds, zlib);
             content = 0;
             for (const std::string& b : bytes) content += b.size();
             streams = bytes.size();
         }
     }
-    setSpread(state, "generation_ms", spreadOf(generation));
-    setSpread(state, "zlib_ms", spreadOf(deflating));
-    setSpread(state, "over_floor", spreadOf(ratio));
+    pairs.report(state, "generation_ms", "zlib_ms", "over_floor");
     state.counters["content_bytes"] = static_cast<double>(content);
     state.counters["deflated_bytes"] = static_cast<double>(deflated);
     state.counters["streams"] = static_cast<double>(streams);
@@ -1126,7 +1130,7 @@ void registerComparisons() {
 // all unloaded) against a process that does nothing, in pairs; and the
 // registry statements the job stepped.
 void BM_OnePageJob(benchmark::State& state) {
-    std::vector<double> job, trivial, ratio;
+    Pairs pairs;
     double steps = 0;
     for (auto _ : state) {
         for (int pair = 0; pair < g_pairs; ++pair) {
@@ -1137,15 +1141,11 @@ void BM_OnePageJob(benchmark::State& state) {
                 state.SkipWithError("the one-page job failed");
                 return;
             }
-            job.push_back(j * 1e3);
-            trivial.push_back(t * 1e3);
-            ratio.push_back(j / t);
+            pairs.add(j, t);
             steps = std::atof(answer.c_str());
         }
     }
-    setSpread(state, "job_ms", spreadOf(job));
-    setSpread(state, "trivial_ms", spreadOf(trivial));
-    setSpread(state, "over_trivial", spreadOf(ratio));
+    pairs.report(state, "job_ms", "trivial_ms", "over_trivial");
     state.counters["registry_steps"] = steps;
 }
 BENCHMARK(BM_OnePageJob)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -1170,7 +1170,7 @@ GdiJob printThroughJournal(const std::vector<int>& pages, std::vector<BYTE>& dev
 // same printed directly, each as a whole process (the one from its start
 // to the player's end), in pairs.
 void BM_JournalRoad(benchmark::State& state) {
-    std::vector<double> road, straight, ratio;
+    Pairs pairs;
     for (auto _ : state) {
         for (int pair = 0; pair < g_pairs; ++pair) {
             const double d = runSelf({"--child-job=package", "--child-config=level2", "--child-kind=-1", "--child-count=10"});
@@ -1179,14 +1179,10 @@ void BM_JournalRoad(benchmark::State& state) {
                 state.SkipWithError("a job of the journal road failed");
                 return;
             }
-            straight.push_back(d * 1e3);
-            road.push_back(j * 1e3);
-            ratio.push_back(j / d);
+            pairs.add(j, d);
         }
     }
-    setSpread(state, "journal_ms", spreadOf(road));
-    setSpread(state, "direct_ms", spreadOf(straight));
-    setSpread(state, "journal_over_direct", spreadOf(ratio));
+    pairs.report(state, "journal_ms", "direct_ms", "journal_over_direct");
 }
 BENCHMARK(BM_JournalRoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
