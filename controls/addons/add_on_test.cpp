@@ -301,6 +301,15 @@ TEST_F(AddOnPages, ABlockOutlivingItsSheetIsNoLongerAttached) {
     const AddOnWord kept = uiCreateAddOnPage(0, reinterpret_cast<AddOnWord>(page), 8, 0, 0);
     ASSERT_NE(kept, 0u);
     EXPECT_EQ(uiIsAddOnAttached(kept), 1u);
+    // A module that names no resource instance takes its texts and templates
+    // from the language library (this program), not from its own module.
+    const AddOnWord own = uiCreateAddOnPage(0, reinterpret_cast<AddOnWord>(page), 8,
+                                            reinterpret_cast<AddOnWord>(module), 0);
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(addOnBlockOf(reinterpret_cast<const void*>(own))->header.moduleInstance, module);
+    EXPECT_EQ(addOnBlockOf(reinterpret_cast<const void*>(own))->header.resourceInstance, self);
+    EXPECT_EQ(addOnBlockOf(reinterpret_cast<const void*>(kept))->header.resourceInstance, self);
+    uiDestroyAddOn(own);
     close();
     EXPECT_EQ(uiIsAddOnAttached(kept), 0u);
     EXPECT_EQ(uiGetAddOnSettings(kept), 0u);

@@ -535,6 +535,20 @@ TEST_F(ImageControl, Picture) {
     HWND banner4 = image(IMS_NOFOCUS | IMS_DIB | IMS_SUNKEN, RECT{180, 150, 340, 190});
     background(banner4, 1200);
     save(host, "controls_image.png");
+    // What the picture shows: the chosen tray lit and its neighbour not, the
+    // chosen output in its selected frame and the other in its normal one,
+    // the parent's white around the second picture, and each banner's colours.
+    EXPECT_EQ(at(raised, onPicture(raised, 15, 55)), kBody);
+    EXPECT_EQ(at(raised, onPicture(raised, 45, 55)), kOrange);
+    EXPECT_EQ(at(raised, onPicture(raised, 89, 25)), kYellow);
+    EXPECT_EQ(at(raised, onPicture(raised, 89, 45)), kBlue);
+    EXPECT_EQ(pixel(white, 5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(at(white, onPicture(white, 75, 55)), kOrange);
+    for (int x = 0; x < 64; x += 9) EXPECT_EQ(pixel(banner, 48 + x, 16), RGB(4 * x, 255 - 4 * x, 128)) << x;
+    for (int x = 0; x < 32; x += 5) {
+        const int i = x / 2;
+        EXPECT_EQ(pixel(banner4, 64 + x, 16), RGB(i * 16, 255 - i * 16, (i * 40) % 256)) << x;
+    }
     DestroyWindow(white);
     DeleteObject(Host::listBrush);
     Host::listBrush = nullptr;

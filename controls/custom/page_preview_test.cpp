@@ -9,7 +9,11 @@
 
 #include <settings/services_table.h>
 
+#include <dxtest/memory_canvas.h>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace uic::test {
 namespace {
@@ -17,6 +21,24 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// A window's client area as drawn, copied out in one blit.
+struct Drawn {
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels;  // 0x00RRGGBB, top row first
+    DWORD at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Drawn drawnPixels(HWND w) {
+    UpdateWindow(GetAncestor(w, GA_ROOT));
+    RECT r{};
+    GetClientRect(w, &r);
+    dx::test::MemoryCanvas canvas(r.right, r.bottom);
+    HDC dc = GetDC(w);
+    EXPECT_TRUE(canvas.ready() && BitBlt(canvas.dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY));
+    ReleaseDC(w, dc);
+    return Drawn{r.right, r.bottom, canvas.pixels()};
+}
 
 class PagePreview : public ControlTest {
 protected:
@@ -237,7 +259,9 @@ TEST_F(PagePreview, MessagesAnswerAsTheTableSays) {
 
 TEST_F(PagePreview, TypeTwentyThreeFollowsTheSettings) {
     answerPreviewSlots<0>(sheet->sheet().services());
-    const LONG words[6] = {0, 1, 1, 0, 80, 3};
+    // Mirror, negative and edge to edge each a value of its own, so that
+    // none can pass for another.
+    const LONG words[6] = {0, 1, 0, 1, 80, 3};
     for (DWORD i = 0; i < 6; ++i) set(4 * i, words[i]);
     ItemDescription it = item(50);
     it.typeId = 23;
@@ -248,11 +272,18 @@ TEST_F(PagePreview, TypeTwentyThreeFollowsTheSettings) {
     EXPECT_EQ(itemRefresh(host, &it, d()), 1);
     EXPECT_EQ(p->landscape, 1) << "slot 18 answers 0";
     EXPECT_EQ(p->mirror, 1);
-    EXPECT_EQ(p->negative, 1);
-    EXPECT_EQ(p->edgeToEdge, 0);
+    EXPECT_EQ(p->negative, 0);
+    EXPECT_EQ(p->edgeToEdge, 1);
     EXPECT_EQ(p->scale, 80);
     EXPECT_EQ(p->rotation, 3);
     save(host, "controls_page_preview_item.png");
+    set(4, 0);
+    set(8, 1);
+    set(12, 0);
+    EXPECT_EQ(itemRefresh(host, &it, d()), 1);
+    EXPECT_EQ(p->mirror, 0);
+    EXPECT_EQ(p->negative, 1);
+    EXPECT_EQ(p->edgeToEdge, 0);
     set(0, 1);
     EXPECT_EQ(itemUpdate(host, &it, d(), 0), 1);
     EXPECT_EQ(p->landscape, 0) << "portrait when slot 18 answers nonzero";
@@ -266,14 +297,71 @@ TEST_F(PagePreview, Picture) {
                                          {0, 0, 1, 0, 100, 0}, {0, 0, 0, 1, 150, 0}, {0, 0, 0, 0, 50, 0},
                                          {0, 0, 0, 0, 100, 7}};
     const DWORD styles[] = {kPreviewSunken, kPreviewRaised, 0};
+    std::vector<HWND> windows;
     int i = 0;
     for (const auto& s : shown) {
         HWND w = preview(RECT{10 + (i % 5) * 92, 10 + (i / 5) * 110, 10 + (i % 5) * 92 + 84, 10 + (i / 5) * 110 + 100},
                          styles[i % 3]);
         show(w, s);
+        windows.push_back(w);
         ++i;
     }
     save(host, "controls_page_preview.png");
+    // Each preview as drawn: the paper's outline where its orientation puts
+    // it, the letter's ink inside the box its rotation and scale give (none
+    // for a rotation outside the table), and the mirrored letter another
+    // drawing than the plain one.
+    std::vector<std::vector<bool>> inks;
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        SCOPED_TRACE(k);
+        const PagePreviewSettings& s = shown[k];
+        const Drawn drawn = drawnPixels(windows[k]);
+        const RECT paper = pagePreviewPaper(drawn.width, drawn.height, s.landscape);
+        if (!s.edgeToEdge) {  // else the letter covers the paper's edge
+            EXPECT_EQ(drawn.at(paper.left, paper.top), 0u);
+            EXPECT_EQ(drawn.at(paper.right - 1, paper.bottom - 1), 0u);
+            EXPECT_EQ(drawn.at(paper.left + 1, paper.bottom - 2), s.negative ? 0x808080u : 0xFFFFFFu) << "the paper";
+        }
+        const DWORD ink = s.negative ? 0xFFFFFF : 0x808080;
+        RECT inked{drawn.width, drawn.height, 0, 0};
+        std::vector<bool> mask(static_cast<std::size_t>(drawn.width * drawn.height), false);
+        for (int y = paper.top + 1; y < paper.bottom - 1; ++y) {
+            for (int x = paper.left + 1; x < paper.right - 1; ++x) {
+                if (drawn.at(x, y) != ink) continue;
+                mask[static_cast<std::size_t>(y * drawn.width + x)] = true;
+                inked = RECT{std::min<LONG>(inked.left, x), std::min<LONG>(inked.top, y),
+                             std::max<LONG>(inked.right, x + 1), std::max<LONG>(inked.bottom, y + 1)};
+            }
+        }
+        inks.push_back(mask);
+        const int pw = paper.right - paper.left, ph = paper.bottom - paper.top;
+        const bool sideways = s.rotation == 1 || s.rotation == 3;
+        const int bw = sideways ? ph : pw, bh = sideways ? pw : ph;
+        const RECT box{(drawn.width - bw) >> 1, (drawn.height - bh) >> 1, ((drawn.width - bw) >> 1) + bw,
+                       ((drawn.height - bh) >> 1) + bh};
+        POINT v[10];
+        if (!pagePreviewOutline(box, s.landscape, s.mirror, s.rotation, s.scale, v)) {
+            EXPECT_EQ(inked.right, 0) << "no letter";
+            continue;
+        }
+        const int inset = s.edgeToEdge ? 0 : 3;
+        RECT outline{v[0].x, v[0].y, v[0].x, v[0].y};
+        for (const POINT& pt : v) {
+            outline = RECT{std::min(outline.left, pt.x), std::min(outline.top, pt.y), std::max(outline.right, pt.x),
+                           std::max(outline.bottom, pt.y)};
+        }
+        const RECT expected{std::max<LONG>(outline.left, paper.left + std::max(inset, 1)),
+                            std::max<LONG>(outline.top, paper.top + std::max(inset, 1)),
+                            std::min<LONG>(outline.right, paper.right - std::max(inset, 1)),
+                            std::min<LONG>(outline.bottom, paper.bottom - std::max(inset, 1))};
+        ASSERT_LT(inked.left, inked.right) << "a letter";
+        EXPECT_NEAR(inked.left, expected.left, 1);
+        EXPECT_NEAR(inked.top, expected.top, 1);
+        EXPECT_NEAR(inked.right, expected.right, 1);
+        EXPECT_NEAR(inked.bottom, expected.bottom, 1);
+    }
+    // Preview 5 is preview 0 mirrored: another drawing, its box checked above.
+    EXPECT_NE(inks[0], inks[5]);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include <filesystem>
 #include <string>
@@ -253,6 +256,125 @@ TEST(ItemTypeTable, OneRowPerTypeIdWithClassesWhereTheirControlsAreBuilt) {
         EXPECT_EQ(kItemTypeTable[i].unregisterClass != nullptr, withClasses.count(i) == 1);
         EXPECT_EQ(kItemTypeTable[i].reserved, nullptr);
     }
+}
+
+// Which handlers each built-in row fills, row by row as the type table of the
+// item types reads; a slot filled that the row does not list, or one it lists
+// left empty, is a type that behaves as another.
+std::set<std::string> filledSlots(const ItemTypeRecord& r) {
+    std::set<std::string> out;
+    const auto put = [&](const char* name, const void* slot) {
+        if (slot != nullptr) out.insert(name);
+    };
+    put("update", reinterpret_cast<const void*>(r.update));
+    put("refresh", reinterpret_cast<const void*>(r.refresh));
+    put("command", reinterpret_cast<const void*>(r.command));
+    put("ownsControl", reinterpret_cast<const void*>(r.ownsControl));
+    put("apply", reinterpret_cast<const void*>(r.apply));
+    put("setDefault", reinterpret_cast<const void*>(r.setDefault));
+    put("destroy", reinterpret_cast<const void*>(r.destroy));
+    put("notify", reinterpret_cast<const void*>(r.notify));
+    put("needsRefresh", reinterpret_cast<const void*>(r.needsRefresh));
+    put("measureItem", reinterpret_cast<const void*>(r.measureItem));
+    put("drawItem", reinterpret_cast<const void*>(r.drawItem));
+    put("lock", reinterpret_cast<const void*>(r.lock));
+    put("ctlColor", reinterpret_cast<const void*>(r.ctlColor));
+    put("registerClass", reinterpret_cast<const void*>(r.registerClass));
+    put("unregisterClass", reinterpret_cast<const void*>(r.unregisterClass));
+    put("getTipText", reinterpret_cast<const void*>(r.getTipText));
+    put("reserved", r.reserved);
+    put("killActive", reinterpret_cast<const void*>(r.killActive));
+    put("onLoadValue", reinterpret_cast<const void*>(r.onLoadValue));
+    put("onStoreValue", reinterpret_cast<const void*>(r.onStoreValue));
+    for (const auto later : r.laterEventDefaults) put("laterEventDefault", reinterpret_cast<const void*>(later));
+    return out;
+}
+
+std::set<std::string> words(const std::string& text) {
+    std::set<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.insert(w);
+    return out;
+}
+
+TEST(ItemTypeTable, EachRowFillsTheHandlersOfItsType) {
+    const std::string textLists = "update refresh command apply setDefault destroy getTipText onLoadValue onStoreValue";
+    const std::string numeric = "update refresh command ownsControl setDefault notify lock onLoadValue onStoreValue";
+    const std::string scrollBar = "update refresh command destroy onLoadValue onStoreValue";
+    const std::string caption = "update refresh command apply setDefault destroy";
+    const std::string increment = "update refresh command apply setDefault destroy onStoreValue";
+    const std::string pictureLists = "update refresh command apply setDefault destroy measureItem drawItem ctlColor "
+                                     "getTipText onLoadValue onStoreValue";
+    const std::string iniLists = "update refresh command apply setDefault destroy onLoadValue onStoreValue";
+    const std::map<int, std::string> rows = {
+        {0, "update refresh destroy"},
+        {1, "update refresh command destroy"},
+        {2, "update refresh command destroy"},
+        {3, "update refresh destroy"},
+        {4, "update refresh command ownsControl getTipText onStoreValue"},
+        {5, textLists},
+        {6, textLists},
+        {7, "update refresh command onStoreValue"},
+        {8, "update refresh command setDefault needsRefresh onLoadValue onStoreValue"},
+        {9, numeric},
+        {10, "update refresh command ownsControl setDefault lock onLoadValue onStoreValue"},
+        {11, scrollBar},
+        {12, "update refresh notify needsRefresh registerClass unregisterClass getTipText"},
+        {13, "update refresh command registerClass unregisterClass"},
+        {14, "update refresh command setDefault"},
+        {15, ""},
+        {16, ""},
+        {17, ""},
+        {18, ""},
+        {19, caption},
+        {20, caption},
+        {21, "update refresh command registerClass unregisterClass"},
+        {22, scrollBar + " lock"},
+        {23, "update refresh registerClass unregisterClass"},
+        {24, increment},
+        {25, increment + " measureItem drawItem registerClass unregisterClass"},
+        {26, pictureLists},
+        {27, pictureLists},
+        {28, iniLists},
+        {29, iniLists},
+        {30, "update refresh ownsControl lock"},
+        {31, numeric},
+        {32, "update refresh ownsControl lock"},
+        {33, numeric},
+        {34, ""},
+        {35, "update refresh apply setDefault destroy notify needsRefresh onLoadValue onStoreValue"},
+        {36, "update refresh command apply setDefault destroy notify registerClass unregisterClass onLoadValue "
+             "onStoreValue"},
+        {37, "registerClass unregisterClass"},
+        {38, "update refresh command apply setDefault destroy registerClass unregisterClass killActive onLoadValue"},
+        {39, "update refresh command destroy registerClass unregisterClass onLoadValue onStoreValue"},
+        {40, "update refresh command destroy lock onLoadValue onStoreValue"},
+        {41, "update refresh onLoadValue"},
+        {42, "update refresh onLoadValue"},
+        {43, "update refresh"},
+        {44, "update refresh"},
+        {45, "update refresh setDefault destroy notify needsRefresh registerClass unregisterClass killActive"},
+        {46, "update refresh notify registerClass unregisterClass"},
+        {47, "update refresh"},
+    };
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kItemTypeCount));
+    for (const auto& [id, handlers] : rows) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(kItemTypeTable[id].typeId, id);
+        EXPECT_EQ(filledSlots(kItemTypeTable[id]), words(handlers));
+    }
+}
+
+// Types 0 and 3, and 19 and 20, are one type under two ids: rows alike in
+// every routine.
+TEST(ItemTypeTable, TheTwinTypesShareTheirRoutines) {
+    const auto sameRoutines = [](int a, int b) {
+        ItemTypeRecord x = kItemTypeTable[a], y = kItemTypeTable[b];
+        x.typeId = y.typeId = 0;
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    EXPECT_TRUE(sameRoutines(0, 3));
+    EXPECT_TRUE(sameRoutines(19, 20));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host_file.h"
 #include "mapped_files.h"
 
+#include "dx/paths.h"
 #include "win/errors.h"
 #include "win/files.h"
 
@@ -27,6 +28,17 @@ DWORD shareAccessOf(DWORD desired, DWORD flags) {
     if ((desired & (DELETE | GENERIC_ALL)) || (flags & FILE_FLAG_DELETE_ON_CLOSE)) access |= FILE_SHARE_DELETE;
     return access;
 }
+
+// The machine's TEMP directory gives the creator of a file there alone
+// access to it (its creator-owner entry), as Windows' TEMP does: a job's
+// journal or spool data made there is for its owner's eyes only. Files made
+// elsewhere are readable by all, as the rest of the machine root is.
+bool inTempDirectory(const std::string& host) {
+    const std::optional<std::string> temp = dx::hostPath(dx::kTempDirectory);
+    return temp && host.size() > temp->size() && host.compare(0, temp->size(), *temp) == 0 && host[temp->size()] == '/';
+}
+
+mode_t creationMode(const std::string& host) { return inTempDirectory(host) ? 0600 : 0644; }
 
 struct Request {
     std::string host;
@@ -81,7 +93,7 @@ int openDescriptor(const Request& r, bool& created, bool& existed) {
         bool overwrite = existed && (r.disposition == CREATE_ALWAYS || r.disposition == TRUNCATE_EXISTING);
         int mode = (r.access & FILE_SHARE_WRITE) || overwrite || !existed ? O_RDWR : O_RDONLY;
         int flags = mode | O_CLOEXEC | (existed ? 0 : O_CREAT | O_EXCL);
-        int fd = ::open(r.host.c_str(), flags, 0644);
+        int fd = ::open(r.host.c_str(), flags, existed ? 0 : creationMode(r.host));
         if (fd >= 0) {
             created = !existed;
             return fd;
@@ -156,7 +168,7 @@ HANDLE createFile(const std::optional<std::string>& host, DWORD desired, DWORD s
     }
     if (created || disposition == CREATE_ALWAYS) {
         DWORD attributes = (flags & kCreateAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-        if (attributes & FILE_ATTRIBUTE_READONLY) ::fchmod(fd, 0444);
+        if (attributes & FILE_ATTRIBUTE_READONLY) ::fchmod(fd, creationMode(r.host) & 0444);
         bool plain = (attributes & kStoredAttributes) == FILE_ATTRIBUTE_ARCHIVE;
         storeAttributes(r.host, plain ? std::nullopt : std::optional<DWORD>(attributes & kStoredAttributes));
     }

@@ -284,3 +284,40 @@ TEST(CreateFile, ReadOnlyFilesRefuseWritingAndDeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every permission bit of a host file.
+mode_t permissionsOf(const fs::path& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+}  // namespace
+
+// A file made in TEMP is its creator's alone (a job's journal holds the
+// job's PIN); one made elsewhere is readable by all. Read-only keeps that.
+TEST(CreateFile, FilesMadeInTempAreTheirOwnersAlone) {
+    struct Case {
+        const char16_t* path;
+        const char* host;
+        DWORD flags;
+        mode_t mode;
+    } cases[] = {
+        {u"C:\\WINDOWS\\TEMP\\journal.tmp", "c/windows/temp/journal.tmp", FILE_ATTRIBUTE_NORMAL, 0600},
+        {u"C:\\Windows\\Temp\\sub\\j.tmp", "c/windows/temp/sub/j.tmp", FILE_ATTRIBUTE_NORMAL, 0600},
+        {u"C:\\WINDOWS\\TEMP\\kept.tmp", "c/windows/temp/kept.tmp", FILE_ATTRIBUTE_READONLY, 0400},
+        {u"C:\\WINDOWS\\TEMPLATES.TXT", "c/windows/templates.txt", FILE_ATTRIBUTE_NORMAL, 0644},
+        {u"C:\\DATA\\file.txt", "c/data/file.txt", FILE_ATTRIBUTE_NORMAL, 0644},
+    };
+    dxtest::MachineRoot root;
+    for (const char* dir : {"c/windows/temp/sub", "c/data"}) fs::create_directories(root.path() / dir);
+    const mode_t mask = ::umask(0);
+    for (const auto& c : cases) {
+        HANDLE h = open(c.path, GENERIC_WRITE, 0, CREATE_NEW, c.flags);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.host;
+        CloseHandle(h);
+        EXPECT_EQ(permissionsOf(root.path() / c.host), c.mode) << c.host;
+    }
+    ::umask(mask);
+}

@@ -57,6 +57,44 @@ std::vector<BYTE> driverDefaultDevmode(const DriverRecord& driver, std::u16strin
     return devmode;
 }
 
+namespace {
+
+// The size a DEVMODE's header states, when the bytes hold it whole.
+std::size_t statedSize(const std::vector<BYTE>& devmode) {
+    if (devmode.size() < offsetof(DEVMODEW, dmLogPixels)) return 0;
+    WORD dmSize = 0, dmDriverExtra = 0;
+    std::memcpy(&dmSize, devmode.data() + offsetof(DEVMODEW, dmSize), sizeof(WORD));
+    std::memcpy(&dmDriverExtra, devmode.data() + offsetof(DEVMODEW, dmDriverExtra), sizeof(WORD));
+    const std::size_t total = static_cast<std::size_t>(dmSize) + dmDriverExtra;
+    return dmSize >= offsetof(DEVMODEW, dmLogPixels) && total <= devmode.size() ? total : 0;
+}
+
+}  // namespace
+
+std::vector<BYTE> driverStoredDevmode(const DriverRecord& driver, std::u16string_view printerName,
+                                      const std::vector<BYTE>& given) {
+    if (given.empty()) return given;
+    InterfaceDll dll(driver);
+    auto convert = dll.entry<PFN_DrvConvertDevMode>("DrvConvertDevMode");
+    if (!convert) return given;
+    std::u16string name(printerName);
+    const DWORD saved = GetLastError();
+    // Room for the driver's own form, which may be larger than the one given.
+    LONG needed = 0;
+    convert(name.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT);
+    const std::size_t room = std::max<std::size_t>(given.size(), needed > 0 && needed <= 0xffff ? needed : 0);
+    std::vector<BYTE> input(given), output(room);
+    LONG size = static_cast<LONG>(room);
+    const BOOL converted = convert(name.data(), reinterpret_cast<DEVMODEW*>(input.data()),
+                                   reinterpret_cast<DEVMODEW*>(output.data()), &size, CDM_CONVERT);
+    SetLastError(saved);
+    if (!converted) return given;
+    const std::size_t total = statedSize(output);
+    if (total == 0) return given;
+    output.resize(total);
+    return output;
+}
+
 BOOL callPrinterEvent(const DriverRecord& driver, std::u16string_view printerName, INT event, DWORD flags) {
     InterfaceDll dll(driver);
     auto printerEvent = dll.entry<PFN_DrvPrinterEvent>("DrvPrinterEvent");

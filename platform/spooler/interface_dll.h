@@ -38,6 +38,13 @@ std::optional<DriverRecord> driverOfPrinter(std::u16string_view printerName);
 // empty when it is not exported or fails.
 std::vector<BYTE> driverDefaultDevmode(const DriverRecord& driver, std::u16string_view printerName);
 
+// A DEVMODE taken as a printer's default (SetPrinter levels 2, 8 and 9) in
+// the form its driver stores: what the DLL's DrvConvertDevMode answers for
+// CDM_CONVERT, so that the driver drops what no stored copy may keep (a
+// job's PIN). `given` itself when the DLL converts nothing.
+std::vector<BYTE> driverStoredDevmode(const DriverRecord& driver, std::u16string_view printerName,
+                                      const std::vector<BYTE>& given);
+
 // DrvPrinterEvent, when exported; answers TRUE when there is none to call.
 BOOL callPrinterEvent(const DriverRecord& driver, std::u16string_view printerName, INT event, DWORD flags);
 

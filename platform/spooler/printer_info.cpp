@@ -13,6 +13,8 @@ DWORD printerInfoSize(DWORD level) {
         case 4: return sizeof(PRINTER_INFO_4W);
         case 5: return sizeof(PRINTER_INFO_5W);
         case 7: return sizeof(PRINTER_INFO_7W);
+        case 8: return sizeof(PRINTER_INFO_8W);
+        case 9: return sizeof(PRINTER_INFO_9W);
         default: return 0;
     }
 }
@@ -80,6 +82,13 @@ void packLevel7(InfoBuffer& info, DWORD index, const PrinterRecord& p) {
     info.storeRecord(index, record);
 }
 
+// Level 8: the global default; level 9: the calling user's own, or none.
+void packDevmodeLevel(InfoBuffer& info, DWORD index, const std::vector<BYTE>& devmode) {
+    PRINTER_INFO_8W record{};
+    if (!devmode.empty()) record.pDevMode = reinterpret_cast<DEVMODEW*>(info.bytes(devmode.data(), devmode.size()));
+    info.storeRecord(index, record);
+}
+
 }  // namespace
 
 void packPrinterInfo(InfoBuffer& info, DWORD index, DWORD level, const PrinterRecord& printer) {
@@ -89,6 +98,8 @@ void packPrinterInfo(InfoBuffer& info, DWORD index, DWORD level, const PrinterRe
         case 4: packLevel4(info, index, printer); break;
         case 5: packLevel5(info, index, printer); break;
         case 7: packLevel7(info, index, printer); break;
+        case 8: packDevmodeLevel(info, index, printer.defaultDevmode); break;
+        case 9: packDevmodeLevel(info, index, readUserDevmode(printer.name)); break;
         default: break;
     }
 }

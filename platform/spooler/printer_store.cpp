@@ -4,6 +4,8 @@
 #include "dx/spooler.h"
 #include "registry_key.h"
 
+#include <algorithm>
+
 namespace dx::spooler {
 
 bool validPrinterName(std::u16string_view name) {
@@ -86,6 +88,41 @@ LONG storeDefaultDevmode(std::u16string_view name, const std::vector<BYTE>& devm
     LONG status = key.open(printerKeyPath(name), KEY_ALL_ACCESS);
     if (status != ERROR_SUCCESS) return status;
     return key.writeBinary(u"Default DevMode", devmode.data(), static_cast<DWORD>(devmode.size()));
+}
+
+namespace {
+constexpr char16_t kUserDevmodesKey[] = u"Printers\\DevModePerUser";
+}  // namespace
+
+std::vector<BYTE> readUserDevmode(std::u16string_view name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserDevmodesKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    const std::u16string value(name);
+    DWORD type = 0, size = 0;
+    std::vector<BYTE> devmode;
+    if (RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_BINARY) {
+        devmode.resize(size);
+        if (RegQueryValueExW(key, value.c_str(), nullptr, &type, devmode.data(), &size) != ERROR_SUCCESS) devmode.clear();
+        devmode.resize(std::min<std::size_t>(devmode.size(), size));
+    }
+    RegCloseKey(key);
+    return devmode;
+}
+
+LONG storeUserDevmode(std::u16string_view name, const std::vector<BYTE>& devmode) {
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kUserDevmodesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    const std::u16string value(name);
+    if (devmode.empty()) {
+        status = RegDeleteValueW(key, value.c_str());
+        if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
+    } else {
+        status = RegSetValueExW(key, value.c_str(), 0, REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size()));
+    }
+    RegCloseKey(key);
+    return status;
 }
 
 LONG deletePrinterKey(std::u16string_view name) {

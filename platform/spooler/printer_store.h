@@ -46,6 +46,11 @@ LONG writePrinter(const PrinterRecord& record);
 // Stores only the default DEVMODE of an existing printer.
 LONG storeDefaultDevmode(std::u16string_view name, const std::vector<BYTE>& devmode);
 LONG deletePrinterKey(std::u16string_view name);
+// The calling user's own default DEVMODE of a printer (SetPrinter level 9),
+// under HKEY_CURRENT_USER as Windows keeps it; empty: none. Storing an empty
+// one removes it.
+std::vector<BYTE> readUserDevmode(std::u16string_view name);
+LONG storeUserDevmode(std::u16string_view name, const std::vector<BYTE>& devmode);
 std::vector<std::u16string> printerNames();
 // Whether the printers can be read at all: ERROR_SUCCESS, or the registry's
 // error (a damaged or busy store) that every lookup would meet, so that a

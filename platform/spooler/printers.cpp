@@ -82,6 +82,29 @@ BOOL setPrinterCommand(PrinterRecord& record, DWORD command, LPBYTE data) {
     }
 }
 
+// A DEVMODE taken as the printer's default, in the form its driver stores.
+std::vector<BYTE> storedDevmode(const PrinterRecord& record, const DEVMODEW* given) {
+    std::vector<BYTE> bytes = devmodeBytes(given);
+    auto driver = readDriver(record.driverName);
+    return driver ? driverStoredDevmode(*driver, record.name, bytes) : bytes;
+}
+
+// Level 9: the calling user's own default, beside the printer's record;
+// none given removes it.
+BOOL setUserDevmode(const PrinterRecord& record, LPBYTE data) {
+    if (!data) return fail(ERROR_INVALID_PARAMETER);
+    PRINTER_INFO_9W info;
+    std::memcpy(&info, data, sizeof(info));
+    std::vector<BYTE> devmode;
+    if (info.pDevMode) {
+        devmode = storedDevmode(record, info.pDevMode);
+        if (devmode.empty()) return fail(ERROR_INVALID_PARAMETER);
+    }
+    if (LONG status = storeUserDevmode(record.name, devmode)) return fail(static_cast<DWORD>(status));
+    noteChange(record.name, PRINTER_CHANGE_SET_PRINTER);
+    return TRUE;
+}
+
 BOOL setPrinterLevel(PrinterRecord& record, DWORD level, LPBYTE data) {
     if (!data) return fail(ERROR_INVALID_PARAMETER);
     if (level == 2) {
@@ -90,7 +113,13 @@ BOOL setPrinterLevel(PrinterRecord& record, DWORD level, LPBYTE data) {
         if (info.pPrinterName && !dx::equalsNoCase(dx::wideView(info.pPrinterName), record.name))
             return fail(ERROR_NOT_SUPPORTED);  // renaming a printer is not offered
         takeLevel2(record, info);
-        if (info.pDevMode) record.defaultDevmode = devmodeBytes(info.pDevMode);
+        if (info.pDevMode) record.defaultDevmode = storedDevmode(record, info.pDevMode);
+    } else if (level == 8) {
+        PRINTER_INFO_8W info;
+        std::memcpy(&info, data, sizeof(info));
+        if (!info.pDevMode) return fail(ERROR_INVALID_PARAMETER);
+        record.defaultDevmode = storedDevmode(record, info.pDevMode);
+        if (record.defaultDevmode.empty()) return fail(ERROR_INVALID_PARAMETER);
     } else if (level == 4) {
         PRINTER_INFO_4W info;
         std::memcpy(&info, data, sizeof(info));
@@ -159,7 +188,7 @@ DX_API BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
         // Only local printers exist here: connections and the network list none.
         if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME | PRINTER_ENUM_DEFAULT))
             for (const auto& name : printerNames())
-                if (auto record = Level == 2 ? readPrinterWithDefaults(name) : readPrinter(name))
+                if (auto record = (Level == 2 || Level == 8) ? readPrinterWithDefaults(name) : readPrinter(name))
                     printers.push_back(std::move(*record));
         if ((Flags & PRINTER_ENUM_DEFAULT) && printers.size() > 1) printers.resize(1);
         DWORD count = static_cast<DWORD>(printers.size());
@@ -179,7 +208,7 @@ DX_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
         DWORD size = printerInfoSize(Level);
         if (!size) return fail(ERROR_INVALID_LEVEL);
         if (!pcbNeeded) return fail(ERROR_INVALID_PARAMETER);
-        auto record = Level == 2 ? readPrinterWithDefaults(printer->name) : readPrinter(printer->name);
+        auto record = (Level == 2 || Level == 8) ? readPrinterWithDefaults(printer->name) : readPrinter(printer->name);
         if (!record) return fail(ERROR_PRINTER_DELETED);
         InfoBuffer info(pPrinter, cbBuf, size, 1);
         packPrinterInfo(info, 0, Level, *record);
@@ -191,10 +220,12 @@ DX_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
 
 DX_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) noexcept {
     try {
-        auto printer = printerForCall(hPrinter, PRINTER_ACCESS_ADMINISTER);
+        // A user's own default needs no more than the right to print.
+        auto printer = printerForCall(hPrinter, Level == 9 ? PRINTER_ACCESS_USE : PRINTER_ACCESS_ADMINISTER);
         if (!printer) return FALSE;
         auto record = readPrinter(printer->name);
         if (!record) return fail(ERROR_PRINTER_DELETED);
+        if (Level == 9) return Command != 0 ? fail(ERROR_INVALID_PARAMETER) : setUserDevmode(*record, pPrinter);
         if (Level == 0 ? !setPrinterCommand(*record, Command, pPrinter) : !setPrinterLevel(*record, Level, pPrinter))
             return FALSE;
         if (Level != 0 && Command == PRINTER_CONTROL_SET_STATUS) return fail(ERROR_INVALID_PARAMETER);

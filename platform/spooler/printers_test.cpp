@@ -142,6 +142,43 @@ TEST_F(Printers, AddPrinterRefusesWhatItCannotKeep) {
     EXPECT_EQ(names, (std::set<std::u16string>{kPrinter, u"Second"}));
 }
 
+// Level 8 is the printer's default DEVMODE that level 2 shows; level 9 the
+// user's own, which a handle for printing may set and none removes. Each
+// DEVMODE stored is first offered to the driver to convert.
+TEST_F(Printers, Levels8And9KeepTheGlobalAndTheUsersOwnDevmode) {
+    ASSERT_TRUE(addDriver());
+    ClosePrinter(addPrinter());
+    HANDLE admin = openPrinter(kPrinter, PRINTER_ALL_ACCESS);
+    HANDLE use = openPrinter(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(admin, nullptr);
+    ASSERT_NE(use, nullptr);
+    DEVMODEW devmode = *recordAt<PRINTER_INFO_8W>(getPrinter(admin, 8)).pDevMode;
+    EXPECT_EQ(text(devmode.dmDeviceName), kPrinter);
+    EXPECT_EQ(recordAt<PRINTER_INFO_9W>(getPrinter(use, 9)).pDevMode, nullptr);
+
+    devmode.dmDriverExtra = 0;
+    devmode.dmCopies = 3;
+    PRINTER_INFO_8W global{&devmode};
+    EXPECT_FALSE(SetPrinterW(use, 8, reinterpret_cast<LPBYTE>(&global), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&global), 0)) << GetLastError();
+    EXPECT_TRUE(called("DrvConvertDevMode", kPrinter, CDM_CONVERT));
+    EXPECT_EQ(recordAt<PRINTER_INFO_2W>(getPrinter(use, 2)).pDevMode->dmCopies, 3);
+    EXPECT_EQ(recordAt<PRINTER_INFO_8W>(getPrinter(use, 8)).pDevMode->dmCopies, 3);
+
+    devmode.dmCopies = 5;
+    PRINTER_INFO_9W own{&devmode};
+    EXPECT_TRUE(SetPrinterW(use, 9, reinterpret_cast<LPBYTE>(&own), 0)) << GetLastError();
+    ASSERT_NE(recordAt<PRINTER_INFO_9W>(getPrinter(use, 9)).pDevMode, nullptr);
+    EXPECT_EQ(recordAt<PRINTER_INFO_9W>(getPrinter(use, 9)).pDevMode->dmCopies, 5);
+    EXPECT_EQ(recordAt<PRINTER_INFO_8W>(getPrinter(use, 8)).pDevMode->dmCopies, 3);
+    PRINTER_INFO_9W none{nullptr};
+    EXPECT_TRUE(SetPrinterW(use, 9, reinterpret_cast<LPBYTE>(&none), 0)) << GetLastError();
+    EXPECT_EQ(recordAt<PRINTER_INFO_9W>(getPrinter(use, 9)).pDevMode, nullptr);
+    ClosePrinter(use);
+    ClosePrinter(admin);
+}
+
 TEST_F(Printers, AHandleOpenedForUseCannotChangeThePrinter) {
     ASSERT_TRUE(addDriver());
     ClosePrinter(addPrinter());

@@ -176,6 +176,45 @@ const ExcessRow kExcessRows[] = {
 INSTANTIATE_TEST_SUITE_P(Alignments, PosterExcess, ::testing::ValuesIn(kExcessRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct FarAlignedRow {
+    const char* name;
+    WORD zoom;
+    LONG originX[3], originY[3];  // of the columns of the first row, the rows of the first column
+};
+
+class PosterFarAligned : public ::testing::TestWithParam<FarAlignedRow> {};
+
+// Right and bottom alignment with an overlap of 476 device units: each tile
+// starts one overlap back into its neighbour, counted from the far edge, so
+// that the last column and row end exactly on the zoomed page's far edges.
+TEST_P(PosterFarAligned, TheLastTileEndsOnTheZoomedPagesFarEdge) {
+    const FarAlignedRow& row = GetParam();
+    const Placed placed = place(poster(row.zoom, 476, 0x42));
+    ASSERT_TRUE(placed.ok);
+    ASSERT_EQ(placed.table.sides.size(), 9u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Placement& across = tile(placed, i);
+        const Placement& down = tile(placed, 3 * i);
+        EXPECT_EQ(across.viewportOrigin.x, row.originX[i]);
+        EXPECT_EQ(down.viewportOrigin.y, row.originY[i]);
+    }
+    const Placement& last = tile(placed, 8);
+    EXPECT_EQ(-last.viewportOrigin.x + 4760, last.viewportExtent.cx);
+    EXPECT_EQ(-last.viewportOrigin.y + 6816, last.viewportExtent.cy);
+}
+
+// 200 %: one extra column and row for the overlap, no excess; 250 %: no
+// extra tile, the half-page excess at the near edge.
+const FarAlignedRow kFarAlignedRows[] = {
+    {"TwoHundredPercent", 200, {4760 - 2 * 476, 4760 - 476 - 4760, 4760 - 9520},
+     {6816 - 2 * 476, 6816 - 476 - 6816, 6816 - 13632}},
+    {"TwoHundredFiftyPercent", 250, {2380 - 2 * 476, 2380 - 476 - 4760, 2380 - 9520},
+     {3408 - 2 * 476, 3408 - 476 - 6816, 3408 - 13632}},
+};
+INSTANTIATE_TEST_SUITE_P(Overlaps, PosterFarAligned, ::testing::ValuesIn(kFarAlignedRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Posters, ZoomsUpToAHundredPercentPrintOnePage) {
     const Placed placed = place(poster(100));
     ASSERT_TRUE(placed.ok);

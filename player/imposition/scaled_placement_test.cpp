@@ -17,6 +17,8 @@ namespace cfg = journal::cfg;
 // A side half an A4 page in each direction, and a square one.
 DeviceGeometry halfA4() { return {600, 600, 2380, 3408, 2580, 3608, 100, 100, 100, 100}; }
 DeviceGeometry square() { return {600, 600, 4000, 4000, 4200, 4200, 100, 100, 100, 100}; }
+// Letter at 600 dpi: wider and shorter than A4.
+DeviceGeometry letter() { return {600, 600, 4900, 6400, 5100, 6600, 100, 100, 100, 100}; }
 
 ImpositionSettings layout(WORD mode, WORD alignment = 0x11, WORD zoom = 100) {
     ImpositionSettings s;
@@ -67,6 +69,13 @@ std::vector<Row> rows() {
          {50, 50, 50, 50}, 500, 500},
         {"ZoomBottomCentre", layout(journal::kLayoutZoom, 0x44, 50), a4At600(), a4At600(), {1190, 3408}, {2380, 3408},
          {50, 50, 50, 50}, 500, 500},
+        // Zoom keeps the side's shape, so an A4 page on a Letter side grows
+        // across (1029) and shrinks down (939): the page takes the smaller
+        // ratio, unless both grow (1544 and 1408 at 150 %): then the larger.
+        {"ZoomOfAnA4PageOnALetterSide", layout(journal::kLayoutZoom, 0x11, 100), letter(), a4At600(), {0, 0},
+         {4900, 6400}, kMargins100, 1000, 939},
+        {"ZoomOfAnA4PageOnALetterSideAbove100", layout(journal::kLayoutZoom, 0x11, 150), letter(), a4At600(), {0, 0},
+         {7350, 9600}, {150, 150, 150, 150}, 1500, 1544},
         // The A5 side's 3296 x 4761 aligned on the A4 paper's 4960 x 7016.
         {"OwnSizeTopLeft", layout(journal::kLayoutFitToPaper, 0x11), a5At600(), a4At600(), {100, 100}, {4760, 6816},
          kMargins100, 1000, 1000},

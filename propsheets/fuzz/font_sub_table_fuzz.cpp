@@ -3,7 +3,7 @@
 // table whose size value is the next four bytes and whose value is the
 // rest; even, a device-font resource of the rest. Every pair read lies in
 // the bytes; the table rebuilt from the pairs reads back to the same pairs.
-#include "font_substitution.h"
+#include "font_substitution/font_substitution.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // them (any size, any header) at StartDoc and at ResetDC; odd, the rest is
 // an application's DEVMODE at ResetDC over well-formed settings. The
 // sanitizer sees any read past what was given.
-#include "job_identity.h"
+#include "job_identity/job_identity.h"
 
 #include <settingstest/devmode_test_support.h>
 

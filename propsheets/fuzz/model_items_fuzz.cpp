@@ -2,7 +2,7 @@
 // readers of outside bytes: a stored user settings set (the first byte
 // even) and the overlay list "MacroData" (odd), each given exactly the
 // input's bytes so that the sanitizer sees any read past them.
-#include "model_items.h"
+#include "items/model_items.h"
 
 #include <cstdint>
 #include <cstdlib>

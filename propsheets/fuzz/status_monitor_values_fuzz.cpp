@@ -2,7 +2,7 @@
 // readers: a number, an option-unit list and a DetectedStatus text. The
 // first byte chooses the reader; the rest is UTF-16. Nothing is read past
 // the text, and what comes back stays in its ranges.
-#include "status_monitor.h"
+#include "status_monitor/status_monitor.h"
 
 #include <cstdint>
 #include <cstdlib>

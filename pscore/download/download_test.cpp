@@ -330,6 +330,59 @@ TEST_F(DownloadTest, TwoHundredFiftyGlyphsAreSimpleFontsAboveAreSubFonts) {
     }
 }
 
+// The prediction of the sub-fonts a string needs counts each glyph it adds
+// once, however often the string shows it: 40 new glyphs after 200 still fit
+// sub-font 0, 60 reach into sub-font 1.
+TEST_F(DownloadTest, ARepeatedNewGlyphCountsOnceInTheSubFontsAStringNeeds) {
+    dxtest::EngineFont font(dxtest::logFont(testing::addGlyphFont(root, 600), -40));
+    ASSERT_NE(font.fo(), nullptr);
+    std::vector<HGLYPH> first;
+    for (HGLYPH g = 1; g <= 200; ++g) first.push_back(g);
+    download(font, first, TRUE);
+    DownloadedFontEntry* entry = pdlFindDownloadedFont(&t.pdev, font.fo(), TRUE);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->fComposite);
+    const auto predicted = [&](HGLYPH fresh) {
+        std::vector<HGLYPH> repeated;
+        for (int pass = 0; pass < 3; ++pass)
+            for (HGLYPH g = 300; g < 300 + fresh; ++g) repeated.push_back(g);
+        dxtest::EngineRun run(repeated, {});
+        return pdlCountNewSubfonts(&t.pdev, *entry, run.so());
+    };
+    EXPECT_EQ(predicted(40), 0u);
+    EXPECT_EQ(predicted(60), 1u);
+}
+
+// Every Type 1 section, the first and each that adds glyphs later, closes its
+// encrypted part with eight lines of 64 zeros and cleartomark, as a Type 1
+// reader expects (an interpreter that takes fewer would hide a short count).
+TEST_F(DownloadTest, EachType1SectionEndsWithEightLinesOfZerosAndCleartomark) {
+    dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -40));
+    ASSERT_NE(font.fo(), nullptr);
+    const auto zeroLinesBeforeEachCleartomark = [](const std::string& text) {
+        std::vector<int> counts;
+        const std::string zeros(64, '0');
+        for (size_t at = text.find("\ncleartomark\n"); at != std::string::npos;
+             at = text.find("\ncleartomark\n", at + 1)) {
+            int n = 0;
+            for (size_t end = at; end >= 65 && text.compare(end - 64, 64, zeros) == 0 && text[end - 65] == '\n';
+                 end -= 65) {
+                ++n;
+            }
+            counts.push_back(n);
+        }
+        return counts;
+    };
+    const std::string first = download(font, glyphsOf(font, u"Hamburg"), TRUE);
+    const std::string added = download(font, glyphsOf(font, u"Wien"), TRUE);
+    ASSERT_NE(pdlFindDownloadedFont(&t.pdev, font.fo(), TRUE), nullptr);
+    for (const std::string* text : {&first, &added}) {
+        const std::vector<int> counts = zeroLinesBeforeEachCleartomark(*text);
+        EXPECT_FALSE(counts.empty());
+        EXPECT_EQ(counts, std::vector<int>(counts.size(), 8));
+    }
+}
+
 // A string that adds no glyph, as an opaque box drawn with no text, is the
 // first download of a big font: its composite comes after sub-font 0, in the
 // font's kind, and the text that follows renders.

@@ -453,6 +453,24 @@ TEST_F(Type42Test, EachPageOfItsOwnSaveSendsTheProcsetAndCheckAgain) {
     EXPECT_EQ(count(next, "Check42\n"), 1u);
 }
 
+// The underline of a Type 42 font is the face's own, each value from its
+// field of the post table as fontTools reads it (DejaVu Sans: -40 and 90).
+TEST_F(Type42Test, TheUnderlineComesFromThePostTablesTwoFields) {
+    std::istringstream fields(oracle(std::string("post ") + kDejaVu));
+    LONG position = 0, thickness = 0, upem = 0;
+    ASSERT_TRUE(fields >> position >> thickness >> upem);
+    ASSERT_NE(position, thickness);
+    dxtest::EngineFont font(dxtest::logFont(u"DejaVu Sans", -200));
+    const std::string text = download(font, {36, 37});
+    const std::string u = " " + std::to_string(upem) + " div ";
+    EXPECT_NE(text.find("FontInfo /UnderlinePosition " + std::to_string(position) + u + "put\n" +
+                        "FontInfo /UnderlineThickness " + std::to_string(thickness) + u + "put\n" +
+                        "/UnderlinePosition " + std::to_string(position) + u + "def\n" +
+                        "/UnderlineThickness " + std::to_string(thickness) + u + "def\n"),
+              std::string::npos)
+        << text.substr(0, 2000);
+}
+
 TEST_F(Type42Test, GlyphsAddedLaterAreRedefinedAndAdvanceAsHmtxSays) {
     testing::type1Oracle("font 200 'Dorvax Widths' " + cFile("widths.ttf"));
     dxtest::EngineFont font(dxtest::logFont(addFont("widths.ttf", "Dorvax Widths"), -200));

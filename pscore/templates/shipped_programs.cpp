@@ -68,20 +68,17 @@ constexpr TemplateItem kBindingTurned[] = {
     choose<at("iBindingEdge"), H, "@PJL SET BINDING=LONGEDGE\r\n", "@PJL SET BINDING=RIGHTEDGE\r\n",
            "@PJL SET BINDING=SHORTEDGE\r\n">(), ret()};
 constexpr TemplateItem kBindingBookletPortrait[] = {when<kRule<IS("iOrientation", 0)>, kBindingBooklet>(), ret()};
-// Two-sided without a booklet: the edge is the one the application asked
-// for (dmDuplex 2 long, 3 short, held as iDuplex 1 and 2), in either
-// orientation; the PostScript's Tumble says the same.
-constexpr TemplateItem kBindingLong[] = {pjl<"@PJL SET BINDING=LONGEDGE\r\n">(), ret()};
-constexpr TemplateItem kBindingShort[] = {pjl<"@PJL SET BINDING=SHORTEDGE\r\n">(), ret()};
-constexpr TemplateItem kBindingTwoSided[] = {when<kRule<IS("iDuplex", 2)>, kBindingShort, kBindingLong>(), ret()};
-constexpr TemplateItem kBindingOneSided[] = {
+// Outside a booklet the edge is the binding edge the user chose, named as
+// the printer names it for the sheet the pages land on: a portrait sheet
+// (1-up or 4-up portrait, 2-, 6- or 8-up landscape, or a landscape booklet
+// sheet) takes the normal names, a landscape sheet the turned ones. One- and
+// two-sided jobs alike: the edge is the user's, not the application's duplex.
+constexpr TemplateItem kBindingBySheet[] = {
     when<kRule<IS("iDuplex", 0), IS("iMultiImage", 0), IS("iMultiImage", 2), Or, IS("iOrientation", 0), And,
                IS("iMultiImage", 1), IS("iMultiImage", 3), Or, IS("iMultiImage", 4), Or, IS("iOrientation", 1), And,
                Or, S("iDuplex"), 3, Ne, And, Or, IS("iOrientation", 1), IS("iDuplex", 3), And, Or>,
          kBindingNormal, kBindingTurned>(),
     ret()};
-constexpr TemplateItem kBindingOther[] = {
-    when<kRule<IS("iDuplex", 1), IS("iDuplex", 2), Or>, kBindingTwoSided, kBindingOneSided>(), ret()};
 constexpr TemplateItem kPostcardType[] = {pjl<"@PJL SET PAPERTYPE=POSTCARD\r\n">(), ret()};
 constexpr TemplateItem kEnvelopeType[] = {pjl<"@PJL SET PAPERTYPE=ENVELOPE\r\n">(), ret()};
 constexpr TemplateItem kEnvelopePaper[] = {when<kRule<POSTCARD>, kPostcardType, kEnvelopeType>(), ret()};
@@ -151,7 +148,7 @@ constexpr TemplateItem kPjlBlock[] = {
            "@PJL SET MEDIASOURCE=TRAY4\r\n", "@PJL SET MEDIASOURCE=LCC\r\n">(),
     when<kRule<BOOKLET>, kDuplexOn, kDuplexBySetting>(),
     when<kRule<BOOKLET>, kBookletOn, kBookletOff>(),
-    when<kRule<JF_BOOKLET_OPTION>, kBindingBookletPortrait, kBindingOther>(),
+    when<kRule<JF_BOOKLET_OPTION>, kBindingBookletPortrait, kBindingBySheet>(),
     choose<at("iOrientation"), H, "@PJL SET ORIENTATION=PORTRAIT\r\n", "@PJL SET ORIENTATION=LANDSCAPE\r\n">(),
     choose<at("iMarginShift"), H, "@PJL SET MARGINSHIFT=0\r\n", "@PJL SET MARGINSHIFT=240\r\n",
            "@PJL SET MARGINSHIFT=472\r\n", "@PJL SET MARGINSHIFT=708\r\n">(),
@@ -211,13 +208,9 @@ constexpr TemplateItem kDuplexLandscape[] = {
     choose<at("iBindingEdge"), G, DUPLEX_SHORT, DUPLEX_SHORT, DUPLEX_LONG, SIMPLEX>(), ret()};
 constexpr TemplateItem kSimplex[] = {text<SIMPLEX, G>(), ret()};
 constexpr TemplateItem kDuplexBound[] = {when<kRule<IS("iOrientation", 0)>, kDuplexPortrait, kDuplexLandscape>(), ret()};
-// The sheet is fed in portrait whatever the page's orientation, so Tumble
-// names the sheet's edge: false binds the long edge, true the short one.
-constexpr TemplateItem kDuplexLongEdge[] = {text<DUPLEX_LONG, G>(), ret()};
-constexpr TemplateItem kDuplexShortEdge[] = {text<DUPLEX_SHORT, G>(), ret()};
-constexpr TemplateItem kDuplexAsked[] = {when<kRule<IS("iDuplex", 2)>, kDuplexShortEdge, kDuplexLongEdge>(), ret()};
+// Two-sided without a booklet binds the edge the user chose, as a booklet does.
 constexpr TemplateItem kDuplexPlain[] = {
-    when<kRule<IS("iDuplex", 0), IS("iDuplex", 3), Or>, kSimplex, kDuplexAsked>(), ret()};
+    when<kRule<IS("iDuplex", 0), IS("iDuplex", 3), Or>, kSimplex, kDuplexBound>(), ret()};
 #undef DUPLEX_LONG
 #undef DUPLEX_SHORT
 #undef SIMPLEX

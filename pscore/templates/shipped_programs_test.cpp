@@ -258,33 +258,49 @@ TEST(ShippedJobHeader, BoundingBoxLiesInTheSheetsDefaultCoordinates) {
 }
 
 // Two-sided without a booklet: the PJL binding and the PostScript Tumble
-// follow dmDuplex (held as iDuplex 1 long edge, 2 short edge) in both
-// orientations, whatever the binding-edge setting says.
-TEST(ShippedJobHeader, DuplexBindingFollowsTheRequestInPjlAndPostScript) {
+// come from the binding edge the user chose, by the sheet the pages land on,
+// for either two-sided style (1 and 2, the application's long and short
+// edge). A portrait sheet names left SHORTEDGE and top LONGEDGE, a landscape
+// sheet (landscape 1-up, or two pages a side in portrait) the other way
+// round; Tumble follows the page's orientation alone.
+TEST(ShippedJobHeader, DuplexBindingComesFromTheBindingEdge) {
+    constexpr const char* kLong = "@PJL SET BINDING=LONGEDGE\r\n";
+    constexpr const char* kShort = "@PJL SET BINDING=SHORTEDGE\r\n";
+    constexpr const char* kRight = "@PJL SET BINDING=RIGHTEDGE\r\n";
+    constexpr const char* kTumbleFalse = "<</Duplex true /Tumble false>> setpagedevice\r\n";
+    constexpr const char* kTumbleTrue = "<</Duplex true /Tumble true>> setpagedevice\r\n";
     struct Case {
-        LONG duplex;
+        LONG orientation, pagesPerSheet, edge;
         const char* pjl;
         const char* postScript;
     } cases[] = {
-        {0, "@PJL SET DUPLEX=OFF\r\n", "<</Duplex false>> setpagedevice\r\n"},
-        {1, "@PJL SET BINDING=LONGEDGE\r\n", "<</Duplex true /Tumble false>> setpagedevice\r\n"},
-        {2, "@PJL SET BINDING=SHORTEDGE\r\n", "<</Duplex true /Tumble true>> setpagedevice\r\n"},
+        {0, 0, 0, kShort, kTumbleFalse}, {0, 0, 1, kRight, kTumbleFalse}, {0, 0, 2, kLong, kTumbleTrue},
+        {1, 0, 0, kLong, kTumbleTrue},   {1, 0, 1, kRight, kTumbleTrue},  {1, 0, 2, kShort, kTumbleFalse},
+        {0, 1, 0, kLong, kTumbleFalse},  {0, 1, 2, kShort, kTumbleTrue},  {1, 1, 0, kShort, kTumbleTrue},
+        {0, 2, 0, kShort, kTumbleFalse}, {1, 3, 2, kLong, kTumbleFalse},
     };
-    for (const Case& c : cases) {
-        for (LONG orientation : {0, 1}) {
-            for (LONG edge : {0, 1, 2}) {
-                SettingsImage image;
-                setDefaults(image);
-                image.set(at("iDuplex"), c.duplex);
-                image.set(at("iOrientation"), orientation);
-                image.set(at("iBindingEdge"), edge);
-                std::string out = runHeader(image);
-                SCOPED_TRACE(std::to_string(c.duplex) + " " + std::to_string(orientation) + " " + std::to_string(edge));
-                EXPECT_NE(pjlPart(out).find(c.pjl), std::string::npos);
-                EXPECT_NE(out.find(c.postScript), std::string::npos);
-            }
+    for (LONG duplex : {1, 2}) {
+        for (const Case& c : cases) {
+            SettingsImage image;
+            setDefaults(image);
+            image.set(at("iDuplex"), duplex);
+            image.set(at("iOrientation"), c.orientation);
+            image.set(at("iMultiImage"), c.pagesPerSheet);
+            image.set(at("iBindingEdge"), c.edge);
+            const std::string out = runHeader(image);
+            SCOPED_TRACE("duplex " + std::to_string(duplex) + " orientation " + std::to_string(c.orientation) +
+                         " n-up " + std::to_string(c.pagesPerSheet) + " edge " + std::to_string(c.edge));
+            EXPECT_NE(pjlPart(out).find("@PJL SET DUPLEX=ON\r\n"), std::string::npos);
+            EXPECT_NE(pjlPart(out).find(c.pjl), std::string::npos);
+            EXPECT_NE(out.find(c.postScript), std::string::npos);
         }
     }
+    SettingsImage oneSided;
+    setDefaults(oneSided);
+    oneSided.set(at("iBindingEdge"), 2);
+    const std::string out = runHeader(oneSided);
+    EXPECT_NE(pjlPart(out).find(kLong), std::string::npos);
+    EXPECT_NE(out.find("<</Duplex false>> setpagedevice\r\n"), std::string::npos);
 }
 
 TEST(ShippedJobHeader, WithoutPjlOrAsEpsTheHeaderStartsWithPostScript) {

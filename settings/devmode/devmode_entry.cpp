@@ -2,6 +2,7 @@
 
 #include <dx/function_table.h>
 
+#include "settings/job_secrets.h"
 #include "settings/mapping.h"
 #include "settings/merge.h"
 #include "settings/model_services.h"
@@ -90,6 +91,10 @@ BOOL convert(const DevmodeServices& s, const HostObject& host, LPCWSTR printerNa
         publicToPrivate(host, view);
     }
     privateToPublic(host, view);
+    // The spooler converts a DEVMODE it is given as a printer's default
+    // (SetPrinter levels 2, 8 and 9): a stored default carries no account
+    // number or PIN. The driver's defaults hold none to begin with.
+    if (mode == CDM_CONVERT) clearJobSecrets(settings.data(), devmodeSize);
     *size = copyOut(settings.data(), devmodeSize, output, *size);
     return 1;
 }

@@ -104,6 +104,18 @@ constexpr ItemDescription inInches(ItemDescription d) {
     return d;
 }
 
+// A different first page and interleaved sheets are fed from a tray of the
+// drawer unit or the bypass unit: without either their boxes are disabled
+// and off (the settings core drops both without them).
+constexpr LONG kNoFeederWords[] = {code("iDrawerUnit"), 0, rule::kEqual, code("fBypassUnit"), 0, rule::kEqual,
+                                   rule::kAnd, rule::kEnd};
+constexpr RuleProgram kNoFeeder{kNoFeederWords, 8};
+constexpr ItemDescription withFeeder(ItemDescription d) {
+    d.disableCondition = &kNoFeeder;
+    d.disabledValue = 0;
+    return d;
+}
+
 // The button's counter moved since the copies last settled: current !=
 // reference (a rule's second buffer is the reference copy).
 template <LONG Code>
@@ -190,7 +202,7 @@ const ItemDescription kItems4500[] = {
 };
 // 5500: different paper.
 const ItemDescription kItems5500[] = {
-    withEvent(item(kCheckBox, 5501, code("fDiffFirstPaperCheckBox")), 2201),
+    withEvent(withFeeder(item(kCheckBox, 5501, code("fDiffFirstPaperCheckBox"))), 2201),
     item(kText, 5502, kNone),
     item(kCheckBox, 5503, code("fDiffFirstDuplex")),
     item(kText, 5504, kNone),
@@ -201,7 +213,7 @@ const ItemDescription kItems5500[] = {
 };
 // 6500: transparency backing.
 const ItemDescription kItems6500[] = {
-    item(kCheckBox, 6501, code("fIleaveCheckBox")),
+    withFeeder(item(kCheckBox, 6501, code("fIleaveCheckBox"))),
     item(kText, 6502, kNone),
     item(kRadioGroup, 6503, code("iInterRadioList"), 2),
     item(kText, 6505, kNone),

@@ -13,9 +13,13 @@
 
 namespace ds::lists {
 
+// Automatic, the bypass tray, manual feed, trays 1-4 and the LCT, each
+// offered with the unit that feeds it, as the paper bins list them; manual
+// feed never (the settings core always sends it back to automatic).
 const uic::EntryPair kSourceEntries[kSourceEntryCount] = {
-    {7127, uic::kAlways}, {7128, uic::kAlways}, {7129, uic::kAlways}, {7130, uic::kAlways},
-    {7131, uic::kAlways}, {7132, uic::kAlways}, {7133, uic::kAlways}, {7134, uic::kAlways}};
+    {7127, uic::kAlways},           {7128, &rules::kHasBypassUnit},   {7129, &rules::kNever},
+    {7130, uic::kAlways},           {7131, &rules::kHasDrawerUnit},   {7132, &rules::kHasThreeDrawers},
+    {7133, &rules::kHasThreeDrawers}, {7134, &rules::kHasLargeCapacity}};
 
 namespace {
 
@@ -118,13 +122,26 @@ const EntryPair kMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, u
 
 // The output trays by iPaperOutput: the centre and left trays, the
 // finisher's upper and offset trays, the saddle finisher's offset and
-// booklet trays, the mailbox's upper tray and its bins 1-6. The seventh
-// bin (13) has no name in the language library and is not offered.
-const EntryPair kOutputTrays[] = {{7156, uic::kAlways}, {7157, uic::kAlways}, {7158, uic::kAlways},
-                                  {7159, uic::kAlways}, {7160, uic::kAlways}, {7161, uic::kAlways},
-                                  {7162, uic::kAlways}, {7163, uic::kAlways}, {7164, uic::kAlways},
-                                  {7165, uic::kAlways}, {7166, uic::kAlways}, {7167, uic::kAlways},
-                                  {7168, uic::kAlways}};
+// booklet trays, the mailbox's upper tray and its bins 1-6, each offered
+// with the units its tray needs (the settings core sends a job to the
+// default tray otherwise). The seventh bin (13) has no name in the
+// language library and is not offered.
+constexpr LONG kCentreTrayWords[] = {code("iFinisherUnit"), 0, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kCentreTray{kCentreTrayWords, 4};
+constexpr LONG kLeftTrayWords[] = {code("iDuplexUnit"), 1, rule::kEqual, code("fSaddleUnit"), 1, rule::kNotEqual,
+                                   rule::kAnd, rule::kEnd};
+constexpr RuleProgram kLeftTray{kLeftTrayWords, 8};
+constexpr LONG kFinisherWords[] = {code("iFinisherUnit"), 2, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kFinisher{kFinisherWords, 4};
+constexpr LONG kSaddleWords[] = {code("fSaddleUnit"), 1, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kSaddle{kSaddleWords, 4};
+constexpr LONG kMailboxWords[] = {code("iFinisherUnit"), 1, rule::kEqual, rule::kEnd};
+constexpr RuleProgram kMailbox{kMailboxWords, 4};
+const EntryPair kOutputTrays[] = {{7156, &kCentreTray}, {7157, &kLeftTray}, {7158, &kFinisher},
+                                  {7159, &kFinisher},   {7160, &kSaddle},   {7161, &kSaddle},
+                                  {7162, &kMailbox},    {7163, &kMailbox},  {7164, &kMailbox},
+                                  {7165, &kMailbox},    {7166, &kMailbox},  {7167, &kMailbox},
+                                  {7168, &kMailbox}};
 // No punch unit, then the four punch units.
 const EntryPair kPunchUnits[] = {{7238, uic::kAlways}, {7239, uic::kAlways}, {7240, uic::kAlways},
                                  {7241, uic::kAlways}, {7242, uic::kAlways}};

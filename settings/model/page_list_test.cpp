@@ -76,11 +76,13 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 // Offered always, or never (a value the list does not offer
                 // keeps its place, so that each entry's place is its value),
                 // but for the document style's two-sided and booklet buttons,
-                // which need the duplex unit, and the staples, which need a
-                // unit that staples.
+                // which need the duplex unit, the staples, which need a unit
+                // that staples, and the paper sources and output trays, each
+                // offered with the unit that feeds or holds it.
                 for (DWORD e = 0; e < item.entryCount; ++e) {
                     if (item.controlId == 1006 && e > 0) EXPECT_EQ(entries[e].condition, &ds::rules::kHasDuplexUnit);
                     else if (item.controlId == 1023 && e > 0) EXPECT_NE(entries[e].condition, uic::kAlways);
+                    else if (item.controlId == 2017 || item.controlId == 2022) EXPECT_NE(entries[e].condition, nullptr);
                     else EXPECT_TRUE(entries[e].condition == uic::kAlways || entries[e].condition == &ds::rules::kNever) << e;
                 }
                 if (item.typeId == 5 && item.entryCount > 0) {

@@ -121,6 +121,7 @@ void piNormalizeModelSettings(const HostObject& host, const SettingsView& b) noe
     setDuplexForBooklets(b);
     fixBookletSheet(b);
     piDropUnavailableOptions(b);
+    settleInterlocks(b);
 }
 
 }  // namespace ds

@@ -10,6 +10,11 @@ namespace ds {
 
 void piNormalizeModelSettings(const HostObject& host, const SettingsView& buffer) noexcept;
 
+// The conflicts the interlock checks name, settled as the pages settle them
+// at OK: one job kind of N-up, fit to page and the booklet; the sides, the
+// media and the finishing the paper takes.
+void settleInterlocks(const SettingsView& buffer) noexcept;
+
 }  // namespace ds
 
 // The same over a buffer of the HostObject's layout; the third word is not read.

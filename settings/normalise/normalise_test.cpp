@@ -1,5 +1,7 @@
 #include "normalise/normalise.h"
 
+#include "normalise/interlock_test_support.h"
+
 #include "settings/interlock_checks.h"
 #include "normalise/watermark_block.h"
 #include "settings/bytes.h"
@@ -194,6 +196,70 @@ TEST_F(NormaliseTest, FinisherKeepsStaplesOnItsTrays) {
     piDropUnavailableOptions(b);
     EXPECT_EQ(dm(devmodeCode("iPaperOutput")), 3);
     EXPECT_EQ(dm(devmodeCode("iStaple")), 1);
+}
+
+}  // namespace
+}  // namespace ds
+
+namespace ds {
+namespace {
+
+// Whatever road the settings took, the normalisation leaves a combination
+// the interlock checks allow, settled as the pages settle it at OK: the
+// job kind printed keeps its choice, a staple, punch, media or two-sided
+// printing the paper cannot take goes.
+TEST_F(NormaliseTest, ConflictsTheChecksNameAreSettled) {
+    using namespace interlock::test;
+    struct Case {
+        const char* name;
+        Settings given;
+        Settings settled;
+    } cases[] = {
+        {"booklet and two pages a side: the booklet printed",
+         {{DUP, 1}, {PS, 1}, {DX, 3}, {JF, 7}, {MI, 1}},
+         {{DX, 3}, {JF, 7}, {MI, 0}}},
+        {"two pages a side with the booklet button: two pages a side printed",
+         {{DUP, 1}, {PS, 1}, {DX, 3}, {JF, 1}, {MI, 1}},
+         {{DX, 0}, {JF, 1}, {MI, 1}}},
+        {"fit to page and two pages a side: fit to page printed",
+         {{PS, 1}, {MPI, 1}, {FIT, 1}, {JF, 3}, {MI, 1}},
+         {{FIT, 1}, {JF, 3}, {MI, 0}}},
+        {"two pages a side with fit to page checked: two pages a side printed",
+         {{PS, 1}, {MPI, 1}, {FIT, 1}, {JF, 1}, {MI, 1}},
+         {{FIT, 0}, {JF, 1}, {MI, 1}}},
+        {"stapled transparencies: unstapled, to the finisher's upper tray",
+         {{FIN, 2}, {PS, 6}, {MPI, 6}, {ST, 1}, {M, 9}, {OUT, 3}},
+         {{ST, 0}, {M, 9}, {OUT, 2}}},
+        {"a staple on A5 with the saddle finisher alone",
+         {{SAD, 1}, {DUP, 1}, {PS, 2}, {MPI, 2}, {ST, 1}, {OUT, 4}},
+         {{ST, 0}, {OUT, 0}}},
+        {"a staple on Letter with the saddle finisher stays",
+         {{SAD, 1}, {DUP, 1}, {PS, 6}, {MPI, 6}, {ST, 1}, {OUT, 4}},
+         {{ST, 1}, {OUT, 4}}},
+        {"a punch on A5",
+         {{PUNIT, 1}, {PS, 2}, {MPI, 2}, {PU, 1}},
+         {{PU, 0}}},
+        {"a punch on A4 stays",
+         {{PUNIT, 1}, {PS, 1}, {MPI, 1}, {PU, 1}},
+         {{PU, 1}}},
+        {"envelopes as the interleaved sheets on A4",
+         {{DRW, 1}, {PS, 1}, {MPI, 1}, {IC, 1}, {IT, 10}},
+         {{IC, 1}, {IT, 0}}},
+        {"two-sided on an envelope",
+         {{DUP, 1}, {PS, 13}, {MPI, 13}, {DX, 1}},
+         {{DX, 0}}},
+        {"two-sided labels",
+         {{DUP, 1}, {PS, 1}, {MPI, 1}, {DX, 2}, {M, 7}},
+         {{DX, 0}, {M, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestHost fresh{0, {&kWatermarkTable}};
+        const SettingsView s = fresh.view();
+        for (const Set& set : c.given) s.write32(set.code, set.value);
+        piNormalizeModelSettings(fresh.host(), s);
+        for (const Set& set : c.settled) EXPECT_EQ(s.read32(set.code), set.value) << std::hex << set.code;
+    }
 }
 
 }  // namespace

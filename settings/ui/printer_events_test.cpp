@@ -1,12 +1,16 @@
 // Printer and driver events of DORVAXU.DLL, loaded from the driver directory
 // of an installed root as the spooler loads it.
 #include "settings/field_layout.h"
+#include "settings/printer_data_store.h"
+#include "settings/printer_settings.h"
+#include "storage/chunked_value.h"
 #include "ui/dorvaxu_fixture.h"
 
 #include <dx/processes.h>
 #include <dx/text.h>
 #include <win/ini.h>
 #include <win/spooler.h>
+#include <win/user.h>
 
 #include <fstream>
 #include <map>
@@ -118,6 +122,42 @@ TEST_F(PrinterEvents, InitializeStoresTheDefaultsAndTheOutputHooksName) {
         EXPECT_TRUE(event(name, other));
         EXPECT_FALSE(value(printer, u"SPLUserModePrinterDriver")) << other;
     }
+}
+
+// A printer with stored defaults of its own (a whole "DefaultDSData" and
+// "DefaultPSData") keeps the settings it has at initialisation; the model's
+// defaults are written only where there are none.
+TEST_F(PrinterEvents, InitializeLeavesAPrinterWithStoredDefaultsAlone) {
+    HANDLE printer = install(4);
+    ASSERT_NE(printer, nullptr);
+    std::u16string name(kModelTable.rows[4].name);
+    const PrinterDataStore& store = *printerDataStore();
+    const auto chunked = [&](std::u16string_view base) {
+        std::vector<BYTE> bytes(readChunkedSize(store, printer, base).value_or(0));
+        EXPECT_TRUE(readChunks(store, printer, base, bytes.data(), static_cast<DWORD>(bytes.size())));
+        return bytes;
+    };
+    const std::vector<BYTE> defaults = chunked(u"PrinterData");
+    std::vector<BYTE> own = defaults;
+    ASSERT_EQ(own.size(), kDefaultArea);
+    const LONG installed = 1;
+    std::memcpy(own.data() + printerField("iDuplexUnit").offset, &installed, sizeof installed);
+    ASSERT_TRUE(dsWritePrinterSettings(printer, own.data(), static_cast<DWORD>(own.size())));
+    const LONG bytes = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    ASSERT_GT(bytes, 0);
+    std::vector<BYTE> devmode(static_cast<std::size_t>(bytes));
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    ASSERT_TRUE(writeChunked(store, printer, u"DefaultDSData", devmode.data(), static_cast<DWORD>(devmode.size())));
+    ASSERT_TRUE(writeChunked(store, printer, u"DefaultPSData", defaults.data(), kDefaultArea));
+    EXPECT_TRUE(event(name, PRINTER_EVENT_INITIALIZE));
+    EXPECT_EQ(chunked(u"PrinterData"), own) << "the printer's own settings stay";
+    // Without them, the model's defaults come back.
+    for (const char16_t* n : {u"DefaultDSData", u"DefaultDSDataSize", u"DefaultPSData", u"DefaultPSDataSize"})
+        remove(printer, n);
+    EXPECT_TRUE(event(name, PRINTER_EVENT_INITIALIZE));
+    EXPECT_EQ(chunked(u"PrinterData"), defaults);
 }
 
 // A cache refresh reads in the spooler's own context, comes back to the

@@ -3,6 +3,7 @@
 #include "devmode_settings.h"
 #include "error_text.h"
 #include "job_file.h"
+#include "print_answers.h"
 #include "printer_files.h"
 #include "stored_watermarks.h"
 #include <dorvax/package_printers.h>
@@ -38,6 +39,7 @@ struct PrintArguments {
     std::u16string title = kSampleTitle;
     std::u16string saveAs;  // a to-file job: the file the save dialog is answered with
     std::vector<FieldSetting> settings;
+    PrintAnswers answers;  // the job control dialog's and the overlay questions'
     Options options;
 };
 
@@ -45,7 +47,7 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool takesValue = a == "--printer" || a == "--output" || a == "--set" || a == "--root" || a == "--title" ||
-                          a == "--save-as";
+                          a == "--save-as" || isAnswerOption(a);
         if (!takesValue) {
             error = "unexpected argument '" + a + "' for print";
             return false;
@@ -55,7 +57,9 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
             return false;
         }
         const std::string& value = args[++i];
-        if (a == "--root") {
+        if (isAnswerOption(a)) {
+            if (!parseAnswerOption(a, value, parsed.answers, error)) return false;
+        } else if (a == "--root") {
             parsed.options.root = value;
         } else if (a == "--printer") {
             parsed.printer = dx::utf8ToUtf16(value);
@@ -215,8 +219,10 @@ int print(const std::vector<std::string>& args, const Options& options) {
         saveAsHost = dx::hostPath(parsed.saveAs);
         if (!saveAsHost) return fail("--save-as needs a path inside the machine root, such as C:\\OUTPUT\\job.eps");
     }
+    if (!prepareAnswers(parsed.printer, parsed.answers, checked.privateSettings, error)) return fail(error);
     std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
     if (devmode.empty()) return fail(error);
+    if (!checkJobIdentity(parsed.printer, parsed.answers, devmode, error)) return fail(error);
     // A to-file job names no output of its own: the driver asks for the file
     // in the save dialog, which is answered as a user would (or dismissed).
     bool toFile = !parsed.saveAs.empty();
@@ -228,11 +234,18 @@ int print(const std::vector<std::string>& args, const Options& options) {
         dx::scriptCommonDialogAnswers({answer});
     }
     TemporaryJobFile job;
+    PrintTimeAnswers answering(parsed.printer, parsed.answers);
     if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()),
                              toFile ? std::u16string() : job.windowsPath(), error, parsed.title)) {
+        if (!answering.cancelledBy().empty()) return fail("printing failed: " + answering.cancelledBy());
         if (toFile && parsed.saveAs.empty()) return fail("printing failed: the job goes to a file and --save-as names none");
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? error : problem));
+    }
+    if (!answering.error().empty()) return fail("printing failed: " + answering.error());
+    if (const std::u16string overlay = answering.capturedInto(); !overlay.empty()) {
+        std::printf("captured the form overlay into %s\n", dx::utf16ToUtf8(overlay).c_str());
+        return 0;
     }
     if (saveAsHost) {
         if (!waitForJobFile(*saveAsHost)) return fail("printing failed: nothing was written into " + dx::utf16ToUtf8(parsed.saveAs));

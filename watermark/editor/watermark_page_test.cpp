@@ -387,6 +387,12 @@ TEST_F(WatermarkPage, ScrollBarsStepWithinTheirRanges) {
             scroll(page, kAngleBar, SB_LEFT);
             EXPECT_EQ(state->edit.iAngle, 2700);
             EXPECT_EQ(state->edit.fDirty, 1);
+            // The grey bar sets a grey: red, green and blue alike.
+            scroll(page, kGreyBar, SB_THUMBPOSITION, 77);
+            EXPECT_EQ(textOf(page, kGreyText), u"77");
+            EXPECT_EQ(state->edit.iRed, 77);
+            EXPECT_EQ(state->edit.iGreen, 77);
+            EXPECT_EQ(state->edit.iBlue, 77);
             ran = true;
         },
         false);
@@ -1090,6 +1096,20 @@ TEST_F(WatermarkPage, PaperGeometryUsesTheModelsPapersAtOneScale) {
             EXPECT_GT(paper.cx, paper.cy);
             EXPECT_GT(turned.right - turned.left, upright.right - upright.left);
             EXPECT_LE(turned.right - turned.left, 144) << "within the square of the pane's box";
+            // A custom paper keeps its own width and height, turned in landscape.
+            const LONG custom = paperIndex(DMPAPER_USER);
+            ASSERT_GE(custom, 0);
+            set(kPaper, custom);
+            set(ds::devmodeField("iPaperWidth").offset, 1500);
+            set(ds::devmodeField("iPaperHeight").offset, 2400);
+            set(kOrientation, portrait);
+            wmGetPaperGeometry(host, settings.data(), &paper, nullptr);
+            EXPECT_EQ(paper.cx, 1500);
+            EXPECT_EQ(paper.cy, 2400);
+            set(kOrientation, landscape);
+            wmGetPaperGeometry(host, settings.data(), &paper, nullptr);
+            EXPECT_EQ(paper.cx, 2400);
+            EXPECT_EQ(paper.cy, 1500);
             ran = true;
         },
         false);

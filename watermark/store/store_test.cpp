@@ -340,6 +340,13 @@ TEST_F(WatermarkStore, RemovingRenumbersTheLaterWatermarksWhenTheUserAgrees) {
     EXPECT_EQ(wmRemoveItem(0, h(), nullptr, settings), 0);
     EXPECT_EQ(wmRemoveItem(4, h(), nullptr, settings), 0);
     EXPECT_TRUE(dx::shownMessageBoxes().empty()) << "no question for an item that is not there";
+
+    // The last watermark goes like any other.
+    dx::scriptMessageBoxAnswers({IDYES});
+    EXPECT_EQ(wmRemoveItem(3, h(), nullptr, settings), 1);
+    EXPECT_EQ(value(2), values[2]);
+    EXPECT_EQ(value(3), u"<none>");
+    EXPECT_EQ(wmCountItems(h(), kIni), 2);
 }
 
 TEST_F(WatermarkStore, CustomColoursKeepTheirThreeBytes) {

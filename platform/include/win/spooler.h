@@ -208,6 +208,15 @@ struct PRINTER_INFO_7W {
     DWORD dwAction;
 };
 static_assert(sizeof(PRINTER_INFO_7W) == 16);
+// Levels 8 and 9: the printer's global default DEVMODE, and the calling
+// user's own default (none: null).
+struct PRINTER_INFO_8W {
+    DEVMODEW* pDevMode;
+};
+struct PRINTER_INFO_9W {
+    DEVMODEW* pDevMode;
+};
+static_assert(sizeof(PRINTER_INFO_8W) == 8 && sizeof(PRINTER_INFO_9W) == 8);
 #define DSPRINT_PUBLISH 0x00000001u
 #define DSPRINT_UPDATE 0x00000002u
 #define DSPRINT_UNPUBLISH 0x00000004u

@@ -112,6 +112,11 @@ def cmap(ttf):
             print(code, ids[table[code]])
 
 
+def post(ttf):
+    font = TTFont(ttf)
+    print(font["post"].underlinePosition, font["post"].underlineThickness, font["head"].unitsPerEm)
+
+
 def hmtx(ttf):
     font = TTFont(ttf)
     for i, name in enumerate(font.getGlyphOrder()):
@@ -225,6 +230,8 @@ if __name__ == "__main__":
         cmap(sys.argv[2])
     elif command == "hmtx":
         hmtx(sys.argv[2])
+    elif command == "post":
+        post(sys.argv[2])
     elif command == "bad":
         bad(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
     elif command == "composite":

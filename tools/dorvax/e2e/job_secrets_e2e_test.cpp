@@ -6,6 +6,7 @@
 // left alone ends, and the job prints.
 #include "job_checks.h"
 #include "printer_devmode.h"
+#include "secret_scan.h"
 
 #include <dx/paths.h>
 #include <dx/window_system.h>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -245,6 +247,82 @@ TEST_F(JobSecrets, ThePinAndAccountReachThePjlAndNothingThatLasts) {
         EXPECT_EQ(registryHolders(registry, secret), std::vector<std::string>{});
         EXPECT_EQ(iniHolders(root.path(), secret), std::vector<std::string>{});
     }
+}
+
+// Every road that stores settings, each taking an account number and PIN
+// that the user typed or an application's DEVMODE carries: none of them
+// leaves either in a file of the root, the registry store included.
+TEST_F(JobSecrets, NoRoadThatStoresSettingsKeepsThem) {
+    const std::string program = dorvaxProgram() + " --root '" + root.path().string() + "' ";
+    auto tool = [&](const std::string& arguments) {
+        int status = 0;
+        const std::string said = runCommand(program + arguments + " 2>&1", status);
+        return status == 0 ? std::string() : arguments + ": " + said;
+    };
+    const std::string typed = std::string("click 1026 click 8604 type 8607 ") + kPin + " type 8610 " + kAccount + " click 1";
+    auto documentProperties = [&](DWORD userDefault) {
+        std::u16string name = kPrinter;
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, &rights)) return std::string("OpenPrinter");
+        std::vector<BYTE> out(devmode.size() * 2, 0);
+        const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), asDevmode(out), asDevmode(devmode),
+                                                DM_IN_BUFFER | DM_OUT_BUFFER | userDefault);
+        // An application keeps what it was answered as the printer's default.
+        PRINTER_INFO_8W info{asDevmode(out)};
+        const bool stored = answer == IDOK && SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
+        ClosePrinter(printer);
+        return stored ? std::string() : "DocumentProperties " + std::to_string(answer);
+    };
+    auto setPrinter = [&](DWORD level) {
+        std::u16string name = kPrinter;
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, &rights)) return std::string("OpenPrinter");
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
+        bool done = GetPrinterW(printer, 2, info.data(), needed, &needed);
+        if (level == 2) {
+            auto* level2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+            level2->pDevMode = asDevmode(devmode);
+            level2->pSecurityDescriptor = nullptr;
+            done = done && SetPrinterW(printer, 2, info.data(), 0);
+        } else {
+            PRINTER_INFO_9W one{asDevmode(devmode)};
+            done = done && SetPrinterW(printer, level, reinterpret_cast<LPBYTE>(&one), 0);
+        }
+        const DWORD error = GetLastError();
+        ClosePrinter(printer);
+        return done ? std::string() : "SetPrinter level " + std::to_string(level) + ": " + std::to_string(error);
+    };
+    struct Road {
+        const char* name;
+        std::function<std::string()> take;
+    } roads[] = {
+        {"the printing preferences' OK", [&] { return tool("sheet --do " + typed + " --ok"); }},
+        {"the printer properties' Apply", [&] { return tool("sheet --properties --do page Configuración check 5015 --apply"); }},
+        {"a user settings set", [&] { return tool("sheet --do " + typed + " click 1015 type 1502 Mio click 1 --ok"); }},
+        {"DocumentProperties with DM_USER_DEFAULT", [&] { return documentProperties(DM_USER_DEFAULT); }},
+        {"DocumentProperties without DM_USER_DEFAULT", [&] { return documentProperties(0); }},
+        {"SetPrinter level 2", [&] { return setPrinter(2); }},
+        {"SetPrinter level 8", [&] { return setPrinter(8); }},
+        {"SetPrinter level 9", [&] { return setPrinter(9); }},
+        {"the journal road", [&] {
+             return tool("print --output '" + (root.path() / "c/output/road.prn").string() +
+                         "' --set iJFOption=1 --set iMultiImage=2 " +
+                         "--job-control retention=confidential,pin=" + kPin + ",account=" + kAccount);
+         }},
+    };
+    ASSERT_EQ(tool("sheet --properties --do page Configuración check 5016 --ok"), "");
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        EXPECT_EQ(road.take(), "");
+        for (const char* secret : {kPin, kAccount})
+            EXPECT_EQ(filesHolding(root.path(), secret, {root.path() / "c/output/road.prn"}), std::vector<std::string>{})
+                << secret;
+    }
+    EXPECT_TRUE(holdsText(readFile(root.path() / "c/output/road.prn"), kPin)) << "the journal road's job carries it";
 }
 
 // The StartDoc prompt left alone ends, and the job prints.

@@ -384,38 +384,60 @@ void installDuplexUnit(const std::u16string& printer, INT model) {
     ClosePrinter(handle);
 }
 
-// dmDuplex 1, 2 and 3 in both orientations on a printer with its duplex
-// unit: the PJL and the PostScript name the same edge, the one asked for.
-TEST_F(InstalledPackage, DuplexJobsBindTheEdgeAskedForInPjlAndPostScript) {
+// One-sided, two-sided (libro, dmDuplex 2) and two-sided (bloc, dmDuplex 3)
+// in both orientations by each binding edge, on a printer with its duplex
+// unit: the edge chosen reaches the job, in the PJL as the printer names
+// it for the sheet (portrait: left SHORTEDGE, top LONGEDGE; a two-sided
+// landscape sheet the other way round; right always RIGHTEDGE) and in the
+// PostScript's Tumble (false binds the portrait sheet's long edge).
+TEST_F(InstalledPackage, DuplexJobsBindTheEdgeChosen) {
     dx::setMachineRoot(root.path().string());
     const std::u16string printer = u"NORVA VX-T710 PS";
     installDuplexUnit(printer, 2);
-    struct Case {
-        int duplex;
-        const char* pjlDuplex;
-        const char* binding;  // null: no two-sided binding to check
-        const char* postScript;
-    } cases[] = {
-        {DMDUP_SIMPLEX, "@PJL SET DUPLEX=OFF", nullptr, "<</Duplex false>> setpagedevice"},
-        {DMDUP_VERTICAL, "@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE", "<</Duplex true /Tumble false>> setpagedevice"},
-        {DMDUP_HORIZONTAL, "@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE", "<</Duplex true /Tumble true>> setpagedevice"},
+    constexpr const char* kTumble[] = {"<</Duplex true /Tumble false>> setpagedevice",
+                                       "<</Duplex true /Tumble true>> setpagedevice"};
+    struct Edge {
+        int edge;
+        const char* binding[2];  // by orientation
+        int tumble[2];           // index into kTumble, by orientation
+    } edges[] = {
+        {0, {"@PJL SET BINDING=SHORTEDGE", "@PJL SET BINDING=LONGEDGE"}, {0, 1}},
+        {1, {"@PJL SET BINDING=RIGHTEDGE", "@PJL SET BINDING=RIGHTEDGE"}, {0, 1}},
+        {2, {"@PJL SET BINDING=LONGEDGE", "@PJL SET BINDING=SHORTEDGE"}, {1, 0}},
     };
-    for (const Case& c : cases) {
-        for (int orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
-            const std::string sets =
-                "--set dmDuplex=" + std::to_string(c.duplex) + " --set dmOrientation=" + std::to_string(orientation);
-            SCOPED_TRACE(sets);
-            std::string messages;
-            std::string job = print(dx::utf16ToUtf8(printer), sets, &messages);
-            EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
-            std::vector<std::string> pjl = pjlHeaderLines(job);
-            EXPECT_NE(std::find(pjl.begin(), pjl.end(), c.pjlDuplex), pjl.end());
-            if (c.binding) {
-                EXPECT_NE(std::find(pjl.begin(), pjl.end(), c.binding), pjl.end());
+    constexpr const char* kEdgeEntries[] = {"Izquierda", "Derecha", "Superior"};
+    for (const Edge& e : edges) {
+        // The edge as a person chooses it, stored as the printer's default.
+        int status = 0;
+        const std::string said =
+            runCommand(dorvaxProgram() + " --root '" + root.path().string() + "' sheet --printer '" +
+                           dx::utf16ToUtf8(printer) + "' --do page Principal choose 1021 " + kEdgeEntries[e.edge] + " --ok",
+                       status);
+        ASSERT_EQ(status, 0) << said;
+        for (int duplex : {DMDUP_SIMPLEX, DMDUP_VERTICAL, DMDUP_HORIZONTAL}) {
+            for (int orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+                const std::string sets = "--set dmDuplex=" + std::to_string(duplex) + " --set dmOrientation=" +
+                                         std::to_string(orientation);
+                SCOPED_TRACE(sets + " edge " + kEdgeEntries[e.edge]);
+                std::string messages;
+                std::string job = print(dx::utf16ToUtf8(printer), sets, &messages);
+                EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
+                const std::vector<std::string> pjl = pjlHeaderLines(job);
+                // A one-sided job names its edge as on a portrait sheet.
+                const bool twoSided = duplex != DMDUP_SIMPLEX;
+                const std::size_t turn = twoSided && orientation == DMORIENT_LANDSCAPE ? 1 : 0;
+                EXPECT_NE(std::find(pjl.begin(), pjl.end(), twoSided ? "@PJL SET DUPLEX=ON" : "@PJL SET DUPLEX=OFF"),
+                          pjl.end());
+                EXPECT_NE(std::find(pjl.begin(), pjl.end(), e.binding[turn]), pjl.end());
+                const std::string postScript = postScriptPart(job);
+                if (!twoSided) {
+                    EXPECT_NE(postScript.find("<</Duplex false>> setpagedevice"), std::string::npos);
+                    EXPECT_EQ(postScript.find("/Tumble"), std::string::npos);
+                    continue;
+                }
+                EXPECT_NE(postScript.find(kTumble[e.tumble[turn]]), std::string::npos);
+                EXPECT_EQ(postScript.find(kTumble[1 - e.tumble[turn]]), std::string::npos);
             }
-            std::string postScript = postScriptPart(job);
-            EXPECT_NE(postScript.find(c.postScript), std::string::npos);
-            EXPECT_EQ(postScript.find(c.duplex == DMDUP_HORIZONTAL ? "/Tumble false" : "/Tumble true"), std::string::npos);
         }
     }
 }
@@ -433,7 +455,7 @@ TEST_F(InstalledPackage, AJournalledDuplexJobStartsWithTheInstructionSheet) {
         const char* sets;
         std::size_t sides;
     } cases[] = {{"--set dmDuplex=2", 4}, {"--set dmDuplex=1", 2}};
-    std::vector<std::string> firstSides;
+    std::vector<std::vector<std::string>> jobs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sets);
         std::string messages;
@@ -451,7 +473,7 @@ TEST_F(InstalledPackage, AJournalledDuplexJobStartsWithTheInstructionSheet) {
             std::snprintf(name, sizeof name, "page-%03zu.png", n);
             sides.push_back(readFile(scratch / "pages" / name));
         }
-        firstSides.push_back(sides[0]);
+        jobs.push_back(sides);
         if (c.sides == 4) {
             const fs::path pictures = dxtest::binaryBuildDirectory().parent_path() / "test-output" / "instruction";
             fs::create_directories(pictures);
@@ -461,8 +483,16 @@ TEST_F(InstalledPackage, AJournalledDuplexJobStartsWithTheInstructionSheet) {
             EXPECT_LT(sides[1].size(), sides[2].size());
         }
     }
-    ASSERT_EQ(firstSides.size(), 2u);
-    EXPECT_NE(firstSides[0], firstSides[1]) << "one-sided, the job starts with its first 4-up sheet";
+    ASSERT_EQ(jobs.size(), 2u);
+    ASSERT_EQ(jobs[0].size(), 4u);
+    ASSERT_EQ(jobs[1].size(), 2u);
+    // The instruction side comes first, before the first 4-up sheet: behind
+    // it and its blank back the two-sided job prints the one-sided job's
+    // sheets in their order, and the first side is neither of them.
+    EXPECT_EQ(jobs[0][2], jobs[1][0]) << "the first 4-up sheet comes third";
+    EXPECT_EQ(jobs[0][3], jobs[1][1]);
+    EXPECT_NE(jobs[0][0], jobs[1][0]) << "one-sided, the job starts with its first 4-up sheet";
+    EXPECT_NE(jobs[0][0], jobs[1][1]);
 }
 
 // ResetDC between two pages of one document: one job, one output-hooks

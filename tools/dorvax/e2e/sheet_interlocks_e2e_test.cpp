@@ -37,6 +37,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorvax::e2e {
@@ -110,6 +111,10 @@ SheetStep choose(const char* id, const char* entry) { return {"choose", id, entr
 const std::vector<SheetStep> kFinisher = {page("Configuración"), click("5011")};
 const std::vector<SheetStep> kDuplexUnit = {page("Configuración"), check("5015")};
 const std::vector<SheetStep> kPunchUnit = {page("Configuración"), choose("5014", "VX-HK4A")};
+
+const std::vector<SheetStep> kSaddleFinisher = {page("Configuración"), check("5012")};
+// The finisher and a drawer: the interleaved sheets are fed from a tray.
+const std::vector<SheetStep> kFinisherAndDrawer = {page("Configuración"), click("5011"), click("5004")};
 
 const char kLetter[] = "[612 792]";  // the paper the models start with
 const char kA5[] = "[420 595]";
@@ -246,6 +251,135 @@ const InterlockCase kCases[] = {
      {kept("iStaple", 0), kept("iPunch", 0)},
      {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET PUNCH=OFF"},
      kLetter},
+    // A booklet, then two pages a side, which a booklet cannot take: the
+    // warning explains, and the booklet stays.
+    {"booklet-then-2up",
+     &ds::kModelRecordD,
+     kDuplexUnit,
+     {page("Principal"), click("1009"), choose("1018", "2-Up")},
+     {{7393, 0, IDOK}},
+     {{"Principal", 1009, "checked"}, {"Principal", 1018, "1-Up"}},
+     {kept("iDuplex", 3), kept("iMultiImage", 0), kept("iJFOption", 7)},
+     {"@PJL SET DUPLEX=ON", "@PJL SET JOBBOOKLET=ON"},
+     kLetter},
+    // Fit to page, then two pages a side: fit to page stays.
+    {"fit-then-2up",
+     &ds::kModelRecordA,
+     {},
+     {page("Papel"), check("2008"), page("Principal"), choose("1018", "2-Up")},
+     {{7393, 0, IDOK}},
+     {{"Principal", 1018, "1-Up"}, {"Papel", 2008, "checked"}},
+     {kept("fFitToPageCheckBox", 1), kept("iMultiImage", 0), kept("iJFOption", 3)},
+     {"@PJL SET JOBBOOKLET=OFF"},
+     kLetter},
+    // Two pages a side, then the booklet: two pages a side stay.
+    {"2up-then-booklet",
+     &ds::kModelRecordC,
+     kDuplexUnit,
+     {page("Principal"), choose("1018", "2-Up"), click("1009")},
+     {{7394, 0, IDOK}},
+     {{"Principal", 1006, "checked"}, {"Principal", 1009, "unchecked"}, {"Principal", 1018, "2-Up"}},
+     {kept("iDuplex", 0), kept("iMultiImage", 1), kept("iJFOption", 1)},
+     {"@PJL SET DUPLEX=OFF", "@PJL SET JOBBOOKLET=OFF"},
+     kLetter},
+    // Two pages a side, then fit to page: two pages a side stay.
+    {"2up-then-fit",
+     &ds::kModelRecordB,
+     {},
+     {page("Principal"), choose("1018", "2-Up"), page("Papel"), check("2008")},
+     {{7395, 0, IDOK}},
+     {{"Papel", 2008, "unchecked"}, {"Principal", 1018, "2-Up"}},
+     {kept("fFitToPageCheckBox", 0), kept("iMultiImage", 1), kept("iJFOption", 1)},
+     {"@PJL SET JOBBOOKLET=OFF"},
+     kLetter},
+    // A booklet, then fit to page: the booklet stays.
+    {"booklet-then-fit",
+     &ds::kModelRecordE,
+     kDuplexUnit,
+     {page("Principal"), click("1009"), page("Papel"), check("2008")},
+     {{7395, 0, IDOK}},
+     {{"Papel", 2008, "unchecked"}, {"Principal", 1009, "checked"}},
+     {kept("fFitToPageCheckBox", 0), kept("iDuplex", 3), kept("iJFOption", 7)},
+     {"@PJL SET DUPLEX=ON", "@PJL SET JOBBOOKLET=ON"},
+     kLetter},
+    // A staple, then transparencies interleaved with backing sheets in
+    // "Separadores": the finisher's offset tray takes no interleaved job and
+    // transparencies are not stapled; OK to both prints them unstapled on
+    // the finisher's upper tray.
+    {"staple-then-interleave-ok",
+     &ds::kModelRecordF,
+     kFinisherAndDrawer,
+     {page("Principal"), choose("1023", "1 grapa"), page("Papel"), click("2024"), check("6501"), click("6509")},
+     {{7422, 0, IDOK}, {7405, 0, IDOK}, {7417, 0, IDOK}},
+     {{"Principal", 1023, "Ninguno"}, {"Papel", 2019, "Transparencia"}},
+     {kept("iStaple", 0), kept("iMediaType", 9), kept("fIleaveCheckBox", 1), kept("iPaperOutput", 2)},
+     {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET PAPERTYPE=TRANSPARENCY", "@PJL SET INTERLEAVE=ON"},
+     kLetter},
+    // The same, the staple kept: Cancel leaves the dialog open, and its own
+    // Cancel takes the interleave back.
+    {"staple-then-interleave-cancel",
+     &ds::kModelRecordG,
+     kFinisherAndDrawer,
+     {page("Principal"), choose("1023", "1 grapa"), page("Papel"), click("2024"), check("6501"), click("6509"),
+      click("2")},
+     {{7422, 0, IDOK}, {7405, 0, IDOK}, {7417, 0, IDCANCEL}},
+     {{"Principal", 1023, "1 grapa"}, {"Papel", 2019, "Automático"}},
+     {kept("iStaple", 1), kept("iMediaType", 0), kept("fIleaveCheckBox", 0)},
+     {"@PJL SET JOBSTAPLE=STAPLELEFT", "@PJL SET INTERLEAVE=OFF"},
+     kLetter},
+    // With the saddle finisher alone, A5 and then a staple: the saddle
+    // finisher does not staple A5, and the staple list falls back to none
+    // without the Paper page being opened again.
+    {"saddle-a5-then-staple",
+     &ds::kModelRecordF,
+     kSaddleFinisher,
+     {page("Papel"), choose("2005", "A5"), page("Principal"), choose("1023", "1 grapa")},
+     {{7423, 7424, IDOK}},
+     {{"Principal", 1023, "Ninguno"}},
+     {kept("iStaple", 0), kept("iPaperSize", 2)},
+     {"@PJL SET JOBSTAPLE=STAPLENON"},
+     kA5},
+    // A5, then a punch, which the punch unit cannot make on A5.
+    {"a5-then-punch",
+     &ds::kModelRecordG,
+     kPunchUnit,
+     {page("Papel"), choose("2005", "A5"), page("Principal"), check("1024")},
+     {{7391, 0, IDOK}},
+     {{"Principal", 1024, "unchecked"}, {"Papel", 2005, "A5"}},
+     {kept("iPunch", 0), kept("iPaperSize", 2)},
+     {"@PJL SET PUNCH=OFF"},
+     kA5},
+    // A4, then envelopes as the media: OK makes the media automatic.
+    {"a4-then-envelope-media-ok",
+     &ds::kModelRecordB,
+     {},
+     {page("Papel"), choose("2005", "A4"), choose("2019", "Sobre")},
+     {{7404, 0, IDOK}},
+     {{"Papel", 2019, "Automático"}, {"Papel", 2005, "A4"}},
+     {kept("iMediaType", 0), kept("iPaperSize", 1)},
+     {"@PJL SET PAPERTYPE=NONE"},
+     "[595 842]"},
+    // The same from plain paper, cancelled: plain paper stays.
+    {"a4-then-envelope-media-cancel",
+     &ds::kModelRecordC,
+     {},
+     {page("Papel"), choose("2005", "A4"), choose("2019", "Normal"), choose("2019", "Sobre")},
+     {{7404, 0, IDCANCEL}},
+     {{"Papel", 2019, "Normal"}, {"Papel", 2005, "A4"}},
+     {kept("iMediaType", 1), kept("iPaperSize", 1)},
+     {"@PJL SET PAPERTYPE=PLAIN"},
+     "[595 842]"},
+    // A different first page, on an envelope on Letter: OK makes the first
+    // page's media automatic.
+    {"letter-then-envelope-first-page",
+     &ds::kModelRecordD,
+     {page("Configuración"), click("5004")},
+     {page("Papel"), click("2023"), check("5501"), choose("5505", "Sobre"), click("5507")},
+     {{7404, 0, IDOK}},
+     {{"Papel", 2005, "Carta"}},
+     {kept("fDiffFirstPaperCheckBox", 1), kept("iDiffFirstPaperType", 0)},
+     {"@PJL SET FIRSTPAPERTYPE=NONE"},
+     kLetter},
     // Tray 1, then A5, which tray 1 does not hold: OK feeds automatically.
     {"tray1-then-a5",
      &ds::kModelRecordA,
@@ -303,7 +437,8 @@ public:
     bool operator()(HWND modal) {
         if (!error.empty() || finished_) return false;
         if (!sheet_) sheet_ = modal;
-        if (modal != sheet_) return answer(modal);
+        if (modal != sheet_ && (isWarning(modal) || step_ >= steps_.size())) return answer(modal);
+        if (modal != sheet_) return take(modal, steps_[step_]);
         if (step_ < steps_.size()) return take(modal, steps_[step_]);
         if (look_ < looks_.size()) return lookAt(modal);
         finished_ = true;
@@ -314,7 +449,17 @@ public:
     std::vector<std::string> seen;  // what each look found, in order
     std::vector<std::string> pictures;
 
+    // The model's warnings carry the caption of every model warning; a
+    // dialog a step opened has its own.
+    std::u16string warningCaption;
+
 private:
+    bool isWarning(HWND modal) const {
+        WCHAR caption[64] = {};
+        GetWindowTextW(modal, caption, 64);
+        return dx::wideView(caption) == std::u16string_view(warningCaption);
+    }
+
     bool take(HWND modal, const SheetStep& step) {
         bool again = false;
         if (!performStep(modal, step, phase_, again, error)) return false;
@@ -443,6 +588,7 @@ TEST_P(SheetInterlocks, TheWarningIsShownAndTheSettingKeptIsTheOnePrinted) {
     std::vector<int> answers;
     for (const Warning& w : c.warnings) answers.push_back(w.answer);
     InterlockDriver driver(c.steps, answers, c.looks, prefix);
+    driver.warningCaption = libraryText(kCaption, 0);
     Bytes out;
     ASSERT_EQ(run(false, driver, &out), IDOK) << driver.error;
     ASSERT_EQ(driver.error, "");
@@ -496,6 +642,96 @@ TEST_P(SheetInterlocks, TheWarningIsShownAndTheSettingKeptIsTheOnePrinted) {
     EXPECT_NE(postScriptPart(bytes).find("/PageSize " + std::string(c.pageSize)), std::string::npos)
         << "the job's paper " << c.pageSize;
 }
+
+// What the lists and boxes offer by the units installed, as a person finds
+// it with `dorvax sheet --do`: on each model description, a choice the
+// units cannot take is not there to be made (the step names it in its
+// one-line error and nothing is stored), and one they can take is made.
+struct Offer {
+    const char* steps;  // in the printing preferences, on the Paper page
+    bool offered;
+    const char* refusal;  // what the error names when it is not offered
+};
+struct UnitSet {
+    const char* name;
+    const char* units;  // on the printer properties' Configuration page, added to those before
+    std::vector<Offer> offers;
+};
+
+const UnitSet kUnitSets[] = {
+    // Some models come with a drawer: none is chosen first.
+    {"none",
+     "click 5003",
+     {{"choose 2017 'Bandeja 1'", true, ""},
+      {"choose 2017 'Bandeja 2'", false, "no entry 'Bandeja 2'"},
+      {"choose 2017 'Bandeja 3'", false, "no entry 'Bandeja 3'"},
+      {"choose 2017 BGC", false, "no entry 'BGC'"},
+      {"choose 2017 'Bandeja entrada manual'", false, "no entry 'Bandeja entrada manual'"},
+      {"choose 2017 'Entrada manual'", false, "no entry 'Entrada manual'"},
+      {"choose 2022 'Bandeja central'", true, ""},
+      {"choose 2022 'Bandeja izquierda'", false, "no entry 'Bandeja izquierda'"},
+      {"choose 2022 'Buzón 1'", false, "no entry 'Buzón 1'"},
+      {"choose 2022 'Bandeja superior del finalizador'", false, "no entry 'Bandeja superior del finalizador'"},
+      {"choose 2022 'Bandeja de folletos'", false, "no entry 'Bandeja de folletos'"},
+      {"click 2023 check 5501 click 5507", false, "is disabled"},
+      {"click 2024 check 6501 click 6509", false, "is disabled"}}},
+    {"drawers-bypass-mailbox-duplex",
+     "click 5005 check 5007 click 5010 check 5015",
+     {{"choose 2017 'Bandeja 2'", true, ""},
+      {"choose 2017 'Bandeja 4'", true, ""},
+      {"choose 2017 'Bandeja entrada manual'", true, ""},
+      {"choose 2017 BGC", false, "no entry 'BGC'"},
+      {"choose 2022 'Buzón 1'", true, ""},
+      {"choose 2022 'Bandeja superior del buzón'", true, ""},
+      {"choose 2022 'Bandeja izquierda'", true, ""},
+      {"choose 2022 'Bandeja central'", false, "no entry 'Bandeja central'"},
+      {"choose 2022 'Bandeja superior del finalizador'", false, "no entry 'Bandeja superior del finalizador'"},
+      {"click 2023 check 5501 click 5507", true, ""},
+      {"click 2024 check 6501 click 6509", true, ""}}},
+    {"large-capacity-finisher",
+     "click 5006 click 5011",
+     {{"choose 2017 BGC", true, ""},
+      {"choose 2017 'Bandeja 3'", false, "no entry 'Bandeja 3'"},
+      {"choose 2022 'Bandeja superior del finalizador'", true, ""},
+      {"choose 2022 'Bandeja de desplazamiento del finalizador'", true, ""},
+      {"choose 2022 'Buzón 1'", false, "no entry 'Buzón 1'"},
+      {"choose 2022 'Bandeja de folletos'", false, "no entry 'Bandeja de folletos'"}}},
+    {"saddle-finisher",
+     "check 5012",
+     {{"choose 2022 'Bandeja de folletos'", true, ""},
+      {"choose 2022 'Bandeja de desplazamiento del finalizador de folletos'", true, ""},
+      {"choose 2022 'Bandeja izquierda'", false, "no entry 'Bandeja izquierda'"},
+      {"choose 2022 'Bandeja superior del finalizador'", false, "no entry 'Bandeja superior del finalizador'"}}},
+};
+
+class OfferedChoices : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(OfferedChoices, OnlyWhatTheInstalledUnitsAllowIsOffered) {
+    dxtest::MachineRoot root;
+    ASSERT_TRUE(installPackage(root.path()));
+    const std::string printer = dx::utf16ToUtf8(printerOf(GetParam().record));
+    const std::string sheet = dorvaxProgram() + " --root '" + root.path().string() + "' sheet --printer '" + printer + "'";
+    for (const UnitSet& set : kUnitSets) {
+        SCOPED_TRACE(set.name);
+        int status = 0;
+        const std::string units =
+            runCommand(sheet + " --properties --do page 'Configuración' " + set.units + " --ok", status);
+        ASSERT_EQ(status, 0) << units;
+        for (const Offer& offer : set.offers) {
+            SCOPED_TRACE(offer.steps);
+            const std::string said = runCommand(sheet + " --do page Papel " + offer.steps + " --ok", status);
+            if (offer.offered) {
+                EXPECT_EQ(status, 0) << said;
+            } else {
+                EXPECT_NE(status, 0) << said;
+                EXPECT_NE(said.find(offer.refusal), std::string::npos) << said;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, OfferedChoices, ::testing::ValuesIn(modelCases()),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) { return modelCaseName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Choices, SheetInterlocks, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<InterlockCase>& info) {

@@ -1,0 +1,98 @@
+// The last step of the normalisation: whatever road the settings took (a
+// page, a dialog, a user settings set, an application's DEVMODE), the
+// combination stored and printed is one the interlock checks allow. Each
+// conflict is settled as the pages settle it when the user answers OK.
+#include "normalise/normalise.h"
+
+#include "settings/interlock_checks.h"
+#include "settings/setting_codes.h"
+
+namespace ds {
+namespace {
+
+constexpr DWORD kJFOption = devmodeCode("iJFOption");
+constexpr DWORD kMultiImage = devmodeCode("iMultiImage");
+constexpr DWORD kFitToPageBox = devmodeCode("fFitToPageCheckBox");
+constexpr DWORD kDuplex = devmodeCode("iDuplex");
+constexpr DWORD kDiffFirstDuplex = devmodeCode("fDiffFirstDuplex");
+constexpr DWORD kStaple = devmodeCode("iStaple");
+constexpr DWORD kPunch = devmodeCode("iPunch");
+constexpr DWORD kMediaType = devmodeCode("iMediaType");
+constexpr DWORD kInterleaveType = devmodeCode("iInterleaveType");
+constexpr DWORD kDiffFirstType = devmodeCode("iDiffFirstPaperType");
+
+constexpr LONG kJobNUp = 1, kJobTwoInOne = 2, kJobFitToPage = 3, kJobTiledBooklet = 7;
+constexpr LONG kBooklet = 3;
+
+bool conflict(LONG check, const SettingsView& b) { return piCheckInterlock(check, b) != 0; }
+
+// N-up, fit to page and the booklet exclude each other: the job kind the
+// job prints keeps its choice, the others are cleared.
+void oneJobKind(const SettingsView& b) {
+    switch (b.read32(kJFOption)) {
+    case kJobNUp:
+        b.write32(kFitToPageBox, 0);
+        if (b.read32(kDuplex) == kBooklet) b.write32(kDuplex, 0);
+        return;
+    case kJobFitToPage:
+        b.write32(kMultiImage, 0);
+        if (b.read32(kDuplex) == kBooklet) b.write32(kDuplex, 0);
+        return;
+    case kJobTwoInOne:
+    case kJobTiledBooklet:
+        b.write32(kMultiImage, 0);
+        b.write32(kFitToPageBox, 0);
+        return;
+    default: return;
+    }
+}
+
+void oneSided(const SettingsView& b) {
+    const LONG job = b.read32(kJFOption);
+    if (job == kJobTwoInOne || job == kJobTiledBooklet) b.write32(kJFOption, 0);
+    b.write32(kDuplex, 0);
+    b.write32(kDiffFirstDuplex, 0);
+}
+
+// Two-sided printing on a paper (2) or a media (20) that cannot take it,
+// and a two-sided first page of a media that cannot (201).
+void sidesThePaperTakes(const SettingsView& b) {
+    if (conflict(2, b) || conflict(20, b)) oneSided(b);
+    if (conflict(201, b)) b.write32(kDiffFirstDuplex, 0);
+}
+
+// A media that does not suit the paper (21) becomes automatic.
+void mediaThePaperTakes(const SettingsView& b) {
+    if (!conflict(21, b)) return;
+    b.write32(kMediaType, 0);
+    b.write32(kInterleaveType, 0);
+    b.write32(kDiffFirstType, 0);
+}
+
+// A staple or punch the paper, the sheet's edge or the media refuses
+// (9, 39, 391) is cleared; with neither left the job goes to the default
+// output tray.
+void finishingThePaperTakes(const SettingsView& b) {
+    const bool media = conflict(39, b) || conflict(391, b);
+    bool dropped = false;
+    if (b.read32(kStaple) != 0 && (media || piCanStaple(b) == 0)) {
+        b.write32(kStaple, 0);
+        dropped = true;
+    }
+    if (b.read32(kPunch) != 0 && (media || piCanPunch(b) == 0)) {
+        b.write32(kPunch, 0);
+        dropped = true;
+    }
+    if (dropped && b.read32(kStaple) == 0 && b.read32(kPunch) == 0) piSetDefaultOutputTray(b);
+}
+
+}  // namespace
+
+void settleInterlocks(const SettingsView& b) noexcept {
+    oneJobKind(b);
+    sidesThePaperTakes(b);
+    mediaThePaperTakes(b);
+    finishingThePaperTakes(b);
+}
+
+}  // namespace ds

@@ -1,0 +1,215 @@
+// `dorvax print` answering what a job asks at StartDoc, as a user would:
+// the job control dialog (--job-control) gives a confidential job its PIN
+// and account number, which reach its PJL header and no other file; the
+// form overlay questions (--answer) capture an overlay or print with or
+// without one; bad values and a capture without its directory are refused
+// in one line, nothing printed and nothing stored.
+#include "job_checks.h"
+#include "secret_scan.h"
+
+#include <dxtest/root.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dorvax::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kPin[] = "73519";
+constexpr char kAccount[] = "86420";
+
+std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::any_of(lines.begin(), lines.end(), [&](std::string l) {
+        while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+        return l == wanted;
+    });
+}
+
+std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+class PrintAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run("install --root '" + root.path().string() + "'", 0, false);
+        scratch = root.path() / "e2e";
+        fs::create_directories(scratch);
+    }
+
+    // The tool's output (both streams) with the status it is expected to end with.
+    std::string run(const std::string& arguments, int expected = 0, bool withRoot = true) {
+        int status = 0;
+        const std::string prefix = withRoot ? " --root '" + root.path().string() + "' " : " ";
+        const std::string said = runCommand(dorvaxProgram() + prefix + arguments + " 2>&1", status);
+        EXPECT_EQ(status, expected) << arguments << ": " << said;
+        return said;
+    }
+    // The printer with its hard disk unit, which keeps held jobs.
+    void giveHardDisk() { run("sheet --properties --do page Configuración check 5016 --ok"); }
+    // A form overlay whose creation the next job is asked about.
+    void pendCreation(const std::string& file) {
+        run("sheet --do page Superposición click 4007 type 1152 'C:\\PAGEOVER\\" + file + "' click 1 --ok");
+    }
+    std::string print(const std::string& name, const std::string& arguments, int expected = 0) {
+        return run("print --output '" + (scratch / name).string() + "' " + arguments, expected);
+    }
+
+    // What the root stores: the registry store's live rows and every file's name and size.
+    std::string storedState() {
+        std::string state;
+        for (auto& entry : fs::recursive_directory_iterator(root.path())) {
+            if (entry.path().string().find("/e2e") != std::string::npos || !entry.is_regular_file()) continue;
+            if (entry.path().filename().string().rfind("registry.db", 0) == 0) continue;
+            state += entry.path().string() + " " + std::to_string(entry.file_size()) + "\n";
+        }
+        sqlite3* db = nullptr;
+        sqlite3_stmt* rows = nullptr;
+        if (sqlite3_open_v2((root.path() / "registry.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT key, hex(spelling), hex(data) FROM registry_value ORDER BY key, spelling",
+                               -1, &rows, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(rows) == SQLITE_ROW) {
+                for (int column = 0; column < 3; ++column) {
+                    const unsigned char* text = sqlite3_column_text(rows, column);
+                    state += text ? reinterpret_cast<const char*>(text) : "";
+                    state += column == 2 ? "\n" : " ";
+                }
+            }
+        } else {
+            state += "(the registry store cannot be read)";
+        }
+        sqlite3_finalize(rows);
+        sqlite3_close(db);
+        return state;
+    }
+
+    dxtest::MachineRoot root;
+    fs::path scratch;
+};
+
+TEST_F(PrintAnswers, AConfidentialJobCarriesItsPinInThePjlAndNowhereElse) {
+    giveHardDisk();
+    const std::string identity = std::string("--job-control retention=confidential,pin=") + kPin + ",account=" +
+                                 kAccount + ",user=ana,job=Informe";
+    for (const std::string& layout : {std::string(), std::string(" --set iJFOption=1 --set iMultiImage=2")}) {
+        SCOPED_TRACE(layout);
+        const std::string said = print("held.prn", identity + layout);
+        EXPECT_NE(said.find("printed 8 pages"), std::string::npos) << said;
+        const std::vector<std::string> pjl = pjlHeaderLines(readFile(scratch / "held.prn"));
+        for (const std::string& line :
+             {std::string("@PJL SET SUSPEND=CONFIDENTIAL"), "@PJL SET SUSPENDKEY=\"" + std::string(kPin) + "\"",
+              "@PJL SET ACCOUNTNUMBER=\"" + std::string(kAccount) + "\"", std::string("@PJL SET USERNAME=\"ana\""),
+              std::string("@PJL SET JOBNAME=\"Informe\"")})
+            EXPECT_TRUE(hasLine(pjl, line)) << line;
+        for (const char* secret : {kPin, kAccount})
+            EXPECT_EQ(filesHolding(root.path(), secret, {scratch / "held.prn"}), std::vector<std::string>{}) << secret;
+    }
+}
+
+// Each refused in one line before anything prints; nothing is stored.
+TEST_F(PrintAnswers, BadAnswersAreRefusedInOneLine) {
+    struct Case {
+        std::string arguments;
+        std::string said;
+    } cases[] = {
+        {"--job-control retention=confidential,pin=12a45", "pin=12a45: a PIN is digits only"},
+        {"--job-control retention=confidential,pin=735190", "pin=735190: too long, a PIN is 5 digits"},
+        {"--job-control retention=hold,pin=7351", "pin=7351: too short"},
+        {"--job-control retention=confidential,pin=73519,account=8642x", "account=8642x: an account number is digits only"},
+        {"--job-control retention=confidential", "a held or confidential job needs its PIN"},
+        {"--job-control retention=hold,account=86420", "a held or confidential job needs its PIN"},
+        {"--job-control pin=73519", "pin=73519: a PIN is for a job the printer keeps"},
+        {"--job-control retention=later,pin=73519", "retention=later: not one of normal, hold, confidential, proof"},
+        {"--job-control pin", "'pin' is not KEY=VALUE"},
+        {"--job-control colour=red", "unknown key 'colour'"},
+        {"--answer maybe", "--answer maybe: not one of yes, no, cancel"},
+    };
+    giveHardDisk();
+    const std::string before = storedState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string said = print("bad.prn", c.arguments, 1);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(lineCount(said), 1u) << said;
+        EXPECT_FALSE(fs::exists(scratch / "bad.prn"));
+    }
+    EXPECT_EQ(storedState(), before);
+}
+
+// The printing preferences keep the job confidential, but never its PIN:
+// a job printed from them without one is refused, and one given is typed.
+TEST_F(PrintAnswers, AJobTheSettingsKeepNeedsItsPin) {
+    giveHardDisk();
+    run(std::string("sheet --do click 1026 click 8604 type 8607 ") + kPin + " click 1 --ok");
+    std::string said = print("kept.prn", "", 1);
+    EXPECT_NE(said.find("the printer's settings keep the job (retention=confidential) and its PIN is never stored"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(lineCount(said), 1u) << said;
+    EXPECT_FALSE(fs::exists(scratch / "kept.prn"));
+    said = print("kept.prn", std::string("--job-control pin=") + kPin);
+    const std::vector<std::string> pjl = pjlHeaderLines(readFile(scratch / "kept.prn"));
+    EXPECT_TRUE(hasLine(pjl, "@PJL SET SUSPEND=CONFIDENTIAL")) << said;
+    EXPECT_TRUE(hasLine(pjl, "@PJL SET SUSPENDKEY=\"" + std::string(kPin) + "\"")) << said;
+}
+
+TEST_F(PrintAnswers, RetentionNeedsTheHardDiskUnit) {
+    const std::string said = print("held.prn", "--job-control retention=confidential,pin=73519", 1);
+    EXPECT_NE(said.find("has no hard disk unit"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(scratch / "held.prn"));
+}
+
+// The creation question: yes captures the job into the overlay and says
+// so; closing the box (the default) cancels the job in one line; no prints
+// it as a job. A capture whose directory is gone is refused, the creation kept.
+TEST_F(PrintAnswers, TheOverlayCreationQuestionIsAnswered) {
+    pendCreation("membrete.eps");
+    fs::rename(root.path() / "c/pageover", root.path() / "c/aside");
+    std::string said = print("capture.prn", "--answer yes", 1);
+    EXPECT_NE(said.find("cannot capture the form overlay into C:\\PAGEOVER\\membrete.eps: the overlay directory "
+                        "C:\\PAGEOVER does not exist"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(lineCount(said), 1u) << said;
+    fs::rename(root.path() / "c/aside", root.path() / "c/pageover");
+
+    said = print("capture.prn", "--answer yes");
+    EXPECT_EQ(said, "captured the form overlay into C:\\PAGEOVER\\membrete.eps\n");
+    EXPECT_FALSE(fs::exists(scratch / "capture.prn"));
+    EXPECT_EQ(readFile(root.path() / "c/pageover/membrete.eps").rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u);
+
+    pendCreation("sello.eps");
+    said = print("closed.prn", "", 1);
+    EXPECT_NE(said.find("the job was cancelled at the question"), std::string::npos) << said;
+    EXPECT_NE(said.find("the form overlay creation dropped"), std::string::npos) << said;
+    EXPECT_EQ(lineCount(said), 1u) << said;
+    pendCreation("sello.eps");
+    said = print("declined.prn", "--answer no");
+    EXPECT_NE(said.find("printed 8 pages"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(root.path() / "c/pageover/sello.eps"));
+}
+
+// The download question of an overlay chosen with "ask before printing":
+// yes prints the overlay with the job, no and closing the box leave it out.
+TEST_F(PrintAnswers, TheOverlayDownloadQuestionIsAnswered) {
+    pendCreation("membrete.eps");
+    print("capture.prn", "--answer yes");
+    run("sheet --do page Superposición click 4003 key Home key Down check 4005 --ok");
+    for (const auto& [answer, sent] : {std::pair<std::string, bool>{"--answer yes", true}, {"--answer no", false},
+                                       {"--answer cancel", false}, {"", false}}) {
+        SCOPED_TRACE(answer);
+        print("job.prn", answer);
+        const std::string job = readFile(scratch / "job.prn");
+        EXPECT_EQ(job.find("/_macroflag 1 def") != std::string::npos, sent);
+    }
+}
+
+}  // namespace
+}  // namespace dorvax::e2e
