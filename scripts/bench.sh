@@ -87,6 +87,10 @@ if 'job_ms' in one:
         'met' if one['job_ms'] <= 20 else 'not met: %.2fx the goal' % (one['job_ms'] / 20)))
     table.append('| registry statements stepped, a one-page job | default job | %d |  |  | at most 3000: %s |' % (
         one['registry_steps'], 'met' if one['registry_steps'] <= 3000 else 'not met: %.2fx the goal' % (one['registry_steps'] / 3000)))
+dp = runs.get('BM_DorvaxPrint', {})
+if 'print_ms' in dp:
+    table.append('| wall time, `dorvax print` of the sample (8 pages) | the printer\'s default / `dorvax printers` on the same root | %s | printers: %s | %s | none (the goal is the one-page job above) |' % (
+        spread(dp, 'print_ms', ms), spread(dp, 'printers_ms', ms), spread(dp, 'over_printers', ratio)))
 road = runs.get('BM_JournalRoad', {})
 if 'journal_ms' in road:
     table.append('| wall time, 10 pages through the journal and its player, whole processes | `iJFOption` 1, four pages a side / the same pages direct | %s | direct: %s | %s | %s |' % (

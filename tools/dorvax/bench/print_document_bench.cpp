@@ -832,10 +832,9 @@ struct Pairs {
 
 // One document in one configuration: g_pairs pairs of runs, the package's
 // and cairo's in turn, the ratio taken pair by pair.
-// This program run again as a child with `args` (each "--child-...=V"):
-// the wall time from its start to its end, in seconds, and what it wrote;
-// a negative time when it failed.
-double runSelf(const std::vector<std::string>& args, std::string* answer = nullptr) {
+// A program run as a child with `args`: the wall time from its start to
+// its end, in seconds, and what it wrote; a negative time when it failed.
+double runProgram(const char* program, std::vector<std::string> args, std::string* answer = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     const auto start = Clock::now();
@@ -843,12 +842,10 @@ double runSelf(const std::vector<std::string>& args, std::string* answer = nullp
     if (child == 0) {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
-        std::vector<std::string> all{"print_document_bench", "--child-root=" + g_root};
-        all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
+        for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -861,6 +858,13 @@ double runSelf(const std::vector<std::string>& args, std::string* answer = nullp
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (answer) *answer = out;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// This program run again as a child with `args` (each "--child-...=V").
+double runSelf(const std::vector<std::string>& args, std::string* answer = nullptr) {
+    std::vector<std::string> all{"print_document_bench", "--child-root=" + g_root};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram("/proc/self/exe", all, answer);
 }
 
 std::string weightsArgument() {
@@ -1149,6 +1153,26 @@ void BM_OnePageJob(benchmark::State& state) {
     state.counters["registry_steps"] = steps;
 }
 BENCHMARK(BM_OnePageJob)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// `dorvax print` of the sample document (eight pages) against `dorvax
+// printers` on the same root, the program's own start-up, in pairs.
+void BM_DorvaxPrint(benchmark::State& state) {
+    Pairs pairs;
+    const std::string output = g_root + "/c/output/sample.prn";
+    for (auto _ : state) {
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            const double p = runProgram(DORVAX_PROGRAM, {"dorvax", "--root", g_root, "print", "--output", output});
+            const double q = runProgram(DORVAX_PROGRAM, {"dorvax", "--root", g_root, "printers"});
+            if (p <= 0 || q <= 0) {
+                state.SkipWithError("dorvax print failed");
+                return;
+            }
+            pairs.add(p, q);
+        }
+    }
+    pairs.report(state, "print_ms", "printers_ms", "over_printers");
+}
+BENCHMARK(BM_DorvaxPrint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The DEVMODE of the journal road: the job recorded for the player, which
 // prints it four pages a side after EndDoc in a process of its own.
