@@ -32,9 +32,11 @@ inline std::filesystem::path pictureDir() {
 struct Counter {
     static inline std::map<std::pair<HWND, UINT>, int> counts;
     static inline std::map<std::pair<HWND, UINT>, std::vector<WPARAM>> wparams;
+    static inline std::map<std::pair<HWND, UINT>, std::vector<LPARAM>> lparams;
     static LRESULT proc(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
         ++counts[{w, m}];
         wparams[{w, m}].push_back(wp);
+        lparams[{w, m}].push_back(lp);
         return DefWindowProcW(w, m, wp, lp);
     }
     static HWND make() {
@@ -59,6 +61,7 @@ protected:
         ScriptedType::install();
         Counter::counts.clear();
         Counter::wparams.clear();
+        Counter::lparams.clear();
         sheet = std::make_unique<EngineSheet>(kLength);
     }
     void TearDown() override {

@@ -2,14 +2,10 @@
 // and refresh, and the set of controls a restricted sheet locked.
 #include "controls/item_engine.h"
 
-#include <win/memory.h>
 #include <win/user_windows.h>
 
 namespace uic {
 namespace {
-
-constexpr LONG kLockableIds = 65536;
-constexpr DWORD kLockedSetBytes = kLockableIds / 8;
 
 // A forced value goes in only when the copy holds another and the setting
 // lies inside the copies.
@@ -62,27 +58,17 @@ void RefreshItemState(HWND page, const ItemDescription* item, PageData* d) noexc
     applyDisable(control, d, item);
 }
 
+// The locked controls are the page's restricted-control set.
 BOOL isControlLocked(const PageData* d, LONG controlId) noexcept {
-    if (d == nullptr || d->lockedSet == nullptr || controlId < 0 || controlId >= kLockableIds) return FALSE;
-    const auto* bits = static_cast<const BYTE*>(d->lockedSet);
-    return (bits[controlId / 8] >> (controlId % 8)) & 1 ? TRUE : FALSE;
+    return d != nullptr && IsRestrictedControl(d->lockedControls, controlId) != 0 ? TRUE : FALSE;
 }
 
 void addLockedControl(PageData* d, LONG controlId) noexcept {
-    if (d == nullptr || controlId < 0 || controlId >= kLockableIds) return;
-    if (d->lockedSet == nullptr) {
-        d->lockedSet = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, kLockedSetBytes);
-        if (d->lockedSet == nullptr) return;
-        d->lockedSetBytes = kLockedSetBytes;
-    }
-    static_cast<BYTE*>(d->lockedSet)[controlId / 8] |= static_cast<BYTE>(1u << (controlId % 8));
+    if (d != nullptr) AddRestrictedControl(d->lockedControls, controlId);
 }
 
 void freeLockedSet(PageData* d) noexcept {
-    if (d == nullptr || d->lockedSet == nullptr) return;
-    GlobalFree(d->lockedSet);
-    d->lockedSet = nullptr;
-    d->lockedSetBytes = 0;
+    if (d != nullptr) FreeRestrictedControls(d->lockedControls);
 }
 
 }  // namespace uic

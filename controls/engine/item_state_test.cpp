@@ -126,6 +126,29 @@ TEST_F(ItemState, LockPassOfARestrictedSheet) {
     ASSERT_TRUE(dx::saveWindowPng(p, (pictureDir() / "controls_engine_locked_items.png").string()));
 }
 
+// An item of a type the core does not know stays inert, but on a restricted
+// sheet its control is locked like any other: the default lock disables it
+// and it joins the locked set; the host may still keep it usable.
+TEST_F(ItemState, AnItemOfAnUnknownTypeIsLockedOnARestrictedSheet) {
+    std::vector<ItemDescription> items{item(10), item(11, 6), item(12)};
+    items[0].typeId = 500;
+    items[1].typeId = 500;
+    const PageDescription description = describe(items);
+    HWND p = page(items);
+    host().answer = [](const ItemEvent& e) -> LONG_PTR { return e.code == IE_QUERYUNLOCK && e.eventId == 6; };
+    createItems(p, d(), &description);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p, 10))) << "an open sheet locks nothing";
+    d()->flags |= kRestrictedSheet;
+    ScriptedType::log.clear();
+    createItems(p, d(), &description);
+    EXPECT_EQ(ScriptedType::log, (std::vector<std::string>{"create 12", "lock 12"})) << "the unknown type runs nothing";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p, 10)));
+    EXPECT_TRUE(isControlLocked(d(), 10));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p, 11))) << "the host unlocked it";
+    EXPECT_FALSE(isControlLocked(d(), 11));
+    EXPECT_EQ(host().codesOf(6), std::vector<LONG>{IE_QUERYUNLOCK});
+}
+
 TEST_F(ItemState, PageEventsCountOnlyWhenTheHostAnswers) {
     std::vector<ItemDescription> items{item(10)};
     PageDescription description = describe(items, 140);

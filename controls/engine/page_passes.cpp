@@ -20,11 +20,14 @@ bool neverLocked(const ItemDescription& item) {
     return item.typeId == 35 || item.typeId == 36 || item.controlId == 302 || item.controlId == 306;
 }
 
+// An item of a type the core does not know is locked like any other: it is
+// inert, but its control would otherwise stay usable on a sheet that may
+// change nothing, and the default lock disables it.
 void lockPass(HWND page, PageData* d, ItemSpan items) {
     if ((d->flags & kRestrictedSheet) == 0) return;
     for (DWORD i = 0; i < items.count; ++i) {
         const ItemDescription& item = items.items[i];
-        if (FindItemType(&item, d) == nullptr || neverLocked(item)) continue;
+        if (neverLocked(item)) continue;
         if (item.eventId > 0) {
             HWND control = GetDlgItem(page, item.controlId);
             if (raiseItemEvent(control, d, item.controlId, 0, item.eventId, IE_QUERYUNLOCK, &item, nullptr) != 0)
@@ -42,7 +45,7 @@ void eachKnown(PageData* d, ItemSpan items, Step step) {
 }
 
 void settleAfterReload(HWND page, PageData* d) {
-    broadcastSettings(page, 0, nullptr);
+    broadcastSettings(page, d, 0, nullptr);
     settleCopies(d);
     d->flags &= ~kChangedThisPass;
 }
@@ -56,7 +59,8 @@ ItemSpan passItems(HWND window, PageData* d, const PageDescription* page) noexce
     return items;
 }
 
-void broadcastSettings(HWND page, WPARAM which, HWND excluded) noexcept {
+// Each listener gets the current copy: what the settings are now.
+void broadcastSettings(HWND page, PageData* d, WPARAM which, HWND excluded) noexcept {
     HWND listeners[kSheetListeners] = {};
     {
         // Unlocked before the listeners run: they may move the sheet.
@@ -64,8 +68,9 @@ void broadcastSettings(HWND page, WPARAM which, HWND excluded) noexcept {
         if (!block) return;
         for (int i = 0; i < kSheetListeners; ++i) listeners[i] = block->listeners[i];
     }
+    BYTE* copy = d ? currentCopy(d) : nullptr;
     for (HWND listener : listeners)
-        if (listener && listener != excluded) SendMessageW(listener, kSettingsChangedMessage, which, 0);
+        if (listener && listener != excluded) SendMessageW(listener, kSettingsChangedMessage, which, reinterpret_cast<LPARAM>(copy));
 }
 
 void createItems(HWND page, PageData* d, const PageDescription* description) noexcept {
@@ -101,7 +106,7 @@ void updateItems(HWND page, PageData* d, const PageDescription* description, BOO
 void refreshItems(HWND page, PageData* d, const PageDescription* description, HWND excluded) noexcept {
     if (d == nullptr) return;
     eachKnown(d, passItems(page, d, description), [&](const ItemDescription& item) { itemRefresh(page, &item, d); });
-    broadcastSettings(page, 1, excluded);
+    broadcastSettings(page, d, 1, excluded);
 }
 
 void applyItems(HWND page, PageData* d, const PageDescription* description) noexcept {

@@ -55,7 +55,7 @@ void refreshLoop(HWND page, PageData* d, const PageDescription* description) noe
     if (snapshot == nullptr) return;
     settle(page, d, description, snapshot);
     std::memcpy(snapshot, currentCopy(d), d->settingsLength);
-    broadcastSettings(page, 0, nullptr);
+    broadcastSettings(page, d, 0, nullptr);
     runTriggeredDialog(d);
     settleCopies(d);
     if (differsFrom(snapshot, d)) refreshItems(page, d, description, nullptr);

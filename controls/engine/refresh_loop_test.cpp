@@ -62,6 +62,9 @@ TEST_F(RefreshLoop, ACascadeSettlesAndEveryPassHasOneDeferredPositioning) {
     EXPECT_EQ(d()->deferred, nullptr);
     EXPECT_EQ(Counter::of(listener, kSettingsChangedMessage), 1);
     EXPECT_EQ((Counter::wparams[{listener, kSettingsChangedMessage}]), (std::vector<WPARAM>{0}));
+    EXPECT_EQ((Counter::lparams[{listener, kSettingsChangedMessage}]),
+              (std::vector<LPARAM>{reinterpret_cast<LPARAM>(currentCopy(d()))}))
+        << "the listener is handed the current settings copy";
     // Passes of 1, 2 and 3 refreshes, each with one handle for all of them.
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[1], seen[2]);

@@ -24,7 +24,12 @@ LONG maxUnits(const ItemDescription* item, PageData* d) {
     const auto* entries = item->entryCount > 0 ? static_cast<const EntryPair*>(item->entries) : nullptr;
     if (entries == nullptr) return whole;
     LPCWSTR text = lookupSheetText(d, d->moduleInstance, d->resourceInstance, static_cast<UINT>(entries[0].value), 0);
-    if (text == nullptr || *text < u'0' || *text > u'9') return whole;
+    if (text == nullptr) return whole;
+    if (*text < u'0' || *text > u'9') {
+        reportBadHostString(static_cast<UINT>(entries[0].value), u"gives no length",
+                            u"the field takes the whole setting");
+        return whole;
+    }
     const DWORD digits = parseNumber(&text, u';');
     return std::min<LONG>(static_cast<LONG>(std::min<DWORD>(digits, 0x7FFFFFFE)) + 1, whole);
 }

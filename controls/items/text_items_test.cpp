@@ -7,6 +7,7 @@
 
 #include "controls/owner_button.h"
 
+#include <dx/debug_text.h>
 #include <win/gdi.h>
 #include <win/gdi_drawing.h>
 
@@ -59,6 +60,21 @@ TEST_F(TextItems, TypedTextStopsAtTheEntrysLength) {
     pump();
     const auto* kept = reinterpret_cast<const char16_t*>(engine->sheet().working().data() + kTextAt);
     EXPECT_EQ(std::u16string(kept), u"abcdefghijklmnopqrst") << "OK hands the text to the host";
+}
+
+// A length string without its number is skipped, said once: the field
+// takes the whole setting, and the page opens.
+TEST_F(TextItems, ALengthThatDoesNotParseGivesTheWholeSetting) {
+    std::u16string heard;
+    const dx::DebugTextListener before = dx::setDebugTextListener([&](std::u16string_view t) {
+        if (t.starts_with(u"DORVAXC:")) heard += t;
+    });
+    textField();
+    lengths = {{716, nullptr}};
+    open();
+    dx::setDebugTextListener(before);
+    EXPECT_EQ(SendMessageW(ctl(kEdit), EM_GETLIMITTEXT, 0, 0), 2 * kTextWords - 1);
+    EXPECT_EQ(heard, u"DORVAXC: host string 716 gives no length; the field takes the whole setting\n");
 }
 
 TEST_F(TextItems, NothingIsStoredDuringALoadOrWithoutAnEdit) {

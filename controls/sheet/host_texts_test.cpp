@@ -3,6 +3,7 @@
 #include "engine/engine_test.h"
 
 #include <controls/sheet_overrides.h>
+#include <dx/debug_text.h>
 #include <dxtest/root.h>
 #include <win/errors.h>
 #include <win/modules.h>
@@ -69,6 +70,21 @@ TEST_F(HostTexts, HostStringsNameLanguageStrings) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(lookup(c.id), c.want) << c.id;
     }
+}
+
+// A bare alias of a language string the library lacks reads as empty, and
+// says so in one debug line however often it is read: a list meets it at
+// every refill.
+TEST_F(HostTexts, AnAliasOfAMissingStringIsEmptyAndToldOnce) {
+    std::u16string heard;
+    const dx::DebugTextListener before = dx::setDebugTextListener([&](std::u16string_view t) {
+        if (t.starts_with(u"DORVAXC:")) heard += t;
+    });
+    EXPECT_EQ(lookup(109), u"");
+    EXPECT_EQ(lookup(109, 1), u"");
+    dx::setDebugTextListener(before);
+    EXPECT_EQ(heard, u"DORVAXC: host string 109 names language string 98; the language library has none, the text "
+                     u"keeps the host's prefix\n");
 }
 
 TEST_F(HostTexts, TextsStopAt4095Characters) {

@@ -313,8 +313,12 @@ TEST_F(SheetWindow, TheListenersHaveTenPlacesAndHearMovesAndChanges) {
     pageAt(1);
     EXPECT_EQ((Counter::wparams[{one, kSettingsChangedMessage}]), std::vector<WPARAM>{1}) << "a refresh of all items";
     Counter::wparams[{one, kSettingsChangedMessage}].clear();
+    Counter::lparams[{one, kSettingsChangedMessage}].clear();
     SendMessageW(frame, kPreparePageMessage, 0, 0);
     EXPECT_EQ((Counter::wparams[{one, kSettingsChangedMessage}]), std::vector<WPARAM>{0}) << "a settled update";
+    EXPECT_EQ((Counter::lparams[{one, kSettingsChangedMessage}]),
+              std::vector<LPARAM>{reinterpret_cast<LPARAM>(currentCopy(data()))})
+        << "the listener is handed the current settings copy";
     EXPECT_EQ(SendMessageW(frame, kPreparePageMessage, reinterpret_cast<WPARAM>(pageAt(0)),
                            reinterpret_cast<LPARAM>(data())),
               1);
@@ -398,7 +402,7 @@ TEST_F(SheetWindow, PagesRaiseCreatedLocksOnARestrictedSheetAndOddIdsBreakNothin
     EXPECT_TRUE(isControlLocked(d, 1002));
     EXPECT_FALSE(isControlLocked(d, -1));
     EXPECT_FALSE(isControlLocked(d, 70000));
-    EXPECT_LE(d->lockedSetBytes, 65536u / 8);
+    EXPECT_EQ(d->lockedControls.length, 256u) << "the set grows in steps to the ids it holds";
     bool created = false;
     for (const RecordedEvent& e : host().events) created = created || (e.eventId == 3 && e.code == IE_CREATED);
     EXPECT_TRUE(created);

@@ -3,6 +3,7 @@
 #include "dx/paths.h"
 #include "dx/spooler.h"
 
+#include <win/registry.h>
 #include <win/spooler.h>
 
 #include <cctype>
@@ -66,6 +67,17 @@ HANDLE MachineRoot::addPrinter(std::u16string_view driverName, const DriverFiles
     p.pPrintProcessor = processor.data();
     p.pDatatype = datatype.data();
     return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+}
+
+bool MachineRoot::storeRawDefaultDevmode(std::u16string_view printerName,
+                                         const std::vector<unsigned char>& devmode) const {
+    const std::u16string key = std::u16string(dx::kPrintersKey) + u"\\" + std::u16string(printerName);
+    HKEY printer = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &printer) != ERROR_SUCCESS) return false;
+    const LONG status = RegSetValueExW(printer, u"Default DevMode", 0, REG_BINARY, devmode.data(),
+                                       static_cast<DWORD>(devmode.size()));
+    RegCloseKey(printer);
+    return status == ERROR_SUCCESS;
 }
 
 fs::path MachineRoot::driverDirectory() const {

@@ -183,17 +183,6 @@ Bytes printerDevmode(HANDLE printer) {
     return Bytes(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
 }
 
-bool setPrinterDevmode(HANDLE printer, Bytes devmode) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    Bytes info(needed ? needed : 1);
-    if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return false;
-    auto* level2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-    level2->pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
-    level2->pSecurityDescriptor = nullptr;
-    return SetPrinterW(printer, 2, info.data(), 0);
-}
-
 // The lines of debug text the interface DLL gave.
 std::u16string driverLines(const std::u16string& text) {
     std::u16string lines;
@@ -238,7 +227,8 @@ TEST_F(Road, RefusedStoredSettingsAreToldInOneLineWhenTheSheetOpens) {
         std::u16string sizeName = u"PrinterDataSize";
         ASSERT_EQ(SetPrinterDataW(printer, sizeName.data(), REG_DWORD, reinterpret_cast<BYTE*>(&size), sizeof size),
                   static_cast<DWORD>(ERROR_SUCCESS));
-        ASSERT_TRUE(setPrinterDevmode(printer, c.badDevmode ? foreign : intact));
+        // Stored as it is: SetPrinter would have the driver convert it.
+        ASSERT_TRUE(root.storeRawDefaultDevmode(name, c.badDevmode ? foreign : intact));
         heard.clear();
         Bytes out = documentProperties(nullptr, DM_OUT_BUFFER);
         EXPECT_EQ(driverLines(heard), u"") << "no sheet shown, nothing said";

@@ -6,6 +6,10 @@
 #include "status_monitor.h"
 #include "user_settings/user_settings_slots.h"
 
+#include "propsheets/sheet_session.h"
+
+#include <settings/ui_func_table.h>
+
 #include <settings/interlock_checks.h>
 #include <settings/setting_codes.h>
 #include <win/errors.h>
@@ -453,6 +457,21 @@ LONG statusMonitorPaperPage(const ItemCall& c) noexcept {
     return 1;
 }
 
+namespace {
+
+// The note is the sheet's own state, not a change of the printer's or the
+// job's settings: the copy the sheet saves takes it too, so that OK without
+// a change by the user stores nothing.
+void noteMonitorMissing(const ItemCall& c) {
+    constexpr DWORD kNote = ds::systemCode("fSmonCheck");
+    ds::hostView(*c.host, c.settings).write32(kNote, 1);
+    auto* s = c.event->control ? static_cast<SheetSession*>(dsUiGetPageObject(c.event->control, c.host)) : nullptr;
+    if (s != nullptr && s->iTag == kSheetSessionTag && s->pWorking != nullptr && s->pWorking != c.settings)
+        ds::hostView(*c.host, s->pWorking).write32(kNote, 1);
+}
+
+}  // namespace
+
 // 2417 and 5023: Get tray status and automatic configuration. Without the
 // monitor installed the sheet notes it on creation; a click asks the
 // monitor for an update.
@@ -460,7 +479,7 @@ LONG statusMonitorUpdateButton(const ItemCall& c) noexcept {
     if (c.event->code == uic::IE_VALUECHANGED && c.event->value == 0) return statusMonitorUpdateClick(c);
     if (c.event->code != uic::IE_CREATED) return 0;
     if (!piMonitorInstalled()) {
-        ds::hostView(*c.host, c.settings).write32(ds::systemCode("fSmonCheck"), 1);
+        noteMonitorMissing(c);
         c.event->result = kChanged;
     }
     return 1;

@@ -55,7 +55,7 @@ ULONG encapsulatedPostScript(PdlPdev* pdev, CLIPOBJ* clip, RECTL* bounds, const 
     const std::span<const BYTE> data = *in.bytes(kEpsHeader, *size - kEpsHeader);
     const std::optional<EpsBoundingBox> box = findEpsBoundingBox(data);
     if (!box || box->urx == box->llx || box->ury == box->lly) return invalidEscape(0);
-    if (pdev->flags & kJobNoOutput) return 1;
+    if ((pdev->flags & kJobNoOutput) || applicationDataMuted(pdev)) return 1;
     RECTL clipped{};
     const LONG level = pdlSetClip(pdev, clip, &clipped, bounds);
     if (level < 0) return 0;

@@ -88,6 +88,14 @@ inline ULONG invalidEscape(ULONG answer) {
     return answer;
 }
 
+// EPS output holds one page: once it is closed, an application's data for
+// a later page is taken and not written, as that page's drawing is not. In
+// the application's own PostScript job the flag only mutes the driver's
+// drawing (a watermark), never the application's data.
+inline bool applicationDataMuted(const PdlPdev* pdev) {
+    return (pdev->flags & kJobPageOutputClosed) && !(pdev->flags & kJobAppPostScript);
+}
+
 // Whether the escape is offered: the table of QUERYESCSUPPORT without its
 // two exceptions (17 answers the copy limit; PDLESC_SETPAGEORIGIN to
 // PDLESC_COMMENT work but are not reported).

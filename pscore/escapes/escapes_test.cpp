@@ -591,6 +591,29 @@ TEST_F(GeneratorEscapes, APlayedPagesPassThroughRunsInItsPlaceOnTheSheet) {
     EXPECT_EQ(pdev->fSpecialPassThrough, 1) << "set aside only while the procedures are written";
 }
 
+// EPS output holds one page: once it is closed, a later page's pass-through
+// and EPS are taken and written nowhere, as that page's drawing is not;
+// the application's own PostScript job keeps its data.
+TEST_F(GeneratorEscapes, AClosedPageOutputTakesTheApplicationsDataAndWritesNone) {
+    permit(true);
+    auto draw = reinterpret_cast<PFN_DrvDrawEscape>(table_[kSlotDrawEscape]);
+    const std::string box = "%%BoundingBox: 0 0 10 10\n1 pop\n";
+    std::vector<BYTE> eps(sizeof(EPSDATA) + box.size());
+    const EPSDATA header{static_cast<DWORD>(eps.size()), 1, {{0, 0}, {1600, 0}, {0, 1600}}};
+    std::memcpy(eps.data(), &header, sizeof header);
+    std::memcpy(eps.data() + sizeof header, box.data(), box.size());
+    ASSERT_TRUE(pdlSendDocumentSetup(pdev));
+    Capture out(pdev);
+    const std::vector<BYTE> data = counted("1 pop");
+    pdev->flags |= kJobPageOutputClosed;
+    EXPECT_EQ(escape(PASSTHROUGH, data.data(), static_cast<ULONG>(data.size())), 5u);
+    EXPECT_EQ(draw(&surface, ENCAPSULATED_POSTSCRIPT, nullptr, nullptr, static_cast<ULONG>(eps.size()), eps.data()), 1u);
+    EXPECT_EQ(out.take(), "");
+    pdev->flags |= kJobAppPostScript;
+    EXPECT_EQ(escape(PASSTHROUGH, data.data(), static_cast<ULONG>(data.size())), 5u);
+    EXPECT_NE(out.take().find("1 pop"), std::string::npos) << "the application's own job";
+}
+
 TEST_F(GeneratorEscapes, ThePlayersCountersReachTheSystemSettings) {
     auto stored = [&](INT id) { return readStoredSetting(liveSettings(pdev), id); };
     const LONG total = 12;

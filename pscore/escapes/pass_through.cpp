@@ -140,7 +140,7 @@ ULONG passThrough(EscapeCall& call) {
     const std::optional<WORD> n = call.in.read<WORD>(0);
     const auto given = n ? call.in.bytes(sizeof(WORD), *n) : std::nullopt;
     if (!given) return invalidEscape(kEscapeFailed);
-    if (pdev->flags & kJobNoOutput) return *n;
+    if ((pdev->flags & kJobNoOutput) || applicationDataMuted(pdev)) return *n;
     std::span<const BYTE> data = *given;
     if (call.escape == POSTSCRIPT_PASSTHROUGH) {
         enterApplicationMode(pdev);

@@ -85,8 +85,8 @@ void pdlInitGraphicsState(PdlPdev* pdev) noexcept;
 void pdlResetGraphicsState(PdlPdev* pdev) noexcept;
 
 // A page in a save of its own loses the drawing procsets it sent (utilities,
-// pattern, image, hatches, the Latin reencoding, Type 42 support and its
-// printer check) with that save: the next page sends them again.
+// pattern, image, hatches, the EPS wrappers, the Latin reencoding, Type 42
+// support and its printer check) with that save: the next page sends them again.
 void pdlForgetPageProcsets(PdlPdev* pdev) noexcept;
 
 // gsave 1: "gs"; 0: the FontSV save. FALSE, writing nothing, when refused or out of memory.

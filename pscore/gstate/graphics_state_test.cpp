@@ -187,7 +187,7 @@ TEST(GraphicsStateStack, FontSaveLevelRules) {
 TEST(GraphicsStateStack, APageOfItsOwnSaveForgetsItsDrawingProcsets) {
     GstatePdev t;
     t.gs().procsetsSent = kSentAll;
-    t.gs().cache.flags |= kStateHatchSent | kStateTransformOwed;
+    t.gs().cache.flags |= kStateHatchSent | kStateEpsfSent | kStateTransformOwed;
     t.pdev.pFontState->fCheck42Sent = TRUE;
     pdlForgetPageProcsets(&t.pdev);
     // The Latin reencoding and Type 42 support, with its printer check, are page state as well.
@@ -195,6 +195,9 @@ TEST(GraphicsStateStack, APageOfItsOwnSaveForgetsItsDrawingProcsets) {
     EXPECT_FALSE(t.pdev.pFontState->fCheck42Sent);
     EXPECT_EQ(t.gs().cache.flags, DWORD(kStateTransformOwed));
     EXPECT_EQ(t.text(), "");
+    // The next page's EPS defines its wrappers again, inside that page's save.
+    ASSERT_TRUE(pdlBeginEPSF(&t.pdev));
+    EXPECT_TRUE(t.text().starts_with("/BeginEPSF {")) << t.text();
 }
 
 TEST(GraphicsStateStack, FontSaveKeepsTheIncludedSetOfTheSave) {

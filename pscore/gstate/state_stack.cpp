@@ -156,7 +156,7 @@ void pdlForgetPageProcsets(PdlPdev* pdev) noexcept {
     PdlGraphicsState* gs = stateOf(pdev);
     if (!gs) return;
     gs->procsetsSent &= ~static_cast<DWORD>(kSentUtilities | kSentPattern | kSentBwImage | kSentReencode | kSentType42);
-    gs->cache.flags &= ~static_cast<DWORD>(kStateHatchSent);
+    gs->cache.flags &= ~static_cast<DWORD>(kStateHatchSent | kStateEpsfSent);
     if (pdev->pFontState) pdev->pFontState->fCheck42Sent = FALSE;
 }
 

@@ -18,9 +18,14 @@ constexpr DWORD kJobFlagsClearedAtEndDoc = bits(2, 2) | bits(9, 11) | bits(14, 1
 constexpr DWORD kPageFlagsClearedAtEndDoc = bits(3, 3) | bits(5, 6) | bits(8, 9);
 
 // The trailer, only after a header: a document without pages writes nothing.
-BOOL sendTrailer(PdlPdev* pdev) {
+BOOL sendTrailer(PdlPdev* pdev, bool aborting) {
     using namespace jobctl;
     BOOL ok = TRUE;
+    // A document ends after its last EndPage, so a page begun now was begun by
+    // drawing after it: it is ended whole, so that its page end closes what
+    // its start opened (its save, a compressed stretch) before the trailer.
+    // An aborted document may end inside its page, which is cut short below.
+    if (!aborting && (pdev->flags2 & kPageOutputBegun) && pageTextEnds(pdev)) ok = endPageText(pdev);
     if (pdev->flags2 & kPageBegunByTemplate) {
         // A partial sheet is finished.
         pdev->iSheetPosition = -1;
@@ -61,7 +66,7 @@ BOOL pdlEndDocument(PdlPdev* pdev, FLONG flags) noexcept {
     pdev->flags2 |= kPageDocumentEnding;
     BOOL ok = services.flushFonts(pdev);
     bool headerSent = (pdev->flags & kJobDocumentSetupSent) != 0;
-    if (!downloadingFont(pdev) && headerSent) ok = sendTrailer(pdev) && ok;
+    if (!downloadingFont(pdev) && headerSent) ok = sendTrailer(pdev, (flags & ED_ABORTDOC) != 0) && ok;
     if (headerSent) ok = sendEndDocText(pdev) && ok;
     ok = pdlFlushFilters(pdev) && ok;
     ok = pdlSpoolFlush(pdev) && ok;

@@ -188,6 +188,24 @@ TEST(JobControl, FirstWriteOfAStartedPageBeginsIt) {
     EXPECT_NE(job.printed().find("[2][32772]drawing\nmore\n/fNUpDone 1 def\r\n"), std::string::npos) << job.printed();
 }
 
+// Drawing after the last SendPage begins a page no SendPage ends: EndDoc
+// ends it whole, its page and sheet end programs before the trailer, and
+// counts it; the hooks saw no page start, so they get no page end.
+TEST(JobControl, EndDocEndsAPageDrawnAfterTheLastSendPage) {
+    JobPdev job;
+    ASSERT_TRUE(pdlStartDoc(&job.surface, nullptr, 1));
+    ASSERT_TRUE(pdlStartPage(&job.surface));
+    ASSERT_TRUE(pdlSendPage(&job.surface));
+    ASSERT_TRUE(pdlWriteString(job.pdev, "late\n", kModeGenerator));
+    ASSERT_TRUE(pdlEndDoc(&job.surface, 0));
+    EXPECT_EQ(job.printed(),
+              "[32770][32769][0][2][32772]/fNUpDone 1 def\r\n[32773][3]"
+              "[2][32772]late\n/fNUpDone 1 def\r\n[32773][3][1][32771]");
+    EXPECT_EQ(job.stored(3111), 3) << "two pages counted";
+    EXPECT_EQ(job.wire.hookCalls,
+              (std::vector<std::string>{"StartDoc 1", "StartPage", "EndPage", "EndDoc", "Close"}));
+}
+
 TEST(JobControl, NoOutputFailsThePage) {
     JobPdev job;
     ASSERT_TRUE(pdlStartDoc(&job.surface, nullptr, 1));

@@ -38,6 +38,12 @@ BOOL runEvent(PdlPdev* pdev, DWORD event);
 // Ends the page's sheet as SendPage and a finishing EndDoc do: the N-up
 // flag, the page or sheet end programs. False when a write failed.
 BOOL endPageOnSheet(PdlPdev* pdev);
+// Whether SendPage ends page text: a page of the generator's own job, begun
+// by StartPage, not closed (EPS output holds one page).
+bool pageTextEnds(const PdlPdev* pdev);
+// The page's text ended as SendPage ends it, without the output hooks' page
+// end: the page end programs, the state a page leaves, the page counters.
+BOOL endPageText(PdlPdev* pdev);
 
 // The document setup once per document: job start, job control, header.
 BOOL sendDocumentSetup(PdlPdev* pdev);

@@ -43,21 +43,13 @@ BOOL endPageOnSheet(PdlPdev* pdev) {
     return ok;
 }
 
-}  // namespace jobctl
+bool pageTextEnds(const PdlPdev* pdev) {
+    return !downloadingFont(pdev) && !(pdev->flags & (kJobPageOutputClosed | kJobAppPostScript)) &&
+           (pdev->flags & kJobPageStarted) && !epsPrinting(pdev);
+}
 
-BOOL pdlSendPageOf(PdlPdev* pdev) noexcept {
-    using namespace jobctl;
+BOOL endPageText(PdlPdev* pdev) {
     const JobControlServices& services = pdlJobControlServices();
-    const OutputScope output(pdev);
-    pdev->fPageOpen = 0;
-    if (pdev->fDocumentRefused) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (downloadingFont(pdev) || (pdev->flags & (kJobPageOutputClosed | kJobAppPostScript)) ||
-        !(pdev->flags & kJobPageStarted) || epsPrinting(pdev)) {
-        return TRUE;
-    }
     BOOL ok = endPageOnSheet(pdev);
     if (pagesInOwnSave(pdev)) services.resetDrawingState(pdev);
     services.resetGraphicsState(pdev);
@@ -65,6 +57,21 @@ BOOL pdlSendPageOf(PdlPdev* pdev) noexcept {
     pdev->flags2 &= ~kPageOutputBegun;
     if (pdev->templateModeFlags[kModeFlagB]) copyLiveToSecond(pdev);
     pdlAdvancePageCounters(pdev, 1);
+    return ok;
+}
+
+}  // namespace jobctl
+
+BOOL pdlSendPageOf(PdlPdev* pdev) noexcept {
+    using namespace jobctl;
+    const OutputScope output(pdev);
+    pdev->fPageOpen = 0;
+    if (pdev->fDocumentRefused) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (!pageTextEnds(pdev)) return TRUE;
+    BOOL ok = endPageText(pdev);
     pdlSpoolerEndPage(pdev);
     return output.answer(ok);
 }

@@ -4,7 +4,10 @@
 #include "jobctl/job_state.h"
 #include "output/output_core.h"
 #include "spool/output_hooks.h"
+#include <settings/bytes.h>
+#include <settings/watermark_block.h>
 #include <win/errors.h>
+#include <win/sysinfo.h>
 
 namespace pscore {
 namespace {
@@ -32,6 +35,17 @@ void startFreshDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) {
     if (documentName) {
         pdlBuildTitle(documentName, psModelRecord(pdev->prefix.pHostObject).pTitleReplaced, pdev->prefix.szTitle);
     }
+}
+
+// The settings turn the PostScript escapes off for any watermark, which
+// prints through the drawing calls: an application's EPS and its PostScript
+// are refused. Said once a document, so that a page missing them is explained.
+void tellWatermarkStopsPassThrough(const PdlPdev* pdev) {
+    const ds::HostObject* host = pdev->prefix.pHostObject;
+    const BYTE* block = host ? ds::piFindWatermarkBlock(*host, pdev->prefix.pDevmode) : nullptr;
+    if (!block || ds::loadAt<LONG>(block, wm::kBlockSelected) == 0) return;
+    OutputDebugStringW(u"DORVAXP: a watermark turns PostScript pass-through off: an EPS placed by DrawEscape and "
+                       u"the PostScript escapes' data do not print\n");
 }
 
 // ASCII output, no compression filter open, and the model's StartDoc comparison holds.
@@ -66,7 +80,10 @@ BOOL pdlStartDocument(PdlPdev* pdev, const WCHAR* documentName, DWORD jobId) noe
     // application data.
     pdev->iDsc = settings::fDSC(pdev);
     services.recomputePageMetrics(pdev);
-    if (!reset) startFreshDocument(pdev, documentName, jobId);
+    if (!reset) {
+        startFreshDocument(pdev, documentName, jobId);
+        tellWatermarkStopsPassThrough(pdev);
+    }
     pdev->fEncoderSwitch = encoderSwitch(pdev) ? 1 : 0;
     pdev->fBinaryTokens = tokenisedOutput(pdev) ? 1 : 0;
     if (!reset && pdev->templateModeFlags[kModeFlagA]) copyLiveToSecond(pdev);

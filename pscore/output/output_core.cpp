@@ -74,10 +74,14 @@ BOOL pdlEnsurePageBegun(PdlPdev* pdev) noexcept {
 }
 
 BOOL pdlSetOutputMode(PdlPdev* pdev, LONG mode) noexcept {
-    LONG old = pdev->iOutputMode;
-    if (mode == kModeKeep || mode == old) return TRUE;
-    pdev->iOutputMode = mode;
+    if (mode == kModeKeep || mode == pdev->iOutputMode) return TRUE;
+    // The page begins first, in the mode the job is in: its comments and
+    // setup are the generator's, and the switch below brackets only the
+    // text of the call that asked for it.
     if (!pdlEnsurePageBegun(pdev)) return FALSE;
+    LONG old = pdev->iOutputMode;
+    if (mode == old) return TRUE;
+    pdev->iOutputMode = mode;
     if (old == kModeGenerator && mode == kModeTransformReset) {
         pdev->iOutputMode = kModeGenerator;
         return TRUE;

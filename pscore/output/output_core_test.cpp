@@ -76,6 +76,24 @@ TEST(OutputCore, AWriteBeginsThePageFirst) {
     EXPECT_EQ(printedText(out), "%%Page\nbody");
 }
 
+// A switch to application data that begins a page (the pass-through,
+// drawing after the last EndPage) finds the page's own text before its
+// document comment, and the comment ends when the generator writes again.
+TEST(OutputCore, ApplicationDataThatBeginsThePageIsBracketedAfterIt) {
+    OutputPdev out(false);
+    out.pdev.iDsc = 1;
+    out.pdev.fBracketingOn = 1;
+    out.pdev.flags2 = 0;
+    out.pdev.pfnBeginPage = [](PdlPdev* pdev) noexcept -> BOOL {
+        pdev->flags2 |= kPageOutputBegun;
+        return pdlWriteString(pdev, "%%Page\n", kModeGenerator);
+    };
+    ASSERT_TRUE(pdlSetOutputMode(&out.pdev, kModeApplication));
+    ASSERT_TRUE(pdlWriteString(&out.pdev, "APP", kModeApplication));
+    ASSERT_TRUE(pdlWriteString(&out.pdev, "GEN", kModeGenerator));
+    EXPECT_EQ(printedText(out), "%%Page\n%%BeginDocument: Postscript_Data\nAPP%%EndDocument\nGEN");
+}
+
 TEST(OutputCore, ModeSwitchesWriteTheDocumentComments) {
     struct Case {
         LONG dsc;

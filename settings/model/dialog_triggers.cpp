@@ -7,6 +7,7 @@
 // edit and its spinner are one numeric item, a radio group one item whose
 // entries are its buttons. The never-shown pages list only the controls that
 // hold a setting.
+#include "model/host_strings.h"
 #include "model/model_lists.h"
 
 #include "settings/dialog_triggers.h"
@@ -18,6 +19,7 @@
 namespace ds::lists {
 namespace {
 
+using host_strings::alias;
 using uic::EntryPair;
 using uic::ItemDescription;
 
@@ -47,47 +49,83 @@ constexpr LONG kNone = uic::kNoSetting;
 // One always-offered entry per button of a radio group.
 const EntryPair kButtons[] = {{0, uic::kAlways}, {1, uic::kAlways}, {2, uic::kAlways}, {3, uic::kAlways}};
 
+// A job or printer setting the dialog shows goes back to the model's
+// default with the dialog's Defaults button; a click counter, and a state
+// word of the system block, do not.
+constexpr LONG resetFlag(LONG type, LONG settingCode) {
+    return settingCode != kNone && type != kIncrementButton &&
+                   codeBlock(static_cast<DWORD>(settingCode)) != SettingsBlock::System
+               ? 1
+               : 0;
+}
+
 constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD buttons = 0) {
     return ItemDescription{type, control, 0, 0, 0, buttons, buttons ? kButtons : nullptr, nullptr, nullptr, -1, nullptr,
-                           -1, 0, 1, settingCode};
+                           -1, resetFlag(type, settingCode), 1, settingCode};
 }
 
 // A list or combo box item offering `entries`, value k being entry k.
 template <std::size_t N>
 constexpr ItemDescription listed(LONG type, LONG control, LONG settingCode, const EntryPair (&entries)[N]) {
     return ItemDescription{type, control, 0, 0, 0, static_cast<DWORD>(N), entries, nullptr, nullptr, -1, nullptr,
-                           -1, 0, 1, settingCode};
+                           -1, resetFlag(type, settingCode), 1, settingCode};
+}
+
+// A text field over a text setting, its longest text told by a length
+// string of the interface DLL (entry 0), or by the setting alone.
+consteval LONG wordsOf(std::string_view name) {
+    for (SettingsBlock block : {SettingsBlock::Devmode, SettingsBlock::Printer, SettingsBlock::System})
+        if (const PlacedField f = layout_detail::find(blockLayout(block), name); f.name != nullptr)
+            return static_cast<LONG>(f.size / 4);
+    throw "not a setting of the settings name table";
+}
+const EntryPair kLength20[] = {{host_strings::kLength20, nullptr}};
+const EntryPair kLength1[] = {{host_strings::kLength1, nullptr}};
+const EntryPair kLength3[] = {{host_strings::kLength3, nullptr}};
+const EntryPair kLength5[] = {{host_strings::kLength5, nullptr}};
+const EntryPair kLength15[] = {{host_strings::kLength15, nullptr}};
+const EntryPair kLength25[] = {{host_strings::kLength25, nullptr}};
+const EntryPair kLength33[] = {{host_strings::kLength33, nullptr}};
+const EntryPair kLength54[] = {{host_strings::kLength54, nullptr}};
+const EntryPair kLength80[] = {{host_strings::kLength80, nullptr}};
+// `words` is the setting's size in words (wordsOf its name).
+constexpr ItemDescription textField(LONG control, LONG settingCode, LONG words, const EntryPair* length = nullptr) {
+    ItemDescription d = item(kTextField, control, settingCode);
+    d.entryCount = length ? 1 : 0;
+    d.entries = length;
+    d.settingWords = words;
+    return d;
 }
 
 // The media a different first page or an interleaved sheet can be, by the
 // media index the setting holds: automatic, then plain to Japanese postcard.
 // "As the tray holds" (12) is the main media's alone: the extra sheets take
 // a media of their own, and the output tray rules never allow them 12.
-const EntryPair kSheetMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, uic::kAlways},
-                                 {7139, uic::kAlways}, {7140, uic::kAlways}, {7141, uic::kAlways},
-                                 {7142, uic::kAlways}, {7143, uic::kAlways}, {7144, uic::kAlways},
-                                 {7145, uic::kAlways}, {7146, uic::kAlways}, {7147, uic::kAlways}};
+const EntryPair kSheetMedia[] = {{alias(7136), uic::kAlways}, {alias(7137), uic::kAlways}, {alias(7138), uic::kAlways},
+                                 {alias(7139), uic::kAlways}, {alias(7140), uic::kAlways}, {alias(7141), uic::kAlways},
+                                 {alias(7142), uic::kAlways}, {alias(7143), uic::kAlways}, {alias(7144), uic::kAlways},
+                                 {alias(7145), uic::kAlways}, {alias(7146), uic::kAlways}, {alias(7147), uic::kAlways}};
 // The trays a paper is set for, by iSetStatusPaperSource: the bypass tray,
 // manual feed, trays 1-4 and the LCT (automatic picks no tray).
-const EntryPair kConfiguredTrays[] = {{7128, uic::kAlways}, {7129, uic::kAlways}, {7130, uic::kAlways},
-                                      {7131, uic::kAlways}, {7132, uic::kAlways}, {7133, uic::kAlways},
-                                      {7134, uic::kAlways}};
+const EntryPair kConfiguredTrays[] = {{alias(7128), uic::kAlways}, {alias(7129), uic::kAlways}, {alias(7130), uic::kAlways},
+                                      {alias(7131), uic::kAlways}, {alias(7132), uic::kAlways}, {alias(7133), uic::kAlways},
+                                      {alias(7134), uic::kAlways}};
 // The paper a tray holds, by iSetStatusPaperSize: "not set" (the tray
 // reports nothing), then the tray paper index + 1, A3 to the custom size,
 // named as the source list beside it names a tray's paper.
 const EntryPair kTrayPapers[] = {
-    {7065, uic::kAlways}, {7069, uic::kAlways}, {7070, uic::kAlways}, {7071, uic::kAlways}, {7073, uic::kAlways},
-    {7074, uic::kAlways}, {7075, uic::kAlways}, {7076, uic::kAlways}, {7077, uic::kAlways}, {7078, uic::kAlways},
-    {7079, uic::kAlways}, {7080, uic::kAlways}, {7082, uic::kAlways}, {7085, uic::kAlways}, {7086, uic::kAlways},
-    {7087, uic::kAlways}, {7088, uic::kAlways}, {7089, uic::kAlways}, {7090, uic::kAlways}, {7091, uic::kAlways},
-    {7092, uic::kAlways}, {7093, uic::kAlways}, {7097, uic::kAlways}, {7095, uic::kAlways}, {7098, uic::kAlways}};
+    {alias(7065), uic::kAlways}, {alias(7069), uic::kAlways}, {alias(7070), uic::kAlways}, {alias(7071), uic::kAlways}, {alias(7073), uic::kAlways},
+    {alias(7074), uic::kAlways}, {alias(7075), uic::kAlways}, {alias(7076), uic::kAlways}, {alias(7077), uic::kAlways}, {alias(7078), uic::kAlways},
+    {alias(7079), uic::kAlways}, {alias(7080), uic::kAlways}, {alias(7082), uic::kAlways}, {alias(7085), uic::kAlways}, {alias(7086), uic::kAlways},
+    {alias(7087), uic::kAlways}, {alias(7088), uic::kAlways}, {alias(7089), uic::kAlways}, {alias(7090), uic::kAlways}, {alias(7091), uic::kAlways},
+    {alias(7092), uic::kAlways}, {alias(7093), uic::kAlways}, {alias(7097), uic::kAlways}, {alias(7095), uic::kAlways}, {alias(7098), uic::kAlways}};
 // Where TrueType text comes from, by iDSFontSource (fSubstituteFonts):
 // downloaded, or the printer's fonts in its place.
-const EntryPair kFontSources[] = {{7259, uic::kAlways}, {7258, uic::kAlways}};
+const EntryPair kFontSources[] = {{alias(7259), uic::kAlways}, {alias(7258), uic::kAlways}};
 // How TrueType fonts are downloaded, by iDSDownloadFontFmt as the generator
 // reads it: 0 bitmaps for small text and outlines above (automatic), 1
 // bitmaps but for the largest sizes, 2 outlines at every size.
-const EntryPair kDownloadFormats[] = {{7265, uic::kAlways}, {7267, uic::kAlways}, {7266, uic::kAlways}};
+const EntryPair kDownloadFormats[] = {{alias(7265), uic::kAlways}, {alias(7267), uic::kAlways}, {alias(7266), uic::kAlways}};
 
 // The custom paper dialog's unit (iPaperUnits: 0 millimetres, else inches):
 // the controls of the other unit are hidden.
@@ -130,7 +168,7 @@ constexpr RuleProgram moved() {
 // typed) and the hidden OK marker; the dialog's own events save the set.
 const ItemDescription kItems1500[] = {
     item(kText, 1501, kNone),
-    withEvent(item(kTextField, 1502, code("szSettingName")), 1202),
+    withEvent(textField(1502, code("szSettingName"), wordsOf("szSettingName"), kLength20), 1202),
     withEvent(item(kIncrementButton, 1, kNone), 1203),
     item(kConditionOnly, 2, kNone),
     withEvent(item(kIncrementButton, 1505, code("bSettingDummy")), 1205),
@@ -191,7 +229,8 @@ const ItemDescription kItems4500[] = {
     item(kComboBox, 4513, code("iSignature")),
     item(kCheckBox, 4514, code("fInstructionPage")),
     item(kRadioGroup, 4515, code("iFaceUpTray"), 2),
-    item(kComboBox, 4517, code("iSizeUnitsCombo")),
+    // The size units: the generic item commands set the units it stands for.
+    withEvent(item(kComboBox, 4517, code("iSizeUnitsCombo")), 2050),
     item(kNumericEdit, 4518, code("iSizeUnits")),
     item(kNumericEdit, 4520, code("iScaleFactor")),
     item(kNumericEdit, 4522, code("iScaledPageFactor")),
@@ -289,19 +328,19 @@ const ItemDescription kItems10500[] = {
 // 11500: never shown.
 const ItemDescription kItems11500[] = {
     item(kCheckBox, 11501, code("fSmonCheck")),
-    item(kTextField, 11502, code("lpmcb")),
+    textField(11502, code("lpmcb"), wordsOf("lpmcb"), kLength1),
     item(kNumericEdit, 11503, code("iProcFlag")),
     item(kIncrementButton, 11505, code("bUntitledFlag")),
     item(kRadioGroup, 11506, code("iRetentionList"), 4),
-    item(kTextField, 11510, code("szPinNumber")),
+    textField(11510, code("szPinNumber"), wordsOf("szPinNumber"), kLength5),
     item(kCheckBox, 11511, code("iJobEndNotify")),
-    item(kTextField, 11512, code("szAccountNumber")),
-    item(kTextField, 11513, code("szUserName")),
-    item(kTextField, 11514, code("szJobName")),
-    item(kTextField, 11515, code("szIPAddress")),
-    item(kTextField, 11516, code("iIPAddressEnable")),
-    item(kTextField, 11517, code("szDriverName")),
-    item(kTextField, 11518, code("szPCName")),
+    textField(11512, code("szAccountNumber"), wordsOf("szAccountNumber"), kLength5),
+    textField(11513, code("szUserName"), wordsOf("szUserName"), kLength80),
+    textField(11514, code("szJobName"), wordsOf("szJobName"), kLength80),
+    textField(11515, code("szIPAddress"), wordsOf("szIPAddress"), kLength25),
+    textField(11516, code("iIPAddressEnable"), wordsOf("iIPAddressEnable"), kLength15),
+    textField(11517, code("szDriverName"), wordsOf("szDriverName"), kLength33),
+    textField(11518, code("szPCName"), wordsOf("szPCName"), kLength15),
     item(kComboBox, 11519, code("iCurrentTrayPaperSize")),
     item(kCheckBox, 11520, code("iCase1Check")),
     item(kIncrementButton, 1029, code("iWatermarkFlag")),
@@ -310,18 +349,18 @@ const ItemDescription kItems11500[] = {
     item(kNumericEdit, 11523, code("fFirstMerge")),
     item(kNumericEdit, 11525, code("iDevModeCheck")),
     item(kRadioGroup, 11527, code("bRegionCheck"), 2),
-    item(kTextField, 11529, code("szStartTime")),
-    item(kTextField, 11530, code("hUserSettings")),
-    item(kTextField, 11531, code("hPaperSource")),
-    item(kTextField, 11532, code("hMimic2")),
-    item(kTextField, 11533, code("lpfnDetailPaperSource")),
-    item(kTextField, 11534, code("lpfnPaperSource")),
-    item(kTextField, 11535, code("lpfnSetPaperSource")),
-    item(kTextField, 11536, code("lpfnDiffPaperSource")),
-    item(kTextField, 11537, code("lpfnInterleavePaperSource")),
-    item(kTextField, 11538, code("lpfnUserSettings")),
-    item(kTextField, 11539, code("lpfnModelName")),
-    item(kTextField, 11540, code("lpfnMimic")),
+    textField(11529, code("szStartTime"), wordsOf("szStartTime"), kLength54),
+    textField(11530, code("hUserSettings"), wordsOf("hUserSettings"), kLength3),
+    textField(11531, code("hPaperSource"), wordsOf("hPaperSource"), kLength3),
+    textField(11532, code("hMimic2"), wordsOf("hMimic2"), kLength3),
+    textField(11533, code("lpfnDetailPaperSource"), wordsOf("lpfnDetailPaperSource"), kLength3),
+    textField(11534, code("lpfnPaperSource"), wordsOf("lpfnPaperSource"), kLength3),
+    textField(11535, code("lpfnSetPaperSource"), wordsOf("lpfnSetPaperSource"), kLength3),
+    textField(11536, code("lpfnDiffPaperSource"), wordsOf("lpfnDiffPaperSource"), kLength3),
+    textField(11537, code("lpfnInterleavePaperSource"), wordsOf("lpfnInterleavePaperSource"), kLength3),
+    textField(11538, code("lpfnUserSettings"), wordsOf("lpfnUserSettings"), kLength3),
+    textField(11539, code("lpfnModelName"), wordsOf("lpfnModelName"), kLength3),
+    textField(11540, code("lpfnMimic"), wordsOf("lpfnMimic"), kLength3),
     item(kCheckBox, 11541, code("bCheckSMON")),
 };
 // 12500: never shown.
@@ -341,7 +380,7 @@ const ItemDescription kItems12500[] = {
     item(kCheckBox, 12515, code("fEdge2Edge")),
     item(kScrollBar, 12516, code("iScale")),
     item(kRadioGroup, 12517, code("wRotation"), 4),
-    item(kTextField, 12521, code("szFileName")),
+    textField(12521, code("szFileName"), wordsOf("szFileName")),
     item(kRadioGroup, 12523, code("iOutputDestination"), 2),
     item(kCheckBox, 12525, code("fPageProtect")),
     item(kRadioGroup, 12526, code("fOutputProtocol"), 2),
@@ -365,7 +404,7 @@ const ItemDescription kItems12500[] = {
     item(kCheckBox, 12557, code("fEdge2EdgeSD")),
     item(kCheckBox, 12558, code("iStartDoc")),
     item(kRadioGroup, 12559, code("iHeaderDestination"), 2),
-    item(kTextField, 12561, code("szHeaderFilename")),
+    textField(12561, code("szHeaderFilename"), wordsOf("szHeaderFilename")),
     item(kCheckBox, 12563, code("iSTR_UPPER_OUTPUT")),
     item(kCheckBox, 12564, code("iHiCapFeeder")),
     item(kCheckBox, 12565, code("iEnvFeed")),
@@ -379,7 +418,9 @@ const ItemDescription kItems12500[] = {
     item(kNumericEdit, 12572, code("iMacroID")),
     item(kIncrementButton, 12574, code("EnableMacroQuery")),
     item(kIncrementButton, 12575, code("PostscriptOptions")),
-    item(kIncrementButton, 12576, code("ColourOptions")),
+    // The device colour adjustment (the printer's halftone) of the generic
+    // item commands.
+    withEvent(item(kIncrementButton, 12576, code("ColourOptions")), 1001),
     item(kIncrementButton, 12577, code("ImageOptions")),
     item(kComboBox, 12578, code("iResolution")),
     item(kCheckBox, 12579, code("fSendHeader")),

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/host_strings.h"
 #include "model/model_rules.h"
 #include "model/model_settings.h"
 #include "settings/dialog_triggers.h"
@@ -333,7 +334,9 @@ TEST(ModelLists, ResolutionNupPersonalityDatatypes) {
 }
 
 // The fonts dialog's two lists and its OK button raise the events the
-// font substitution items handle; the never-shown dialog 12500 raises none.
+// font substitution items handle; of the never-shown dialogs, 4500 carries
+// the size units and 12500 the device colour adjustment of the generic item
+// commands.
 TEST(ModelLists, TheFontsDialogRaisesTheFontSubstitutionEvents) {
     const ds::DialogTriggerList& list = *ds::kModelTable.rows[0].record->pDialogTriggers;
     auto eventsOf = [&](LONG templateId) {
@@ -347,7 +350,8 @@ TEST(ModelLists, TheFontsDialogRaisesTheFontSubstitutionEvents) {
         return events;
     };
     EXPECT_EQ(eventsOf(9500), (std::vector<std::pair<LONG, LONG>>{{9508, 3115}, {9511, 33}, {9513, 34}}));
-    EXPECT_EQ(eventsOf(12500), (std::vector<std::pair<LONG, LONG>>{}));
+    EXPECT_EQ(eventsOf(4500), (std::vector<std::pair<LONG, LONG>>{{4517, 2050}}));
+    EXPECT_EQ(eventsOf(12500), (std::vector<std::pair<LONG, LONG>>{{12576, 1001}}));
 }
 
 // The custom paper, different-paper, interleave and tray dialogs raise the
@@ -397,7 +401,8 @@ TEST(ModelLists, TheTrayStatusAndAboutDialogsRaiseTheirHookEvents) {
         {7127, 7128, 7129, 7130, 7131, 7132, 7133, 7134});  // automatic, bypass, manual feed, trays 1-4, LCT
     ASSERT_EQ(sources->entryCount, strings.size());
     const auto* entries = static_cast<const uic::EntryPair*>(sources->entries);
-    for (DWORD i = 0; i < sources->entryCount; ++i) EXPECT_EQ(entries[i].value, strings[i]) << i;
+    for (DWORD i = 0; i < sources->entryCount; ++i)
+        EXPECT_EQ(ds::host_strings::languageOf(entries[i].value), strings[i]) << "an alias of the interface DLL " << i;
 }
 
 // The dialogs' lists offer their entries by the value each setting holds:
@@ -431,7 +436,7 @@ TEST(ModelLists, TheDialogListsOfferTheirEntriesByValue) {
         ASSERT_EQ(item->entryCount, c.strings.size());
         const auto* entries = static_cast<const uic::EntryPair*>(item->entries);
         for (DWORD i = 0; i < item->entryCount; ++i) {
-            EXPECT_EQ(entries[i].value, c.strings[i]) << "entry " << i;
+            EXPECT_EQ(ds::host_strings::languageOf(entries[i].value), c.strings[i]) << "entry " << i;
             EXPECT_EQ(entries[i].condition, uic::kAlways) << "entry " << i;
         }
     }

@@ -4,6 +4,7 @@
 // control of its template that is bound to a setting of the settings name
 // table, typed by its control; a radio group is one item whose entries are
 // its buttons, each always offered.
+#include "model/host_strings.h"
 #include "model/model_lists.h"
 #include "model/model_rules.h"
 
@@ -13,13 +14,15 @@
 
 namespace ds::lists {
 
+using host_strings::alias;
+
 // Automatic, the bypass tray, manual feed, trays 1-4 and the LCT, each
 // offered with the unit that feeds it, as the paper bins list them; manual
 // feed never (the settings core always sends it back to automatic).
 const uic::EntryPair kSourceEntries[kSourceEntryCount] = {
-    {7127, uic::kAlways},           {7128, &rules::kHasBypassUnit},   {7129, &rules::kNever},
-    {7130, uic::kAlways},           {7131, &rules::kHasDrawerUnit},   {7132, &rules::kHasThreeDrawers},
-    {7133, &rules::kHasThreeDrawers}, {7134, &rules::kHasLargeCapacity}};
+    {alias(7127), uic::kAlways},           {alias(7128), &rules::kHasBypassUnit},   {alias(7129), &rules::kNever},
+    {alias(7130), uic::kAlways},           {alias(7131), &rules::kHasDrawerUnit},   {alias(7132), &rules::kHasThreeDrawers},
+    {alias(7133), &rules::kHasThreeDrawers}, {alias(7134), &rules::kHasLargeCapacity}};
 
 namespace {
 
@@ -54,16 +57,28 @@ constexpr ItemDescription button(LONG control, LONG settingCode) {
                            0, 1, settingCode};
 }
 
+// A job or printer setting the page shows goes back to the model's default
+// with the page's Defaults button; a click counter, and a state word of the
+// system block, do not.
+constexpr LONG resetFlag(LONG type, LONG settingCode) {
+    return settingCode != uic::kNoSetting && type != kIncrementButton &&
+                   codeBlock(static_cast<DWORD>(settingCode)) != SettingsBlock::System
+               ? 1
+               : 0;
+}
+
 constexpr ItemDescription item(LONG type, LONG control, LONG settingCode, DWORD entryCount = 0,
                                const EntryPair* entries = nullptr) {
     return ItemDescription{type,    control, 0,       0,  0, entryCount, entries, nullptr, nullptr, -1, nullptr, -1,
-                           0,       1,       settingCode};
+                           resetFlag(type, settingCode), 1, settingCode};
 }
 
-// An item the model layer answers: its event id, and its setting if any.
+// An item the model layer answers: its event id, and its setting if any
+// (which the model layer keeps, Defaults included).
 constexpr ItemDescription evented(LONG type, LONG control, LONG eventId, LONG settingCode = uic::kNoSetting) {
     ItemDescription d = item(type, control, settingCode);
     d.eventId = eventId;
+    d.resetsToDefault = 0;
     if (settingCode == uic::kNoSetting) d.settingWords = 0;
     return d;
 }
@@ -96,29 +111,49 @@ const EntryPair kDocumentStyles[] = {{0, uic::kAlways},
                                      {3, &rules::kHasDuplexUnit}};
 
 // The list entries: value k is entry k, each a string of the language library.
-const EntryPair kBookletKinds[] = {{7013, uic::kAlways}, {7014, uic::kAlways}};
-const EntryPair kPagesPerSheet[] = {{7016, uic::kAlways}, {7017, uic::kAlways}, {7018, uic::kAlways},
-                                    {7019, uic::kAlways}, {7020, uic::kAlways}};
-const EntryPair kBindingEdges[] = {{7026, uic::kAlways}, {7027, uic::kAlways}, {7028, uic::kAlways}};
+const EntryPair kBookletKinds[] = {{alias(7013), uic::kAlways}, {alias(7014), uic::kAlways}};
+const EntryPair kPagesPerSheet[] = {{alias(7016), uic::kAlways}, {alias(7017), uic::kAlways}, {alias(7018), uic::kAlways},
+                                    {alias(7019), uic::kAlways}, {alias(7020), uic::kAlways}};
+const EntryPair kBindingEdges[] = {{alias(7026), uic::kAlways}, {alias(7027), uic::kAlways}, {alias(7028), uic::kAlways}};
 // No staple always; one or two staples only with a unit that staples, the
 // finisher or the saddle finisher (the settings core drops a staple
 // without one).
 constexpr LONG kStaplingUnitWords[] = {code("iFinisherUnit"), 2, rule::kEqual, code("fSaddleUnit"), 1, rule::kEqual,
                                        rule::kOr, rule::kEnd};
 constexpr RuleProgram kStaplingUnit{kStaplingUnitWords, 8};
-const EntryPair kStaples[] = {{7030, uic::kAlways}, {7031, &kStaplingUnit}, {7032, &kStaplingUnit}};
+const EntryPair kStaples[] = {{alias(7030), uic::kAlways}, {alias(7031), &kStaplingUnit}, {alias(7032), &kStaplingUnit}};
 // The model's twenty papers, A3 to the custom size, in index order.
 const EntryPair kPapers[] = {
-    {7069, uic::kAlways}, {7070, uic::kAlways}, {7072, uic::kAlways}, {7074, uic::kAlways}, {7075, uic::kAlways},
-    {7077, uic::kAlways}, {7078, uic::kAlways}, {7080, uic::kAlways}, {7081, uic::kAlways}, {7084, uic::kAlways},
-    {7086, uic::kAlways}, {7087, uic::kAlways}, {7088, uic::kAlways}, {7090, uic::kAlways}, {7091, uic::kAlways},
-    {7092, uic::kAlways}, {7093, uic::kAlways}, {7094, uic::kAlways}, {7095, uic::kAlways}, {7096, uic::kAlways}};
+    {alias(7069), uic::kAlways}, {alias(7070), uic::kAlways}, {alias(7072), uic::kAlways}, {alias(7074), uic::kAlways}, {alias(7075), uic::kAlways},
+    {alias(7077), uic::kAlways}, {alias(7078), uic::kAlways}, {alias(7080), uic::kAlways}, {alias(7081), uic::kAlways}, {alias(7084), uic::kAlways},
+    {alias(7086), uic::kAlways}, {alias(7087), uic::kAlways}, {alias(7088), uic::kAlways}, {alias(7090), uic::kAlways}, {alias(7091), uic::kAlways},
+    {alias(7092), uic::kAlways}, {alias(7093), uic::kAlways}, {alias(7094), uic::kAlways}, {alias(7095), uic::kAlways}, {alias(7096), uic::kAlways}};
+// The fit-to-paper label names the paper the document has ("Print A4 on"),
+// one entry per paper held while iPaperSize is that paper.
+template <LONG Index>
+constexpr LONG kPaperIsWords[] = {code("iPaperSize"), Index, rule::kEqual, rule::kEnd};
+template <LONG Index>
+constexpr RuleProgram kPaperIs{kPaperIsWords<Index>, 4};
+const EntryPair kFitLabels[] = {
+    {alias(7102), &kPaperIs<0>}, {alias(7103), &kPaperIs<1>}, {alias(7104), &kPaperIs<2>}, {alias(7105), &kPaperIs<3>},
+    {alias(7106), &kPaperIs<4>}, {alias(7107), &kPaperIs<5>}, {alias(7108), &kPaperIs<6>}, {alias(7109), &kPaperIs<7>},
+    {alias(7110), &kPaperIs<8>}, {alias(7111), &kPaperIs<9>}, {alias(7112), &kPaperIs<10>}, {alias(7113), &kPaperIs<11>},
+    {alias(7114), &kPaperIs<12>}, {alias(7115), &kPaperIs<13>}, {alias(7116), &kPaperIs<14>}, {alias(7117), &kPaperIs<15>},
+    {alias(7118), &kPaperIs<16>}, {alias(7119), &kPaperIs<17>}, {alias(7120), &kPaperIs<18>}, {alias(7121), &kPaperIs<19>}};
+constexpr LONG kPaperWatch[] = {code("iPaperSize"), -1};
+ItemDescription fitLabel() {
+    ItemDescription d = unbound(kText, 2009);
+    d.entryCount = sizeof kFitLabels / sizeof kFitLabels[0];
+    d.entries = kFitLabels;
+    d.watchList = kPaperWatch;
+    return d;
+}
 // Automatic, the bypass tray, manual feed, trays 1-4 and the LCT.
 // Automatic to Japanese postcard, then what the tray holds (12).
-const EntryPair kMedia[] = {{7136, uic::kAlways}, {7137, uic::kAlways}, {7138, uic::kAlways}, {7139, uic::kAlways},
-                            {7140, uic::kAlways}, {7141, uic::kAlways}, {7142, uic::kAlways}, {7143, uic::kAlways},
-                            {7144, uic::kAlways}, {7145, uic::kAlways}, {7146, uic::kAlways}, {7147, uic::kAlways},
-                            {7150, uic::kAlways}};
+const EntryPair kMedia[] = {{alias(7136), uic::kAlways}, {alias(7137), uic::kAlways}, {alias(7138), uic::kAlways}, {alias(7139), uic::kAlways},
+                            {alias(7140), uic::kAlways}, {alias(7141), uic::kAlways}, {alias(7142), uic::kAlways}, {alias(7143), uic::kAlways},
+                            {alias(7144), uic::kAlways}, {alias(7145), uic::kAlways}, {alias(7146), uic::kAlways}, {alias(7147), uic::kAlways},
+                            {alias(7150), uic::kAlways}};
 
 // The output trays by iPaperOutput: the centre and left trays, the
 // finisher's upper and offset trays, the saddle finisher's offset and
@@ -137,33 +172,33 @@ constexpr LONG kSaddleWords[] = {code("fSaddleUnit"), 1, rule::kEqual, rule::kEn
 constexpr RuleProgram kSaddle{kSaddleWords, 4};
 constexpr LONG kMailboxWords[] = {code("iFinisherUnit"), 1, rule::kEqual, rule::kEnd};
 constexpr RuleProgram kMailbox{kMailboxWords, 4};
-const EntryPair kOutputTrays[] = {{7156, &kCentreTray}, {7157, &kLeftTray}, {7158, &kFinisher},
-                                  {7159, &kFinisher},   {7160, &kSaddle},   {7161, &kSaddle},
-                                  {7162, &kMailbox},    {7163, &kMailbox},  {7164, &kMailbox},
-                                  {7165, &kMailbox},    {7166, &kMailbox},  {7167, &kMailbox},
-                                  {7168, &kMailbox}};
+const EntryPair kOutputTrays[] = {{alias(7156), &kCentreTray}, {alias(7157), &kLeftTray}, {alias(7158), &kFinisher},
+                                  {alias(7159), &kFinisher},   {alias(7160), &kSaddle},   {alias(7161), &kSaddle},
+                                  {alias(7162), &kMailbox},    {alias(7163), &kMailbox},  {alias(7164), &kMailbox},
+                                  {alias(7165), &kMailbox},    {alias(7166), &kMailbox},  {alias(7167), &kMailbox},
+                                  {alias(7168), &kMailbox}};
 // No punch unit, then the four punch units.
-const EntryPair kPunchUnits[] = {{7238, uic::kAlways}, {7239, uic::kAlways}, {7240, uic::kAlways},
-                                 {7241, uic::kAlways}, {7242, uic::kAlways}};
+const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways}, {alias(7239), uic::kAlways}, {alias(7240), uic::kAlways},
+                                 {alias(7241), uic::kAlways}, {alias(7242), uic::kAlways}};
 // The eight memory sizes, 32 MB to 320 MB.
-const EntryPair kMemorySizes[] = {{7246, uic::kAlways}, {7247, uic::kAlways}, {7248, uic::kAlways},
-                                  {7249, uic::kAlways}, {7250, uic::kAlways}, {7251, uic::kAlways},
-                                  {7252, uic::kAlways}, {7253, uic::kAlways}};
+const EntryPair kMemorySizes[] = {{alias(7246), uic::kAlways}, {alias(7247), uic::kAlways}, {alias(7248), uic::kAlways},
+                                  {alias(7249), uic::kAlways}, {alias(7250), uic::kAlways}, {alias(7251), uic::kAlways},
+                                  {alias(7252), uic::kAlways}, {alias(7253), uic::kAlways}};
 // The Advanced page's lists. The JPEG rows by iJPEGCompression: none, then
 // the best to the lowest quality (row 5, the image quality dialog's own
 // values, has no entry here).
-const EntryPair kJpegCompressions[] = {{7204, uic::kAlways}, {7205, uic::kAlways}, {7206, uic::kAlways},
-                                       {7207, uic::kAlways}, {7208, uic::kAlways}};
+const EntryPair kJpegCompressions[] = {{alias(7204), uic::kAlways}, {alias(7205), uic::kAlways}, {alias(7206), uic::kAlways},
+                                       {alias(7207), uic::kAlways}, {alias(7208), uic::kAlways}};
 // The margin shift by iMarginShift: none, 5, 10 and 15 mm.
-const EntryPair kMarginShifts[] = {{7192, uic::kAlways}, {7193, uic::kAlways}, {7194, uic::kAlways},
-                                   {7195, uic::kAlways}};
+const EntryPair kMarginShifts[] = {{alias(7192), uic::kAlways}, {alias(7193), uic::kAlways}, {alias(7194), uic::kAlways},
+                                   {alias(7195), uic::kAlways}};
 // The Flate levels 1-9 by their value: fast 1, normal 5 (the model's
 // default), high 7 and maximum 9; the levels between are not offered.
 // "Ninguna" (7198) is not offered either: a level of 0 is no "none" to the
 // generator, which compresses a page at zlib's default level then.
-const EntryPair kFlateLevels[] = {{7198, &rules::kNever}, {7199, uic::kAlways}, {7199, &rules::kNever}, {7199, &rules::kNever},
-                                  {7200, &rules::kNever}, {7200, uic::kAlways}, {7200, &rules::kNever}, {7201, uic::kAlways},
-                                  {7201, &rules::kNever}, {7202, uic::kAlways}};
+const EntryPair kFlateLevels[] = {{alias(7198), &rules::kNever}, {alias(7199), uic::kAlways}, {alias(7199), &rules::kNever}, {alias(7199), &rules::kNever},
+                                  {alias(7200), &rules::kNever}, {alias(7200), uic::kAlways}, {alias(7200), &rules::kNever}, {alias(7201), uic::kAlways},
+                                  {alias(7201), &rules::kNever}, {alias(7202), uic::kAlways}};
 
 // The booklet kind is offered with a booklet only.
 constexpr LONG kBookletWords[] = {code("iDuplex"), 3, rule::kNotEqual, rule::kEnd};
@@ -191,20 +226,22 @@ const ItemDescription kMainItems[] = {
     evented(kIncrementButton, 1013, 1028),
     evented(kComboBox, 1014, 1029, code("iUserSettings")),
     evented(kIncrementButton, 1015, 1030, systemCode("UserSaveButton")),
-    evented(kIncrementButton, 1016, 1031),
+    evented(kIncrementButton, 1016, 1031, systemCode("UserDeleteButton")),
     withEvent(listed(1018, code("iMultiImage"), kPagesPerSheet), 1017),
     item(kCheckBox, 1019, code("iBorderType")),
     listed(1021, code("iBindingEdge"), kBindingEdges),
     withEvent(listed(1023, code("iStaple"), kStaples), 1024),
     withEvent(withoutPunchUnit(item(kCheckBox, 1024, code("iPunch"))), 1025),
-    evented(kIncrementButton, 1026, 1020),  // the job control dialog
-    evented(kIncrementButton, 1028, 1032),  // the page's Defaults
+    evented(kIncrementButton, 1026, 1020, systemCode("AdvancedConfidential")),  // the job control dialog
+    evented(kIncrementButton, 1028, 1032, systemCode("MainDefaultsButton")),  // the page's Defaults
     item(kCheckBox, 1027, code("iQueryConfidential")),
     // The watermark watcher; the printer picture's hook and the hidden
     // button the picture clicks.
     evented(kConditionOnly, 1029, 6010),
     evented(kConditionOnly, 1030, 6011),
     evented(kIncrementButton, 1032, 6012),
+    // The fitted paper's holder, which the Paper page's list shows.
+    item(kComboBox, 1011, code("iMultiPaperInd")),
     // The warning items, each before its information picture: 2-sided,
     // booklet, finishing, staple and N-up.
     evented(kConditionOnly, 1033, 1001),
@@ -221,6 +258,10 @@ const ItemDescription kPaperItems[] = {
     withEvent(listed(2005, code("iPaperSize"), kPapers), 2013),
     withEvent(item(kCheckBox, 2008, code("fFitToPageCheckBox")), 2016),
     withEvent(listed(2010, code("iMultiPaperInd"), kPapers), 2018),
+    fitLabel(),
+    // The hook over the source list has each tray's reported paper named
+    // beside it.
+    hook(evented(kIncrementButton, 2016, 2501, systemCode("PaperSourceHook"))),
     withEvent(item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons), 2020),
     withEvent(listed(2017, code("iPaperSource"), kSourceEntries), 2023),
     withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
@@ -247,11 +288,19 @@ const ItemDescription kAdvancedItems[] = {
     withEvent(item(kCheckBox, 3007, code("fPassThrough")), 3033),
     listed(3010, code("iFlateCompressionLevel"), kFlateLevels),
     listed(3012, code("iJPEGCompression"), kJpegCompressions),
+    // The holders of the image and page compression, which the image
+    // quality and Defaults keep.
+    item(kComboBox, 3013, code("iBitmapCompression")),
+    item(kComboBox, 3014, code("fLZW")),
     item(kCheckBox, 3017, code("fNegative")),
     item(kCheckBox, 3018, code("iEconomode")),
     item(kCheckBox, 3019, code("fRotate180")),
     item(kCheckBox, 3020, code("fEnableCharSubst")),
     listed(3022, code("iMarginShift"), kMarginShifts),
+    // The holders of the printer's font settings.
+    item(kComboBox, 3028, code("iDownloadFontFmt")),
+    item(kComboBox, 3029, code("fSubstituteFonts")),
+    item(kCheckBox, 3030, code("fUsePrinterFonts")),
     // The warning items: pass-through and the euro character.
     evented(kConditionOnly, 3024, 3002),
     evented(kConditionOnly, 3026, 3003),
@@ -287,6 +336,8 @@ const ItemDescription kConfigurationItems[] = {
     listed(5019, code("iPrinterMemory"), kMemorySizes),
     evented(kConditionOnly, 5024, 5001),  // the automatic configuration's warning
     button(5020, systemCode("SetTrayStatusButton")),
+    // The automatic configuration asks the status monitor for the units.
+    evented(kIncrementButton, 5021, 5023, systemCode("AutoConfigButton")),
     button(5022, systemCode("AboutButton")),
     evented(kIncrementButton, 300, 5025),  // the page's Defaults
 };

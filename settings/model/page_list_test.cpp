@@ -1,6 +1,7 @@
 // The page list of every model: the five pages, their kinds and numbers,
 // and items whose SettingCodes name settings of the settings name table.
 #include "buffer/settings_name_table.h"
+#include "model/host_strings.h"
 #include "model/model_rules.h"
 #include "settings/dialog_triggers.h"
 #include "settings/model.h"
@@ -34,7 +35,7 @@ bool namedSetting(LONG code) {
 }
 
 TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
-    const PageCase kPages[] = {{1000, 3, 1, 10}, {2000, 3, 2, 7}, {3000, 3, 3, 11}, {4000, 3, 4, 1}, {5000, 1, 6, 9}};
+    const PageCase kPages[] = {{1000, 3, 1, 11}, {2000, 3, 2, 7}, {3000, 3, 3, 16}, {4000, 3, 4, 1}, {5000, 1, 6, 9}};
     for (const ds::ModelRecord* r : kRecords) {
         const ds::PageList* list = r->pPageList;
         ASSERT_NE(list, nullptr);
@@ -86,7 +87,8 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                     else EXPECT_TRUE(entries[e].condition == uic::kAlways || entries[e].condition == &ds::rules::kNever) << e;
                 }
                 if (item.typeId == 5 && item.entryCount > 0) {
-                    EXPECT_GE(entries[0].value, 7006) << "entries are strings of the property sheet texts";
+                    EXPECT_GE(ds::host_strings::languageOf(entries[0].value), 7006)
+                        << "entries are the interface DLL's aliases of the property sheet texts";
                 }
             }
             EXPECT_EQ(bound, kPages[i].items);
@@ -163,6 +165,7 @@ TEST(PageList, TheTrayPunchAndMemoryListsNameEveryValue) {
         ASSERT_NE(found, nullptr);
         ASSERT_EQ(found->entryCount, c.count);
         const auto* entries = static_cast<const uic::EntryPair*>(found->entries);
-        for (DWORD e = 0; e < c.count; ++e) EXPECT_EQ(entries[e].value, c.firstString + static_cast<LONG>(e));
+        for (DWORD e = 0; e < c.count; ++e)
+            EXPECT_EQ(ds::host_strings::languageOf(entries[e].value), c.firstString + static_cast<LONG>(e));
     }
 }

@@ -3,11 +3,13 @@
 
 #include "model_host.h"
 #include "private_settings.h"
+#include "stored_watermarks.h"
 #include <settings/capabilities.h>
 #include <settings/finishing_choices.h>
 #include <settings/mapping.h>
 #include <settings/merge.h>
 #include <settings/printer_settings.h>
+#include <settings/setting_codes.h>
 #include <win/spooler.h>
 
 #include <algorithm>
@@ -150,16 +152,59 @@ std::vector<BYTE> printerSettings(const ModelHost& model, const std::u16string& 
 
 // The value the normalised settings keep for a --set field; none for a
 // dmScale the settings do not carry (warned of already).
-std::optional<LONG> keptValue(INT modelIndex, const std::string& field, const ds::SettingsView& view) {
+std::optional<LONG> keptValue(INT modelIndex, const std::string& field, LONG asked, const ds::SettingsView& view) {
     if (const Field* f = findField(field)) {
         DEVMODEW merged;
         std::memcpy(&merged, view.data(), sizeof merged);
         if (f->bit == DM_SCALE && !(merged.dmFields & DM_SCALE)) return std::nullopt;
         return merged.*(f->member);
     }
-    for (const ds::FinishingChoice& c : ds::finishingChoices(modelIndex))
-        if (c.name == field) return view.read32(c.code);
+    // The job finishing and PostScript output fields; the watermark block is
+    // the watermark module's, which these settings are laid out without.
+    const auto& marks = watermarkChoices();
+    if (std::any_of(marks.begin(), marks.end(), [&](const WatermarkChoice& w) { return field == w.name; }))
+        return std::nullopt;
+    PrivateSetting placed{};
+    std::string unused;
+    if (checkPrivateSetting(modelIndex, field, asked, placed, unused)) return view.read32(placed.code);
     return std::nullopt;
+}
+
+// Why the driver changes a field it is given, where its rules say more than
+// that the printer's settings change it.
+struct ChangeReason {
+    const char* field;
+    const char* why;
+};
+constexpr ChangeReason kChangeReasons[] = {
+    {"iBitmapCompression", "the driver sets it from iJPEGCompression (2 with JPEG compression, 0 without)"},
+    {"fPassThrough", "pages a side, a booklet and fit to page need the drawing calls"},
+};
+
+std::string changeReason(const std::string& field) {
+    for (const ChangeReason& r : kChangeReasons)
+        if (field == r.field) return r.why;
+    return "the printer's settings change it";
+}
+
+// A value the job keeps that the driver does not act on: the image
+// compression table iBitmapCompression names decides every image.
+struct IdleValue {
+    const char* field;
+    LONG value;
+    const char* why;
+};
+constexpr IdleValue kIdleValues[] = {
+    {"fCompressBitmaps", 0,
+     "has no effect: images are compressed as iJPEGCompression chooses (iJPEGCompression=0 sends them uncompressed)"},
+};
+
+// The watermark the job prints, from its DEVMODE's watermark block; 0 for none.
+LONG jobWatermark(const std::vector<BYTE>& devmode) {
+    const std::size_t at = ds::codeOffset(watermarkItemCode());
+    LONG item = 0;
+    if (at + sizeof item <= devmode.size()) std::memcpy(&item, devmode.data() + at, sizeof item);
+    return item;
 }
 
 void copyName(WCHAR (&to)[CCHDEVICENAME], const std::u16string& name) {
@@ -269,12 +314,24 @@ bool printerChanges(INT modelIndex, const std::u16string& printer, const std::ve
     // A field given twice is asked once: the last value counts.
     std::map<std::string, LONG> asked;
     for (const FieldSetting& s : settings) asked[s.field] = s.value;
+    const bool watermark = jobWatermark(devmode) != 0;
     for (const auto& [field, value] : asked) {
-        std::optional<LONG> now = keptValue(modelIndex, field, view);
+        // A watermark's own line below says what becomes of the pass-through.
+        if (watermark && field == "fPassThrough") continue;
+        std::optional<LONG> now = keptValue(modelIndex, field, value, view);
         if (now && *now != value) {
-            checked.warnings.push_back(field + "=" + std::to_string(value) + " becomes " + std::to_string(*now) +
-                                       ": the printer's settings change it");
+            checked.warnings.push_back(field + "=" + std::to_string(value) + " becomes " + std::to_string(*now) + ": " +
+                                       changeReason(field));
         }
+        for (const IdleValue& idle : kIdleValues)
+            if (field == idle.field && value == idle.value && now == value)
+                checked.warnings.push_back(field + "=" + std::to_string(value) + " " + idle.why);
+    }
+    // The driver turns pass-through off for any watermark, which the
+    // settings here are laid out without: said once, whatever was asked.
+    if (watermark) {
+        checked.warnings.push_back("a watermark turns PostScript pass-through off (fPassThrough 0): an EPS placed by "
+                                   "DrawEscape, the sample's escape page's, does not print");
     }
     for (const ds::FinishingChoice& c : ds::finishingChoices(modelIndex))
         if (c.name == "iJFOption") checked.layoutAsked = view.read32(c.code) != 0;

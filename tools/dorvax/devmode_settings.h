@@ -41,10 +41,11 @@ bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const 
 // The values the installed printer changes when the driver takes the job's
 // DEVMODE `devmode` (the printer's stored settings, then the driver's merge
 // and normalisation, as a job on it gets them) become warnings in checked,
-// one for each field given, public or private, naming the value asked and
-// the value kept; checked.layoutAsked says whether the settings kept ask
-// for page layout work. False with a one-line error when the printer's
-// settings cannot be read.
+// one for each field given, public or private, naming the value asked, the
+// value kept and why; so do values kept that the driver does not act on,
+// and a watermark's turning pass-through off (once); checked.layoutAsked
+// says whether the settings kept ask for page layout work. False with a
+// one-line error when the printer's settings cannot be read.
 bool printerChanges(INT modelIndex, const std::u16string& printer, const std::vector<FieldSetting>& settings,
                     const std::vector<BYTE>& devmode, CheckedSettings& checked, std::string& error);
 

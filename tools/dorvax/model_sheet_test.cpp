@@ -2,6 +2,7 @@
 // the model's pages show the printer's settings, and a click by SendInput
 // followed by OK reaches the DEVMODE DocumentPropertiesW hands back, or the
 // printer's "PrinterData".
+#include <dx/messagebox.h>
 #include <dx/paths.h>
 #include <dx/text.h>
 #include <dx/window_system.h>
@@ -16,6 +17,8 @@
 #include <win/spooler.h>
 #include <win/user.h>
 #include <win/user_input.h>
+#include <win/modules.h>
+#include <win/resources.h>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,39 @@ TEST_F(ModelSheets, ApplyOnThePrinterPropertiesStoresAndLeavesTheSheetOpen) {
     EXPECT_NE(applied, before) << "Apply stored the unit";
     EXPECT_FALSE(applyAfterApply) << "applied: nothing left to apply";
     EXPECT_EQ(printerData(), applied) << "OK without a further change keeps what Apply stored";
+}
+
+// Automatic configuration without the status monitor installed: the click
+// is answered, in the box that says the configuration was not updated, and
+// the units stay as they were.
+TEST_F(ModelSheets, AutomaticConfigurationWithoutTheMonitorSaysNothingWasUpdated) {
+    const std::vector<BYTE> before = printerData();
+    dx::resetMessageBoxes();
+    std::u16string caption;
+    script({
+        [&](HWND s) { click(s, 5021); },
+        [&](HWND box) {
+            WCHAR text[64] = {};
+            GetWindowTextW(box, text, 64);
+            caption = text;
+            save(box, "propsheets_automatic_configuration_no_monitor.png");
+            SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        },
+    });
+    EXPECT_TRUE(PrinterProperties(nullptr, printer));
+    expectScriptRan();
+    HMODULE language = LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXL.DLL");
+    ASSERT_NE(language, nullptr);
+    WCHAR wanted[512] = {}, title[64] = {};
+    LoadStringW(language, 7408, wanted, 512);
+    LoadStringW(language, 7379, title, 64);
+    FreeLibrary(language);
+    const std::vector<dx::MessageBoxRecord> boxes = dx::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "one box, never silence";
+    EXPECT_EQ(boxes[0].text, std::u16string(wanted));
+    EXPECT_EQ(boxes[0].caption, std::u16string(title));
+    EXPECT_EQ(caption, std::u16string(title));
+    EXPECT_EQ(printerData(), before) << "nothing configured, nothing stored";
 }
 
 // A push button's click counter is watched by a dialog trigger: the click

@@ -119,6 +119,29 @@ std::string countLine(bool played, DWORD sheets, const std::u16string& printer, 
     return line + " on " + dx::utf16ToUtf8(printer) + " into " + output;
 }
 
+// A job sent to a file is an EPS, which holds one page (or one sheet of a
+// laid out job) however many the document has: the line says what the file
+// holds, as its DSC trailer counts it.
+std::string fileCountLine(bool played, const std::u16string& printer, const std::string& hostPath,
+                          const std::string& output) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    const bool eps = first.rfind("%!PS-Adobe-3.0 EPSF-", 0) == 0;
+    const DWORD held = playedSheets(hostPath);
+    if (!eps || held == 0 || (!played && held >= static_cast<DWORD>(kSamplePages))) {
+        return countLine(played && held > 0, played ? held : 0, printer, output);
+    }
+    const std::string where = " on " + dx::utf16ToUtf8(printer) + " into " + output;
+    if (played) {
+        return "printed " + std::to_string(held) + (held == 1 ? " sheet" : " sheets") + " of the " +
+               std::to_string(kSamplePages) + " pages laid out by the journal player" + where +
+               ": an EPS file holds one sheet";
+    }
+    return "printed " + std::to_string(held) + " of " + std::to_string(kSamplePages) + " pages" + where +
+           ": an EPS file holds one page";
+}
+
 std::string missingFileText(const std::string& name) {
     return "the package file " + name + " is missing ('dorvax install' puts it back)";
 }
@@ -249,8 +272,8 @@ int print(const std::vector<std::string>& args, const Options& options) {
     }
     if (saveAsHost) {
         if (!waitForJobFile(*saveAsHost)) return fail("printing failed: nothing was written into " + dx::utf16ToUtf8(parsed.saveAs));
-        const DWORD sheets = checked.layoutAsked ? playedSheets(*saveAsHost) : 0;
-        std::printf("%s\n", countLine(sheets > 0, sheets, parsed.printer, dx::utf16ToUtf8(parsed.saveAs)).c_str());
+        std::printf("%s\n",
+                    fileCountLine(checked.layoutAsked, parsed.printer, *saveAsHost, dx::utf16ToUtf8(parsed.saveAs)).c_str());
         return 0;
     }
     if (!waitForJobFile(job.hostPath())) {

@@ -410,7 +410,7 @@ bool printPages(HDC dc, std::string& error) {
 }  // namespace
 
 bool printSampleDocument(const std::u16string& printer, const DEVMODEW& devmode, const std::u16string& output,
-                         std::string& error, const std::u16string& title) {
+                         std::string& error, const std::u16string& title, int times) {
     HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, &devmode);
     if (!dc) {
         error = failure("CreateDC");
@@ -419,7 +419,8 @@ bool printSampleDocument(const std::u16string& printer, const DEVMODEW& devmode,
     DOCINFOW doc{sizeof(DOCINFOW), title.c_str(), output.c_str(), nullptr, 0};
     bool ok = StartDocW(dc, &doc) > 0;
     if (!ok) error = failure("StartDoc");
-    if (ok && !printPages(dc, error)) {
+    for (int time = 0; ok && time < times; ++time) {
+        if (printPages(dc, error)) continue;
         AbortDoc(dc);
         ok = false;
     }

@@ -78,8 +78,9 @@ std::vector<SampleImage> sampleImageTable(int width, int dpi);
 COLORREF sampleImageColour(WORD bitCount, int column, int row);
 
 // Prints the sample document on the printer into the Windows path output,
-// under its own title or `title`; false with a one-line error.
+// under its own title or `title`, its pages `times` times over in one
+// document; false with a one-line error.
 bool printSampleDocument(const std::u16string& printer, const DEVMODEW& devmode, const std::u16string& output,
-                         std::string& error, const std::u16string& title = kSampleTitle);
+                         std::string& error, const std::u16string& title = kSampleTitle, int times = 1);
 
 }  // namespace dorvax

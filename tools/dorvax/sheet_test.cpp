@@ -290,6 +290,20 @@ TEST_F(DorvaxSheet, TheTrayConfigurationKeepsThePaperOfEachTray) {
     EXPECT_EQ(printersDump(), stored) << "the cancelled look stored nothing";
 }
 
+// The Paper page's source list names each tray with the paper the tray
+// configuration set for it, as the tray configuration's own list does.
+TEST_F(DorvaxSheet, ThePaperPagesSourcesNameTheirTraysPapers) {
+    int status = 0;
+    const std::string root_ = "--root " + root.path().string();
+    const std::string choose = root_ + " sheet --do page Papel choose 2017 'Bandeja 2 (A4)' --ok";
+    std::string out = run(choose, status);
+    EXPECT_NE(status, 0) << "no paper set for the tray yet: " << out;
+    out = run(root_ + " sheet --properties --do click 5020 choose 7504 'Bandeja 2' choose 7507 A4 key Enter --ok", status);
+    ASSERT_EQ(status, 0) << out;
+    out = run(choose, status);
+    EXPECT_EQ(status, 0) << out;
+}
+
 TEST_F(DorvaxSheet, BadStepArgumentsAreRefusedBeforeTheSheetOpens) {
     const struct {
         std::string arguments, error;

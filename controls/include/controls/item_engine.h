@@ -77,8 +77,9 @@ LONG routeCommand(HWND page, PageData* d, INT controlId, INT notification, INT v
 LONG routeNotify(HWND page, PageData* d, const NMHDR* header, const PageDescription* description) noexcept;
 LONG restoreDefaults(HWND page, PageData* d, const PageDescription* description) noexcept;
 
-// WM_USER+1003 to the sheet's listener windows, the excluded one left out.
-void broadcastSettings(HWND page, WPARAM which, HWND excluded) noexcept;
+// WM_USER+1003 to the sheet's listener windows, the excluded one left out:
+// wParam `which`, lParam the current settings copy.
+void broadcastSettings(HWND page, PageData* d, WPARAM which, HWND excluded) noexcept;
 
 // --- Triggered dialogs and condition messages -------------------------------
 // Loads a dialog's template from the sheet's resources, prepared for the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/item_records.h"
+#include "controls/restricted_controls.h"
 
 #include <settings/services_table.h>
 #include <win/types.h>
@@ -51,8 +52,7 @@ struct PageData {
     HBRUSH background;
     HHOOK keyboardHook;
     LONG keyboardHookUses;
-    HGLOBAL lockedSet;
-    DWORD lockedSetBytes;
+    RestrictedControls lockedControls;  // the controls a restricted sheet locked
     LONG pageCount;
     WCHAR* tipText;   // the tooltip's text being shown, from the private heap
     HFONT tipFont;    // the tooltip's font, made from the template font
@@ -145,8 +145,13 @@ LPCWSTR loadSheetText(PageData* d, HINSTANCE instance, UINT id, int buffer) noex
 // the host's text. An id the host lacks, or a null host, reads the language
 // module. Ids above 65536 are type-256 resources. The text stays valid until
 // the next lookup into the same slot of the sheet: a caller that keeps one
-// copies it. Null only when the pool cannot be had.
+// copies it. Null only when the pool cannot be had. A host string naming a
+// language string the language module lacks reads as its prefix alone (empty
+// for a bare number), said once in a debug line.
 LPCWSTR lookupSheetText(PageData* d, HINSTANCE host, HINSTANCE language, UINT id, int slot) noexcept;
+// One debug line per host string id and process: "DORVAXC: host string <id>
+// <what>; <outcome>".
+void reportBadHostString(UINT id, LPCWSTR what, LPCWSTR outcome) noexcept;
 // A private-heap copy of a string table entry, kTextBufferLength units; the
 // caller frees it with PoolFree. Null when the string or the memory is
 // missing.

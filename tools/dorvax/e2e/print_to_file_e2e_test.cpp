@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace dorvax::e2e {
@@ -38,9 +39,16 @@ TEST_F(PrintToFileJob, SaveAsWritesAnEpsGhostscriptRenders) {
     int status = 0;
     const std::string line = print("--save-as 'C:\\OUTPUT\\sample.eps'", status);
     ASSERT_EQ(status, 0) << line;
-    EXPECT_EQ(line, "printed 8 pages on NORVA VX-T710 PS into C:\\OUTPUT\\sample.eps\n");
+    // An EPS holds one page: the line says so, and nothing of a later page
+    // (the escape page's PostScript and EPS) is in it.
+    EXPECT_EQ(line, "printed 1 of 8 pages on NORVA VX-T710 PS into C:\\OUTPUT\\sample.eps: an EPS file holds one page\n");
     const std::string eps = readFile(root.path() / "c/output/sample.eps");
     ASSERT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u) << eps.substr(0, 64);
+    const std::vector<std::string> dsc = dscComments(eps);
+    EXPECT_EQ(std::count_if(dsc.begin(), dsc.end(), [](const std::string& l) { return l.rfind("%%Page:", 0) == 0; }), 1);
+    EXPECT_NE(std::find(dsc.begin(), dsc.end(), "%%Pages: 1"), dsc.end());
+    EXPECT_EQ(eps.find("%%BeginDocument"), std::string::npos) << "a later page's data";
+    EXPECT_EQ(eps.find("BeginEPSF"), std::string::npos) << "a later page's EPS";
     const Rendering r = ghostscript(eps, scratch, true);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(r.errorReported()) << r.output;
@@ -52,7 +60,8 @@ TEST_F(PrintToFileJob, TheJournalPlayerWritesTheLaidOutJobIntoTheChosenFile) {
     ASSERT_EQ(status, 0) << line;
     // An EPS file holds one page: the generator closes the page output after
     // the first sheet, so the file holds the first of the two 4-up sheets.
-    EXPECT_NE(line.find("on 1 sheet by the journal player"), std::string::npos) << line;
+    EXPECT_EQ(line, "printed 1 sheet of the 8 pages laid out by the journal player on NORVA VX-T710 PS into "
+                    "C:\\OUTPUT\\fourup.eps: an EPS file holds one sheet\n");
     const std::string eps = readFile(root.path() / "c/output/fourup.eps");
     ASSERT_FALSE(eps.empty());
     std::size_t pages = 0;

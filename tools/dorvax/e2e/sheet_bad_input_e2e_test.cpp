@@ -135,15 +135,9 @@ protected:
         const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
         return Bytes(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
     }
-    void setDefaultDevmode(Bytes devmode) {
-        DWORD needed = 0;
-        GetPrinterW(printer, 2, nullptr, 0, &needed);
-        Bytes info(needed ? needed : 1);
-        ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-        auto* level2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-        level2->pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
-        level2->pSecurityDescriptor = nullptr;
-        ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
+    // Stored as it is: SetPrinter would have the driver convert it.
+    void setDefaultDevmode(const Bytes& devmode) {
+        ASSERT_TRUE(root.storeRawDefaultDevmode(kPrinter, devmode));
     }
     void setAreaSize(DWORD value) {
         std::u16string sizeName = u"PrinterDataSize";

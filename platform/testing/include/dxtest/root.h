@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dxtest {
 
@@ -39,6 +40,11 @@ public:
     // The same for any driver's files and port.
     HANDLE addPrinter(std::u16string_view driverName, const DriverFiles& files, std::u16string_view printerName,
                       std::u16string_view port = u"FILE:") const;
+
+    // Stores bytes as a printer's default DEVMODE as they are, past the
+    // spooler's SetPrinter, which has the driver convert what it stores: a
+    // damaged or foreign DEVMODE as a hand edit or another driver leaves it.
+    bool storeRawDefaultDevmode(std::u16string_view printerName, const std::vector<unsigned char>& devmode) const;
 
     // The host path of the driver directory (created).
     std::filesystem::path driverDirectory() const;
