@@ -161,7 +161,7 @@ TEST(SortElements, SortedAndReversedRunsSort) {
 // The restricted-control set.
 
 TEST(RestrictedControls, TheSetGrowsInWholeStepsAndKeepsItsBits) {
-    RestrictedControls set;
+    RestrictedControls set{};
     EXPECT_EQ(IsRestrictedControl(set, 300), 0) << "no set yet";
     EXPECT_TRUE(AddRestrictedControl(set, 300));
     EXPECT_EQ(set.length, 256u);
@@ -182,7 +182,7 @@ TEST(RestrictedControls, TheSetGrowsInWholeStepsAndKeepsItsBits) {
 }
 
 TEST(RestrictedControls, OnlyControlIdsEnter) {
-    RestrictedControls set;
+    RestrictedControls set{};
     EXPECT_FALSE(AddRestrictedControl(set, -1));
     EXPECT_FALSE(AddRestrictedControl(set, 70000));
     EXPECT_EQ(set.block, nullptr) << "nothing allocated for a refused id";

@@ -5,11 +5,15 @@
 // zone's value.
 #include "items/builtin_types.h"
 
+#include "custom/image_parts.h"
+
 #include "controls/image_control.h"
 #include "controls/item_engine.h"
 #include "controls/pool.h"
 #include "controls/sheet_window.h"
 
+#include <win/strings.h>
+#include <win/sysinfo.h>
 #include <win/user_windows.h>
 
 #include <climits>
@@ -20,19 +24,17 @@ namespace {
 constexpr int kZoneFields = 6;  // value, list, x, y, bitmap, frames
 constexpr LONG kZoneKeyStride = 256;
 
-struct ZoneEntry {
-    LONG value = 0, list = 0, x = 0, y = 0;
-    DWORD bitmap = 0;
-    LONG frames = 0;
-};
+using ZoneEntry = ZoneFields;
 
 bool isDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
 
 // Six comma-separated unsigned decimal fields, the last ending at ";" or
 // the end; other characters inside a field are skipped. A field without a
 // digit, one past the signed range or a bitmap id past 16 bits names no
 // zone.
-bool parseZoneString(LPCWSTR text, ZoneEntry* out) {
+bool parseZoneString(LPCWSTR text, ZoneFields* out) noexcept {
     if (text == nullptr) return false;
     long long fields[kZoneFields] = {};
     LPCWSTR at = text;
@@ -51,10 +53,12 @@ bool parseZoneString(LPCWSTR text, ZoneEntry* out) {
         }
     }
     if (fields[4] > 0xFFFF) return false;
-    *out = ZoneEntry{static_cast<LONG>(fields[0]), static_cast<LONG>(fields[1]), static_cast<LONG>(fields[2]),
-                     static_cast<LONG>(fields[3]), static_cast<DWORD>(fields[4]), static_cast<LONG>(fields[5])};
+    *out = ZoneFields{static_cast<LONG>(fields[0]), static_cast<LONG>(fields[1]), static_cast<LONG>(fields[2]),
+                      static_cast<LONG>(fields[3]), static_cast<DWORD>(fields[4]), static_cast<LONG>(fields[5])};
     return true;
 }
+
+namespace {
 
 const ImageZoneList* listsOf(const ItemDescription* item) {
     return item->entries && item->entryCount > 0 ? static_cast<const ImageZoneList*>(item->entries) : nullptr;
@@ -66,6 +70,14 @@ bool readEntry(PageData* d, const ImageZoneList& list, LONG i, ZoneEntry* out) {
     if (list.zoneEntries == nullptr) return false;
     const UINT id = static_cast<UINT>(list.zoneEntries[i].value);
     return parseZoneString(loadSheetText(d, d->moduleInstance, id, 0), out);
+}
+
+// A zone string the host got wrong leaves its zone out, told once a build.
+void reportBadZone(const ImageZoneList& list, LONG i) {
+    WCHAR line[96];
+    wsprintfW(line, u"DORVAXC: zone string %u does not parse; its zone is left out\n",
+              static_cast<UINT>(list.zoneEntries ? list.zoneEntries[i].value : 0));
+    OutputDebugStringW(line);
 }
 
 bool valueEnabled(PageData* d, const ImageZoneList& list, LONG value) {
@@ -136,7 +148,10 @@ void buildZones(HWND control, const ItemDescription* item, PageData* d) {
         if (!listShown(list, d)) continue;
         for (LONG i = 0; i < list.zoneCount; ++i) {
             ZoneEntry e;
-            if (!readEntry(d, list, i, &e)) continue;
+            if (!readEntry(d, list, i, &e)) {
+                reportBadZone(list, i);
+                continue;
+            }
             ImageZoneDescription z = description(d);
             z.value = e.value;
             z.list = e.list;

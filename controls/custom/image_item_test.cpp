@@ -9,6 +9,7 @@
 #include "controls/dialog_templates.h"
 #include "controls/sheet_window.h"
 
+#include <dx/debug_text.h>
 #include <win/prsht.h>
 
 #include <cstring>
@@ -101,6 +102,20 @@ TEST_F(ImageItem, UpdatesBuildTheZonesFromTheHostsStrings) {
     EXPECT_EQ(example->y, 13);
     EXPECT_EQ(example->threeFrames, 0);
     EXPECT_EQ(example->frame.right, 24);
+}
+
+// A zone string that does not parse is told in one debug line each update
+// and left out; a string that parses but names a missing bitmap is not a
+// string fault.
+TEST_F(ImageItem, AZoneStringThatDoesNotParseIsToldOnce) {
+    std::vector<std::u16string> lines;
+    auto previous = dx::setDebugTextListener([&](std::u16string_view text) { lines.emplace_back(text); });
+    itemRefresh(host, &it, d());
+    dx::setDebugTextListener(previous);
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"DORVAXC: zone string 520 does not parse; its zone is left out\n",
+                                                  u"DORVAXC: zone string 521 does not parse; its zone is left out\n",
+                                                  u"DORVAXC: zone string 523 does not parse; its zone is left out\n"}));
+    EXPECT_EQ(pairs(), (std::vector<LONG>{0, 0, 1, 0, 2, 0, 0, 1, 1, 1, 0, 62})) << "the other zones stand";
 }
 
 TEST_F(ImageItem, TheSelectionFollowsTheSettings) {

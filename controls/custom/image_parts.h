@@ -14,6 +14,14 @@ inline ImageControlData* imageData(HWND window) noexcept {
 // Invalidates without erasing unless repainting is suspended.
 void imageRepaint(HWND window, const ImageControlData* c) noexcept;
 
+// A zone string of an image item's list, read from the host's string table.
+struct ZoneFields {
+    LONG value = 0, list = 0, x = 0, y = 0;
+    DWORD bitmap = 0;
+    LONG frames = 0;
+};
+bool parseZoneString(LPCWSTR text, ZoneFields* out) noexcept;
+
 // WM_NOTIFY to the parent (wParam 0), place holding x, y, cx and cy; its answer.
 LRESULT imageNotify(HWND window, UINT code, INT value, INT list, RECT place, HDC dc) noexcept;
 

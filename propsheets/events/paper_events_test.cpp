@@ -381,6 +381,25 @@ TEST_F(PaperEvents, TheMediaFollowsATrayAndIsAutomaticWithoutOne) {
     }
 }
 
+// A source chosen elsewhere (a click on the printer picture) while the list
+// still shows the one before: the load matches the new tray's paper as a
+// choice in the list does; a list that shows the source matches nothing.
+TEST_F(PaperEvents, ASourceChosenOnThePictureIsMatchedWithItsTray) {
+    constexpr DWORD kTrayPaper = ds::systemCode("iCurrentTrayPaperSize");
+    constexpr DWORD kMatch = ds::systemCode("iCase1Check");
+    set({{DM("iPaperSize"), 6}, {DM("fFitToPageCheckBox"), 0}, {DM("iDuplex"), 0}, {DM("iPaperSource"), 4},
+         {PR("iSetStatusTray1"), 2}, {PR("iSetStatusTray2"), 8}, {kTrayPaper, 0}, {kMatch, 0},
+         {DM("iStaple"), 0}, {DM("iPunch"), 0}});
+    HWND box = combo(2017, 8);
+    pick(box, 4);
+    EXPECT_EQ(raise(2023, uic::IE_QUERYLOAD, 0, box), 1);
+    EXPECT_EQ(get(kTrayPaper), 0) << "the list shows the source: nothing to match";
+    pick(box, 3);
+    EXPECT_EQ(raise(2023, uic::IE_QUERYLOAD, 0, box), 1);
+    EXPECT_EQ(get(kTrayPaper), 8) << "tray 2's paper, Letter upright";
+    EXPECT_EQ(get(kMatch), 1) << "Letter is what the document prints on";
+}
+
 TEST_F(PaperEvents, AHeavyMediaRefusedOnATwoSidedJobComesBack) {
     set({{DM("iPaperSize"), 1}, {DM("iMediaType"), 0}, {DM("iDuplex"), 1}, {DM("iPaperOutput"), 0},
          {DM("iStaple"), 0}, {DM("iPunch"), 0}});

@@ -136,9 +136,20 @@ LONG orientationGroup(const PaperEvent& e) {
     return 1;
 }
 
+// The paper in use, the document's or the sheet's under fit to page and in
+// a booklet, matched with what the chosen source's tray holds.
+void matchSourceTray(const PaperEvent& e) {
+    const LONG p = !e.fitToPage() && !e.booklet() ? e.get(kPaperSize) : e.get(kMultiPaper);
+    e.trayMatchPaper(matchedPaper(p) ? p : kNoPaper);
+}
+
 // 2023: the paper source. The list is filled by its item after the query.
 LONG paperSourceCombo(const PaperEvent& e) {
     if (e.is(IE_QUERYLOAD)) {
+        // A source chosen on the printer picture reaches the list here, as it
+        // still shows the one before: its tray is matched as a choice in the
+        // list matches it.
+        if (LONG shown = 0; e.selection(&shown) && shown != e.get(kPaperSource)) matchSourceTray(e);
         if (e.get(kPaperSource) != 0 && !e.interleave()) e.set(kMediaType, kFollowTray);
         // Automatic selection has no tray whose media to follow: the list
         // shows automatic media then, as the settings core stores it.
@@ -150,10 +161,8 @@ LONG paperSourceCombo(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
     LONG old = 0;
     if (const LONG stored = storeSelection(e, kPaperSource, &old); stored <= 0) return stored + 1;
-    // The paper in use: the document's, or the sheet's under fit to page
-    // and in a booklet. The match also reports the new tray's paper.
-    const LONG p = !e.fitToPage() && !e.booklet() ? e.get(kPaperSize) : e.get(kMultiPaper);
-    e.trayMatchPaper(matchedPaper(p) ? p : kNoPaper);
+    // The match also reports the new tray's paper.
+    matchSourceTray(e);
     if (e.get(kPaperSource) != 0 && !e.interleave()) e.set(kMediaType, kFollowTray);
     e.changed();
     return 1;

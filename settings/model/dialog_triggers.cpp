@@ -9,6 +9,7 @@
 // hold a setting.
 #include "model/host_strings.h"
 #include "model/model_lists.h"
+#include "model/printer_picture.h"
 
 #include "settings/dialog_triggers.h"
 #include "settings/rule_core.h"
@@ -33,7 +34,6 @@ constexpr LONG kNumericEdit = 9;
 constexpr LONG kPaperHeightField = 31;  // a numeric edit in the custom paper unit
 constexpr LONG kPaperWidthField = 33;
 constexpr LONG kScrollBar = 11;
-constexpr LONG kImage = 12;
 constexpr LONG kIncrementButton = 24;
 constexpr LONG kConditionOnly = 47;
 
@@ -211,8 +211,8 @@ const ItemDescription kItems3500[] = {
     item(kIncrementButton, 3508, code("DetailGetTrayStatusButton")),
     item(kConditionOnly, 1, kNone),
     item(kConditionOnly, 2, kNone),
+    warningSymbol<code("iWarningGetTrayStatus")>(3512, code("InforImageGetTrayStatus")),
     item(kComboBox, 3511, code("iWarningGetTrayStatus")),
-    item(kImage, 3512, code("InforImageGetTrayStatus")),
 };
 // 4500: never shown.
 const ItemDescription kItems4500[] = {
@@ -318,7 +318,7 @@ const ItemDescription kItems9500[] = {
 };
 // 10500: about.
 const ItemDescription kItems10500[] = {
-    item(kImage, 10501, kNone),
+    banner(10501, 4),  // the about picture, whole
     // The hook has the model name drawn in the static after it.
     withEvent(item(kIncrementButton, 10502, code("ModelNameHook")), 5204),
     item(kText, 10503, kNone),

@@ -40,6 +40,10 @@ extern const ValuePair kExtraPairs4[];
 // status dialog's list of every source.
 inline constexpr DWORD kSourceEntryCount = 8;
 extern const uic::EntryPair kSourceEntries[kSourceEntryCount];
+// The output trays by iPaperOutput, each offered with the units its tray
+// needs: the Paper page's output tray list and the printer picture's trays.
+inline constexpr DWORD kOutputTrayCount = 13;
+extern const uic::EntryPair kOutputTrays[kOutputTrayCount];
 
 extern const PageList kPageList;  // field 17
 extern const DialogTriggerList kDialogTriggers;  // field 22

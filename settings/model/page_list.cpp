@@ -7,6 +7,7 @@
 #include "model/host_strings.h"
 #include "model/model_lists.h"
 #include "model/model_rules.h"
+#include "model/printer_picture.h"
 
 #include "settings/dialog_triggers.h"
 #include "settings/rule_core.h"
@@ -172,11 +173,13 @@ constexpr LONG kSaddleWords[] = {code("fSaddleUnit"), 1, rule::kEqual, rule::kEn
 constexpr RuleProgram kSaddle{kSaddleWords, 4};
 constexpr LONG kMailboxWords[] = {code("iFinisherUnit"), 1, rule::kEqual, rule::kEnd};
 constexpr RuleProgram kMailbox{kMailboxWords, 4};
-const EntryPair kOutputTrays[] = {{alias(7156), &kCentreTray}, {alias(7157), &kLeftTray}, {alias(7158), &kFinisher},
+}  // namespace
+const EntryPair kOutputTrays[kOutputTrayCount] = {{alias(7156), &kCentreTray}, {alias(7157), &kLeftTray}, {alias(7158), &kFinisher},
                                   {alias(7159), &kFinisher},   {alias(7160), &kSaddle},   {alias(7161), &kSaddle},
                                   {alias(7162), &kMailbox},    {alias(7163), &kMailbox},  {alias(7164), &kMailbox},
                                   {alias(7165), &kMailbox},    {alias(7166), &kMailbox},  {alias(7167), &kMailbox},
                                   {alias(7168), &kMailbox}};
+namespace {
 // No punch unit, then the four punch units.
 const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways}, {alias(7239), uic::kAlways}, {alias(7240), uic::kAlways},
                                  {alias(7241), uic::kAlways}, {alias(7242), uic::kAlways}};
@@ -212,11 +215,28 @@ constexpr ItemDescription withoutPunchUnit(ItemDescription d) {
     d.disabledValue = 0;
     return d;
 }
+// The lists a click on the printer picture also chooses in: each follows
+// its own setting, so that it shows the clicked drawer or tray.
+constexpr LONG kSourceWatch[] = {code("iPaperSource"), -1};
+constexpr LONG kOutputWatch[] = {code("iPaperOutput"), -1};
+constexpr ItemDescription followsPicture(ItemDescription d) {
+    d.watchList = d.settingCode == code("iPaperSource") ? kSourceWatch : kOutputWatch;
+    return d;
+}
 // The custom size is shown with custom paper only.
 constexpr LONG kCustomWords[] = {code("iPaperSize"), 19, rule::kNotEqual, rule::kEnd};
 constexpr RuleProgram kNoCustomPaper{kCustomWords, 4};
 
 const ItemDescription kMainItems[] = {
+    // The pictures: the banner, the printer and the warning symbols, each
+    // symbol before the warning item that marks it.
+    banner(1001, 0),
+    printerPicture(),
+    warningSymbol<systemCode("iWarning2Sided")>(1034, systemCode("InforImage2Sided")),
+    warningSymbol<systemCode("iWarningPamphlet")>(1036, systemCode("InforImagePamphlet")),
+    warningSymbol<systemCode("iWarningFinishing")>(1038, systemCode("InforImageFinishing")),
+    warningSymbol<systemCode("iWarningStaple")>(1040, systemCode("InforImageStaple")),
+    warningSymbol<systemCode("iWarningNUp")>(1042, systemCode("InforImageNUP")),
     item(kEditWithSpinner, 1003, code("iCopies")),
     withEvent(item(kRadioGroup, 1006, code("iDuplex"), 4, kDocumentStyles), 1014),
     hiddenUnless(withEvent(listed(1010, code("iPamphlet"), kBookletKinds), 1015), &kNoBooklet),
@@ -252,6 +272,13 @@ const ItemDescription kMainItems[] = {
 };
 
 const ItemDescription kPaperItems[] = {
+    banner(2001, 1),
+    printerPicture(),
+    warningSymbol<systemCode("iWarningDiffFirst")>(2027, systemCode("InforImageDiffFirst")),
+    warningSymbol<systemCode("iWarningTransparency")>(2029, systemCode("InforImageTransparency")),
+    warningSymbol<systemCode("iWarningPaperSelection")>(2031, systemCode("InforImagePaperSelection")),
+    warningSymbol<systemCode("iWarningOutput")>(2033, systemCode("InforImageOutput")),
+    warningSymbol<systemCode("iWarningFitToPage")>(2035, systemCode("InforImageFitToPage")),
     evented(kConditionOnly, 1029, 6010),  // the watermark watcher
     hook(evented(kIncrementButton, 2003, 2502)),  // the custom size text beside it
     hiddenUnless(unbound(kText, 2004), &kNoCustomPaper),
@@ -263,10 +290,10 @@ const ItemDescription kPaperItems[] = {
     // beside it.
     hook(evented(kIncrementButton, 2016, 2501, systemCode("PaperSourceHook"))),
     withEvent(item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons), 2020),
-    withEvent(listed(2017, code("iPaperSource"), kSourceEntries), 2023),
+    withEvent(followsPicture(listed(2017, code("iPaperSource"), kSourceEntries)), 2023),
     withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
     evented(kIncrementButton, 300, 2031),  // the page's Defaults
-    listed(2022, code("iPaperOutput"), kOutputTrays),
+    followsPicture(listed(2022, code("iPaperOutput"), kOutputTrays)),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
     evented(kConditionOnly, 2026, 2005),
@@ -281,6 +308,10 @@ const ItemDescription kPaperItems[] = {
 };
 
 const ItemDescription kAdvancedItems[] = {
+    banner(3001, 2),
+    printerPicture(),
+    warningSymbol<systemCode("iWarningPassthrough")>(3025, systemCode("InforImagePassthrough")),
+    warningSymbol<systemCode("iWarningEuroCharacter")>(3027, systemCode("InforImageEuroCharacter")),
     evented(kConditionOnly, 1029, 6010),
     item(kCheckBox, 3003, code("fMirrorVertical")),
     item(kCheckBox, 3004, code("fMirrorHorizontal")),
@@ -324,6 +355,9 @@ const ItemDescription kOverlayItems[] = {
 };
 
 const ItemDescription kConfigurationItems[] = {
+    banner(5001, 3),
+    printerPicture(PictureUse::Properties),
+    warningSymbol<systemCode("WarningAutoConfiguration")>(5025, systemCode("InforImageAutoConfiguration")),
     evented(kConditionOnly, 1029, 6010),
     withEvent(item(kRadioGroup, 5003, code("iDrawerUnit"), 4, kFourButtons), 5012),
     withEvent(item(kCheckBox, 5007, code("fBypassUnit")), 5013),

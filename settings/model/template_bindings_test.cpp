@@ -2,7 +2,7 @@
 // setting, for each of the seven model descriptions: the page's or dialog's
 // item on that control is bound to the setting, or the row says why the
 // control has no such item (the model layer keeps the setting through the
-// item's events, or the printer picture's work binds it).
+// item's events, or an image item pictures it).
 #include "model/host_strings.h"
 #include "settings/dialog_triggers.h"
 #include "settings/field_layout.h"
@@ -26,7 +26,7 @@ consteval LONG code(std::string_view name) {
 enum Binding {
     kBound,       // an item on the control, bound to the setting
     kModelLayer,  // the item raises the model layer's events, which keep the setting
-    kPicture,     // an image of the printer picture or a warning symbol, bound by the picture work
+    kPicture,     // an image item: the printer picture or a warning symbol
 };
 
 struct Row {
@@ -334,7 +334,6 @@ const uic::ItemDescription* itemOn(const Items& list, LONG controlId) {
 }
 
 constexpr LONG kImageType = 12;
-constexpr LONG kBannerType = 1;
 
 }  // namespace
 
@@ -363,14 +362,14 @@ TEST(TemplateBindings, EveryControlWithASettingHasItsItemOrItsReason) {
                 EXPECT_TRUE(item->settingCode == uic::kNoSetting || item->settingCode == row.settingCode);
                 break;
             case kPicture:
-                // The printer picture and the warning symbols are drawn by the
-                // image items of the picture work: once they are bound, they
-                // are image items; until then the control has no item or an
-                // image item of no setting.
-                if (item != nullptr) {
-                    EXPECT_TRUE(item->typeId == kImageType || item->typeId == kBannerType);
-                    EXPECT_TRUE(item->settingCode == uic::kNoSetting || item->settingCode == row.settingCode);
+                // The printer picture and the warning symbols are image items,
+                // drawn from the settings they picture rather than bound to one.
+                if (item == nullptr) {
+                    ADD_FAILURE() << "no image item";
+                    break;
                 }
+                EXPECT_EQ(item->typeId, kImageType);
+                EXPECT_TRUE(item->settingCode == uic::kNoSetting || item->settingCode == row.settingCode);
                 break;
             }
         }

@@ -12,9 +12,11 @@ inline constexpr INT kHighestControlId = 0xffff;
 inline constexpr DWORD kRestrictedSetStep = 256;
 
 // The two fields a page keeps for its set.
+// A plain record (zero is the empty set), as the PageData it sits in is
+// zero-filled memory of the private heap.
 struct RestrictedControls {
-    HGLOBAL block = nullptr;
-    DWORD length = 0;  // bytes
+    HGLOBAL block;
+    DWORD length;  // bytes
 };
 
 // Enters a control id; FALSE when the id is out of range or the set cannot
