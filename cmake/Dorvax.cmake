@@ -85,9 +85,10 @@ function(dorvax_test target)
   endif()
   # The environment goes through a launcher: gtest_discover_tests splits a
   # list-valued ENVIRONMENT property into separate properties, which keeps
-  # only its first variable.
+  # only its first variable. LC_ALL makes the interface speak English
+  # whatever the tester's own locale; a test of another language sets it.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${DORVAX_ENV};DORVAX_PACKAGE_DIR=${DORVAX_PACKAGE_DIR};DORVAX_LIB_DIR=${DORVAX_LIB_DIR};DORVAX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    "${DORVAX_ENV};LC_ALL=C.UTF-8;DORVAX_PACKAGE_DIR=${DORVAX_PACKAGE_DIR};DORVAX_LIB_DIR=${DORVAX_LIB_DIR};DORVAX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   # The cases are listed when the binary is linked, side by side in the
   # build: listed when ctest starts, the 180-odd binaries under the
   # sanitizers were run one after another before the first test.

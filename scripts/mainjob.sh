@@ -20,6 +20,11 @@
 # out/job-sheet.prn and renders its first sheet into out/job-sheet-page-1.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The package's commands run in a Spanish locale, as on the Spanish system
+# the language library is written for: the sheet's frame and the common
+# dialogs then speak Spanish beside the Spanish pages. (env sets it for
+# the command alone: the shell would warn of a locale it does not have.)
+dorvax() { env LC_ALL=es_ES.UTF-8 build/bin/dorvax "$@"; }
 scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
@@ -27,12 +32,12 @@ rm -rf out/root out/job.prn out/job.ps out/job-page-*.png out/job-4up.prn out/jo
   out/job-watermark.prn out/job-watermark.ps out/job-watermark-page-*.png \
   out/sheet-*.png out/properties-*.png out/job-sheet.prn out/job-sheet.ps out/job-sheet-page-*.png
 mkdir -p out
-build/bin/dorvax install --root out/root
-build/bin/dorvax --root out/root printers
-build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job.prn
-build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-4up.prn \
+dorvax install --root out/root
+dorvax --root out/root printers
+dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job.prn
+dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-4up.prn \
   --set iJFOption=1 --set iMultiImage=2 --set iBorderType=1
-build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-watermark.prn \
+dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-watermark.prn \
   --set wmItem=1 --set wmTransparent=1
 # Ghostscript reads the PostScript part of a job: from the header line to
 # the end-of-file comment, without the PJL around it.
@@ -63,15 +68,15 @@ render -dFirstPage=1 -dLastPage=1 -sOutputFile=out/job-watermark-page-1.png out/
 echo "job: out/job.prn; pages: $(ls out/job-page-*.png | tr '\n' ' ')"
 echo "4-up job: out/job-4up.prn; first sheet: out/job-4up-page-1.png"
 echo "watermark job: out/job-watermark.prn; first page: out/job-watermark-page-1.png"
-build/bin/dorvax --root out/root sheet --output out/sheet
-build/bin/dorvax --root out/root sheet --properties --output out/properties
+dorvax --root out/root sheet --output out/sheet
+dorvax --root out/root sheet --properties --output out/properties
 echo "printing preferences: $(ls out/sheet-page-*.png | tr '\n' ' ')"
 echo "printer properties: $(ls out/properties-page-*.png | tr '\n' ' ')"
 # Two pages a side on the Main page and SECRETO on the watermark page; the
 # print starts from the printer's default the sheet stored.
-build/bin/dorvax --root out/root sheet --printer "NORVA VX-T710 PS" \
+dorvax --root out/root sheet --printer "NORVA VX-T710 PS" \
   --do choose 1018 2-Up page "Marcas de agua" choose 19013 SECRETO --ok
-build/bin/dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-sheet.prn
+dorvax --root out/root print --printer "NORVA VX-T710 PS" --output out/job-sheet.prn
 postscript_part out/job-sheet.prn out/job-sheet.ps
 render -dFirstPage=1 -dLastPage=1 -sOutputFile=out/job-sheet-page-1.png out/job-sheet.ps
 echo "job with the sheet's settings: out/job-sheet.prn; first sheet: out/job-sheet-page-1.png"

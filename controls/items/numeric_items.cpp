@@ -86,6 +86,23 @@ void store(PageData* d, const ItemDescription* item, LONG v) {
     d->flags |= kChangedThisPass;
 }
 
+LONG readTyped(HWND edit, const SpinState& s) {
+    WCHAR text[kStoreLength + 1];
+    GetWindowTextW(edit, text, kStoreLength + 1);
+    const DecimalSeparator separator = currentDecimalSeparator();
+    if (s.minimum < 0) return readSignedNumber(text, s.decimals, separator);
+    return static_cast<LONG>(readUnsignedNumber(text, s.decimals, separator));
+}
+
+// While the user types in the field, a text that already stands for the
+// value (empty for the minimum, a number past the limit for the limit) is
+// theirs: rewriting it would put the caret before what they typed, and the
+// next digit would go in front. It is corrected when the field is left.
+bool typingStandsFor(const Family& f, const SpinState& s, LONG value) {
+    if (GetFocus() != f.edit) return false;
+    return clampInto(readTyped(f.edit, s), s.minimum, s.maximum) == value;
+}
+
 // The edit's text of a value, written when the spinner keeps a formatted
 // text (or, without a spinner, for a negative range) or when forced; the
 // selection stays. The spinner then takes the value, rewriting the text
@@ -109,7 +126,8 @@ void writeEditText(const Family& f, const SpinState& s, LONG value, bool force) 
         }
         written = true;
     }
-    if (f.spinner) SendMessageW(f.spinner, SPM_SETVALUE, static_cast<WPARAM>(value), written ? 0 : 1);
+    const bool reformat = !written && !typingStandsFor(f, s, value);
+    if (f.spinner) SendMessageW(f.spinner, SPM_SETVALUE, static_cast<WPARAM>(value), reformat ? 1 : 0);
 }
 
 // A hidden or disabled item's value as the spinner shows it.
@@ -219,14 +237,6 @@ void resetLoaded(HWND page, const ItemDescription* item) {
     if (spinner && !SendMessageW(spinner, SPM_GETDEFERRED, 0, 0)) SendMessageW(spinner, SPM_SETLOADED, 0, 0);
 }
 
-LONG readTyped(HWND edit, const SpinState& s) {
-    WCHAR text[kStoreLength + 1];
-    GetWindowTextW(edit, text, kStoreLength + 1);
-    const DecimalSeparator separator = currentDecimalSeparator();
-    if (s.minimum < 0) return readSignedNumber(text, s.decimals, separator);
-    return static_cast<LONG>(readUnsignedNumber(text, s.decimals, separator));
-}
-
 LONG_PTR textStore(HWND edit, const ItemDescription* item, PageData* d, LONG_PTR result) {
     const Family f = familyOf(GetParent(edit), item);
     const SpinState s = spinState(f);
@@ -244,9 +254,33 @@ LONG_PTR textStore(HWND edit, const ItemDescription* item, PageData* d, LONG_PTR
     }
     const LONG v = clampInto(typed, s.minimum, s.maximum);
     if (v == value) return result;
-    if (f.spinner) SendMessageW(f.spinner, SPM_SETVALUE, static_cast<WPARAM>(v), keepsText ? 0 : 1);
+    const bool reformat = !keepsText && !typingStandsFor(f, s, v);
+    if (f.spinner) SendMessageW(f.spinner, SPM_SETVALUE, static_cast<WPARAM>(v), reformat ? 1 : 0);
     store(d, item, v);
     return 1;
+}
+
+// The field left: a text that does not read as the value the item holds
+// (emptied, past a limit) shows that value again.
+void correctLeftText(PageData* d, const ItemDescription* item, const Family& f) {
+    const SpinState s = spinState(f);
+    if (!s.exists || s.formatted) return;
+    LONG shown = setting(d, item);
+    if (f.convert) {
+        const Units u = unitsOf(d, f.height);
+        shown = toDisplay(u, clampDevice(u, shown));
+    }
+    if (readTyped(f.edit, s) == shown) return;
+    UpdatingMark mark(d);
+    WCHAR text[kNumberTextLength];
+    const DecimalSeparator separator = currentDecimalSeparator();
+    if (s.minimum < 0) {
+        formatSignedNumber(shown, s.decimals, separator, text);
+    } else {
+        formatUnsignedNumber(static_cast<DWORD>(shown), s.decimals, separator, text);
+    }
+    SetWindowTextW(f.edit, text);
+    SendMessageW(f.spinner, SPM_SETVALUE, static_cast<WPARAM>(shown), 0);
 }
 
 LONG_PTR deltaStep(HWND page, const ItemDescription* item, PageData* d, const NMUPDOWN* step, LONG_PTR result) {
@@ -299,6 +333,7 @@ INT numericCommand(HWND page, const ItemDescription* item, PageData* d, INT cont
         }
         return 0;
     }
+    if (notification == EN_KILLFOCUS && (d->flags & kLoadingItem) == 0) correctLeftText(d, item, f);
     const bool updating = (d->flags & kLoadingItem) != 0;
     if (notification == EN_CHANGE && !updating) {
         if (item->eventId <= 0) return static_cast<INT>(textStore(f.edit, item, d, 0));
@@ -354,7 +389,8 @@ LONG_PTR numericLoadValue(HWND control, const ItemDescription* item, PageData* d
     writeEditText(f, s, v, false);
     if (s.deferred) SendMessageW(f.edit, EM_SETSEL, 0, -1);
     SendMessageW(f.spinner, SPM_SETLOADED, 1, 0);
-    SendMessageW(f.spinner, SPM_SETVALUE, static_cast<WPARAM>(v), s.formatted ? 0 : 1);
+    const bool reformat = !s.formatted && !typingStandsFor(f, s, v);
+    SendMessageW(f.spinner, SPM_SETVALUE, static_cast<WPARAM>(v), reformat ? 1 : 0);
     LONG stored = v;
     if (f.convert) {
         const Units u = unitsOf(d, f.height);

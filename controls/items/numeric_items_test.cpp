@@ -38,8 +38,10 @@ PageData* gData = nullptr;
 LRESULT CALLBACK pageProc(HWND w, UINT m, WPARAM wp, LPARAM lp) noexcept {
     if (gItems && gData && (m == WM_COMMAND || m == WM_NOTIFY)) {
         for (const ItemDescription& item : *gItems) {
-            if (m == WM_COMMAND && itemOwnsControl(&item, gData, LOWORD(wp)))
-                itemCommand(w, &item, gData, LOWORD(wp), HIWORD(wp), 0);
+            // A stored change is refreshed, as the page's refresh pass does.
+            if (m == WM_COMMAND && itemOwnsControl(&item, gData, LOWORD(wp)) &&
+                itemCommand(w, &item, gData, LOWORD(wp), HIWORD(wp), 0) != 0)
+                itemRefresh(w, &item, gData);
             if (m == WM_NOTIFY) itemNotify(w, &item, gData, reinterpret_cast<const NMHDR*>(lp));
         }
     }
@@ -181,6 +183,42 @@ TEST_F(NumericItems, TheCopiesFieldStoresWhatIsTypedAndStepped) {
     type(u"5");
     EXPECT_EQ(at(4), 95) << "the next change after the update is stored";
     EXPECT_TRUE(dx::saveWindowPng(pageWindow, (pictureDir() / "controls_numeric_copies.png").string()));
+}
+
+// The user empties the field and types the number they want: each digit
+// goes where they type it, and what they typed is stored; a field left
+// empty, or past a limit, shows the stored limit once it is left.
+TEST_F(NumericItems, AnEmptiedFieldTakesTheNumberTypedNext) {
+    const struct {
+        std::u16string typed;
+        bool leave;
+        LONG stored;
+        std::u16string shown;
+    } cases[] = {
+        {u"2", false, 2, u"2"},     {u"12", false, 12, u"12"}, {u"7", true, 7, u"7"},
+        {u"", true, 1, u"1"},       {u"0", true, 1, u"1"},
+        {u"05", false, 5, u"5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+        familyPage(9, u"1,999,1,0,0,1003");
+        HWND other = child(u"Button", u"x", WS_TABSTOP, 120, 10, 30, 20, 1100);
+        set(4, 5);
+        update();
+        SetFocus(edit);
+        pump();
+        key(VK_END);
+        key(VK_BACK);
+        type(c.typed);
+        if (c.leave) {
+            SetFocus(other);
+            pump();
+        }
+        EXPECT_EQ(at(4), c.stored);
+        EXPECT_EQ(text(), c.shown);
+        DestroyWindow(pageWindow);
+        pageWindow = nullptr;
+    }
 }
 
 TEST_F(NumericItems, APaperWidthShowsAndStoresTheUsersUnit) {

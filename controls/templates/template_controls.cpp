@@ -62,6 +62,10 @@ HWND createTemplateControl(HWND window, const TemplateControl& c, HMODULE module
     if (c.windowClass.isOrdinal && ordinalClass == nullptr) return nullptr;  // no such predefined class
     const std::u16string className = ordinalClass ? std::u16string(ordinalClass) : c.windowClass.text;
     DWORD style = c.style, exStyle = c.exStyle | WS_EX_NOPARENTNOTIFY;
+    // A control of no size is a holder of a setting, which the user never
+    // sees: it is no stop of the keyboard. It keeps its visible style, by
+    // which its item tells whether it is shown.
+    if (c.cx <= 0 || c.cy <= 0) style &= ~WS_TABSTOP;
     Placement at = inPixels(window, c);
     at.x += origin.x;
     at.y += origin.y;

@@ -190,8 +190,11 @@ TEST_F(Templates, EveryLibraryTemplateGetsExactlyItsControls) {
             // doing.
             const bool combo = item.windowClass.isOrdinal && (item.windowClass.ordinal == 0x85 || item.windowClass.ordinal == 0x83);
             const DWORD kept = 0xFFFF0000u & ~WS_BORDER & ~(combo ? WS_VSCROLL : 0u);
+            // A control of no size holds a setting the user never sees: no
+            // stop of the keyboard.
+            const bool holder = item.cx <= 0 || item.cy <= 0;
             const DWORD style = static_cast<DWORD>(GetWindowLongW(made[i], GWL_STYLE));
-            EXPECT_EQ(style & kept, item.style & kept);
+            EXPECT_EQ(style & kept, item.style & kept & ~(holder ? WS_TABSTOP : 0u));
             EXPECT_EQ(style & WS_BORDER, 0u);
             const DWORD ex = static_cast<DWORD>(GetWindowLongW(made[i], GWL_EXSTYLE));
             EXPECT_EQ(ex & WS_EX_NOPARENTNOTIFY, WS_EX_NOPARENTNOTIFY);

@@ -1,5 +1,7 @@
-// Locale information for the locales a Western office printer meets, and the
-// machine's one locale setting (user, system and interface alike).
+// Locale information for the locales a Western office printer meets, the
+// machine's one locale setting (user and system alike), and the language of
+// the interface: the machine's locale when one is chosen, else the language
+// of the user's Linux locale.
 #include "win/sysinfo.h"
 
 #include "win/errors.h"
@@ -70,18 +72,56 @@ const LocaleRow* rowOf(LCID lcid) {
     return nullptr;
 }
 
-LCID fromEnvironment() {
+// DORVAX_LCID's locale; 0 when it names none.
+LCID environmentLocale() {
     const char* text = std::getenv("DORVAX_LCID");
-    if (!text || !*text) return kDefaultLcid;
+    if (!text || !*text) return 0;
     char* end = nullptr;
     unsigned long value = std::strtoul(text, &end, 0);
-    if (*end || !rowOf(static_cast<LCID>(value))) return kDefaultLcid;
+    if (*end || !rowOf(static_cast<LCID>(value))) return 0;
     return static_cast<LCID>(value);
+}
+
+LCID fromEnvironment() {
+    const LCID chosen = environmentLocale();
+    return chosen ? chosen : kDefaultLcid;
 }
 
 std::atomic<LCID>& setting() {
     static std::atomic<LCID> lcid{fromEnvironment()};
     return lcid;
+}
+
+// Whether the machine's locale was chosen (DORVAX_LCID or setLocale): the
+// interface then speaks its language.
+std::atomic<bool>& localeChosen() {
+    static std::atomic<bool> chosen{environmentLocale() != 0};
+    return chosen;
+}
+
+// The language of the user's Linux locale, as POSIX orders its variables:
+// Spanish for "es" and "es_*", English for any other.
+LANGID environmentLanguage() {
+    const char* text = nullptr;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        text = std::getenv(name);
+        if (text && *text) break;
+    }
+    const bool spanish = text && std::strncmp(text, "es", 2) == 0 && (text[2] == 0 || text[2] == '_' || text[2] == '.');
+    return spanish ? LANGID{0x0c0a} : LANGID{0x0409};
+}
+
+constexpr unsigned kNoLanguage = 0x10000;  // beyond any LANGID
+std::atomic<unsigned>& chosenLanguage() {
+    static std::atomic<unsigned> language{kNoLanguage};
+    return language;
+}
+
+LANGID interfaceLanguage() {
+    const unsigned chosen = chosenLanguage().load();
+    if (chosen != kNoLanguage) return static_cast<LANGID>(chosen);
+    if (localeChosen().load()) return LANGIDFROMLCID(setting().load());
+    return environmentLanguage();
 }
 
 // The default locales name the machine's locale; sort bits are ignored.
@@ -124,8 +164,16 @@ int deliverNumber(DWORD value, bool asNumber, bool hex, int digits, LPWSTR out, 
 
 namespace dx {
 
-void setLocale(LCID lcid) { setting().store(lcid); }
-void resetLocale() { setting().store(fromEnvironment()); }
+void setLocale(LCID lcid) {
+    setting().store(lcid);
+    localeChosen().store(true);
+}
+void resetLocale() {
+    setting().store(fromEnvironment());
+    localeChosen().store(environmentLocale() != 0);
+}
+void setInterfaceLanguage(LANGID language) { chosenLanguage().store(language); }
+void resetInterfaceLanguage() { chosenLanguage().store(kNoLanguage); }
 
 }  // namespace dx
 
@@ -158,5 +206,5 @@ DX_API LCID GetUserDefaultLCID() noexcept { return setting().load(); }
 DX_API LCID GetSystemDefaultLCID() noexcept { return setting().load(); }
 DX_API LANGID GetUserDefaultLangID() noexcept { return LANGIDFROMLCID(setting().load()); }
 DX_API LANGID GetSystemDefaultLangID() noexcept { return LANGIDFROMLCID(setting().load()); }
-DX_API LANGID GetUserDefaultUILanguage() noexcept { return LANGIDFROMLCID(setting().load()); }
-DX_API LANGID GetSystemDefaultUILanguage() noexcept { return LANGIDFROMLCID(setting().load()); }
+DX_API LANGID GetUserDefaultUILanguage() noexcept { return interfaceLanguage(); }
+DX_API LANGID GetSystemDefaultUILanguage() noexcept { return interfaceLanguage(); }

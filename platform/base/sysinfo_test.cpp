@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -67,21 +68,23 @@ TEST(Version, StandsForTheNinetyFiveLineAndForASystemWithoutTheQuery) {
     EXPECT_EQ(info.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
 }
 
-// Sets an environment variable for the length of a test.
+// Sets an environment variable (unsets it for nullptr) for the length of a
+// test.
 class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) saved_ = old;
-        setenv(name, value, 1);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
     }
     ~ScopedVariable() {
-        if (saved_.empty()) unsetenv(name_);
-        else setenv(name_, saved_.c_str(), 1);
+        if (saved_) setenv(name_, saved_->c_str(), 1);
+        else unsetenv(name_);
     }
 
 private:
     const char* name_;
-    std::string saved_;
+    std::optional<std::string> saved_;
 };
 
 TEST(Version, ChosenByTheEnvironment) {
@@ -129,6 +132,50 @@ TEST(Locale, ChosenByTheEnvironment) {
         EXPECT_EQ(GetUserDefaultLCID(), 0x409u);
     }
     dx::resetLocale();
+}
+
+// The interface speaks the language of the user's Linux locale (the first
+// of LC_ALL, LC_MESSAGES and LANG set) until a locale or a language is
+// chosen; the user's locale leaves the machine's locale as it is.
+TEST(Locale, TheInterfaceSpeaksTheLanguageOfTheUsersLocale) {
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        LANGID expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "es_ES.UTF-8", 0x0c0a},
+        {nullptr, nullptr, "es_MX", 0x0c0a},
+        {nullptr, nullptr, "es", 0x0c0a},
+        {nullptr, nullptr, "es.UTF-8", 0x0c0a},
+        {nullptr, nullptr, "C.UTF-8", 0x0409},
+        {nullptr, nullptr, "en_GB.UTF-8", 0x0409},
+        {nullptr, nullptr, "est_EE", 0x0409},
+        {nullptr, nullptr, nullptr, 0x0409},
+        {nullptr, "es_ES.UTF-8", "en_US.UTF-8", 0x0c0a},
+        {"C", "es_ES.UTF-8", "es_ES.UTF-8", 0x0409},
+        {"", "", "es_AR.UTF-8", 0x0c0a},
+    };
+    ScopedVariable noLocale("DORVAX_LCID", nullptr);
+    dx::resetLocale();
+    for (const Case& c : cases) {
+        ScopedVariable all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
+        SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.messages ? c.messages : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        EXPECT_EQ(GetUserDefaultUILanguage(), c.expected);
+        EXPECT_EQ(GetSystemDefaultUILanguage(), c.expected);
+        EXPECT_EQ(GetUserDefaultLCID(), 0x409u);
+    }
+    ScopedVariable all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr), lang("LANG", "es_ES.UTF-8");
+    dx::setLocale(0x407);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x407) << "a chosen locale speaks its language";
+    dx::resetLocale();
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0c0a);
+    dx::setInterfaceLanguage(0x0409);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0409) << "a chosen language wins";
+    dx::resetInterfaceLanguage();
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0c0a);
 }
 
 std::u16string localeText(LCID lcid, LCTYPE type) {

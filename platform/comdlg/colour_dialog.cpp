@@ -3,6 +3,7 @@
 // field of hue and saturation, the luminosity bar and the six numbers,
 // kept in step. OK hands back the colour and writes the custom colours back.
 #include "dialog_layout.h"
+#include "dx/interface_texts.h"
 
 #include "dx/common_dialogs.h"
 #include "win/commdlg.h"
@@ -319,28 +320,28 @@ INT_PTR dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 std::vector<BYTE> layout(const CHOOSECOLORW& cc) {
     constexpr DWORD number = ES_NUMBER | WS_BORDER | WS_TABSTOP;
     std::vector<LayoutItem> items = {
-        {SS_LEFT, 4, 4, 140, 9, kLabel, u"Static", u"&Basic colors:"},
-        {SS_LEFT, 4, 106, 140, 9, kLabel, u"Static", u"&Custom colors:"},
-        {WS_TABSTOP, 4, 150, 140, 14, COLOR_MIX, u"Button", u"&Define Custom Colors >>"},
-        {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 168, 44, 14, IDOK, u"Button", u"OK"},
-        {WS_TABSTOP, 52, 168, 44, 14, IDCANCEL, u"Button", u"Cancel"},
-        {SS_LEFT, 152, 152, 44, 9, kLabel, u"Static", u"Color|Solid"},
-        {SS_LEFT, 200, 126, 20, 9, kLabel, u"Static", u"Hu&e:"},
+        {SS_LEFT, 4, 4, 140, 9, kLabel, u"Static", dx::interfaceText(u"&Basic colors:")},
+        {SS_LEFT, 4, 106, 140, 9, kLabel, u"Static", dx::interfaceText(u"&Custom colors:")},
+        {WS_TABSTOP, 4, 150, 140, 14, COLOR_MIX, u"Button", dx::interfaceText(u"&Define Custom Colors >>")},
+        {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 168, 44, 14, IDOK, u"Button", dx::interfaceText(u"OK")},
+        {WS_TABSTOP, 52, 168, 44, 14, IDCANCEL, u"Button", dx::interfaceText(u"Cancel")},
+        {SS_LEFT, 152, 152, 44, 9, kLabel, u"Static", dx::interfaceText(u"Color|Solid")},
+        {SS_LEFT, 200, 126, 20, 9, kLabel, u"Static", dx::interfaceText(u"Hu&e:")},
         {number | WS_GROUP, 222, 124, 18, 12, COLOR_HUE, u"Edit", u""},
-        {SS_LEFT, 200, 140, 20, 9, kLabel, u"Static", u"&Sat:"},
+        {SS_LEFT, 200, 140, 20, 9, kLabel, u"Static", dx::interfaceText(u"&Sat:")},
         {number, 222, 138, 18, 12, COLOR_SAT, u"Edit", u""},
-        {SS_LEFT, 200, 154, 20, 9, kLabel, u"Static", u"&Lum:"},
+        {SS_LEFT, 200, 154, 20, 9, kLabel, u"Static", dx::interfaceText(u"&Lum:")},
         {number, 222, 152, 18, 12, COLOR_LUM, u"Edit", u""},
-        {SS_LEFT, 246, 126, 26, 9, kLabel, u"Static", u"&Red:"},
+        {SS_LEFT, 246, 126, 26, 9, kLabel, u"Static", dx::interfaceText(u"&Red:")},
         {number, 274, 124, 18, 12, COLOR_RED, u"Edit", u""},
-        {SS_LEFT, 246, 140, 26, 9, kLabel, u"Static", u"&Green:"},
+        {SS_LEFT, 246, 140, 26, 9, kLabel, u"Static", dx::interfaceText(u"&Green:")},
         {number, 274, 138, 18, 12, COLOR_GREEN, u"Edit", u""},
-        {SS_LEFT, 246, 154, 26, 9, kLabel, u"Static", u"Bl&ue:"},
+        {SS_LEFT, 246, 154, 26, 9, kLabel, u"Static", dx::interfaceText(u"Bl&ue:")},
         {number, 274, 152, 18, 12, COLOR_BLUE, u"Edit", u""},
-        {WS_TABSTOP, 152, 168, 140, 14, COLOR_ADD, u"Button", u"&Add to Custom Colors"},
+        {WS_TABSTOP, 152, 168, 140, 14, COLOR_ADD, u"Button", dx::interfaceText(u"&Add to Custom Colors")},
     };
-    if (cc.Flags & CC_SHOWHELP) items.push_back({WS_TABSTOP, 100, 168, 44, 14, pshHelp, u"Button", u"&Help"});
-    return dialogTemplate(kFullWidth, 186, u"Color", items);
+    if (cc.Flags & CC_SHOWHELP) items.push_back({WS_TABSTOP, 100, 168, 44, 14, pshHelp, u"Button", dx::interfaceText(u"&Help")});
+    return dialogTemplate(kFullWidth, 186, dx::interfaceText(u"Color"), items);
 }
 
 bool validStructSize(DWORD size) { return size == sizeof(CHOOSECOLORW) || size == 36; }  // 36: the 32-bit layout

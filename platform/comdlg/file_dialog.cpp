@@ -6,6 +6,7 @@
 // hook (no OFN_EXPLORER) sees the dialog's own messages first, the
 // OPENFILENAMEW at WM_INITDIALOG, and keeps what it answers nonzero.
 #include "dialog_layout.h"
+#include "dx/interface_texts.h"
 
 #include "dx/common_dialogs.h"
 #include "dx/paths.h"
@@ -440,19 +441,19 @@ INT_PTR dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 std::vector<BYTE> layout(const FileDialog& state) {
     DWORD flags = state.ofn->Flags;
     std::vector<LayoutItem> items = {
-        {SS_LEFT, 7, 7, 40, 8, stc4, u"Static", u"Look &in:"},
+        {SS_LEFT, 7, 7, 40, 8, stc4, u"Static", dx::interfaceText(u"Look &in:")},
         {CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 50, 5, 170, 100, cmb2, u"ComboBox", u""},
         {LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 22, 266, 88, lst1, u"ListBox", u""},
-        {SS_LEFT, 7, 120, 50, 8, stc3, u"Static", u"File &name:"},
+        {SS_LEFT, 7, 120, 50, 8, stc3, u"Static", dx::interfaceText(u"File &name:")},
         {ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 62, 118, 150, 12, edt1, u"Edit", u""},
-        {SS_LEFT, 7, 136, 53, 8, stc2, u"Static", u"Files of &type:"},
+        {SS_LEFT, 7, 136, 53, 8, stc2, u"Static", dx::interfaceText(u"Files of &type:")},
         {CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 62, 134, 150, 100, cmb1, u"ComboBox", u""},
-        {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 222, 117, 50, 14, IDOK, u"Button", state.save ? u"&Save" : u"&Open"},
-        {WS_TABSTOP, 222, 133, 50, 14, IDCANCEL, u"Button", u"Cancel"},
+        {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 222, 117, 50, 14, IDOK, u"Button", dx::interfaceText(state.save ? u"&Save" : u"&Open")},
+        {WS_TABSTOP, 222, 133, 50, 14, IDCANCEL, u"Button", dx::interfaceText(u"Cancel")},
     };
     short bottom = 150;
-    if (!(flags & OFN_HIDEREADONLY)) items.push_back({BS_AUTOCHECKBOX | WS_TABSTOP, 62, 151, 100, 10, chx1, u"Button", u"Open as &read-only"});
-    if (flags & OFN_SHOWHELP) items.push_back({WS_TABSTOP, 222, 149, 50, 14, pshHelp, u"Button", u"&Help"});
+    if (!(flags & OFN_HIDEREADONLY)) items.push_back({BS_AUTOCHECKBOX | WS_TABSTOP, 62, 151, 100, 10, chx1, u"Button", dx::interfaceText(u"Open as &read-only")});
+    if (flags & OFN_SHOWHELP) items.push_back({WS_TABSTOP, 222, 149, 50, 14, pshHelp, u"Button", dx::interfaceText(u"&Help")});
     if (!(flags & OFN_HIDEREADONLY) || (flags & OFN_SHOWHELP)) bottom = 166;
     return dialogTemplate(280, bottom, state.title, items);
 }
@@ -477,7 +478,7 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     state.save = save;
     state.hasDefaultExtension = ofn->lpstrDefExt != nullptr;
     state.defaultExtension = wideView(ofn->lpstrDefExt);
-    state.title = ofn->lpstrTitle ? std::u16string(wideView(ofn->lpstrTitle)) : std::u16string(save ? u"Save As" : u"Open");
+    state.title = ofn->lpstrTitle ? std::u16string(wideView(ofn->lpstrTitle)) : std::u16string(dx::interfaceText(save ? u"Save As" : u"Open"));
     state.types = parseFilter(ofn->lpstrFilter);
     state.type = ofn->nFilterIndex > 0 && ofn->nFilterIndex <= state.types.size() ? ofn->nFilterIndex - 1 : 0;
     std::u16string initial(ofn->lpstrFile, std::find(ofn->lpstrFile, ofn->lpstrFile + ofn->nMaxFile, u'\0'));

@@ -3,6 +3,7 @@
 // points (CF_LIMITSIZE bounds it); the choice comes back as a LOGFONTW for
 // the screen's resolution, with its point size and kind.
 #include "dialog_layout.h"
+#include "dx/interface_texts.h"
 
 #include "dx/common_dialogs.h"
 #include "dx/text.h"
@@ -100,7 +101,7 @@ const Face* faceNamed(const FontDialog& state, std::u16string_view name) {
 int styleChosen(const FontDialog& state) {
     std::u16string text = itemText(state.dialog, cmb2);
     for (int i = 0; i < 4; ++i)
-        if (equalsNoCase(text, kStyles[i])) return i;
+        if (equalsNoCase(text, dx::interfaceText(kStyles[i]))) return i;
     return 0;
 }
 
@@ -156,23 +157,23 @@ void updateSample(FontDialog& state) {
     state.sampleFont = made;
 }
 
-int ask(FontDialog& state, const std::u16string& text) { return MessageBoxW(state.dialog, text.c_str(), u"Font", MB_OK | MB_ICONINFORMATION); }
+int ask(FontDialog& state, const std::u16string& text) { return MessageBoxW(state.dialog, text.c_str(), dx::interfaceText(u"Font"), MB_OK | MB_ICONINFORMATION); }
 
 void accept(FontDialog& state) {
     CHOOSEFONTW& cf = *state.cf;
     const Face* face = faceNamed(state, itemText(state.dialog, cmb1));
     if (!face) {
-        ask(state, u"There is no font with that name.\nChoose a font from the list of fonts.");
+        ask(state, dx::interfaceText(u"There is no font with that name.\nChoose a font from the list of fonts."));
         return;
     }
     std::optional<int> size = sizeTyped(state);
     if (!size || *size == 0) {
-        ask(state, u"Size must be a number.");
+        ask(state, dx::interfaceText(u"Size must be a number."));
         return;
     }
     if ((cf.Flags & CF_LIMITSIZE) && (*size < cf.nSizeMin || *size > cf.nSizeMax)) {
-        ask(state, u"Size must be between " + utf8ToUtf16(std::to_string(cf.nSizeMin)) + u" and " + utf8ToUtf16(std::to_string(cf.nSizeMax)) +
-                       u" points.");
+        ask(state, dx::interfaceText(u"Size must be between ") + utf8ToUtf16(std::to_string(cf.nSizeMin)) + dx::interfaceText(u" and ") +
+                       utf8ToUtf16(std::to_string(cf.nSizeMax)) + dx::interfaceText(u" points."));
         return;
     }
     int style = styleChosen(state);
@@ -220,7 +221,8 @@ void initialise(FontDialog& state, HWND dialog) {
     CHOOSEFONTW& cf = *state.cf;
     HWND faces = GetDlgItem(dialog, cmb1);
     for (const Face& face : state.faces) SendMessageW(faces, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.font.lfFaceName));
-    for (const char16_t* style : kStyles) SendDlgItemMessageW(dialog, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style));
+    for (const char16_t* style : kStyles)
+        SendDlgItemMessageW(dialog, cmb2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(dx::interfaceText(style)));
     fillSizes(state);
     const Face* initial = &state.faces.front();
     int style = 0, size = cf.iPointSize > 0 ? cf.iPointSize / 10 : 10;
@@ -236,7 +238,7 @@ void initialise(FontDialog& state, HWND dialog) {
     SendMessageW(faces, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(initial->font.lfFaceName));
     SetDlgItemTextW(dialog, cmb1, initial->font.lfFaceName);
     SendDlgItemMessageW(dialog, cmb2, CB_SETCURSEL, static_cast<WPARAM>(style), 0);
-    SetDlgItemTextW(dialog, cmb2, kStyles[style]);
+    SetDlgItemTextW(dialog, cmb2, dx::interfaceText(kStyles[style]));
     std::u16string sizeText = utf8ToUtf16(std::to_string(size));
     LRESULT listed = SendDlgItemMessageW(dialog, cmb3, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(sizeText.c_str()));
     if (listed >= 0) SendDlgItemMessageW(dialog, cmb3, CB_SETCURSEL, static_cast<WPARAM>(listed), 0);
@@ -284,24 +286,24 @@ INT_PTR dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 std::vector<BYTE> layout(const CHOOSEFONTW& cf) {
     constexpr DWORD simple = CBS_SIMPLE | CBS_AUTOHSCROLL | CBS_DISABLENOSCROLL | WS_VSCROLL | WS_TABSTOP;
     std::vector<LayoutItem> items = {
-        {SS_LEFT, 7, 7, 98, 9, stc1, u"Static", u"&Font:"},
+        {SS_LEFT, 7, 7, 98, 9, stc1, u"Static", dx::interfaceText(u"&Font:")},
         {simple | CBS_SORT | WS_GROUP, 7, 16, 98, 76, cmb1, u"ComboBox", u""},
-        {SS_LEFT, 110, 7, 74, 9, stc2, u"Static", u"Font st&yle:"},
+        {SS_LEFT, 110, 7, 74, 9, stc2, u"Static", dx::interfaceText(u"Font st&yle:")},
         {simple | WS_GROUP, 110, 16, 74, 76, cmb2, u"ComboBox", u""},
-        {SS_LEFT, 189, 7, 36, 9, stc3, u"Static", u"&Size:"},
+        {SS_LEFT, 189, 7, 36, 9, stc3, u"Static", dx::interfaceText(u"&Size:")},
         {simple | WS_GROUP, 189, 16, 36, 76, cmb3, u"ComboBox", u""},
-        {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 231, 16, 45, 14, IDOK, u"Button", u"OK"},
-        {WS_TABSTOP, 231, 32, 45, 14, IDCANCEL, u"Button", u"Cancel"},
-        {BS_GROUPBOX, 110, 97, 116, 43, 0xFFFF, u"Button", u"Sample"},
+        {BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 231, 16, 45, 14, IDOK, u"Button", dx::interfaceText(u"OK")},
+        {WS_TABSTOP, 231, 32, 45, 14, IDCANCEL, u"Button", dx::interfaceText(u"Cancel")},
+        {BS_GROUPBOX, 110, 97, 116, 43, 0xFFFF, u"Button", dx::interfaceText(u"Sample")},
         {SS_CENTER | SS_NOPREFIX, 118, 108, 100, 28, stc5, u"Static", u"AaBbYyZz"},
     };
-    if (cf.Flags & CF_SHOWHELP) items.push_back({WS_TABSTOP, 231, 48, 45, 14, pshHelp, u"Button", u"&Help"});
+    if (cf.Flags & CF_SHOWHELP) items.push_back({WS_TABSTOP, 231, 48, 45, 14, pshHelp, u"Button", dx::interfaceText(u"&Help")});
     if (cf.Flags & CF_EFFECTS) {
-        items.push_back({BS_GROUPBOX, 7, 97, 98, 43, grp1, u"Button", u"Effects"});
-        items.push_back({BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 13, 110, 80, 10, chx1, u"Button", u"Stri&keout"});
-        items.push_back({BS_AUTOCHECKBOX | WS_TABSTOP, 13, 124, 80, 10, chx2, u"Button", u"&Underline"});
+        items.push_back({BS_GROUPBOX, 7, 97, 98, 43, grp1, u"Button", dx::interfaceText(u"Effects")});
+        items.push_back({BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 13, 110, 80, 10, chx1, u"Button", dx::interfaceText(u"Stri&keout")});
+        items.push_back({BS_AUTOCHECKBOX | WS_TABSTOP, 13, 124, 80, 10, chx2, u"Button", dx::interfaceText(u"&Underline")});
     }
-    return dialogTemplate(283, 148, u"Font", items);
+    return dialogTemplate(283, 148, dx::interfaceText(u"Font"), items);
 }
 
 bool validStructSize(DWORD size) { return size == sizeof(CHOOSEFONTW) || size == 60; }  // 60: the 32-bit layout

@@ -109,6 +109,9 @@ RECT droppedRect(HWND hwnd, const ComboState& s) {
     int items = std::max(1, static_cast<int>(toList(s, LB_GETCOUNT)));
     int itemHeight = std::max(1, static_cast<int>(toList(s, LB_GETITEMHEIGHT)));
     int height = std::min(s.listHeight, items * itemHeight + 2);
+    // Whole lines only, unless the combo box asks otherwise: a line cut at
+    // the list's foot reads as the list's end.
+    if (!(styleOf(hwnd) & CBS_NOINTEGRALHEIGHT)) height = (height - 2) / itemHeight * itemHeight + 2;
     height = std::max(height, itemHeight + 2);
     int width = std::max(s.droppedWidth, static_cast<int>(r.right - r.left));
     // A mirrored field's list stands from its right end.
@@ -295,7 +298,8 @@ void paint(HWND hwnd, ComboState& s) {
 
 DWORD listStyleFor(HWND hwnd, DWORD bars) {
     DWORD style = styleOf(hwnd) | bars;
-    DWORD list = WS_BORDER | LBS_NOTIFY | LBS_COMBOBOX;
+    // The scroll bars the combo box was made with are its list's.
+    DWORD list = WS_BORDER | LBS_NOTIFY | LBS_COMBOBOX | bars;
     if (style & CBS_SORT) list |= LBS_SORT;
     if (style & CBS_HASSTRINGS) list |= LBS_HASSTRINGS;
     if (style & CBS_OWNERDRAWFIXED) list |= LBS_OWNERDRAWFIXED;

@@ -20,10 +20,13 @@ void focusTo(HWND dialog, HWND control) {
     if (control) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
+// Enter presses the push button that has the focus, else the default one.
+// The focused button tells the dialog it belongs to, which is the page of a
+// property sheet when the button stands on one.
 bool enter(HWND dialog, HWND focus) {
     LRESULT code = focus ? SendMessageW(focus, WM_GETDLGCODE, 0, 0) : 0;
     if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-        if (IsWindowEnabled(focus)) command(dialog, focus, static_cast<WORD>(GetDlgCtrlID(focus)));
+        if (IsWindowEnabled(focus)) command(GetParent(focus), focus, static_cast<WORD>(GetDlgCtrlID(focus)));
         return true;
     }
     LRESULT defaultId = SendMessageW(dialog, DM_GETDEFID, 0, 0);

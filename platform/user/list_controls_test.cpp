@@ -503,6 +503,43 @@ TEST_F(Controls, DroppedListOpensPicksAndCloses) {
     EXPECT_EQ(take(), (std::vector<std::string>{"command 402 9", "command 402 8", "command 402 1"})) << "CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE";
 }
 
+// A list longer than its drop shows whole lines and a scroll bar; the
+// user pages down on the bar by mouse, the list stays dropped, and a click
+// on the last entry, now shown, takes it.
+TEST_F(Controls, ALongDroppedListScrollsByItsBarToItsLastEntry) {
+    open();
+    for (int i = 1; i <= 20; ++i) send(402, CB_ADDSTRING, 0, text((u"Paper " + std::u16string(1, u'A' + i - 1)).c_str()));
+    send(402, CB_SETCURSEL, 0);
+    RECT r;
+    GetWindowRect(item(402), &r);
+    click(POINT{r.left + 10, (r.top + r.bottom) / 2});
+    HWND list = FindWindowW(u"ComboLBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(IsWindowVisible(list));
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "the list has its scroll bar";
+    RECT client;
+    GetClientRect(list, &client);
+    const LRESULT lineHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(lineHeight, 0);
+    EXPECT_EQ(client.bottom % lineHeight, 0) << "whole lines";
+    const int shown = static_cast<int>(client.bottom / lineHeight);
+    EXPECT_LT(shown, 20);
+    save(list, "controls_dropped_long_list.png");
+    // Pages down, a click on the bar's track just above its lower arrow.
+    const POINT track = at(list, client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                           client.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2);
+    for (int page = 0; page < 20 / shown + 1; ++page) click(track);
+    EXPECT_EQ(send(402, CB_GETDROPPEDSTATE), TRUE) << "the bar's clicks leave the list dropped";
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 20 - shown);
+    take();
+    RECT last;
+    SendMessageW(list, LB_GETITEMRECT, 19, reinterpret_cast<LPARAM>(&last));
+    click(at(list, 20, (last.top + last.bottom) / 2));
+    EXPECT_EQ(send(402, CB_GETDROPPEDSTATE), FALSE);
+    EXPECT_EQ(send(402, CB_GETCURSEL), 19);
+    EXPECT_EQ(take(), (std::vector<std::string>{"command 402 9", "command 402 8", "command 402 1"}));
+}
+
 // A right-to-left field: WS_EX_LEFTSCROLLBAR puts the button at the left,
 // the text (and a drop-down's edit control) beside it on the right.
 TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {

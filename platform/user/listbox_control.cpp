@@ -562,12 +562,24 @@ void typed(HWND hwnd, ListState& s, WCHAR c) {
 
 POINT pointOf(LPARAM lParam) { return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}; }
 
+// A dropped list holds the mouse: a press on its own scroll bar scrolls it
+// (the bar tracks the press), and the list stays dropped.
+bool pressOnOwnBar(HWND hwnd, LPARAM lParam) {
+    POINT screen = pointOf(lParam);
+    ClientToScreen(hwnd, &screen);
+    const auto at = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    const LRESULT hit = SendMessageW(hwnd, WM_NCHITTEST, 0, at);
+    if (hit != HTVSCROLL && hit != HTHSCROLL) return false;
+    SendMessageW(hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), at);
+    return true;
+}
+
 void buttonDown(HWND hwnd, ListState& s, LPARAM lParam, bool doubled) {
     if (!s.combo) SetFocus(hwnd);
     bool outside;
     int index = itemAt(hwnd, s, pointOf(lParam), outside);
     if (s.combo && s.hover) {
-        if (outside) SendMessageW(s.comboBox, kComboListDone, FALSE, 0);
+        if (outside && !pressOnOwnBar(hwnd, lParam)) SendMessageW(s.comboBox, kComboListDone, FALSE, 0);
         return;
     }
     if (index < 0 || outside) return;
@@ -870,6 +882,9 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MOUSEMOVE: mouseMove(hwnd, *s, lParam); return 0;
     case WM_LBUTTONUP: buttonUp(hwnd, *s, lParam); return 0;
     case WM_CAPTURECHANGED:
+        // The bar's tracking of a press gives the mouse up at its end: a
+        // list still dropped takes it back.
+        if (s->combo && s->hover && lParam == 0 && IsWindowVisible(hwnd)) SetCapture(hwnd);
         if (s->tracking && reinterpret_cast<HWND>(lParam) != hwnd) {
             s->tracking = false;
             finishUserChange(hwnd, *s, s->changedByUser);

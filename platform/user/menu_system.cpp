@@ -1,6 +1,7 @@
 // The system menu of a window: made on first request with the commands its
 // styles allow, kept until the window goes or the program reverts it.
 #include "menu_state.h"
+#include "dx/interface_texts.h"
 #include "window_state.h"
 
 #include <map>
@@ -18,13 +19,13 @@ HMENU buildSystemMenu(DWORD style) {
     if (!menu) return nullptr;
     bool minimised = (style & WS_MINIMIZE) != 0, maximised = (style & WS_MAXIMIZE) != 0;
     auto grayedUnless = [](bool enabled) { return enabled ? MF_ENABLED : MF_GRAYED; };
-    if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) AppendMenuW(menu, grayedUnless(minimised || maximised), SC_RESTORE, u"&Restore");
-    AppendMenuW(menu, grayedUnless(!maximised && !minimised), SC_MOVE, u"&Move");
-    if (style & WS_THICKFRAME) AppendMenuW(menu, grayedUnless(!maximised && !minimised), SC_SIZE, u"&Size");
-    if (style & WS_MINIMIZEBOX) AppendMenuW(menu, grayedUnless(!minimised), SC_MINIMIZE, u"Mi&nimize");
-    if (style & WS_MAXIMIZEBOX) AppendMenuW(menu, grayedUnless(!maximised), SC_MAXIMIZE, u"Ma&ximize");
+    if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) AppendMenuW(menu, grayedUnless(minimised || maximised), SC_RESTORE, dx::interfaceText(u"&Restore"));
+    AppendMenuW(menu, grayedUnless(!maximised && !minimised), SC_MOVE, dx::interfaceText(u"&Move"));
+    if (style & WS_THICKFRAME) AppendMenuW(menu, grayedUnless(!maximised && !minimised), SC_SIZE, dx::interfaceText(u"&Size"));
+    if (style & WS_MINIMIZEBOX) AppendMenuW(menu, grayedUnless(!minimised), SC_MINIMIZE, dx::interfaceText(u"Mi&nimize"));
+    if (style & WS_MAXIMIZEBOX) AppendMenuW(menu, grayedUnless(!maximised), SC_MAXIMIZE, dx::interfaceText(u"Ma&ximize"));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_DEFAULT, SC_CLOSE, u"&Close\tAlt+F4");
+    AppendMenuW(menu, MF_DEFAULT, SC_CLOSE, dx::interfaceText(u"&Close\tAlt+F4"));
     return menu;
 }
 

@@ -1,6 +1,7 @@
 // MessageBoxW's answers and records: what a box shown where nobody presses a
 // button answers, and every box shown, for tests to read.
 #include "message_box.h"
+#include "dx/interface_texts.h"
 
 #include "dx/messagebox.h"
 #include "dx/text.h"
@@ -127,7 +128,7 @@ INT unattendedMessageBoxAnswer(UINT type) {
 DX_API INT MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) noexcept {
     try {
         // A box without a caption is captioned "Error", as Windows does.
-        std::u16string caption = lpCaption ? std::u16string(dx::wideView(lpCaption)) : std::u16string(u"Error");
+        std::u16string caption = lpCaption ? std::u16string(dx::wideView(lpCaption)) : std::u16string(dx::interfaceText(u"Error"));
         std::u16string text = lpText ? std::u16string(dx::wideView(lpText)) : std::u16string();
         size_t index;
         unsigned shownIn;

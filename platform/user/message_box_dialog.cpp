@@ -4,6 +4,7 @@
 // dialog; the buttons, Enter, Esc, Tab, arrows and mnemonics answer it.
 // Left alone (no input, no idle hook acting) it takes the unattended answer.
 #include "dialog_state.h"
+#include "dx/interface_texts.h"
 #include "message_box.h"
 #include "window_classes.h"
 
@@ -42,7 +43,7 @@ struct Box {
     HWND owner = nullptr;
 };
 
-const char16_t* buttonText(INT id) {
+const char16_t* englishButtonText(INT id) {
     switch (id) {
     case IDOK: return u"OK";
     case IDCANCEL: return u"Cancel";
@@ -57,6 +58,8 @@ const char16_t* buttonText(INT id) {
     default: return u"";
     }
 }
+
+const char16_t* buttonText(INT id) { return dx::interfaceText(englishButtonText(id)); }
 
 // The system icon of the style's icon bits, 0 for none.
 WORD iconOf(UINT type) {

@@ -5,6 +5,7 @@
 #include "dx/window_system.h"
 #include "win/errors.h"
 #include "win/sync.h"
+#include "win/sysinfo.h"
 #include "win/user.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,40 @@ TEST_F(MessageBoxes, TheBoxIsAModalDialogWithAButtonPerAnswer) {
     EXPECT_EQ(shown[0].answer, IDNO) << "a pressed button is recorded as the answer";
     EXPECT_EQ(shown[0].owner, child);
     DestroyWindow(owner);
+}
+
+// The buttons speak the interface language, their mnemonics with them.
+TEST_F(MessageBoxes, TheButtonsSpeakTheInterfaceLanguage) {
+    struct Case {
+        LANGID language;
+        UINT type;
+        std::vector<std::u16string> buttons;  // in their order in the box
+        WORD key;                             // a mnemonic
+        INT answer;
+    };
+    const Case cases[] = {
+        {0x0409, MB_YESNOCANCEL, {u"&Yes", u"&No", u"Cancel"}, 'Y', IDYES},
+        {0x0c0a, MB_YESNOCANCEL, {u"&S\u00ed", u"&No", u"Cancelar"}, 'S', IDYES},
+        {0x0c0a, MB_OKCANCEL, {u"Aceptar", u"Cancelar"}, VK_ESCAPE, IDCANCEL},
+        {0x0c0a, MB_ABORTRETRYIGNORE, {u"&Anular", u"&Reintentar", u"&Omitir"}, 'O', IDIGNORE},
+        {0x0c0a, MB_CANCELTRYCONTINUE, {u"Cancelar", u"&Reintentar", u"&Continuar"}, 'C', IDCONTINUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        dx::setInterfaceLanguage(c.language);
+        std::vector<std::u16string> buttons;
+        whenShown([&](HWND box) {
+            for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                WCHAR name[16]{};
+                GetClassNameW(child, name, 16);
+                if (std::u16string(name) == u"Button") buttons.push_back(textOf(child));
+            }
+            sendKeys({{c.key, false}, {c.key, true}});
+        });
+        EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", c.type), c.answer);
+        EXPECT_EQ(buttons, c.buttons);
+    }
+    dx::resetInterfaceLanguage();
 }
 
 TEST_F(MessageBoxes, KeysAnswerAsWindowsBoxesDo) {

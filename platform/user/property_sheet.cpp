@@ -1,6 +1,7 @@
 // Property sheets: the frame and its pages, the PSN_ and PSM_ protocol,
 // modal and modeless sheets, and the page handles.
 #include "property_sheet.h"
+#include "dx/interface_texts.h"
 
 #include "dx/dialog_template.h"
 #include "window_classes.h"
@@ -214,7 +215,7 @@ void removePage(Sheet& sheet, int index) {
 
 void setTitle(Sheet& sheet, WPARAM style, LPCWSTR text) {
     std::u16string title = loadedText(sheet.header.hInstance, text);
-    if (style & PSH_PROPTITLE) title = u"Properties for " + title;
+    if (style & PSH_PROPTITLE) title = dx::interfaceText(u"Properties for ") + title;
     SetWindowTextW(sheet.window, title.c_str());
 }
 
@@ -280,7 +281,7 @@ LRESULT sheetMessage(Sheet& sheet, UINT message, WPARAM wParam, LPARAM lParam) {
     case PSM_REBOOTSYSTEM: sheet.restart |= ID_PSREBOOTSYSTEM; return TRUE;
     case PSM_CANCELTOCLOSE:
         EnableWindow(GetDlgItem(sheet.window, IDCANCEL), FALSE);
-        SetDlgItemTextW(sheet.window, IDOK, u"Close");
+        SetDlgItemTextW(sheet.window, IDOK, dx::interfaceText(u"Close"));
         return TRUE;
     case PSM_QUERYSIBLINGS:
         for (SheetPage& p : sheet.pages)
@@ -413,7 +414,7 @@ std::vector<BYTE> sheetFrame(Sheet& sheet) {
     }
     sheet.pageUnits = SIZE{cx, cy};
     std::u16string caption = loadedText(sheet.header.hInstance, sheet.header.pszCaption);
-    if (!sheet.wizard && (sheet.header.dwFlags & PSH_PROPTITLE)) caption = u"Properties for " + caption;
+    if (!sheet.wizard && (sheet.header.dwFlags & PSH_PROPTITLE)) caption = dx::interfaceText(u"Properties for ") + caption;
     return sheet.wizard ? wizardTemplate(cx, cy, caption, help) : frameTemplate(cx, cy, caption, help);
 }
 

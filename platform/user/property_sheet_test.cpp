@@ -5,6 +5,7 @@
 #include "win/errors.h"
 #include "win/modules.h"
 #include "win/prsht.h"
+#include "win/sysinfo.h"
 #include "win/user.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct PageScript {
     DWORD buttons = 0;  // PSM_SETWIZBUTTONS at PSN_SETACTIVE when set
     LPARAM initParam = 0;
     HWND hwnd = nullptr;
+    std::vector<WORD> clicked;  // the ids of BN_CLICKED commands
 };
 PageScript pages[4];
 std::vector<std::pair<int, UINT>> callbacks;  // page, PSPCB_*
@@ -48,7 +50,7 @@ std::string nameOf(UINT code) {
     }
 }
 
-INT_PTR CALLBACK pageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR CALLBACK pageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* p = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
         PageScript& s = pages[p->lParam];
@@ -56,6 +58,10 @@ INT_PTR CALLBACK pageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
         s.initParam = p->lParam;
         s.hwnd = hwnd;
         SetWindowLongPtrW(hwnd, DWLP_USER, p->lParam);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        pages[GetWindowLongPtrW(hwnd, DWLP_USER)].clicked.push_back(LOWORD(wParam));
         return TRUE;
     }
     if (message != WM_NOTIFY) return FALSE;
@@ -160,6 +166,42 @@ TEST_F(PropertySheets, TheFrameHoldsItsControlsInOrderAndMakesPagesAtTheirFirstS
     EXPECT_EQ(pages[0].log, (std::vector<std::string>{"setactive", "killactive", "reset"}));
     EXPECT_EQ(pages[2].log, (std::vector<std::string>{"setactive", "querycancel", "reset"}));
     EXPECT_TRUE(pages[1].log.empty());
+}
+
+// The frame's own texts speak the interface language, as a system of that
+// language shows them beside the pages.
+TEST_F(PropertySheets, TheFrameSpeaksTheInterfaceLanguage) {
+    struct Case {
+        LANGID language;
+        DWORD flags;
+        std::vector<int> ids;
+        std::vector<std::u16string> texts;  // the caption, then the buttons' texts
+    };
+    const std::vector<int> sheetButtons{IDOK, IDCANCEL, IDC_PROPSHEET_APPLYNOW, IDHELP};
+    const std::vector<int> wizardButtons{ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL};
+    const Case cases[] = {
+        {0x0409, PSH_PROPTITLE, sheetButtons, {u"Properties for Printer", u"OK", u"Cancel", u"&Apply", u"Help"}},
+        {0x0c0a, PSH_PROPTITLE, sheetButtons, {u"Propiedades de Printer", u"Aceptar", u"Cancelar", u"&Aplicar", u"Ayuda"}},
+        {0x0c0a, PSH_WIZARD, wizardButtons, {u"Printer", u"< &Atr\u00e1s", u"&Siguiente >", u"Finalizar", u"Cancelar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        dx::setInterfaceLanguage(c.language);
+        std::vector<std::u16string> texts;
+        run({[&](HWND sheet) {
+                 WCHAR text[64];
+                 GetWindowTextW(sheet, text, 64);
+                 texts.emplace_back(text);
+                 for (int id : c.ids) {
+                     GetDlgItemTextW(sheet, id, text, 64);
+                     texts.emplace_back(text);
+                 }
+                 PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+             }},
+            c.flags | PSH_HASHELP);
+        EXPECT_EQ(texts, c.texts);
+    }
+    dx::resetInterfaceLanguage();
 }
 
 TEST_F(PropertySheets, APageMayRefuseToBeLeft) {
@@ -355,6 +397,26 @@ TEST_F(PropertySheets, CtrlTabGoesRoundTheTabsUnlessThePageRefuses) {
         },
     });
     EXPECT_EQ(answer, 0);
+}
+
+// Enter presses the page's push button that has the focus (the page hears
+// its click), and from an edit the sheet's default button, OK.
+TEST_F(PropertySheets, EnterPressesTheFocusedButtonOfAPageElseTheDefaultOne) {
+    structures[1].pszTemplate = MAKEINTRESOURCEW(230);
+    INT_PTR answer = run({
+        [&](HWND sheet) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+        [&](HWND) {
+            SetFocus(GetDlgItem(pages[1].hwnd, 231));
+            keys({{VK_RETURN, false}, {VK_RETURN, true}});
+        },
+        [&](HWND) {
+            EXPECT_EQ(pages[1].clicked, std::vector<WORD>{231});
+            SetFocus(GetDlgItem(pages[1].hwnd, 232));
+            keys({{VK_RETURN, false}, {VK_RETURN, true}});
+        },
+    });
+    EXPECT_EQ(answer, 1) << "OK ended the sheet";
+    EXPECT_EQ(pages[1].clicked, std::vector<WORD>{231});
 }
 
 TEST_F(PropertySheets, PagesAreAddedInsertedAndRemovedWhileTheSheetRuns) {

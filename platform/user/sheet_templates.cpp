@@ -2,6 +2,7 @@
 // as the resource compiler writes them, in dialog units of the 8-point
 // dialog font.
 #include "property_sheet.h"
+#include "dx/interface_texts.h"
 
 #include "dx/dialog_template.h"
 #include "win/commctrl.h"
@@ -27,10 +28,10 @@ std::vector<BYTE> frameTemplate(short pageCx, short pageCy, std::u16string_view 
     int slots = help ? 4 : 3;
     const Item items[] = {
         {WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_CLIPSIBLINGS, 4, 4, tabCx, tabCy, IDC_PROPSHEET_TABCONTROL, WC_TABCONTROLW, u""},
-        {kButton | WS_GROUP | BS_DEFPUSHBUTTON, at(slots), buttonsY, kButtonCx, kButtonCy, IDOK, u"Button", u"OK"},
-        {kButton, at(slots - 1), buttonsY, kButtonCx, kButtonCy, IDCANCEL, u"Button", u"Cancel"},
-        {kButton | WS_DISABLED, at(slots - 2), buttonsY, kButtonCx, kButtonCy, IDC_PROPSHEET_APPLYNOW, u"Button", u"&Apply"},
-        {(help ? WS_VISIBLE : 0) | WS_TABSTOP, at(1), buttonsY, kButtonCx, kButtonCy, IDHELP, u"Button", u"Help"},
+        {kButton | WS_GROUP | BS_DEFPUSHBUTTON, at(slots), buttonsY, kButtonCx, kButtonCy, IDOK, u"Button", dx::interfaceText(u"OK")},
+        {kButton, at(slots - 1), buttonsY, kButtonCx, kButtonCy, IDCANCEL, u"Button", dx::interfaceText(u"Cancel")},
+        {kButton | WS_DISABLED, at(slots - 2), buttonsY, kButtonCx, kButtonCy, IDC_PROPSHEET_APPLYNOW, u"Button", dx::interfaceText(u"&Apply")},
+        {(help ? WS_VISIBLE : 0) | WS_TABSTOP, at(1), buttonsY, kButtonCx, kButtonCy, IDHELP, u"Button", dx::interfaceText(u"Help")},
     };
     return header(static_cast<short>(right + 4), static_cast<short>(buttonsY + kButtonCy + 7), caption, items);
 }
@@ -43,11 +44,11 @@ std::vector<BYTE> wizardTemplate(short pageCx, short pageCy, std::u16string_view
     int cancel = help ? 2 : 1;
     short next = at(cancel + 1);
     const Item items[] = {
-        {kButton | WS_GROUP, static_cast<short>(next - kButtonCx), buttonsY, kButtonCx, kButtonCy, ID_WIZBACK, u"Button", u"< &Back"},
-        {kButton | BS_DEFPUSHBUTTON, next, buttonsY, kButtonCx, kButtonCy, ID_WIZNEXT, u"Button", u"&Next >"},
-        {WS_TABSTOP, next, buttonsY, kButtonCx, kButtonCy, ID_WIZFINISH, u"Button", u"Finish"},
-        {kButton, at(cancel), buttonsY, kButtonCx, kButtonCy, IDCANCEL, u"Button", u"Cancel"},
-        {(help ? WS_VISIBLE : 0) | WS_TABSTOP, at(1), buttonsY, kButtonCx, kButtonCy, IDHELP, u"Button", u"Help"},
+        {kButton | WS_GROUP, static_cast<short>(next - kButtonCx), buttonsY, kButtonCx, kButtonCy, ID_WIZBACK, u"Button", dx::interfaceText(u"< &Back")},
+        {kButton | BS_DEFPUSHBUTTON, next, buttonsY, kButtonCx, kButtonCy, ID_WIZNEXT, u"Button", dx::interfaceText(u"&Next >")},
+        {WS_TABSTOP, next, buttonsY, kButtonCx, kButtonCy, ID_WIZFINISH, u"Button", dx::interfaceText(u"Finish")},
+        {kButton, at(cancel), buttonsY, kButtonCx, kButtonCy, IDCANCEL, u"Button", dx::interfaceText(u"Cancel")},
+        {(help ? WS_VISIBLE : 0) | WS_TABSTOP, at(1), buttonsY, kButtonCx, kButtonCy, IDHELP, u"Button", dx::interfaceText(u"Help")},
         {WS_VISIBLE | SS_ETCHEDHORZ, 4, lineY, pageCx, 1, ID_WIZLINE, u"Static", u""},
     };
     return header(static_cast<short>(right + 4), static_cast<short>(buttonsY + kButtonCy + 7), caption, items);

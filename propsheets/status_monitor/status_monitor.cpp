@@ -582,12 +582,14 @@ LONG trayDialogOk(const ItemCall& c) noexcept {
     return 1;
 }
 
-// 2415: the hook of the tray status list: three tab stops for its columns.
+// 2415: the hook of the tray status list: three tab stops for its columns,
+// each under its column's label (the labels stand 100, 175 and 250 dialog
+// units right of the list's left edge).
 LONG trayStatusListHook(const ItemCall& c) noexcept {
     const LONG answer = hookList(c, Subclass::TrayStatusList, ds::systemCode("lpfnDetailPaperSource"));
     if (answer && c.event->code == uic::IE_CREATED) {
         if (const HWND list = controlAbove(c)) {
-            const INT stops[] = {90, 180, 270};
+            const INT stops[] = {100, 175, 250};
             SendMessageW(list, LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(stops));
         }
     }

@@ -157,6 +157,13 @@ bool controlId(const std::string& text, int& id) {
     return id <= 0xFFFF;
 }
 
+// A control of no size shows nothing of itself: for a person it is hidden.
+bool hasSize(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    return r.right > r.left && r.bottom > r.top;
+}
+
 // The control of the id on the sheet's current page (or the sheet's own
 // buttons), or in the dialog; null with `error`.
 HWND usableControl(HWND modal, const std::string& target, std::string& error) {
@@ -176,7 +183,7 @@ HWND usableControl(HWND modal, const std::string& target, std::string& error) {
         error = "no " + named;
         return nullptr;
     }
-    if (!IsWindowVisible(control)) {
+    if (!IsWindowVisible(control) || !hasSize(control)) {
         error = named + " is hidden";
         return nullptr;
     }

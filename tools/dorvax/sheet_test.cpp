@@ -207,6 +207,59 @@ TEST_F(DorvaxSheet, AllSavesEachModelDescriptionAndAnIndex) {
     EXPECT_NE(out.find("wrote " + (folder / "index.html").string()), std::string::npos) << out;
 }
 
+// The copies of the printer's stored default DEVMODE; 0 when none is stored.
+short storedCopies() {
+    std::u16string name = u"NORVA VX-T710 PS";
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return 0;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    short copies = 0;
+    if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+        const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+        if (dm) copies = dm->dmCopies;
+    }
+    ClosePrinter(printer);
+    return copies;
+}
+
+// With five copies stored, the user clicks into the field, empties it with
+// End and Backspace and types the number they want, by keys: what they
+// typed is what OK stores, whether they leave the field first or not.
+TEST_F(DorvaxSheet, CopiesTypedIntoAnEmptiedFieldAreStoredAsTyped) {
+    const struct {
+        std::string keys;
+        short stored;
+    } cases[] = {
+        {"key 2", 2}, {"key 1 key 2", 12}, {"key 7 key Tab", 7}, {"key Tab", 1}, {"key 0 key Tab", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        int status = 0;
+        std::string out = run("--root " + root.path().string() + " sheet --do type 1003 5 --ok", status);
+        ASSERT_EQ(status, 0) << out;
+        ASSERT_EQ(storedCopies(), 5);
+        out = run("--root " + root.path().string() + " sheet --do click 1003 key End key Backspace " + c.keys + " --ok",
+                  status);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_EQ(storedCopies(), c.stored);
+    }
+}
+
+// Tab goes from the paper size list to the custom size button, and Enter
+// presses it: its dialog opens, and Escape closes it, leaving the sheet to
+// OK. Enter on a field of the page presses the default button, OK.
+TEST_F(DorvaxSheet, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    int status = 0;
+    std::string out =
+        run("--root " + root.path().string() + " sheet --do page Papel key Tab key Tab key Enter key Escape --ok", status);
+    EXPECT_EQ(status, 0) << out;
+    out = run("--root " + root.path().string() + " sheet --do click 1003 key Enter key Escape --ok", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("the sheet closed before the step 'key Escape'"), std::string::npos) << out;
+}
+
 // Injected input chooses the copies on the main page and landscape on the
 // paper page; a dialog a button opens takes its own steps; OK stores the
 // preferences as the printer's default, with a picture after each step.
@@ -332,6 +385,8 @@ TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
         {"--do page Papel click 2007 page Principal --ok", "no page 'Principal': the open window is the dialog"},
         {"--do page Papel click 2007 --ok", "cannot press OK: the dialog '"},
         {"--do click 2007 --ok", "no control 2007 on page 'Principal'"},
+        {"--do click 1011 --ok", "control 1011 on page 'Principal' is hidden"},
+        {"--do page Papel choose 2030 x --ok", "control 2030 on page 'Papel' is hidden"},
         {"--do page 'marcas de agua' click 19014 --ok", "control 19014 on page 'Marcas de agua' is disabled"},
         {"--do page 'Marcas de agua' choose 19013 Nothing --ok", "no entry 'Nothing' in control 19013"},
         {"--properties --do click 12321 --ok", "control 12321 on page 'Configuraci"},

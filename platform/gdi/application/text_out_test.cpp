@@ -9,6 +9,7 @@
 #include "engine/clip_region.h"
 
 #include "dx/text.h"
+#include "dxtest/memory_canvas.h"
 #include "win/bitmaps.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -724,6 +725,29 @@ TEST(MemoryDcText, TextOutDrawsIntoTheBitmap) {
     DeleteObject(font);
     DeleteDC(dc);
     DeleteObject(bitmap);
+}
+
+// At the sizes dialogs are drawn in, the short bars of a bracket are
+// thinner than a pixel: they still show beside its stem, so "]" reads as a
+// bracket and not as "|".
+TEST(MemoryDcText, ThinBarsOfSmallGlyphsStillShow) {
+    dx::test::MemoryCanvas canvas(40, 40);
+    ASSERT_TRUE(canvas.ready());
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    for (LONG height : {-10, -11, -12, -13}) {
+        for (const char16_t* bracket : {u"]", u"["}) {
+            SCOPED_TRACE(testing::Message() << height << " " << static_cast<char>(bracket[0]));
+            canvas.clear();
+            LOGFONTW lf = logFont(u"DejaVu Sans", height);
+            HFONT font = CreateFontIndirectW(&lf);
+            HGDIOBJ oldFont = SelectObject(canvas.dc(), font);
+            ASSERT_TRUE(TextOutW(canvas.dc(), 10, 5, bracket, 1));
+            const RECT ink = canvas.ink();
+            EXPECT_GE(ink.right - ink.left, 2) << "the bars beside the stem";
+            SelectObject(canvas.dc(), oldFont);
+            DeleteObject(font);
+        }
+    }
 }
 
 // The engine draws a run on an engine bitmap from the glyph bitmaps.

@@ -35,6 +35,9 @@ std::vector<FontRealization*>& driverFonts() {
 constexpr double kItalicShear = 0.375;
 // The bold simulation widens glyphs by this share of the em.
 constexpr double kBoldShare = 1.0 / 32;
+// Glyph bitmaps keep parts thinner than a pixel below this many device
+// pixels to the em.
+constexpr double kThinPartsBelowEm = 32;
 
 LONG roundL(double v) { return static_cast<LONG>(std::floor(v + 0.5)); }
 
@@ -380,6 +383,12 @@ bool FontRealization::makeBits(HGLYPH g, CachedGlyph& out) {
     bitmap.buffer = gb->aj;
     bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
     bitmap.num_grays = 2;
+    // Thin parts narrower than a pixel (the short bars of "]" at 8 points)
+    // are kept: without the stubs rule the rasteriser drops them whole.
+    // Only a small em has such parts (a hairline is about a thirtieth of
+    // it); on a larger one the rule only adds stray pixels at slanted ends.
+    const double deviceEm = face().metrics.unitsPerEm * std::sqrt(std::abs(determinant(glyphToDevice)));
+    if (deviceEm < kThinPartsBelowEm) outline->flags |= FT_OUTLINE_INCLUDE_STUBS;
     return FT_Outline_Get_Bitmap(f->glyph->library, outline, &bitmap) == 0;
 }
 

@@ -167,6 +167,12 @@ void resetWindowsVersion();
 // The locale defaults to 1033, or DORVAX_LCID (decimal or 0x hexadecimal).
 void setLocale(LCID lcid);
 void resetLocale();
+// The interface language (GetUserDefaultUILanguage, the language of the
+// platform's own texts): the locale's when DORVAX_LCID or setLocale chose
+// one, else Spanish (0x0C0A) when LC_ALL, LC_MESSAGES or LANG, the first
+// set, names "es", English (0x0409) otherwise. Set, it is that language.
+void setInterfaceLanguage(LANGID language);
+void resetInterfaceLanguage();
 // Defaults: "DORVAX-PC" and the Linux user's login name.
 void setComputerName(std::u16string_view name);
 void setUserName(std::u16string_view name);

@@ -15,6 +15,7 @@
 #include <win/devmode.h>
 #include <win/dlgs.h>
 #include <win/spooler.h>
+#include <win/sysinfo.h>
 #include <win/user.h>
 
 #include <gtest/gtest.h>
@@ -45,7 +46,23 @@ struct Walk {
     std::map<std::string, std::vector<std::string>> faults;
     std::map<std::string, std::vector<std::string>> emptyLists;
     std::string failed;
+    // The sheet's frame as first pictured: its caption and its buttons'
+    // texts, and each of its texts cut.
+    std::vector<std::string> frame;
+    std::vector<std::string> frameCuts;
 };
+
+// The frame's caption and the texts of its OK, Cancel and Help buttons,
+// with one line for each its room cuts.
+void readFrame(HWND sheet, Walk& seen) {
+    seen.frame.push_back(dorvax::e2e::windowText(sheet));
+    if (std::string cut = dorvax::e2e::captionCut(sheet); !cut.empty()) seen.frameCuts.push_back(cut);
+    for (int id : {IDOK, IDCANCEL, IDHELP}) {
+        HWND button = GetDlgItem(sheet, id);
+        seen.frame.push_back(dorvax::e2e::windowText(button));
+        if (std::string cut = dorvax::e2e::textCut(button); !cut.empty()) seen.frameCuts.push_back(cut);
+    }
+}
 
 // The shown list and combo boxes of a window that offer no entry, the
 // drop-down lists that show none chosen (a combo box with an edit may show
@@ -90,7 +107,10 @@ protected:
         if (!OpenPrinterW(name.data(), &printer, &rights)) return seen;
         HWND sheet = nullptr;
         SheetPictures pictures(prefix, [&seen, &sheet](HWND window, const std::string& file) {
-            if (sheet == nullptr) sheet = window;
+            if (sheet == nullptr) {
+                sheet = window;
+                readFrame(sheet, seen);
+            }
             if (window == sheet) return;
             seen.faults[file] = dorvax::e2e::layoutFaults(window);
             seen.emptyLists[file] = emptyLists(window);
@@ -177,6 +197,39 @@ TEST_P(SheetDialogs, EveryListOfADialogOffersEntries) {
         for (const PicturedDialog& dialog : dialogsOf(seen))
             for (const std::string& fault : seen.emptyLists.at(dialog.file))
                 ADD_FAILURE() << "dialog \"" << dialog.caption << "\": " << fault;
+    }
+}
+
+// The sheet's frame and the common dialogs speak the interface language
+// beside the pages, and none of their texts is cut in either language.
+TEST_P(SheetDialogs, TheFrameAndTheCommonDialogsSpeakTheInterfaceLanguageUncut) {
+    struct Case {
+        LANGID language;
+        std::string propertiesFor;
+        std::vector<std::string> buttons;  // OK, Cancel, Help
+        std::string font;                  // the font dialog's caption
+    };
+    const Case cases[] = {
+        {0x0409, "Properties for ", {"OK", "Cancel", "Help"}, "Font"},
+        {0x0c0a, "Propiedades de ", {"Aceptar", "Cancelar", "Ayuda"}, "Fuente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        dx::setInterfaceLanguage(c.language);
+        const Walk seen = walk(false, (fs::temp_directory_path() / "sheet_dialogs_e2e_language").string());
+        dx::resetInterfaceLanguage();
+        EXPECT_EQ(seen.failed, "");
+        ASSERT_EQ(seen.frame.size(), 4u);
+        EXPECT_EQ(seen.frame[0], c.propertiesFor + dx::utf16ToUtf8(name));
+        EXPECT_EQ(std::vector<std::string>(seen.frame.begin() + 1, seen.frame.end()), c.buttons);
+        for (const std::string& cut : seen.frameCuts) ADD_FAILURE() << "the frame: " << cut;
+        std::set<std::string> captions;
+        for (const PicturedDialog& dialog : dialogsOf(seen)) {
+            captions.insert(dialog.caption);
+            for (const std::string& fault : seen.faults.at(dialog.file))
+                ADD_FAILURE() << "dialog \"" << dialog.caption << "\": " << fault;
+        }
+        EXPECT_TRUE(captions.count(c.font)) << "the watermark page's font dialog";
     }
 }
 

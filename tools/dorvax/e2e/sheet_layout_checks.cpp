@@ -2,9 +2,11 @@
 
 #include <dx/text.h>
 #include <win/gdi.h>
+#include <win/gdi_text.h>
 #include <win/user.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace dorvax::e2e {
 namespace {
@@ -87,7 +89,183 @@ bool labelCut(HWND control, std::string& why) {
     return true;
 }
 
+// A text's width in a control's font, on one line.
+LONG textWidth(HWND control, const std::u16string& text, HFONT font = nullptr) {
+    HDC dc = GetDC(control);
+    if (font == nullptr) font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return r.right - r.left;
+}
+
+std::u16string entryText(HWND control, bool listBox, LRESULT i) {
+    const LRESULT length = SendMessageW(control, listBox ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length <= 0 || length > 1024) return {};
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(control, listBox ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+bool drawsItsOwnEntries(HWND control) {
+    return (styleOf(control) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0 || (styleOf(control) & 3) != CBS_DROPDOWNLIST;
+}
+
+// The room a line of a drop-down list's dropped list has: inside its
+// border and text margins, less the scroll bar when the lines outnumber
+// the rows it shows.
+LONG droppedRoom(HWND combo) {
+    RECT dropped{};
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    RECT field{};
+    GetWindowRect(combo, &field);
+    const LONG line = std::max<LONG>(1, static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)));
+    const LONG rows = (dropped.bottom - field.bottom - 2) / line;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    return dropped.right - dropped.left - 2 - 4 - (count > rows ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+}
+
+// Each entry of a drop-down list as it shows chosen in the field and as it
+// shows in the dropped list.
+void comboEntryCuts(HWND combo, std::vector<std::string>& faults) {
+    if (className(combo) != "ComboBox" || drawsItsOwnEntries(combo)) return;
+    const LONG field = fieldRoom(combo), dropped = droppedRoom(combo);
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const std::u16string text = entryText(combo, false, i);
+        const LONG need = textWidth(combo, text);
+        const std::string entry = "control " + std::to_string(GetDlgCtrlID(combo)) + " entry \"" + dx::utf16ToUtf8(text) + "\"";
+        if (need > field) faults.push_back(entry + " needs " + std::to_string(need) + ", its field has " + std::to_string(field));
+        if (need > dropped)
+            faults.push_back(entry + " needs " + std::to_string(need) + ", its dropped list has " + std::to_string(dropped));
+    }
+}
+
+// The labels just above a list, left to right: its column headers.
+std::vector<HWND> headersOf(HWND list, const std::vector<HWND>& controls) {
+    const RECT r = screenRect(list);
+    std::vector<HWND> headers;
+    for (HWND c : controls) {
+        const RECT h = screenRect(c);
+        if (className(c) == "Static" && h.bottom <= r.top && h.bottom >= r.top - 8 && h.left >= r.left && h.right <= r.right)
+            headers.push_back(c);
+    }
+    std::sort(headers.begin(), headers.end(), [](HWND a, HWND b) { return screenRect(a).left < screenRect(b).left; });
+    return headers;
+}
+
+// The left edge of each run of ink on the line of a list's entry, runs
+// parted by a gap wider than a word's space: where its columns start.
+std::vector<LONG> inkedColumnStarts(HWND list, LRESULT index) {
+    RECT line{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&line));
+    RECT client{};
+    GetClientRect(list, &client);
+    const LONG width = client.right, height = client.bottom;
+    std::vector<LONG> starts;
+    if (width <= 0 || height <= 0) return starts;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PrintWindow(list, dc, PW_CLIENTONLY);
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    // Inside the line's focus frame, against the colour at its far end.
+    const LONG top = std::max<LONG>(line.top + 1, 0), bottom = std::min(line.bottom - 1, height);
+    const DWORD ground = pixels && top < bottom ? pixels[(top + bottom) / 2 * width + width - 2] & 0xFFFFFF : 0;
+    LONG gap = 1000;
+    for (LONG x = 1; pixels && x < width - 1; ++x) {
+        bool inked = false;
+        for (LONG y = top; y < bottom; ++y)
+            inked |= (pixels[y * width + x] & 0xFFFFFF) != ground;
+        if (inked && gap > 6) starts.push_back(x);
+        gap = inked ? 0 : gap + 1;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return starts;
+}
+
+// A list of columns under labels: each column starts under its label, and
+// no entry's field reaches into the next column (or past the list's end).
+void columnFaults(HWND list, const std::vector<HWND>& controls, std::vector<std::string>& faults) {
+    if (className(list) != "ListBox" || !(styleOf(list) & LBS_USETABSTOPS)) return;
+    const std::vector<HWND> headers = headersOf(list, controls);
+    if (headers.size() < 2) return;
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    RECT client{};
+    GetClientRect(list, &client);
+    std::vector<LONG> starts;
+    for (HWND h : headers) starts.push_back(screenRect(h).left - origin.x);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    // The columns' places are read off the first line not chosen: a chosen
+    // line is drawn in its band.
+    const LRESULT first = SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 ? 1 : 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        const std::u16string text = entryText(list, true, i);
+        std::size_t at = 0;
+        for (std::size_t column = 0; at <= text.size() && column < starts.size(); ++column) {
+            const std::size_t tab = std::min(text.find(u'\t', at), text.size());
+            const std::u16string field = text.substr(at, tab - at);
+            const LONG end = column + 1 < starts.size() ? starts[column + 1] : client.right;
+            const LONG need = textWidth(list, field) + 4;
+            if (!field.empty() && starts[column] + need > end)
+                faults.push_back(describe(list) + " entry " + std::to_string(i) + " field \"" + dx::utf16ToUtf8(field) +
+                                 "\" needs " + std::to_string(need) + ", its column has " + std::to_string(end - starts[column]));
+            at = tab + 1;
+        }
+        if (i != first) continue;
+        const std::vector<LONG> inked = inkedColumnStarts(list, i);
+        for (std::size_t column = 0; column < starts.size() && column < inked.size(); ++column)
+            if (std::abs(inked[column] - starts[column]) > 6)
+                faults.push_back(describe(list) + " column " + std::to_string(column + 1) + " starts at " +
+                                 std::to_string(inked[column]) + ", its label \"" + windowText(headers[column]) + "\" at " +
+                                 std::to_string(starts[column]));
+    }
+}
+
 }  // namespace
+
+LONG fieldRoom(HWND combo) {
+    RECT client{};
+    GetClientRect(combo, &client);
+    return client.right - client.left - 10 - GetSystemMetrics(SM_CXVSCROLL);
+}
+
+std::string captionCut(HWND window) {
+    const DWORD style = styleOf(window);
+    if ((style & WS_CAPTION) != WS_CAPTION || (style & WS_CHILD)) return {};
+    const std::string title = windowText(window);
+    if (title.empty()) return {};
+    const RECT frame = screenRect(window);
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG edge = ((frame.right - frame.left) - client.right) / 2;
+    LONG room = frame.right - frame.left - 2 * edge - 3 - 2;
+    if (style & WS_SYSMENU) {
+        const LONG button = GetSystemMetrics(SM_CXSIZE) - 2;
+        room -= 2 + button + 2;
+        if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) room -= 2 * button + 2;
+        else if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_CONTEXTHELP) room -= button + 2;
+    }
+    HFONT font = CreateFontW(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, 0, 0,
+                             VARIABLE_PITCH | FF_SWISS, u"DejaVu Sans");
+    const LONG need = textWidth(window, dx::utf8ToUtf16(title), font);
+    DeleteObject(font);
+    if (need <= room) return {};
+    return "the caption \"" + title + "\" needs " + std::to_string(need) + ", its bar has " + std::to_string(room);
+}
 
 std::string windowText(HWND window) {
     WCHAR text[512] = {};
@@ -114,11 +292,27 @@ bool isRadio(HWND window) {
     return isButton(window) && (buttonType(window) == BS_RADIOBUTTON || buttonType(window) == BS_AUTORADIOBUTTON);
 }
 
+bool isShown(HWND control) {
+    const RECT r = screenRect(control);
+    return IsWindowVisible(control) && r.right > r.left && r.bottom > r.top;
+}
+
+bool isWorkedByKeys(HWND control) {
+    const std::string cls = className(control);
+    if (cls == "Edit" || cls == "ComboBox" || cls == "ListBox") return true;
+    return isButton(control) && !isGroupBox(control);
+}
+
 std::vector<HWND> shownControls(HWND page) {
     std::vector<HWND> controls;
     for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child)) controls.push_back(child);
+        if (isShown(child)) controls.push_back(child);
     return controls;
+}
+
+std::string textCut(HWND control) {
+    std::string why;
+    return labelCut(control, why) ? why : std::string();
 }
 
 std::vector<std::string> layoutFaults(HWND page) {
@@ -134,9 +328,18 @@ std::vector<std::string> layoutFaults(HWND page) {
             if (IntersectRect(&both, &r, &other) && !placedTogether(controls[i], controls[j]))
                 faults.push_back(describe(controls[i]) + " overlaps " + describe(controls[j]));
         }
-        std::string why;
-        if (labelCut(controls[i], why)) faults.push_back(why);
+        columnFaults(controls[i], controls, faults);
     }
+    // A control its conditions hide now may show later: its texts are
+    // measured as well, whenever it has room on the page.
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const RECT r = screenRect(child);
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        std::string why;
+        if (labelCut(child, why)) faults.push_back(why);
+        comboEntryCuts(child, faults);
+    }
+    if (std::string cut = captionCut(page); !cut.empty()) faults.push_back(cut);
     return faults;
 }
 
@@ -154,9 +357,7 @@ std::string chosenEntryCut(HWND combo) {
     if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0) >= 256) return {};
     const int n = static_cast<int>(
         SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text)));
-    RECT client{};
-    GetClientRect(combo, &client);
-    const LONG room = client.right - client.left - 10 - GetSystemMetrics(SM_CXVSCROLL);
+    const LONG room = fieldRoom(combo);
     HDC dc = GetDC(combo);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
     RECT r{0, 0, 0, 0};

@@ -53,6 +53,7 @@ using dorvax::e2e::differences;
 using dorvax::e2e::fileBytes;
 using dorvax::e2e::isButton;
 using dorvax::e2e::isRadio;
+using dorvax::e2e::isWorkedByKeys;
 using dorvax::e2e::layoutFaults;
 using dorvax::e2e::registryRows;
 using dorvax::e2e::shownControls;
@@ -81,12 +82,14 @@ HWND pageControlOf(HWND page, HWND focus) {
     return nullptr;
 }
 
+// Every shown, enabled control a person works by keys is a stop (a radio
+// button by its group); a hidden one, of no size included, never is.
 std::vector<HWND> expectedStops(HWND page) {
     std::vector<HWND> stops;
     for (HWND control : shownControls(page)) {
         if (!IsWindowEnabled(control)) continue;
         HWND stop = stopOf(control);
-        const bool tabStop = (styleOf(control) & WS_TABSTOP) != 0;
+        const bool tabStop = (styleOf(control) & WS_TABSTOP) != 0 || isWorkedByKeys(control);
         if (tabStop && std::find(stops.begin(), stops.end(), stop) == stops.end()) stops.push_back(stop);
     }
     return stops;
