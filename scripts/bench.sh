@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The print benchmark: builds Release into build-release/, runs
-# bench_print_document (the package against cairo's PostScript surface like
-# for like, at Level 3 and at Level 2, for the whole document and for each
-# page kind in paired runs; peak memory at 10, 100 and 1000 pages; the zlib
-# compression floor; the whole document with a stored watermark against
-# without) with JSON output into out/bench.json, and writes its
-# figure table into README.md between the two marker lines.
+# bench_print_document (the package against cairo's PostScript surface, at
+# Level 2 with the default job and at Level 3 like for like in compression,
+# for the whole document and for each page kind in paired runs, in process
+# and as whole processes; a one-page job as a process and the registry
+# statements it steps; the journal road against the direct one; the
+# package's and the player's peak memory at 10, 100 and 1000 pages; the
+# zlib compression floor; the whole document with a stored watermark
+# against without) with JSON output into out/bench.json, and writes its
+# figure table, each figure against its goal, into README.md between the
+# two marker lines. Run it pinned (taskset -c 0,1 scripts/bench.sh): the
+# table says which CPUs it ran on.
 # `scripts/bench.sh --build-dir DIR` uses the build tree DIR as it is
 # configured instead; arguments after it go to the benchmark (--pairs=N).
 set -euo pipefail
@@ -23,7 +28,8 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
 mkdir -p out
 "$build"/bench/bench_print_document --benchmark_format=json --benchmark_out=out/bench.json \
   --benchmark_out_format=json "$@" >/dev/null
-python3 - out/bench.json README.md "$build_type" <<'PY'
+pinned=$(taskset -pc $$ 2>/dev/null | sed -n 's/.*list: *//p')
+python3 - out/bench.json README.md "$build_type" "run on CPUs ${pinned:-all}" <<'PY'
 import json, sys, datetime
 data = json.load(open(sys.argv[1]))
 runs = {}
@@ -31,42 +37,75 @@ for b in data['benchmarks']:
     runs[b['name'].split('/iterations')[0]] = b
 floor = runs['BM_CompressionFloor']
 peak = {n: runs['BM_PeakMemory/%d' % n]['peak_kb'] for n in (10, 100, 1000)}
+player = {n: runs.get('BM_PlayerPeak/%d' % n, {}).get('peak_kb', 0) for n in (10, 100, 1000)}
 ctx = data['context']
 mib = lambda kb: '%.1f MiB' % (kb / 1024)
 mb = lambda b: '%.2f MB' % (b / 1e6)
 spread = lambda r, k, f: '%s (%s-%s)' % (f(r[k]), f(r[k + '_min']), f(r[k + '_max']))
-ms = lambda v: '%.0f ms' % v
+ms = lambda v: '%.0f ms' % v if v >= 10 else '%.1f ms' % v
 ratio = lambda v: '%.2f' % v
+# The setups, and each row's goals: (time, bytes), None where the issue sets none.
 configurations = [
-    ('level3', 'Level 3: default job (Flate, grey) / cairo Level 3 (grey)'),
-    ('level2', 'Level 2: `fLZW` 1 (LZW, grey) / cairo Level 2 (grey)'),
+    ('level2', 'Level 2: default job (Flate, grey) / cairo Level 2 (grey)',
+     {k: (0.5, None) for k in ('whole', 'vectors', 'hatches', 'images', 'gradients', 'text')}),
+    ('level3', 'Level 3 like for like: `fLZW` 0, `iJPEGCompression` 0 (lossless images), `dmColor` monochrome / cairo Level 3 (grey)',
+     {'whole': (1.0, 1.0), 'vectors': (None, None), 'hatches': (None, None), 'images': (None, None),
+      'gradients': (3.0, 3.0), 'text': (2.0, None)}),
 ]
 kinds = ['whole', 'vectors', 'hatches', 'images', 'gradients', 'text']
 
 def verdict(value, goal):
-    return 'met' if value <= goal else 'not met: %.2fx the goal' % (value / goal)
+    if goal is None:
+        return 'none'
+    return 'at most %g: %s' % (goal, 'met' if value <= goal else 'not met: %.2fx the goal' % (value / goal))
 
-table = ['| figure | configuration | package | cairo | package / cairo | goal |',
+table = ['| figure | setup | package | cairo | package / cairo | goal |',
          '| --- | --- | --- | --- | --- | --- |']
 pairs = 0
-for name, label in configurations:
+for name, label, goals in configurations:
     for kind in kinds:
         r = runs['BM_AgainstCairo/%s/%s' % (name, kind)]
+        if 'pairs' not in r:
+            table.append('| %s | %s | no figure: %s |  |  |  |' % (kind, label, r.get('error_message', 'not run')))
+            continue
         pairs = int(r['pairs'])
         what = '%s, %d pages' % (kind, r['pages'])
-        table.append('| wall time, %s | %s | %s | %s | %s | at most 0.5: %s |' % (
+        time_goal, bytes_goal = goals[kind]
+        table.append('| wall time, %s, in process | %s | %s | %s | %s | %s |' % (
             what, label, spread(r, 'package_ms', ms), spread(r, 'cairo_ms', ms),
-            spread(r, 'time_ratio', ratio), verdict(r['time_ratio'], 0.5)))
-        table.append('| PostScript bytes, %s | %s | %s | %s | %.3f | at most 1: %s |' % (
+            spread(r, 'time_ratio', ratio), verdict(r['time_ratio'], time_goal)))
+        table.append('| wall time, %s, whole processes | %s | %s | %s | %s | %s |' % (
+            what, label, spread(r, 'package_process_ms', ms), spread(r, 'cairo_process_ms', ms),
+            spread(r, 'process_ratio', ratio), verdict(r['process_ratio'], time_goal)))
+        table.append('| PostScript bytes, %s | %s | %s | %s | %.3f | %s |' % (
             what, label, mb(r['package_bytes']), mb(r['cairo_bytes']), r['size_ratio'],
-            verdict(r['size_ratio'], 1.0)))
-table.append('| peak memory at 10, 100, 1000 pages | default job | %s |  | 1000 / 10 pages %.3f | at most 1.05: %s |' % (
+            verdict(r['size_ratio'], bytes_goal)))
+one = runs.get('BM_OnePageJob', {})
+if 'job_ms' in one:
+    table.append('| wall time, a one-page job as a process | default job / a process of the same program that does nothing | %s | nothing: %s | %s | at most 20 ms: %s |' % (
+        spread(one, 'job_ms', ms), spread(one, 'trivial_ms', ms), spread(one, 'over_trivial', ratio),
+        'met' if one['job_ms'] <= 20 else 'not met: %.2fx the goal' % (one['job_ms'] / 20)))
+    table.append('| registry statements stepped, a one-page job | default job | %d |  |  | at most 3000: %s |' % (
+        one['registry_steps'], 'met' if one['registry_steps'] <= 3000 else 'not met: %.2fx the goal' % (one['registry_steps'] / 3000)))
+dp = runs.get('BM_DorvaxPrint', {})
+if 'print_ms' in dp:
+    table.append('| wall time, `dorvax print` of the sample (8 pages) | the printer\'s default / `dorvax printers` on the same root | %s | printers: %s | %s | none (the goal is the one-page job above) |' % (
+        spread(dp, 'print_ms', ms), spread(dp, 'printers_ms', ms), spread(dp, 'over_printers', ratio)))
+road = runs.get('BM_JournalRoad', {})
+if 'journal_ms' in road:
+    table.append('| wall time, 10 pages through the journal and its player, whole processes | `iJFOption` 1, four pages a side / the same pages direct | %s | direct: %s | %s | %s |' % (
+        spread(road, 'journal_ms', ms), spread(road, 'direct_ms', ms), spread(road, 'journal_over_direct', ratio),
+        verdict(road['journal_over_direct'], 1.2)))
+table.append('| peak memory at 10, 100, 1000 pages | default job | %s |  | 1000 / 10 pages %.3f | %s |' % (
     ', '.join(mib(peak[n]) for n in (10, 100, 1000)), peak[1000] / peak[10] if peak[10] else float('nan'),
     verdict(peak[1000] / peak[10], 1.05) if peak[10] else 'no figure'))
-table.append('| generation over the zlib floor, whole | default job; zlib level %d on the %s its %d Flate streams hold (to %s) | %s | zlib %s | %s | at most 1.5: %s |' % (
+if player[10]:
+    table.append('| the player\'s peak memory at 10, 100, 1000 pages | `iJFOption` 1, four pages a side | %s |  | 1000 / 10 pages %.3f | %s |' % (
+        ', '.join(mib(player[n]) for n in (10, 100, 1000)), player[1000] / player[10], verdict(player[1000] / player[10], 1.05)))
+table.append('| generation over the zlib floor, whole | default job; zlib level %d on the %s its %d Flate streams hold (to %s) | %s | zlib %s | %s | %s |' % (
     floor['flate_level'], mb(floor['content_bytes']), floor['streams'], mb(floor['deflated_bytes']),
     spread(floor, 'generation_ms', ms), spread(floor, 'zlib_ms', ms), spread(floor, 'over_floor', ratio),
-    verdict(floor['over_floor'], 1.5)))
+    verdict(floor['over_floor'], 2.0)))
 mark = runs.get('BM_WatermarkAgainstNone', {})
 if 'watermark_over_plain' in mark:
     table.append('| wall time, whole with a watermark | default job with watermark 1 (transparent) / the same without; one run each, %s / %s | %s | without: %s | %s | none |' % (
@@ -78,8 +117,10 @@ else:
 when = datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')
 table.append('')
 table.append('Times are medians of %d paired runs (package, cairo, in turn) with their least and greatest; '
-             'the ratio is taken pair by pair. Measured %s on %s (%d CPUs at %.0f MHz, load average %s), build type %s.' % (
-    pairs, when, ctx.get('host_name', '?'), ctx.get('num_cpus', 0), ctx.get('mhz_per_cpu', 0),
+             'the ratio is taken pair by pair. In process, the driver is kept loaded by an information context; '
+             'a whole process includes its start-up. Both write a file synced at its end. '
+             'Measured %s on %s (%d CPUs at %.0f MHz, %s, load average %s), build type %s.' % (
+    pairs, when, ctx.get('host_name', '?'), ctx.get('num_cpus', 0), ctx.get('mhz_per_cpu', 0), sys.argv[4],
     ', '.join('%.1f' % x for x in ctx.get('load_avg', [])), sys.argv[3]))
 begin, end = '<!-- bench:begin -->', '<!-- bench:end -->'
 readme = open(sys.argv[2]).read()

@@ -19,6 +19,9 @@
 #include <csignal>
 #include <cstring>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -29,6 +32,18 @@ using namespace dx::modules;
 namespace {
 
 std::atomic<DWORD> startedProcesses{0};
+
+// The children not yet reaped, which waitForStartedProcesses waits on.
+struct Running {
+    std::mutex lock;
+    std::condition_variable ended;
+    DWORD count = 0;
+};
+
+Running& running() {
+    static Running* r = new Running;  // reapers may outlive static destruction
+    return *r;
+}
 
 // The host file of the program: inside the root, an ELF executable.
 std::optional<std::string> programFile(std::u16string name) {
@@ -105,6 +120,10 @@ void reapLater(std::shared_ptr<ProcessObject> process) {
         else if (WIFEXITED(status)) code = static_cast<DWORD>(WEXITSTATUS(status));
         else if (WIFSIGNALED(status)) code = 128u + static_cast<DWORD>(WTERMSIG(status));
         process->finish(code);
+        Running& r = running();
+        std::lock_guard guard(r.lock);
+        --r.count;
+        r.ended.notify_all();
     }).detach();
 }
 
@@ -183,6 +202,10 @@ BOOL createProcess(const std::u16string* applicationName, const std::u16string* 
         return FALSE;
     }
     ++startedProcesses;
+    {
+        std::lock_guard guard(running().lock);
+        ++running().count;
+    }
     process->pid = pid;
     process->mainThread->threadId = static_cast<DWORD>(pid);  // a host process's main thread has its pid as id
     reapLater(process);
@@ -210,6 +233,12 @@ const std::u16string* pointerTo(const std::optional<std::u16string>& value) { re
 }  // namespace
 
 DWORD dx::startedProcessCount() noexcept { return startedProcesses.load(); }
+
+bool dx::waitForStartedProcesses(DWORD milliseconds) noexcept {
+    Running& r = running();
+    std::unique_lock guard(r.lock);
+    return r.ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return r.count == 0; });
+}
 
 DX_API BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
                            DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,

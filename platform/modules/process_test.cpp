@@ -1,5 +1,6 @@
 #include "module_fixture.h"
 
+#include "dx/processes.h"
 #include "dx/shell.h"
 #include "dx/text.h"
 #include "win/errors.h"
@@ -145,6 +146,23 @@ TEST_F(ProcessTest, TerminateProcessSetsTheExitCode) {
     CloseHandle(info.hProcess);
     EXPECT_TRUE(GetExitCodeProcess(GetCurrentProcess(), &code));
     EXPECT_EQ(code, STILL_ACTIVE);
+}
+
+// A program started and not yet ended holds the wait for started programs;
+// its end lets it go.
+TEST_F(ProcessTest, TheWaitForStartedProgramsEndsWithTheirEnd) {
+    ASSERT_TRUE(dx::waitForStartedProcesses(0)) << "none running before";
+    std::u16string line = u"\"" + kChildProgram + u"\" /linger /exit:5";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_FALSE(dx::waitForStartedProcesses(50)) << "the lingering program runs on";
+    EXPECT_TRUE(TerminateProcess(info.hProcess, 1));
+    EXPECT_TRUE(dx::waitForStartedProcesses(60000));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 0), WAIT_OBJECT_0);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
 }
 
 DWORD returnsParameter(LPVOID p) { return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(p)); }

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -59,6 +60,11 @@ struct State {
     std::uint64_t generation = 0;
     std::uint64_t serials = 0;
     ReadCache* activeCache = nullptr;  // while a read outside a group runs
+    // A read outside a group takes its snapshot (SAVEPOINT read) only when
+    // it first asks the store: one its cache answers whole asks no more
+    // than the store's version.
+    bool snapshotPending = false;
+    bool snapshotOpen = false;
 };
 
 State& state() {
@@ -75,7 +81,12 @@ struct Group {
 };
 thread_local Group group;
 
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+std::atomic<unsigned long long> steps{0};
+
+int exec(sqlite3* db, const char* sql) {
+    ++steps;
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 void close(Connection& c) {
     for (auto& [sql, statement] : c.statements) sqlite3_finalize(statement);
@@ -210,9 +221,9 @@ int run(const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Inside the read's savepoint: starts its snapshot with the store's version,
-// and answers the cache made valid for it (null when the version is unknown).
-ReadCache* cacheForSnapshot(Connection& c) {
+// The cache made valid for the store's version now, asked outside any
+// transaction (null when the version is unknown).
+ReadCache* cacheForVersion(Connection& c) {
     Statement version("PRAGMA data_version");
     if (version.step() != SQLITE_ROW) {
         c.cache.clear();
@@ -220,6 +231,18 @@ ReadCache* cacheForSnapshot(Connection& c) {
     }
     c.cache.validate(version.integer(0));
     return &c.cache;
+}
+
+// The snapshot of a read whose cache could not answer: its savepoint, and
+// the version again, which drops the cache for the statements after when
+// another connection committed in between.
+int openSnapshot(State& s) {
+    s.snapshotPending = false;
+    int rc = run("SAVEPOINT read");
+    if (rc != SQLITE_OK) return rc;
+    s.snapshotOpen = true;
+    if (s.activeCache) s.activeCache = cacheForVersion(s.connection);
+    return SQLITE_OK;
 }
 
 void prepareFork() {
@@ -362,7 +385,18 @@ Statement& Statement::bindNull(int index) {
     return *this;
 }
 
-int Statement::step() { return statement_ ? sqlite3_step(statement_) : prepareResult_; }
+int Statement::step() {
+    if (!statement_) return prepareResult_;
+    State& s = state();
+    if (s.snapshotPending) {
+        int rc = openSnapshot(s);
+        if (rc != SQLITE_OK) return rc;
+    }
+    ++steps;
+    return sqlite3_step(statement_);
+}
+
+unsigned long long statementSteps() noexcept { return steps.load(); }
 
 sqlite3_int64 Statement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
@@ -423,13 +457,25 @@ LONG inRead(const std::function<LONG()>& body) noexcept {
         State& s = state();
         Connection& c = s.connection;
         if (!c.db) return ERROR_CANTREAD;
-        int rc = run("SAVEPOINT read");
-        if (rc != SQLITE_OK) return errorFromSqlite(rc, false);
-        // A group's reads see its own writes, which it may still undo: they pass the cache by.
-        if (group.depth == 0) s.activeCache = cacheForSnapshot(c);
+        // A read inside a read is part of it.
+        if (s.activeCache || s.snapshotPending || s.snapshotOpen) return runBody(body);
+        if (group.depth > 0) {
+            // A group's reads see its own writes, which it may still undo: they pass the cache by.
+            int rc = run("SAVEPOINT read");
+            if (rc != SQLITE_OK) return errorFromSqlite(rc, false);
+            LONG result = runBody(body);
+            run("RELEASE read");
+            return result;
+        }
+        s.activeCache = cacheForVersion(c);
+        s.snapshotPending = true;
         LONG result = runBody(body);
         s.activeCache = nullptr;
-        run("RELEASE read");
+        s.snapshotPending = false;
+        if (s.snapshotOpen) {
+            s.snapshotOpen = false;
+            run("RELEASE read");
+        }
         return result;
     } catch (...) {
         return ERROR_OUTOFMEMORY;

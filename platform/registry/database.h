@@ -77,4 +77,7 @@ LONG checkpoint() noexcept;
 
 std::string databasePath();
 
+// The statements stepped and exec'd on this process's connections.
+unsigned long long statementSteps() noexcept;
+
 }  // namespace dx::registry

@@ -1,5 +1,6 @@
 // Enumerating subkeys and values, in name order (case-insensitive), and key information.
 #include "answers.h"
+#include "dx/registry.h"
 #include "keys.h"
 #include "store.h"
 #include "win/errors.h"
@@ -94,4 +95,21 @@ DX_API LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, L
         }
         return ERROR_SUCCESS;
     });
+}
+
+LSTATUS dx::readRegistryValues(HKEY hKey, std::vector<RegistryValue>& values) noexcept {
+    try {
+        values.clear();
+        std::vector<std::pair<std::u16string, StoredValue>> stored;
+        LONG error = onKey(hKey, KEY_QUERY_VALUE, [&](KeyId key) { return allValues(key, stored); });
+        if (error != ERROR_SUCCESS) return error;
+        for (auto& [name, value] : stored) {
+            const auto* bytes = reinterpret_cast<const BYTE*>(value.data.data());
+            values.push_back({std::move(name), value.type, std::vector<BYTE>(bytes, bytes + value.data.size())});
+        }
+        return ERROR_SUCCESS;
+    } catch (...) {
+        values.clear();
+        return ERROR_OUTOFMEMORY;
+    }
 }

@@ -10,4 +10,6 @@ namespace dx {
 
 std::string registryDatabasePath() { return registry::databasePath(); }
 
+unsigned long long registryStatementSteps() noexcept { return registry::statementSteps(); }
+
 }  // namespace dx

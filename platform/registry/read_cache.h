@@ -32,7 +32,7 @@ struct CachedAnswer {
 
 class ReadCache {
 public:
-    enum class Lookup : char { KeyExists = 'k', Subkey = 's', Value = 'v' };
+    enum class Lookup : char { KeyExists = 'k', Subkey = 's', Value = 'v', AllValues = 'a' };
 
     // Drops everything when version is not the one the answers were found under.
     void validate(std::int64_t version);

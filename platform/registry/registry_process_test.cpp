@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,48 @@ TEST_F(RegistryProcesses, WhatAnotherProcessChangesAfterAReadIsReadAsChanged) {
     EXPECT_EQ(opens(kKeyPath), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
     for (int fd : {go[0], go[1], done[0], done[1]}) close(fd);
+}
+
+// A key's values read at once, twice (the second from the process's cache),
+// then again after another process changed, added and removed one.
+TEST_F(RegistryProcesses, AKeysValuesReadAtOnceFollowAnotherProcesssWrites) {
+    HKEY key = openShared();
+    ASSERT_EQ(setDword(key, u"Changed", 1), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, u"Removed", 1), ERROR_SUCCESS);
+    auto all = [&] {
+        std::vector<dx::RegistryValue> values;
+        EXPECT_EQ(dx::readRegistryValues(key, values), ERROR_SUCCESS);
+        std::string seen;
+        for (const dx::RegistryValue& v : values) {
+            DWORD n = 0;
+            if (v.type == REG_DWORD && v.data.size() == sizeof n) std::memcpy(&n, v.data.data(), sizeof n);
+            seen += dx::utf16ToUtf8(v.name) + "=" + std::to_string(n) + " ";
+        }
+        return seen;
+    };
+    // The child starts first: a fork closes this process's connection, and its cache with it.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = dxtest::startChild([&] {
+        char c;
+        if (read(go[0], &c, 1) != 1) return 3;
+        HKEY key = openShared();
+        if (setDword(key, u"Changed", 2) != ERROR_SUCCESS || setDword(key, u"Added", 3) != ERROR_SUCCESS) return 1;
+        return RegDeleteValueW(key, u"Removed") == ERROR_SUCCESS ? 0 : 2;
+    });
+    EXPECT_EQ(all(), "Changed=1 Removed=1 ");
+    EXPECT_EQ(all(), "Changed=1 Removed=1 ");
+    char c = 'g';
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    ASSERT_EQ(dxtest::childExitCode(child), 0);
+    for (int fd : go) close(fd);
+    EXPECT_EQ(all(), "Added=3 Changed=2 ");
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_ENUMERATE_SUB_KEYS, &readOnly), ERROR_SUCCESS);
+    std::vector<dx::RegistryValue> values;
+    EXPECT_EQ(dx::readRegistryValues(readOnly, values), ERROR_ACCESS_DENIED) << "the values need KEY_QUERY_VALUE";
+    RegCloseKey(readOnly);
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {

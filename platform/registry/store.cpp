@@ -1,10 +1,13 @@
 #include "store.h"
 
+
 #include "names.h"
 #include "read_cache.h"
 #include "win/errors.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 
 namespace dx::registry {
 namespace {
@@ -178,6 +181,57 @@ LONG valueAt(KeyId key, DWORD index, std::u16string& name, StoredValue& value) {
     value.type = static_cast<DWORD>(find.integer(1));
     value.data = std::string(find.bytes(2));
     return ERROR_SUCCESS;
+}
+
+namespace {
+
+// A key's values packed into one cached answer: for each, its spelling,
+// type and data, each length first.
+void packValue(std::string& out, std::string_view spelling, DWORD type, std::string_view data) {
+    auto put = [&](std::string_view bytes) {
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        out.append(reinterpret_cast<const char*>(&size), sizeof size).append(bytes);
+    };
+    put(spelling);
+    out.append(reinterpret_cast<const char*>(&type), sizeof type);
+    put(data);
+}
+
+void unpackValues(std::string_view packed, std::vector<std::pair<std::u16string, StoredValue>>& values) {
+    auto take = [&](size_t n) {
+        std::string_view part = packed.substr(0, n);
+        packed.remove_prefix(part.size());
+        return part;
+    };
+    auto takeSize = [&] {
+        std::uint32_t size = 0;
+        std::memcpy(&size, take(sizeof size).data(), sizeof size);
+        return size;
+    };
+    while (packed.size() >= 2 * sizeof(std::uint32_t) + sizeof(DWORD)) {
+        std::string_view spelling = take(takeSize());
+        StoredValue value;
+        std::memcpy(&value.type, take(sizeof value.type).data(), sizeof value.type);
+        value.data = std::string(take(takeSize()));
+        values.emplace_back(spellingFromBytes(spelling.data(), spelling.size()), std::move(value));
+    }
+}
+
+}  // namespace
+
+LONG allValues(KeyId key, std::vector<std::pair<std::u16string, StoredValue>>& values) {
+    values.clear();
+    CachedAnswer answer;
+    LONG error = cached(ReadCache::Lookup::AllValues, key, {}, answer, [&](CachedAnswer& found) {
+        Statement find("SELECT spelling, type, data FROM registry_value WHERE key = ?1 ORDER BY folded");
+        find.bind(1, key);
+        int rc;
+        while ((rc = find.step()) == SQLITE_ROW) packValue(found.data, find.bytes(0), static_cast<DWORD>(find.integer(1)), find.bytes(2));
+        found.error = ERROR_SUCCESS;
+        return rc;
+    });
+    if (error == ERROR_SUCCESS) unpackValues(answer.data, values);
+    return error;
 }
 
 LONG subkeyAt(KeyId key, DWORD index, SubkeyEntry& entry) {

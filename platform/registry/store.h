@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dx::registry {
@@ -49,6 +50,8 @@ LONG removeValue(KeyId key, std::u16string_view name);
 
 // The index-th value or subkey in name order; ERROR_NO_MORE_ITEMS past the end.
 LONG valueAt(KeyId key, DWORD index, std::u16string& name, StoredValue& value);
+// Every value of a key, in the order of valueAt, by one statement.
+LONG allValues(KeyId key, std::vector<std::pair<std::u16string, StoredValue>>& values);
 LONG subkeyAt(KeyId key, DWORD index, SubkeyEntry& entry);
 
 LONG keyInfo(KeyId key, KeyInfo& info);

@@ -15,8 +15,12 @@ bool validPrinterName(std::u16string_view name) {
 std::u16string printerKeyPath(std::u16string_view name) { return joinKey(kPrintersKey, name); }
 
 std::optional<PrinterRecord> readPrinter(std::u16string_view name) {
-    RegistryKey key;
-    if (!validPrinterName(name) || key.open(printerKeyPath(name)) != ERROR_SUCCESS) return std::nullopt;
+    RegistryKey opened;
+    if (!validPrinterName(name) || opened.open(printerKeyPath(name)) != ERROR_SUCCESS) return std::nullopt;
+    // The record's values in one read.
+    const std::optional<KeyValues> values = opened.values();
+    if (!values) return std::nullopt;
+    const KeyValues& key = *values;
     PrinterRecord record;
     record.name = key.stringOr(u"Name", name);
     record.shareName = key.stringOr(u"Share Name");

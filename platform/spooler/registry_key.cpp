@@ -40,17 +40,27 @@ LSTATUS RegistryKey::create(std::u16string_view path) {
     return status;
 }
 
-namespace {
-
-// The raw bytes and type of a value; nothing when it is missing.
-std::optional<std::vector<BYTE>> readRaw(HKEY key, std::u16string_view name, DWORD& type) {
+std::optional<RawValue> RegistryKey::raw(std::u16string_view name) const {
     std::u16string text(name);
+    RawValue value;
     DWORD size = 0;
-    if (RegQueryValueExW(key, text.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
-    std::vector<BYTE> bytes(size);
-    if (RegQueryValueExW(key, text.c_str(), nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS) return std::nullopt;
-    bytes.resize(size);
-    return bytes;
+    if (RegQueryValueExW(key_, text.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    value.bytes.resize(size);
+    if (RegQueryValueExW(key_, text.c_str(), nullptr, &value.type, value.bytes.data(), &size) != ERROR_SUCCESS) return std::nullopt;
+    value.bytes.resize(size);
+    return value;
+}
+
+std::optional<KeyValues> RegistryKey::values() const {
+    std::vector<RegistryValue> all;
+    if (readRegistryValues(key_, all) != ERROR_SUCCESS) return std::nullopt;
+    return KeyValues(std::move(all));
+}
+
+std::optional<RawValue> KeyValues::raw(std::u16string_view name) const {
+    for (const RegistryValue& v : values_)
+        if (dx::equalsNoCase(v.name, name)) return RawValue{v.type, v.data};
+    return std::nullopt;
 }
 
 std::u16string charactersOf(const std::vector<BYTE>& bytes) {
@@ -59,41 +69,10 @@ std::u16string charactersOf(const std::vector<BYTE>& bytes) {
     return text;
 }
 
-}  // namespace
-
-std::optional<std::u16string> RegistryKey::readString(std::u16string_view name) const {
-    DWORD type = 0;
-    auto bytes = readRaw(key_, name, type);
-    if (!bytes || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
-    std::u16string text = charactersOf(*bytes);
+std::u16string stringOfBytes(const std::vector<BYTE>& bytes) {
+    std::u16string text = charactersOf(bytes);
     while (!text.empty() && text.back() == u'\0') text.pop_back();
     return text;
-}
-
-std::u16string RegistryKey::stringOr(std::u16string_view name, std::u16string_view fallback) const {
-    auto text = readString(name);
-    return text ? *text : std::u16string(fallback);
-}
-
-std::optional<DWORD> RegistryKey::readDword(std::u16string_view name) const {
-    DWORD type = 0;
-    auto bytes = readRaw(key_, name, type);
-    if (!bytes || type != REG_DWORD || bytes->size() != sizeof(DWORD)) return std::nullopt;
-    DWORD value = 0;
-    std::memcpy(&value, bytes->data(), sizeof(value));
-    return value;
-}
-
-std::optional<std::vector<BYTE>> RegistryKey::readBinary(std::u16string_view name) const {
-    DWORD type = 0;
-    return readRaw(key_, name, type);
-}
-
-std::vector<std::u16string> RegistryKey::readMultiString(std::u16string_view name) const {
-    DWORD type = 0;
-    auto bytes = readRaw(key_, name, type);
-    if (!bytes || type != REG_MULTI_SZ) return {};
-    return fromMultiString(charactersOf(*bytes));
 }
 
 LSTATUS RegistryKey::writeString(std::u16string_view name, std::u16string_view value) const {

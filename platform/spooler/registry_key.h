@@ -2,6 +2,7 @@
 // spooler's records are made of.
 #pragma once
 
+#include "dx/registry.h"
 #include "win/registry.h"
 
 #include <optional>
@@ -11,7 +12,43 @@
 
 namespace dx::spooler {
 
-class RegistryKey {
+// A value's bytes and type as read.
+struct RawValue {
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+};
+
+// The typed reads over raw(name), shared by a key and a snapshot of its values.
+template <class Source>
+class TypedReads {
+public:
+    std::optional<std::u16string> readString(std::u16string_view name) const;
+    std::u16string stringOr(std::u16string_view name, std::u16string_view fallback = {}) const {
+        auto text = readString(name);
+        return text ? *text : std::u16string(fallback);
+    }
+    std::optional<DWORD> readDword(std::u16string_view name) const;
+    std::optional<std::vector<BYTE>> readBinary(std::u16string_view name) const {
+        auto raw = source().raw(name);
+        return raw ? std::optional(std::move(raw->bytes)) : std::nullopt;
+    }
+    std::vector<std::u16string> readMultiString(std::u16string_view name) const;
+
+private:
+    const Source& source() const { return static_cast<const Source&>(*this); }
+};
+
+// Every value of a key as one read found them.
+class KeyValues : public TypedReads<KeyValues> {
+public:
+    explicit KeyValues(std::vector<RegistryValue> values) : values_(std::move(values)) {}
+    std::optional<RawValue> raw(std::u16string_view name) const;
+
+private:
+    std::vector<RegistryValue> values_;
+};
+
+class RegistryKey : public TypedReads<RegistryKey> {
 public:
     RegistryKey() = default;
     ~RegistryKey();
@@ -28,11 +65,10 @@ public:
     HKEY get() const { return key_; }
     explicit operator bool() const { return key_ != nullptr; }
 
-    std::optional<std::u16string> readString(std::u16string_view name) const;
-    std::u16string stringOr(std::u16string_view name, std::u16string_view fallback = {}) const;
-    std::optional<DWORD> readDword(std::u16string_view name) const;
-    std::optional<std::vector<BYTE>> readBinary(std::u16string_view name) const;
-    std::vector<std::u16string> readMultiString(std::u16string_view name) const;
+    // The value's bytes and type; nothing when it is missing.
+    std::optional<RawValue> raw(std::u16string_view name) const;
+    // Every value at once: one read of the registry for a record of many.
+    std::optional<KeyValues> values() const;
 
     LSTATUS writeString(std::u16string_view name, std::u16string_view value) const;
     LSTATUS writeDword(std::u16string_view name, DWORD value) const;
@@ -57,5 +93,32 @@ std::u16string joinKey(std::u16string_view parent, std::u16string_view child);
 // A list of strings as REG_MULTI_SZ characters (each ended by a null, the list by another), and back.
 std::u16string toMultiString(const std::vector<std::u16string>& values);
 std::vector<std::u16string> fromMultiString(std::u16string_view characters);
+
+// The characters of a value's bytes; stringOfBytes drops a string's terminating nulls.
+std::u16string charactersOf(const std::vector<BYTE>& bytes);
+std::u16string stringOfBytes(const std::vector<BYTE>& bytes);
+
+template <class Source>
+std::optional<std::u16string> TypedReads<Source>::readString(std::u16string_view name) const {
+    auto raw = source().raw(name);
+    if (!raw || (raw->type != REG_SZ && raw->type != REG_EXPAND_SZ)) return std::nullopt;
+    return stringOfBytes(raw->bytes);
+}
+
+template <class Source>
+std::optional<DWORD> TypedReads<Source>::readDword(std::u16string_view name) const {
+    auto raw = source().raw(name);
+    if (!raw || raw->type != REG_DWORD || raw->bytes.size() != sizeof(DWORD)) return std::nullopt;
+    DWORD value = 0;
+    for (size_t i = 0; i < sizeof value; ++i) value |= DWORD{raw->bytes[i]} << (8 * i);
+    return value;
+}
+
+template <class Source>
+std::vector<std::u16string> TypedReads<Source>::readMultiString(std::u16string_view name) const {
+    auto raw = source().raw(name);
+    if (!raw || raw->type != REG_MULTI_SZ) return {};
+    return fromMultiString(charactersOf(raw->bytes));
+}
 
 }  // namespace dx::spooler

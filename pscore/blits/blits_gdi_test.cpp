@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "escapes/gdi_job_test_support.h"
+#include "filters/test_decoders.h"
 #include "images/image_test_support.h"
 
 namespace pscore {
@@ -99,6 +100,23 @@ protected:
         p.offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
         p.resolution = GetDeviceCaps(dc, LOGPIXELSX);
         return p;
+    }
+
+    // A page of one rectangle gradient across and one triangle into `file`:
+    // the job's PostScript, and the page's geometry.
+    std::string printGradients(const char* file, TRIVERTEX (&across)[2], TRIVERTEX (&corners)[3], Page& geometry) {
+        HDC dc = createDc();
+        if (!dc) return {};
+        const std::string name(file);
+        testing::startDocInto(dc, std::u16string(name.begin(), name.end()).c_str(), u"Blits");
+        EXPECT_GT(StartPage(dc), 0);
+        geometry = geometryOf(dc);
+        GRADIENT_RECT rect{0, 1};
+        EXPECT_TRUE(GradientFill(dc, across, 2, &rect, 1, GRADIENT_FILL_RECT_H));
+        GRADIENT_TRIANGLE triangle{0, 1, 2};
+        EXPECT_TRUE(GradientFill(dc, corners, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+        EXPECT_GT(EndPage(dc), 0);
+        return finish(dc, file);
     }
 
     dxtest::MachineRoot root_;
@@ -257,6 +275,16 @@ TEST_F(BlitsThroughGdi, StretchDibitsPrintsEveryDepthAndOrientationScaledAndCutB
 }
 
 
+// The first page's PostScript: the ASCII85 and Flate coded page text decoded.
+std::string pageText(const std::string& ps) {
+    const std::string opening = "currentfile /ASCII85Decode filter /FlateDecode filter cvx exec\n";
+    const std::size_t from = ps.find(opening, ps.find("%%Page:")), to = ps.find("~>", from);
+    if (from == std::string::npos || to == std::string::npos) return {};
+    const auto coded = testing::ascii85Decode(ps.substr(from + opening.size(), to + 2 - from - opening.size()));
+    const auto text = coded ? testing::inflateAll(*coded) : std::nullopt;
+    return text ? testing::textOf(*text) : std::string();
+}
+
 TRIVERTEX vertex(LONG x, LONG y, const Rgb& c) {
     return TRIVERTEX{x, y, static_cast<COLOR16>(c[0] << 8), static_cast<COLOR16>(c[1] << 8),
                      static_cast<COLOR16>(c[2] << 8), 0};
@@ -272,21 +300,12 @@ TEST_F(BlitsThroughGdi, GradientCornersHaveTheirVertexColoursOnEveryVersion) {
     for (bool windows2000 : {false, true}) {
         SCOPED_TRACE(windows2000 ? "5.0" : "5.1");
         if (windows2000) dx::setWindowsVersion(5, 0, 2195, u"Service Pack 4");
-        HDC dc = createDc();
-        ASSERT_NE(dc, nullptr);
-        testing::startDocInto(dc, u"gradients.prn", u"Blits");
-        ASSERT_GT(StartPage(dc), 0);
-        const Page geometry = geometryOf(dc);
         // Across a rectangle from red to blue; down a triangle of three colours.
         TRIVERTEX across[2] = {vertex(600, 600, red), vertex(1800, 1200, blue)};
-        GRADIENT_RECT rect{0, 1};
-        EXPECT_TRUE(GradientFill(dc, across, 2, &rect, 1, GRADIENT_FILL_RECT_H));
         TRIVERTEX corners[3] = {vertex(600, 1800, green), vertex(2400, 1800, grey), vertex(600, 3000, white)};
-        GRADIENT_TRIANGLE triangle{0, 1, 2};
-        EXPECT_TRUE(GradientFill(dc, corners, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+        Page geometry;
+        const std::string ps = printGradients("gradients.prn", across, corners, geometry);
         EXPECT_EQ(across[0].Red, 0xFF00) << "the caller's vertices are as they were";
-        EXPECT_GT(EndPage(dc), 0);
-        const std::string ps = finish(dc, "gradients.prn");
         dx::resetWindowsVersion();
         auto page = render(ps, geometry);
         if (!page) GTEST_SKIP() << "Ghostscript is not installed";
@@ -304,6 +323,45 @@ TEST_F(BlitsThroughGdi, GradientCornersHaveTheirVertexColoursOnEveryVersion) {
             EXPECT_NEAR(greyNear(*page, c.x, c.y, c.dx, c.dy), greyOf(c.colour), 5) << c.what;
         EXPECT_EQ(greyNear(*page, 600, 600, -2, -2), 255) << "nothing outside the rectangle";
     }
+}
+
+// A rectangle gradient, and a triangle of two colours, print as fills of
+// one colour each: the job holds no image, and a fill goes for each colour
+// the gradient passes, not for each column of pixels.
+TEST_F(BlitsThroughGdi, GradientsOfOneDirectionPrintAsFillsOfOneColourWithoutAnImage) {
+    const Rgb red{255, 0, 0}, black{0, 0, 0}, grey{90, 90, 90}, white{255, 255, 255};
+    TRIVERTEX across[2] = {vertex(600, 600, red), vertex(1800, 1200, black)};
+    TRIVERTEX corners[3] = {vertex(600, 1800, grey), vertex(2400, 1800, white), vertex(600, 3000, grey)};
+    Page geometry;
+    const std::string ps = printGradients("grey-fills.prn", across, corners, geometry);
+    ASSERT_FALSE(ps.empty());
+    const std::string body = pageText(ps);
+    ASSERT_NE(body.find(" g\nf\n"), std::string::npos) << body.substr(0, 400);
+    EXPECT_EQ(body.find("%%BeginData"), std::string::npos) << "no image";
+    EXPECT_EQ(body.find(" bi "), std::string::npos) << "no image";
+    // Red to black over 1200 columns passes 256 colours; grey to white over
+    // 1800, 166.
+    std::size_t fills = 0;
+    for (std::size_t at = body.find("\nf\n"); at != std::string::npos; at = body.find("\nf\n", at + 1)) ++fills;
+    EXPECT_GE(fills, std::size_t{100});
+    EXPECT_LE(fills, std::size_t{256 + 166 + 4}) << "a fill for each colour, not for each column";
+    auto shown = render(ps, geometry);
+    if (!shown) GTEST_SKIP() << "Ghostscript is not installed";
+    struct Probe {
+        const char* what;
+        int x, y;
+        Rgb colour;
+    } probes[] = {
+        {"rectangle's left", 610, 900, red},
+        {"rectangle's middle", 1200, 900, {128, 0, 0}},
+        {"rectangle's right", 1790, 900, black},
+        {"triangle's grey edge", 610, 2400, grey},
+        {"triangle's white corner", 2380, 1805, white},
+        {"triangle's middle", 1000, 2000, {127, 127, 127}},
+    };
+    for (const Probe& p : probes) EXPECT_NEAR(greyNear(*shown, p.x, p.y, 0, 0), greyOf(p.colour), 5) << p.what;
+    EXPECT_EQ(greyNear(*shown, 600, 600, -2, -2), 255) << "nothing outside the rectangle";
+    EXPECT_EQ(greyNear(*shown, 2000, 2900, 0, 0), 255) << "nothing outside the triangle";
 }
 
 // A job of three pages, blits on the first and the third, with DSC comments

@@ -13,7 +13,8 @@ constexpr DWORD kFirstSize = 2048;
 constexpr DWORD kGrowth = 512;
 constexpr DWORD kNumberRoom = 5;
 
-// Makes room for needed more bytes: the buffer grows by 512 bytes at a time.
+// Makes room for needed more bytes: the buffer grows by half its size, at
+// least 512 bytes, at a time.
 bool reserve(PdlFontState& fonts, DWORD needed) {
     if (!fonts.pCharstring) {
         fonts.pCharstring = static_cast<BYTE*>(jfHeapAlloc(kFirstSize));
@@ -22,12 +23,13 @@ bool reserve(PdlFontState& fonts, DWORD needed) {
         fonts.cbCharstringUsed = 0;
     }
     while (fonts.cbCharstring - fonts.cbCharstringUsed < needed) {
-        auto* grown = static_cast<BYTE*>(jfHeapAlloc(fonts.cbCharstring + kGrowth));
+        const DWORD growth = fonts.cbCharstring / 2 > kGrowth ? fonts.cbCharstring / 2 : kGrowth;
+        auto* grown = static_cast<BYTE*>(jfHeapAlloc(fonts.cbCharstring + growth));
         if (!grown) return false;
         std::memcpy(grown, fonts.pCharstring, fonts.cbCharstringUsed);
         jfHeapFree(fonts.pCharstring);
         fonts.pCharstring = grown;
-        fonts.cbCharstring += kGrowth;
+        fonts.cbCharstring += growth;
     }
     return true;
 }
@@ -92,6 +94,19 @@ const BYTE* pdlCharstringBytes(const PdlPdev* pdev, DWORD* count) noexcept {
     const PdlFontState* fonts = pdev ? pdev->pFontState : nullptr;
     if (count) *count = fonts && fonts->pCharstring ? fonts->cbCharstringUsed : 0;
     return fonts ? fonts->pCharstring : nullptr;
+}
+
+void pdlCharstringClear(PdlPdev* pdev) noexcept {
+    PdlFontState* fonts = pdev ? pdev->pFontState : nullptr;
+    if (fonts) fonts->cbCharstringUsed = 0;
+}
+
+BOOL pdlCharstringAppend(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept {
+    PdlFontState* fonts = pdev ? pdev->pFontState : nullptr;
+    if (!fonts || (!bytes && count) || !reserve(*fonts, count)) return FALSE;
+    if (count) std::memcpy(fonts->pCharstring + fonts->cbCharstringUsed, bytes, count);
+    fonts->cbCharstringUsed += count;
+    return TRUE;
 }
 
 void pdlCharstringFree(PdlPdev* pdev) noexcept {

@@ -584,6 +584,54 @@ TEST_F(DownloadTest, FontsOfOneFileAndSimulationsShareTheOutlineEntry) {
     EXPECT_EQ(more.find("%!FontType1"), std::string::npos);
 }
 
+// A font forgotten at a page's end and downloaded again on the next page:
+// its glyphs' charstrings are the ones built the first time, the same bytes;
+// another size or a simulated face builds its own.
+TEST_F(DownloadTest, AFontDownloadedAgainReusesTheCharstringsBuiltBefore) {
+    const std::u16string face = testing::addGlyphFont(root, 200);
+    dxtest::EngineFont small(dxtest::logFont(face, -100)), large(dxtest::logFont(face, -300));
+    dxtest::EngineFont bold(dxtest::logFont(face, -100, 700));
+    const std::vector<HGLYPH> glyphs{36, 37, 40};
+    const std::vector<std::string> first = programs(download(small, glyphs, TRUE));
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_NE(fonts().pBuiltCharstrings, nullptr);
+    auto programOf = [](dxtest::EngineFont& font, DownloadedFontEntry* entry, GstatePdev& p) {
+        return FontProgram{&p.pdev, font.fo(), FONTOBJ_pxoGetXform(font.fo()), FONTOBJ_pifi(font.fo()), entry};
+    };
+    DownloadedFontEntry entry{};
+    for (HGLYPH g : glyphs) {
+        SCOPED_TRACE(g);
+        // The kept bytes are those the outline builds.
+        ASSERT_TRUE(pdlBuiltCharstring(programOf(small, &entry, t), g));
+        DWORD count = 0;
+        const BYTE* kept = pdlCharstringBytes(&t.pdev, &count);
+        const std::vector<BYTE> keptBytes(kept, kept + count);
+        void* fetched = nullptr;
+        HGLYPH handle = g;
+        ASSERT_EQ(FONTOBJ_cGetGlyphs(small.fo(), FO_PATHOBJ, 1, &handle, &fetched), 1u);
+        pdlCharstringClear(&t.pdev);
+        ASSERT_TRUE(pdlBuildType1Charstring(programOf(small, &entry, t), *static_cast<const GLYPHDATA*>(fetched)));
+        const BYTE* built = pdlCharstringBytes(&t.pdev, &count);
+        EXPECT_EQ(keptBytes, std::vector<BYTE>(built, built + count));
+        pdlCharstringClear(&t.pdev);
+    }
+    EXPECT_FALSE(pdlBuiltCharstring(programOf(small, &entry, t), 41));
+    EXPECT_FALSE(pdlBuiltCharstring(programOf(large, &entry, t), 36));
+    ASSERT_TRUE(bold.fo()->flFontType & FO_SIM_BOLD);
+    EXPECT_FALSE(pdlBuiltCharstring(programOf(bold, &entry, t), 36));
+    // The next page's download is the first one's but for the font's name.
+    const std::string firstName = pdlFindDownloadedFont(&t.pdev, small.fo(), TRUE)->szName;
+    pdlForgetDownloadedFonts(&t.pdev);
+    const std::vector<std::string> again = programs(download(small, glyphs, TRUE));
+    ASSERT_EQ(again.size(), 1u);
+    const std::string againName = pdlFindDownloadedFont(&t.pdev, small.fo(), TRUE)->szName;
+    auto unnamed = [](std::string text, const std::string& name) {
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) text.replace(at, name.size(), "F");
+        return text;
+    };
+    EXPECT_EQ(unnamed(again[0], againName), unnamed(first[0], firstName));
+}
+
 TEST_F(DownloadTest, The129thFontFlushesOnceAndTheBudgetOnlyWithEntries) {
     const std::u16string face = testing::addGlyphFont(root, 200);
     std::vector<std::unique_ptr<dxtest::EngineFont>> sizes;

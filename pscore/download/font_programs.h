@@ -35,6 +35,12 @@ BOOL pdlWriteType1Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL
 // Builds a glyph's charstring from its outline in the charstring buffer;
 // false (the buffer left to free) when the outline cannot be encoded.
 bool pdlBuildType1Charstring(const FontProgram& font, const GLYPHDATA& glyph) noexcept;
+// The job's charstring of the glyph as built before at the same face,
+// simulations and transform, into the emptied charstring buffer; false when
+// none was kept (the buffer as it was).
+bool pdlBuiltCharstring(const FontProgram& font, HGLYPH glyph) noexcept;
+// Keeps the charstring in the buffer, just built, for the glyph.
+void pdlKeepBuiltCharstring(const FontProgram& font, HGLYPH glyph) noexcept;
 // Opens an incremental section of a Type 1 font: eexec, its CharStrings open.
 BOOL pdlOpenType1Section(PdlPdev* pdev, const char* name) noexcept;
 

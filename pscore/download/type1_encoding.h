@@ -40,7 +40,11 @@ BOOL pdlCharstringNumber(PdlPdev* pdev, LONG value, BOOL divide) noexcept;
 BOOL pdlCharstringOp(PdlPdev* pdev, BOOL divide, DWORD command, DWORD count, ...) noexcept;
 // The charstring built so far.
 const BYTE* pdlCharstringBytes(const PdlPdev* pdev, DWORD* count) noexcept;
-// Frees the buffer (after each glyph); the next number starts a new one.
+// Empties the buffer (after each glyph), keeping it for the next.
+void pdlCharstringClear(PdlPdev* pdev) noexcept;
+// Appends count bytes of a charstring built before.
+BOOL pdlCharstringAppend(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept;
+// Frees the buffer (after a download); the next number starts a new one.
 void pdlCharstringFree(PdlPdev* pdev) noexcept;
 
 // Encrypts count bytes in place with the Type 1 cipher from key; answers the key that follows.

@@ -111,7 +111,7 @@ bool openEexec(PdlPdev* pdev, FilterStage*& mark) {
 }
 
 // The built charstring, encrypted behind its four starting bytes, as an
-// entry of the open CharStrings dictionary; the buffer is freed.
+// entry of the open CharStrings dictionary; the buffer is emptied.
 bool writeCharstring(PdlPdev* pdev, const char* label) {
     DWORD count = 0;
     const BYTE* program = pdlCharstringBytes(pdev, &count);
@@ -126,7 +126,7 @@ bool writeCharstring(PdlPdev* pdev, const char* label) {
                   pdlWriteEexecBytes(pdev, start, sizeof start) && pdlWriteEexecBytes(pdev, program, count) &&
                   pdlWriteEexecFormat(pdev, " ND\n");
     }
-    pdlCharstringFree(pdev);
+    pdlCharstringClear(pdev);
     return written;
 }
 
@@ -165,14 +165,19 @@ namespace pscore {
 
 BOOL pdlWriteType1Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL notdef) noexcept {
     PdlPdev* pdev = font.pdev;
-    void* fetched = nullptr;
-    HGLYPH handle = glyph;
-    if (FONTOBJ_cGetGlyphs(font.fo, FO_PATHOBJ, 1, &handle, &fetched) != 1 || !fetched) return TRUE;
     const bool named = !notdef && pdlNamedAnsiGlyphs(font);
-    if ((named && (index > 255 || !kStandardGlyphNames[index])) ||
-        !pdlBuildType1Charstring(font, *static_cast<const GLYPHDATA*>(fetched))) {
-        pdlCharstringFree(pdev);
-        return TRUE;
+    if (named && (index > 255 || !kStandardGlyphNames[index])) return TRUE;
+    // A glyph built on an earlier page is not fetched and built again.
+    if (!pdlBuiltCharstring(font, glyph)) {
+        void* fetched = nullptr;
+        HGLYPH handle = glyph;
+        if (FONTOBJ_cGetGlyphs(font.fo, FO_PATHOBJ, 1, &handle, &fetched) != 1 || !fetched) return TRUE;
+        pdlCharstringClear(pdev);
+        if (!pdlBuildType1Charstring(font, *static_cast<const GLYPHDATA*>(fetched))) {
+            pdlCharstringClear(pdev);
+            return TRUE;
+        }
+        pdlKeepBuiltCharstring(font, glyph);
     }
     char label[16];
     if (notdef) {

@@ -36,12 +36,21 @@ public:
         const double fx = a_ * x + b_ * y;
         const double fy = -(c_ * x + d_ * y);
         if (!std::isfinite(fx) || !std::isfinite(fy) || std::fabs(fx) > kLimit || std::fabs(fy) > kLimit) return false;
-        outX = scaled(std::lround(fx));
-        outY = scaled(std::lround(fy));
+        outX = scaled(roundedAway(fx));
+        outY = scaled(roundedAway(fy));
         return true;
     }
 
 private:
+    // std::lround for |v| within the limit, without its call: the truncation
+    // and the exact remainder, halves away from zero.
+    static long roundedAway(double v) {
+        long whole = static_cast<long>(v);
+        const double rest = v - static_cast<double>(whole);
+        if (rest >= 0.5) ++whole;
+        else if (rest <= -0.5) --whole;
+        return whole;
+    }
     LONG scaled(long v) const { return divide_ ? static_cast<LONG>((v + 7) >> 4) : static_cast<LONG>(v); }
 
     bool divide_;

@@ -82,13 +82,17 @@ struct PdlFontState {
 
     // The Type 1 writers: the running key of the open eexec section, its hex
     // column (bytes on the current line) and whether it goes through the
-    // ASCII85 stage; the charstring being built, freed after each glyph.
+    // ASCII85 stage; the charstring being built, emptied after each glyph.
     WORD eexecKey;
     DWORD eexecColumn;
     BOOL fEexecAscii85;
     BYTE* pCharstring;
     DWORD cbCharstring;
     DWORD cbCharstringUsed;
+    // The job's built charstrings by face, transform and glyph, kept across
+    // pages for the fonts downloaded again; freed by its function.
+    void* pBuiltCharstrings;
+    void (*pfnFreeBuiltCharstrings)(void* built) noexcept;
 
     // Outline limits of the download, computed with the PdlPdev's two size
     // thresholds (fTextThresholdsKnown): the Type 42 thresholds switch and

@@ -11,6 +11,7 @@
 
 #include <dx/common_dialogs.h>
 #include <dx/paths.h>
+#include <dx/processes.h>
 #include <dx/text.h>
 #include <win/errors.h>
 #include <win/modules.h>
@@ -98,9 +99,11 @@ DWORD playedSheets(const std::string& hostPath) {
     return sheets;
 }
 
-// Waits for the job file.
+// Waits for the player (any program the job started) to end, and for the
+// job file: a job without the player has written it by now.
 bool waitForJobFile(const std::string& hostPath) {
     const auto until = std::chrono::steady_clock::now() + kPlayerWait;
+    dx::waitForStartedProcesses(static_cast<DWORD>(std::chrono::milliseconds(kPlayerWait).count()));
     std::error_code ec;
     while (!fs::exists(hostPath, ec)) {
         if (std::chrono::steady_clock::now() >= until) return false;

@@ -31,6 +31,9 @@ struct EngineDevice {
     DHPDEV dhpdev = nullptr;
     std::shared_ptr<GraphicsDriver> driver;
     StyleSteps style;
+    // Its GDIINFO names two colours, black and white: whatever colour it is
+    // sent, the device prints a grey.
+    bool printsGrey = false;
 };
 
 // Registers and looks up the engine devices that are alive.

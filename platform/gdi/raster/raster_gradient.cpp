@@ -1,5 +1,6 @@
 // Gradient fills: rectangles shaded along x or y, and triangles shaded
 // across their three vertices, each pixel coloured at its centre.
+#include "gradient_colours.h"
 #include "raster_blit.h"
 
 #include <algorithm>
@@ -14,19 +15,6 @@
 
 namespace dx::gdi {
 namespace {
-
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb vertexColor(const TRIVERTEX& v, bool swap) {
-    return swap ? Rgb{double(v.Blue), double(v.Green), double(v.Red)} : Rgb{double(v.Red), double(v.Green), double(v.Blue)};
-}
-
-COLORREF toColorRef(const Rgb& c) {
-    auto channel = [](double v) { return static_cast<COLORREF>(std::clamp(v, 0.0, 65535.0)) >> 8; };
-    return channel(c.r) | channel(c.g) << 8 | channel(c.b) << 16;
-}
 
 static_assert(std::endian::native == std::endian::little);  // pixel values are stored as their low bytes
 
@@ -122,12 +110,10 @@ private:
     std::vector<ULONG> run_;
 };
 
-Rgb mix(const Rgb& a, const Rgb& b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
 void fillRect(const GradientRequest& r, ColorWriter& out, const TRIVERTEX& a, const TRIVERTEX& b, std::span<const RECTL> clips) {
     RECTL box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     bool vertical = r.mode == GRADIENT_FILL_RECT_V;
-    Rgb ca = vertexColor(a, r.swapRedBlue), cb = vertexColor(b, r.swapRedBlue);
+    GradientRgb ca = vertexColor(a, r.swapRedBlue), cb = vertexColor(b, r.swapRedBlue);
     double from = vertical ? a.y : a.x, span = vertical ? double(b.y) - a.y : double(b.x) - a.x;
     auto colourAt = [&](LONG at) { return toColorRef(mix(ca, cb, std::clamp((at + 0.5 - from) / span, 0.0, 1.0))); };
     std::vector<ULONG> row;

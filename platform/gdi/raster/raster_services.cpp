@@ -2,6 +2,7 @@
 // rectangles, cuts the work to the bitmaps and the clip, and hands it to
 // the raster engine, on an engine bitmap directly or on a device surface
 // band by band.
+#include "gradient_fills.h"
 #include "raster_blit.h"
 
 #include "engine/brush_object.h"
@@ -331,6 +332,7 @@ BOOL gradientFillSurface(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERT
         POINTL dither = pptlDitherOrg ? *pptlDitherOrg : POINTL{0, 0};
         RECTL area = gradientBounds(request);
         if (prclExtents) area = intersection(area, *prclExtents);
+        if (std::optional<bool> filled = gradientAsFills(psoDest, pco, pxlo, request, area)) return *filled ? TRUE : FALSE;
         std::vector<TRIVERTEX> moved(pVertex, pVertex + nVertex);
         // One rectangle fills all it is cut to; triangles and several
         // rectangles leave pixels of their bounds as they were. On a device,

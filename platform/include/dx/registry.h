@@ -10,6 +10,7 @@
 #include "win/registry.h"
 
 #include <string>
+#include <vector>
 
 // Begins a group (or joins the one open on this thread).
 DX_API LSTATUS dxRegBeginGroup() noexcept;
@@ -23,6 +24,22 @@ namespace dx {
 
 // The host path of the registry database of the current machine root.
 std::string registryDatabasePath();
+
+// One value of a key as the store holds it.
+struct RegistryValue {
+    std::u16string name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// Every value of an open key (KEY_QUERY_VALUE), read in one snapshot of the
+// store, in RegEnumValueW's order: a record of many values costs one read
+// instead of one a value.
+LSTATUS readRegistryValues(HKEY key, std::vector<RegistryValue>& values) noexcept;
+
+// The SQL statements this process has stepped on the store, for the
+// benchmark that counts what a job's reads cost.
+unsigned long long registryStatementSteps() noexcept;
 
 // A group for one scope: aborted on destruction unless committed.
 class RegistryTransaction {

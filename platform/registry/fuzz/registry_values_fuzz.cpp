@@ -1,9 +1,11 @@
 // Feeds arbitrary stored values to the registry's value decoding: the first
 // byte is the type (REG_NONE to REG_QWORD), the second a buffer size, the
 // rest the data. The value is stored, then read back through the W and A
-// forms with that buffer and without one; the W form must give back the
-// bytes stored.
+// forms with that buffer and without one, and with the key's other values
+// all at once (twice: the second from the read cache); the W form and the
+// read of them all must give back the bytes stored.
 #include "dx/paths.h"
+#include "dx/registry.h"
 #include "win/errors.h"
 #include "win/registry.h"
 
@@ -43,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DWORD got = needed;
     if (RegQueryValueExW(key, u"v", nullptr, &storedType, back.data(), &got) != ERROR_SUCCESS) std::abort();
     if (storedType != type || got != length || std::memcmp(back.data(), bytes, length) != 0) std::abort();
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<dx::RegistryValue> all;
+        if (dx::readRegistryValues(key, all) != ERROR_SUCCESS || all.size() != 1) std::abort();
+        const dx::RegistryValue& v = all.front();
+        if (v.name != u"v" || v.type != type || v.data.size() != length ||
+            (length && std::memcmp(v.data.data(), bytes, length) != 0))
+            std::abort();
+    }
     std::vector<BYTE> small(capacity + 1, 0xEE);
     DWORD room = capacity;
     RegQueryValueExA(key, "v", nullptr, nullptr, small.data(), &room);

@@ -1,24 +1,33 @@
 // A document of many pages printed two ways from one table of scenes: by
 // GDI on a printer DC of the installed package, through the spooler into a
-// file, and by cairo's PostScript surface. The model prints in black only,
-// so cairo is handed the same content in grey, each colour turned grey with
-// the weights the package's job itself uses, and the two are compared like
-// for like in two configurations: cairo at Level 3 against the package's
-// default job (Flate page compression, a Level 3 filter), and cairo at
-// Level 2 against the package with LZW page compression (both Level 2).
-// Each comparison is made for the whole document and for the pages of each
-// kind alone, in pairs of runs taken in turn (package, cairo, package, ...),
-// answered as medians with their least and greatest. Beside them the
-// package's peak memory at 10, 100 and 1000 pages (each in a child
-// process), and the compression floor: the very bytes the default job
-// deflates, read back from its Flate streams, deflated by zlib alone stream
-// by stream at the job's level; and the whole document with a stored
-// watermark against the same without. Text is drawn from the same TrueType files
-// by both: the font engine's own, which cairo opens through FreeType.
+// file, and by cairo's PostScript surface into a file of its own, each file
+// synced at its end as the spooler syncs its job. The model prints in black
+// only, so cairo is handed the same content in grey, each colour turned grey
+// with the weights the package's job itself uses. Two setups: cairo at
+// Level 2 against the package's default job (what a Level 2 printer can be
+// sent), and cairo at Level 3 against the package like for like in
+// compression (the package's page text uncompressed, `fLZW` 0, as cairo's,
+// and its images lossless as cairo's are). Each comparison is made for the
+// whole document and for the pages of each kind alone, in pairs of runs
+// taken in turn (package, cairo, package, ...), in this process with the
+// driver kept loaded by an information context (warm, as cairo's library
+// is), and as whole processes (start-up, font table and driver loading
+// included); answered as medians with their least and greatest. Beside
+// them: a one-page job as a whole process and the registry statements it
+// steps; the journal road (the same pages recorded and played by the
+// journal player) against the direct one; the package's and the player's
+// peak memory at 10, 100 and 1000 pages (each in a child process); the
+// compression floor: the very bytes the default job deflates, read back from
+// its Flate streams, deflated by zlib alone stream by stream at the job's
+// level; and the whole document with a stored watermark against the same
+// without. Text is drawn from the same TrueType files by both: the font
+// engine's own, which cairo opens through FreeType.
 #include "e2e/printer_devmode.h"
 #include "sample_pages.h"
 
 #include <dx/paths.h>
+#include <dx/processes.h>
+#include <dx/registry.h>
 #include <dx/system_fonts.h>
 #include <dx/text.h>
 #include <settings/field_layout.h>
@@ -34,6 +43,7 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -594,6 +604,23 @@ bool styleMatches(FT_Face face, const FaceStyle& f, const RealisedFace& realised
            realised.style == face->style_name && bold == (f.weight >= FW_BOLD) && italic == f.italic;
 }
 
+// The files of kFaces, in its order, once openFaces found them.
+std::vector<std::string> g_faceFiles;
+
+// cairo's faces from the files a parent found (a cairo child loads no driver).
+bool openFaceFiles(const std::string& list) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find('|', at), list.size());
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, list.substr(at, end - at).c_str(), 0, &face) != 0) return false;
+        g_cairoFaces.push_back(cairo_ft_font_face_create_for_ft_face(face, 0));
+        at = end + 1;
+    }
+    return g_cairoFaces.size() == std::size(kFaces);
+}
+
 // Each face's file among the engine's own and its cairo face, or false
 // with the faces that have none written to stderr.
 bool openFaces() {
@@ -619,6 +646,7 @@ bool openFaces() {
                 if (FT_New_Face(library, file.c_str(), 0, &face) != 0) continue;
                 if (styleMatches(face, f, *realised)) {
                     found = face;
+                    g_faceFiles.push_back(file);
                     break;
                 }
                 FT_Done_Face(face);
@@ -648,9 +676,16 @@ void cairoText(cairo_t* cr, const TextLine& l) {
     cairo_restore(cr);
 }
 
-cairo_status_t countBytes(void* closure, const unsigned char*, unsigned int length) {
-    *static_cast<size_t*>(closure) += length;
-    return CAIRO_STATUS_SUCCESS;
+// cairo's sink: a file beside the package's job, its bytes counted.
+struct CairoSink {
+    FILE* file = nullptr;
+    size_t bytes = 0;
+};
+
+cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<CairoSink*>(closure);
+    sink->bytes += length;
+    return std::fwrite(data, 1, length, sink->file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 struct CairoJob {
@@ -658,11 +693,15 @@ struct CairoJob {
     size_t bytes = 0;
 };
 
-// From the surface's creation to its finish.
+std::string cairoOutputPath();
+
+// From the surface's creation to its finish and the file's sync.
 CairoJob printWithCairo(const std::vector<int>& pages, cairo_ps_level_t level) {
     CairoJob out;
     const auto start = Clock::now();
-    cairo_surface_t* surface = cairo_ps_surface_create_for_stream(countBytes, &out.bytes, 612, 792);
+    CairoSink sink{std::fopen(cairoOutputPath().c_str(), "wb")};
+    if (!sink.file) return out;
+    cairo_surface_t* surface = cairo_ps_surface_create_for_stream(writeBytes, &sink, 612, 792);
     cairo_ps_surface_restrict_to_level(surface, level);
     cairo_t* cr = cairo_create(surface);
     for (int page : pages) {
@@ -678,7 +717,11 @@ CairoJob printWithCairo(const std::vector<int>& pages, cairo_ps_level_t level) {
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
+    std::fflush(sink.file);
+    fsync(fileno(sink.file));
+    std::fclose(sink.file);
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    out.bytes = sink.bytes;
     return out;
 }
 
@@ -696,6 +739,8 @@ bool installRoot() {
     return true;
 }
 
+std::string cairoOutputPath() { return g_root + "/c/output/cairo.ps"; }
+
 std::vector<BYTE> devmodeWith(const std::vector<e2e::PrivateSetting>& sets) { return e2e::printerDevmode(kPrinter, sets); }
 
 // ---- The documents: the whole, and the pages of one kind alone (those
@@ -712,20 +757,42 @@ std::vector<int> documentPages(int kind, int pages = kPages) {
 
 std::string documentName(int kind) { return kind == kWhole ? "whole" : kKindNames[kind]; }
 
-// The two like-for-like configurations: cairo restricted to a level, and the
-// package's page compression a job of that level may use.
+// The two setups: cairo restricted to a level, and the package's job
+// against it: at Level 2 the default job, at Level 3 like for like (page
+// text uncompressed, images lossless, and the job asked for in grey, as
+// cairo is given the page).
 struct Configuration {
     const char* name;
     cairo_ps_level_t level;
     std::vector<e2e::PrivateSetting> package;
+    bool monochrome = false;
 };
 
 const std::vector<Configuration>& configurations() {
     static const std::vector<Configuration> all = {
-        {"level3", CAIRO_PS_LEVEL_3, {}},                                  // the default job: Flate
-        {"level2", CAIRO_PS_LEVEL_2, {{ds::devmodeField("fLZW").offset, 1}}},  // LZW
+        {"level2", CAIRO_PS_LEVEL_2, {}},
+        {"level3", CAIRO_PS_LEVEL_3,
+         {{ds::devmodeField("fLZW").offset, 0}, {ds::devmodeField("iJPEGCompression").offset, 0},
+          {ds::devmodeField("iBitmapCompression").offset, 0}},
+         true},
     };
     return all;
+}
+
+// The package's DEVMODE of a setup.
+std::vector<BYTE> devmodeOf(const Configuration& c) {
+    std::vector<BYTE> devmode = devmodeWith(c.package);
+    if (c.monochrome && !devmode.empty()) {
+        e2e::asDevmode(devmode)->dmColor = DMCOLOR_MONOCHROME;
+        e2e::asDevmode(devmode)->dmFields |= DM_COLOR;
+    }
+    return devmode;
+}
+
+const Configuration* configurationNamed(const std::string& name) {
+    for (const Configuration& c : configurations())
+        if (name == c.name) return &c;
+    return nullptr;
 }
 
 // The median of some figures, with their least and greatest.
@@ -747,12 +814,80 @@ void setSpread(benchmark::State& state, const std::string& name, const Spread& s
     state.counters[name + "_max"] = s.most;
 }
 
+// Paired runs, in seconds: each side's times (kept in ms) and their ratio,
+// pair by pair.
+struct Pairs {
+    std::vector<double> first, second, ratio;
+    void add(double a, double b) {
+        first.push_back(a * 1e3);
+        second.push_back(b * 1e3);
+        ratio.push_back(a / b);
+    }
+    void report(benchmark::State& state, const std::string& a, const std::string& b, const std::string& over) const {
+        setSpread(state, a, spreadOf(first));
+        setSpread(state, b, spreadOf(second));
+        setSpread(state, over, spreadOf(ratio));
+    }
+};
+
 // One document in one configuration: g_pairs pairs of runs, the package's
 // and cairo's in turn, the ratio taken pair by pair.
+// A program run as a child with `args`: the wall time from its start to
+// its end, in seconds, and what it wrote; a negative time when it failed.
+double runProgram(const char* program, std::vector<std::string> args, std::string* answer = nullptr) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (answer) *answer = out;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// This program run again as a child with `args` (each "--child-...=V").
+double runSelf(const std::vector<std::string>& args, std::string* answer = nullptr) {
+    std::vector<std::string> all{"print_document_bench", "--child-root=" + g_root};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram("/proc/self/exe", all, answer);
+}
+
+std::string weightsArgument() {
+    return "--child-weights=" + std::to_string(g_weights.red) + "," + std::to_string(g_weights.green) + "," +
+           std::to_string(g_weights.blue);
+}
+
+std::string facesArgument() {
+    std::string list;
+    for (const std::string& f : g_faceFiles) list += (list.empty() ? "" : "|") + f;
+    return "--child-faces=" + list;
+}
+
+// The pages of a kind printed by a process of their own, the package's or cairo's.
+double jobProcess(const char* who, const Configuration& c, int kind) {
+    return runSelf({std::string("--child-job=") + who, std::string("--child-config=") + c.name,
+                    "--child-kind=" + std::to_string(kind), weightsArgument(), facesArgument()});
+}
+
 void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) {
-    std::vector<BYTE> devmode = devmodeWith(c.package);
+    std::vector<BYTE> devmode = devmodeOf(c);
     const std::vector<int> pages = documentPages(kind);
-    std::vector<double> package, cairo, ratio;
+    Pairs inProcess, processes;
     size_t packageBytes = 0, cairoBytes = 0;
     for (auto _ : state) {
         for (int pair = 0; pair < g_pairs; ++pair) {
@@ -762,16 +897,22 @@ void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) 
                 state.SkipWithError("the package printed no job");
                 return;
             }
-            package.push_back(g.seconds * 1e3);
-            cairo.push_back(k.seconds * 1e3);
-            ratio.push_back(g.seconds / k.seconds);
+            inProcess.add(g.seconds, k.seconds);
             packageBytes = g.postScriptBytes();
             cairoBytes = k.bytes;
         }
+        // The same as whole processes, in turn.
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            const double p = jobProcess("package", c, kind), k = jobProcess("cairo", c, kind);
+            if (p <= 0 || k <= 0) {
+                state.SkipWithError("a job process failed");
+                return;
+            }
+            processes.add(p, k);
+        }
     }
-    setSpread(state, "package_ms", spreadOf(package));
-    setSpread(state, "cairo_ms", spreadOf(cairo));
-    setSpread(state, "time_ratio", spreadOf(ratio));
+    inProcess.report(state, "package_ms", "cairo_ms", "time_ratio");
+    processes.report(state, "package_process_ms", "cairo_process_ms", "process_ratio");
     state.counters["package_bytes"] = static_cast<double>(packageBytes);
     state.counters["cairo_bytes"] = static_cast<double>(cairoBytes);
     state.counters["size_ratio"] = static_cast<double>(packageBytes) / static_cast<double>(cairoBytes);
@@ -875,7 +1016,7 @@ void BM_CompressionFloor(benchmark::State& state) {
     std::memcpy(&level, devmode.data() + ds::devmodeField("iFlateCompressionLevel").offset, sizeof level);
     const int zlibLevel = level >= 1 && level <= 9 ? static_cast<int>(level) : Z_DEFAULT_COMPRESSION;
     const std::vector<int> pages = documentPages(kWhole);
-    std::vector<double> generation, deflating, ratio;
+    Pairs pairs;
     size_t content = 0, deflated = 0, streams = 0;
     for (auto _ : state) {
         for (int pair = 0; pair < g_pairs; ++pair) {
@@ -886,17 +1027,13 @@ void BM_CompressionFloor(benchmark::State& state) {
                 return;
             }
             const double zlib = deflateStreams(bytes, zlibLevel, deflated);
-            generation.push_back(job.seconds * 1e3);
-            deflating.push_back(zlib * 1e3);
-            ratio.push_back(job.seconds / zlib);
+            pairs.add(job.seconds, zlib);
             content = 0;
             for (const std::string& b : bytes) content += b.size();
             streams = bytes.size();
         }
     }
-    setSpread(state, "generation_ms", spreadOf(generation));
-    setSpread(state, "zlib_ms", spreadOf(deflating));
-    setSpread(state, "over_floor", spreadOf(ratio));
+    pairs.report(state, "generation_ms", "zlib_ms", "over_floor");
     state.counters["content_bytes"] = static_cast<double>(content);
     state.counters["deflated_bytes"] = static_cast<double>(deflated);
     state.counters["streams"] = static_cast<double>(streams);
@@ -992,26 +1129,105 @@ void registerComparisons() {
     }
 }
 
+// A one-page job of the default setup as a whole process (the platform,
+// the registry, the font table and the driver loaded, the page printed,
+// all unloaded) against a process that does nothing, in pairs; and the
+// registry statements the job stepped.
+void BM_OnePageJob(benchmark::State& state) {
+    Pairs pairs;
+    double steps = 0;
+    for (auto _ : state) {
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            std::string answer;
+            const double j = runSelf({"--child-job=package", "--child-config=level2", "--child-kind=-1", "--child-count=1"}, &answer);
+            const double t = runSelf({"--child-nothing"});
+            if (j <= 0 || t <= 0) {
+                state.SkipWithError("the one-page job failed");
+                return;
+            }
+            pairs.add(j, t);
+            steps = std::atof(answer.c_str());
+        }
+    }
+    pairs.report(state, "job_ms", "trivial_ms", "over_trivial");
+    state.counters["registry_steps"] = steps;
+}
+BENCHMARK(BM_OnePageJob)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// `dorvax print` of the sample document (eight pages) against `dorvax
+// printers` on the same root, the program's own start-up, in pairs.
+void BM_DorvaxPrint(benchmark::State& state) {
+    Pairs pairs;
+    const std::string output = g_root + "/c/output/sample.prn";
+    for (auto _ : state) {
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            const double p = runProgram(DORVAX_PROGRAM, {"dorvax", "--root", g_root, "print", "--output", output});
+            const double q = runProgram(DORVAX_PROGRAM, {"dorvax", "--root", g_root, "printers"});
+            if (p <= 0 || q <= 0) {
+                state.SkipWithError("dorvax print failed");
+                return;
+            }
+            pairs.add(p, q);
+        }
+    }
+    pairs.report(state, "print_ms", "printers_ms", "over_printers");
+}
+BENCHMARK(BM_DorvaxPrint)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The DEVMODE of the journal road: the job recorded for the player, which
+// prints it four pages a side after EndDoc in a process of its own.
+std::vector<BYTE> journalDevmode() { return devmodeWith({{ds::devmodeField("iJFOption").offset, 1}, {ds::devmodeField("iMultiImage").offset, 2}}); }
+
+// A job through the journal: from CreateDC to the player's end.
+GdiJob printThroughJournal(const std::vector<int>& pages, std::vector<BYTE>& devmode, bool keepJob) {
+    std::error_code ignored;
+    fs::remove(*dx::hostPath(kOutput), ignored);  // the job file the player writes, not an older one
+    const auto start = Clock::now();
+    GdiJob job = printWithGdi(pages, devmode, false);
+    if (job.seconds <= 0 || !dx::waitForStartedProcesses(120000)) return {};
+    job.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (keepJob) job.job = readHostFile(*dx::hostPath(kOutput));
+    return job;
+}
+
+// 10 pages through the journal and its player (four a side) against the
+// same printed directly, each as a whole process (the one from its start
+// to the player's end), in pairs.
+void BM_JournalRoad(benchmark::State& state) {
+    Pairs pairs;
+    for (auto _ : state) {
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            const double d = runSelf({"--child-job=package", "--child-config=level2", "--child-kind=-1", "--child-count=10"});
+            const double j = runSelf({"--child-journal-pages=10"});
+            if (d <= 0 || j <= 0) {
+                state.SkipWithError("a job of the journal road failed");
+                return;
+            }
+            pairs.add(j, d);
+        }
+    }
+    pairs.report(state, "journal_ms", "direct_ms", "journal_over_direct");
+}
+BENCHMARK(BM_JournalRoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A child prints `pages` pages through the journal and answers the player's
+// peak resident size (the largest of the children it waited for, kB).
+void BM_PlayerPeak(benchmark::State& state) {
+    double kb = 0;
+    for (auto _ : state) {
+        std::string answer;
+        if (runSelf({"--child-journal-pages=" + std::to_string(state.range(0))}, &answer) > 0) kb = std::atof(answer.c_str());
+    }
+    if (kb <= 0) state.SkipWithError("the journal job failed");
+    state.counters["peak_kb"] = kb;
+    state.SetLabel(std::to_string(state.range(0)) + " pages");
+}
+BENCHMARK(BM_PlayerPeak)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A child process prints `pages` pages and answers its peak resident size (VmHWM, kB).
 double childPeakKb(int pages) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        const std::string pagesArg = "--child-pages=" + std::to_string(pages), rootArg = "--child-root=" + g_root;
-        execl("/proc/self/exe", "print_document_bench", pagesArg.c_str(), rootArg.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
     std::string answer;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atof(answer.c_str()) : 0;
+    return runSelf({"--child-pages=" + std::to_string(pages)}, &answer) > 0 ? std::atof(answer.c_str()) : 0;
 }
 
 void BM_PeakMemory(benchmark::State& state) {
@@ -1029,18 +1245,62 @@ long peakResidentKb() {
     return 0;
 }
 
-// The child's side of BM_PeakMemory; -1 when this is not a child.
-int runChild(int argc, char** argv) {
-    int pages = -1;
-    std::string root;
+// What a child was asked: "--child-NAME=VALUE", or null.
+const char* childArgument(int argc, char** argv, const char* name) {
+    const std::string prefix = std::string("--child-") + name;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--child-pages=", 14) == 0) pages = std::atoi(argv[i] + 14);
-        if (std::strncmp(argv[i], "--child-root=", 13) == 0) root = argv[i] + 13;
+        if (argv[i] == prefix) return "";
+        if (std::strncmp(argv[i], (prefix + "=").c_str(), prefix.size() + 1) == 0) return argv[i] + prefix.size() + 1;
     }
-    if (pages < 0) return -1;
-    dx::setMachineRoot(root);
+    return nullptr;
+}
+
+// A child's job: the pages of a kind (or the first `count` of the
+// document) printed by the package or by cairo in one setup.
+int childJob(int argc, char** argv, const std::string& who) {
+    const Configuration* c = configurationNamed(childArgument(argc, argv, "config") ? childArgument(argc, argv, "config") : "");
+    const char* kindArgument = childArgument(argc, argv, "kind");
+    const char* count = childArgument(argc, argv, "count");
+    if (!c || !kindArgument) return 2;
+    const int kind = std::atoi(kindArgument);
+    const std::vector<int> pages = count ? documentPages(kWhole, std::atoi(count)) : documentPages(kind);
+    if (who == "cairo") {
+        const char* weights = childArgument(argc, argv, "weights");
+        if (!weights || std::sscanf(weights, "%u,%u,%u", &g_weights.red, &g_weights.green, &g_weights.blue) != 3) return 2;
+        const char* faces = childArgument(argc, argv, "faces");
+        greyPictures();
+        if (!faces || !openFaceFiles(faces)) return 1;
+        return printWithCairo(pages, c->level).bytes > 0 ? 0 : 1;
+    }
+    std::vector<BYTE> devmode = devmodeOf(*c);
+    const unsigned long long before = dx::registryStatementSteps();
+    const GdiJob job = printWithGdi(pages, devmode, false);
+    std::printf("%llu\n", dx::registryStatementSteps() - before);
+    return job.seconds > 0 ? 0 : 1;
+}
+
+// The child's side of the whole-process figures; -1 when this is not a child.
+int runChild(int argc, char** argv) {
+    const char* root = childArgument(argc, argv, "root");
+    if (!root) return -1;
+    if (childArgument(argc, argv, "nothing")) return 0;
+    g_root = root;
+    dx::setMachineRoot(g_root);
+    if (const char* who = childArgument(argc, argv, "job")) return childJob(argc, argv, who);
+    if (const char* pages = childArgument(argc, argv, "journal-pages")) {
+        std::vector<BYTE> devmode = journalDevmode();
+        const GdiJob job = printThroughJournal(documentPages(kWhole, std::atoi(pages)), devmode, false);
+        std::error_code error;
+        if (fs::file_size(*dx::hostPath(kOutput), error) == 0 || error) return 1;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::printf("%ld\n", children.ru_maxrss);
+        return job.seconds > 0 ? 0 : 1;
+    }
+    const char* pages = childArgument(argc, argv, "pages");
+    if (!pages) return 2;
     std::vector<BYTE> devmode = devmodeWith({});
-    const GdiJob job = printWithGdi(documentPages(kWhole, pages), devmode, false);
+    const GdiJob job = printWithGdi(documentPages(kWhole, std::atoi(pages)), devmode, false);
     std::error_code error;
     if (job.seconds == 0 || fs::file_size(*dx::hostPath(kOutput), error) == 0) return 1;
     std::printf("%ld\n", peakResidentKb());
@@ -1078,9 +1338,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerComparisons();
+    // The driver kept loaded for the in-process runs, as cairo's library is.
+    std::vector<BYTE> devmode = devmodeWith({});
+    HDC loaded = CreateICW(u"WINSPOOL", kPrinter, nullptr, e2e::asDevmode(devmode));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (loaded) DeleteDC(loaded);
     std::error_code error;
     if (!keep.empty()) fs::copy_file(*dx::hostPath(kOutput), keep, fs::copy_options::overwrite_existing, error);
     if (error) std::fprintf(stderr, "print_document_bench: the job could not be kept in %s: %s\n", keep.c_str(), error.message().c_str());
