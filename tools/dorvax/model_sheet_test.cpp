@@ -2,12 +2,9 @@
 // the model's pages show the printer's settings, and a click by SendInput
 // followed by OK reaches the DEVMODE DocumentPropertiesW hands back, or the
 // printer's "PrinterData".
+#include "testing/printer_sheet.h"
+
 #include <dx/messagebox.h>
-#include <dx/paths.h>
-#include <dx/text.h>
-#include <dx/window_system.h>
-#include <dxtest/command.h>
-#include <dxtest/root.h>
 
 #include <settings/setting_codes.h>
 #include <win/devmode.h>
@@ -23,132 +20,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace dorvax::test;
 
-constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 constexpr char kPin[] = "73519";
 constexpr char kAccount[] = "86420";
-
-fs::path pictureDir() {
-    const char* bin = std::getenv("DORVAX_BIN_DIR");
-    auto dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output";
-    fs::create_directories(dir);
-    return dir;
-}
-
-HWND currentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-
-void pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
-
-// A left click in the middle of a control of the current page.
-void click(HWND sheet, int id) {
-    HWND control = GetDlgItem(currentPage(sheet), id);
-    ASSERT_NE(control, nullptr) << id;
-    RECT r{};
-    GetWindowRect(control, &r);
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = mid.x * 65536 / w + 32;
-        in.mi.dy = mid.y * 65536 / h + 32;
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
-        SendInput(1, &in, sizeof(INPUT));
-        pump();
-    }
-}
 
 bool checked(HWND sheet, int id) {
     return SendMessageW(GetDlgItem(currentPage(sheet), id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-LONG wordAt(const std::vector<BYTE>& dm, DWORD code) {
-    LONG v = 0;
-    const DWORD offset = ds::codeOffset(code);
-    if (offset + 4 <= dm.size()) std::memcpy(&v, dm.data() + offset, 4);
-    return v;
-}
-
-class ModelSheets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        int status = 0;
-        const std::string output = dxtest::runProgram("dorvax", "install --root '" + root.path().string() + "'", status);
-        ASSERT_EQ(status, 0) << output;
-        dx::setMachineRoot(root.path().string());
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &rights));
-        size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
-        ASSERT_GT(size, 0) << "the package's core answers";
-    }
-    void TearDown() override {
-        dx::setModalIdleHook(nullptr);
-        if (printer) ClosePrinter(printer);
-    }
-    // Runs the steps one per idle of the sheet; the last presses OK.
-    void script(std::vector<std::function<void(HWND)>> steps) {
-        steps.push_back([](HWND s) { SendMessageW(s, PSM_PRESSBUTTON, PSBTN_OK, 0); });
-        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-        auto next = std::make_shared<size_t>(0);
-        dx::setModalIdleHook([shared, next](HWND s) {
-            if (*next >= shared->size()) return false;
-            (*shared)[(*next)++](s);
-            return true;
-        });
-        ran = next;
-        total = shared->size();
-    }
-    std::vector<BYTE> preferences() {
-        std::vector<BYTE> out(static_cast<size_t>(size));
-        const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                                nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
-        EXPECT_EQ(answer, IDOK);
-        return out;
-    }
-    // The printer-settings area: "PrinterData" and its further chunks
-    // "PrinterData_1", "PrinterData_2", ...
-    std::vector<BYTE> printerData() {
-        std::vector<BYTE> all;
-        for (int chunk = 0;; ++chunk) {
-            std::u16string value = u"PrinterData";
-            if (chunk > 0) value += u"_" + dx::utf8ToUtf16(std::to_string(chunk));
-            DWORD type = 0, needed = 0;
-            if (GetPrinterDataW(printer, value.data(), &type, nullptr, 0, &needed) == ERROR_FILE_NOT_FOUND ||
-                needed == 0)
-                break;
-            std::vector<BYTE> data(needed);
-            GetPrinterDataW(printer, value.data(), &type, data.data(), needed, &needed);
-            all.insert(all.end(), data.begin(), data.end());
-        }
-        return all;
-    }
-    static void save(HWND sheet, const char* file) {
-        RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        ASSERT_TRUE(dx::saveWindowPng(sheet, (pictureDir() / file).string())) << file;
-    }
-    void expectScriptRan() const { EXPECT_EQ(ran ? *ran : 0, total) << "every step ran before the sheet closed"; }
-
-    dxtest::MachineRoot root;
-    std::u16string name = kPrinter;
-    HANDLE printer = nullptr;
-    LONG size = 0;
-    std::shared_ptr<size_t> ran;
-    size_t total = 0;
-};
+class ModelSheets : public InstalledPrinterSheet {};
 
 TEST_F(ModelSheets, LandscapeChosenOnThePaperPageReachesTheDevmode) {
     script({
@@ -156,11 +42,11 @@ TEST_F(ModelSheets, LandscapeChosenOnThePaperPageReachesTheDevmode) {
         [](HWND s) {
             EXPECT_TRUE(checked(s, 2012)) << "the printer's portrait shows";
             EXPECT_FALSE(checked(s, 2013));
-            save(s, "controls_choice_model_paper_before.png");
-            click(s, 2013);
+            savePicture(s, "controls_choice_model_paper_before.png");
+            clickControl(s, 2013);
             EXPECT_TRUE(checked(s, 2013));
             EXPECT_FALSE(checked(s, 2012));
-            save(s, "controls_choice_model_paper_landscape.png");
+            savePicture(s, "controls_choice_model_paper_landscape.png");
         },
     });
     const std::vector<BYTE> out = preferences();
@@ -173,7 +59,7 @@ TEST_F(ModelSheets, LandscapeChosenOnThePaperPageReachesTheDevmode) {
 TEST_F(ModelSheets, DuplexAndAnAdvancedCheckBoxReachTheDevmode) {
     // Duplex printing needs the duplex unit of the printer properties.
     script({[](HWND s) {
-        if (!checked(s, 5015)) click(s, 5015);
+        if (!checked(s, 5015)) clickControl(s, 5015);
         EXPECT_TRUE(checked(s, 5015));
     }});
     ASSERT_TRUE(PrinterProperties(nullptr, printer));
@@ -191,15 +77,15 @@ TEST_F(ModelSheets, DuplexAndAnAdvancedCheckBoxReachTheDevmode) {
     script({
         [&](HWND s) {
             EXPECT_TRUE(checked(s, 1006 + duplexBefore)) << "the printer's duplex shows";
-            click(s, duplexButton);
+            clickControl(s, duplexButton);
             EXPECT_TRUE(checked(s, duplexButton));
-            save(s, "controls_choice_model_main.png");
+            savePicture(s, "controls_choice_model_main.png");
             SendMessageW(s, PSM_SETCURSEL, 2, 0);
         },
         [&](HWND s) {
             mirrorShown = checked(s, 3003) == (mirrorBefore > 0);
-            click(s, 3003);
-            save(s, "controls_choice_model_advanced.png");
+            clickControl(s, 3003);
+            savePicture(s, "controls_choice_model_advanced.png");
         },
     });
     const std::vector<BYTE> out = preferences();
@@ -210,19 +96,19 @@ TEST_F(ModelSheets, DuplexAndAnAdvancedCheckBoxReachTheDevmode) {
 }
 
 TEST_F(ModelSheets, AUnitCheckBoxOfThePrinterPropertiesChangesPrinterData) {
-    const std::vector<BYTE> before = printerData();
+    const std::vector<BYTE> before = printerData(printer);
     bool wasChecked = false;
     script({
         [&](HWND s) {
             wasChecked = checked(s, 5007);
-            click(s, 5007);
+            clickControl(s, 5007);
             EXPECT_NE(checked(s, 5007), wasChecked);
-            save(s, "controls_choice_model_configuration.png");
+            savePicture(s, "controls_choice_model_configuration.png");
         },
     });
     EXPECT_TRUE(PrinterProperties(nullptr, printer));
     expectScriptRan();
-    EXPECT_NE(printerData(), before) << "OK stored the unit";
+    EXPECT_NE(printerData(printer), before) << "OK stored the unit";
     bool nowChecked = wasChecked;
     script({[&](HWND s) { nowChecked = checked(s, 5007); }});
     PrinterProperties(nullptr, printer);
@@ -233,7 +119,7 @@ TEST_F(ModelSheets, AUnitCheckBoxOfThePrinterPropertiesChangesPrinterData) {
 // has: it comes on with a change, stores the printer data as OK would and
 // leaves the sheet open; the next change is Apply's again.
 TEST_F(ModelSheets, ApplyOnThePrinterPropertiesStoresAndLeavesTheSheetOpen) {
-    const std::vector<BYTE> before = printerData();
+    const std::vector<BYTE> before = printerData(printer);
     bool applyShown = false, applyBeforeChange = true, applyAfterChange = false, openAfterApply = false;
     bool applyAfterApply = true;
     std::vector<BYTE> applied;
@@ -242,16 +128,16 @@ TEST_F(ModelSheets, ApplyOnThePrinterPropertiesStoresAndLeavesTheSheetOpen) {
             HWND apply = GetDlgItem(s, IDC_PROPSHEET_APPLYNOW);
             applyShown = apply != nullptr && IsWindowVisible(apply);
             applyBeforeChange = apply != nullptr && IsWindowEnabled(apply);
-            click(s, 5007);
+            clickControl(s, 5007);
             applyAfterChange = apply != nullptr && IsWindowEnabled(apply);
             if (apply != nullptr) SendMessageW(apply, BM_CLICK, 0, 0);
             pump();
         },
         [&](HWND s) {
             openAfterApply = IsWindow(s) && IsWindowVisible(s);
-            applied = printerData();
+            applied = printerData(printer);
             applyAfterApply = IsWindowEnabled(GetDlgItem(s, IDC_PROPSHEET_APPLYNOW)) != FALSE;
-            save(s, "controls_choice_model_configuration_applied.png");
+            savePicture(s, "controls_choice_model_configuration_applied.png");
         },
     });
     EXPECT_TRUE(PrinterProperties(nullptr, printer));
@@ -262,23 +148,23 @@ TEST_F(ModelSheets, ApplyOnThePrinterPropertiesStoresAndLeavesTheSheetOpen) {
     EXPECT_TRUE(openAfterApply) << "Apply leaves the sheet open";
     EXPECT_NE(applied, before) << "Apply stored the unit";
     EXPECT_FALSE(applyAfterApply) << "applied: nothing left to apply";
-    EXPECT_EQ(printerData(), applied) << "OK without a further change keeps what Apply stored";
+    EXPECT_EQ(printerData(printer), applied) << "OK without a further change keeps what Apply stored";
 }
 
 // Automatic configuration without the status monitor installed: the click
 // is answered, in the box that says the configuration was not updated, and
 // the units stay as they were.
 TEST_F(ModelSheets, AutomaticConfigurationWithoutTheMonitorSaysNothingWasUpdated) {
-    const std::vector<BYTE> before = printerData();
+    const std::vector<BYTE> before = printerData(printer);
     dx::resetMessageBoxes();
     std::u16string caption;
     script({
-        [&](HWND s) { click(s, 5021); },
+        [&](HWND s) { clickControl(s, 5021); },
         [&](HWND box) {
             WCHAR text[64] = {};
             GetWindowTextW(box, text, 64);
             caption = text;
-            save(box, "propsheets_automatic_configuration_no_monitor.png");
+            savePicture(box, "propsheets_automatic_configuration_no_monitor.png");
             SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         },
     });
@@ -295,7 +181,7 @@ TEST_F(ModelSheets, AutomaticConfigurationWithoutTheMonitorSaysNothingWasUpdated
     EXPECT_EQ(boxes[0].text, std::u16string(wanted));
     EXPECT_EQ(boxes[0].caption, std::u16string(title));
     EXPECT_EQ(caption, std::u16string(title));
-    EXPECT_EQ(printerData(), before) << "nothing configured, nothing stored";
+    EXPECT_EQ(printerData(printer), before) << "nothing configured, nothing stored";
 }
 
 // A push button's click counter is watched by a dialog trigger: the click
@@ -308,10 +194,10 @@ TEST_F(ModelSheets, ACountedButtonClickOpensItsDialog) {
             sheetWindow = s;
             SendMessageW(s, PSM_SETCURSEL, 1, 0);
         },
-        [&](HWND s) { click(s, 2007); },
+        [&](HWND s) { clickControl(s, 2007); },
         [&](HWND s) {
             opened = s;
-            save(s, "controls_text_items_model_dialog.png");
+            savePicture(s, "controls_text_items_model_dialog.png");
             PostMessageW(s, WM_COMMAND, IDCANCEL, 0);
         },
     });
@@ -333,12 +219,12 @@ TEST_F(ModelSheets, SaveOnTheMainPageStoresANamedSet) {
         [&](HWND s) {
             sheetWindow = s;
             setsBefore = SendMessageW(GetDlgItem(currentPage(s), 1014), CB_GETCOUNT, 0, 0);
-            click(s, 1015);
+            clickControl(s, 1015);
         },
         [&](HWND d) {
             named = d;
             ASSERT_NE(GetDlgItem(d, 1502), nullptr) << "the settings-name dialog";
-            save(d, "propsheets_user_settings_name_dialog.png");
+            savePicture(d, "propsheets_user_settings_name_dialog.png");
             SetFocus(GetDlgItem(d, 1502));
             std::vector<INPUT> keys;
             for (WORD key : {WORD{'Q'}, WORD{'U'}, WORD{'I'}, WORD{'E'}, WORD{'T'}}) {
@@ -351,13 +237,13 @@ TEST_F(ModelSheets, SaveOnTheMainPageStoresANamedSet) {
             }
             SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
             pump();
-            save(d, "propsheets_user_settings_name_typed.png");
+            savePicture(d, "propsheets_user_settings_name_typed.png");
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK))) << "a typed name can be saved";
             SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
         },
         [&](HWND s) {
             setsAfter = SendMessageW(GetDlgItem(currentPage(s), 1014), CB_GETCOUNT, 0, 0);
-            save(s, "propsheets_user_settings_saved.png");
+            savePicture(s, "propsheets_user_settings_saved.png");
         },
     });
     // The job secrets of the sheet's settings must not reach the stored set.
@@ -410,7 +296,7 @@ TEST_F(ModelSheets, ACancelledNameStoresNothingAndOpensNoMoreDialogs) {
     script({
         [&](HWND s) {
             sheetWindow = s;
-            click(s, 1015);
+            clickControl(s, 1015);
         },
         [&](HWND d) {
             if (d != sheetWindow) ++dialogs;
@@ -419,7 +305,7 @@ TEST_F(ModelSheets, ACancelledNameStoresNothingAndOpensNoMoreDialogs) {
         },
         [&](HWND s) {
             clickedOn = s == sheetWindow;
-            if (clickedOn) click(s, 1019);
+            if (clickedOn) clickControl(s, 1019);
         },
         [&](HWND s) {
             if (s != sheetWindow) {

@@ -2,13 +2,9 @@
 // printer's own pages: drawn, following the printer properties' units and
 // the chosen paper source, and clicks on the picture's drawers and output
 // trays reaching the DEVMODE DocumentPropertiesW hands back.
-#include <dx/paths.h>
-#include <dx/window_system.h>
-#include <dxtest/command.h>
-#include <dxtest/root.h>
+#include "testing/printer_sheet.h"
 
 #include <settings/setting_codes.h>
-#include <win/bitmaps.h>
 #include <win/devmode.h>
 #include <win/gdi.h>
 #include <win/prsht.h>
@@ -19,32 +15,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace dorvax::test;
 
-constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 constexpr int kPictureControl = 1031, kPictureWidth = 133, kPictureHeight = 313;
 constexpr UINT kSelectZone = WM_USER + 3;  // the image control's IMM_SELECTZONE
 constexpr UINT kGetZones = WM_USER + 8;    // IMM_GETZONES
-
-HWND currentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-
-void pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
 
 // A point of the printer picture on the screen: the picture is centred in
 // its control.
@@ -55,25 +36,6 @@ POINT onScreen(HWND sheet, POINT at) {
     POINT p{(r.right - kPictureWidth) / 2 + at.x, (r.bottom - kPictureHeight) / 2 + at.y};
     ClientToScreen(control, &p);
     return p;
-}
-
-void clickAt(POINT screen) {
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    for (DWORD flags : {DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = screen.x * 65536 / w + 32;
-        in.mi.dy = screen.y * 65536 / h + 32;
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
-        SendInput(1, &in, sizeof(INPUT));
-        pump();
-    }
-}
-
-void clickControl(HWND sheet, int id) {
-    RECT r{};
-    GetWindowRect(GetDlgItem(currentPage(sheet), id), &r);
-    clickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 // The sheet as drawn, in 32-bit pixels, with its screen origin.
@@ -112,42 +74,8 @@ Shot shoot(HWND sheet) {
     RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Shot s;
     GetWindowRect(sheet, &s.frame);
-    const int w = s.frame.right - s.frame.left, h = s.frame.bottom - s.frame.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PrintWindow(sheet, dc, 0);
-    if (bits) s.pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + w * h);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
+    s.pixels = windowPixels(sheet, s.frame.right - s.frame.left, s.frame.bottom - s.frame.top, 0);
     return s;
-}
-
-fs::path pictureDir() {
-    const char* bin = std::getenv("DORVAX_BIN_DIR");
-    auto dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output";
-    fs::create_directories(dir);
-    return dir;
-}
-
-void save(HWND sheet, const std::string& file) {
-    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    EXPECT_TRUE(dx::saveWindowPng(sheet, (pictureDir() / file).string())) << file;
-}
-
-LONG wordAt(const std::vector<BYTE>& dm, DWORD code) {
-    LONG v = 0;
-    const DWORD offset = ds::codeOffset(code);
-    if (offset + 4 <= dm.size()) std::memcpy(&v, dm.data() + offset, 4);
-    return v;
 }
 
 // Parts of the picture, by a point inside each.
@@ -157,40 +85,8 @@ constexpr POINT kCentreTray{80, 68};
 constexpr POINT kFinisherBody{24, 100}, kFinisherUpperTray{6, 69}, kMailboxBin3{6, 110};
 const COLORREF kSelected = RGB(0, 255, 255);  // a chosen part's face
 
-class PrinterPicture : public ::testing::Test {
+class PrinterPicture : public InstalledPrinterSheet {
 protected:
-    void SetUp() override {
-        int status = 0;
-        const std::string output = dxtest::runProgram("dorvax", "install --root '" + root.path().string() + "'", status);
-        ASSERT_EQ(status, 0) << output;
-        dx::setMachineRoot(root.path().string());
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &rights));
-        size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
-        ASSERT_GT(size, 0);
-    }
-    void TearDown() override {
-        dx::setModalIdleHook(nullptr);
-        if (printer) ClosePrinter(printer);
-    }
-    // Runs the steps one per idle of the sheet; the last presses OK.
-    void script(std::vector<std::function<void(HWND)>> steps) {
-        steps.push_back([](HWND s) { SendMessageW(s, PSM_PRESSBUTTON, PSBTN_OK, 0); });
-        auto shared = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-        auto next = std::make_shared<size_t>(0);
-        dx::setModalIdleHook([shared, next](HWND s) {
-            if (*next >= shared->size()) return false;
-            (*shared)[(*next)++](s);
-            return true;
-        });
-    }
-    std::vector<BYTE> preferences() {
-        std::vector<BYTE> out(static_cast<size_t>(size));
-        EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                      DM_IN_PROMPT | DM_OUT_BUFFER),
-                  IDOK);
-        return out;
-    }
     // The printer properties' units, chosen by their buttons: ids of radio
     // buttons and check boxes to click.
     void installUnits(std::vector<int> buttons) {
@@ -199,11 +95,6 @@ protected:
         }});
         ASSERT_TRUE(PrinterProperties(nullptr, printer));
     }
-
-    dxtest::MachineRoot root;
-    std::u16string name = kPrinter;
-    HANDLE printer = nullptr;
-    LONG size = 0;
 };
 
 // Each page with the picture: its banner, the printer and, marked as while
@@ -248,7 +139,7 @@ TEST_F(PrinterPicture, BannerPrinterAndWarningSymbolsDraw) {
             const Shot marked = shoot(s);
             for (int id : page.symbols)
                 if (marked.countOf(GetDlgItem(p, id), RGB(255, 255, 0)) > 20) drawnSymbols.push_back(id);
-            save(s, "printer_picture_page_" + std::to_string(page.banner) + ".png");
+            savePicture(s, "printer_picture_page_" + std::to_string(page.banner) + ".png");
         }});
         if (page.properties) {
             ASSERT_TRUE(PrinterProperties(nullptr, printer));
@@ -271,7 +162,7 @@ TEST_F(PrinterPicture, AnInstalledFinisherShowsAndAChosenDrawerShowsSelected) {
         finisherBefore = shoot(s).at(onScreen(s, kFinisherBody));
         clickControl(s, 5011);  // "Finalizador"
         finisherAfter = shoot(s).at(onScreen(s, kFinisherBody));
-        save(s, "printer_picture_finisher.png");
+        savePicture(s, "printer_picture_finisher.png");
     }});
     ASSERT_TRUE(PrinterProperties(nullptr, printer));
     EXPECT_EQ(finisherBefore, GetSysColor(COLOR_BTNFACE)) << "no finisher yet";

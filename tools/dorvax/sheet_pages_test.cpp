@@ -3,6 +3,7 @@
 // each page with the controls of its template that can be made, inside the
 // page, the selected tab's title drawn; a picture of every page.
 #include "e2e/sheet_layout_checks.h"
+#include "testing/printer_sheet.h"
 
 #include <dorvax/package_printers.h>
 #include <dx/text.h>
@@ -51,12 +52,7 @@ const SheetCase kSheets[] = {
     {true, {5000}, {7221}},
 };
 
-fs::path pictureDir() {
-    const char* bin = std::getenv("DORVAX_BIN_DIR");
-    auto dir = bin ? fs::path(bin).parent_path() / "test-output" : fs::temp_directory_path() / "dorvax-test-output";
-    fs::create_directories(dir);
-    return dir;
-}
+using dorvax::test::pictureDir;
 
 std::u16string libraryString(HMODULE library, UINT id) {
     WCHAR text[256];
@@ -168,27 +164,13 @@ void readPage(HWND sheet, int index, const std::string& picture, SeenPage& seen)
     RECT frame{};
     GetWindowRect(sheet, &frame);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PrintWindow(sheet, dc, 0);
+    const std::vector<DWORD> pixels = dorvax::test::windowPixels(sheet, width, height, 0);
     RECT label{};
     SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&label));
     MapWindowPoints(tab, nullptr, reinterpret_cast<POINT*>(&label), 2);
     OffsetRect(&label, -frame.left, -frame.top);
     InflateRect(&label, -3, -2);
-    if (bits) seen.ink = inkIn(static_cast<const DWORD*>(bits), width, height, label);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    if (!pixels.empty()) seen.ink = inkIn(pixels.data(), width, height, label);
 }
 
 class SheetPages : public ::testing::Test {

@@ -3,9 +3,9 @@
 // only for fonts sent as bitmaps, and the machine's own faces (and the
 // stand-in for a face it lacks) print as the engine draws them.
 #include "job_checks.h"
+#include "package_root.h"
 #include "printer_devmode.h"
 
-#include <dorvax/package_printers.h>
 #include <dx/text.h>
 #include <dxtest/command.h>
 #include <dxtest/engine_fonts.h>
@@ -67,11 +67,7 @@ std::set<std::string> downloadedFonts(const std::string& postScript) {
 class FontEngineThroughThePackage : public ::testing::Test {
 protected:
     void SetUp() override {
-        root.installPackageFiles();
-        fs::create_directories(root.path() / "c/output");
-        bool changed = false;
-        std::string error;
-        ASSERT_TRUE(installPrinters(changed, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(installPackagePrinters(root));
     }
     // A DC of the printer with these private settings, in a document's first page.
     HDC startJob(const char16_t* file, const std::vector<PrivateSetting>& sets = {}) {

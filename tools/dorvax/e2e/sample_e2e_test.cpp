@@ -4,10 +4,10 @@
 // compression, page compression and protocol; each page of a job that saves
 // its pages, taken alone by psselect.
 #include "job_checks.h"
+#include "package_root.h"
 #include "printer_devmode.h"
 #include "sample_document.h"
 
-#include <dorvax/package_printers.h>
 #include <dx/paths.h>
 #include <dx/text.h>
 #include <dxtest/command.h>
@@ -90,11 +90,7 @@ void expectProbes(const PrintedPage& page, const std::vector<Probe>& probes, int
 class SampleDocument : public ::testing::Test {
 protected:
     void SetUp() override {
-        root.installPackageFiles();
-        fs::create_directories(root.path() / "c/output");
-        bool changed = false;
-        std::string error;
-        ASSERT_TRUE(installPrinters(changed, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(installPackagePrinters(root));
         HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
         ASSERT_NE(dc, nullptr);
         geometry = {GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, PHYSICALOFFSETX), GetDeviceCaps(dc, PHYSICALOFFSETY),

@@ -3,14 +3,14 @@
 // sheet go back to the model's defaults when the next sheet's Defaults is
 // pressed and OK stores them, byte for byte in the stored DEVMODE or
 // printer data.
+#include "testing/printer_sheet.h"
+
 #include <dx/paths.h>
-#include <dx/text.h>
 #include <dxtest/command.h>
 #include <dxtest/root.h>
 
 #include <settings/setting_codes.h>
 #include <win/devmode.h>
-#include <win/errors.h>
 #include <win/spooler.h>
 #include <win/user.h>
 
@@ -24,6 +24,8 @@
 
 namespace {
 
+using dorvax::test::printerData;
+using dorvax::test::wordAt;
 using Bytes = std::vector<BYTE>;
 
 struct Setting {
@@ -84,12 +86,6 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-LONG wordAt(const Bytes& bytes, DWORD offset) {
-    LONG v = 0;
-    if (offset + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + offset, 4);
-    return v;
-}
-
 class SheetDefaults : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -116,17 +112,7 @@ protected:
         EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &rights));
         Bytes out;
         if (GetParam().properties) {
-            for (int chunk = 0;; ++chunk) {
-                std::u16string value = u"PrinterData";
-                if (chunk > 0) value += u"_" + dx::utf8ToUtf16(std::to_string(chunk));
-                DWORD type = 0, needed = 0;
-                if (GetPrinterDataW(printer, value.data(), &type, nullptr, 0, &needed) == ERROR_FILE_NOT_FOUND ||
-                    needed == 0)
-                    break;
-                Bytes data(needed);
-                GetPrinterDataW(printer, value.data(), &type, data.data(), needed, &needed);
-                out.insert(out.end(), data.begin(), data.end());
-            }
+            out = printerData(printer);
         } else {
             const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
             out.resize(size > 0 ? static_cast<size_t>(size) : 0);
@@ -148,7 +134,7 @@ TEST_P(SheetDefaults, DefaultsPutsBackTheModelDefaults) {
     sheet(c.changes);
     const Bytes changed = stored();
     for (const Setting& s : c.settings)
-        EXPECT_NE(wordAt(changed, ds::codeOffset(s.code)), wordAt(defaults, ds::codeOffset(s.code)))
+        EXPECT_NE(wordAt(changed, s.code), wordAt(defaults, s.code))
             << s.name << ": the change was stored";
     sheet(c.defaults);
     const Bytes after = stored();

@@ -1,4 +1,5 @@
 #include "sheet_layout_checks.h"
+#include "testing/printer_sheet.h"
 
 #include <dx/text.h>
 #include <win/gdi.h>
@@ -166,33 +167,19 @@ std::vector<LONG> inkedColumnStarts(HWND list, LRESULT index) {
     GetClientRect(list, &client);
     const LONG width = client.right, height = client.bottom;
     std::vector<LONG> starts;
-    if (width <= 0 || height <= 0) return starts;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PrintWindow(list, dc, PW_CLIENTONLY);
-    const auto* pixels = static_cast<const DWORD*>(bits);
+    const std::vector<DWORD> pixels = test::windowPixels(list, width, height, PW_CLIENTONLY);
+    if (pixels.empty()) return starts;
     // Inside the line's focus frame, against the colour at its far end.
     const LONG top = std::max<LONG>(line.top + 1, 0), bottom = std::min(line.bottom - 1, height);
-    const DWORD ground = pixels && top < bottom ? pixels[(top + bottom) / 2 * width + width - 2] & 0xFFFFFF : 0;
+    const DWORD ground = top < bottom ? pixels[static_cast<size_t>((top + bottom) / 2 * width + width - 2)] & 0xFFFFFF : 0;
     LONG gap = 1000;
-    for (LONG x = 1; pixels && x < width - 1; ++x) {
+    for (LONG x = 1; x < width - 1; ++x) {
         bool inked = false;
         for (LONG y = top; y < bottom; ++y)
-            inked |= (pixels[y * width + x] & 0xFFFFFF) != ground;
+            inked |= (pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) != ground;
         if (inked && gap > 6) starts.push_back(x);
         gap = inked ? 0 : gap + 1;
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
     return starts;
 }
 

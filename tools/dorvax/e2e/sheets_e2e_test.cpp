@@ -11,6 +11,7 @@
 #include "model_cases.h"
 #include "sheet_layout_checks.h"
 #include "stored_state.h"
+#include "testing/printer_sheet.h"
 
 #include <settings/model.h>
 #include <win/commctrl.h>
@@ -63,6 +64,7 @@ using dorvax::e2e::windowText;
 
 using dorvax::e2e::ModelCase;
 using dorvax::e2e::printerOf;
+using dorvax::test::currentPage;
 
 // ---- Tab order ------------------------------------------------------------
 
@@ -173,7 +175,6 @@ int pageCount(HWND sheet) {
     auto tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     return tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
 }
-HWND currentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
 std::string tabTitle(HWND sheet, int index) {
     auto tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));

@@ -11,10 +11,10 @@
 // default job. TEXT_TABLE_DUMP=1 writes the jobs, each case's two windows
 // and every word's offsets into /tmp.
 #include "job_checks.h"
+#include "package_root.h"
 #include "printer_devmode.h"
 #include "sample_pages.h"
 
-#include <dorvax/package_printers.h>
 #include <dxtest/command.h>
 #include <dxtest/root.h>
 #include <settings/field_layout.h>
@@ -336,11 +336,7 @@ class TextTable : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         if (!dxtest::haveTool("gs")) GTEST_SKIP() << "no Ghostscript";
-        root.installPackageFiles();
-        fs::create_directories(root.path() / "c/output");
-        bool changed = false;
-        std::string error;
-        ASSERT_TRUE(installPrinters(changed, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(installPackagePrinters(root));
     }
     HDC printerDc(int format) {
         // Plain text, so that the job's fonts can be read.

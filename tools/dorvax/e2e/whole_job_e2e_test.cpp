@@ -5,10 +5,10 @@
 // setting the driver changes or ignores, and the pass-through a watermark
 // turns off.
 #include "job_checks.h"
+#include "package_root.h"
 #include "printer_devmode.h"
 #include "sample_document.h"
 
-#include <dorvax/package_printers.h>
 #include <dx/paths.h>
 #include <dxtest/command.h>
 #include <dxtest/root.h>
@@ -37,11 +37,7 @@ constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 class WholeJob : public ::testing::Test {
 protected:
     void SetUp() override {
-        root.installPackageFiles();
-        fs::create_directories(root.path() / "c/output");
-        bool changed = false;
-        std::string error;
-        ASSERT_TRUE(installPrinters(changed, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(installPackagePrinters(root));
     }
     fs::path scratch() {
         const fs::path dir = root.path() / "e2e";
