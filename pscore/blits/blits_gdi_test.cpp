@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -345,6 +348,18 @@ TEST_F(BlitsThroughGdi, GradientsOfOneDirectionPrintAsFillsOfOneColourWithoutAnI
     for (std::size_t at = body.find("\nf\n"); at != std::string::npos; at = body.find("\nf\n", at + 1)) ++fills;
     EXPECT_GE(fills, std::size_t{100});
     EXPECT_LE(fills, std::size_t{256 + 166 + 4}) << "a fill for each colour, not for each column";
+    // The rectangle's runs ("w h x y B", written to their last pixel's edge)
+    // meet: no hairline of paper shows between two colours.
+    std::vector<std::array<long, 2>> runs;  // x and width of each fill along the rectangle's top
+    for (std::size_t at = body.find(" B\n"); at != std::string::npos; at = body.find(" B\n", at + 1)) {
+        long w = 0, h = 0, x = 0, y = 0;
+        const std::size_t line = body.rfind('\n', at) + 1;
+        if (std::sscanf(body.c_str() + line, "%ld %ld %ld %ld B", &w, &h, &x, &y) == 4 && y == 600) runs.push_back({x, w});
+    }
+    ASSERT_GE(runs.size(), std::size_t{100});
+    std::sort(runs.begin(), runs.end());
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        EXPECT_LE(runs[i][0], runs[i - 1][0] + runs[i - 1][1]) << "a gap before the run at " << runs[i][0];
     auto shown = render(ps, geometry);
     if (!shown) GTEST_SKIP() << "Ghostscript is not installed";
     struct Probe {

@@ -80,7 +80,11 @@ bool fillGradientRectangle(const FillCall& call, ULONG mode, const TRIVERTEX& a,
     COLORREF key = keyOf(colourAt(first));
     for (LONG at = first + 1; at <= end; ++at) {
         if (at < end && keyOf(colourAt(at)) == key) continue;
-        if (!fillRectangle(call, runRect(start, at), colourAt(start + (at - 1 - start) / 2))) return false;
+        // A run reaches one pixel into the next, which paints over it: a
+        // printer's fill ends on its last pixel's edge, so runs that only
+        // abut would leave a hairline between them where that edge falls.
+        const LONG reach = at < end ? at + 1 : at;
+        if (!fillRectangle(call, runRect(start, reach), colourAt(start + (at - 1 - start) / 2))) return false;
         if (at < end) start = at, key = keyOf(colourAt(at));
     }
     return true;
