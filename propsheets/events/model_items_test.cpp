@@ -6,6 +6,7 @@
 // controls and scripted message boxes.
 #include "items/model_items.h"
 #include "job_identity/job_identity.h"
+#include "testing/item_event.h"
 #include "user_settings/user_settings_slots.h"
 
 #include <dx/debug_text.h>
@@ -114,14 +115,7 @@ protected:
 
     ds::SettingsView view() { return host.viewOf(settings); }
     ItemEvent event(LONG id, LONG code, LONG value = 0, HWND control = nullptr) {
-        ItemEvent e{};
-        e.eventId = id;
-        e.control = control;
-        e.controlId = control ? GetDlgCtrlID(control) : 0;
-        e.code = code;
-        e.value = value;
-        e.current = settings.data();
-        return e;
+        return ps::test::itemEvent(id, code, value, control, settings.data());
     }
     LONG raise(ItemEvent& e) { return piModelItemEvent(ItemCall{page, &e, &host.host(), settings.data()}); }
     LONG raise(LONG id, LONG code, LONG value = 0, HWND control = nullptr) {

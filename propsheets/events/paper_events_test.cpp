@@ -5,6 +5,7 @@
 // the codes it does not take.
 #include "items/model_items.h"
 #include "paper_items.h"
+#include "testing/item_event.h"
 #include "user_settings/user_settings_slots.h"
 
 #include <dx/messagebox.h>
@@ -93,14 +94,7 @@ protected:
     }
 
     ItemEvent event(LONG id, LONG code, LONG value = 0, HWND control = nullptr) {
-        ItemEvent e{};
-        e.eventId = id;
-        e.control = control;
-        e.controlId = control ? GetDlgCtrlID(control) : 0;
-        e.code = code;
-        e.value = value;
-        e.current = settings.data();
-        return e;
+        return ps::test::itemEvent(id, code, value, control, settings.data());
     }
     LONG raise(ItemEvent& e) { return piPaperItemEvent(ItemCall{page, &e, &host.host(), settings.data()}); }
     // A radio group's button `button` clicked, the group's first control `first`.
