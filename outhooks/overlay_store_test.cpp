@@ -26,7 +26,7 @@ class OverlayStore : public ::testing::Test {
 protected:
     void SetUp() override {
         root.installPackageFiles();
-        printer = root.addPackagePrinter(name, name, u"C:\\OUTPUT\\overlay.prn");
+        printer = root.addPackagePrinter(name, name, u"C:\\OUTPUT\\PORTS\\overlay.prn");
         ASSERT_NE(printer, nullptr);
     }
     void TearDown() override {
@@ -118,8 +118,10 @@ TEST_F(OverlayStore, TheStoredOverlayDirectoryRulesOnlyWhenItIsADirectoryOfItsOw
         {u"C:\\WINDOWS\\system32\\spool\\PRINTERS", false},
         {u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3", false},
         {u"C:\\WINDOWS\\TEMP", false},
-        {u"C:\\OUTPUT", false},  // the printer's port file is there
-        {u"C:\\OUTPUT\\forms", false},
+        {u"C:\\OUTPUT\\PORTS", false},  // the printer's port file is there
+        {u"C:\\OUTPUT\\PORTS\\forms", false},
+        {u"C:\\OUTPUT", false},
+        {u"C:\\OUTPUT\\forms", true},
         {u"C:\\PAGEOVER\\lnk", false},
         {u"C:\\CON", false},
     };
