@@ -98,6 +98,7 @@ TEST_F(OverlayStore, APendingCreationIsCreatableOnlyBelowTheOverlayDirectory) {
 // said once in a debug line.
 TEST_F(OverlayStore, TheStoredOverlayDirectoryRulesOnlyWhenItIsADirectoryOfItsOwn) {
     root.linkOutOfTheDrives("c/pageover/lnk");
+    ASSERT_TRUE(dxAddLocalPortW(u"C:\\PRINTS\\another printer.prn"));
     const struct {
         std::u16string dir;
         bool own;
@@ -122,6 +123,7 @@ TEST_F(OverlayStore, TheStoredOverlayDirectoryRulesOnlyWhenItIsADirectoryOfItsOw
         {u"C:\\OUTPUT\\PORTS\\forms", false},
         {u"C:\\OUTPUT", false},
         {u"C:\\OUTPUT\\forms", true},
+        {u"C:\\PRINTS", false},  // another printer's port file is there
         {u"C:\\PAGEOVER\\lnk", false},
         {u"C:\\CON", false},
     };

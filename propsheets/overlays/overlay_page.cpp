@@ -310,8 +310,8 @@ void refillLists(Call& c) {
 // The settings' overlay directory (the one the sheet stores as the
 // printer's) when it is a directory of its own, else C:\PAGEOVER: the
 // settings come from printer data any user of the printer can change.
-std::u16string settingsOverlayDirectory(HANDLE printer, const ds::SettingsView& s) {
-    return ds::overlayDirectoryOr(printer, s.wideText(kDefaultDir), u"the printer settings' overlay directory");
+std::u16string settingsOverlayDirectory(const ds::SettingsView& s) {
+    return ds::overlayDirectoryOr(s.wideText(kDefaultDir), u"the printer settings' overlay directory");
 }
 
 // The name the store holds for the next job to create; empty when none.
@@ -365,7 +365,7 @@ LONG createState(HWND page, ItemEvent& event, const ds::HostObject& host, BYTE* 
         if (!OpenPrinterW(name.data(), &state->printer, &use)) return 0;
     }
     state->defaultDir = piReadMacroDefaultDir(state->printer) ? ds::overlayDirectory(state->printer)
-                                                               : settingsOverlayDirectory(state->printer, s);
+                                                               : settingsOverlayDirectory(s);
     for (DWORD i = 0; i < model->entryCount; ++i) state->entries.push_back(Entry{&model->entries[i]});
     piReadMacroList(state->printer, state->list);
     const HWND top = topLevel(page);
@@ -538,7 +538,7 @@ LONG askCreateFile(Call& c, HWND owner) {
         // The job captures into a new file below the overlay directory the
         // sheet stores; any other name is refused in the system's words.
         const std::u16string named = bounded(file, kPathChars + 1);
-        if (!dx::checkedFilePath(named, settingsOverlayDirectory(st.printer, c.s))) {
+        if (!dx::checkedFilePath(named, settingsOverlayDirectory(c.s))) {
             showSystemError(owner, GetLastError());
             return 0;
         }

@@ -123,31 +123,34 @@ bool atOrBelow(std::u16string_view path, std::u16string_view folder) {
     return path.size() == folder.size() || path[folder.size()] == u'\\';
 }
 
-// The folder of the printer's port when the port is a file; empty otherwise.
-std::u16string portFolder(HANDLE printer) {
-    if (printer == nullptr) return {};
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W)) return {};
+// The folders of the machine's ports that are files (the package's
+// printers write to C:\OUTPUT\<name>.prn); FILE:, LPT1: and the like are none.
+std::vector<std::u16string> portFolders() {
+    std::vector<std::u16string> folders;
+    DWORD needed = 0, count = 0;
+    EnumPortsW(nullptr, 1, nullptr, 0, &needed, &count);
+    if (needed < sizeof(PORT_INFO_1W)) return folders;
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
-    PRINTER_INFO_2W info;
-    std::memcpy(&info, buffer.data(), sizeof info);
-    if (info.pPortName == nullptr) return {};
-    const std::u16string_view port(info.pPortName);
-    if (port.find_first_of(u"\\/") == std::u16string_view::npos) return {};  // FILE:, LPT1: and the like
-    const std::optional<std::u16string> file = dx::canonicalWindowsPath(port);
-    if (!file) return {};
-    return file->substr(0, std::max<std::size_t>(file->find_last_of(u'\\'), 2));
+    if (!EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return folders;
+    for (DWORD i = 0; i < count && (i + 1) * sizeof(PORT_INFO_1W) <= buffer.size(); ++i) {
+        PORT_INFO_1W info;
+        std::memcpy(&info, buffer.data() + i * sizeof info, sizeof info);
+        if (info.pName == nullptr) continue;
+        const std::u16string_view port(info.pName);
+        if (port.find_first_of(u"\\/") == std::u16string_view::npos) continue;
+        const std::optional<std::u16string> file = dx::canonicalWindowsPath(port);
+        if (file && file->size() > 3) folders.push_back(file->substr(0, std::max<std::size_t>(file->find_last_of(u'\\'), 2)));
+    }
+    return folders;
 }
 
 // The folders whose files Windows and the package keep; an overlay
 // directory lies in none of them and holds none of them.
-std::vector<std::u16string> keptFolders(HANDLE printer) {
+std::vector<std::u16string> keptFolders() {
     std::vector<std::u16string> folders{std::u16string(dx::kWindowsDirectory), std::u16string(dx::kSystemDirectory),
                                         std::u16string(dx::kSystemDirectory) + u"\\spool",
                                         std::u16string(dx::kDriverDirectory), std::u16string(dx::kTempDirectory)};
-    if (std::u16string port = portFolder(printer); !port.empty()) folders.push_back(std::move(port));
+    for (std::u16string& port : portFolders()) folders.push_back(std::move(port));
     return folders;
 }
 
@@ -175,12 +178,12 @@ void tellRefused(std::u16string_view directory, std::u16string_view source) {
 
 }  // namespace
 
-std::optional<std::u16string> ownOverlayDirectory(HANDLE printer, std::u16string_view directory) noexcept {
+std::optional<std::u16string> ownOverlayDirectory(std::u16string_view directory) noexcept {
     try {
         if (!fullNameWithoutDots(directory)) return std::nullopt;
         const std::optional<std::u16string> checked = dx::checkedFilePath(directory);
         if (!checked) return std::nullopt;
-        for (const std::u16string& kept : keptFolders(printer)) {
+        for (const std::u16string& kept : keptFolders()) {
             const std::optional<std::u16string> folder = dx::canonicalWindowsPath(kept);
             if (folder && (atOrBelow(*checked, *folder) || atOrBelow(*folder, *checked))) return std::nullopt;
         }
@@ -190,9 +193,9 @@ std::optional<std::u16string> ownOverlayDirectory(HANDLE printer, std::u16string
     }
 }
 
-std::u16string overlayDirectoryOr(HANDLE printer, std::u16string_view directory, std::u16string_view source) noexcept {
+std::u16string overlayDirectoryOr(std::u16string_view directory, std::u16string_view source) noexcept {
     try {
-        if (std::optional<std::u16string> own = ownOverlayDirectory(printer, directory)) return std::move(*own);
+        if (std::optional<std::u16string> own = ownOverlayDirectory(directory)) return std::move(*own);
         tellRefused(directory, source);
     } catch (...) {
     }
@@ -212,7 +215,7 @@ std::u16string overlayDirectory(HANDLE printer) noexcept {
         std::u16string text(reinterpret_cast<const char16_t*>(data.data()), needed / 2);
         text.resize(std::min(text.find(u'\0'), text.size()));
         if (text.empty()) return kDefaultOverlayDirectory;
-        return overlayDirectoryOr(printer, text, u"the printer data \"MacroDefaultDir\"");
+        return overlayDirectoryOr(text, u"the printer data \"MacroDefaultDir\"");
     } catch (...) {
         return kDefaultOverlayDirectory;
     }

@@ -35,12 +35,12 @@ inline constexpr char16_t kDefaultOverlayDirectory[] = u"C:\\PAGEOVER";
 // checked path helper (inside the machine root, no link, no device name),
 // not a drive's root, and neither at, inside nor around a folder Windows or
 // the package writes (the Windows folder with its system, spool, driver and
-// TEMP folders; the folder of the printer's port file). Nothing otherwise.
-std::optional<std::u16string> ownOverlayDirectory(HANDLE printer, std::u16string_view directory) noexcept;
+// TEMP folders; the folder of any port that is a file). Nothing otherwise.
+std::optional<std::u16string> ownOverlayDirectory(std::u16string_view directory) noexcept;
 
 // ownOverlayDirectory of a stored directory, else C:\PAGEOVER, said in one
 // debug line naming the refused directory and where it was stored (`source`).
-std::u16string overlayDirectoryOr(HANDLE printer, std::u16string_view directory, std::u16string_view source) noexcept;
+std::u16string overlayDirectoryOr(std::u16string_view directory, std::u16string_view source) noexcept;
 
 // The printer's overlay directory: its printer data "MacroDefaultDir" under
 // "MacroInfo" (the property sheets store the settings' own directory there

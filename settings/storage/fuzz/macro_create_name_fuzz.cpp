@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::u16string> checked = ds::checkedOverlayPath(nullptr, text);
     if (checked && (checked->size() > 259 || !dx::equalsNoCase(checked->substr(0, 12), u"C:\\PAGEOVER\\")))
         std::abort();
-    if (const std::optional<std::u16string> own = ds::ownOverlayDirectory(nullptr, text)) {
+    if (const std::optional<std::u16string> own = ds::ownOverlayDirectory(text)) {
         const std::u16string windows = dx::toLower(dx::kWindowsDirectory);
         const std::u16string lower = dx::toLower(*own) + u"\\";
         const bool climbs = text.find(u"\\..\\") != std::u16string::npos || text.ends_with(u"\\..");
