@@ -139,7 +139,9 @@ std::vector<std::u16string> portFolders() {
         const std::u16string_view port(info.pName);
         if (port.find_first_of(u"\\/") == std::u16string_view::npos) continue;
         const std::optional<std::u16string> file = dx::canonicalWindowsPath(port);
-        if (file && file->size() > 3) folders.push_back(file->substr(0, std::max<std::size_t>(file->find_last_of(u'\\'), 2)));
+        if (!file || file->size() <= 3) continue;
+        const std::size_t cut = file->find_last_of(u'\\');
+        folders.push_back(file->substr(0, cut <= 2 ? 3 : cut));  // a file at a drive's root: the root
     }
     return folders;
 }
