@@ -57,8 +57,11 @@ KnownFiles* overlayStore(HANDLE printer) noexcept {
     try {
         auto known = std::make_unique<KnownFiles>();
         const std::vector<BYTE> list = overlayList(printer);
-        for (const auto& path : overlayPaths(list.data(), static_cast<DWORD>(list.size()))) known->add(path);
-        // A job creates an overlay only below the printer's overlay directory.
+        // A job reads and creates overlays only below the printer's overlay
+        // directory: the list and the pending name are data any user of the
+        // printer can change.
+        for (const auto& path : overlayPaths(list.data(), static_cast<DWORD>(list.size())))
+            if (ds::checkedOverlayPath(printer, path)) known->add(path);
         const std::u16string pending = pendingOverlay(printerName(printer));
         if (!pending.empty() && ds::checkedOverlayPath(printer, pending)) known->addCreatable(pending);
         return known.release();

@@ -9,12 +9,8 @@
 #include "win/sync.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <mutex>
-#include <optional>
-#include <string_view>
 
 namespace dx {
 namespace {
@@ -27,28 +23,6 @@ std::vector<UINT> beeps;
 // record of the boxes shown since.
 unsigned generation = 0;
 
-struct NamedAnswer {
-    const char* name;
-    INT answer;
-};
-
-constexpr NamedAnswer kAnswerNames[] = {
-    {"IDOK", IDOK},         {"IDCANCEL", IDCANCEL},     {"IDABORT", IDABORT},     {"IDRETRY", IDRETRY},
-    {"IDIGNORE", IDIGNORE}, {"IDYES", IDYES},           {"IDNO", IDNO},           {"IDCLOSE", IDCLOSE},
-    {"IDHELP", IDHELP},     {"IDTRYAGAIN", IDTRYAGAIN}, {"IDCONTINUE", IDCONTINUE},
-};
-
-std::optional<INT> environmentAnswer() {
-    const char* value = std::getenv("DORVAX_MESSAGEBOX_ANSWER");
-    if (!value || !*value) return std::nullopt;
-    for (const auto& named : kAnswerNames)
-        if (std::strcmp(named.name, value) == 0) return named.answer;
-    char* end = nullptr;
-    long number = std::strtol(value, &end, 10);
-    if (*end || number <= 0 || number > IDCONTINUE) return std::nullopt;
-    return static_cast<INT>(number);
-}
-
 // The answer for a box of this style; takes a scripted answer when there is one.
 INT answerFor(UINT type) {
     std::vector<INT> buttons = messageBoxButtons(type);
@@ -57,8 +31,6 @@ INT answerFor(UINT type) {
         INT answer = scripted.front();
         scripted.pop_front();
         if (offered(answer)) return answer;
-    } else if (auto answer = environmentAnswer(); answer && offered(*answer)) {
-        return *answer;
     }
     return dismissedMessageBoxAnswer(type);
 }

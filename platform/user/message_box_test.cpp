@@ -83,15 +83,15 @@ TEST_F(MessageBoxes, AnAnswerTheBoxDoesNotOfferGivesItsDefault) {
     EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_OKCANCEL), IDCANCEL);
 }
 
-TEST_F(MessageBoxes, TheEnvironmentNamesTheAnswerWhenNoneIsScripted) {
-    setenv("DORVAX_MESSAGEBOX_ANSWER", "IDYES", 1);
-    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNOCANCEL), IDYES);
-    setenv("DORVAX_MESSAGEBOX_ANSWER", "7", 1);
-    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNO), IDNO);
-    dx::scriptMessageBoxAnswers({IDCANCEL});
-    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNOCANCEL), IDCANCEL);
-    setenv("DORVAX_MESSAGEBOX_ANSWER", "nonsense", 1);
-    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", MB_YESNO), IDNO);
+// The variable that once answered boxes answers none: a box nobody answers
+// gives what its close box gives, whatever the environment says.
+TEST_F(MessageBoxes, TheEnvironmentAnswersNoBox) {
+    for (const char* named : {"IDYES", "6", "IDOK", "IDRETRY"}) {
+        SCOPED_TRACE(named);
+        setenv("DORVAX_MESSAGEBOX_ANSWER", named, 1);
+        for (UINT type : {UINT{MB_YESNO}, UINT{MB_YESNOCANCEL}, UINT{MB_OKCANCEL}, UINT{MB_RETRYCANCEL}})
+            EXPECT_EQ(MessageBoxW(nullptr, u"t", u"c", type), dx::dismissedMessageBoxAnswer(type)) << type;
+    }
 }
 
 using dx::user::test::sendKeys;

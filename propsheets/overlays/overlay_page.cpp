@@ -307,6 +307,13 @@ void refillLists(Call& c) {
 
 // --- Page creation and destruction ----------------------------------------------
 
+// The settings' overlay directory (the one the sheet stores as the
+// printer's) when it is a directory of its own, else C:\PAGEOVER: the
+// settings come from printer data any user of the printer can change.
+std::u16string settingsOverlayDirectory(const ds::SettingsView& s) {
+    return ds::overlayDirectoryOr(s.wideText(kDefaultDir), u"the printer settings' overlay directory");
+}
+
 // The name the store holds for the next job to create; empty when none.
 std::u16string storedCreateName(const MacroPageState& st) {
     LPWSTR stored = piGetMacroCreateName(st.printerName.c_str());
@@ -357,8 +364,8 @@ LONG createState(HWND page, ItemEvent& event, const ds::HostObject& host, BYTE* 
         PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
         if (!OpenPrinterW(name.data(), &state->printer, &use)) return 0;
     }
-    state->defaultDir =
-        piReadMacroDefaultDir(state->printer).value_or(s.wideText(kDefaultDir)).substr(0, kPathChars);
+    state->defaultDir = piReadMacroDefaultDir(state->printer) ? ds::overlayDirectory(state->printer)
+                                                               : settingsOverlayDirectory(s);
     for (DWORD i = 0; i < model->entryCount; ++i) state->entries.push_back(Entry{&model->entries[i]});
     piReadMacroList(state->printer, state->list);
     const HWND top = topLevel(page);
@@ -408,12 +415,14 @@ bool deleteConfirmedFile(MacroPageState& st, const std::u16string& path) {
 }
 
 // The directory is the settings' own. Where the store already gives it (its
-// "MacroDefaultDir", or the settings' directory when it has none) nothing is
-// written: a sheet closed without a change leaves the printer data as it was.
+// "MacroDefaultDir", or C:\PAGEOVER when it has none, as every reader of the
+// store takes it) nothing is written: a sheet closed without a change leaves
+// the printer data as it was.
 void storeDefaultDir(Call& c) {
     MacroPageState& st = c.state;
     st.defaultDir = c.s.wideText(kDefaultDir).substr(0, kPathChars);
-    if (piReadMacroDefaultDir(st.printer).value_or(st.defaultDir) == st.defaultDir) return;
+    if (dx::equalsNoCase(piReadMacroDefaultDir(st.printer).value_or(ds::kDefaultOverlayDirectory), st.defaultDir))
+        return;
     if (!piWriteMacroDefaultDir(st.printer, st.defaultDir)) showSystemError(GetParent(st.page), GetLastError());
 }
 
@@ -529,7 +538,7 @@ LONG askCreateFile(Call& c, HWND owner) {
         // The job captures into a new file below the overlay directory the
         // sheet stores; any other name is refused in the system's words.
         const std::u16string named = bounded(file, kPathChars + 1);
-        if (!dx::checkedFilePath(named, c.s.wideText(kDefaultDir).substr(0, kPathChars))) {
+        if (!dx::checkedFilePath(named, settingsOverlayDirectory(c.s))) {
             showSystemError(owner, GetLastError());
             return 0;
         }

@@ -150,7 +150,7 @@ std::u16string piMacroTitleForClass(const std::u16string& path, INT printerClass
 
 bool overlayStoreKnows(HANDLE printer, LPCWSTR printerName, const std::u16string& path) noexcept {
     try {
-        const std::optional<std::u16string> canonical = dx::checkedFilePath(path);
+        const std::optional<std::u16string> canonical = ds::checkedOverlayPath(printer, path);
         if (!canonical) return false;
         auto same = [&](const std::u16string& known) {
             const std::optional<std::u16string> c = dx::canonicalWindowsPath(known);

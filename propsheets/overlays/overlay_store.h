@@ -42,8 +42,8 @@ std::optional<std::u16string> piMacroFileTitle(const std::u16string& path) noexc
 // piMacroFileTitle for printer classes 1 and 2; empty for the others.
 std::u16string piMacroTitleForClass(const std::u16string& path, INT printerClass) noexcept;
 // The file is one the printer's overlay store knows (its list or the name
-// the next job creates), lies inside the machine root and is reached
-// through no link.
+// the next job creates), lies below the printer's overlay directory and is
+// reached through no link.
 bool overlayStoreKnows(HANDLE printer, LPCWSTR printerName, const std::u16string& path) noexcept;
 // 1 when the file exists and is not empty: writes its byte size into
 // iMacroFileSize. Only a file the store knows is measured.

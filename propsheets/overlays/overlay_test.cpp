@@ -386,10 +386,43 @@ TEST_F(StartDoc, OnlyTheDriversOwnJobsKeepTheOperationsThatChangeThePrinter) {
     EXPECT_TRUE(dx::shownMessageBoxes().empty());
 }
 
-TEST_F(StartDoc, AFileTheStoreDoesNotKnowIsNotMeasured) {
-    openDc(0, 0, u"C:\\WINDOWS\\win.ini", 7);
-    EXPECT_EQ(startDoc(), 1);
-    EXPECT_EQ(job().size, 0);
+// Only a file of the list below the overlay directory is measured for the
+// job (and so sent with it): a listed file elsewhere is never read.
+TEST_F(StartDoc, OnlyAListedFileOfTheOverlayDirectoryIsMeasured) {
+    CreateDirectoryW(u"C:\\OUTPUT", nullptr);
+    makeFile(u"C:\\PAGEOVER\\letterhead.eps", "%!PS-Adobe-3.0 EPSF-3.0\n");
+    makeFile(u"C:\\OUTPUT\\secret.txt", "the secret\n");
+    const struct {
+        std::u16string macro;
+        bool listed;
+        std::u16string dir;  // the stored "MacroDefaultDir"; empty: none
+        LONG size;
+    } cases[] = {
+        {u"C:\\PAGEOVER\\letterhead.eps", true, u"", 24},
+        {u"C:\\WINDOWS\\win.ini", false, u"", 0},
+        {u"C:\\OUTPUT\\secret.txt", true, u"", 0},
+        {u"C:\\OUTPUT\\secret.txt", true, u"C:\\", 0},
+        {u"C:\\OUTPUT\\secret.txt", true, u"C:\\PAGEOVER\\..\\OUTPUT", 0},
+        {u"C:\\PAGEOVER\\letterhead.eps", true, u"C:\\PAGEOVER\\..", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dx::utf16ToUtf8(c.macro) + " in '" + dx::utf16ToUtf8(c.dir) + "'");
+        DeletePrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir");
+        if (!c.dir.empty()) {
+            ASSERT_TRUE(piWriteMacroDefaultDir(printer, c.dir));
+        }
+        if (c.listed) {
+            storeList({{7, c.macro}});
+        } else {
+            storeList({{7, u"C:\\PAGEOVER\\letterhead.eps"}});
+        }
+        openDc(0, 0, c.macro, 7);
+        EXPECT_EQ(startDoc(), 1);
+        EXPECT_EQ(job().size, c.size);
+        DeleteDC(dc);
+        dc = nullptr;
+    }
+    openDc(0, 0);
     EXPECT_EQ(piMacroDocumentEvent(dc, 1, &host.host(), printer, name.c_str(), 0, nullptr), 1);
     EXPECT_EQ(piMacroDocumentEvent(dc, 9, &host.host(), printer, name.c_str(), 0, nullptr), 0);
 }
@@ -832,36 +865,56 @@ TEST(OverlayItems, AModelWithoutOverlaySupportClaimsNothing) {
 
 }  // namespace
 // The list is printer data any user may have written: "Borrar" deletes a
-// file only below the overlay directory, reached through no link, and only
-// after the user said Yes to that file.
+// file only below the overlay directory (a stored "MacroDefaultDir" only
+// when it is a directory of its own), reached through no link, only while
+// the stored list still names it, and only after the user said Yes to that
+// file.
 TEST_F(OverlayPage, DeletingRemovesOnlyAConfirmedFileOfTheOverlayDirectory) {
     std::ofstream(root.linkOutOfTheDrives("c/pageover/lnk") / "x.eps") << "%!PS\n";
     CreateDirectoryW(u"C:\\FORMS", nullptr);
-    makeFile(u"C:\\WINDOWS\\KestoP.INI");
-    makeFile(u"C:\\FORMS\\memo.eps");
-    makeFile(u"C:\\PAGEOVER\\memo.eps");
+    CreateDirectoryW(u"C:\\OUTPUT", nullptr);
+    const std::u16string driverFile = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXU.DLL";
+    const std::u16string kept[] = {u"C:\\WINDOWS\\KestoP.INI", u"C:\\FORMS\\memo.eps", u"C:\\OUTPUT\\port.prn",
+                                   driverFile};
+    for (const auto& file : kept)
+        if (!exists(file)) makeFile(file);
     makeFile(u"C:\\PAGEOVER\\CON");  // a host file no Windows name reaches
     const struct {
         std::u16string path;
         std::vector<INT> replies;  // empty: the box is left unanswered
         bool deleted;
+        std::u16string dir = {};   // the stored "MacroDefaultDir"; empty: none
+        bool stored = true;        // the stored list still names it when "Borrar" is pressed
     } cases[] = {
         {u"C:\\PAGEOVER\\memo.eps", {IDYES}, true},
         {u"C:\\PAGEOVER\\..\\WINDOWS\\KestoP.INI", {IDYES}, false},
         {u"C:\\FORMS\\memo.eps", {IDYES}, false},
-        {u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXU.DLL", {IDYES}, false},
+        {driverFile, {IDYES}, false},
         {u"C:\\PAGEOVER\\lnk\\x.eps", {IDYES}, false},
         {u"C:\\PAGEOVER\\CON", {IDYES}, false},
         {u"C:\\PAGEOVER\\memo.eps", {}, false},
+        {u"C:\\FORMS\\form.eps", {IDYES}, true, u"C:\\FORMS"},
+        {driverFile, {IDYES}, false, u"C:\\PAGEOVER\\.."},
+        {u"C:\\OUTPUT\\port.prn", {IDYES}, false, u"C:\\"},
+        {u"C:\\WINDOWS\\KestoP.INI", {IDYES}, false, u"C:\\WINDOWS"},
+        {driverFile, {IDYES}, false, u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3"},
+        {u"C:\\PAGEOVER\\memo.eps", {IDYES}, false, {}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(dx::utf16ToUtf8(c.path) + (c.replies.empty() ? " unanswered" : ""));
+        SCOPED_TRACE(dx::utf16ToUtf8(c.path) + (c.replies.empty() ? " unanswered" : "") + " in '" +
+                     dx::utf16ToUtf8(c.dir) + "'" + (c.stored ? "" : ", no longer stored"));
         makeFile(u"C:\\PAGEOVER\\memo.eps");
+        makeFile(u"C:\\FORMS\\form.eps");
+        DeletePrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir");
+        if (!c.dir.empty()) {
+            ASSERT_TRUE(piWriteMacroDefaultDir(printer, c.dir));
+        }
         storeList({{1, c.path}});
         settings = host.copy();
         view().writeWide(ds::devmodeCode("dmDeviceName"), name);
         open();
         select(1);
+        if (!c.stored) storeList({{2, u"C:\\PAGEOVER\\other.eps"}});
         dx::resetMessageBoxes();
         dx::scriptMessageBoxAnswers(c.replies);
         raise(358, uic::IE_VALUECHANGED, 0, control(4008));
@@ -871,31 +924,37 @@ TEST_F(OverlayPage, DeletingRemovesOnlyAConfirmedFileOfTheOverlayDirectory) {
         close();
     }
     EXPECT_TRUE(std::filesystem::exists(root.path() / "elsewhere/x.eps"));
-    EXPECT_TRUE(exists(u"C:\\WINDOWS\\KestoP.INI"));
-    EXPECT_TRUE(exists(u"C:\\FORMS\\memo.eps"));
-    EXPECT_TRUE(exists(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXU.DLL"));
+    for (const auto& file : kept) EXPECT_TRUE(exists(file)) << dx::utf16ToUtf8(file);
 }
 
-// A new overlay is a file below the overlay directory the sheet stores:
-// any other name from the save dialog is refused in the system's words,
-// and nothing is pending.
+// A new overlay is a file below the overlay directory the sheet stores
+// (the settings' own only when it is a directory of its own): any other
+// name from the save dialog is refused in the system's words, and nothing
+// is pending.
 TEST_F(OverlayPage, CreatingTakesOnlyANameOfTheOverlayDirectory) {
     root.linkOutOfTheDrives("c/pageover/lnk");
+    CreateDirectoryW(u"C:\\FORMS", nullptr);
     const struct {
         std::u16string path;
         bool pending;
+        std::u16string settingsDir = {};  // the settings' overlay directory; empty: as the defaults give it
     } cases[] = {
         {u"C:\\PAGEOVER\\form.eps", true},
         {u"C:\\PAGEOVER\\..\\WINDOWS\\nuevo.ini", false},
         {u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\form.eps", false},
         {u"C:\\PAGEOVER\\lnk\\form.eps", false},
         {u"C:\\PAGEOVER\\CON", false},
+        {u"C:\\FORMS\\form.eps", true, u"C:\\FORMS"},
+        {u"C:\\WINDOWS\\nuevo.ini", false, u"C:\\"},
+        {u"C:\\WINDOWS\\nuevo.ini", false, u"C:\\WINDOWS"},
+        {u"C:\\PAGEOVER\\form.eps", true, u"C:\\PAGEOVER\\..\\WINDOWS"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(dx::utf16ToUtf8(c.path));
+        SCOPED_TRACE(dx::utf16ToUtf8(c.path) + " in '" + dx::utf16ToUtf8(c.settingsDir) + "'");
         ASSERT_TRUE(piWriteMacroCreateName(name.c_str(), u"", 0));
         settings = host.copy();
         view().writeWide(ds::devmodeCode("dmDeviceName"), name);
+        if (!c.settingsDir.empty()) view().writeWide(ds::printerCode("szDefaultDir"), c.settingsDir);
         open();
         dx::resetMessageBoxes();
         dx::scriptCommonDialogAnswers({fileAnswer(c.path)});

@@ -5,7 +5,6 @@
 #include <dx/text.h>
 #include <dxtest/child.h>
 #include <dxtest/root.h>
-#include <settings/macro_list.h>
 #include <win/spooler.h>
 
 #include <gtest/gtest.h>
@@ -321,52 +320,6 @@ TEST_F(DorvaxSheet, ADiskTooFullToOpenThePrinterIsSaidSo) {
     EXPECT_NE(out.find("cannot open 'NORVA VX-T710 PS'"), std::string::npos) << out;
     EXPECT_NE(out.find("disk"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
-}
-
-// The overlay page's delete button removes a listed file only when it lies
-// in the printer's overlay directory, reached through no link, and only
-// after the user said Yes to it; a box the script leaves unanswered says No.
-TEST_F(DorvaxSheet, TheOverlayPageDeletesOnlyAConfirmedFileOfTheOverlayDirectory) {
-    const fs::path elsewhere = root.linkOutOfTheDrives("c/pageover/lnk");
-    const struct {
-        const char* what;
-        std::u16string listed;
-        fs::path file;
-        std::string finish;
-        bool deleted;
-    } cases[] = {
-        {"unanswered", u"C:\\PAGEOVER\\mine.eps", root.path() / "c/pageover/mine.eps", "--cancel", false},
-        {"up and out", u"C:\\PAGEOVER\\..\\WINDOWS\\victim.txt", root.path() / "c/windows/victim.txt",
-         "click 6 --ok", false},
-        {"another directory", u"C:\\WINDOWS\\victim.txt", root.path() / "c/windows/victim.txt", "click 6 --ok", false},
-        {"the driver directory", u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\victim.txt",
-         root.driverDirectory() / "victim.txt", "click 6 --ok", false},
-        {"through a link", u"C:\\PAGEOVER\\lnk\\victim.eps", elsewhere / "victim.eps", "click 6 --ok", false},
-        {"confirmed", u"C:\\PAGEOVER\\mine.eps", root.path() / "c/pageover/mine.eps", "click 6 --ok", true},
-    };
-    std::u16string name = u"NORVA VX-T710 PS";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::ofstream(c.file) << "%!PS";
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
-        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &admin));
-        ds::MacroList list;
-        ASSERT_TRUE(list.add(c.listed, u"", 1, 0));
-        std::vector<BYTE> bytes = list.bytes();
-        ASSERT_EQ(SetPrinterDataExW(printer, u"MacroInfo", u"MacroData", REG_BINARY, bytes.data(),
-                                    static_cast<DWORD>(bytes.size())),
-                  DWORD{ERROR_SUCCESS});
-        ClosePrinter(printer);
-        int status = 0;
-        const std::string out = run("--root " + root.path().string() +
-                                        " sheet --do page Superposición click 4003 key Home key Down click 4008 " + c.finish,
-                                    status);
-        EXPECT_EQ(fs::exists(c.file), !c.deleted) << out;
-        if (c.deleted) {
-            EXPECT_EQ(status, 0) << out;
-        }
-    }
 }
 
 TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {

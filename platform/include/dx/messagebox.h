@@ -1,13 +1,14 @@
 // What a message box answers when nobody presses its buttons, and what
 // boxes were shown. MessageBoxW shows a real modal dialog; when its modal
 // loop is left alone (no input and no idle hook acting, dx/window_system.h)
-// the box takes, in this order: the next scripted answer of this process,
-// the answer named by $DORVAX_MESSAGEBOX_ANSWER ("IDYES", "IDNO", ... or a
-// number), else the answer Windows gives to a box that is dismissed: IDOK
-// for MB_OK, IDCANCEL where there is a Cancel button, else the first
-// button. An answer that is none of the box's buttons is not given; the box
-// answers its default then. A box answered by input leaves the scripted
-// answers for the boxes after it.
+// the box takes the next scripted answer of this process, else the answer
+// that changes nothing, as its close box gives it: IDCANCEL where there is a
+// Cancel button, IDNO to a Yes/No question, else the first button. Nothing
+// from outside the process (no environment variable) answers a box: a Yes
+// nobody gave would delete, replace or create what the question is about.
+// An answer that is none of the box's buttons is not given; the box answers
+// its default then. A box answered by input leaves the scripted answers for
+// the boxes after it.
 #pragma once
 
 #include "win/user.h"

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // 0, 14 when out of memory, or 24 when `size` characters cannot hold the path
 // (the printer name's length + 59 are needed). Backslashes of the printer
@@ -26,11 +27,26 @@ extern "C" BOOL piDeleteMacroCreateName(LPCWSTR printerName) noexcept;
 
 namespace ds {
 
+// The models' overlay directory, used wherever the stored one is none of its own.
+inline constexpr char16_t kDefaultOverlayDirectory[] = u"C:\\PAGEOVER";
+
+// `directory`, canonical, when it is a directory of its own for overlay
+// files: a full name ("X:\...") with no "." or ".." component, passed by the
+// checked path helper (inside the machine root, no link, no device name),
+// not a drive's root, and neither at, inside nor around a folder Windows or
+// the package writes (the Windows folder with its system, spool, driver and
+// TEMP folders; the folder of any port that is a file). Nothing otherwise.
+std::optional<std::u16string> ownOverlayDirectory(std::u16string_view directory) noexcept;
+
+// ownOverlayDirectory of a stored directory, else C:\PAGEOVER, said in one
+// debug line naming the refused directory and where it was stored (`source`).
+std::u16string overlayDirectoryOr(std::u16string_view directory, std::u16string_view source) noexcept;
+
 // The printer's overlay directory: its printer data "MacroDefaultDir" under
 // "MacroInfo" (the property sheets store the settings' own directory there
-// when they close), else the model's default directory C:\PAGEOVER. Every
-// overlay file the package creates, or deletes for a name from the shared
-// store, lies below it.
+// when they close) when it is a directory of its own, else the models'
+// default C:\PAGEOVER. Every overlay file the package creates, reads or
+// deletes for a name from the shared store lies below it.
 std::u16string overlayDirectory(HANDLE printer) noexcept;
 
 // The checked path of an overlay file below the printer's overlay

@@ -2,7 +2,9 @@
 // its type) to the reader the sheets, the rendering host and the output
 // hooks share, and checks the name it gives against the overlay
 // directory: the name ends inside its block, and a name the check takes
-// is a canonical file below C:\PAGEOVER.
+// is a canonical file below C:\PAGEOVER. The same name taken as a stored
+// overlay directory is one of its own only when it is canonical, no
+// drive's root and clear of the Windows folder.
 #include "settings/macro_info.h"
 
 #include <dx/paths.h>
@@ -49,5 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::u16string> checked = ds::checkedOverlayPath(nullptr, text);
     if (checked && (checked->size() > 259 || !dx::equalsNoCase(checked->substr(0, 12), u"C:\\PAGEOVER\\")))
         std::abort();
+    if (const std::optional<std::u16string> own = ds::ownOverlayDirectory(text)) {
+        const std::u16string windows = dx::toLower(dx::kWindowsDirectory);
+        const std::u16string lower = dx::toLower(*own) + u"\\";
+        const bool climbs = text.find(u"\\..\\") != std::u16string::npos || text.ends_with(u"\\..");
+        if (own->size() > 259 || own->size() <= 3 || dx::canonicalWindowsPath(*own) != own ||
+            lower.rfind(windows + u"\\", 0) == 0 || climbs)
+            std::abort();
+    }
     return 0;
 }

@@ -8,13 +8,18 @@
 #include "secret_scan.h"
 
 #include <dx/registry.h>
+#include <dx/text.h>
 #include <dxtest/root.h>
+#include <settings/macro_info.h>
+#include <settings/macro_list.h>
+#include <win/spooler.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kPin[] = "73519";
+constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 constexpr char kAccount[] = "86420";
 
 std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
@@ -49,7 +55,7 @@ protected:
     std::string run(const std::string& arguments, int expected = 0, bool withRoot = true) {
         int status = 0;
         const std::string prefix = withRoot ? " --root '" + root.path().string() + "' " : " ";
-        const std::string said = runCommand(dorvaxProgram() + prefix + arguments + " 2>&1", status);
+        const std::string said = runCommand(environment + dorvaxProgram() + prefix + arguments + " 2>&1", status);
         EXPECT_EQ(status, expected) << arguments << ": " << said;
         return said;
     }
@@ -91,8 +97,50 @@ protected:
         return state;
     }
 
+    // What the overlay store holds: "MacroDefaultDir" and the "MacroData"
+    // list in the printer's data, and "MacroCreateName" in its registry key;
+    // an empty value is none.
+    void plantOverlayStore(const std::u16string& dir, const std::u16string& listed, const std::u16string& pending) {
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &admin));
+        DeletePrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir");
+        if (!dir.empty()) {
+            ASSERT_EQ(SetPrinterDataExW(printer, u"MacroInfo", u"MacroDefaultDir", REG_SZ,
+                                        reinterpret_cast<BYTE*>(const_cast<char16_t*>(dir.c_str())),
+                                        static_cast<DWORD>((dir.size() + 1) * 2)),
+                      DWORD{ERROR_SUCCESS});
+        }
+        ds::MacroList list;
+        if (!listed.empty()) {
+            ASSERT_TRUE(list.add(listed, u"", 1, 0));
+        }
+        std::vector<BYTE> bytes = list.bytes();
+        ASSERT_EQ(SetPrinterDataExW(printer, u"MacroInfo", u"MacroData", REG_BINARY, bytes.data(),
+                                    static_cast<DWORD>(bytes.size())),
+                  DWORD{ERROR_SUCCESS});
+        ClosePrinter(printer);
+        ASSERT_TRUE(piWriteMacroCreateName(kPrinter, pending.c_str(), static_cast<DWORD>(pending.size() * 2)));
+    }
+    std::vector<std::u16string> listedOverlays() {
+        std::u16string name = kPrinter;
+        HANDLE printer = nullptr;
+        std::vector<std::u16string> paths;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return paths;
+        DWORD type = 0, needed = 0;
+        GetPrinterDataExW(printer, u"MacroInfo", u"MacroData", &type, nullptr, 0, &needed);
+        std::vector<BYTE> bytes(needed);
+        if (needed > 0 &&
+            GetPrinterDataExW(printer, u"MacroInfo", u"MacroData", &type, bytes.data(), needed, &needed) == ERROR_SUCCESS)
+            for (const auto& record : ds::macroRecords(bytes.data(), needed)) paths.push_back(record.path);
+        ClosePrinter(printer);
+        return paths;
+    }
+
     dxtest::MachineRoot root;
     fs::path scratch;
+    std::string environment;  // VARIABLE=VALUE words before the program
 };
 
 TEST_F(PrintAnswers, AConfidentialJobCarriesItsPinInThePjlAndNowhereElse) {
@@ -244,6 +292,138 @@ TEST_F(PrintAnswers, TheOverlayDownloadQuestionIsAnswered) {
         const std::string job = readFile(scratch / "job.prn");
         EXPECT_EQ(job.find("/_macroflag 1 def") != std::string::npos, sent);
     }
+}
+
+// Every name of an overlay file, whatever its source (the stored overlay
+// directory "MacroDefaultDir", the list "MacroData", the pending creation
+// "MacroCreateName", the create dialog, --save-as), is deleted, created,
+// read or written only where it belongs: below the overlay directory after
+// a Yes, below C:\PAGEOVER when the stored directory is none of its own,
+// into the machine root for a job saved to a file. A message box nobody
+// answers says No, whatever the environment holds. Each row names what must
+// happen to its file; the control rows must succeed.
+TEST_F(PrintAnswers, EveryNameStaysWhereItBelongsWhateverItsSource) {
+    const fs::path elsewhere = root.linkOutOfTheDrives("c/pageover/lnk");
+    fs::create_directories(root.path() / "c/forms");
+    const std::string choose = "sheet --do page Superposición click 4003 key Home key Down ";
+    const std::string erase = choose + "click 4008 click 6 --ok";
+    const std::string job = "print --output '" + (scratch / "job.prn").string() + "'";
+    const std::string driver = "c/windows/system32/spool/drivers/w32x86/3/";
+    enum class Must { stay, stayListed, go, appear, stayAway, reachTheJob, stayOutOfTheJob };
+    struct Step {
+        std::string arguments;
+        int status = 0;
+    };
+    struct Row {
+        const char* what;
+        std::u16string dir, listed, pending;  // planted; empty: none
+        std::vector<Step> steps;
+        fs::path file;  // below the root
+        Must must;
+        std::string said = {};  // in what the last step says
+        std::string environment = {};
+    };
+    const Row rows[] = {
+        // delete
+        {"MacroData: a file of the overlay directory, Yes", u"", u"C:\\PAGEOVER\\mine.eps", u"", {{erase}},
+         "c/pageover/mine.eps", Must::go},
+        {"MacroData: up and out", u"", u"C:\\PAGEOVER\\..\\WINDOWS\\victim.txt", u"", {{erase}},
+         "c/windows/victim.txt", Must::stay},
+        {"MacroData: another directory", u"", u"C:\\WINDOWS\\victim.txt", u"", {{erase}}, "c/windows/victim.txt",
+         Must::stay},
+        {"MacroData: the driver directory", u"", u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\victim.txt", u"",
+         {{erase}}, driver + "victim.txt", Must::stay},
+        {"MacroData: through a link", u"", u"C:\\PAGEOVER\\lnk\\victim.eps", u"", {{erase}},
+         fs::relative(elsewhere / "victim.eps", root.path()), Must::stay},
+        {"MacroData: unanswered", u"", u"C:\\PAGEOVER\\mine.eps", u"", {{choose + "click 4008 --cancel"}},
+         "c/pageover/mine.eps", Must::stayListed},
+        {"MacroData: unanswered, the variable set, cancelled", u"", u"C:\\PAGEOVER\\mine.eps", u"",
+         {{choose + "click 4008 --cancel"}}, "c/pageover/mine.eps", Must::stayListed, "",
+         "DORVAX_MESSAGEBOX_ANSWER=IDYES "},
+        {"MacroData: unanswered, the variable set, OK", u"", u"C:\\PAGEOVER\\mine.eps", u"",
+         {{choose + "click 4008 --ok", 1}}, "c/pageover/mine.eps", Must::stayListed, "nothing was stored",
+         "DORVAX_MESSAGEBOX_ANSWER=IDYES "},
+        {"MacroDefaultDir: a directory of its own, Yes", u"C:\\FORMS", u"C:\\FORMS\\form.eps", u"", {{erase}},
+         "c/forms/form.eps", Must::go},
+        {"MacroDefaultDir: C:\\PAGEOVER\\.. and the driver's DORVAXU.DLL", u"C:\\PAGEOVER\\..",
+         u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXU.DLL", u"", {{erase}}, driver + "dorvaxu.dll",
+         Must::stay},
+        {"MacroDefaultDir: C:\\ and the port file", u"C:\\", u"C:\\OUTPUT\\NORVA VX-T710 PS.prn", u"", {{erase}},
+         "c/output/norva vx-t710 ps.prn", Must::stay},
+        {"MacroDefaultDir: C:\\WINDOWS and KestoP.INI", u"C:\\WINDOWS", u"C:\\WINDOWS\\KestoP.INI", u"", {{erase}},
+         "c/windows/kestop.ini", Must::stay},
+        // create
+        {"MacroCreateName: a new file of the overlay directory", u"", u"", u"C:\\PAGEOVER\\nuevo.eps",
+         {{job + " --answer yes"}}, "c/pageover/nuevo.eps", Must::appear, "captured the form overlay into"},
+        {"MacroCreateName: C:\\PAGEOVER\\.. and the driver directory", u"C:\\PAGEOVER\\..", u"",
+         u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXX.DLL", {{job + " --answer yes"}},
+         driver + "dorvaxx.dll", Must::stayAway, "printed 8 pages"},
+        {"MacroCreateName: C:\\WINDOWS", u"C:\\WINDOWS", u"", u"C:\\WINDOWS\\nuevo.ini", {{job + " --answer yes"}},
+         "c/windows/nuevo.ini", Must::stayAway, "printed 8 pages"},
+        {"the create dialog: a new file of the overlay directory", u"", u"", u"",
+         {{"sheet --do page Superposición click 4007 type 1152 'C:\\PAGEOVER\\sello.eps' click 1 --ok"},
+          {job + " --answer yes"}},
+         "c/pageover/sello.eps", Must::appear, "captured the form overlay into"},
+        {"the create dialog: C:\\WINDOWS", u"C:\\WINDOWS", u"", u"",
+         {{"sheet --do page Superposición click 4007 type 1152 'C:\\WINDOWS\\sello.ini' click 1 click 1 --ok"},
+          {job + " --answer yes"}},
+         "c/windows/sello.ini", Must::stayAway, "printed 8 pages"},
+        // read
+        {"MacroData: an overlay of the overlay directory, chosen", u"", u"C:\\PAGEOVER\\mine.eps", u"",
+         {{choose + "--ok"}, {job}}, "c/pageover/mine.eps", Must::reachTheJob},
+        {"MacroData: C:\\OUTPUT\\secret.txt, chosen", u"", u"C:\\OUTPUT\\secret.txt", u"", {{choose + "--ok"}, {job}},
+         "c/output/secret.txt", Must::stayOutOfTheJob},
+        {"MacroDefaultDir: C:\\ and C:\\OUTPUT\\secret.txt, chosen", u"C:\\", u"C:\\OUTPUT\\secret.txt", u"",
+         {{choose + "--ok"}, {job}}, "c/output/secret.txt", Must::stayOutOfTheJob},
+        // write
+        {"--save-as: a file of the machine root", u"", u"", u"", {{"print --save-as 'C:\\OUTPUT\\hoja.prn'"}},
+         "c/output/hoja.prn", Must::appear},
+        {"--save-as: through a link", u"", u"", u"", {{"print --save-as 'C:\\PAGEOVER\\lnk\\hoja.prn'", 1}},
+         fs::relative(elsewhere / "hoja.prn", root.path()), Must::stayAway, "--save-as"},
+        {"--save-as: out of the drive", u"", u"", u"", {{"print --save-as 'C:\\..\\..\\hoja.prn'", 1}}, "../hoja.prn",
+         Must::stayAway, "--save-as"},
+        {"--save-as: a device", u"", u"", u"", {{"print --save-as 'C:\\OUTPUT\\CON'", 1}}, "c/output/con",
+         Must::stayAway, "--save-as"},
+    };
+    const std::string marker = "%%Title: the letterhead overlay 5150";
+    const std::string secret = "the secret of C:\\OUTPUT 6160";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path file = root.path() / row.file;
+        // A file of the package (the driver's DORVAXU.DLL) is used as it is,
+        // and left; any other is made for the row and goes after it.
+        const bool existed = fs::exists(file);
+        const bool made = row.must == Must::stay || row.must == Must::stayListed || row.must == Must::go ||
+                          row.must == Must::reachTheJob || row.must == Must::stayOutOfTheJob;
+        if (made && !existed) std::ofstream(file, std::ios::binary) << "%!PS\n" << marker << "\n" << secret << "\n";
+        const std::string before = made ? readFile(file) : std::string();
+        plantOverlayStore(row.dir, row.listed, row.pending);
+        environment = row.environment;
+        std::string said;
+        for (const Step& step : row.steps) said = run(step.arguments, step.status);
+        environment.clear();
+        if (!row.said.empty()) {
+            EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        }
+        switch (row.must) {
+            case Must::stay:
+            case Must::stayOutOfTheJob:
+            case Must::reachTheJob: EXPECT_EQ(readFile(file), before) << file; break;
+            case Must::stayListed:
+                EXPECT_EQ(readFile(file), before) << file;
+                EXPECT_EQ(listedOverlays(), std::vector<std::u16string>{row.listed});
+                break;
+            case Must::go: EXPECT_FALSE(fs::exists(file)) << file; break;
+            case Must::appear: EXPECT_TRUE(fs::exists(file)) << file << ": " << said; break;
+            case Must::stayAway: EXPECT_FALSE(fs::exists(file)) << file; break;
+        }
+        if (row.must == Must::reachTheJob || row.must == Must::stayOutOfTheJob) {
+            const std::string printed = readFile(scratch / "job.prn");
+            EXPECT_EQ(printed.find(secret) != std::string::npos, row.must == Must::reachTheJob) << said;
+        }
+        if (!existed) fs::remove(file);
+    }
+    EXPECT_TRUE(fs::exists(root.path() / driver / "dorvaxu.dll"));
 }
 
 }  // namespace
