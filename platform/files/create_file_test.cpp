@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -419,29 +420,40 @@ TEST(CreateFile, ANameCheckedBeforeItsFolderBecameALinkLeadsNowhere) {
         {"RemoveDirectoryW", [] { return RemoveDirectoryW(u"C:\\OUTPUT\\SUB\\empty") != FALSE; }},
         {"WritePrivateProfileStringW", [] { return WritePrivateProfileStringW(u"s", u"k", u"v", u"C:\\OUTPUT\\SUB\\victim.ini") != FALSE; }},
     };
-    for (const auto& u : uses) {
-        SCOPED_TRACE(u.name);
-        dxtest::MachineRoot root;
-        const fs::path outside = root.linkOutOfTheDrives("c/output/sub");
-        fs::remove(root.path() / "c/output/sub");
-        fs::create_directories(root.path() / "c/output/sub/empty");
-        writeHost(root.path() / "c/output/mine.txt", "mine");
-        for (const fs::path& folder : {outside, root.path() / "c/output/sub"}) {
-            writeHost(folder / "victim.txt", kept);
-            fs::create_directories(folder / "empty");
-        }
-        ASSERT_TRUE(dx::checkedFilePath(u"C:\\OUTPUT\\SUB\\victim.txt"));
-        fs::rename(root.path() / "c/output/sub", root.path() / "c/output/checked");
-        fs::create_directory_symlink(outside, root.path() / "c/output/sub");
+    // Every file and folder below a host folder, with its bytes and mode.
+    const auto tree = [](const fs::path& folder) {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            found[fs::relative(entry.path(), folder).string()] =
+                (entry.is_directory() ? std::string("folder") : readHost(entry.path())) + " " + std::to_string(permissionsOf(entry.path()));
+        return found;
+    };
+    // The last folder swapped, or one on the way; the root's own path may
+    // hold a link: it is followed, none below it is.
+    for (const char* swapped : {"c/output/sub", "c/output"}) {
+        for (const bool rootThroughALink : {false, true}) {
+            for (const auto& u : uses) {
+                SCOPED_TRACE(std::string(u.name) + ", " + swapped + " swapped" + (rootThroughALink ? ", the root through a link" : ""));
+                dxtest::MachineRoot root;
+                if (rootThroughALink) {
+                    fs::create_directory_symlink(root.path(), root.path() / "self");
+                    dx::setMachineRoot((root.path() / "self").string());
+                }
+                fs::create_directories(root.path() / "c/output/sub/empty");
+                writeHost(root.path() / "c/output/mine.txt", "mine");
+                writeHost(root.path() / "c/output/sub/victim.txt", kept);
+                ASSERT_TRUE(dx::checkedFilePath(u"C:\\OUTPUT\\SUB\\victim.txt"));
+                const fs::path outside = root.path() / "elsewhere";
+                fs::copy(root.path() / swapped, outside, fs::copy_options::recursive);
+                fs::rename(root.path() / swapped, root.path() / "checked");
+                fs::create_directory_symlink(outside, root.path() / swapped);
+                const auto before = tree(outside);
 
-        SetLastError(0);
-        EXPECT_FALSE(u.use());
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-        std::set<std::string> left;
-        for (const auto& entry : fs::directory_iterator(outside)) left.insert(entry.path().filename().string());
-        EXPECT_EQ(left, (std::set<std::string>{"empty", "victim.txt"}));
-        EXPECT_EQ(readHost(outside / "victim.txt"), kept);
-        EXPECT_EQ(permissionsOf(outside / "victim.txt"), 0644u);
-        EXPECT_TRUE(fs::exists(root.path() / "c/output/mine.txt"));
+                SetLastError(0);
+                EXPECT_FALSE(u.use());
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+                EXPECT_EQ(tree(outside), before);
+            }
+        }
     }
 }

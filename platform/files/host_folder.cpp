@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace dx {
@@ -72,6 +74,31 @@ int walkBelowRoot(const std::string& root, std::string_view relative) {
     return fd;
 }
 
+// The folder in one call when no component of its whole path is a link,
+// the root's own path included (RESOLVE_NO_SYMLINKS); -1 with errno set
+// otherwise, or where the kernel has no such call.
+int openWithoutAnyLink(const std::string& folder) {
+    struct open_how how {};
+    how.flags = kLastFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how));
+}
+
+// The folder below the root: one call for the usual case, a path with no
+// link at all. A link somewhere (in the root's own path, which may hold
+// them, or below it; a link at the last folder answers ENOTDIR, as it is
+// not followed), an old kernel or an unreadable folder has the folders
+// walked one by one, which tells those apart.
+int openBelowRoot(const std::string& root, const std::string& path, std::size_t slash) {
+    const int fd = openWithoutAnyLink(path.substr(0, slash));
+    if (fd >= 0) return fd;
+    if (errno == ENOENT) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return -1;
+    }
+    return walkBelowRoot(root, std::string_view(path).substr(root.size() + 1, slash - root.size() - 1));
+}
+
 }  // namespace
 
 HostFolder::HostFolder(int fd, std::string path, std::string name, bool ownerOnly)
@@ -109,7 +136,7 @@ std::optional<HostFolder> HostFolder::of(const std::string& path) {
     int fd;
     bool ownerOnly = false;
     if (!root.empty() && below(path, root) && slash > root.size()) {
-        fd = walkBelowRoot(root, std::string_view(path).substr(root.size() + 1, slash - root.size() - 1));
+        fd = openBelowRoot(root, path, slash);
         const std::optional<std::string> temp = hostPath(kTempDirectory);
         ownerOnly = temp && below(path, *temp);
     } else {

@@ -26,9 +26,11 @@ public:
     // The folder holding host path `path`, and the entry's name in it.
     // Nothing, with the last error set, when a folder on the way is missing
     // or no folder (ERROR_PATH_NOT_FOUND), is a link (ERROR_ACCESS_DENIED),
-    // or cannot be opened. Inside the machine root the folders below it are
-    // walked one by one; a path elsewhere (the platform's own files outside
-    // the root) has its folder opened by name.
+    // or cannot be opened. Inside the machine root a link is followed in the
+    // root's own path only (where the machine was put), never below it: one
+    // call opens a folder whose whole path holds no link, else the folders
+    // below the root are walked one by one. A path elsewhere (the
+    // platform's own files outside the root) has its folder opened by name.
     static std::optional<HostFolder> of(const std::string& path);
 
     HostFolder(HostFolder&& other) noexcept;
