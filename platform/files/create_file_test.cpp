@@ -443,6 +443,11 @@ TEST(CreateFile, ANameCheckedBeforeItsFolderBecameALinkLeadsNowhere) {
                 writeHost(root.path() / "c/output/mine.txt", "mine");
                 writeHost(root.path() / "c/output/sub/victim.txt", kept);
                 ASSERT_TRUE(dx::checkedFilePath(u"C:\\OUTPUT\\SUB\\victim.txt"));
+                // Before the swap the name leads where it says.
+                ASSERT_TRUE(dx::replaceFileContentsW(u"C:\\OUTPUT\\SUB\\control.txt", bytes("control")));
+                ASSERT_EQ(readHost(root.path() / "c/output/sub/control.txt"), "control");
+                EXPECT_FALSE(CreateDirectoryW(u"C:\\", nullptr));  // the drive's folder, right in the root
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
                 const fs::path outside = root.path() / "elsewhere";
                 fs::copy(root.path() / swapped, outside, fs::copy_options::recursive);
                 fs::rename(root.path() / swapped, root.path() / "checked");

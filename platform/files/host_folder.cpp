@@ -37,10 +37,12 @@ DWORD walkError(int at, const std::string& component, int error) {
 }
 
 // Opens one folder, passed through or the last; a last folder that may be
-// searched but not read is still walked through.
-int openFolder(int at, const std::string& component, bool last) {
-    int fd = ::openat(at, component.c_str(), last ? kLastFlags : kPassFlags);
-    if (fd < 0 && last && errno == EACCES) fd = ::openat(at, component.c_str(), kPassFlags);
+// searched but not read is still walked through. `follow` opens a link at
+// the folder's name (the root's own path, or a folder outside the root).
+int openFolder(int at, const std::string& component, bool last, bool follow = false) {
+    const int unfollowed = follow ? O_NOFOLLOW : 0;
+    int fd = ::openat(at, component.c_str(), (last ? kLastFlags : kPassFlags) & ~unfollowed);
+    if (fd < 0 && last && errno == EACCES) fd = ::openat(at, component.c_str(), kPassFlags & ~unfollowed);
     return fd;
 }
 
@@ -132,6 +134,10 @@ std::optional<HostFolder> HostFolder::of(const std::string& path) {
         return std::nullopt;
     }
     std::string name = path.substr(slash + 1);
+    if (name == "." || name == "..") {
+        SetLastError(ERROR_PATH_NOT_FOUND);  // a folder's own entries name no file in it
+        return std::nullopt;
+    }
     const std::string root = machineRoot();
     int fd;
     bool ownerOnly = false;
@@ -141,7 +147,7 @@ std::optional<HostFolder> HostFolder::of(const std::string& path) {
         ownerOnly = temp && below(path, *temp);
     } else {
         const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-        fd = openFolder(AT_FDCWD, folder, true);
+        fd = openFolder(AT_FDCWD, folder, true, true);
         if (fd < 0) SetLastError(errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno));
     }
     if (fd < 0) return std::nullopt;
