@@ -10,17 +10,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dx {
 namespace {
-
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // A new file is named "<target>:new-<writer's pid>-XXXXXX" and its writer
 // holds a lock on it until it is renamed: what a killed writer left is found
@@ -39,31 +35,19 @@ pid_t writerOf(const char* name) {
     return pid > 0 && pid <= 0x3fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
-// The process's file mode creation mask, read without changing it (umask()
-// would set it for every thread at once); 022 where it cannot be read.
-mode_t creationMask() {
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 022;
-    char text[4096];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0) return 022;
-    text[n] = 0;
-    const char* line = std::strstr(text, "\nUmask:");
-    if (!line) return 022;
-    char* end = nullptr;
-    const long mask = std::strtol(line + 7, &end, 8);
-    return end != line + 7 && mask >= 0 && mask <= 0777 ? static_cast<mode_t>(mask) : 022;
-}
-
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Removes the temporaries in `directory` whose writer is gone. The lock
+// Removes the temporaries in the folder whose writer is gone. The lock
 // settles it for a writer this process cannot see (another pid namespace):
 // it holds its lock while it writes. A pid in use again keeps its file.
-void removeAbandonedTemporaries(const std::string& directory) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return;
+void removeAbandonedTemporaries(const HostFolder& folder) {
+    const int listed = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         pid_t writer = writerOf(entry->d_name);
@@ -82,14 +66,17 @@ std::atomic<FlushCall> flushCall{::fsync};
 
 int flush(int fd) { return flushCall.load()(fd); }
 
-bool syncDirectory(const std::string& directory) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = flush(fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
+// A name for the new file no other writer picks: the writer's pid and six
+// letters that differ from one try to the next.
+std::string temporaryName(const std::string& target, unsigned attempt) {
+    static std::atomic<unsigned long long> serial{0};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long bits = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^ (serial++ * 0x9e3779b97f4a7c15ull) ^ attempt;
+    std::string name = target + kNewMark + std::to_string(::getpid()) + "-";
+    for (int i = 0; i < 6; ++i, bits /= sizeof kLetters - 1) name += kLetters[bits % (sizeof kLetters - 1)];
+    return name;
 }
 
 }  // namespace
@@ -100,44 +87,64 @@ bool AtomicFile::begin(const std::string& hostPath) noexcept {
     abandon();
     error_ = 0;
     replaced_ = false;
+    try {
+        folder_ = HostFolder::of(hostPath);
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    if (!folder_) {
+        error_ = GetLastError();
+        return false;
+    }
+    // A replaced file keeps its mode; a new one gets what open() would give it.
+    std::optional<mode_t> kept;
     struct stat old {};
-    // A new file gets what open() would give it; a replaced one keeps its mode.
-    mode_t mode = 0666 & ~creationMask();
-    if (::stat(hostPath.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) error_ = ERROR_ACCESS_DENIED;
-        else if (!(old.st_mode & S_IWUSR)) error_ = ERROR_ACCESS_DENIED;
-        mode = old.st_mode & 07777;
+    if (::fstatat(folder_->fd(), folder_->name().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(old.st_mode) || !(old.st_mode & S_IWUSR)) error_ = ERROR_ACCESS_DENIED;
+        if (S_ISREG(old.st_mode)) kept = old.st_mode & 07777;
     } else if (errno != ENOENT) {
         error_ = fileErrorFromErrno(errno);
     }
     if (error_) {
+        folder_.reset();
         SetLastError(error_);
         return false;
     }
-    removeAbandonedTemporaries(directoryOf(hostPath));
+    removeAbandonedTemporaries(*folder_);
     // ':' never appears in a name a Windows path maps to, so the new file
     // stays invisible to every file function until it is renamed.
-    std::string pattern = hostPath + kNewMark + std::to_string(::getpid()) + "-XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    int fd = -1;
+    std::string name;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        name = temporaryName(folder_->name(), attempt);
+        fd = folder_->open(name, O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         error_ = errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno);
+        folder_.reset();
         SetLastError(error_);
         return false;
     }
     // Held until the close in commit(); a file system without locks still
     // has the writer's pid to go by.
     (void)::flock(fd, LOCK_EX | LOCK_NB);
-    if (::fchmod(fd, mode) != 0) {
-        error_ = fileErrorFromErrno(errno);
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        SetLastError(error_);
+    fd_ = fd;
+    temporary_ = std::move(name);
+    return !kept || setMode(*kept);
+}
+
+bool AtomicFile::setMode(mode_t mode) noexcept {
+    if (fd_ < 0 || error_) {
+        SetLastError(error_ ? error_ : static_cast<DWORD>(ERROR_INVALID_HANDLE));
         return false;
     }
-    fd_ = fd;
-    target_ = hostPath;
-    temporary_ = std::move(pattern);
-    return true;
+    if (::fchmod(fd_, folder_->newMode(mode)) == 0) return true;
+    error_ = fileErrorFromErrno(errno);
+    abandon();
+    SetLastError(error_);
+    return false;
 }
 
 bool AtomicFile::write(const void* data, size_t size) noexcept {
@@ -171,17 +178,21 @@ bool AtomicFile::commit() noexcept {
     if (flush(fd_) != 0) error = fileErrorFromErrno(errno);
     if (::close(fd_) != 0 && !error) error = fileErrorFromErrno(errno);
     fd_ = -1;
-    if (!error && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = fileErrorFromErrno(errno);
+    const int at = folder_->fd();
+    if (!error && ::renameat(at, temporary_.c_str(), at, folder_->name().c_str()) != 0) error = fileErrorFromErrno(errno);
     if (error) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+        abandon();
         SetLastError(error);
         return false;
     }
     temporary_.clear();
-    if (!syncDirectory(directoryOf(target_))) {
+    // The folder is flushed too, so that the rename survives a power loss.
+    const bool synced = flush(at) == 0 || errno == EINVAL;
+    const int syncError = errno;
+    folder_.reset();
+    if (!synced) {
         replaced_ = true;
-        SetLastError(fileErrorFromErrno(errno));
+        SetLastError(fileErrorFromErrno(syncError));
         return false;
     }
     return true;
@@ -190,8 +201,9 @@ bool AtomicFile::commit() noexcept {
 void AtomicFile::abandon() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && folder_) ::unlinkat(folder_->fd(), temporary_.c_str(), 0);
     temporary_.clear();
+    folder_.reset();
 }
 
 bool replaceFileContents(const std::string& hostPath, std::span<const BYTE> bytes) noexcept {
@@ -210,31 +222,5 @@ bool replaceFileContentsW(std::u16string_view windowsPath, std::span<const BYTE>
 }
 
 FlushCall setAtomicFileFlush(FlushCall flush) noexcept { return flushCall.exchange(flush ? flush : ::fsync); }
-
-DWORD fileErrorFromErrno(int error) noexcept {
-    switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EXDEV: return 17;  // ERROR_NOT_SAME_DEVICE
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EBUSY: return ERROR_BUSY;
-    case EIO: return ERROR_GEN_FAILURE;
-    default: return ERROR_ACCESS_DENIED;
-    }
-}
 
 }  // namespace dx

@@ -3,10 +3,13 @@
 #include "host_file.h"
 
 #include "dx/atomic_file.h"
+#include "dx/host_folder.h"
 #include "win/errors.h"
 #include "win/files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -43,7 +46,10 @@ Entries load(const std::string& directory) {
 
 bool save(const std::string& directory, const Entries& entries) {
     std::string store = storeOf(directory);
-    if (entries.empty()) return ::unlink(store.c_str()) == 0 || errno == ENOENT;
+    if (entries.empty()) {
+        const std::optional<HostFolder> folder = HostFolder::of(store);
+        return folder && (::unlinkat(folder->fd(), folder->name().c_str(), 0) == 0 || errno == ENOENT);
+    }
     std::string text;
     for (const auto& [name, value] : entries) {
         char hex[16];
@@ -97,8 +103,14 @@ bool applyAttributes(const std::string& host, const struct stat& st, DWORD attri
     // Read-only means nothing for a directory on Windows; its mode stays.
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = S_ISDIR(st.st_mode) ? mode : (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
-    if (wanted != mode && ::chmod(host.c_str(), wanted) != 0) {
-        setErrorFor(host, errno);
+    if (wanted == mode) return storeAttributes(host, attributes & kStoredAttributes);
+    // The file's own mode, not a link's target's: a link at the name is refused.
+    const std::optional<HostFolder> folder = HostFolder::of(host);
+    if (!folder) return false;
+    struct stat entry {};
+    if (::fstatat(folder->fd(), folder->name().c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(entry.st_mode) ||
+        ::fchmodat(folder->fd(), folder->name().c_str(), wanted, 0) != 0) {
+        SetLastError(S_ISLNK(entry.st_mode) ? static_cast<DWORD>(ERROR_ACCESS_DENIED) : fileErrorFromErrno(errno));
         return false;
     }
     return storeAttributes(host, attributes & kStoredAttributes);

@@ -5,6 +5,7 @@
 #include "host_file.h"
 #include "mapped_files.h"
 
+#include "dx/host_folder.h"
 #include "dx/paths.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -29,19 +30,15 @@ DWORD shareAccessOf(DWORD desired, DWORD flags) {
     return access;
 }
 
-// The machine's TEMP directory gives the creator of a file there alone
-// access to it (its creator-owner entry), as Windows' TEMP does: a job's
-// journal or spool data made there is for its owner's eyes only. Files made
-// elsewhere are readable by all, as the rest of the machine root is.
-bool inTempDirectory(const std::string& host) {
-    const std::optional<std::string> temp = dx::hostPath(dx::kTempDirectory);
-    return temp && host.size() > temp->size() && host.compare(0, temp->size(), *temp) == 0 && host[temp->size()] == '/';
-}
-
-mode_t creationMode(const std::string& host) { return inTempDirectory(host) ? 0600 : 0644; }
+// Files made here are readable by all, as the rest of the machine root is;
+// under TEMP the folder makes them the owner's alone (dx::HostFolder), as
+// Windows' TEMP gives their creator alone access: a job's journal or spool
+// data made there is for its owner's eyes only.
+constexpr mode_t kNewFileMode = 0644;
 
 struct Request {
-    std::string host;
+    const dx::HostFolder& folder;
+    const std::string& host;
     DWORD access;
     DWORD share;
     DWORD disposition;
@@ -75,9 +72,9 @@ bool mayOpenExisting(const Request& r, const struct stat& st) {
 int openDescriptor(const Request& r, bool& created, bool& existed) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         struct stat st {};
-        existed = ::stat(r.host.c_str(), &st) == 0;
+        existed = ::fstatat(r.folder.fd(), r.folder.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (!existed && errno != ENOENT) {
-            setErrorFor(r.host, errno);
+            SetLastError(dx::fileErrorFromErrno(errno));
             return -1;
         }
         if (existed) {
@@ -87,20 +84,20 @@ int openDescriptor(const Request& r, bool& created, bool& existed) {
             }
             if (!mayOpenExisting(r, st)) return -1;
         } else if (r.disposition == OPEN_EXISTING || r.disposition == TRUNCATE_EXISTING) {
-            setMissingError(r.host);
+            SetLastError(ERROR_FILE_NOT_FOUND);  // its folder was walked
             return -1;
         }
         bool overwrite = existed && (r.disposition == CREATE_ALWAYS || r.disposition == TRUNCATE_EXISTING);
         int mode = (r.access & FILE_SHARE_WRITE) || overwrite || !existed ? O_RDWR : O_RDONLY;
         int flags = mode | O_CLOEXEC | (existed ? 0 : O_CREAT | O_EXCL);
-        int fd = ::open(r.host.c_str(), flags, existed ? 0 : creationMode(r.host));
+        int fd = r.folder.open(flags, kNewFileMode);
         if (fd >= 0) {
             created = !existed;
             return fd;
         }
         // Created or removed by someone else between the look and the open: look again.
         if ((errno == EEXIST && !existed) || (errno == ENOENT && existed)) continue;
-        setErrorFor(r.host, errno);
+        SetLastError(dx::fileErrorFromErrno(errno));
         return -1;
     }
     SetLastError(ERROR_SHARING_VIOLATION);
@@ -136,7 +133,9 @@ HANDLE createFile(const std::optional<std::string>& host, DWORD desired, DWORD s
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    Request r{*host, shareAccessOf(desired, flags), share & kShareMask, disposition, flags};
+    const std::optional<dx::HostFolder> folder = dx::HostFolder::of(*host);
+    if (!folder) return INVALID_HANDLE_VALUE;
+    Request r{*folder, *host, shareAccessOf(desired, flags), share & kShareMask, disposition, flags};
     if (disposition == TRUNCATE_EXISTING && !(r.access & FILE_SHARE_WRITE)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -152,7 +151,7 @@ HANDLE createFile(const std::optional<std::string>& host, DWORD desired, DWORD s
     auto file = std::make_shared<FileObject>(fd, keyOf(fd), r.access, r.share, r.host);
     if (!enterShareTable(*file, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0) || !excludeOtherProcesses(fd, r)) {
         file.reset();
-        if (created) ::unlink(r.host.c_str());
+        if (created) ::unlinkat(folder->fd(), folder->name().c_str(), 0);
         SetLastError(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }
@@ -168,14 +167,14 @@ HANDLE createFile(const std::optional<std::string>& host, DWORD desired, DWORD s
     }
     if (created || disposition == CREATE_ALWAYS) {
         DWORD attributes = (flags & kCreateAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-        if (attributes & FILE_ATTRIBUTE_READONLY) ::fchmod(fd, creationMode(r.host) & 0444);
+        if (attributes & FILE_ATTRIBUTE_READONLY) ::fchmod(fd, folder->newMode(kNewFileMode) & 0444);
         bool plain = (attributes & kStoredAttributes) == FILE_ATTRIBUTE_ARCHIVE;
         storeAttributes(r.host, plain ? std::nullopt : std::optional<DWORD>(attributes & kStoredAttributes));
     }
     // Nobody else can open a file that does not share deletion, so its name
     // can go now: then it is gone even if this process dies.
     if ((flags & FILE_FLAG_DELETE_ON_CLOSE) && !(r.share & FILE_SHARE_DELETE)) {
-        ::unlink(r.host.c_str());
+        ::unlinkat(folder->fd(), folder->name().c_str(), 0);
         storeAttributes(r.host, std::nullopt);
     }
 

@@ -2,8 +2,12 @@
 #include "win/files.h"
 #include "win/handleapi.h"
 
+#include "dx/atomic_file.h"
 #include "dx/handles.h"
+#include "dx/paths.h"
+#include "dx/text.h"
 #include "dxtest/root.h"
+#include "win/ini.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -295,29 +302,163 @@ mode_t permissionsOf(const fs::path& host) {
 
 }  // namespace
 
-// A file made in TEMP is its creator's alone (a job's journal holds the
-// job's PIN); one made elsewhere is readable by all. Read-only keeps that.
-TEST(CreateFile, FilesMadeInTempAreTheirOwnersAlone) {
-    struct Case {
-        const char16_t* path;
-        const char* host;
-        DWORD flags;
-        mode_t mode;
-    } cases[] = {
-        {u"C:\\WINDOWS\\TEMP\\journal.tmp", "c/windows/temp/journal.tmp", FILE_ATTRIBUTE_NORMAL, 0600},
-        {u"C:\\Windows\\Temp\\sub\\j.tmp", "c/windows/temp/sub/j.tmp", FILE_ATTRIBUTE_NORMAL, 0600},
-        {u"C:\\WINDOWS\\TEMP\\kept.tmp", "c/windows/temp/kept.tmp", FILE_ATTRIBUTE_READONLY, 0400},
-        {u"C:\\WINDOWS\\TEMPLATES.TXT", "c/windows/templates.txt", FILE_ATTRIBUTE_NORMAL, 0644},
-        {u"C:\\DATA\\file.txt", "c/data/file.txt", FILE_ATTRIBUTE_NORMAL, 0644},
-    };
+// Whatever function makes a file or folder in TEMP, it is its creator's
+// alone (a job's file and journal hold the job's PIN), the atomic file's new
+// file too while it is written; one made elsewhere is readable by all.
+// Read-only keeps that.
+TEST(CreateFile, EveryFileMadeInTempIsItsOwnersAlone) {
     dxtest::MachineRoot root;
-    for (const char* dir : {"c/windows/temp/sub", "c/data"}) fs::create_directories(root.path() / dir);
-    const mode_t mask = ::umask(0);
-    for (const auto& c : cases) {
-        HANDLE h = open(c.path, GENERIC_WRITE, 0, CREATE_NEW, c.flags);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.host;
-        CloseHandle(h);
-        EXPECT_EQ(permissionsOf(root.path() / c.host), c.mode) << c.host;
+    writeHost(root.path() / "c/data/source.txt", "source");
+    const auto host = [&](const std::u16string& path) { return fs::path(dx::hostPath(path).value()); };
+    // Each maker makes `name` in the folder and answers the mode of what it made.
+    struct Maker {
+        const char* name;
+        std::function<mode_t(const std::u16string& folder)> make;
+        mode_t elsewhere;
+    } makers[] = {
+        {"CreateFileW", [&](const std::u16string& folder) {
+             CloseHandle(open((folder + u"\\new.txt").c_str(), GENERIC_WRITE, 0, CREATE_NEW));
+             return permissionsOf(host(folder + u"\\new.txt"));
+         }, 0644},
+        {"CreateFileW, read-only", [&](const std::u16string& folder) {
+             CloseHandle(open((folder + u"\\ro.txt").c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_READONLY));
+             return permissionsOf(host(folder + u"\\ro.txt"));
+         }, 0444},
+        {"the atomic file, new", [&](const std::u16string& folder) {
+             const std::string data = "job";
+             dx::replaceFileContentsW(folder + u"\\atomic.prn", {reinterpret_cast<const BYTE*>(data.data()), data.size()});
+             return permissionsOf(host(folder + u"\\atomic.prn"));
+         }, 0644},
+        {"the atomic file, replacing", [&](const std::u16string& folder) {
+             writeHost(host(folder + u"\\old.prn"), "old");
+             ::chmod(host(folder + u"\\old.prn").c_str(), 0640);
+             const std::string data = "job";
+             dx::replaceFileContentsW(folder + u"\\old.prn", {reinterpret_cast<const BYTE*>(data.data()), data.size()});
+             return permissionsOf(host(folder + u"\\old.prn"));
+         }, 0640},
+        {"the atomic file's new file while written", [&](const std::u16string& folder) {
+             dx::AtomicFile file;
+             if (!file.begin(host(folder + u"\\twin.prn").string())) return mode_t{07777};
+             for (const auto& entry : fs::directory_iterator(host(folder)))
+                 if (entry.path().filename().string().starts_with("twin.prn:new-")) return permissionsOf(entry.path());
+             return mode_t{07777};
+         }, 0644},
+        {"CopyFileW", [&](const std::u16string& folder) {
+             CopyFileW(u"C:\\DATA\\source.txt", (folder + u"\\copy.txt").c_str(), TRUE);
+             return permissionsOf(host(folder + u"\\copy.txt"));
+         }, 0644},
+        {"CreateDirectoryW", [&](const std::u16string& folder) {
+             CreateDirectoryW((folder + u"\\made").c_str(), nullptr);
+             return permissionsOf(host(folder + u"\\made"));
+         }, 0755},
+        {"WritePrivateProfileStringW", [&](const std::u16string& folder) {
+             WritePrivateProfileStringW(u"s", u"k", u"v", (folder + u"\\made.ini").c_str());
+             return permissionsOf(host(folder + u"\\made.ini"));
+         }, 0644},
+        {"an INI file's lock", [&](const std::u16string& folder) {
+             WritePrivateProfileStringW(u"s", u"k", u"v", (folder + u"\\locked.ini").c_str());
+             return permissionsOf(host(folder + u"\\locked.ini").string() + ":lock");
+         }, 0644},
+        {"GetTempFileNameW", [&](const std::u16string& folder) {
+             WCHAR made[MAX_PATH] = {};
+             if (!GetTempFileNameW(folder.c_str(), u"dx", 0, made)) return mode_t{07777};
+             return permissionsOf(host(std::u16string(dx::wideView(made))));
+         }, 0644},
+    };
+    const struct {
+        std::u16string folder;
+        bool temp;
+    } folders[] = {
+        {u"C:\\WINDOWS\\TEMP", true},
+        {u"C:\\Windows\\Temp\\sub", true},
+        {u"C:\\WINDOWS\\TEMPLATES", false},
+        {u"C:\\DATA", false},
+    };
+    const mode_t mask = ::umask(022);
+    for (const auto& f : folders) {
+        fs::create_directories(host(f.folder));
+        for (const Maker& maker : makers) {
+            SCOPED_TRACE(dx::utf16ToUtf8(f.folder) + ": " + maker.name);
+            EXPECT_EQ(maker.make(f.folder), f.temp ? maker.elsewhere & 0700 : maker.elsewhere);
+        }
     }
     ::umask(mask);
+}
+
+// A name checked (no link on its way) whose folder is swapped for a link to
+// a folder outside the drives before it is used: every call that writes,
+// creates, renames or deletes through it fails, and nothing outside changes.
+TEST(CreateFile, ANameCheckedBeforeItsFolderBecameALinkLeadsNowhere) {
+    const std::string kept = "kept";
+    const auto bytes = [](const std::string& text) { return std::span<const BYTE>(reinterpret_cast<const BYTE*>(text.data()), text.size()); };
+    const struct {
+        const char* name;
+        std::function<bool()> use;  // true when the call succeeded
+    } uses[] = {
+        {"CreateFileW writing", [] {
+             HANDLE h = open(u"C:\\OUTPUT\\SUB\\victim.txt", GENERIC_WRITE, 0, CREATE_ALWAYS);
+             return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+         }},
+        {"CreateFileW creating", [] {
+             HANDLE h = open(u"C:\\OUTPUT\\SUB\\new.txt", GENERIC_WRITE, 0, CREATE_NEW);
+             return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+         }},
+        {"CreateFileW reading", [] {
+             HANDLE h = open(u"C:\\OUTPUT\\SUB\\victim.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+             return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+         }},
+        {"the atomic file", [&] { return dx::replaceFileContentsW(u"C:\\OUTPUT\\SUB\\victim.txt", bytes("replaced")); }},
+        {"DeleteFileW", [] { return DeleteFileW(u"C:\\OUTPUT\\SUB\\victim.txt") != FALSE; }},
+        {"MoveFileExW from it", [] { return MoveFileExW(u"C:\\OUTPUT\\SUB\\victim.txt", u"C:\\OUTPUT\\moved.txt", 0) != FALSE; }},
+        {"MoveFileExW over it", [] {
+             return MoveFileExW(u"C:\\OUTPUT\\mine.txt", u"C:\\OUTPUT\\SUB\\victim.txt", MOVEFILE_REPLACE_EXISTING) != FALSE;
+         }},
+        {"CopyFileW over it", [] { return CopyFileW(u"C:\\OUTPUT\\mine.txt", u"C:\\OUTPUT\\SUB\\victim.txt", FALSE) != FALSE; }},
+        {"CopyFileW from it", [] { return CopyFileW(u"C:\\OUTPUT\\SUB\\victim.txt", u"C:\\OUTPUT\\copied.txt", FALSE) != FALSE; }},
+        {"SetFileAttributesW", [] { return SetFileAttributesW(u"C:\\OUTPUT\\SUB\\victim.txt", FILE_ATTRIBUTE_READONLY) != FALSE; }},
+        {"CreateDirectoryW", [] { return CreateDirectoryW(u"C:\\OUTPUT\\SUB\\made", nullptr) != FALSE; }},
+        {"RemoveDirectoryW", [] { return RemoveDirectoryW(u"C:\\OUTPUT\\SUB\\empty") != FALSE; }},
+        {"WritePrivateProfileStringW", [] { return WritePrivateProfileStringW(u"s", u"k", u"v", u"C:\\OUTPUT\\SUB\\victim.ini") != FALSE; }},
+    };
+    // Every file and folder below a host folder, with its bytes and mode.
+    const auto tree = [](const fs::path& folder) {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            found[fs::relative(entry.path(), folder).string()] =
+                (entry.is_directory() ? std::string("folder") : readHost(entry.path())) + " " + std::to_string(permissionsOf(entry.path()));
+        return found;
+    };
+    // The last folder swapped, or one on the way; the root's own path may
+    // hold a link: it is followed, none below it is.
+    for (const char* swapped : {"c/output/sub", "c/output"}) {
+        for (const bool rootThroughALink : {false, true}) {
+            for (const auto& u : uses) {
+                SCOPED_TRACE(std::string(u.name) + ", " + swapped + " swapped" + (rootThroughALink ? ", the root through a link" : ""));
+                dxtest::MachineRoot root;
+                if (rootThroughALink) {
+                    fs::create_directory_symlink(root.path(), root.path() / "self");
+                    dx::setMachineRoot((root.path() / "self").string());
+                }
+                fs::create_directories(root.path() / "c/output/sub/empty");
+                writeHost(root.path() / "c/output/mine.txt", "mine");
+                writeHost(root.path() / "c/output/sub/victim.txt", kept);
+                ASSERT_TRUE(dx::checkedFilePath(u"C:\\OUTPUT\\SUB\\victim.txt"));
+                // Before the swap the name leads where it says.
+                ASSERT_TRUE(dx::replaceFileContentsW(u"C:\\OUTPUT\\SUB\\control.txt", bytes("control")));
+                ASSERT_EQ(readHost(root.path() / "c/output/sub/control.txt"), "control");
+                EXPECT_FALSE(CreateDirectoryW(u"C:\\", nullptr));  // the drive's folder, right in the root
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+                const fs::path outside = root.path() / "elsewhere";
+                fs::copy(root.path() / swapped, outside, fs::copy_options::recursive);
+                fs::rename(root.path() / swapped, root.path() / "checked");
+                fs::create_directory_symlink(outside, root.path() / swapped);
+                const auto before = tree(outside);
+
+                SetLastError(0);
+                EXPECT_FALSE(u.use());
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+                EXPECT_EQ(tree(outside), before);
+            }
+        }
+    }
 }

@@ -3,11 +3,13 @@
 #include "host_file.h"
 
 #include "dx/atomic_file.h"
+#include "dx/host_folder.h"
 #include "win/errors.h"
 #include "win/files.h"
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,17 +20,22 @@ namespace {
 
 BOOL createDirectory(const std::optional<std::string>& host) {
     if (!host) return FALSE;
-    if (::mkdir(host->c_str(), 0755) == 0) return TRUE;
-    if (errno == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
-    else setErrorFor(*host, errno);
+    const std::optional<dx::HostFolder> folder = dx::HostFolder::of(*host);
+    if (!folder) return FALSE;
+    if (folder->makeFolder(0755) == 0) return TRUE;
+    SetLastError(errno == ENOENT ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : dx::fileErrorFromErrno(errno));
     return FALSE;
 }
 
 // True when the directory holds nothing a Windows path can name; the
 // platform's own bookkeeping files in it are removed then.
-bool clearHidden(const std::string& host) {
-    DIR* dir = ::opendir(host.c_str());
-    if (!dir) return false;
+bool clearHidden(const dx::HostFolder& folder) {
+    const int fd = folder.open(O_RDONLY | O_DIRECTORY);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     bool empty = true;
     std::vector<std::string> own;
     while (struct dirent* entry = ::readdir(dir)) {
@@ -37,29 +44,32 @@ bool clearHidden(const std::string& host) {
         if (isVisibleName(name)) empty = false;
         else own.push_back(name);
     }
+    if (empty)
+        for (const auto& name : own) ::unlinkat(::dirfd(dir), name.c_str(), 0);
     ::closedir(dir);
-    if (!empty) return false;
-    for (const auto& name : own) ::unlink((host + "/" + name).c_str());
-    return true;
+    return empty;
 }
 
 BOOL removeDirectory(const std::optional<std::string>& host) {
     if (!host) return FALSE;
+    const std::optional<dx::HostFolder> folder = dx::HostFolder::of(*host);
+    if (!folder) return FALSE;
     struct stat st {};
-    if (::lstat(host->c_str(), &st) != 0) {
-        setErrorFor(*host, errno);
+    if (::fstatat(folder->fd(), folder->name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        SetLastError(dx::fileErrorFromErrno(errno));
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    if (::rmdir(host->c_str()) != 0) {
+    const auto remove = [&] { return ::unlinkat(folder->fd(), folder->name().c_str(), AT_REMOVEDIR); };
+    if (remove() != 0) {
         if (errno != ENOTEMPTY && errno != EEXIST) {
-            setErrorFor(*host, errno);
+            SetLastError(dx::fileErrorFromErrno(errno));
             return FALSE;
         }
-        if (!clearHidden(*host) || ::rmdir(host->c_str()) != 0) {
+        if (!clearHidden(*folder) || remove() != 0) {
             SetLastError(ERROR_DIR_NOT_EMPTY);
             return FALSE;
         }

@@ -4,6 +4,7 @@
 #include "share_table.h"
 
 #include "dx/atomic_file.h"
+#include "dx/host_folder.h"
 #include "win/errors.h"
 #include "win/files.h"
 
@@ -30,19 +31,25 @@ DWORD removalError(const std::string& host, const struct stat& st) {
     return 0;
 }
 
+// The entry's status, not following a link at it; false with the last
+// error set (the folder was walked, so a missing entry is a missing file).
+bool entryStatus(const dx::HostFolder& folder, struct stat& st) {
+    if (::fstatat(folder.fd(), folder.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    SetLastError(dx::fileErrorFromErrno(errno));
+    return false;
+}
+
 BOOL deleteFile(const std::optional<std::string>& host) {
     if (!host) return FALSE;
+    const std::optional<dx::HostFolder> folder = dx::HostFolder::of(*host);
     struct stat st {};
-    if (::lstat(host->c_str(), &st) != 0) {
-        setErrorFor(*host, errno);
-        return FALSE;
-    }
+    if (!folder || !entryStatus(*folder, st)) return FALSE;
     if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
     ShareTable& table = ShareTable::instance();
     auto guard = table.lock();
     if (DWORD error = removalError(*host, st)) return fail(error);
-    if (::unlink(host->c_str()) != 0) {
-        setErrorFor(*host, errno);
+    if (::unlinkat(folder->fd(), folder->name().c_str(), 0) != 0) {
+        SetLastError(dx::fileErrorFromErrno(errno));
         return FALSE;
     }
     guard.unlock();
@@ -52,9 +59,11 @@ BOOL deleteFile(const std::optional<std::string>& host) {
 
 // Copies a regular file's bytes and mode to a new file renamed over target.
 bool copyContents(const std::string& from, const std::string& to, bool failIfExists) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<dx::HostFolder> source = dx::HostFolder::of(from);
+    if (!source) return false;
+    int in = source->open(O_RDONLY);
     if (in < 0) {
-        setErrorFor(from, errno);
+        SetLastError(dx::fileErrorFromErrno(errno));
         return false;
     }
     struct stat st {};
@@ -65,7 +74,7 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
         return false;
     }
     dx::AtomicFile out;
-    bool ok = out.begin(to);
+    bool ok = out.begin(to) && out.setMode(st.st_mode & 07777);
     char buffer[65536];
     while (ok) {
         ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -85,9 +94,7 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
         SetLastError(ERROR_FILE_EXISTS);
         return false;
     }
-    if (!out.commit()) return false;
-    ::chmod(to.c_str(), st.st_mode & 07777);
-    return true;
+    return out.commit();
 }
 
 BOOL copyFile(const std::optional<std::string>& from, const std::optional<std::string>& to, BOOL failIfExists) {
@@ -118,15 +125,15 @@ BOOL copyFile(const std::optional<std::string>& from, const std::optional<std::s
 BOOL moveFile(const std::optional<std::string>& from, const std::optional<std::string>& to, DWORD flags) {
     if (!from || !to) return FALSE;
     if (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) return fail(ERROR_INVALID_PARAMETER);
+    const std::optional<dx::HostFolder> fromFolder = dx::HostFolder::of(*from);
     struct stat source {}, target {};
-    if (::lstat(from->c_str(), &source) != 0) {
-        setErrorFor(*from, errno);
-        return FALSE;
-    }
+    if (!fromFolder || !entryStatus(*fromFolder, source)) return FALSE;
+    const std::optional<dx::HostFolder> toFolder = dx::HostFolder::of(*to);
+    if (!toFolder) return FALSE;
     ShareTable& table = ShareTable::instance();
     auto guard = table.lock();
     if (table.deletionBlocked({source.st_dev, source.st_ino})) return fail(ERROR_SHARING_VIOLATION);
-    bool targetExists = ::lstat(to->c_str(), &target) == 0;
+    bool targetExists = ::fstatat(toFolder->fd(), toFolder->name().c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
     bool sameFile = targetExists && source.st_ino == target.st_ino && source.st_dev == target.st_dev;
     if (targetExists && !sameFile) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING)) return fail(ERROR_ALREADY_EXISTS);
@@ -136,7 +143,7 @@ BOOL moveFile(const std::optional<std::string>& from, const std::optional<std::s
     // Without replacement the rename itself refuses an existing target, so
     // no file that appears meanwhile is lost.
     unsigned renameFlags = targetExists || sameFile ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), renameFlags) == 0) {
+    if (::renameat2(fromFolder->fd(), fromFolder->name().c_str(), toFolder->fd(), toFolder->name().c_str(), renameFlags) == 0) {
         guard.unlock();
         if (!sameFile) moveStoredAttributes(*from, *to);
         return TRUE;
@@ -147,10 +154,6 @@ BOOL moveFile(const std::optional<std::string>& from, const std::optional<std::s
     if (error == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(source.st_mode)) {
         if (!copyFile(from, to, !(flags & MOVEFILE_REPLACE_EXISTING))) return FALSE;
         return deleteFile(from);
-    }
-    if (error == ENOENT) {
-        setMissingError(*to);
-        return FALSE;
     }
     return fail(dx::fileErrorFromErrno(error));
 }

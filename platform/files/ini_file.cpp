@@ -34,7 +34,9 @@ bool heldByThisThread(const std::string& lockPath) {
 // INI file itself is replaced by every change. -1, last error set, when it
 // cannot be made.
 int takeLock(const std::string& lockPath) {
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const std::optional<HostFolder> folder = HostFolder::of(lockPath);
+    if (!folder) return -1;
+    const int fd = folder->open(O_RDWR | O_CREAT, 0644);
     if (fd < 0) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : fileErrorFromErrno(errno));
         return -1;

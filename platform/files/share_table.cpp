@@ -1,6 +1,10 @@
 #include "share_table.h"
 
+#include "dx/host_folder.h"
+#include "win/errors.h"
 #include "win/files.h"
+
+#include <fcntl.h>
 
 #include <map>
 #include <sys/stat.h>
@@ -25,12 +29,6 @@ struct ShareTable::Impl {
 FileKey keyOf(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return {};
-    return {st.st_dev, st.st_ino};
-}
-
-FileKey keyOf(const std::string& host) {
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return {};
     return {st.st_dev, st.st_ino};
 }
 
@@ -78,9 +76,16 @@ void ShareTable::remove(const FileKey& key, const void* owner) {
             break;
         }
     if (!opens.empty()) return;
-    // Remove the name only while it still names this file.
+    // Remove the name only while it still names this file, in the folder
+    // its walk reaches (a folder swapped for a link leads nowhere).
     const std::string& doomed = it->second.deleteOnClose;
-    if (!doomed.empty() && keyOf(doomed) == key) ::unlink(doomed.c_str());
+    const DWORD error = GetLastError();  // a close leaves the caller's last error
+    std::optional<HostFolder> folder = doomed.empty() ? std::nullopt : HostFolder::of(doomed);
+    struct stat st {};
+    if (folder && ::fstatat(folder->fd(), folder->name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        FileKey{st.st_dev, st.st_ino} == key)
+        ::unlinkat(folder->fd(), folder->name().c_str(), 0);
+    SetLastError(error);
     impl_->files.erase(it);
 }
 

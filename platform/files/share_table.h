@@ -18,8 +18,6 @@ struct FileKey {
 };
 
 FileKey keyOf(int fd);
-// The key of a host path, or a zero key when it does not exist.
-FileKey keyOf(const std::string& host);
 
 // Access in the terms of the share bits: FILE_SHARE_READ / WRITE / DELETE.
 inline constexpr DWORD kShareMask = 0x7;

@@ -65,7 +65,13 @@ struct State {
     // than the store's version.
     bool snapshotPending = false;
     bool snapshotOpen = false;
+    // The store moved between the read's first look at its version and its
+    // snapshot: what the cache answered before may belong to another version.
+    bool snapshotMoved = false;
+    std::int64_t readVersion = -1;  // the version the read's cache answers for
 };
+
+void (*snapshotHook)() = nullptr;
 
 State& state() {
     static State* instance = new State;  // outlives static destructors that may still close keys
@@ -221,27 +227,35 @@ int run(const char* sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// The cache made valid for the store's version now, asked outside any
-// transaction (null when the version is unknown).
-ReadCache* cacheForVersion(Connection& c) {
+// The cache made valid for the store's version now (null when the version
+// is unknown), and that version in `seen`.
+ReadCache* cacheForVersion(Connection& c, std::int64_t& seen) {
     Statement version("PRAGMA data_version");
     if (version.step() != SQLITE_ROW) {
         c.cache.clear();
+        seen = -1;
         return nullptr;
     }
-    c.cache.validate(version.integer(0));
+    seen = version.integer(0);
+    c.cache.validate(seen);
     return &c.cache;
 }
 
 // The snapshot of a read whose cache could not answer: its savepoint, and
-// the version again, which drops the cache for the statements after when
-// another connection committed in between.
+// the version again. When another connection committed since the read's
+// first look, the cache is dropped and the read is marked to run again
+// whole inside the snapshot (inRead).
 int openSnapshot(State& s) {
     s.snapshotPending = false;
+    if (snapshotHook) snapshotHook();
     int rc = run("SAVEPOINT read");
     if (rc != SQLITE_OK) return rc;
     s.snapshotOpen = true;
-    if (s.activeCache) s.activeCache = cacheForVersion(s.connection);
+    if (s.activeCache) {
+        const std::int64_t before = s.readVersion;
+        s.activeCache = cacheForVersion(s.connection, s.readVersion);
+        s.snapshotMoved = !s.activeCache || s.readVersion != before;
+    }
     return SQLITE_OK;
 }
 
@@ -271,6 +285,8 @@ const bool kRegistered = [] {
 }  // namespace
 
 std::recursive_mutex& registryLock() { return *state().lock; }
+
+void setReadSnapshotHook(void (*hook)()) noexcept { snapshotHook = hook; }
 
 std::uint64_t rootGeneration() { return state().generation; }
 
@@ -467,9 +483,16 @@ LONG inRead(const std::function<LONG()>& body) noexcept {
             run("RELEASE read");
             return result;
         }
-        s.activeCache = cacheForVersion(c);
+        s.activeCache = cacheForVersion(c, s.readVersion);
         s.snapshotPending = true;
+        s.snapshotMoved = false;
         LONG result = runBody(body);
+        // Answers of two versions, or a key found in one and read in the
+        // next: the whole read again, inside the snapshot now open.
+        if (s.snapshotMoved) {
+            s.snapshotMoved = false;
+            result = runBody(body);
+        }
         s.activeCache = nullptr;
         s.snapshotPending = false;
         if (s.snapshotOpen) {

@@ -67,6 +67,10 @@ LONG inWrite(const std::function<LONG()>& body) noexcept;
 // Runs body over one consistent snapshot of the store.
 LONG inRead(const std::function<LONG()>& body) noexcept;
 
+// For tests: a call made by a read outside a group between its look at the
+// store's version and the opening of its snapshot (null for none).
+void setReadSnapshotHook(void (*hook)()) noexcept;
+
 // Grouped writes on this thread (see dx/registry.h).
 LONG beginGroup() noexcept;
 LONG commitGroup() noexcept;

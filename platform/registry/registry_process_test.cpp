@@ -1,4 +1,7 @@
 // Several processes over one registry: each child opens its own connection.
+#include "database.h"
+#include "names.h"
+
 #include "dx/registry.h"
 #include "dx/text.h"
 #include "dxtest/child.h"
@@ -6,6 +9,7 @@
 #include "win/errors.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +36,20 @@ LONG getDword(HKEY key, const std::u16string& name, DWORD& value) {
     DWORD size = sizeof(value);
     return RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
 }
+
+// The values as "name=number " in their order.
+std::string dwordsOf(const std::vector<dx::RegistryValue>& values) {
+    std::string seen;
+    for (const dx::RegistryValue& v : values) {
+        DWORD n = 0;
+        if (v.type == REG_DWORD && v.data.size() == sizeof n) std::memcpy(&n, v.data.data(), sizeof n);
+        seen += dx::utf16ToUtf8(v.name) + "=" + std::to_string(n) + " ";
+    }
+    return seen;
+}
+
+// The store's id of the shared key while it is the newest key.
+constexpr char kSharedId[] = "(SELECT max(id) FROM registry_key)";
 
 std::u16string chunkName(int i) { return u"Chunk" + std::u16string(1, static_cast<char16_t>(u'A' + i)); }
 
@@ -130,13 +148,7 @@ TEST_F(RegistryProcesses, AKeysValuesReadAtOnceFollowAnotherProcesssWrites) {
     auto all = [&] {
         std::vector<dx::RegistryValue> values;
         EXPECT_EQ(dx::readRegistryValues(key, values), ERROR_SUCCESS);
-        std::string seen;
-        for (const dx::RegistryValue& v : values) {
-            DWORD n = 0;
-            if (v.type == REG_DWORD && v.data.size() == sizeof n) std::memcpy(&n, v.data.data(), sizeof n);
-            seen += dx::utf16ToUtf8(v.name) + "=" + std::to_string(n) + " ";
-        }
-        return seen;
+        return dwordsOf(values);
     };
     // The child starts first: a fork closes this process's connection, and its cache with it.
     int go[2];
@@ -161,6 +173,82 @@ TEST_F(RegistryProcesses, AKeysValuesReadAtOnceFollowAnotherProcesssWrites) {
     EXPECT_EQ(dx::readRegistryValues(readOnly, values), ERROR_ACCESS_DENIED) << "the values need KEY_QUERY_VALUE";
     RegCloseKey(readOnly);
     RegCloseKey(key);
+}
+
+// The statements another connection commits at the read's hook, and how
+// often the hook was called.
+std::string commitAtSnapshot;
+int snapshotsHooked = 0;
+
+void commitOnAnotherConnection() {
+    ++snapshotsHooked;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dx::registry::databasePath().c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, commitAtSnapshot.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "the other connection's commit: " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A value name as a blob literal of the store, folded or as spelt.
+std::string blobOf(const std::string& bytes) {
+    std::string hex = "x'";
+    for (unsigned char c : bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex + "'";
+}
+
+std::string valueRow(const std::u16string& name, const char* data) {
+    return "(" + std::string(kSharedId) + ", " + blobOf(dx::registry::foldedBytes(name)) + ", " +
+           blobOf(dx::registry::spellingBytes(name)) + ", 4, x'" + data + "')";
+}
+
+// Another connection commits after a read looked at the store's version
+// and before its snapshot (the first lookup its cache cannot answer: the
+// key itself was found in the cache). The read answers the store as that
+// commit left it, whole: a key deleted then is deleted, never a key with
+// no values.
+TEST_F(RegistryProcesses, ACommitBeforeAReadsSnapshotIsSeenWhole) {
+    const std::string changed = blobOf(dx::registry::foldedBytes(u"Changed"));
+    const std::string removed = blobOf(dx::registry::foldedBytes(u"Removed"));
+    const struct {
+        const char* name;
+        std::string commit;
+        LONG error;
+        std::string values;
+    } rows[] = {
+        {"the key deleted",
+         std::string("DELETE FROM registry_value WHERE key = ") + kSharedId + "; DELETE FROM registry_key WHERE id = " + kSharedId + ";",
+         ERROR_KEY_DELETED, ""},
+        {"a value changed and one added",
+         std::string("UPDATE registry_value SET data = x'02000000' WHERE key = ") + kSharedId + " AND folded = " + changed +
+             "; INSERT INTO registry_value VALUES " + valueRow(u"Added", "03000000") + ";",
+         ERROR_SUCCESS, "Added=3 Changed=2 Removed=1 "},
+        {"a value removed", std::string("DELETE FROM registry_value WHERE key = ") + kSharedId + " AND folded = " + removed + ";",
+         ERROR_SUCCESS, "Changed=1 "},
+        {"nothing", "", ERROR_SUCCESS, "Changed=1 Removed=1 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        HKEY key = openShared();
+        RegDeleteValueW(key, u"Added");
+        ASSERT_EQ(setDword(key, u"Changed", 1), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(key, u"Removed", 1), ERROR_SUCCESS);
+        DWORD value = 0;
+        ASSERT_EQ(getDword(key, u"Changed", value), ERROR_SUCCESS);  // the key is in the cache now, its values are not
+        commitAtSnapshot = row.commit;
+        snapshotsHooked = 0;
+        dx::registry::setReadSnapshotHook(commitOnAnotherConnection);
+        std::vector<dx::RegistryValue> values;
+        const LONG error = dx::readRegistryValues(key, values);
+        dx::registry::setReadSnapshotHook(nullptr);
+        EXPECT_EQ(snapshotsHooked, 1);
+        EXPECT_EQ(error, row.error);
+        EXPECT_EQ(dwordsOf(values), row.values);
+        RegCloseKey(key);
+    }
 }
 
 TEST_F(RegistryProcesses, AWriteAnsweredBeforeAKillIsKept) {

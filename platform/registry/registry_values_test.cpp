@@ -1,3 +1,5 @@
+#include "dx/registry.h"
+#include "dx/text.h"
 #include "dxtest/root.h"
 #include "win/errors.h"
 #include "win/registry.h"
@@ -166,6 +168,44 @@ TEST_F(RegistryValues, EnumerationAnswersNamesTypesAndDataInNameOrder) {
     EXPECT_EQ(std::memcmp(data, u"xy", 6), 0);
     nameSize = 8;
     EXPECT_EQ(RegEnumValueW(key, 3, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+}
+
+// A key's values read at once answer each value the key holds, an empty
+// one too: the enumeration's values, named, typed and sized alike.
+TEST_F(RegistryValues, ValuesReadAtOnceAnswerEveryValueEvenAnEmptyOne) {
+    struct Value {
+        std::u16string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    // Each value as name:type:size.
+    const auto described = [](const auto& values) {
+        std::string text;
+        for (const auto& v : values) text += dx::utf16ToUtf8(v.name) + ":" + std::to_string(v.type) + ":" + std::to_string(v.data.size()) + " ";
+        return text;
+    };
+    const DWORD five = 5;
+    const std::vector<Value> rows[] = {
+        {},
+        {{u"", REG_SZ, {}}},
+        {{u"", REG_BINARY, {}}},
+        {{u"", REG_SZ, bytesOf(u"d", 4)}},
+        {{u"Empty", REG_BINARY, {}}},
+        {{u"", REG_SZ, {}}, {u"Alpha", REG_SZ, bytesOf(u"xy", 6)}, {u"beta", REG_DWORD, bytesOf(&five, 4)}},
+        {{u"Alpha", REG_SZ, bytesOf(u"xy", 6)}, {u"zero", REG_NONE, {}}},
+    };
+    for (const std::vector<Value>& row : rows) {
+        ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Norva\\Values"), ERROR_SUCCESS);
+        HKEY fresh = nullptr;
+        ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Norva\\Values", &fresh), ERROR_SUCCESS);
+        for (const Value& v : row)
+            ASSERT_EQ(RegSetValueExW(fresh, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size())), ERROR_SUCCESS);
+        std::vector<dx::RegistryValue> read;
+        ASSERT_EQ(dx::readRegistryValues(fresh, read), ERROR_SUCCESS);
+        EXPECT_EQ(described(read), described(row));
+        for (std::size_t i = 0; i < std::min(read.size(), row.size()); ++i) EXPECT_EQ(read[i].data, row[i].data) << i;
+        RegCloseKey(fresh);
+    }
 }
 
 TEST_F(RegistryValues, AnsiFormsConvertNamesAndStrings) {

@@ -138,6 +138,25 @@ TEST_F(Jobs, AJobNeedsAPlaceToWrite) {
     ClosePrinter(toFile);
 }
 
+// A job's output folder swapped for a link out of the drives after the job
+// started (its name was checked then) gets no job: the end fails, the file
+// the link leads to stays as it was and nothing is added beside it.
+TEST_F(Jobs, AnOutputFolderThatBecameALinkGetsNoJob) {
+    fs::create_directories(root.path() / "c/out/sub");
+    const fs::path outside = root.linkOutOfTheDrives("c/out/elsewhere");
+    std::ofstream(outside / "job.prn") << "kept";
+    ASSERT_NE(startDoc(printer, u"C:\\OUT\\SUB\\job.prn"), 0u) << GetLastError();
+    ASSERT_TRUE(write("the job"));
+    fs::rename(root.path() / "c/out/sub", root.path() / "c/out/checked");
+    fs::create_directory_symlink(outside, root.path() / "c/out/sub");
+    SetLastError(0);
+    EXPECT_FALSE(EndDocPrinter(printer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(contents("elsewhere/job.prn"), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(root.path() / "c/out/checked"));
+}
+
 TEST_F(Jobs, PortsAreListedAtBothLevels) {
     DWORD needed = 0, count = 0;
     EXPECT_FALSE(EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count));

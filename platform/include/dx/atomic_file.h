@@ -12,8 +12,10 @@
 // gone (no such process, and no lock held on it).
 #pragma once
 
+#include "dx/host_folder.h"
 #include "win/types.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,10 +29,15 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Starts the replacement of a host file. Fails with ERROR_ACCESS_DENIED
-    // when the file exists and is read-only, ERROR_PATH_NOT_FOUND when its
-    // directory does not exist. The new file keeps the old one's mode.
+    // Starts the replacement of a host file, reached through its folders
+    // (dx::HostFolder): the file renamed over is in the folder walked here.
+    // Fails with ERROR_ACCESS_DENIED when the file exists and is read-only
+    // or a folder on the way is a link, ERROR_PATH_NOT_FOUND when its
+    // directory does not exist. The new file keeps the old one's mode, or
+    // gets what open() would give it (the owner's alone under TEMP).
     bool begin(const std::string& hostPath) noexcept;
+    // Gives the new file this mode (the owner's bits alone under TEMP).
+    bool setMode(mode_t mode) noexcept;
     bool write(const void* data, size_t size) noexcept;
     bool write(std::span<const BYTE> bytes) noexcept { return write(bytes.data(), bytes.size()); }
     // Flushes, renames over the target and flushes the directory. After a
@@ -43,7 +50,7 @@ public:
     bool replaced() const noexcept { return replaced_; }
 
 private:
-    std::string target_;
+    std::optional<HostFolder> folder_;
     std::string temporary_;
     int fd_ = -1;
     DWORD error_ = 0;
@@ -58,8 +65,5 @@ FlushCall setAtomicFileFlush(FlushCall flush) noexcept;
 // The whole replacement in one call, for a host path or a Windows path.
 bool replaceFileContents(const std::string& hostPath, std::span<const BYTE> bytes) noexcept;
 bool replaceFileContentsW(std::u16string_view windowsPath, std::span<const BYTE> bytes) noexcept;
-
-// The Windows error for an errno value left by a file operation.
-DWORD fileErrorFromErrno(int error) noexcept;
 
 }  // namespace dx

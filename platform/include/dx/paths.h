@@ -53,6 +53,9 @@ std::optional<std::string> hostPathWithoutLinks(std::u16string_view windowsPath)
 // ERROR_INVALID_NAME (not a file name, or a device), ERROR_FILENAME_EXCED_RANGE
 // (too long), ERROR_PATH_NOT_FOUND (outside the root or on an unmapped drive)
 // or ERROR_ACCESS_DENIED (through a link, or outside the directory).
+// The platform's file functions then reach the file through its folders
+// (dx/host_folder.h), so a folder swapped for a link after this check
+// leads them nowhere.
 std::optional<std::u16string> checkedFilePath(std::u16string_view path, std::u16string_view directory = {});
 
 // True when the component (a file or folder name) is a device name.

@@ -8,7 +8,9 @@
 #include "printer_devmode.h"
 #include "secret_scan.h"
 
+#include <dx/atomic_file.h>
 #include <dx/paths.h>
+#include <dx/text.h>
 #include <dx/window_system.h>
 #include <dxtest/root.h>
 #include <settings/field_layout.h>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,9 +183,9 @@ protected:
         return answer;
     }
 
-    // One page printed into C:\OUTPUT\file; `typed` the job control
+    // One page printed into the folder's file; `typed` the job control
     // dialog's answer at StartDoc (left alone when false).
-    bool print(const std::u16string& file, bool typed, std::string& why) {
+    bool print(const std::u16string& file, bool typed, std::string& why, const std::u16string& folder = u"C:\\OUTPUT") {
         if (typed) {
             dx::setModalIdleHook([this](HWND modal) {
                 if (GetDlgItem(modal, 8607) == nullptr || answeredTheDialog) return false;
@@ -196,7 +199,7 @@ protected:
         }
         HDC dc = CreateDCW(nullptr, kPrinter, nullptr, asDevmode(devmode));
         if (dc == nullptr) return why = "CreateDC: " + std::to_string(GetLastError()), false;
-        const std::u16string output = u"C:\\OUTPUT\\" + file;
+        const std::u16string output = folder + u"\\" + file;
         DOCINFOW doc{sizeof(DOCINFOW), u"Secrets canary", output.c_str(), nullptr, 0};
         bool ok = StartDocW(dc, &doc) > 0;
         ok = ok && StartPage(dc) > 0 && SelectObject(dc, GetStockObject(BLACK_BRUSH)) != nullptr &&
@@ -247,6 +250,47 @@ TEST_F(JobSecrets, ThePinAndAccountReachThePjlAndNothingThatLasts) {
         EXPECT_EQ(registryHolders(registry, secret), std::vector<std::string>{});
         EXPECT_EQ(iniHolders(root.path(), secret), std::vector<std::string>{});
     }
+}
+
+// The files in TEMP, each with its permission bits, whenever an atomic file
+// flushes (the job's file while it is written among them).
+std::vector<std::pair<std::string, fs::perms>> seenInTemp;
+
+// Permission bits as ls reads them, "0600".
+std::string octal(fs::perms permissions) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(permissions & fs::perms::all));
+    return text;
+}
+fs::path tempFolder;
+
+int flushLookingAtTemp(int fd) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(tempFolder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) seenInTemp.emplace_back(it->path().filename().string(), it->status(ec).permissions());
+    return ::fsync(fd);
+}
+
+// A confidential job printed into TEMP as `dorvax print` prints it: every
+// file in TEMP while the job is written (its new file among them, which
+// holds the PIN and account) and the job file it leaves are the owner's
+// alone.
+TEST_F(JobSecrets, EveryFileInTempWhileAConfidentialJobRunsIsTheOwnersAlone) {
+    const std::u16string file = u"dorvax-print-" + dx::utf8ToUtf16(std::to_string(::getpid())) + u".prn";
+    tempFolder = root.path() / "c/windows/temp";
+    seenInTemp.clear();
+    const dx::FlushCall flush = dx::setAtomicFileFlush(flushLookingAtTemp);
+    std::string why;
+    const bool printed = print(file, true, why, std::u16string(dx::kTempDirectory));
+    dx::setAtomicFileFlush(flush);
+    ASSERT_TRUE(printed) << why;
+    const fs::path job = dx::hostPath(std::u16string(dx::kTempDirectory) + u"\\" + file).value_or("");
+    EXPECT_TRUE(holds(readFile(job), kPin));
+    const std::string newJob = dx::utf16ToUtf8(file) + ":new-";
+    EXPECT_TRUE(std::any_of(seenInTemp.begin(), seenInTemp.end(), [&](const auto& seen) { return seen.first.starts_with(newJob); }))
+        << "the job's new file was seen while written";
+    for (const auto& [name, permissions] : seenInTemp) EXPECT_EQ(octal(permissions), "0600") << name;
+    EXPECT_EQ(octal(fs::status(job).permissions()), "0600");
 }
 
 // Every road that stores settings, each taking an account number and PIN
