@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -502,6 +503,7 @@ TEST_F(BlitsThroughGdi, GradientFillsPrintThePixelsOfTheRasterRoadInFewestFills)
         const std::vector<int> greys = fillGreys(body);
         EXPECT_GE(greys.size(), c.leastFills);
         EXPECT_LE(greys.size(), c.mostFills);
+        EXPECT_EQ(std::set<int>(greys.begin(), greys.end()).size(), greys.size()) << "no more fills than greys written";
         for (std::size_t i = 1; i < greys.size(); ++i) {
             EXPECT_NE(greys[i], greys[i - 1]) << "fill " << i << " in the grey of the fill before";
             if (c.levelApart) EXPECT_EQ(std::abs(greys[i] - greys[i - 1]), 1) << "fill " << i;
