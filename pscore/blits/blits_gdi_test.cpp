@@ -7,6 +7,7 @@
 #include <settings/field_layout.h>
 #include <win/errors.h>
 #include <win/gdi.h>
+#include <win/bitmaps.h>
 #include <win/gdi_blits.h>
 #include <win/sysinfo.h>
 #include <win/winddi.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,12 +44,13 @@ constexpr int kDpi = 150;  // of the renders; the printer's is 600
 // The grey a colour prints as on this black-only model.
 int greyOf(const Rgb& c) { return (77 * c[0] + 151 * c[1] + 28 * c[2]) >> 8; }
 
-// One page of a job rendered at kDpi, and the device pixels it shows.
+// One page of a job rendered at dpi (kDpi unless told), and the device
+// pixels it shows.
 struct Page {
     testing::Raster raster;
-    int offsetX = 0, offsetY = 0, resolution = 600;
-    int x(int device) const { return (device + offsetX) * kDpi / resolution; }
-    int y(int device) const { return (device + offsetY) * kDpi / resolution; }
+    int offsetX = 0, offsetY = 0, resolution = 600, dpi = kDpi;
+    int x(int device) const { return (device + offsetX) * dpi / resolution; }
+    int y(int device) const { return (device + offsetY) * dpi / resolution; }
     int grey(int px, int py) const { return raster.at(px, py)[1]; }
 };
 
@@ -83,14 +87,15 @@ protected:
         return start == std::string::npos ? std::string() : job.substr(start, end - start);
     }
 
-    // Page `page` of the job as the DC's device pixels show it.
-    std::optional<Page> render(const std::string& postScript, const Page& geometry, int page = 0) {
-        const LONG width = geometry.x(widthPx_ - geometry.offsetX), height = geometry.y(heightPx_ - geometry.offsetY);
+    // Page `page` of the job as the DC's device pixels show it, at dpi.
+    std::optional<Page> render(const std::string& postScript, const Page& geometry, int page = 0, int dpi = kDpi) {
+        Page p = geometry;
+        p.dpi = dpi;
+        const LONG width = p.x(widthPx_ - p.offsetX), height = p.y(heightPx_ - p.offsetY);
         std::string log;
-        auto raster = testing::render(postScript, width, height, &log, kDpi, page);
+        auto raster = testing::render(postScript, width, height, &log, dpi, page);
         EXPECT_TRUE(raster || !testing::ghostscriptInstalled()) << log;
         if (!raster) return std::nullopt;
-        Page p = geometry;
         p.raster = std::move(*raster);
         return p;
     }
@@ -342,12 +347,12 @@ TEST_F(BlitsThroughGdi, GradientsOfOneDirectionPrintAsFillsOfOneColourWithoutAnI
     ASSERT_NE(body.find(" g\nf\n"), std::string::npos) << body.substr(0, 400);
     EXPECT_EQ(body.find("%%BeginData"), std::string::npos) << "no image";
     EXPECT_EQ(body.find(" bi "), std::string::npos) << "no image";
-    // Red to black over 1200 columns passes 256 colours; grey to white over
-    // 1800, 166.
+    // Red to black over 1200 columns passes 256 colours but 77 greys, which
+    // this black-only model prints; grey to white over 1800, 166.
     std::size_t fills = 0;
     for (std::size_t at = body.find("\nf\n"); at != std::string::npos; at = body.find("\nf\n", at + 1)) ++fills;
     EXPECT_GE(fills, std::size_t{100});
-    EXPECT_LE(fills, std::size_t{256 + 166 + 4}) << "a fill for each colour, not for each column";
+    EXPECT_LE(fills, std::size_t{77 + 166 + 4}) << "a fill for each grey, not for each column";
     // The rectangle's runs ("w h x y B", written to their last pixel's edge)
     // meet: no hairline of paper shows between two colours.
     std::vector<std::array<long, 2>> runs;  // x and width of each fill along the rectangle's top
@@ -356,7 +361,7 @@ TEST_F(BlitsThroughGdi, GradientsOfOneDirectionPrintAsFillsOfOneColourWithoutAnI
         const std::size_t line = body.rfind('\n', at) + 1;
         if (std::sscanf(body.c_str() + line, "%ld %ld %ld %ld B", &w, &h, &x, &y) == 4 && y == 600) runs.push_back({x, w});
     }
-    ASSERT_GE(runs.size(), std::size_t{100});
+    ASSERT_GE(runs.size(), std::size_t{70});
     std::sort(runs.begin(), runs.end());
     for (std::size_t i = 1; i < runs.size(); ++i)
         EXPECT_LE(runs[i][0], runs[i - 1][0] + runs[i - 1][1]) << "a gap before the run at " << runs[i][0];
@@ -377,6 +382,154 @@ TEST_F(BlitsThroughGdi, GradientsOfOneDirectionPrintAsFillsOfOneColourWithoutAnI
     for (const Probe& p : probes) EXPECT_NEAR(greyNear(*shown, p.x, p.y, 0, 0), greyOf(p.colour), 5) << p.what;
     EXPECT_EQ(greyNear(*shown, 600, 600, -2, -2), 255) << "nothing outside the rectangle";
     EXPECT_EQ(greyNear(*shown, 2000, 2900, 0, 0), 255) << "nothing outside the triangle";
+}
+
+// A gradient as the raster road draws it: each pixel whose centre it
+// covers, coloured at that centre, in a DIB of `window` (device pixels).
+struct RasterRoad {
+    RECTL window;
+    std::vector<Rgb> pixels;
+    std::vector<bool> painted;
+};
+
+RasterRoad rasterRoad(std::vector<TRIVERTEX> vertices, ULONG mode, const RECTL& window) {
+    RasterRoad road{window, {}, {}};
+    const LONG w = window.right - window.left, h = window.bottom - window.top;
+    BITMAPINFOHEADER header{static_cast<DWORD>(sizeof header), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dc || !dib || !bits) {
+        ADD_FAILURE() << "no DIB section for the raster road";
+        return road;
+    }
+    HGDIOBJ old = SelectObject(dc, dib);
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    // A colour no gradient below passes marks the pixels left alone.
+    constexpr BYTE kUntouched[3] = {3, 250, 7};
+    auto* bytes = static_cast<BYTE*>(bits);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) std::memcpy(bytes + stride * y + 3 * x, kUntouched, 3);
+    for (TRIVERTEX& v : vertices) v.x -= window.left, v.y -= window.top;
+    GRADIENT_TRIANGLE triangle{0, 1, 2};
+    GRADIENT_RECT rect{0, 1};
+    const bool triangular = mode == GRADIENT_FILL_TRIANGLE;
+    EXPECT_TRUE(GradientFill(dc, vertices.data(), static_cast<ULONG>(vertices.size()),
+                             triangular ? static_cast<void*>(&triangle) : static_cast<void*>(&rect), 1, mode));
+    for (LONG y = 0; y < h; ++y) {
+        for (LONG x = 0; x < w; ++x) {
+            const BYTE* p = bytes + stride * y + 3 * x;
+            road.painted.push_back(std::memcmp(p, kUntouched, 3) != 0);
+            road.pixels.push_back({p[2], p[1], p[0]});
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    return road;
+}
+
+// The fills of a page's text in order, each with the grey level it is
+// painted in ("%f g" of a level, 129 and up written one higher).
+std::vector<int> fillGreys(const std::string& body) {
+    std::vector<int> greys;
+    int current = -1;
+    std::size_t line = 0;
+    while (line < body.size()) {
+        const std::size_t end = std::min(body.find('\n', line), body.size());
+        const std::string text = body.substr(line, end - line);
+        double value = 0;
+        char tail[4] = {};
+        if (std::sscanf(text.c_str(), "%lf %3s", &value, tail) == 2 && std::string(tail) == "g") {
+            const int written = static_cast<int>(std::lround(value * 256));
+            current = written > 129 ? written - 1 : written;
+        } else if (text == "f") {
+            greys.push_back(current);
+        }
+        line = end + 1;
+    }
+    return greys;
+}
+
+// Gradients with more colours than pixels, and fewer, printed on the
+// black-only model's default DEVMODE (which asks for colour, printed in
+// grey): every pixel the raster road paints prints its grey, a band at
+// most a pixel wide along the shading, and no fill in the grey of the
+// fill before it.
+TEST_F(BlitsThroughGdi, GradientFillsPrintThePixelsOfTheRasterRoadInFewestFills) {
+    const Rgb black{0, 0, 0}, white{255, 255, 255}, red{255, 0, 0};
+    TRIVERTEX whitest = vertex(1112, 600, white);  // every channel 0xFFFF: the last level 255 shows
+    whitest.Red = whitest.Green = whitest.Blue = 0xFFFF;
+    TRIVERTEX whitestBelow = whitest;
+    whitestBelow.y = 700;
+    // The triangles' slanted edges face up and left: the driver writes a
+    // path's corners to whole pixels, down, which only widens them there.
+    struct Case {
+        const char* what;
+        std::vector<TRIVERTEX> vertices;
+        ULONG mode;
+        std::size_t leastFills, mostFills;
+        bool levelApart;  // each fill one grey level from the one before
+    } cases[] = {
+        {"black to white over 6 pixels", {vertex(600, 640, black), vertex(606, 600, white), vertex(606, 640, white)},
+         GRADIENT_FILL_TRIANGLE, 6, 6, false},
+        {"black to white over a pixel", {vertex(600, 620, black), vertex(601, 600, white), vertex(601, 620, white)},
+         GRADIENT_FILL_TRIANGLE, 1, 1, false},
+        {"white to black down 5 pixels", {vertex(640, 600, white), vertex(640, 605, black), vertex(600, 605, black)},
+         GRADIENT_FILL_TRIANGLE, 5, 5, false},
+        {"black to white over 512 pixels", {vertex(600, 700, black), whitest, whitestBelow}, GRADIENT_FILL_TRIANGLE, 256,
+         256, true},
+        {"red to black across 1200 pixels", {vertex(600, 600, red), vertex(1800, 640, black)}, GRADIENT_FILL_RECT_H,
+         77, 77, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        setSetting(dc, ds::devmodeField("iBitmapCompression"), 99);
+        testing::startDocInto(dc, u"exact.prn", u"Blits");
+        ASSERT_GT(StartPage(dc), 0);
+        const Page geometry = geometryOf(dc);
+        std::vector<TRIVERTEX> vertices = c.vertices;
+        GRADIENT_TRIANGLE triangle{0, 1, 2};
+        GRADIENT_RECT rect{0, 1};
+        EXPECT_TRUE(GradientFill(dc, vertices.data(), static_cast<ULONG>(vertices.size()),
+                                 c.mode == GRADIENT_FILL_TRIANGLE ? static_cast<void*>(&triangle) : static_cast<void*>(&rect), 1,
+                                 c.mode));
+        EXPECT_GT(EndPage(dc), 0);
+        const std::string ps = finish(dc, "exact.prn");
+        const std::string body = pageText(ps);
+        EXPECT_EQ(body.find(" bi "), std::string::npos) << "no image";
+        const std::vector<int> greys = fillGreys(body);
+        EXPECT_GE(greys.size(), c.leastFills);
+        EXPECT_LE(greys.size(), c.mostFills);
+        EXPECT_EQ(std::set<int>(greys.begin(), greys.end()).size(), greys.size()) << "no more fills than greys written";
+        for (std::size_t i = 1; i < greys.size(); ++i) {
+            EXPECT_NE(greys[i], greys[i - 1]) << "fill " << i << " in the grey of the fill before";
+            if (c.levelApart) EXPECT_EQ(std::abs(greys[i] - greys[i - 1]), 1) << "fill " << i;
+        }
+        RECTL window{599, 599, 599, 599};
+        for (const TRIVERTEX& v : c.vertices)
+            window.right = std::max(window.right, v.x + 2), window.bottom = std::max(window.bottom, v.y + 2);
+        const RasterRoad road = rasterRoad(c.vertices, c.mode, window);
+        auto page = render(ps, geometry, 0, 600);
+        if (!page) GTEST_SKIP() << "Ghostscript is not installed";
+        int wrong = 0;
+        for (LONG y = window.top; y < window.bottom && wrong < 3; ++y) {
+            for (LONG x = window.left; x < window.right && wrong < 3; ++x) {
+                const std::size_t i = static_cast<std::size_t>((y - window.top) * (window.right - window.left) + x - window.left);
+                // A blit's rectangle is written to its last pixel's edge,
+                // which Ghostscript leaves blank: its last column and row.
+                const bool blitEdge = c.mode != GRADIENT_FILL_TRIANGLE && (x + 1 == c.vertices[1].x || y + 1 == c.vertices[1].y);
+                if (!road.painted[i] || blitEdge) continue;
+                const int want = greyOf(road.pixels[i]), got = page->grey(page->x(x), page->y(y));
+                if (std::abs(got - want) > 1) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " prints " << got << " where the raster road has " << want;
+                    ++wrong;
+                }
+            }
+        }
+    }
 }
 
 // A job of three pages, blits on the first and the third, with DSC comments

@@ -43,7 +43,7 @@ void deviceSetPdev(HDEV hdev, DHPDEV dhpdev, const GDIINFO& info) {
     if (EngineDevice* device = deviceGet(hdev)) {
         device->dhpdev = dhpdev;
         device->style = styleStepsOf(info);
-        device->printsGrey = info.ulNumColors == 2;
+        device->printsGrey = info.ulNumColors == 2 || info.ulHTOutputFormat == HT_FORMAT_4BPP;
     }
 }
 

@@ -31,8 +31,9 @@ struct EngineDevice {
     DHPDEV dhpdev = nullptr;
     std::shared_ptr<GraphicsDriver> driver;
     StyleSteps style;
-    // Its GDIINFO names two colours, black and white: whatever colour it is
-    // sent, the device prints a grey.
+    // Whatever colour it is sent, the device prints a grey: its GDIINFO
+    // names two colours, black and white, or it takes a colour DEVMODE and
+    // says so by halftoning to four bits (a grey model asked for colour).
     bool printsGrey = false;
 };
 

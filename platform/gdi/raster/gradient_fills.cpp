@@ -1,9 +1,9 @@
 // Gradients on a device as solid fills through the driver's own hooks: a
 // rectangle as one DrvBitBlt for each colour (on a device that prints grey,
 // each grey) it passes through, a triangle whose colours lie on one line as
-// the bands between the lines where its colour steps, each a DrvFillPath of
-// one colour. A printer draws those as a few fills where the pixels of a
-// band would go out as an image. What fills cannot say (a clip of many
+// bands at most a pixel wide along its shading, those of one colour run
+// together, each a DrvFillPath of one colour. A printer draws those as a
+// few fills where the pixels of a band would go out as an image. What fills cannot say (a clip of many
 // rectangles, colours dithered to a palette, a triangle shaded in two
 // directions) is left to the raster.
 #include "gradient_fills.h"
@@ -196,46 +196,48 @@ std::optional<TriangleShading> shadingOf(const TRIVERTEX& v1, const TRIVERTEX& v
     return s;
 }
 
-// The values of u in (low, high) where a channel steps to its next 8-bit
-// level, in order.
-std::vector<double> channelSteps(const TriangleShading& s, double low, double high) {
-    std::vector<double> steps;
-    for (size_t i = 0; i < 3; ++i) {
-        if (s.slope[i] == 0) continue;
-        double a = s.slope[i] * low + s.offset[i], b = s.slope[i] * high + s.offset[i];
-        if (a > b) std::swap(a, b);
-        for (double level = std::ceil(std::max(a, 0.0) / 256) * 256; level <= std::min(b, 65535.0); level += 256) {
-            const double at = (level - s.offset[i]) / s.slope[i];
-            if (at > low && at < high) steps.push_back(at);
-        }
-    }
-    std::sort(steps.begin(), steps.end());
-    return steps;
+// Where a triangle's bands may be cut: where w is a whole number. w grows
+// by one a pixel along the axis the shading changes faster along and is
+// that axis's coordinate where the other is 0, so on a shading along x (or
+// y) a band is whole columns (or rows) of pixels, and in any direction at
+// most a pixel wide along the shading; a band of colours too many for its
+// pixels takes the colour at its pixel's centre, as the raster would.
+struct PixelSteps {
+    Plane w;
+    double uAtZero = 0, uPerStep = 0;  // u = uAtZero + uPerStep * w
+};
+
+std::optional<PixelSteps> pixelStepsOf(const Plane& u) {
+    const double along = std::abs(u.a) >= std::abs(u.b) ? u.a : u.b;
+    if (along == 0) return std::nullopt;  // one colour throughout
+    return PixelSteps{Plane{u.a / along, u.b / along, 0}, u.c, along};
 }
 
-// A triangle of colours along one line: bands between the lines where its
-// colour (on a grey device, its grey) steps, each the colour at its middle.
+// A triangle of colours along one line: bands a pixel wide along its
+// shading, each the colour at its pixel's centre, those of one colour (on
+// a grey device, of one grey) run together into one fill.
 bool fillGradientTriangle(const FillCall& call, const TRIVERTEX& v1, const TRIVERTEX& v2, const TRIVERTEX& v3) {
     const std::optional<TriangleShading> shading = shadingOf(v1, v2, v3, call.swap);
     if (!shading) return true;  // no inside
     const std::array<Point, 3> corners = cornersOf(v1, v2, v3);
     Polygon rest = cutToRectangle(Polygon(corners.begin(), corners.end()), call.limit);
     if (rest.size() < 3) return true;
-    const Plane& u = shading->u;
-    double low = u.at(rest.front()), high = low;
-    for (const Point& p : rest) low = std::min(low, u.at(p)), high = std::max(high, u.at(p));
-    std::vector<double> bounds = channelSteps(*shading, low, high);
-    bounds.push_back(high);
+    const std::optional<PixelSteps> steps = pixelStepsOf(shading->u);
+    if (!steps) return fillPiece(call, rest, shading->at(shading->u.at(rest.front())));
+    double low = steps->w.at(rest.front()), high = low;
+    for (const Point& p : rest) low = std::min(low, steps->w.at(p)), high = std::max(high, steps->w.at(p));
+    // The pixels [first, end) along w that the rest touches, each coloured at its centre.
+    const double first = std::floor(low), end = std::max(first + 1, std::ceil(high));
+    auto colourAt = [&](double step) { return shading->at(steps->uAtZero + steps->uPerStep * (step + 0.5)); };
     auto keyOf = [&](COLORREF c) { return call.grey ? static_cast<COLORREF>(greyOf(c)) : c; };
-    double start = low;
-    for (size_t i = 0; i < bounds.size(); ++i) {
-        const double end = bounds[i];
-        const bool last = i + 1 == bounds.size();
-        if (!last && keyOf(shading->at((start + end) / 2)) == keyOf(shading->at((end + bounds[i + 1]) / 2))) continue;
-        const Polygon piece = last ? rest : cut(rest, u, end, false);
-        if (!last) rest = cut(rest, u, end, true);
-        if (!fillPiece(call, piece, shading->at((start + end) / 2))) return false;
-        start = end;
+    double start = first;
+    COLORREF key = keyOf(colourAt(first));
+    for (double at = first + 1; at <= end; ++at) {
+        if (at < end && keyOf(colourAt(at)) == key) continue;
+        const Polygon piece = at < end ? cut(rest, steps->w, at, false) : rest;
+        if (at < end) rest = cut(rest, steps->w, at, true);
+        if (!fillPiece(call, piece, colourAt(start + std::floor((at - 1 - start) / 2)))) return false;
+        if (at < end) start = at, key = keyOf(colourAt(at));
     }
     return true;
 }

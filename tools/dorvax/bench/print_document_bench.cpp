@@ -1,27 +1,36 @@
-// A document of many pages printed two ways from one table of scenes: by
-// GDI on a printer DC of the installed package, through the spooler into a
-// file, and by cairo's PostScript surface into a file of its own, each file
-// synced at its end as the spooler syncs its job. The model prints in black
-// only, so cairo is handed the same content in grey, each colour turned grey
-// with the weights the package's job itself uses. Two setups: cairo at
-// Level 2 against the package's default job (what a Level 2 printer can be
-// sent), and cairo at Level 3 against the package like for like in
-// compression (the package's page text uncompressed, `fLZW` 0, as cairo's,
-// and its images lossless as cairo's are). Each comparison is made for the
-// whole document and for the pages of each kind alone, in pairs of runs
-// taken in turn (package, cairo, package, ...), in this process with the
-// driver kept loaded by an information context (warm, as cairo's library
-// is), and as whole processes (start-up, font table and driver loading
-// included); answered as medians with their least and greatest. Beside
-// them: a one-page job as a whole process and the registry statements it
-// steps; the journal road (the same pages recorded and played by the
+// A document of many pages printed two ways from one table of scenes
+// (bench/document_scenes.h): by GDI on a printer DC of the installed
+// package, through the spooler into a file, and by cairo's PostScript
+// surface into a file of its own (bench/cairo_document.h), each file synced
+// at its end as the spooler syncs its job. The model prints in black only,
+// so cairo is handed the same content in grey, each colour turned grey with
+// the weights the package's job itself uses. The setups: cairo at Level 2
+// against the package's default job (what a Level 2 printer can be sent),
+// and cairo at Level 3 against the package like for like in compression
+// (the package's page text uncompressed, `fLZW` 0, as cairo's, its images
+// neither DCT nor run-length coded), and the same with the page text and
+// its images deflated (`fLZW` 2), as cairo deflates its images. Each
+// comparison is made for the whole document (at Level 2 also without its
+// gradient pages, where cairo's fallback images dominate) and for the pages
+// of each kind alone, in pairs of runs taken in turn (package, cairo,
+// package, ...), in this process with the driver kept loaded by an
+// information context (warm, as cairo's library is), and as whole
+// processes: the package's this program again (start-up, font table and
+// driver loading included), cairo's bench_cairo_job, which links cairo and
+// FreeType alone; answered as medians with their least and greatest.
+// Beside them: a job of one page against twenty in process (the fixed cost
+// of a job); a one-page job as a whole process and the registry statements
+// it steps; the journal road (the same pages recorded and played by the
 // journal player) against the direct one; the package's and the player's
 // peak memory at 10, 100 and 1000 pages (each in a child process); the
-// compression floor: the very bytes the default job deflates, read back from
-// its Flate streams, deflated by zlib alone stream by stream at the job's
-// level; and the whole document with a stored watermark against the same
-// without. Text is drawn from the same TrueType files by both: the font
-// engine's own, which cairo opens through FreeType.
+// compression floor of the whole document and of its text pages: the very
+// bytes the default job deflates, read back from its Flate streams,
+// deflated by zlib alone stream by stream at the job's level; and the whole
+// document with a stored watermark against the same without, in pairs.
+// Text is drawn from the same TrueType files by both: the font engine's
+// own, which cairo opens through FreeType.
+#include "bench/cairo_document.h"
+#include "bench/document_scenes.h"
 #include "e2e/printer_devmode.h"
 #include "sample_pages.h"
 
@@ -38,11 +47,6 @@
 #include <win/spooler.h>
 
 #include <benchmark/benchmark.h>
-#include <cairo-ft.h>
-#include <cairo-ps.h>
-#include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,253 +71,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace e2e = dorvax::e2e;
 using Clock = std::chrono::steady_clock;
+using namespace dorvax::bench;
 
 constexpr char16_t kPrinter[] = u"NORVA VX-T710 PS";
 constexpr char16_t kOutput[] = u"C:\\OUTPUT\\bench.prn";
-constexpr int kPages = 100;
-constexpr int kImageSide = 256;
 int g_pairs = 5;  // paired runs of each comparison (--pairs=N, at least 5)
-
-// ---- The scenes: what a page draws, in hundredths of an inch from the
-// printable corner, for either back end.
-
-enum class Kind { Polygon, Polyline, Ellipse, HatchedRectangle, Image, HorizontalGradient, VerticalGradient, Triangle };
-
-struct Scene {
-    Kind kind;
-    std::vector<POINT> points;  // a box is its two corners
-    COLORREF colour;
-    COLORREF second;  // a gradient's end colour
-    int penWidth;     // 0: no outline
-    int hatch;
-};
-
-// The faces the text is set in, as the font engine names them; each style
-// is a face of its own file (no simulated bold or italic).
-struct FaceStyle {
-    const char16_t* name;
-    int weight;
-    bool italic;
-};
-
-constexpr FaceStyle kFaces[] = {
-    {u"DejaVu Sans", FW_NORMAL, false},      {u"DejaVu Sans", FW_BOLD, false},       {u"DejaVu Serif", FW_NORMAL, false},
-    {u"DejaVu Serif", FW_BOLD, false},       {u"DejaVu Sans Mono", FW_NORMAL, false}, {u"DejaVu Sans Mono", FW_BOLD, false},
-    {u"Liberation Sans", FW_NORMAL, false},  {u"Liberation Sans", FW_BOLD, false},   {u"Liberation Sans", FW_NORMAL, true},
-    {u"Liberation Sans", FW_BOLD, true},     {u"Liberation Serif", FW_NORMAL, false}, {u"Liberation Serif", FW_BOLD, false},
-    {u"Liberation Serif", FW_NORMAL, true},  {u"Liberation Serif", FW_BOLD, true},
-};
-constexpr int kFaceCount = static_cast<int>(std::size(kFaces));
-
-// A line of text from its baseline's left end, turned counterclockwise by
-// `escapement` tenths of a degree; `height` is the em in hundredths of an inch.
-struct TextLine {
-    int face;  // in kFaces
-    int height;
-    int escapement;
-    POINT at;
-    COLORREF colour;
-    std::u16string text;
-    std::string utf8;  // the same, for cairo
-};
-
-struct Page {
-    std::vector<Scene> scenes;
-    std::vector<TextLine> lines;
-};
-
-BYTE red(COLORREF c) { return static_cast<BYTE>(c); }
-BYTE green(COLORREF c) { return static_cast<BYTE>(c >> 8); }
-BYTE blue(COLORREF c) { return static_cast<BYTE>(c >> 16); }
-
-// The grey weights of the package's own job (its /r2G, /g2G and /b2G), read
-// from a job before any timing: cairo's content is turned grey with them,
-// each level the weighted sum over 256, as the package turns colours grey.
-struct GreyWeights {
-    unsigned red = 0, green = 0, blue = 0;
-};
-GreyWeights g_weights;
-
-BYTE greyLevel(BYTE r, BYTE g, BYTE b) {
-    return static_cast<BYTE>(std::min(255u, (r * g_weights.red + g * g_weights.green + b * g_weights.blue) >> 8));
-}
-
-COLORREF grey(COLORREF c) {
-    const BYTE level = greyLevel(red(c), green(c), blue(c));
-    return RGB(level, level, level);
-}
-
-// A 24-bit photo-like DIB, top-down: smooth colour fields with a little noise.
-struct Picture {
-    explicit Picture(int seed) : pixels(static_cast<size_t>(kImageSide) * kImageSide * 3) {
-        unsigned noise = static_cast<unsigned>(seed) * 2654435761u;
-        for (int y = 0; y < kImageSide; ++y) {
-            for (int x = 0; x < kImageSide; ++x) {
-                noise = noise * 1103515245u + 12345u;
-                const int n = static_cast<int>((noise >> 16) & 7);
-                BYTE* p = &pixels[(static_cast<size_t>(y) * kImageSide + x) * 3];
-                p[0] = static_cast<BYTE>(128 + 100 * std::sin((x + seed * 9) / 37.0) + n);
-                p[1] = static_cast<BYTE>(128 + 100 * std::cos((y + seed * 5) / 29.0) + n);
-                p[2] = static_cast<BYTE>((x + y + seed * 13) / 2 + n);
-            }
-        }
-    }
-    std::vector<BYTE> pixels;  // blue, green, red
-};
-
-const std::vector<Picture>& pictures() {
-    static const std::vector<Picture> all = [] {
-        std::vector<Picture> p;
-        for (int i = 0; i < 4; ++i) p.emplace_back(i);
-        return p;
-    }();
-    return all;
-}
-
-// The pictures in grey, as cairo's image surfaces hold them (0x00GGGGGG a
-// pixel); made once the weights are known, before any timing.
-const std::vector<std::vector<uint32_t>>& greyPictures() {
-    static const std::vector<std::vector<uint32_t>> all = [] {
-        std::vector<std::vector<uint32_t>> out;
-        for (const Picture& picture : pictures()) {
-            std::vector<uint32_t>& pixels = out.emplace_back(static_cast<size_t>(kImageSide) * kImageSide);
-            for (size_t i = 0; i < pixels.size(); ++i) {
-                const BYTE* p = &picture.pixels[i * 3];
-                pixels[i] = 0x010101u * greyLevel(p[2], p[1], p[0]);
-            }
-        }
-        return out;
-    }();
-    return all;
-}
-
-COLORREF hue(int i) {
-    static constexpr COLORREF kHues[] = {RGB(200, 40, 40), RGB(40, 120, 200), RGB(40, 160, 80),
-                                         RGB(230, 180, 30), RGB(120, 60, 160), RGB(20, 20, 20)};
-    return kHues[i % 6];
-}
-
-std::vector<POINT> star(int cx, int cy, int r) {
-    std::vector<POINT> p;
-    for (int i = 0; i < 5; ++i) {
-        const double a = -M_PI / 2 + i * 4 * M_PI / 5;
-        p.push_back({cx + static_cast<LONG>(r * std::cos(a)), cy + static_cast<LONG>(r * std::sin(a))});
-    }
-    return p;
-}
-
-// Points in hundredths of an inch, as a font height.
-int points(int pt) { return static_cast<int>(std::lround(pt * 100.0 / 72)); }
-
-TextLine textLine(int face, int pt, int escapement, POINT at, COLORREF colour, std::u16string text) {
-    std::string utf8 = dx::utf16ToUtf8(text);
-    return {face % kFaceCount, points(pt), escapement, at, colour, std::move(text), std::move(utf8)};
-}
-
-std::u16string ascii(const std::string& s) { return {s.begin(), s.end()}; }
-
-// Printable ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic: every face
-// has them all, and the text pages walk through them so that each page adds
-// glyphs to the fonts the job has downloaded, past 255 of a face.
-const std::u16string& repertoire() {
-    static const std::u16string all = [] {
-        std::u16string r;
-        for (char16_t c = 0x21; c <= 0x7e; ++c) r += c;
-        for (char16_t c = 0xa1; c <= 0x17f; ++c) if (c != 0xad) r += c;
-        for (char16_t c = 0x391; c <= 0x3c9; ++c) if (c != 0x3a2 && (c <= 0x3a9 || c >= 0x3b1)) r += c;
-        for (char16_t c = 0x410; c <= 0x44f; ++c) r += c;
-        return r;
-    }();
-    return all;
-}
-
-constexpr const char* kKindNames[] = {"vectors", "hatches", "images", "gradients", "text"};
-constexpr int kKinds = static_cast<int>(std::size(kKindNames));
-
-constexpr const char* kSentences[] = {
-    "The quick brown fox jumps over the lazy dog", "Pack my box with five dozen liquor jugs",
-    "Sphinx of black quartz, judge my vow",        "How vexingly quick daft zebras jump",
-    "Jackdaws love my big sphinx of quartz",       "The five boxing wizards jump quickly",
-    "Bright vixens jump; dozy fowl quack",         "Waltz, bad nymph, for quick jigs vex",
-};
-
-// A text page: the faces from 6 to 36 points, runs of the repertoire, 72
-// and 100 points, and lines turned by 0, 30, 90 and 180 degrees.
-void addTextPage(std::vector<TextLine>& lines, int page) {
-    const int t = page / kKinds;
-    int y = 90;
-    int i = 0;
-    for (int pt : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36}) {
-        y += points(pt) * 13 / 10 + 4;
-        const std::string sentence = std::string(kSentences[(t + i) % std::size(kSentences)]) + ", " + std::to_string(pt) + " pt";
-        const size_t fits = static_cast<size_t>(1300 / points(pt));  // about 7 inches of it
-        lines.push_back(textLine(t + i, pt, 0, {60, y}, hue(page + i), ascii(sentence.substr(0, fits))));
-        ++i;
-    }
-    const std::u16string& all = repertoire();
-    constexpr size_t kRun = 48;
-    for (int k = 0; k < 4; ++k) {
-        const size_t from = (static_cast<size_t>(t) * 61 + k * kRun) % all.size();
-        std::u16string run = (all + all).substr(from, kRun);
-        lines.push_back(textLine(t * 3 + k, 13, 0, {60, 640 + k * 26}, hue(page + k + 2), std::move(run)));
-    }
-    const char16_t big[] = {u'A', static_cast<char16_t>(u'a' + t % 26), static_cast<char16_t>(u'Z' - t % 26), 0};
-    lines.push_back(textLine(t + 5, 72, 0, {60, 830}, hue(page + 3), std::u16string(big) + u"g"));
-    lines.push_back(textLine(t + 9, 100, 0, {60, 1000}, hue(page + 4), std::u16string(u"Wy") + big[1]));
-    struct Turn {
-        int tenths;
-        POINT at;
-    };
-    int k = 0;
-    for (const Turn& turn : {Turn{0, {560, 1010}}, Turn{300, {400, 960}}, Turn{900, {790, 1030}}, Turn{1800, {740, 790}}}) {
-        const std::string text = std::to_string(turn.tenths / 10) + " deg, page " + std::to_string(page + 1);
-        lines.push_back(textLine(t + k, 12 + 4 * k, turn.tenths, turn.at, hue(page + k), ascii(text)));
-        ++k;
-    }
-}
-
-// Page `page` of the document: the page kinds in turn, moved and recoloured
-// by the page's number, each under a caption saying which it is.
-Page pageContent(int page) {
-    Page out;
-    std::vector<Scene>& s = out.scenes;
-    const int d = (page * 7) % 40;
-    const std::string caption = "Page " + std::to_string(page + 1) + ": " + kKindNames[page % kKinds];
-    out.lines.push_back(textLine(page, 10, 0, {60, 60}, hue(page + 5), ascii(caption)));
-    switch (page % kKinds) {
-        case 0:  // vectors
-            for (int i = 0; i < 12; ++i) {
-                const int x = 100 + (i % 4) * 180 + d, y = 120 + (i / 4) * 200;
-                s.push_back({Kind::Polygon, star(x + 70, y + 70, 70), hue(i + page), 0, 3, 0});
-                s.push_back({Kind::Ellipse, {{x, y + 150}, {x + 140, y + 190}}, hue(i + page + 1), 0, 2, 0});
-            }
-            for (int i = 0; i < 8; ++i) {
-                std::vector<POINT> zigzag;
-                for (int k = 0; k < 12; ++k) zigzag.push_back({100 + k * 60, 760 + i * 35 + (k % 2) * 25 + d});
-                s.push_back({Kind::Polyline, zigzag, hue(i + page), 0, 1 + 2 * i, 0});
-            }
-            break;
-        case 1:  // hatches
-            for (int i = 0; i < 12; ++i) {
-                const int x = 100 + (i % 3) * 240, y = 100 + (i / 3) * 240 + d;
-                s.push_back({Kind::HatchedRectangle, {{x, y}, {x + 200, y + 200}}, hue(i + page), 0, 1, i % 6});
-            }
-            break;
-        case 2:  // images
-            for (int i = 0; i < 4; ++i) {
-                const int x = 100 + (i % 2) * 350 + d, y = 100 + (i / 2) * 350;
-                s.push_back({Kind::Image, {{x, y}, {x + 300, y + 300}}, static_cast<COLORREF>((i + page) % 4), 0, 0, 0});
-            }
-            break;
-        case 3:  // gradients
-            s.push_back({Kind::HorizontalGradient, {{100, 100 + d}, {750, 300 + d}}, hue(page), hue(page + 1), 0, 0});
-            s.push_back({Kind::VerticalGradient, {{100, 350}, {750, 550}}, hue(page + 2), hue(page + 3), 0, 0});
-            s.push_back({Kind::Triangle, {{100, 600}, {750, 650 + d}, {300, 1000}}, hue(page + 4), hue(page + 5), 0, 0});
-            break;
-        default: addTextPage(out.lines, page); break;
-    }
-    return out;
-}
 
 // ---- GDI on the package's printer DC.
 
@@ -411,153 +173,10 @@ GdiJob printWithGdi(const std::vector<int>& pages, std::vector<BYTE>& devmode, b
     return out;
 }
 
-// ---- cairo's PostScript surface, in points.
-
-constexpr double kPoint = 0.72;  // points a hundredth of an inch
-constexpr double kMarginX = 18, kMarginY = 12;  // the printer's printable corner, in points
-
-// Every colour cairo is given is the grey the package prints it in.
-void cairoColour(cairo_t* cr, COLORREF colour) {
-    const COLORREF c = grey(colour);
-    cairo_set_source_rgb(cr, red(c) / 255.0, green(c) / 255.0, blue(c) / 255.0);
-}
-
-void path(cairo_t* cr, const std::vector<POINT>& points, bool close) {
-    cairo_move_to(cr, points[0].x, points[0].y);
-    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
-    if (close) cairo_close_path(cr);
-}
-
-void outline(cairo_t* cr, const Scene& s) {
-    if (!s.penWidth) return;
-    cairo_set_line_width(cr, s.penWidth);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairoColour(cr, s.colour);
-    cairo_stroke(cr);
-}
-
-// A hatch as a repeating pattern a fifteenth of an inch square.
-cairo_pattern_t* hatchPattern(int style, COLORREF c) {
-    constexpr int kTile = 16;  // pixels of the tile's own surface
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile);
-    cairo_t* t = cairo_create(tile);
-    cairo_set_source_rgb(t, 1, 1, 1);
-    cairo_paint(t);
-    cairoColour(t, c);
-    cairo_set_line_width(t, 1.5);
-    const bool horizontal = style == HS_HORIZONTAL || style == HS_CROSS, vertical = style == HS_VERTICAL || style == HS_CROSS;
-    const bool forward = style == HS_FDIAGONAL || style == HS_DIAGCROSS, backward = style == HS_BDIAGONAL || style == HS_DIAGCROSS;
-    if (horizontal) cairo_move_to(t, 0, kTile / 2), cairo_line_to(t, kTile, kTile / 2);
-    if (vertical) cairo_move_to(t, kTile / 2, 0), cairo_line_to(t, kTile / 2, kTile);
-    if (forward) cairo_move_to(t, 0, 0), cairo_line_to(t, kTile, kTile);
-    if (backward) cairo_move_to(t, kTile, 0), cairo_line_to(t, 0, kTile);
-    cairo_stroke(t);
-    cairo_destroy(t);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, kTile / (100.0 / 15), kTile / (100.0 / 15));
-    cairo_pattern_set_matrix(p, &m);
-    return p;
-}
-
-void cairoImage(cairo_t* cr, const Scene& s) {
-    const std::vector<uint32_t>& picture = greyPictures()[s.colour];
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kImageSide, kImageSide);
-    cairo_surface_flush(image);
-    unsigned char* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    for (int y = 0; y < kImageSide; ++y)
-        std::memcpy(data + static_cast<size_t>(y) * stride, &picture[static_cast<size_t>(y) * kImageSide], 4 * kImageSide);
-    cairo_surface_mark_dirty(image);
-    cairo_save(cr);
-    cairo_translate(cr, s.points[0].x, s.points[0].y);
-    cairo_scale(cr, static_cast<double>(s.points[1].x - s.points[0].x) / kImageSide,
-                static_cast<double>(s.points[1].y - s.points[0].y) / kImageSide);
-    cairo_set_source_surface(cr, image, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(image);
-}
-
-void addStop(cairo_pattern_t* p, double at, COLORREF colour) {
-    const COLORREF c = grey(colour);
-    cairo_pattern_add_color_stop_rgb(p, at, red(c) / 255.0, green(c) / 255.0, blue(c) / 255.0);
-}
-
-void cairoScene(cairo_t* cr, const Scene& s) {
-    const std::vector<POINT>& p = s.points;
-    switch (s.kind) {
-        case Kind::Polygon:
-        case Kind::Polyline: {
-            path(cr, p, s.kind == Kind::Polygon);
-            if (s.kind == Kind::Polygon) {
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-                cairoColour(cr, s.colour);
-                cairo_fill_preserve(cr);
-            }
-            outline(cr, s);
-            break;
-        }
-        case Kind::Ellipse: {
-            cairo_save(cr);
-            cairo_translate(cr, (p[0].x + p[1].x) / 2.0, (p[0].y + p[1].y) / 2.0);
-            cairo_scale(cr, (p[1].x - p[0].x) / 2.0, (p[1].y - p[0].y) / 2.0);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_restore(cr);
-            cairoColour(cr, s.colour);
-            cairo_fill_preserve(cr);
-            outline(cr, s);
-            break;
-        }
-        case Kind::HatchedRectangle: {
-            cairo_rectangle(cr, p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y);
-            cairo_pattern_t* hatch = hatchPattern(s.hatch, s.colour);
-            cairo_set_source(cr, hatch);
-            cairo_fill_preserve(cr);
-            cairo_pattern_destroy(hatch);
-            cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_set_line_width(cr, 1);
-            cairo_stroke(cr);
-            break;
-        }
-        case Kind::Image: cairoImage(cr, s); break;
-        case Kind::Triangle: {
-            cairo_pattern_t* mesh = cairo_pattern_create_mesh();
-            cairo_mesh_pattern_begin_patch(mesh);
-            cairo_mesh_pattern_move_to(mesh, p[0].x, p[0].y);
-            cairo_mesh_pattern_line_to(mesh, p[1].x, p[1].y);
-            cairo_mesh_pattern_line_to(mesh, p[2].x, p[2].y);
-            const COLORREF corners[3] = {grey(s.colour), grey(s.second), grey(s.colour)};
-            for (unsigned i = 0; i < 3; ++i)
-                cairo_mesh_pattern_set_corner_color_rgb(mesh, i, red(corners[i]) / 255.0, green(corners[i]) / 255.0,
-                                                        blue(corners[i]) / 255.0);
-            cairo_mesh_pattern_end_patch(mesh);
-            cairo_set_source(cr, mesh);
-            path(cr, p, true);
-            cairo_fill(cr);
-            cairo_pattern_destroy(mesh);
-            break;
-        }
-        default: {
-            const bool across = s.kind == Kind::HorizontalGradient;
-            cairo_pattern_t* linear = cairo_pattern_create_linear(p[0].x, p[0].y, across ? p[1].x : p[0].x, across ? p[0].y : p[1].y);
-            addStop(linear, 0, s.colour);
-            addStop(linear, 1, s.second);
-            cairo_rectangle(cr, p[0].x, p[0].y, p[1].x - p[0].x, p[1].y - p[0].y);
-            cairo_set_source(cr, linear);
-            cairo_fill(cr);
-            cairo_pattern_destroy(linear);
-        }
-    }
-}
-
 // ---- The faces' files: the file the font engine realises each face from,
 // opened by FreeType for cairo. A face the engine does not have from a file
 // of its own stops the benchmark: nothing is set in a substitute.
 
-std::vector<cairo_font_face_t*> g_cairoFaces;  // by kFaces index, for the process's life
 
 std::u16string otmString(const std::vector<BYTE>& metrics, ULONG_PTR offset) {
     std::u16string out;
@@ -607,20 +226,6 @@ bool styleMatches(FT_Face face, const FaceStyle& f, const RealisedFace& realised
 // The files of kFaces, in its order, once openFaces found them.
 std::vector<std::string> g_faceFiles;
 
-// cairo's faces from the files a parent found (a cairo child loads no driver).
-bool openFaceFiles(const std::string& list) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return false;
-    for (size_t at = 0; at < list.size();) {
-        const size_t end = std::min(list.find('|', at), list.size());
-        FT_Face face = nullptr;
-        if (FT_New_Face(library, list.substr(at, end - at).c_str(), 0, &face) != 0) return false;
-        g_cairoFaces.push_back(cairo_ft_font_face_create_for_ft_face(face, 0));
-        at = end + 1;
-    }
-    return g_cairoFaces.size() == std::size(kFaces);
-}
-
 // Each face's file among the engine's own and its cairo face, or false
 // with the faces that have none written to stderr.
 bool openFaces() {
@@ -658,73 +263,11 @@ bool openFaces() {
             all = false;
             continue;
         }
-        g_cairoFaces.push_back(cairo_ft_font_face_create_for_ft_face(found, 0));
+        addCairoFace(found);
     }
     DeleteDC(dc);
     return all;
 }
-
-void cairoText(cairo_t* cr, const TextLine& l) {
-    cairo_save(cr);
-    cairo_set_font_face(cr, g_cairoFaces[static_cast<size_t>(l.face)]);
-    cairo_set_font_size(cr, l.height);
-    cairoColour(cr, l.colour);
-    cairo_translate(cr, l.at.x, l.at.y);
-    cairo_rotate(cr, -l.escapement * M_PI / 1800);
-    cairo_move_to(cr, 0, 0);
-    cairo_show_text(cr, l.utf8.c_str());
-    cairo_restore(cr);
-}
-
-// cairo's sink: a file beside the package's job, its bytes counted.
-struct CairoSink {
-    FILE* file = nullptr;
-    size_t bytes = 0;
-};
-
-cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* sink = static_cast<CairoSink*>(closure);
-    sink->bytes += length;
-    return std::fwrite(data, 1, length, sink->file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
-struct CairoJob {
-    double seconds = 0;
-    size_t bytes = 0;
-};
-
-std::string cairoOutputPath();
-
-// From the surface's creation to its finish and the file's sync.
-CairoJob printWithCairo(const std::vector<int>& pages, cairo_ps_level_t level) {
-    CairoJob out;
-    const auto start = Clock::now();
-    CairoSink sink{std::fopen(cairoOutputPath().c_str(), "wb")};
-    if (!sink.file) return out;
-    cairo_surface_t* surface = cairo_ps_surface_create_for_stream(writeBytes, &sink, 612, 792);
-    cairo_ps_surface_restrict_to_level(surface, level);
-    cairo_t* cr = cairo_create(surface);
-    for (int page : pages) {
-        cairo_save(cr);
-        cairo_translate(cr, kMarginX, kMarginY);
-        cairo_scale(cr, kPoint, kPoint);
-        const Page content = pageContent(page);
-        for (const Scene& s : content.scenes) cairoScene(cr, s);
-        for (const TextLine& l : content.lines) cairoText(cr, l);
-        cairo_restore(cr);
-        cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    std::fflush(sink.file);
-    fsync(fileno(sink.file));
-    std::fclose(sink.file);
-    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    out.bytes = sink.bytes;
-    return out;
-}
-
 // ---- The machine root, installed before any timing.
 
 std::string g_root;
@@ -743,24 +286,12 @@ std::string cairoOutputPath() { return g_root + "/c/output/cairo.ps"; }
 
 std::vector<BYTE> devmodeWith(const std::vector<e2e::PrivateSetting>& sets) { return e2e::printerDevmode(kPrinter, sets); }
 
-// ---- The documents: the whole, and the pages of one kind alone (those
-// the whole document has of it, kKinds pages apart).
-
-constexpr int kWhole = -1;
-
-std::vector<int> documentPages(int kind, int pages = kPages) {
-    std::vector<int> out;
-    for (int page = 0; page < pages; ++page)
-        if (kind == kWhole || page % kKinds == kind) out.push_back(page);
-    return out;
-}
-
-std::string documentName(int kind) { return kind == kWhole ? "whole" : kKindNames[kind]; }
-
-// The two setups: cairo restricted to a level, and the package's job
-// against it: at Level 2 the default job, at Level 3 like for like (page
-// text uncompressed, images lossless, and the job asked for in grey, as
-// cairo is given the page).
+// The setups: cairo restricted to a level, and the package's job against
+// it: at Level 2 the default job; at Level 3 like for like, the page text
+// uncompressed as cairo's (`fLZW` 0) and the images neither DCT-coded nor
+// run-length coded (`iJPEGCompression` 0, `iBitmapCompression` 0), and the
+// same with the page text and its images deflated (`fLZW` 2), as cairo
+// deflates its images; each job asked for in grey, as cairo is given the page.
 struct Configuration {
     const char* name;
     cairo_ps_level_t level;
@@ -773,6 +304,10 @@ const std::vector<Configuration>& configurations() {
         {"level2", CAIRO_PS_LEVEL_2, {}},
         {"level3", CAIRO_PS_LEVEL_3,
          {{ds::devmodeField("fLZW").offset, 0}, {ds::devmodeField("iJPEGCompression").offset, 0},
+          {ds::devmodeField("iBitmapCompression").offset, 0}},
+         true},
+        {"level3flate", CAIRO_PS_LEVEL_3,
+         {{ds::devmodeField("fLZW").offset, 2}, {ds::devmodeField("iJPEGCompression").offset, 0},
           {ds::devmodeField("iBitmapCompression").offset, 0}},
          true},
     };
@@ -878,10 +413,17 @@ std::string facesArgument() {
     return "--child-faces=" + list;
 }
 
-// The pages of a kind printed by a process of their own, the package's or cairo's.
+// The pages of a kind printed by a process of their own: the package's,
+// this program again; cairo's, a program that links cairo alone.
 double jobProcess(const char* who, const Configuration& c, int kind) {
+    if (std::string(who) == "cairo") {
+        return runProgram(CAIRO_JOB_PROGRAM, {"bench_cairo_job", "--level=" + std::to_string(c.level == CAIRO_PS_LEVEL_3 ? 3 : 2),
+                                              "--kind=" + std::to_string(kind), "--output=" + cairoOutputPath(),
+                                              "--" + weightsArgument().substr(std::strlen("--child-")),
+                                              "--" + facesArgument().substr(std::strlen("--child-"))});
+    }
     return runSelf({std::string("--child-job=") + who, std::string("--child-config=") + c.name,
-                    "--child-kind=" + std::to_string(kind), weightsArgument(), facesArgument()});
+                    "--child-kind=" + std::to_string(kind)});
 }
 
 void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) {
@@ -892,7 +434,7 @@ void BM_AgainstCairo(benchmark::State& state, const Configuration& c, int kind) 
     for (auto _ : state) {
         for (int pair = 0; pair < g_pairs; ++pair) {
             const GdiJob g = printWithGdi(pages, devmode);
-            const CairoJob k = printWithCairo(pages, c.level);
+            const CairoJob k = printWithCairo(pages, c.level, cairoOutputPath());
             if (g.seconds <= 0 || g.postScriptBytes() == 0) {
                 state.SkipWithError("the package printed no job");
                 return;
@@ -1008,14 +550,15 @@ double deflateStreams(const std::vector<std::string>& streams, int level, size_t
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The generation of the default job against zlib deflating, at the job's
-// Flate level, the bytes that job deflates; in pairs as above.
-void BM_CompressionFloor(benchmark::State& state) {
+// The generation of the default job (the whole document, or its pages of
+// one kind) against zlib deflating, at the job's Flate level, the bytes
+// that job deflates; in pairs as above.
+void BM_CompressionFloor(benchmark::State& state, int kind) {
     std::vector<BYTE> devmode = devmodeWith({});
     LONG level = 0;
     std::memcpy(&level, devmode.data() + ds::devmodeField("iFlateCompressionLevel").offset, sizeof level);
     const int zlibLevel = level >= 1 && level <= 9 ? static_cast<int>(level) : Z_DEFAULT_COMPRESSION;
-    const std::vector<int> pages = documentPages(kWhole);
+    const std::vector<int> pages = documentPages(kind);
     Pairs pairs;
     size_t content = 0, deflated = 0, streams = 0;
     for (auto _ : state) {
@@ -1038,12 +581,11 @@ void BM_CompressionFloor(benchmark::State& state) {
     state.counters["deflated_bytes"] = static_cast<double>(deflated);
     state.counters["streams"] = static_cast<double>(streams);
     state.counters["flate_level"] = level;
+    state.counters["pages"] = static_cast<double>(pages.size());
 }
-BENCHMARK(BM_CompressionFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The whole document with the model's first stored watermark (transparent,
-// on every page) against the same document without one: one run of each,
-// in turn, the ratio from that one pair. The model's watermarks are seeded
+// on every page) against the same document without one, in pairs. The model's watermarks are seeded
 // once before, as `dorvax print --set wmItem=1` seeds them; a job that does
 // not grow by the watermark reports an error rather than a ratio.
 bool seedWatermarks() {
@@ -1083,17 +625,20 @@ void BM_WatermarkAgainstNone(benchmark::State& state) {
     }
     const std::vector<int> pages = documentPages(kWhole);
     GdiJob without, with;
+    Pairs pairs;
     for (auto _ : state) {
-        without = printWithGdi(pages, plain);
-        with = printWithGdi(pages, marked);
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            with = printWithGdi(pages, marked);
+            without = printWithGdi(pages, plain);
+            if (without.seconds <= 0 || with.seconds <= 0 || with.postScriptBytes() <= without.postScriptBytes()) {
+                state.SkipWithError("the watermarked job was not printed, or holds no more than the plain one");
+                return;
+            }
+            pairs.add(with.seconds, without.seconds);
+        }
     }
-    if (without.seconds <= 0 || with.seconds <= 0 || with.postScriptBytes() <= without.postScriptBytes()) {
-        state.SkipWithError("the watermarked job was not printed, or holds no more than the plain one");
-        return;
-    }
-    state.counters["plain_ms"] = without.seconds * 1e3;
-    state.counters["watermark_ms"] = with.seconds * 1e3;
-    state.counters["watermark_over_plain"] = with.seconds / without.seconds;
+    pairs.report(state, "watermark_ms", "plain_ms", "watermark_over_plain");
+    state.counters["pairs"] = g_pairs;
     state.counters["plain_bytes"] = static_cast<double>(without.postScriptBytes());
     state.counters["watermark_bytes"] = static_cast<double>(with.postScriptBytes());
     state.SetLabel(std::to_string(pages.size()) + " pages, watermark 1 transparent against none");
@@ -1120,14 +665,49 @@ bool readGreyWeights() {
 
 void registerComparisons() {
     for (const Configuration& c : configurations()) {
-        for (int kind = kWhole; kind < kKinds; ++kind) {
+        for (int kind = kWithoutGradients; kind < kKinds; ++kind) {
+            if (kind == kWithoutGradients && std::string(c.name) != "level2") continue;
             const std::string name = std::string("BM_AgainstCairo/") + c.name + "/" + documentName(kind);
             benchmark::RegisterBenchmark(name.c_str(), [&c, kind](benchmark::State& state) { BM_AgainstCairo(state, c, kind); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }
     }
+    for (int kind : {kWhole, 4}) {
+        const std::string name = "BM_CompressionFloor/" + documentName(kind);
+        benchmark::RegisterBenchmark(name.c_str(), [kind](benchmark::State& state) { BM_CompressionFloor(state, kind); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
 }
+
+// A job's fixed cost in process: the document's first page against its
+// first twenty but the gradient pages (cairo's fallback images would
+// swamp its share), the package's default job and cairo at Level 2, in
+// pairs (package one, package twenty, cairo one, cairo twenty).
+void BM_FixedCost(benchmark::State& state) {
+    std::vector<BYTE> devmode = devmodeWith({});
+    const std::vector<int> one = documentPages(kWhole, 1), twenty = documentPages(kWithoutGradients, 25);
+    Pairs package, cairo, ones;
+    for (auto _ : state) {
+        for (int pair = 0; pair < g_pairs; ++pair) {
+            const GdiJob p1 = printWithGdi(one, devmode, false), p20 = printWithGdi(twenty, devmode, false);
+            const CairoJob k1 = printWithCairo(one, CAIRO_PS_LEVEL_2, cairoOutputPath());
+            const CairoJob k20 = printWithCairo(twenty, CAIRO_PS_LEVEL_2, cairoOutputPath());
+            if (p1.seconds <= 0 || p20.seconds <= 0 || k1.bytes == 0 || k20.bytes == 0) {
+                state.SkipWithError("a job of the fixed cost failed");
+                return;
+            }
+            package.add(p1.seconds, p20.seconds);
+            cairo.add(k1.seconds, k20.seconds);
+            ones.add(p1.seconds, k1.seconds);
+        }
+    }
+    package.report(state, "package_one_ms", "package_twenty_ms", "package_one_over_twenty");
+    cairo.report(state, "cairo_one_ms", "cairo_twenty_ms", "cairo_one_over_twenty");
+    setSpread(state, "one_ratio", spreadOf(ones.ratio));
+}
+BENCHMARK(BM_FixedCost)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A one-page job of the default setup as a whole process (the platform,
 // the registry, the font table and the driver loaded, the page printed,
@@ -1256,7 +836,7 @@ const char* childArgument(int argc, char** argv, const char* name) {
 }
 
 // A child's job: the pages of a kind (or the first `count` of the
-// document) printed by the package or by cairo in one setup.
+// document) printed by the package in one setup.
 int childJob(int argc, char** argv, const std::string& who) {
     const Configuration* c = configurationNamed(childArgument(argc, argv, "config") ? childArgument(argc, argv, "config") : "");
     const char* kindArgument = childArgument(argc, argv, "kind");
@@ -1264,14 +844,7 @@ int childJob(int argc, char** argv, const std::string& who) {
     if (!c || !kindArgument) return 2;
     const int kind = std::atoi(kindArgument);
     const std::vector<int> pages = count ? documentPages(kWhole, std::atoi(count)) : documentPages(kind);
-    if (who == "cairo") {
-        const char* weights = childArgument(argc, argv, "weights");
-        if (!weights || std::sscanf(weights, "%u,%u,%u", &g_weights.red, &g_weights.green, &g_weights.blue) != 3) return 2;
-        const char* faces = childArgument(argc, argv, "faces");
-        greyPictures();
-        if (!faces || !openFaceFiles(faces)) return 1;
-        return printWithCairo(pages, c->level).bytes > 0 ? 0 : 1;
-    }
+    if (who != "package") return 2;
     std::vector<BYTE> devmode = devmodeOf(*c);
     const unsigned long long before = dx::registryStatementSteps();
     const GdiJob job = printWithGdi(pages, devmode, false);
