@@ -8,6 +8,8 @@
 #include "dx/paths.h"
 #include "dx/text.h"
 #include "win/errors.h"
+#include "win/files.h"
+#include "win/handleapi.h"
 #include "win/gdi_text.h"
 #include "win/sysinfo.h"
 
@@ -394,6 +396,23 @@ BOOL removeFont(const std::u16string& name) {
     }
 }
 
+// A new resource file, made only when none is there, as the call's own
+// file write: the bytes are not flushed to disk (a font resource of a job's
+// temporary folder is gone with the job). A file that cannot be written
+// whole is removed again.
+BOOL writeResourceFile(const std::u16string& path, const std::string& text) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    const DWORD error = GetLastError();
+    const bool closed = CloseHandle(file);
+    if (whole && closed) return TRUE;
+    DeleteFileW(path.c_str());
+    SetLastError(whole ? ERROR_WRITE_FAULT : (error ? error : ERROR_WRITE_FAULT));
+    return FALSE;
+}
+
 // The resource file names a TrueType file that must load; the resource
 // file itself must not exist yet.
 BOOL createScalable(DWORD hidden, const std::u16string& resource, const std::u16string& file, const std::u16string& dir) {
@@ -421,14 +440,7 @@ BOOL createScalable(DWORD hidden, const std::u16string& resource, const std::u16
             SetLastError(ERROR_INVALID_DATA);
             return FALSE;
         }
-        struct stat st{};
-        if (::stat(resourceHost->c_str(), &st) == 0) {
-            SetLastError(ERROR_FILE_EXISTS);
-            return FALSE;
-        }
-        std::string text = scalableResourceText(hidden, *canonicalFont);
-        dx::AtomicFile out;
-        return out.begin(*resourceHost) && out.write(text.data(), text.size()) && out.commit() ? TRUE : FALSE;
+        return writeResourceFile(*canonicalResource, scalableResourceText(hidden, *canonicalFont));
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
