@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -174,7 +175,17 @@ TEST_F(FontTest, TheStoredCatalogueIsReadAgainWhenWhatItWasMadeFromChanges) {
     const fs::path stored = root.path() / "fontcatalogue.bin";
     const fs::path home = root.path() / "home";
     fs::create_directories(home);
-    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    // The environment as it was, whatever the cases end in.
+    struct Restore {
+        std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+        Restore() {
+            for (const char* name : {"HOME", "XDG_DATA_HOME"})
+                saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+        }
+        ~Restore() {
+            for (const auto& [name, value] : saved) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        }
+    } restore;
     ::setenv("HOME", home.c_str(), 1);
     auto rewrite = [&](auto&& change) {
         std::ifstream in(stored, std::ios::binary);
@@ -209,8 +220,6 @@ TEST_F(FontTest, TheStoredCatalogueIsReadAgainWhenWhatItWasMadeFromChanges) {
         EXPECT_GT(again.size(), 18u);
         EXPECT_TRUE(described(machineFontFaces()));  // stored anew
     }
-    ::unsetenv("XDG_DATA_HOME");
-    ::setenv("HOME", oldHome.c_str(), 1);
 }
 
 // A file the catalogue described opens only as it was described: one that
