@@ -678,7 +678,16 @@ TEST_F(PrivateFontTest, MalformedFilesAddNothing) {
 TEST_F(PrivateFontTest, ScalableResourceNamesTheFile) {
     oracle("rename " + kLiberation + "LiberationSans-Regular.ttf " + (fonts / "named.ttf").string() + " 'Dorvax Named'");
     ASSERT_TRUE(CreateScalableFontResourceW(0, u"C:\\private\\named.fot", u"named.ttf", u"C:\\private"));
-    EXPECT_FALSE(CreateScalableFontResourceW(0, u"C:\\private\\named.fot", u"named.ttf", u"C:\\private"));
+    const std::string made = [&] {
+        std::ifstream in(fonts / "named.fot", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_FALSE(CreateScalableFontResourceW(1, u"C:\\private\\named.fot", u"named.ttf", u"C:\\private"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    {
+        std::ifstream in(fonts / "named.fot", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), made);  // left as it was
+    }
     EXPECT_FALSE(CreateScalableFontResourceW(0, u"C:\\private\\other.fot", u"missing.ttf", u"C:\\private"));
     ASSERT_TRUE(CreateScalableFontResourceA(1, "C:\\private\\hidden.fot", "C:\\private\\named.ttf", nullptr));
     EXPECT_EQ(AddFontResourceW(u"C:\\private\\named.fot"), 1);
