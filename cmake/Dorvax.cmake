@@ -15,7 +15,10 @@ function(dorvax_platform_library target)
   add_library(${target} SHARED ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-  target_link_options(${target} PRIVATE ${DORVAX_NO_UNDEFINED})
+  # A process loads some twenty of these and the package's modules: calls
+  # within a library bind to it when it is linked, not by the loader's
+  # lookups through every library at run time (its data stays shared).
+  target_link_options(${target} PRIVATE ${DORVAX_NO_UNDEFINED} -Wl,-O1 -Wl,--hash-style=gnu -Wl,-Bsymbolic-functions)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   set_property(GLOBAL APPEND PROPERTY DORVAX_PLATFORM_LIBS ${target})
 endfunction()

@@ -21,6 +21,7 @@ namespace {
 // process's write to end; then it fails with ERROR_BUSY.
 constexpr int kBusyTimeoutMillis = 5000;
 constexpr int kBeginAttempts = 3;
+constexpr const char* kCheckpointPagesPragma = "PRAGMA wal_autocheckpoint=128";
 
 constexpr const char* kSchema = R"sql(
 BEGIN IMMEDIATE;
@@ -80,6 +81,7 @@ State& state() {
 
 struct Group {
     int depth = 0;
+    bool transient = false;  // its commit is not flushed (synchronous=NORMAL while it is open)
     bool doomed = false;  // an inner level aborted
     bool lost = false;    // SQLite ended the transaction itself (a failed write it could not undo in part)
     LONG lostError = 0;   // the error of the write that lost it, answered by the calls after
@@ -146,6 +148,10 @@ int openAt(const std::string& path, sqlite3*& db) {
         // A file system without shared memory keeps the rollback journal; that is safe too.
         rc = exec(db, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=FULL");
+        // A process that opens the store alone reads the whole log again to
+        // index it: the log is copied into the store once it holds this many
+        // pages (not SQLite's 1000, 4 MB read by every process).
+        if (rc == SQLITE_OK) rc = exec(db, kCheckpointPagesPragma);
         if (rc == SQLITE_OK) rc = exec(db, kSchema);
         if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
         if (rc != SQLITE_BUSY) break;
@@ -505,11 +511,27 @@ LONG inRead(const std::function<LONG()>& body) noexcept {
     }
 }
 
-LONG beginGroup() noexcept {
+// The connection's sync at commit, which SQLite lets change only outside a
+// transaction: FULL for every write but a transient group's. A connection
+// that cannot be set back is closed, so that the next call opens one
+// that syncs.
+void setSync(Connection& c, bool full) {
+    if (!c.db) return;
+    if (exec(c.db, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") != SQLITE_OK && full) close(c);
+}
+
+// A transient group's connection syncs again once the group is over.
+void endGroup() {
+    const bool transient = group.transient;
+    group = Group{};
+    if (transient) setSync(state().connection, true);
+}
+
+LONG beginGroup(bool transient) noexcept {
     std::recursive_mutex& lock = registryLock();
     lock.lock();  // held until the group ends
     if (group.depth > 0) {
-        ++group.depth;
+        ++group.depth;  // the outermost level decides whether it is transient
         return ERROR_SUCCESS;
     }
     LONG error = ERROR_OUTOFMEMORY;
@@ -518,14 +540,16 @@ LONG beginGroup() noexcept {
     } catch (...) {
     }
     if (error == ERROR_SUCCESS) {
+        if (transient) setSync(state().connection, false);
         int rc = beginImmediate(state().connection.db);
         error = errorFromSqlite(rc, true);
     }
     if (error != ERROR_SUCCESS) {
+        if (transient) setSync(state().connection, true);
         lock.unlock();
         return error;
     }
-    group = Group{1, false, false, 0, state().connection.serial};
+    group = Group{1, transient, false, false, 0, state().connection.serial};
     return ERROR_SUCCESS;
 }
 
@@ -547,7 +571,7 @@ LONG commitGroup() noexcept {
     } else {
         result = commit(c.db);
     }
-    group = Group{};
+    endGroup();
     lock.unlock();
     return result;
 }
@@ -562,7 +586,7 @@ LONG abortGroup() noexcept {
     }
     Connection& c = state().connection;
     if (c.db && c.serial == group.serial) rollback(c.db);
-    group = Group{};
+    endGroup();
     lock.unlock();
     return ERROR_SUCCESS;
 }

@@ -4,6 +4,7 @@
 // other processes go on while one process writes, and FULL syncs the log at
 // every commit, so a write that was answered ERROR_SUCCESS survives a crash
 // of the process and of the machine (NORMAL would only survive the former).
+// A transient group alone commits with NORMAL.
 //
 // Every call holds registryLock() while it touches the connection. The
 // connection is reopened when the machine root changes, and closed before a
@@ -72,7 +73,11 @@ LONG inRead(const std::function<LONG()>& body) noexcept;
 void setReadSnapshotHook(void (*hook)()) noexcept;
 
 // Grouped writes on this thread (see dx/registry.h).
-LONG beginGroup() noexcept;
+// A transient group's commit is not flushed to disk: a crash of the
+// machine may lose the group (whole, never a part of it); a crash of the
+// process does not. For records that do not outlive the processes that
+// keep them.
+LONG beginGroup(bool transient = false) noexcept;
 LONG commitGroup() noexcept;
 LONG abortGroup() noexcept;
 

@@ -3,6 +3,7 @@
 #include "dx/registry.h"
 
 DX_API LSTATUS dxRegBeginGroup() noexcept { return dx::registry::beginGroup(); }
+DX_API LSTATUS dxRegBeginTransientGroup() noexcept { return dx::registry::beginGroup(true); }
 DX_API LSTATUS dxRegCommitGroup() noexcept { return dx::registry::commitGroup(); }
 DX_API LSTATUS dxRegAbortGroup() noexcept { return dx::registry::abortGroup(); }
 

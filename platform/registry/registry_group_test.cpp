@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,139 @@ protected:
         return count;
     }
 };
+
+// SQLite's default files with their syncs counted: a write is on disk when
+// a sync of the store's files follows it.
+struct CountedFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // right after this record
+};
+
+std::atomic<int> g_syncs{0};
+sqlite3_vfs* g_realVfs = nullptr;
+sqlite3_io_methods g_countedMethods;
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<CountedFile*>(f)->real; }
+
+int countedOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* counted = reinterpret_cast<CountedFile*>(file);
+    counted->real = reinterpret_cast<sqlite3_file*>(counted + 1);
+    const int rc = g_realVfs->xOpen(g_realVfs, name, counted->real, flags, outFlags);
+    if (rc != SQLITE_OK || !counted->real->pMethods) {
+        file->pMethods = nullptr;
+        return rc;
+    }
+    static const bool made = [&] {
+        const sqlite3_io_methods* m = counted->real->pMethods;
+        g_countedMethods = *m;
+        g_countedMethods.xClose = [](sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); };
+        g_countedMethods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); };
+        g_countedMethods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
+        };
+        g_countedMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return realOf(f)->pMethods->xTruncate(realOf(f), n); };
+        g_countedMethods.xSync = [](sqlite3_file* f, int flags) {
+            ++g_syncs;
+            return realOf(f)->pMethods->xSync(realOf(f), flags);
+        };
+        g_countedMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return realOf(f)->pMethods->xFileSize(realOf(f), n); };
+        g_countedMethods.xLock = [](sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); };
+        g_countedMethods.xUnlock = [](sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); };
+        g_countedMethods.xCheckReservedLock = [](sqlite3_file* f, int* r) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), r); };
+        g_countedMethods.xFileControl = [](sqlite3_file* f, int op, void* a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); };
+        g_countedMethods.xSectorSize = [](sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); };
+        g_countedMethods.xDeviceCharacteristics = [](sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); };
+        g_countedMethods.xShmMap = [](sqlite3_file* f, int r, int s, int e, void volatile** p) {
+            return realOf(f)->pMethods->xShmMap(realOf(f), r, s, e, p);
+        };
+        g_countedMethods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return realOf(f)->pMethods->xShmLock(realOf(f), o, n, fl); };
+        g_countedMethods.xShmBarrier = [](sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); };
+        g_countedMethods.xShmUnmap = [](sqlite3_file* f, int d) { return realOf(f)->pMethods->xShmUnmap(realOf(f), d); };
+        g_countedMethods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return realOf(f)->pMethods->xFetch(realOf(f), o, n, p); };
+        g_countedMethods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), o, p); };
+        return true;
+    }();
+    (void)made;
+    file->pMethods = &g_countedMethods;
+    return rc;
+}
+
+// Installs the counting files as SQLite's default, once per process.
+void countSyncs() {
+    static sqlite3_vfs counted = [] {
+        g_realVfs = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs v = *g_realVfs;
+        v.zName = "counted-syncs";
+        v.szOsFile = static_cast<int>(sizeof(CountedFile)) + g_realVfs->szOsFile;
+        v.xOpen = countedOpen;
+        return v;
+    }();
+    static const bool registered = sqlite3_vfs_register(&counted, 1) == SQLITE_OK;
+    ASSERT_TRUE(registered);
+}
+
+// A transient group's commit is not flushed; every other write is, also
+// the first after a transient group, and a transient group joined into a
+// flushed one is flushed with it. Another process reads what either
+// committed.
+TEST_F(RegistryGroups, OnlyATransientGroupCommitsUnflushed) {
+    countSyncs();
+    dx::setMachineRoot("");  // the next call opens its connection through the counting files
+    dx::setMachineRoot(root.path().string());
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Printers\\Queue", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    using D = dx::RegistryTransaction::Durability;
+    const struct Case {
+        const char* what;
+        std::vector<D> levels;  // outermost first
+        bool flushed;
+    } cases[] = {
+        {"a plain write", {}, true},
+        {"a flushed group", {D::Flushed}, true},
+        {"a transient group", {D::Transient}, false},
+        {"a plain write after a transient group", {}, true},
+        {"a transient group in a flushed one", {D::Flushed, D::Transient}, true},
+        {"a flushed group in a transient one", {D::Transient, D::Flushed}, false},
+        {"a transient group again", {D::Transient}, false},
+    };
+    DWORD value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            // The connection opened again after the last case's fork, and
+            // its log begun (a log's first frame is always flushed).
+            dx::RegistryTransaction warm(D::Transient);
+            ASSERT_EQ(set(u"Warm", value), ERROR_SUCCESS);
+            ASSERT_EQ(warm.commit(), ERROR_SUCCESS);
+        }
+        std::vector<std::unique_ptr<dx::RegistryTransaction>> groups;
+        for (D level : c.levels) {
+            groups.push_back(std::make_unique<dx::RegistryTransaction>(level));
+            ASSERT_EQ(groups.back()->status(), ERROR_SUCCESS);
+        }
+        const int before = g_syncs;
+        ASSERT_EQ(set(u"Counted", ++value), ERROR_SUCCESS);
+        while (!groups.empty()) {
+            ASSERT_EQ(groups.back()->commit(), ERROR_SUCCESS);
+            groups.pop_back();
+        }
+        EXPECT_EQ(g_syncs > before, c.flushed);
+        const std::string path = dx::registryDatabasePath();
+        pid_t reader = dxtest::startChild([&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 1;
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM registry_value WHERE data = ?", -1, &statement, nullptr);
+            sqlite3_bind_blob(statement, 1, &value, sizeof value, SQLITE_STATIC);
+            const int found = statement && sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+            sqlite3_finalize(statement);
+            sqlite3_close(db);
+            return found == 1 ? 0 : 2;
+        });
+        EXPECT_EQ(dxtest::childExitCode(reader), 0);
+    }
+}
 
 TEST_F(RegistryGroups, DatabaseLivesInTheMachineRootWithAWriteAheadLog) {
     EXPECT_EQ(dx::registryDatabasePath(), root.path().string() + "/registry.db");

@@ -31,6 +31,11 @@ namespace dx::spooler {
 
 namespace {
 
+// A job's record lives no longer than the processes that print it: its
+// writes are not flushed to disk one by one (a crash of the machine ends
+// the job anyway; the next reader drops a record whose writer is gone).
+constexpr auto kJobRecords = dx::RegistryTransaction::Durability::Transient;
+
 constexpr std::u16string_view spoolDirectory() { return u"C:\\WINDOWS\\system32\\spool\\PRINTERS"; }
 
 std::u16string queuesKey() { return std::u16string(kPrintKey) + u"\\Queues"; }
@@ -161,7 +166,7 @@ DWORD nextJobId() {
         SetLastError(static_cast<DWORD>(status != ERROR_SUCCESS ? status : ERROR_CAN_NOT_COMPLETE));
         return DWORD{0};
     };
-    dx::RegistryTransaction group;
+    dx::RegistryTransaction group(kJobRecords);
     if (group.status() != ERROR_SUCCESS) return failed(group.status());
     RegistryKey key;
     if (const LONG status = key.create(kPrintKey); status != ERROR_SUCCESS) return failed(status);
@@ -204,7 +209,7 @@ void takeOverJob(JobRecord& job) {
 }
 
 LONG addJobRecord(std::u16string_view printer, JobRecord& record) {
-    dx::RegistryTransaction group;
+    dx::RegistryTransaction group(kJobRecords);
     if (group.status() != ERROR_SUCCESS) return group.status();
     // Last in the queue.
     DWORD order = 0;
@@ -232,7 +237,7 @@ void forgetRunningPages(DWORD id) {
 
 bool removeJobRecord(std::u16string_view printer, DWORD id) {
     forgetRunningPages(id);
-    dx::RegistryTransaction group;
+    dx::RegistryTransaction group(kJobRecords);
     RegistryKey queue;
     if (group.status() != ERROR_SUCCESS) return false;
     std::u16string name = jobKeyName(id);
@@ -263,7 +268,7 @@ std::optional<DWORD> readJobStatus(std::u16string_view printer, DWORD id) {
 }
 
 LONG updateJobRecord(std::u16string_view printer, DWORD id, const std::function<std::optional<DWORD>(JobRecord&)>& edit) {
-    dx::RegistryTransaction group;
+    dx::RegistryTransaction group(kJobRecords);
     if (group.status() != ERROR_SUCCESS) return group.status();
     RegistryKey key;
     auto record = id && key.open(jobKey(printer, id), KEY_ALL_ACCESS) == ERROR_SUCCESS ? loadRecord(key, id) : std::nullopt;
@@ -298,7 +303,7 @@ std::vector<JobRecord> readQueue(std::u16string_view printer) {
 }
 
 LONG moveJob(std::u16string_view printer, DWORD id, DWORD position) {
-    dx::RegistryTransaction group;
+    dx::RegistryTransaction group(kJobRecords);
     if (group.status() != ERROR_SUCCESS) return group.status();
     std::vector<JobRecord> jobs = readQueue(printer);
     auto found = std::find_if(jobs.begin(), jobs.end(), [&](const JobRecord& j) { return j.id == id; });

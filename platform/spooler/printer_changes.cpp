@@ -41,7 +41,8 @@ Wakes& wakes() {
 
 void noteChange(std::u16string_view printer, DWORD bits) {
     if (bits) {
-        dx::RegistryTransaction group;
+        // The log only wakes the waiters of running processes: not flushed.
+        dx::RegistryTransaction group(dx::RegistryTransaction::Durability::Transient);
         RegistryKey key;
         if (group.status() == ERROR_SUCCESS && key.create(logKey(printer)) == ERROR_SUCCESS) {
             ChangeLog log = readLog(printer);

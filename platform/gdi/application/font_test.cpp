@@ -15,12 +15,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -122,6 +126,129 @@ std::string debugTextOf(Body&& body) {
     std::string said = ::testing::internal::GetCapturedStderr();
     ::unsetenv("DORVAX_DEBUG");
     return said;
+}
+
+// Whether the faces came from the stored catalogue: their files not opened yet.
+bool described(const FaceList& faces) {
+    return !faces.empty() && std::all_of(faces.begin(), faces.end(), [](const auto& f) { return f->file && f->file->deferred; });
+}
+
+// Everything a face is described by, its file's name and its face count.
+std::string descriptionOf(const FontFace& f) {
+    std::ostringstream out;
+    out << dx::utf16ToUtf8(f.family + u"|" + f.style + u"|" + f.full + u"|" + f.unique) << " " << f.weight << f.italic << f.fixedPitch
+        << " " << int(f.pitchAndFamily) << " " << f.fsSelection << " " << f.fsType << " " << f.glyphCount << f.symbol << " " << f.index
+        << " " << dx::utf16ToUtf8(f.file->name);
+    for (BYTE c : f.charsets) out << " c" << int(c);
+    for (DWORD r : f.unicodeRanges) out << " u" << r;
+    for (DWORD r : f.codePageRanges) out << " p" << r;
+    for (BYTE b : f.panose) out << " " << int(b);
+    out << " " << std::string(f.vendor.begin(), f.vendor.end()) << " ";
+    const auto* m = reinterpret_cast<const BYTE*>(&f.metrics);
+    for (size_t i = 0; i < sizeof f.metrics; ++i) out << std::hex << int(m[i]);
+    return out.str();
+}
+
+// The catalogue stored in the root describes every face as loading its file
+// does, in the same order; a described file opens on its first use.
+TEST_F(FontTest, TheStoredCatalogueDescribesTheFacesAsTheirFilesDo) {
+    const FaceList read = machineFontFaces();
+    ASSERT_FALSE(described(read));
+    ASSERT_TRUE(fs::exists(root.path() / "fontcatalogue.bin"));
+    const FaceList stored = machineFontFaces();
+    ASSERT_TRUE(described(stored));
+    ASSERT_EQ(stored.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(dx::utf16ToUtf8(read[i]->full));
+        EXPECT_EQ(descriptionOf(*stored[i]), descriptionOf(*read[i]));
+        FT_FaceRec_* face = stored[i]->ft();
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(stored[i]->file->deferred);
+        EXPECT_EQ(stored[i]->file->data().size(), read[i]->file->data().size());
+        EXPECT_EQ(std::memcmp(stored[i]->file->data().data(), read[i]->file->data().data(), read[i]->file->data().size()), 0);
+    }
+}
+
+// What the stored catalogue was made from changed, or its bytes are not
+// whole: the machine is read again and the catalogue stored anew.
+TEST_F(FontTest, TheStoredCatalogueIsReadAgainWhenWhatItWasMadeFromChanges) {
+    const fs::path stored = root.path() / "fontcatalogue.bin";
+    const fs::path home = root.path() / "home";
+    fs::create_directories(home);
+    // The environment as it was, whatever the cases end in.
+    struct Restore {
+        std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+        Restore() {
+            for (const char* name : {"HOME", "XDG_DATA_HOME"})
+                saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+        }
+        ~Restore() {
+            for (const auto& [name, value] : saved) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        }
+    } restore;
+    ::setenv("HOME", home.c_str(), 1);
+    auto rewrite = [&](auto&& change) {
+        std::ifstream in(stored, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        change(bytes);
+        std::ofstream(stored, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the environment fontconfig reads", [] { ::setenv("XDG_DATA_HOME", "/nowhere", 1); }},
+        {"a font folder of the user's made", [&] { fs::create_directories(home / ".fonts"); }},
+        {"a configuration file of the user's made", [&] {
+             fs::create_directories(home / ".config" / "fontconfig");
+             std::ofstream(home / ".config" / "fontconfig" / "fonts.conf") << "<fontconfig/>\n";
+         }},
+        {"a byte changed", [&] { rewrite([](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5a); }); }},
+        {"cut short", [&] { rewrite([](std::string& b) { b.resize(b.size() - 7); }); }},
+        {"longer", [&] { rewrite([](std::string& b) { b += '\0'; }); }},
+        {"another marker", [&] { rewrite([](std::string& b) { b[0] = 'X'; }); }},
+        {"not there", [&] { fs::remove(stored); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machineFontFaces();
+        ASSERT_TRUE(described(machineFontFaces()));
+        c.change();
+        const FaceList again = machineFontFaces();
+        EXPECT_FALSE(described(again));
+        EXPECT_GT(again.size(), 18u);
+        EXPECT_TRUE(described(machineFontFaces()));  // stored anew
+    }
+}
+
+// A file the catalogue described opens only as it was described: one that
+// changed or went since gives no face and says so, and the process prints
+// nothing from it.
+TEST(DescribedFontFile, OpensOnlyAsItWasDescribed) {
+    const struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        bool opens;
+    } cases[] = {
+        {"as it was", [](const fs::path&) {}, true},
+        {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << '\0'; }, false},
+        {"its time set back, the size the same",
+         [](const fs::path& p) { fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1)); }, false},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, false},
+    };
+    dxtest::MachineRoot root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path copy = root.path() / "described.ttf";
+        fs::copy_file(kDejaVu + "DejaVuSans.ttf", copy, fs::copy_options::overwrite_existing);
+        auto file = deferredFontFile(copy.string(), u"described.ttf", stampOf(copy.string()), 1);
+        c.change(copy);
+        std::string said = debugTextOf([&] { EXPECT_EQ(file->face(0) != nullptr, c.opens); });
+        EXPECT_EQ(file->data().empty(), !c.opens);
+        EXPECT_EQ(file->face(1), nullptr);
+        EXPECT_EQ(said.empty(), c.opens) << said;
+    }
 }
 
 // A face of the machine's is found by its name, in its styles; a name the
@@ -551,7 +678,16 @@ TEST_F(PrivateFontTest, MalformedFilesAddNothing) {
 TEST_F(PrivateFontTest, ScalableResourceNamesTheFile) {
     oracle("rename " + kLiberation + "LiberationSans-Regular.ttf " + (fonts / "named.ttf").string() + " 'Dorvax Named'");
     ASSERT_TRUE(CreateScalableFontResourceW(0, u"C:\\private\\named.fot", u"named.ttf", u"C:\\private"));
-    EXPECT_FALSE(CreateScalableFontResourceW(0, u"C:\\private\\named.fot", u"named.ttf", u"C:\\private"));
+    const std::string made = [&] {
+        std::ifstream in(fonts / "named.fot", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_FALSE(CreateScalableFontResourceW(1, u"C:\\private\\named.fot", u"named.ttf", u"C:\\private"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    {
+        std::ifstream in(fonts / "named.fot", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), made);  // left as it was
+    }
     EXPECT_FALSE(CreateScalableFontResourceW(0, u"C:\\private\\other.fot", u"missing.ttf", u"C:\\private"));
     ASSERT_TRUE(CreateScalableFontResourceA(1, "C:\\private\\hidden.fot", "C:\\private\\named.ttf", nullptr));
     EXPECT_EQ(AddFontResourceW(u"C:\\private\\named.fot"), 1);

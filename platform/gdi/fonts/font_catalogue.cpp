@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -32,6 +33,39 @@ struct ObjectSetFree {
 struct FontSetFree {
     void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
+struct StrListFree {
+    void operator()(FcStrList* l) const { FcStrListDone(l); }
+};
+
+void appendAll(std::vector<std::string>& to, FcStrList* list) {
+    std::unique_ptr<FcStrList, StrListFree> owned(list);
+    if (!owned) return;
+    while (FcChar8* s = FcStrListNext(owned.get())) to.emplace_back(reinterpret_cast<const char*>(s));
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The user's own configuration and font folders, by fontconfig's defaults.
+std::vector<std::string> userPaths() {
+    const std::string home = environmentValue("HOME");
+    std::string config = environmentValue("XDG_CONFIG_HOME"), data = environmentValue("XDG_DATA_HOME");
+    if (config.empty() && !home.empty()) config = home + "/.config";
+    if (data.empty() && !home.empty()) data = home + "/.local/share";
+    std::vector<std::string> paths;
+    if (!config.empty()) {
+        for (const char* p : {"", "/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"}) paths.push_back(config + p);
+    }
+    if (!data.empty()) {
+        for (const char* p : {"", "/fonts"}) paths.push_back(data + p);
+    }
+    if (!home.empty()) {
+        for (const char* p : {"/.fonts", "/.fonts.conf", "/.fonts.conf.d"}) paths.push_back(home + p);
+    }
+    return paths;
+}
 
 }  // namespace
 
@@ -55,6 +89,27 @@ std::vector<std::string> catalogueFontFiles() {
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
+}
+
+std::vector<std::string> catalogueWatchedPaths() {
+    std::vector<std::string> paths;
+    std::lock_guard guard(catalogueLock());
+    FcConfig* config = configuration();
+    if (!config) return paths;
+    appendAll(paths, FcConfigGetConfigFiles(config));
+    appendAll(paths, FcConfigGetConfigDirs(config));
+    appendAll(paths, FcConfigGetFontDirs(config));
+    for (std::string& p : userPaths()) paths.push_back(std::move(p));
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
+}
+
+std::string catalogueKey() {
+    std::string key = "fontconfig " + std::to_string(FcGetVersion());
+    for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        key += std::string("\n") + name + "=" + environmentValue(name);
+    return key;
 }
 
 std::vector<std::u16string> catalogueStandIns(std::u16string_view family) {

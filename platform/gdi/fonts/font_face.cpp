@@ -3,6 +3,7 @@
 
 #include "dx/byte_reader.h"
 #include "dx/text.h"
+#include "win/sysinfo.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,9 +24,23 @@
 
 namespace dx::gdi {
 
-std::mutex& freetypeLock() {
-    static std::mutex lock;
+std::recursive_mutex& freetypeLock() {
+    static std::recursive_mutex lock;
     return lock;
+}
+
+namespace {
+
+FileStamp stampOfStat(const struct stat& st) {
+    auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{true, static_cast<std::int64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+}  // namespace
+
+FileStamp stampOf(const std::string& host) {
+    struct stat st{};
+    return ::stat(host.c_str(), &st) == 0 ? stampOfStat(st) : FileStamp{};
 }
 
 namespace {
@@ -278,29 +293,97 @@ std::vector<BYTE> charsetsOfCodePages(DWORD codePages1) {
 
 namespace {
 
+// The offsets of a file's faces, each with a sound table directory; none
+// when any is not.
+std::vector<uint32_t> soundFaceOffsets(std::span<const BYTE> bytes) {
+    std::vector<uint32_t> offsets = faceOffsets(bytes);
+    for (uint32_t offset : offsets) {
+        if (!directorySound(bytes, offset)) return {};
+    }
+    return offsets;
+}
+
+// Opens the FreeType face of the file's next face; null when it does not
+// open. The caller holds freetypeLock().
+FT_Face openNextFace(FontFile& file) {
+    FT_Library lib = library();
+    FT_Face face = nullptr;
+    if (!lib || FT_New_Memory_Face(lib, file.bytes.data(), static_cast<FT_Long>(file.bytes.size()),
+                                   static_cast<FT_Long>(file.faces.size()), &face)) {
+        return nullptr;  // the faces opened so far close with the file
+    }
+    file.faces.push_back(face);
+    return face;
+}
+
 // The faces of a file whose bytes it holds already.
 FaceList facesOf(std::shared_ptr<FontFile> file) {
-    std::vector<uint32_t> offsets = faceOffsets(file->bytes);
+    std::vector<uint32_t> offsets = soundFaceOffsets(file->bytes);
     if (offsets.empty()) return {};
-    for (uint32_t offset : offsets) {
-        if (!directorySound(file->bytes, offset)) return {};
-    }
     file->id = g_nextFileId++;
     FaceList faces;
     std::lock_guard guard(freetypeLock());
-    FT_Library lib = library();
-    if (!lib) return {};
+    if (!library()) return {};
     for (size_t i = 0; i < offsets.size(); ++i) {
-        FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib, file->bytes.data(), static_cast<FT_Long>(file->bytes.size()), static_cast<FT_Long>(i), &face)) {
-            return {};  // the faces opened so far close with the file
-        }
-        file->faces.push_back(face);
+        FT_Face face = openNextFace(*file);
+        if (!face) return {};
         auto described = describe(face, file, static_cast<int>(i));
         if (!described) return {};
         faces.push_back(std::move(described));
     }
     return faces;
+}
+
+// Maps a host file read-only; false (and `error` set to errno) when it
+// cannot be opened or mapped. `st` is what fstat said of it.
+bool mapHostFile(const std::string& host, FontFile& file, struct stat& st, int& error) {
+    error = 0;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode) || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) > kMaxFontFile) {
+        error = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+    } else {
+        mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) error = errno;
+    }
+    ::close(fd);
+    if (mapped == MAP_FAILED) return false;
+    file.mapped = mapped;
+    file.mappedSize = static_cast<size_t>(st.st_size);
+    file.bytes = std::span<const BYTE>(static_cast<const BYTE*>(mapped), file.mappedSize);
+    return true;
+}
+
+void debugLine(const std::string& utf8) { OutputDebugStringW(utf8ToUtf16(utf8 + "\n").c_str()); }
+
+// Opens a deferred file as it was described: the same stamp, as many faces,
+// each with the character map describing it chose. The caller holds
+// freetypeLock(). A file that changed meanwhile stays empty: this process
+// prints nothing from it; the next one reads the catalogue afresh.
+void openDeferred(FontFile& file) {
+    file.deferred = false;
+    struct stat st{};
+    int error = 0;
+    if (!mapHostFile(file.deferredHost, file, st, error)) {
+        debugLine("font table: " + file.deferredHost + " cannot be read (" + std::strerror(error) + ")");
+        return;
+    }
+    bool sound = stampOfStat(st) == file.deferredStamp && soundFaceOffsets(file.bytes).size() == file.deferredFaces;
+    while (sound && file.faces.size() < file.deferredFaces) {
+        FT_Face face = openNextFace(file);
+        sound = face && (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 || FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0);
+    }
+    if (sound) return;
+    debugLine("font table: " + file.deferredHost + " changed since the font catalogue described it, skipped");
+    for (FT_Face face : file.faces) FT_Done_Face(face);
+    file.faces.clear();
+    file.bytes = {};
 }
 
 }  // namespace
@@ -314,30 +397,45 @@ FaceList loadFontFile(std::vector<BYTE> bytes, const std::u16string& name) {
 }
 
 FaceList loadFontFile(const std::string& host, const std::u16string& name, int& error) {
-    error = 0;
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return {};
-    }
-    struct stat st{};
-    void* mapped = MAP_FAILED;
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (!S_ISREG(st.st_mode) || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) > kMaxFontFile) {
-        error = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
-    } else {
-        mapped = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped == MAP_FAILED) error = errno;
-    }
-    ::close(fd);
-    if (mapped == MAP_FAILED) return {};
     auto file = std::make_shared<FontFile>();
     file->name = name;
-    file->mapped = mapped;
-    file->mappedSize = static_cast<size_t>(st.st_size);
-    file->bytes = std::span<const BYTE>(static_cast<const BYTE*>(mapped), file->mappedSize);
+    struct stat st{};
+    if (!mapHostFile(host, *file, st, error)) return {};
     return facesOf(std::move(file));
+}
+
+std::shared_ptr<FontFile> deferredFontFile(const std::string& host, const std::u16string& name, const FileStamp& stamp, size_t faceCount) {
+    auto file = std::make_shared<FontFile>();
+    file->name = name;
+    file->deferred = true;
+    file->deferredHost = host;
+    file->deferredStamp = stamp;
+    file->deferredFaces = faceCount;
+    return file;
+}
+
+ULONG fontFileIdsUsed() { return g_nextFileId; }
+ULONG trueTypeUniqsUsed() { return g_nextTtUniq; }
+ULONG takeFontFileId() { return g_nextFileId++; }
+ULONG takeTrueTypeUniq() { return g_nextTtUniq++; }
+
+std::string fontEngineVersion() {
+    FT_Int major = 0, minor = 0, patch = 0;
+    std::lock_guard guard(freetypeLock());
+    if (FT_Library lib = library()) FT_Library_Version(lib, &major, &minor, &patch);
+    return "FreeType " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + ", faces 1";
+}
+
+std::span<const BYTE> FontFile::data() {
+    std::lock_guard guard(freetypeLock());
+    if (deferred) openDeferred(*this);
+    return bytes;
+}
+
+FT_FaceRec_* FontFile::face(size_t index) {
+    std::lock_guard guard(freetypeLock());
+    if (deferred) openDeferred(*this);
+    return index < faces.size() ? faces[index] : nullptr;
 }
 
 namespace {

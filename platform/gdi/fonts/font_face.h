@@ -6,6 +6,7 @@
 #include "win/winddi.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,19 @@ struct FT_FaceRec_;
 namespace dx::gdi {
 
 // FreeType's faces and library are not thread-safe: every use holds this.
-std::mutex& freetypeLock();
+// Recursive: a face is opened on its first use, by callers that may hold it.
+std::recursive_mutex& freetypeLock();
+
+// What stat says of a path: whether it is there, its size, its times.
+struct FileStamp {
+    bool exists = false;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // ns
+    std::int64_t changed = 0;   // ns, the inode's change time
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& host);
 
 // A face's metrics in font units, y up, as its tables state them.
 struct FaceMetrics {
@@ -43,7 +56,9 @@ struct FaceMetrics {
 // A loaded TrueType file: its bytes (handed whole to drivers) and the
 // FreeType face of each of its faces. A file of the machine's is mapped
 // read-only, so that only the pages FreeType and drivers read are ever
-// loaded; bytes handed in (a file added by a program) are kept.
+// loaded; bytes handed in (a file added by a program) are kept. A file the
+// stored catalogue described is opened on its first use, and only when it
+// still has the stamp it was described with (else it stays empty).
 struct FontFile {
     FontFile() = default;
     FontFile(const FontFile&) = delete;
@@ -51,9 +66,22 @@ struct FontFile {
     ~FontFile();
 
     std::u16string name;  // the path it was loaded from
+    ULONG id = 0;  // never reused within the process
+
+    // The whole file and the FreeType face of its face `index`; empty and
+    // null when a deferred file cannot be opened as it was described.
+    std::span<const BYTE> data();
+    FT_FaceRec_* face(size_t index);
+
     std::span<const BYTE> bytes;
     std::vector<FT_FaceRec_*> faces;
-    ULONG id = 0;  // never reused within the process
+
+    // A file described but not opened yet: where it is, as it was, and
+    // how many faces it held.
+    bool deferred = false;
+    std::string deferredHost;
+    FileStamp deferredStamp;
+    size_t deferredFaces = 0;
 
     std::vector<BYTE> owned;  // the bytes, when handed in
     void* mapped = nullptr;   // the mapping, when mapped
@@ -91,7 +119,7 @@ struct FontFace {
 
     bool device() const { return deviceIndex != 0; }
     bool covers(BYTE charset) const;
-    FT_FaceRec_* ft() const { return file ? file->faces[static_cast<size_t>(index)] : nullptr; }
+    FT_FaceRec_* ft() const { return file ? file->face(static_cast<size_t>(index)) : nullptr; }
 };
 
 using FaceList = std::vector<std::shared_ptr<const FontFace>>;
@@ -103,6 +131,18 @@ FaceList loadFontFile(std::vector<BYTE> bytes, const std::u16string& name);
 // The same from a host file, mapped; none (and `error` set to errno) when
 // it cannot be opened or mapped.
 FaceList loadFontFile(const std::string& host, const std::u16string& name, int& error);
+
+// A machine file the stored catalogue described as holding `faceCount`
+// faces, opened on its first use.
+std::shared_ptr<FontFile> deferredFontFile(const std::string& host, const std::u16string& name, const FileStamp& stamp, size_t faceCount);
+// The file ids and face ids loading has used up so far, and one more of
+// each taken, for a described file to use them up alike.
+ULONG fontFileIdsUsed();
+ULONG trueTypeUniqsUsed();
+ULONG takeFontFileId();
+ULONG takeTrueTypeUniq();
+// FreeType's version, on which what a face is described as depends.
+std::string fontEngineVersion();
 
 // A driver's device font, from its IFIMETRICS; null when the record's size,
 // offsets or strings are not inside it.

@@ -292,7 +292,7 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) noexcept {
     if (pcjFile) *pcjFile = 0;
     if (!font || font->face().device() || !font->face().file) return nullptr;
     // Read-only, as the engine's view of a font file is.
-    std::span<const BYTE> bytes = font->face().file->bytes;
+    std::span<const BYTE> bytes = font->face().file->data();
     if (pcjFile) *pcjFile = static_cast<ULONG>(bytes.size());
     return const_cast<BYTE*>(bytes.data());
 }

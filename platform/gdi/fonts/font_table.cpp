@@ -1,12 +1,15 @@
 // The font table and the font resource calls.
 #include "font_table.h"
 
+#include "catalogue_store.h"
 #include "font_catalogue.h"
 
 #include "dx/atomic_file.h"
 #include "dx/paths.h"
 #include "dx/text.h"
 #include "win/errors.h"
+#include "win/files.h"
+#include "win/handleapi.h"
 #include "win/gdi_text.h"
 #include "win/sysinfo.h"
 
@@ -173,22 +176,97 @@ FaceList loadAdded(const std::u16string& path, bool& hidden) {
 // families (DejaVu, Liberation) come from its own files alone: a document
 // set in them prints the same on every machine, whatever other styles of
 // them a machine has installed besides (fonts-dejavu-extra's obliques).
-FaceList loadMachineFonts() {
+// Each file loaded goes into `stored` as the table keeps it.
+FaceList loadMachineFonts(StoredCatalogue& stored) {
     FaceList faces;
+    auto load = [&](const std::string& host, bool own, const std::set<std::u16string>& ownFamilies) {
+        StoredFontFile file;
+        file.host = host;
+        file.stamp = stampOf(host);
+        const ULONG ids = fontFileIdsUsed(), uniqs = trueTypeUniqsUsed();
+        FaceList loaded = loadHost(host, utf8ToUtf16(host));
+        file.usedFileId = fontFileIdsUsed() != ids;
+        file.uniqsUsed = trueTypeUniqsUsed() - uniqs;
+        file.faceCount = static_cast<std::uint32_t>(loaded.size());
+        for (auto& f : loaded) {
+            if (!own && ownFamilies.contains(toLower(f->family))) continue;
+            file.faces.push_back(*f);
+            file.faces.back().file = nullptr;
+            faces.push_back(std::move(f));
+        }
+        // A file that changed while it loaded is described as it is now by the next process.
+        if (stampOf(host) != file.stamp) stored.key.clear();
+        stored.files.push_back(std::move(file));
+    };
     const std::vector<std::string>& own = systemFontFiles();
-    for (const auto& host : own) append(faces, loadHost(host, utf8ToUtf16(host)));
+    for (const auto& host : own) load(host, true, {});
     std::set<std::u16string> ownFamilies;
     for (const auto& f : faces) ownFamilies.insert(toLower(f->family));
     for (const auto& host : catalogueFontFiles()) {
-        if (std::find(own.begin(), own.end(), host) != own.end()) continue;
-        for (auto& f : loadHost(host, utf8ToUtf16(host))) {
-            if (!ownFamilies.contains(toLower(f->family))) faces.push_back(std::move(f));
+        if (std::find(own.begin(), own.end(), host) == own.end()) load(host, false, ownFamilies);
+    }
+    return faces;
+}
+
+// The stored catalogue in the machine root; none without a root.
+std::string storedCataloguePath() {
+    const std::string root = machineRoot();
+    return root.empty() ? std::string() : root + "/fontcatalogue.bin";
+}
+
+// What else a stored catalogue is good for: fontconfig's environment, the
+// font engine's own version and the package's own files.
+std::string storedKey() {
+    std::string key = catalogueKey() + "\n" + fontEngineVersion();
+    for (const auto& host : systemFontFiles()) key += "\n" + host;
+    return key;
+}
+
+// The faces a stored catalogue describes, their files opened on first use;
+// they use up ids as loading the files would have.
+FaceList storedFaces(const StoredCatalogue& stored) {
+    FaceList faces;
+    for (const StoredFontFile& file : stored.files) {
+        std::shared_ptr<FontFile> deferred;
+        if (file.usedFileId) {
+            deferred = deferredFontFile(file.host, utf8ToUtf16(file.host), file.stamp, file.faceCount);
+            deferred->id = takeFontFileId();
+        }
+        std::vector<ULONG> uniqs;
+        for (std::uint32_t i = 0; i < file.uniqsUsed; ++i) uniqs.push_back(takeTrueTypeUniq());
+        for (const FontFace& described : file.faces) {
+            auto face = std::make_shared<FontFace>(described);
+            face->file = deferred;
+            face->ttUniq = uniqs[static_cast<size_t>(described.index)];
+            faces.push_back(std::move(face));
         }
     }
     return faces;
 }
 
+std::optional<StoredCatalogue> readStoredCatalogue(const std::string& path, const std::string& key) {
+    if (path.empty()) return std::nullopt;
+    auto bytes = readHostFile(path);
+    if (!bytes) return std::nullopt;
+    auto stored = parseCatalogue(*bytes);
+    if (!stored || stored->key != key || !catalogueCurrent(*stored)) return std::nullopt;
+    return stored;
+}
+
 }  // namespace
+
+FaceList machineFontFaces() {
+    const std::string path = storedCataloguePath();
+    const std::string key = storedKey();
+    if (auto stored = readStoredCatalogue(path, key)) return storedFaces(*stored);
+    StoredCatalogue stored;
+    stored.key = key;
+    for (const std::string& watched : catalogueWatchedPaths()) stored.watched.emplace_back(watched, stampOf(watched));
+    FaceList faces = loadMachineFonts(stored);
+    if (!path.empty() && !stored.key.empty() && !replaceFileContents(path, catalogueBytes(stored)))
+        debugLine("font table: the font catalogue could not be stored in " + path);
+    return faces;
+}
 
 unsigned fontTableGeneration() { return g_generation; }
 
@@ -213,7 +291,7 @@ FaceList fontTableFaces(bool enumerableOnly) {
     Table& t = table();
     std::lock_guard guard(t.lock);
     if (!t.systemLoaded) {
-        t.system = loadMachineFonts();
+        t.system = machineFontFaces();
         t.systemLoaded = true;
     }
     if (!t.rootLoaded) {
@@ -318,6 +396,23 @@ BOOL removeFont(const std::u16string& name) {
     }
 }
 
+// A new resource file, made only when none is there, as the call's own
+// file write: the bytes are not flushed to disk (a font resource of a job's
+// temporary folder is gone with the job). A file that cannot be written
+// whole is removed again.
+BOOL writeResourceFile(const std::u16string& path, const std::string& text) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    const DWORD error = GetLastError();
+    const bool closed = CloseHandle(file);
+    if (whole && closed) return TRUE;
+    DeleteFileW(path.c_str());
+    SetLastError(whole ? ERROR_WRITE_FAULT : (error ? error : ERROR_WRITE_FAULT));
+    return FALSE;
+}
+
 // The resource file names a TrueType file that must load; the resource
 // file itself must not exist yet.
 BOOL createScalable(DWORD hidden, const std::u16string& resource, const std::u16string& file, const std::u16string& dir) {
@@ -345,14 +440,7 @@ BOOL createScalable(DWORD hidden, const std::u16string& resource, const std::u16
             SetLastError(ERROR_INVALID_DATA);
             return FALSE;
         }
-        struct stat st{};
-        if (::stat(resourceHost->c_str(), &st) == 0) {
-            SetLastError(ERROR_FILE_EXISTS);
-            return FALSE;
-        }
-        std::string text = scalableResourceText(hidden, *canonicalFont);
-        dx::AtomicFile out;
-        return out.begin(*resourceHost) && out.write(text.data(), text.size()) && out.commit() ? TRUE : FALSE;
+        return writeResourceFile(*canonicalResource, scalableResourceText(hidden, *canonicalFont));
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;

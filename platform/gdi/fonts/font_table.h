@@ -15,6 +15,12 @@ namespace dx::gdi {
 // With enumerableOnly, faces added with FR_NOT_ENUM (or hidden) are left out.
 FaceList fontTableFaces(bool enumerableOnly);
 
+// The machine's faces as a process reads them when its table first needs
+// them: described by the catalogue stored in the machine root while it
+// holds (their files opened on first use), else read from the files and
+// fontconfig's catalogue and stored anew. The table keeps its first answer.
+FaceList machineFontFaces();
+
 // Changes whenever the table's faces change, so realisations are matched again.
 unsigned fontTableGeneration();
 

@@ -14,6 +14,12 @@
 
 // Begins a group (or joins the one open on this thread).
 DX_API LSTATUS dxRegBeginGroup() noexcept;
+// Begins a group whose commit is not flushed to disk, for records that do
+// not outlive the processes that keep them (a job's record, a printer's
+// change log): a crash of the machine may lose the whole group, never a
+// part of it; a crash of the process loses nothing committed. Writes that
+// join it are transient too; joining a group open already, it is as that one.
+DX_API LSTATUS dxRegBeginTransientGroup() noexcept;
 // Ends one level; the outermost level writes the group. ERROR_CANCELLED when
 // an inner level aborted (nothing is written then).
 DX_API LSTATUS dxRegCommitGroup() noexcept;
@@ -44,7 +50,9 @@ unsigned long long registryStatementSteps() noexcept;
 // A group for one scope: aborted on destruction unless committed.
 class RegistryTransaction {
 public:
-    RegistryTransaction() : status_(dxRegBeginGroup()) {}
+    enum class Durability { Flushed, Transient };
+    explicit RegistryTransaction(Durability durability = Durability::Flushed)
+        : status_(durability == Durability::Transient ? dxRegBeginTransientGroup() : dxRegBeginGroup()) {}
     ~RegistryTransaction() {
         if (status_ == ERROR_SUCCESS && !ended_) dxRegAbortGroup();
     }
