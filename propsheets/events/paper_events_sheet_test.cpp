@@ -33,7 +33,7 @@ constexpr int kCustomOk = 2523;
 // inches, their range labels and the unit buttons.
 constexpr int kWidthMm = 2504, kWidthIn = 2506, kHeightMm = 2512, kHeightIn = 2514;
 constexpr int kRangeMm = 2502, kRangeIn = 2503, kMillimetresButton = 2518;
-constexpr int kDuplexUnitBox = 5015;
+constexpr int kDuplexUnitBox = 5015, kSaddleBox = 5012;
 constexpr int kFittedCombo = 2010;
 constexpr int kFinisherButton = 5011, kStapleCombo = 1023;
 constexpr int kOutputCombo = 2022, kPunchUnitCombo = 5014, kMemoryCombo = 5019;
@@ -339,20 +339,24 @@ TEST_F(PaperSheet, TheCustomPaperFieldsShowAndStoreTheSizeInTheChosenUnit) {
     EXPECT_EQ(sizeText, u"210.0 x 254.0 mm");
 }
 
-// The Configuration page offers the punch units and memory sizes and the
-// Paper page the output trays, each entry standing for its setting's value;
-// a choice is kept (a tray the installed units allow).
+// The Configuration page offers the memory sizes and, with the saddle
+// finisher they mount on, the punch units, and the Paper page the output
+// trays, each entry standing for its setting's value; a choice is kept (a
+// tray the installed units allow), and a punch unit goes with the saddle
+// finisher.
 TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
-    std::vector<std::u16string> punch, memory, punchAfter, memoryAfter;
+    std::vector<std::u16string> punchAlone, punch, memory, punchAfter, memoryAfter, punchGone;
     drive({
+        [&](HWND sheet, HWND) {
+            punchAlone = entriesOf(currentPage(sheet), kPunchUnitCombo);
+            PostMessageW(GetDlgItem(currentPage(sheet), kSaddleBox), BM_CLICK, 0, 0);
+        },
         [&](HWND sheet, HWND) {
             HWND page = currentPage(sheet);
             punch = entriesOf(page, kPunchUnitCombo);
             memory = entriesOf(page, kMemoryCombo);
             chooseEntry(page, kPunchUnitCombo, 2);
             chooseEntry(page, kMemoryCombo, 4);
-            // The left tray needs the duplex unit.
-            PostMessageW(GetDlgItem(page, kDuplexUnitBox), BM_CLICK, 0, 0);
         },
         [&](HWND sheet, HWND) {
             save(sheet, "propsheets_paper_events_configuration_lists.png");
@@ -366,12 +370,19 @@ TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
             HWND page = currentPage(sheet);
             punchAfter = entriesOf(page, kPunchUnitCombo);
             memoryAfter = entriesOf(page, kMemoryCombo);
-            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            // Without the saddle finisher the duplex unit it brought stays,
+            // which the left tray needs.
+            PostMessageW(GetDlgItem(page, kSaddleBox), BM_CLICK, 0, 0);
+        },
+        [&](HWND sheet, HWND) {
+            punchGone = entriesOf(currentPage(sheet), kPunchUnitCombo);
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
         },
     });
     ASSERT_TRUE(PrinterProperties(nullptr, printer));
     sheetWindow = nullptr;
     using Texts = std::vector<std::u16string>;
+    EXPECT_EQ(punchAlone, (Texts{u"Ninguna=0", u"Ninguna"})) << "no punch unit without the saddle finisher";
     EXPECT_EQ(punch, (Texts{u"Ninguna=0", u"VX-HK4A=1", u"VX-HK4B=2", u"VX-HK4C=3", u"VX-HK4D=4", u"Ninguna"}));
     EXPECT_EQ(memory, (Texts{u"  32 MB RAM=0", u"  64 MB RAM=1", u"  96 MB RAM=2", u"128 MB RAM=3", u"160 MB RAM=4",
                              u"192 MB RAM=5", u"256 MB RAM=6", u"320 MB RAM=7", memory.back()}));
@@ -379,6 +390,7 @@ TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
     ASSERT_FALSE(memoryAfter.empty());
     EXPECT_EQ(punchAfter.back(), u"VX-HK4B");
     EXPECT_EQ(memoryAfter.back(), u"160 MB RAM");
+    EXPECT_EQ(punchGone, (Texts{u"Ninguna=0", u"Ninguna"})) << "the punch unit went with the saddle finisher";
 
     std::vector<std::u16string> trays;
     drive({

@@ -180,9 +180,13 @@ const EntryPair kOutputTrays[kOutputTrayCount] = {{alias(7156), &kCentreTray}, {
                                   {alias(7165), &kMailbox},    {alias(7166), &kMailbox},  {alias(7167), &kMailbox},
                                   {alias(7168), &kMailbox}};
 namespace {
-// No punch unit, then the four punch units.
-const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways}, {alias(7239), uic::kAlways}, {alias(7240), uic::kAlways},
-                                 {alias(7241), uic::kAlways}, {alias(7242), uic::kAlways}};
+// No punch unit, then the four punch units, which mount on the saddle
+// finisher: without it only "none" is offered, so that a punch unit stored
+// without one goes back to none as the page loads (the unit events clear it
+// whenever the saddle finisher goes or cannot be).
+const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways},           {alias(7239), &rules::kHasSaddleUnit},
+                                 {alias(7240), &rules::kHasSaddleUnit}, {alias(7241), &rules::kHasSaddleUnit},
+                                 {alias(7242), &rules::kHasSaddleUnit}};
 // The eight memory sizes, 32 MB to 320 MB.
 const EntryPair kMemorySizes[] = {{alias(7246), uic::kAlways}, {alias(7247), uic::kAlways}, {alias(7248), uic::kAlways},
                                   {alias(7249), uic::kAlways}, {alias(7250), uic::kAlways}, {alias(7251), uic::kAlways},
