@@ -275,6 +275,20 @@ const ItemDescription kMainItems[] = {
     evented(kConditionOnly, 1041, 1004),
 };
 
+// The first page's warning: the hidden combo box of its flag, which the
+// model layer answers as it loads (it raises the flag itself when
+// "Papel diferente" or "Separadores" is pressed without a drawer or the
+// bypass unit), so it loads again whenever the flag or either button's
+// count moves.
+constexpr LONG kFeederWarningWatch[] = {static_cast<LONG>(systemCode("iWarningDiffFirst")),
+                                        static_cast<LONG>(systemCode("DiffButton")),
+                                        static_cast<LONG>(systemCode("InterleaveButton")), -1};
+constexpr ItemDescription feederWarning() {
+    ItemDescription d = evented(kComboBox, 2026, 2005, static_cast<LONG>(systemCode("iWarningDiffFirst")));
+    d.watchList = kFeederWarningWatch;
+    return d;
+}
+
 const ItemDescription kPaperItems[] = {
     banner(2001, 1),
     printerPicture(),
@@ -300,7 +314,7 @@ const ItemDescription kPaperItems[] = {
     followsPicture(listed(2022, code("iPaperOutput"), kOutputTrays)),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
-    evented(kConditionOnly, 2026, 2005),
+    feederWarning(),
     evented(kConditionOnly, 2028, 2001),
     evented(kConditionOnly, 2030, 2003),
     evented(kConditionOnly, 2032, 2004),
