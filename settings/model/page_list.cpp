@@ -10,6 +10,7 @@
 #include "model/printer_picture.h"
 
 #include "settings/dialog_triggers.h"
+#include "settings/media_programs.h"
 #include "settings/rule_core.h"
 #include "settings/setting_codes.h"
 
@@ -149,12 +150,19 @@ ItemDescription fitLabel() {
     d.watchList = kPaperWatch;
     return d;
 }
-// Automatic, the bypass tray, manual feed, trays 1-4 and the LCT.
-// Automatic to Japanese postcard, then what the tray holds (12).
-const EntryPair kMedia[] = {{alias(7136), uic::kAlways}, {alias(7137), uic::kAlways}, {alias(7138), uic::kAlways}, {alias(7139), uic::kAlways},
-                            {alias(7140), uic::kAlways}, {alias(7141), uic::kAlways}, {alias(7142), uic::kAlways}, {alias(7143), uic::kAlways},
-                            {alias(7144), uic::kAlways}, {alias(7145), uic::kAlways}, {alias(7146), uic::kAlways}, {alias(7147), uic::kAlways},
-                            {alias(7150), uic::kAlways}};
+// Automatic to Japanese postcard, then what the tray holds (12), each
+// offered while the printed sheet takes it: the sheet media on sheets, the
+// envelope on envelope sizes, the postcard on the postcard (both on the
+// custom size), what the tray holds with a tray chosen.
+template <LONG Media>
+constexpr RuleProgram kMediaAllowed{media::program(Media).data(), static_cast<UINT>(media::program(Media).size())};
+const EntryPair kMedia[] = {{alias(7136), uic::kAlways},         {alias(7137), &kMediaAllowed<1>},
+                            {alias(7138), &kMediaAllowed<2>},    {alias(7139), &kMediaAllowed<3>},
+                            {alias(7140), &kMediaAllowed<4>},    {alias(7141), &kMediaAllowed<5>},
+                            {alias(7142), &kMediaAllowed<6>},    {alias(7143), &kMediaAllowed<7>},
+                            {alias(7144), &kMediaAllowed<8>},    {alias(7145), &kMediaAllowed<9>},
+                            {alias(7146), &kMediaAllowed<10>},   {alias(7147), &kMediaAllowed<11>},
+                            {alias(7150), &kMediaAllowed<12>}};
 
 // The output trays by iPaperOutput: the centre and left trays, the
 // finisher's upper and offset trays, the saddle finisher's offset and
