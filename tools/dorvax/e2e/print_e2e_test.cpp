@@ -333,6 +333,23 @@ TEST_F(InstalledPackage, TheCountLineSaysThePagesDrawnAndTheSheetsPlayed) {
     }
 }
 
+// A two-in-one booklet is made by the printer (the job asks for it with
+// JOBBOOKLET=ON): the line says so, and how many folded sheets of four pages
+// it makes of the eight.
+TEST_F(InstalledPackage, TheCountLineSaysThePrinterMakesATwoInOneBooklet) {
+    int status = 0;
+    const std::string units = runCommand(dorvaxProgram() + " --root '" + root.path().string() +
+                                             "' sheet --properties --do page 'Configuración' check 5015 --ok",
+                                         status);
+    ASSERT_EQ(status, 0) << units;
+    std::string messages;
+    const std::string job = print("NORVA VX-T710 PS", "--set iJFOption=2", &messages);
+    const std::vector<std::string> pjl = pjlHeaderLines(job);
+    EXPECT_NE(std::find(pjl.begin(), pjl.end(), "@PJL SET JOBBOOKLET=ON"), pjl.end());
+    EXPECT_EQ(messages, "printed 8 pages on NORVA VX-T710 PS into " + (scratch / "job.prn").string() +
+                            ": the printer makes them a booklet of 2 sheets\n");
+}
+
 // Warnings come from the printer the job is printed on: a value is warned
 // of exactly when the job carries another one.
 TEST_F(InstalledPackage, WarningsFollowThePrinterTheJobIsPrintedOn) {
