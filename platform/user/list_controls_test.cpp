@@ -540,6 +540,53 @@ TEST_F(Controls, ALongDroppedListScrollsByItsBarToItsLastEntry) {
     EXPECT_EQ(take(), (std::vector<std::string>{"command 402 9", "command 402 8", "command 402 1"}));
 }
 
+// A combo box near its dialog's foot, made without a scroll bar, drops a
+// long list: the list stays within the dialog, over the field where there
+// is more room, whole lines high, and, cut short, it gets the scroll bar to
+// reach its last entries.
+TEST_F(Controls, ADroppedListStaysWithinItsWindowAndScrollsWhenCutShort) {
+    open();
+    RECT client;
+    GetClientRect(dialog, &client);
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP, 10,
+                                 client.bottom - 30, 120, 400, dialog, reinterpret_cast<HMENU>(INT_PTR{420}),
+                                 nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    SendMessageW(combo, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), TRUE);
+    for (int i = 1; i <= 30; ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Bin " + std::u16string(1, u'A' + i - 1)).c_str()));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    RECT field, window;
+    GetWindowRect(combo, &field);
+    GetWindowRect(dialog, &window);
+    click(POINT{field.left + 10, (field.top + field.bottom) / 2});
+    ASSERT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    // The list shows just over the field.
+    HWND list = WindowFromPoint(POINT{field.left + 5, field.top - 3});
+    ASSERT_NE(list, nullptr);
+    char16_t cls[32] = {};
+    GetClassNameW(list, cls, 32);
+    ASSERT_EQ(std::u16string(cls), u"ComboLBox");
+    RECT dropped;
+    GetWindowRect(list, &dropped);
+    EXPECT_GE(dropped.top, window.top);
+    EXPECT_LE(dropped.bottom, window.bottom) << "the list stays within its dialog";
+    EXPECT_EQ(dropped.bottom, field.top) << "over the field: there is more room there";
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "cut short, the list scrolls";
+    RECT inside;
+    GetClientRect(list, &inside);
+    const LRESULT lineHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(lineHeight, 0);
+    EXPECT_EQ(inside.bottom % lineHeight, 0) << "whole lines";
+    EXPECT_LT(inside.bottom / lineHeight, 30);
+    UpdateWindow(list);
+    save(dialog, "controls_dropped_list_within_dialog.png");
+    press(VK_END);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 30 - inside.bottom / lineHeight) << "the last entry shown";
+    press(VK_ESCAPE);
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+}
+
 // A right-to-left field: WS_EX_LEFTSCROLLBAR puts the button at the left,
 // the text (and a drop-down's edit control) beside it on the right.
 TEST_F(Controls, ComboBoxButtonGoesLeftWithTheLeftScrollBarStyle) {
