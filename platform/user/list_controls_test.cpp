@@ -503,6 +503,21 @@ TEST_F(Controls, DroppedListOpensPicksAndCloses) {
     EXPECT_EQ(take(), (std::vector<std::string>{"command 402 9", "command 402 8", "command 402 1"})) << "CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE";
 }
 
+// A dropped list of `entries` cut short: its scroll bar, whole lines and
+// fewer of them than its entries; the lines it shows.
+int linesShownOfMore(HWND list, int entries) {
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "the list has its scroll bar";
+    RECT client;
+    GetClientRect(list, &client);
+    const LRESULT lineHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    EXPECT_GT(lineHeight, 0);
+    if (lineHeight <= 0) return 0;
+    EXPECT_EQ(client.bottom % lineHeight, 0) << "whole lines";
+    const int shown = static_cast<int>(client.bottom / lineHeight);
+    EXPECT_LT(shown, entries);
+    return shown;
+}
+
 // A list longer than its drop shows whole lines and a scroll bar; the
 // user pages down on the bar by mouse, the list stays dropped, and a click
 // on the last entry, now shown, takes it.
@@ -516,14 +531,9 @@ TEST_F(Controls, ALongDroppedListScrollsByItsBarToItsLastEntry) {
     HWND list = FindWindowW(u"ComboLBox", nullptr);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(IsWindowVisible(list));
-    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "the list has its scroll bar";
     RECT client;
     GetClientRect(list, &client);
-    const LRESULT lineHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
-    ASSERT_GT(lineHeight, 0);
-    EXPECT_EQ(client.bottom % lineHeight, 0) << "whole lines";
-    const int shown = static_cast<int>(client.bottom / lineHeight);
-    EXPECT_LT(shown, 20);
+    const int shown = linesShownOfMore(list, 20);
     save(list, "controls_dropped_long_list.png");
     // Pages down, a click on the bar's track just above its lower arrow.
     const POINT track = at(list, client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
@@ -572,17 +582,11 @@ TEST_F(Controls, ADroppedListStaysWithinItsWindowAndScrollsWhenCutShort) {
     EXPECT_GE(dropped.top, window.top);
     EXPECT_LE(dropped.bottom, window.bottom) << "the list stays within its dialog";
     EXPECT_EQ(dropped.bottom, field.top) << "over the field: there is more room there";
-    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "cut short, the list scrolls";
-    RECT inside;
-    GetClientRect(list, &inside);
-    const LRESULT lineHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
-    ASSERT_GT(lineHeight, 0);
-    EXPECT_EQ(inside.bottom % lineHeight, 0) << "whole lines";
-    EXPECT_LT(inside.bottom / lineHeight, 30);
+    const int shown = linesShownOfMore(list, 30);
     UpdateWindow(list);
     save(dialog, "controls_dropped_list_within_dialog.png");
     press(VK_END);
-    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 30 - inside.bottom / lineHeight) << "the last entry shown";
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 30 - shown) << "the last entry shown";
     press(VK_ESCAPE);
     EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
 }

@@ -8,6 +8,7 @@
 
 #include <dx/messagebox.h>
 #include <dx/window_system.h>
+#include <dxtest/input.h>
 #include <settings/setting_codes.h>
 #include <win/gdi.h>
 #include <win/prsht.h>
@@ -460,47 +461,13 @@ TEST_F(PaperSheet, AStapleChosenOnTheMainPageReachesTheJobsPjlHeader) {
 }
 
 
-// Input as a user gives it: a click at a control's centre, keys and
-// characters typed into the focused control.
-void clickControl(HWND w) {
-    RECT r{};
-    GetClientRect(w, &r);
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ClientToScreen(w, &p);
-    INPUT in[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        in[i].type = INPUT_MOUSE;
-        in[i].mi.dx = static_cast<LONG>((static_cast<LONGLONG>(p.x) * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) /
-                                        GetSystemMetrics(SM_CXSCREEN));
-        in[i].mi.dy = static_cast<LONG>((static_cast<LONGLONG>(p.y) * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) /
-                                        GetSystemMetrics(SM_CYSCREEN));
-        in[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
-    in[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof(INPUT));
-}
-void pressKey(WORD vk) {
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
 // The field focused, its text selected and replaced by `typed`, key by key
 // (Delete for an empty text).
 void retype(HWND edit, std::u16string_view typed) {
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
-    if (typed.empty()) pressKey(VK_DELETE);
-    for (char16_t c : typed) {
-        INPUT in[2] = {};
-        in[0].type = in[1].type = INPUT_KEYBOARD;
-        in[0].ki.wScan = in[1].ki.wScan = c;
-        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
-        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-        SendInput(2, in, sizeof(INPUT));
-    }
+    if (typed.empty()) dxtest::pressKey(VK_DELETE);
+    dxtest::typeChars(typed);
 }
 // A number's text with the decimal comma read as a point.
 std::u16string withPoint(std::u16string t) {
@@ -519,84 +486,69 @@ const char* nameOf(Leave l) { return l == Leave::Tab ? "Tab" : l == Leave::Click
 // The copies on the Main page (1 to 999: the field takes three digits, so
 // the fourth of "1234" is refused and no text passes the maximum) and the
 // custom paper's width in millimetres (98.4 to 297.0 mm, 1162 to 3508
-// device units).
+// device units), in its dialog.
 TEST_F(PaperSheet, ANumberEmptiedOrPastItsLimitShowsTheSettingOnceLeft) {
-    constexpr int kCopies = 1003, kBorderBox = 1019;
-    const struct {
+    using Step = std::function<void(HWND sheet, HWND modal)>;
+    struct Row {
         std::u16string typed, shown;
         LONG stored;
-    } copies[] = {{u"", u"1", 1}, {u"1234", u"123", 123}, {u"0", u"1", 1}},
-      widths[] = {{u"", u"98.4", 1162}, {u"500", u"297.0", 3508}, {u"50", u"98.4", 1162}};
-    for (Leave leave : {Leave::Tab, Leave::Click, Leave::Ok}) {
-        for (const auto& c : copies) {
-            SCOPED_TRACE(std::string("copies '") + std::string(c.typed.begin(), c.typed.end()) + "' left by " +
-                         nameOf(leave));
-            std::u16string shown;
-            bool focusLeft = false;
-            sheetWindow = nullptr;
-            std::vector<std::function<void(HWND, HWND)>> steps = {
-                [&](HWND sheet, HWND) { retype(GetDlgItem(currentPage(sheet), kCopies), c.typed); },
-                [&](HWND sheet, HWND) {
-                    HWND page = currentPage(sheet);
-                    if (leave == Leave::Tab) pressKey(VK_TAB);
-                    if (leave == Leave::Click) clickControl(GetDlgItem(page, kBorderBox));
-                    if (leave == Leave::Ok) clickControl(GetDlgItem(sheet, IDOK));
-                },
-            };
-            if (leave != Leave::Ok)
-                steps.push_back([&](HWND sheet, HWND) {
-                    HWND edit = GetDlgItem(currentPage(sheet), kCopies);
-                    shown = textOf(edit);
-                    focusLeft = GetFocus() != edit;
-                    clickControl(GetDlgItem(sheet, IDOK));
+    };
+    struct Field {
+        const char* name;
+        std::vector<Step> open;        // to the field's window
+        bool inDialog;                 // the field's window is the modal dialog, else the current page
+        int edit, elsewhere, ok;       // the field, a control to click, the window's OK
+        std::function<LONG(Bytes&)> stored;
+        std::vector<Row> rows;
+    };
+    const Field fields[] = {
+        {"copies", {}, false, 1003, 1019, IDOK, [](Bytes& dm) { return LONG{publicOf(dm).dmCopies}; },
+         {{u"", u"1", 1}, {u"1234", u"123", 123}, {u"0", u"1", 1}}},
+        {"width",
+         {[](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+          [](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kCustomButton), BM_CLICK, 0, 0); },
+          [](HWND, HWND modal) { PostMessageW(GetDlgItem(modal, kMillimetresButton), BM_CLICK, 0, 0); }},
+         true, kWidthMm, kHeightMm, kCustomOk,
+         [](Bytes& dm) {
+             EXPECT_EQ(privateWord(dm, ds::devmodeCode("iPaperSize")), paper::kCustom);
+             return privateWord(dm, ds::devmodeCode("iPaperWidth"));
+         },
+         {{u"", u"98.4", 1162}, {u"500", u"297.0", 3508}, {u"50", u"98.4", 1162}}},
+    };
+    for (const Field& f : fields)
+        for (Leave leave : {Leave::Tab, Leave::Click, Leave::Ok})
+            for (const Row& row : f.rows) {
+                SCOPED_TRACE(std::string(f.name) + " '" + std::string(row.typed.begin(), row.typed.end()) +
+                             "' left by " + nameOf(leave));
+                auto window = [&](HWND sheet, HWND modal) { return f.inDialog ? modal : currentPage(sheet); };
+                std::u16string shown;
+                bool focusLeft = false;
+                sheetWindow = nullptr;
+                std::vector<Step> steps = f.open;
+                steps.push_back([&](HWND sheet, HWND modal) { retype(GetDlgItem(window(sheet, modal), f.edit), row.typed); });
+                steps.push_back([&](HWND sheet, HWND modal) {
+                    if (leave == Leave::Tab) dxtest::pressKey(VK_TAB);
+                    if (leave == Leave::Click) dxtest::clickCentre(GetDlgItem(window(sheet, modal), f.elsewhere));
+                    if (leave == Leave::Ok) dxtest::clickCentre(GetDlgItem(f.inDialog ? modal : sheet, f.ok));
                 });
-            drive(steps);
-            LONG result = 0;
-            Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
-            EXPECT_EQ(result, IDOK);
-            if (leave != Leave::Ok) {
-                EXPECT_TRUE(focusLeft);
-                EXPECT_EQ(shown, c.shown);
+                if (leave != Leave::Ok)
+                    steps.push_back([&](HWND sheet, HWND modal) {
+                        HWND edit = GetDlgItem(window(sheet, modal), f.edit);
+                        shown = withPoint(textOf(edit));
+                        focusLeft = GetFocus() != edit;
+                        dxtest::clickCentre(GetDlgItem(f.inDialog ? modal : sheet, f.ok));
+                    });
+                if (f.inDialog) steps.push_back([](HWND sheet, HWND) { dxtest::clickCentre(GetDlgItem(sheet, IDOK)); });
+                drive(steps);
+                LONG result = 0;
+                Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+                EXPECT_EQ(result, IDOK);
+                if (leave != Leave::Ok) {
+                    EXPECT_TRUE(focusLeft);
+                    EXPECT_EQ(shown, row.shown);
+                }
+                EXPECT_EQ(f.stored(out), row.stored);
             }
-            EXPECT_EQ(publicOf(out).dmCopies, c.stored);
-        }
-        for (const auto& c : widths) {
-            SCOPED_TRACE(std::string("width '") + std::string(c.typed.begin(), c.typed.end()) + "' left by " +
-                         nameOf(leave));
-            std::u16string shown;
-            bool focusLeft = false;
-            sheetWindow = nullptr;
-            std::vector<std::function<void(HWND, HWND)>> steps = {
-                [&](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
-                [&](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kCustomButton), BM_CLICK, 0, 0); },
-                [&](HWND, HWND modal) { PostMessageW(GetDlgItem(modal, kMillimetresButton), BM_CLICK, 0, 0); },
-                [&](HWND, HWND modal) { retype(GetDlgItem(modal, kWidthMm), c.typed); },
-                [&](HWND, HWND modal) {
-                    if (leave == Leave::Tab) pressKey(VK_TAB);
-                    if (leave == Leave::Click) clickControl(GetDlgItem(modal, kHeightMm));
-                    if (leave == Leave::Ok) clickControl(GetDlgItem(modal, kCustomOk));
-                },
-            };
-            if (leave != Leave::Ok)
-                steps.push_back([&](HWND, HWND modal) {
-                    HWND edit = GetDlgItem(modal, kWidthMm);
-                    shown = withPoint(textOf(edit));
-                    focusLeft = GetFocus() != edit;
-                    clickControl(GetDlgItem(modal, kCustomOk));
-                });
-            steps.push_back([&](HWND sheet, HWND) { clickControl(GetDlgItem(sheet, IDOK)); });
-            drive(steps);
-            LONG result = 0;
-            Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
-            EXPECT_EQ(result, IDOK);
-            if (leave != Leave::Ok) {
-                EXPECT_TRUE(focusLeft);
-                EXPECT_EQ(shown, c.shown);
-            }
-            EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperSize")), paper::kCustom);
-            EXPECT_EQ(privateWord(out, ds::devmodeCode("iPaperWidth")), c.stored);
-        }
-    }
 }
 
 }  // namespace
