@@ -59,7 +59,7 @@ TEST(PaperLabel, WritesMillimetresAndInchesByTheUnitsAndTheSystem) {
         {2480, 300, 1, 0, 0, u",", nullptr, "209,9 mm"},
         {2550, 300, 3, 2, 0, nullptr, nullptr, "8.5\""},
         {2480, 300, 3, 1, 0, nullptr, nullptr, "209.9 mm"},
-        {2480, 300, 3, 0, 0, nullptr, nullptr, "209.9 mm"},  // kind 0: the system's measure, metric
+        {2480, 300, 3, 0, 0, nullptr, u"0", "209.9 mm"},  // kind 0: the system's measure, metric
         {2550, 300, 3, 0, 0, nullptr, u"1", "8.5\""},
         {2550, 300, 0, 2, 0, nullptr, u"1", "8.5\""},
         {2480, 300, 0, 2, 0, nullptr, u"0", "209.9 mm"},

@@ -5,6 +5,7 @@
 
 #include "controls/spinner.h"
 
+#include <dxtest/input.h>
 #include <dxtest/root.h>
 #include <win/commctrl.h>
 #include <win/ini.h>
@@ -128,12 +129,7 @@ protected:
     void type(std::u16string_view chars) {
         if (GetFocus() != edit) SetFocus(edit);
         for (char16_t c : chars) {
-            INPUT in[2] = {};
-            in[0].type = in[1].type = INPUT_KEYBOARD;
-            in[0].ki.wScan = in[1].ki.wScan = c;
-            in[0].ki.dwFlags = KEYEVENTF_UNICODE;
-            in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-            SendInput(2, in, sizeof(INPUT));
+            dxtest::typeChar(c);
             pump();
         }
     }

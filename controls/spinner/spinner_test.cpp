@@ -7,6 +7,7 @@
 
 #include <dx/messagebox.h>
 #include <dx/window_system.h>
+#include <dxtest/input.h>
 #include <dxtest/root.h>
 #include <win/clipboard.h>
 #include <win/commctrl.h>
@@ -190,12 +191,7 @@ protected:
                 key(VK_BACK);
                 continue;
             }
-            INPUT in[2] = {};
-            in[0].type = in[1].type = INPUT_KEYBOARD;
-            in[0].ki.wScan = in[1].ki.wScan = c;
-            in[0].ki.dwFlags = KEYEVENTF_UNICODE;
-            in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-            SendInput(2, in, sizeof(INPUT));
+            dxtest::typeChar(c);
             pump();
         }
     }

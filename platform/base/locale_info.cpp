@@ -172,6 +172,22 @@ void resetLocale() {
     setting().store(fromEnvironment());
     localeChosen().store(environmentLocale() != 0);
 }
+std::u16string regionalSetting(std::u16string_view key) {
+    const LocaleRow* row = localeChosen().load() ? rowOf(setting().load()) : nullptr;
+    if (row == nullptr) row = rowOf(static_cast<LCID>(interfaceLanguage()));
+    if (row == nullptr) row = rowOf(kDefaultLcid);
+    const auto is = [key](std::u16string_view name) {
+        if (key.size() != name.size()) return false;
+        for (size_t i = 0; i < key.size(); ++i)
+            if ((key[i] | 0x20) != (name[i] | 0x20)) return false;
+        return true;
+    };
+    if (is(u"sDecimal")) return row->decimal;
+    if (is(u"sThousand")) return row->thousand;
+    if (is(u"iMeasure")) return row->measure ? u"1" : u"0";
+    return {};
+}
+
 void setInterfaceLanguage(LANGID language) { chosenLanguage().store(language); }
 void resetInterfaceLanguage() { chosenLanguage().store(kNoLanguage); }
 

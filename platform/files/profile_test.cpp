@@ -1,5 +1,6 @@
 #include "win/errors.h"
 #include "win/ini.h"
+#include "win/sysinfo.h"
 
 #include "dx/ini_lock.h"
 
@@ -215,13 +216,52 @@ TEST(Profile, SystemProfileIsWinIniOfTheWindowsDirectory) {
     EXPECT_EQ(std::u16string(buffer), u",");
     EXPECT_EQ(GetProfileIntW(u"Intl", u"iMeasure", 0), 1u);
     EXPECT_EQ(GetProfileIntW(u"Intl", u"iCountry", 49), 49u);
+    // A key the file does not set: the user's regional setting (an English
+    // user's, as the tests run).
     EXPECT_EQ(GetProfileStringW(u"Intl", u"sThousand", u".", buffer, 10), 1u);
-    EXPECT_EQ(std::u16string(buffer), u".");
+    EXPECT_EQ(std::u16string(buffer), u",");
 
     ASSERT_TRUE(WriteProfileStringW(u"Intl", u"sDecimal", u"."));
     EXPECT_EQ(GetProfileStringW(u"Intl", u"sDecimal", u"?", buffer, 10), 1u);
     EXPECT_EQ(std::u16string(buffer), u".");
     EXPECT_NE(readHost(root.path() / "c/windows/win.ini").find("sDecimal=."), std::string::npos);
+}
+
+// Where win.ini sets none, [Intl] answers the user's regional settings: the
+// machine's locale when one was chosen, else the interface language's (a
+// Spanish user's decimal comma); a value win.ini sets is kept.
+TEST(Profile, IntlFollowsTheUsersRegionalSettingsWhereWinIniSetsNone) {
+    dxtest::MachineRoot root;
+    struct Row {
+        LCID machine;       // 0: none chosen
+        LANGID interface;   // the user's language when no machine locale is chosen
+        const char16_t* decimal;
+        const char16_t* thousand;
+        UINT measure;
+    };
+    const Row kRows[] = {
+        {0, 0x0c0a, u",", u".", 0}, {0, 0x0409, u".", u",", 1},      {0x0c0a, 0x0409, u",", u".", 0},
+        {0x0409, 0x0c0a, u".", u",", 1}, {0x0407, 0x0409, u",", u".", 0}, {0x0809, 0x0c0a, u".", u",", 0},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.machine << " " << r.interface);
+        if (r.machine != 0) dx::setLocale(r.machine);
+        else dx::resetLocale();
+        dx::setInterfaceLanguage(r.interface);
+        WCHAR buffer[10];
+        GetProfileStringW(u"Intl", u"sDecimal", u"?", buffer, 10);
+        EXPECT_EQ(std::u16string(buffer), r.decimal);
+        GetProfileStringW(u"intl", u"sThousand", u"?", buffer, 10);
+        EXPECT_EQ(std::u16string(buffer), r.thousand);
+        EXPECT_EQ(GetProfileIntW(u"Intl", u"iMeasure", 7), r.measure);
+        EXPECT_EQ(GetProfileIntW(u"Intl", u"iCountry", 49), 49u) << "a key of no regional default";
+    }
+    writeHost(root.path() / "c/windows/win.ini", "[intl]\r\nsDecimal=.\r\n");
+    WCHAR buffer[10];
+    GetProfileStringW(u"Intl", u"sDecimal", u"?", buffer, 10);
+    EXPECT_EQ(std::u16string(buffer), u".") << "win.ini's own value";
+    dx::resetLocale();
+    dx::resetInterfaceLanguage();
 }
 
 // A read and the write that follows it are one change: another writer

@@ -103,20 +103,57 @@ void showSelection(HWND hwnd, ComboState& s) {
 
 // --- The dropped list ---
 
+// Where a dropped list may stand: on the screen and within the window that
+// holds its field (the sheet or dialog), for this window system shows no
+// desktop beyond its windows and a picture of a window holds what is shown
+// over it.
+RECT dropBounds(HWND hwnd) {
+    RECT bounds{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    HWND root = GetAncestor(hwnd, GA_ROOT);
+    RECT window{};
+    if (root && root != hwnd && GetWindowRect(root, &window)) {
+        RECT both{};
+        if (IntersectRect(&both, &bounds, &window)) bounds = both;
+    }
+    return bounds;
+}
+
+// The dropped list's place: under the field, or over it where there is more
+// room there, as high as the list wants within the bounds (whole lines,
+// unless the combo box asks otherwise); a list cut short scrolls.
 RECT droppedRect(HWND hwnd, const ComboState& s) {
     RECT r;
     GetWindowRect(hwnd, &r);
     int items = std::max(1, static_cast<int>(toList(s, LB_GETCOUNT)));
     int itemHeight = std::max(1, static_cast<int>(toList(s, LB_GETITEMHEIGHT)));
     int height = std::min(s.listHeight, items * itemHeight + 2);
+    const RECT bounds = dropBounds(hwnd);
+    const int below = static_cast<int>(bounds.bottom - r.bottom), above = static_cast<int>(r.top - bounds.top);
+    const bool up = height > below && above > below;
+    height = std::min(height, std::max(up ? above : below, itemHeight + 2));
     // Whole lines only, unless the combo box asks otherwise: a line cut at
     // the list's foot reads as the list's end.
     if (!(styleOf(hwnd) & CBS_NOINTEGRALHEIGHT)) height = (height - 2) / itemHeight * itemHeight + 2;
     height = std::max(height, itemHeight + 2);
     int width = std::max(s.droppedWidth, static_cast<int>(r.right - r.left));
+    const LONG top = up ? r.top - height : r.bottom;
     // A mirrored field's list stands from its right end.
-    if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) return RECT{r.right - width, r.bottom, r.right, r.bottom + height};
-    return RECT{r.left, r.bottom, r.left + width, r.bottom + height};
+    if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) return RECT{r.right - width, top, r.right, top + height};
+    return RECT{r.left, top, r.left + width, top + height};
+}
+
+// A list shorter than its entries gets the scroll bar to reach them, whether
+// or not the combo box asked for one; one that shows them all keeps what was
+// asked.
+void fitScrollBar(const ComboState& s, const RECT& dropped) {
+    const LONG items = static_cast<LONG>(toList(s, LB_GETCOUNT));
+    const LONG itemHeight = std::max<LONG>(1, static_cast<LONG>(toList(s, LB_GETITEMHEIGHT)));
+    const bool cut = items * itemHeight > dropped.bottom - dropped.top - 2;
+    const LONG style = GetWindowLongW(s.list, GWL_STYLE);
+    const LONG wanted = cut || (s.bars & WS_VSCROLL) ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL);
+    if (wanted == style) return;
+    SetWindowLongW(s.list, GWL_STYLE, wanted);
+    SetWindowPos(s.list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void drop(HWND hwnd, ComboState& s) {
@@ -132,6 +169,7 @@ void drop(HWND hwnd, ComboState& s) {
         SetWindowLongW(s.list, GWL_EXSTYLE, listEx ^ WS_EX_LAYOUTRTL);
         SetWindowPos(s.list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
+    fitScrollBar(s, r);
     SetWindowPos(s.list, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (s.selectionAtDrop >= 0) toList(s, LB_SETTOPINDEX, static_cast<WPARAM>(s.selectionAtDrop));
     SendMessageW(s.list, kListSetHover, TRUE, 0);

@@ -503,6 +503,21 @@ TEST_F(Controls, DroppedListOpensPicksAndCloses) {
     EXPECT_EQ(take(), (std::vector<std::string>{"command 402 9", "command 402 8", "command 402 1"})) << "CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE";
 }
 
+// A dropped list of `entries` cut short: its scroll bar, whole lines and
+// fewer of them than its entries; the lines it shows.
+int linesShownOfMore(HWND list, int entries) {
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "the list has its scroll bar";
+    RECT client;
+    GetClientRect(list, &client);
+    const LRESULT lineHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    EXPECT_GT(lineHeight, 0);
+    if (lineHeight <= 0) return 0;
+    EXPECT_EQ(client.bottom % lineHeight, 0) << "whole lines";
+    const int shown = static_cast<int>(client.bottom / lineHeight);
+    EXPECT_LT(shown, entries);
+    return shown;
+}
+
 // A list longer than its drop shows whole lines and a scroll bar; the
 // user pages down on the bar by mouse, the list stays dropped, and a click
 // on the last entry, now shown, takes it.
@@ -516,14 +531,9 @@ TEST_F(Controls, ALongDroppedListScrollsByItsBarToItsLastEntry) {
     HWND list = FindWindowW(u"ComboLBox", nullptr);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(IsWindowVisible(list));
-    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "the list has its scroll bar";
     RECT client;
     GetClientRect(list, &client);
-    const LRESULT lineHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
-    ASSERT_GT(lineHeight, 0);
-    EXPECT_EQ(client.bottom % lineHeight, 0) << "whole lines";
-    const int shown = static_cast<int>(client.bottom / lineHeight);
-    EXPECT_LT(shown, 20);
+    const int shown = linesShownOfMore(list, 20);
     save(list, "controls_dropped_long_list.png");
     // Pages down, a click on the bar's track just above its lower arrow.
     const POINT track = at(list, client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
@@ -538,6 +548,47 @@ TEST_F(Controls, ALongDroppedListScrollsByItsBarToItsLastEntry) {
     EXPECT_EQ(send(402, CB_GETDROPPEDSTATE), FALSE);
     EXPECT_EQ(send(402, CB_GETCURSEL), 19);
     EXPECT_EQ(take(), (std::vector<std::string>{"command 402 9", "command 402 8", "command 402 1"}));
+}
+
+// A combo box near its dialog's foot, made without a scroll bar, drops a
+// long list: the list stays within the dialog, over the field where there
+// is more room, whole lines high, and, cut short, it gets the scroll bar to
+// reach its last entries.
+TEST_F(Controls, ADroppedListStaysWithinItsWindowAndScrollsWhenCutShort) {
+    open();
+    RECT client;
+    GetClientRect(dialog, &client);
+    HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP, 10,
+                                 client.bottom - 30, 120, 400, dialog, reinterpret_cast<HMENU>(INT_PTR{420}),
+                                 nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    SendMessageW(combo, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), TRUE);
+    for (int i = 1; i <= 30; ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Bin " + std::u16string(1, u'A' + i - 1)).c_str()));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    RECT field, window;
+    GetWindowRect(combo, &field);
+    GetWindowRect(dialog, &window);
+    click(POINT{field.left + 10, (field.top + field.bottom) / 2});
+    ASSERT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    // The list shows just over the field.
+    HWND list = WindowFromPoint(POINT{field.left + 5, field.top - 3});
+    ASSERT_NE(list, nullptr);
+    char16_t cls[32] = {};
+    GetClassNameW(list, cls, 32);
+    ASSERT_EQ(std::u16string(cls), u"ComboLBox");
+    RECT dropped;
+    GetWindowRect(list, &dropped);
+    EXPECT_GE(dropped.top, window.top);
+    EXPECT_LE(dropped.bottom, window.bottom) << "the list stays within its dialog";
+    EXPECT_EQ(dropped.bottom, field.top) << "over the field: there is more room there";
+    const int shown = linesShownOfMore(list, 30);
+    UpdateWindow(list);
+    save(dialog, "controls_dropped_list_within_dialog.png");
+    press(VK_END);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 30 - shown) << "the last entry shown";
+    press(VK_ESCAPE);
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
 }
 
 // A right-to-left field: WS_EX_LEFTSCROLLBAR puts the button at the left,

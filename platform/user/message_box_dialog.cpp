@@ -6,6 +6,7 @@
 #include "dialog_state.h"
 #include "dx/interface_texts.h"
 #include "message_box.h"
+#include "paint_tools.h"
 #include "window_classes.h"
 
 #include "dx/messagebox.h"
@@ -139,6 +140,8 @@ Measured measure(std::u16string_view text, std::u16string_view caption) {
     std::u16string t(text.empty() ? std::u16string_view(u" ") : text);
     DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     out.text = SIZE{r.right - r.left, r.bottom - r.top};
+    // The caption is drawn in the title bar's font, not the box's.
+    SelectObject(dc, captionFont());
     SIZE c{};
     std::u16string title(caption);
     GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &c);
@@ -162,8 +165,10 @@ std::vector<BYTE> boxTemplate(const Box& box, std::u16string_view text, std::u16
     int textTop = kMargin + (content - textHeight) / 2;
     int count = static_cast<int>(box.buttons.size());
     int row = count * kButtonWidth + (count - 1) * kButtonGap;
-    // Room for the caption's text and the close box beside it.
-    int captionWidth = unitsAcross(size.caption + GetSystemMetrics(SM_CYCAPTION) + 8, base);
+    // Room for the caption's text whole: its margins, the close box beside
+    // it and the frame on either side of the title bar.
+    int captionWidth = unitsAcross(size.caption + GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXDLGFRAME) + 8,
+                                   base);
     int width = std::max({textLeft + textWidth + kMargin, row + 2 * kMargin, captionWidth});
     int buttonsTop = kMargin + content + kGap;
     int height = buttonsTop + kButtonHeight + kMargin;

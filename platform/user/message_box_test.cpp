@@ -1,9 +1,12 @@
 #include "input_test_support.h"
+#include "paint_tools.h"
 #include "picture_test_support.h"
 
 #include "dx/messagebox.h"
+#include "dx/text.h"
 #include "dx/window_system.h"
 #include "win/errors.h"
+#include "win/gdi_text.h"
 #include "win/sync.h"
 #include "win/sysinfo.h"
 #include "win/user.h"
@@ -100,6 +103,33 @@ std::u16string textOf(HWND hwnd) {
     WCHAR buffer[128]{};
     GetWindowTextW(hwnd, buffer, 128);
     return buffer;
+}
+
+// A box is wide enough for its caption whole, in the title bar's font, beside
+// the close box: a long caption over a short text (the overlay page's
+// delete question over a file's path) is not cut.
+TEST_F(MessageBoxes, TheCaptionFitsTheTitleBarWhole) {
+    const char16_t* kCaptions[] = {u"Overlay", u"¿Desea borrar el archivo de preformato de página?",
+                                   u"Borrar el preformato de página de la memoria de la impresora"};
+    for (const char16_t* caption : kCaptions)
+        for (const UINT type : {UINT(MB_YESNO), UINT(MB_OK | MB_ICONINFORMATION)}) {
+            SCOPED_TRACE(testing::Message() << dx::utf16ToUtf8(caption) << " type " << type);
+            LONG room = 0;
+            whenShown([&](HWND box) {
+                RECT r{};
+                GetWindowRect(box, &r);
+                room = (r.right - r.left) - 2 * GetSystemMetrics(SM_CXDLGFRAME) - GetSystemMetrics(SM_CXSIZE) - 5;
+                SendMessageW(box, WM_CLOSE, 0, 0);
+            });
+            MessageBoxW(nullptr, u"C:\\PAGEOVER\\a.eps", caption, type);
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, dx::user::captionFont());
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, caption, static_cast<int>(std::u16string_view(caption).size()), &extent);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            EXPECT_GE(room, extent.cx);
+        }
 }
 
 TEST_F(MessageBoxes, TheBoxIsAModalDialogWithAButtonPerAnswer) {

@@ -720,6 +720,36 @@ TEST_F(ModelItems, EachWarningExplainsItsFirstTrueCheckOnce) {
     }
 }
 
+// Without a drawer and the bypass unit, a press of "Papel diferente" or
+// "Separadores" has the first page's warning explain 7411 as the page loads
+// it again (before the dialog opens); with either unit, or without a press,
+// it says nothing. The table is every unit set of the two by each press.
+TEST_F(ModelItems, AFeederButtonPressedWithoutAFeederIsExplained) {
+    const HWND item = child(u"COMBOBOX", 3300, 0, 0, 0, 1, 1);
+    const DWORD flag = ds::systemCode("iWarningDiffFirst");
+    EXPECT_EQ(raise(2005, uic::IE_QUERYLOAD, 0, item), 1);  // the first look counts the presses
+    for (const LONG drawer : {0, 1, 2, 3})
+        for (const LONG bypass : {0, 1})
+            for (const DWORD button : {0u, ds::systemCode("DiffButton"), ds::systemCode("InterleaveButton")}) {
+                SCOPED_TRACE(testing::Message() << "drawer " << drawer << " bypass " << bypass << " button " << button);
+                view().write32(ds::printerCode("iDrawerUnit"), drawer);
+                view().write32(ds::printerCode("fBypassUnit"), bypass);
+                if (button != 0) view().write32(button, view().read32(button) + 1);
+                dx::resetMessageBoxes();
+                EXPECT_EQ(raise(2005, uic::IE_QUERYLOAD, 0, item), 1);
+                const bool explained = drawer == 0 && bypass == 0 && button != 0;
+                const std::vector<dx::MessageBoxRecord> boxes = dx::shownMessageBoxes();
+                ASSERT_EQ(boxes.size(), explained ? 1u : 0u);
+                if (explained) EXPECT_EQ(boxes[0].text, text(7411));
+                EXPECT_EQ(view().read32(flag), 0);
+                // Loaded again without a press: nothing more is said.
+                dx::resetMessageBoxes();
+                EXPECT_EQ(raise(2005, uic::IE_QUERYLOAD, 0, item), 1);
+                EXPECT_TRUE(dx::shownMessageBoxes().empty());
+            }
+    DestroyWindow(item);
+}
+
 TEST_F(ModelItems, MessageBoxKinds) {
     dx::scriptMessageBoxAnswers({IDCANCEL, IDOK, IDCANCEL});
     EXPECT_EQ(piMessageBox(page, language, kOverwriteString, 2), 0);

@@ -8,6 +8,7 @@
 
 #include <dx/messagebox.h>
 #include <dx/window_system.h>
+#include <dxtest/input.h>
 #include <settings/setting_codes.h>
 #include <win/gdi.h>
 #include <win/prsht.h>
@@ -33,7 +34,7 @@ constexpr int kCustomOk = 2523;
 // inches, their range labels and the unit buttons.
 constexpr int kWidthMm = 2504, kWidthIn = 2506, kHeightMm = 2512, kHeightIn = 2514;
 constexpr int kRangeMm = 2502, kRangeIn = 2503, kMillimetresButton = 2518;
-constexpr int kDuplexUnitBox = 5015;
+constexpr int kDuplexUnitBox = 5015, kSaddleBox = 5012;
 constexpr int kFittedCombo = 2010;
 constexpr int kFinisherButton = 5011, kStapleCombo = 1023;
 constexpr int kOutputCombo = 2022, kPunchUnitCombo = 5014, kMemoryCombo = 5019;
@@ -339,20 +340,24 @@ TEST_F(PaperSheet, TheCustomPaperFieldsShowAndStoreTheSizeInTheChosenUnit) {
     EXPECT_EQ(sizeText, u"210.0 x 254.0 mm");
 }
 
-// The Configuration page offers the punch units and memory sizes and the
-// Paper page the output trays, each entry standing for its setting's value;
-// a choice is kept (a tray the installed units allow).
+// The Configuration page offers the memory sizes and, with the saddle
+// finisher they mount on, the punch units, and the Paper page the output
+// trays, each entry standing for its setting's value; a choice is kept (a
+// tray the installed units allow), and a punch unit goes with the saddle
+// finisher.
 TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
-    std::vector<std::u16string> punch, memory, punchAfter, memoryAfter;
+    std::vector<std::u16string> punchAlone, punch, memory, punchAfter, memoryAfter, punchGone;
     drive({
+        [&](HWND sheet, HWND) {
+            punchAlone = entriesOf(currentPage(sheet), kPunchUnitCombo);
+            PostMessageW(GetDlgItem(currentPage(sheet), kSaddleBox), BM_CLICK, 0, 0);
+        },
         [&](HWND sheet, HWND) {
             HWND page = currentPage(sheet);
             punch = entriesOf(page, kPunchUnitCombo);
             memory = entriesOf(page, kMemoryCombo);
             chooseEntry(page, kPunchUnitCombo, 2);
             chooseEntry(page, kMemoryCombo, 4);
-            // The left tray needs the duplex unit.
-            PostMessageW(GetDlgItem(page, kDuplexUnitBox), BM_CLICK, 0, 0);
         },
         [&](HWND sheet, HWND) {
             save(sheet, "propsheets_paper_events_configuration_lists.png");
@@ -366,12 +371,19 @@ TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
             HWND page = currentPage(sheet);
             punchAfter = entriesOf(page, kPunchUnitCombo);
             memoryAfter = entriesOf(page, kMemoryCombo);
-            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            // Without the saddle finisher the duplex unit it brought stays,
+            // which the left tray needs.
+            PostMessageW(GetDlgItem(page, kSaddleBox), BM_CLICK, 0, 0);
+        },
+        [&](HWND sheet, HWND) {
+            punchGone = entriesOf(currentPage(sheet), kPunchUnitCombo);
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
         },
     });
     ASSERT_TRUE(PrinterProperties(nullptr, printer));
     sheetWindow = nullptr;
     using Texts = std::vector<std::u16string>;
+    EXPECT_EQ(punchAlone, (Texts{u"Ninguna=0", u"Ninguna"})) << "no punch unit without the saddle finisher";
     EXPECT_EQ(punch, (Texts{u"Ninguna=0", u"VX-HK4A=1", u"VX-HK4B=2", u"VX-HK4C=3", u"VX-HK4D=4", u"Ninguna"}));
     EXPECT_EQ(memory, (Texts{u"  32 MB RAM=0", u"  64 MB RAM=1", u"  96 MB RAM=2", u"128 MB RAM=3", u"160 MB RAM=4",
                              u"192 MB RAM=5", u"256 MB RAM=6", u"320 MB RAM=7", memory.back()}));
@@ -379,6 +391,7 @@ TEST_F(PaperSheet, TheTrayPunchAndMemoryListsOfferTheirChoices) {
     ASSERT_FALSE(memoryAfter.empty());
     EXPECT_EQ(punchAfter.back(), u"VX-HK4B");
     EXPECT_EQ(memoryAfter.back(), u"160 MB RAM");
+    EXPECT_EQ(punchGone, (Texts{u"Ninguna=0", u"Ninguna"})) << "the punch unit went with the saddle finisher";
 
     std::vector<std::u16string> trays;
     drive({
@@ -445,6 +458,97 @@ TEST_F(PaperSheet, AStapleChosenOnTheMainPageReachesTheJobsPjlHeader) {
     const std::string header = job.substr(0, job.find("%!PS"));
     EXPECT_NE(header.find("@PJL SET JOBSTAPLE=STAPLELEFT\r\n"), std::string::npos) << header;
     EXPECT_NE(header.find("@PJL SET OUTTRAY=TRAY5\r\n"), std::string::npos) << header;
+}
+
+
+// The field focused, its text selected and replaced by `typed`, key by key
+// (Delete for an empty text).
+void retype(HWND edit, std::u16string_view typed) {
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    if (typed.empty()) dxtest::pressKey(VK_DELETE);
+    dxtest::typeChars(typed);
+}
+// A number's text with the decimal comma read as a point.
+std::u16string withPoint(std::u16string t) {
+    for (char16_t& c : t)
+        if (c == u',') c = u'.';
+    return t;
+}
+
+enum class Leave { Tab, Click, Ok };
+const char* nameOf(Leave l) { return l == Leave::Tab ? "Tab" : l == Leave::Click ? "click elsewhere" : "OK"; }
+
+// A numeric field emptied, typed above its maximum or below its minimum and
+// then left, by Tab, by a click on another control or by a click on OK:
+// once left it shows the setting it holds, formatted (the minimum for an
+// emptied field, the limit for one past it), and OK stores that setting.
+// The copies on the Main page (1 to 999: the field takes three digits, so
+// the fourth of "1234" is refused and no text passes the maximum) and the
+// custom paper's width in millimetres (98.4 to 297.0 mm, 1162 to 3508
+// device units), in its dialog.
+TEST_F(PaperSheet, ANumberEmptiedOrPastItsLimitShowsTheSettingOnceLeft) {
+    using Step = std::function<void(HWND sheet, HWND modal)>;
+    struct Row {
+        std::u16string typed, shown;
+        LONG stored;
+    };
+    struct Field {
+        const char* name;
+        std::vector<Step> open;        // to the field's window
+        bool inDialog;                 // the field's window is the modal dialog, else the current page
+        int edit, elsewhere, ok;       // the field, a control to click, the window's OK
+        std::function<LONG(Bytes&)> stored;
+        std::vector<Row> rows;
+    };
+    const Field fields[] = {
+        {"copies", {}, false, 1003, 1019, IDOK, [](Bytes& dm) { return LONG{publicOf(dm).dmCopies}; },
+         {{u"", u"1", 1}, {u"1234", u"123", 123}, {u"0", u"1", 1}}},
+        {"width",
+         {[](HWND sheet, HWND) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+          [](HWND sheet, HWND) { PostMessageW(GetDlgItem(currentPage(sheet), kCustomButton), BM_CLICK, 0, 0); },
+          [](HWND, HWND modal) { PostMessageW(GetDlgItem(modal, kMillimetresButton), BM_CLICK, 0, 0); }},
+         true, kWidthMm, kHeightMm, kCustomOk,
+         [](Bytes& dm) {
+             EXPECT_EQ(privateWord(dm, ds::devmodeCode("iPaperSize")), paper::kCustom);
+             return privateWord(dm, ds::devmodeCode("iPaperWidth"));
+         },
+         {{u"", u"98.4", 1162}, {u"500", u"297.0", 3508}, {u"50", u"98.4", 1162}}},
+    };
+    for (const Field& f : fields)
+        for (Leave leave : {Leave::Tab, Leave::Click, Leave::Ok})
+            for (const Row& row : f.rows) {
+                SCOPED_TRACE(std::string(f.name) + " '" + std::string(row.typed.begin(), row.typed.end()) +
+                             "' left by " + nameOf(leave));
+                auto window = [&](HWND sheet, HWND modal) { return f.inDialog ? modal : currentPage(sheet); };
+                std::u16string shown;
+                bool focusLeft = false;
+                sheetWindow = nullptr;
+                std::vector<Step> steps = f.open;
+                steps.push_back([&](HWND sheet, HWND modal) { retype(GetDlgItem(window(sheet, modal), f.edit), row.typed); });
+                steps.push_back([&](HWND sheet, HWND modal) {
+                    if (leave == Leave::Tab) dxtest::pressKey(VK_TAB);
+                    if (leave == Leave::Click) dxtest::clickCentre(GetDlgItem(window(sheet, modal), f.elsewhere));
+                    if (leave == Leave::Ok) dxtest::clickCentre(GetDlgItem(f.inDialog ? modal : sheet, f.ok));
+                });
+                if (leave != Leave::Ok)
+                    steps.push_back([&](HWND sheet, HWND modal) {
+                        HWND edit = GetDlgItem(window(sheet, modal), f.edit);
+                        shown = withPoint(textOf(edit));
+                        focusLeft = GetFocus() != edit;
+                        dxtest::clickCentre(GetDlgItem(f.inDialog ? modal : sheet, f.ok));
+                    });
+                if (f.inDialog) steps.push_back([](HWND sheet, HWND) { dxtest::clickCentre(GetDlgItem(sheet, IDOK)); });
+                drive(steps);
+                LONG result = 0;
+                Bytes out = documentProperties(nullptr, DM_IN_PROMPT | DM_OUT_BUFFER, &result);
+                EXPECT_EQ(result, IDOK);
+                if (leave != Leave::Ok) {
+                    EXPECT_TRUE(focusLeft);
+                    EXPECT_EQ(shown, row.shown);
+                }
+                EXPECT_EQ(f.stored(out), row.stored);
+            }
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ struct ModelSheetState {
     LONG savedPaperSource = 0;
     LONG settingDummy = 0;
     LONG interleaveWasOn = 0;
+    // The presses of the different-paper and interleave buttons seen by the
+    // first page's warning; -1 before it first looks.
+    LONG feederButtonPresses = -1;
     HWND overlayList = nullptr;
     HWND overlayText = nullptr;
 };

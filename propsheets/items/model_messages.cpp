@@ -100,10 +100,31 @@ constexpr WarningRow kWarnings[] = {
     row(5001, "WarningAutoConfiguration", kTrayStatus),
 };
 
-void markPicture(HWND picture, WPARAM on) {
+// The picture shows, marked, while the box is up, hidden or not as before
+// once it is gone.
+void markPicture(HWND picture, WPARAM on, bool& wasHidden) {
     if (picture == nullptr) return;
+    if (on) {
+        wasHidden = IsWindowVisible(picture) == FALSE;
+        if (wasHidden) ShowWindow(picture, SW_SHOWNA);
+    }
     SendMessageW(picture, kPictureMark, on, 0);
+    if (!on && wasHidden) ShowWindow(picture, SW_HIDE);
     RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// A different first page and interleaved sheets are fed from a drawer or
+// the bypass unit. Without either, a press of "Papel diferente" or
+// "Separadores" raises the first page's warning, so that the page says why
+// the dialog's boxes wait disabled before the dialog opens.
+constexpr LONG kFeederWarningEvent = 2005;
+void raiseFeederWarning(const ItemCall& call, const ds::SettingsView& s, DWORD flag) {
+    ModelSheetState& sheet = sheetStateOf(call.event->control);
+    const LONG presses = s.read32(ds::systemCode("DiffButton")) + s.read32(ds::systemCode("InterleaveButton"));
+    const bool pressed = sheet.feederButtonPresses >= 0 && presses != sheet.feederButtonPresses;
+    sheet.feederButtonPresses = presses;
+    if (pressed && s.read32(ds::printerCode("iDrawerUnit")) == 0 && s.read32(ds::printerCode("fBypassUnit")) == 0)
+        s.write32(flag, 1);
 }
 
 }  // namespace
@@ -124,9 +145,10 @@ LONG piMessageBox(HWND owner, HMODULE language, UINT id, LONG kind) noexcept {
 LONG piItemWarningBox(uic::ItemEvent& event, HMODULE language, UINT id, UINT second, LONG kind) noexcept {
     const HWND owner = event.control ? GetParent(event.control) : nullptr;
     const HWND picture = owner ? GetDlgItem(owner, event.controlId + 1) : nullptr;
-    markPicture(picture, 1);
+    bool hidden = false;
+    markPicture(picture, 1, hidden);
     const LONG answer = piMessageBox2(owner, language, id, second, kind);
-    markPicture(picture, 0);
+    markPicture(picture, 0, hidden);
     return answer;
 }
 
@@ -135,6 +157,7 @@ LONG warningItem(const ItemCall& call) noexcept {
         if (w.eventId != call.event->eventId) continue;
         if (call.event->code != uic::IE_QUERYLOAD) return 0;
         const ds::SettingsView s = ds::hostView(*call.host, call.settings);
+        if (w.eventId == kFeederWarningEvent) raiseFeederWarning(call, s, w.flag);
         if (s.read32(w.flag) != 1) return 1;
         s.write32(w.flag, 0);
         // The region is the model's: read from its defaults rather than kept

@@ -430,7 +430,7 @@ FONT = {
     "R": "11110 10001 10001 11110 10100 10010 10001", "S": "01111 10000 01110 00001 00001 10001 01110",
     "T": "11111 00100 00100 00100 00100 00100 00100", "U": "10001 10001 10001 10001 10001 10001 01110",
     "V": "10001 10001 10001 10001 01010 01010 00100", "X": "10001 01010 00100 00100 01010 10001 10001",
-    "Z": "11111 00010 00100 01000 10000 10000 11111", "Ó": "00010 01110 10001 10001 10001 10001 01110",
+    "Z": "11111 00010 00100 01000 10000 10000 11111", "Ó": "00010 00100 01110 10001 10001 10001 10001 10001 01110",
     "-": "00000 00000 00000 11111 00000 00000 00000", " ": "00000 00000 00000 00000 00000 00000 00000",
     "2": "01110 10001 00001 00110 01000 10000 11111", "0": "01110 10011 10101 11001 10001 10001 01110",
 }
@@ -441,13 +441,16 @@ def text_width(text, scale):
 
 
 def letter(c, text, x, y, scale, colour, bold=False):
+    """Capitals are seven rows high from y; an accented capital keeps that
+    height and carries its accent in the rows above it."""
     for n, ch in enumerate(text):
         rows = FONT[ch].split()
+        top = y - (len(rows) - 7) * scale
         for j, row in enumerate(rows):
             for i, bit in enumerate(row):
                 if bit == "1":
                     left = x + (6 * n + i) * scale
-                    rect(c, left, y + j * scale, left + scale + (1 if bold else 0), y + (j + 1) * scale, colour)
+                    rect(c, left, top + j * scale, left + scale + (1 if bold else 0), top + (j + 1) * scale, colour)
 
 
 # 8-bit colours of the cube: index of r, g, b in 0-5.

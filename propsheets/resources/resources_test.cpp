@@ -216,6 +216,51 @@ TEST_F(InterfaceResources, BitmapsHaveTheirSizesAndDepths) {
     DeleteDC(dc);
 }
 
+// The Configuration page's banner spells its subject in capitals of one
+// height: the Ó of "CONFIGURACIÓN" is a capital O as tall as the others,
+// its accent in the rows above them, not a small o under the accent.
+TEST_F(InterfaceResources, TheBannerSubjectsAccentedCapitalIsACapital) {
+    HBITMAP banner = LoadBitmapW(ui, MAKEINTRESOURCEW(1003));
+    ASSERT_NE(banner, nullptr);
+    BITMAP bm{};
+    GetObjectW(banner, sizeof bm, &bm);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, banner);
+    // The subject's colour, and each letter's ink rows: letters lie apart
+    // by columns without ink.
+    const COLORREF subject = RGB(153, 255, 255);
+    struct Letter {
+        int top = 1 << 20, bottom = -1;
+    };
+    std::vector<Letter> letters;
+    bool inLetter = false;
+    for (int x = 0; x < bm.bmWidth; ++x) {
+        Letter column;
+        for (int y = 0; y < bm.bmHeight; ++y)
+            if (GetPixel(dc, x, y) == subject) column = {std::min(column.top, y), std::max(column.bottom, y)};
+        if (column.bottom < 0) {
+            inLetter = false;
+            continue;
+        }
+        if (!inLetter) letters.push_back(column);
+        inLetter = true;
+        letters.back() = {std::min(letters.back().top, column.top), std::max(letters.back().bottom, column.bottom)};
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(banner);
+    ASSERT_EQ(letters.size(), 13u) << "C O N F I G U R A C I Ó N";
+    const Letter capital = letters[0];
+    for (size_t i = 0; i < letters.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(letters[i].bottom, capital.bottom) << "on one line";
+        if (i == 11) EXPECT_LT(letters[i].top, capital.top) << "the accent above the capital";
+        else EXPECT_EQ(letters[i].top, capital.top);
+    }
+    // The Ó's body: its widest ink rows begin where the other capitals' do.
+    EXPECT_EQ(letters[11].bottom - letters[11].top, capital.bottom - capital.top + 4);
+}
+
 TEST_F(InterfaceResources, IconGroupHasTwoSixteenColourImages) {
     HRSRC group = FindResourceW(ui, MAKEINTRESOURCEW(1000), RT_GROUP_ICON);
     ASSERT_NE(group, nullptr);

@@ -4,6 +4,7 @@
 #include "testing/sheet_test_fixture.h"
 
 #include <dx/window_system.h>
+#include <dxtest/input.h>
 #include <win/prsht.h>
 #include <win/user.h>
 
@@ -50,14 +51,7 @@ protected:
                 if (picture) dx::saveWindowPng(sheet, (pictureDir() / picture).string());
                 SetFocus(edit);
                 SendMessageW(edit, EM_SETSEL, 0, -1);
-                for (char16_t c : typed) {
-                    INPUT in[2] = {};
-                    in[0].type = in[1].type = INPUT_KEYBOARD;
-                    in[0].ki.wScan = in[1].ki.wScan = c;
-                    in[0].ki.dwFlags = KEYEVENTF_UNICODE;
-                    in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-                    SendInput(2, in, sizeof(INPUT));
-                }
+                dxtest::typeChars(typed);
                 return true;
             }
             if (step == 1) {

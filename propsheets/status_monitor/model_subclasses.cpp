@@ -220,15 +220,4 @@ LRESULT CALLBACK piTraySourceComboProc(HWND window, UINT message, WPARAM wParam,
     return insertRewritten(window, message, wParam, lParam, traySourceEntry);
 }
 
-ModelSheetState& sheetStateOf(HWND window) noexcept {
-    static std::vector<ModelSheetState> sheets;
-    HWND sheet = window ? GetAncestor(window, GA_ROOTOWNER) : nullptr;
-    if (sheet == nullptr) sheet = window;
-    std::erase_if(sheets, [](const ModelSheetState& s) { return s.sheet != nullptr && !IsWindow(s.sheet); });
-    for (ModelSheetState& s : sheets)
-        if (s.sheet == sheet) return s;
-    sheets.push_back(ModelSheetState{sheet});
-    return sheets.back();
-}
-
 }  // namespace ps

@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/host_strings.h"
 #include "model/model_rules.h"
 #include "model/model_settings.h"
+#include "model/printer_picture.h"
+#include "settings/setting_codes.h"
 #include "settings/dialog_triggers.h"
 #include "settings/model.h"
 
@@ -440,6 +443,163 @@ TEST(ModelLists, TheDialogListsOfferTheirEntriesByValue) {
             EXPECT_EQ(entries[i].condition, uic::kAlways) << "entry " << i;
         }
     }
+}
+
+
+// ---- The printer picture: the zones each list shows ----
+
+// What the image item (controls/custom/image_item.cpp) selects of a list: a
+// list that only displays selects the zones whose conditions hold; a list
+// that chooses a setting, the zone of the setting's value while the value's
+// entry is offered. A zone's value is its zone string's first field
+// (DORVAXU.rc): the drawer unit's zones 6380, 6053, 6054 stand for 1-3, the
+// sources' 6061-6066 for the bypass tray, trays 1-4 and the LCT (1, 3-7), the
+// output trays' 6067-6079 for iPaperOutput 0-12.
+LONG zoneValue(LONG id) {
+    if (id == 6380) return 1;
+    if (id == 6053 || id == 6054) return id - 6051;
+    if (id >= 6061 && id <= 6066) return id == 6061 ? 1 : id - 6059;
+    if (id >= 6067 && id <= 6079) return id - 6067;
+    return 0;
+}
+
+bool holds(uic::ConditionWord c, const Buffer& b) { return c == nullptr || c == uic::kAlways || evaluate(c, b) != 0; }
+
+std::vector<LONG> selectedZones(const uic::ImageZoneList& list, const Buffer& b) {
+    std::vector<LONG> out;
+    if (!holds(list.showCondition, b)) return out;
+    for (LONG i = 0; i < list.zoneCount; ++i) {
+        const uic::EntryPair& zone = list.zoneEntries[i];
+        bool on = false;
+        if (list.settingCode == uic::kNoSetting) {
+            on = holds(zone.condition, b);
+        } else {
+            const LONG value = zoneValue(zone.value);
+            const bool offered =
+                value < 0 || value >= list.valueCount || holds(list.valueEntries[value].condition, b);
+            on = offered && b.get(list.settingCode) == value;
+        }
+        if (on) out.push_back(zone.value);
+    }
+    return out;
+}
+
+struct PictureUnits {
+    LONG scanner, copier, drawers, bypass, finisher, saddle, punchUnit, duplex;
+};
+struct PictureJob {
+    LONG source, output, staple, punch;
+};
+
+// The zones the picture should show, list by list, told from the units
+// themselves: each installed unit's part; the drawer unit's one zone (one
+// drawer, three drawers, the LCT); the staples of the stapler (the
+// finisher's, else the saddle finisher's); the punched sheet with a punch
+// unit; the chosen source and output tray while the printer has them (the
+// bypass tray with the bypass unit, tray 1 always, tray 2 with any drawer
+// unit, trays 3 and 4 with three drawers, the LCT with it; the centre tray
+// without a finisher, the left tray with the duplex unit and no saddle
+// finisher, the finisher's two trays, the saddle finisher's two, the
+// mailbox's upper tray and bins), on the preferences and the properties
+// alike.
+std::vector<std::vector<LONG>> expectedZones(const PictureUnits& u, const PictureJob& j) {
+    std::vector<std::vector<LONG>> z(ds::lists::kPrinterPictureListCount);
+    if (u.scanner == 1) z[0] = {6046};
+    if (u.copier == 1) z[1] = {6047};
+    if (u.duplex != 0) z[2] = {6048};
+    if (u.bypass == 1) z[3] = {6049};
+    if (u.finisher == 2) z[4] = {6050};
+    if (u.finisher == 1) z[5] = {6051};
+    if (u.saddle == 1) z[6] = {6052};
+    if (u.drawers == 1) z[7] = {6380};
+    if (u.drawers == 2) z[7] = {6053};
+    if (u.drawers == 3) z[7] = {6054};
+    if (u.punchUnit != 0) z[8] = {6055};
+    if (j.staple == 1 || j.staple == 2) {
+        if (u.finisher == 2) z[9] = {j.staple == 1 ? 6056 : 6057};
+        else if (u.saddle == 1) z[9] = {j.staple == 1 ? 6058 : 6059};
+    }
+    if (j.punch != 0 && u.punchUnit != 0) z[10] = {6060};
+    const bool sourceFed = (j.source == 1 && u.bypass == 1) || j.source == 3 || (j.source == 4 && u.drawers != 0) ||
+                           ((j.source == 5 || j.source == 6) && u.drawers == 2) || (j.source == 7 && u.drawers == 3);
+    if (sourceFed) z[11] = {j.source == 1 ? 6061 : 6059 + j.source};
+    const LONG o = j.output;
+    const bool trayThere = (o == 0 && u.finisher == 0) || (o == 1 && u.duplex == 1 && u.saddle != 1) ||
+                           ((o == 2 || o == 3) && u.finisher == 2) || ((o == 4 || o == 5) && u.saddle == 1) ||
+                           (o >= 6 && o <= 12 && u.finisher == 1);
+    if (trayThere) z[12] = {6067 + o};
+    return z;
+}
+
+Buffer pictureBuffer(const PictureUnits& u, const PictureJob& j) {
+    Buffer b;
+    b.set(ds::printerCode("fScannerUnit"), u.scanner);
+    b.set(ds::printerCode("fCopierUnit"), u.copier);
+    b.set(ds::printerCode("iDrawerUnit"), u.drawers);
+    b.set(ds::printerCode("fBypassUnit"), u.bypass);
+    b.set(ds::printerCode("iFinisherUnit"), u.finisher);
+    b.set(ds::printerCode("fSaddleUnit"), u.saddle);
+    b.set(ds::printerCode("fPunchUnit"), u.punchUnit);
+    b.set(ds::printerCode("iDuplexUnit"), u.duplex);
+    b.set(ds::devmodeCode("iPaperSource"), j.source);
+    b.set(ds::devmodeCode("iPaperOutput"), j.output);
+    b.set(ds::devmodeCode("iStaple"), j.staple);
+    b.set(ds::devmodeCode("iPunch"), j.punch);
+    return b;
+}
+
+std::string describe(const PictureUnits& u, const PictureJob& j) {
+    return "scanner " + std::to_string(u.scanner) + " copier " + std::to_string(u.copier) + " drawers " +
+           std::to_string(u.drawers) + " bypass " + std::to_string(u.bypass) + " finisher " +
+           std::to_string(u.finisher) + " saddle " + std::to_string(u.saddle) + " punch unit " +
+           std::to_string(u.punchUnit) + " duplex " + std::to_string(u.duplex) + "; source " +
+           std::to_string(j.source) + " output " + std::to_string(j.output) + " staple " + std::to_string(j.staple) +
+           " punch " + std::to_string(j.punch);
+}
+
+// Every installed unit set (drawer units 0-3, the bypass unit, the finisher
+// kinds, the saddle finisher, the punch unit, the duplex unit) with every
+// source and output tray, and with every staple and punch on the scanner and
+// hard disk sets: each list of the preferences' and the properties' picture
+// shows the zones the units and the job's choices call for, no more.
+TEST(PrinterPicture, EachListShowsTheZonesOfTheInstalledUnitsAndTheChosenTrays) {
+    ASSERT_EQ(ds::lists::kPrinterPictureListCount, 13u);
+    int failures = 0;
+    auto check = [&](const PictureUnits& u, const PictureJob& j) {
+        const Buffer b = pictureBuffer(u, j);
+        const auto want = expectedZones(u, j);
+        for (const auto* lists : {ds::lists::kPrinterPictureLists, ds::lists::kPropertiesPictureLists}) {
+            const char* picture = lists == ds::lists::kPrinterPictureLists ? "preferences" : "properties";
+            for (DWORD k = 0; k < ds::lists::kPrinterPictureListCount; ++k) {
+                const auto got = selectedZones(lists[k], b);
+                if (got == want[k] || ++failures > 20) continue;
+                std::string text;
+                for (LONG id : got) text += " " + std::to_string(id);
+                std::string wanted;
+                for (LONG id : want[k]) wanted += " " + std::to_string(id);
+                ADD_FAILURE() << picture << " list " << k << " shows {" << text << " } for {" << wanted << " } with "
+                              << describe(u, j);
+            }
+        }
+    };
+    for (LONG drawers = 0; drawers <= 3; ++drawers)
+        for (LONG bypass = 0; bypass <= 1; ++bypass)
+            for (LONG finisher = 0; finisher <= 2; ++finisher)
+                for (LONG saddle = 0; saddle <= 1; ++saddle)
+                    for (LONG punchUnit : {0, 1, 4})
+                        for (LONG duplex = 0; duplex <= 1; ++duplex) {
+                            const PictureUnits u{0, 0, drawers, bypass, finisher, saddle, punchUnit, duplex};
+                            for (LONG source = 0; source <= 7; ++source)
+                                for (LONG output = 0; output <= 13; ++output) check(u, PictureJob{source, output, 0, 0});
+                            for (LONG scanner = 0; scanner <= 1; ++scanner)
+                                for (LONG copier = 0; copier <= 1; ++copier)
+                                    for (LONG staple = 0; staple <= 2; ++staple)
+                                        for (LONG punch = 0; punch <= 1; ++punch)
+                                            check(PictureUnits{scanner, copier, drawers, bypass, finisher, saddle,
+                                                               punchUnit, duplex},
+                                                  PictureJob{3, 0, staple, punch});
+                        }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ constexpr RuleWord kDrawerWords[] = {s::iDrawerUnit, 0, kNotEqual, kEnd};
 constexpr RuleWord kThreeDrawersWords[] = {s::iDrawerUnit, 2, kEqual, kEnd};
 constexpr RuleWord kLargeCapacityWords[] = {s::iDrawerUnit, 3, kEqual, kEnd};
 constexpr RuleWord kDuplexUnitWords[] = {s::iDuplexUnit, 0, kNotEqual, kEnd};
+constexpr RuleWord kSaddleUnitWords[] = {s::fSaddleUnit, 1, kEqual, kEnd};
 
 // 2 (no stapling) unless a finisher of kind 2 or a saddle unit is installed:
 // then 1 (staples).
@@ -42,6 +43,7 @@ const RuleProgram kHasDrawerUnit = makeRule(kDrawerWords);
 const RuleProgram kHasThreeDrawers = makeRule(kThreeDrawersWords);
 const RuleProgram kHasLargeCapacity = makeRule(kLargeCapacityWords);
 const RuleProgram kHasDuplexUnit = makeRule(kDuplexUnitWords);
+const RuleProgram kHasSaddleUnit = makeRule(kSaddleUnitWords);
 const RuleProgram kStapleAnswer = makeRule(kStapleWords);
 const RuleProgram kWatermarkActive = makeRule(kWatermarkWords);
 

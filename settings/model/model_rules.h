@@ -12,6 +12,7 @@ extern const RuleProgram kHasDrawerUnit;     // iDrawerUnit != 0
 extern const RuleProgram kHasThreeDrawers;   // iDrawerUnit == 2 (trays 3 and 4)
 extern const RuleProgram kHasLargeCapacity;  // iDrawerUnit == 3
 extern const RuleProgram kHasDuplexUnit;     // iDuplexUnit != 0
+extern const RuleProgram kHasSaddleUnit;     // fSaddleUnit == 1
 extern const RuleProgram kStapleAnswer;      // (iFinisherUnit != 2 and fSaddleUnit != 1) + 1
 extern const RuleProgram kWatermarkActive;   // draw on plain jobs, logical pages or sheets
 

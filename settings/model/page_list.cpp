@@ -10,6 +10,7 @@
 #include "model/printer_picture.h"
 
 #include "settings/dialog_triggers.h"
+#include "settings/media_programs.h"
 #include "settings/rule_core.h"
 #include "settings/setting_codes.h"
 
@@ -149,12 +150,19 @@ ItemDescription fitLabel() {
     d.watchList = kPaperWatch;
     return d;
 }
-// Automatic, the bypass tray, manual feed, trays 1-4 and the LCT.
-// Automatic to Japanese postcard, then what the tray holds (12).
-const EntryPair kMedia[] = {{alias(7136), uic::kAlways}, {alias(7137), uic::kAlways}, {alias(7138), uic::kAlways}, {alias(7139), uic::kAlways},
-                            {alias(7140), uic::kAlways}, {alias(7141), uic::kAlways}, {alias(7142), uic::kAlways}, {alias(7143), uic::kAlways},
-                            {alias(7144), uic::kAlways}, {alias(7145), uic::kAlways}, {alias(7146), uic::kAlways}, {alias(7147), uic::kAlways},
-                            {alias(7150), uic::kAlways}};
+// Automatic to Japanese postcard, then what the tray holds (12), each
+// offered while the printed sheet takes it: the sheet media on sheets, the
+// envelope on envelope sizes, the postcard on the postcard (both on the
+// custom size), what the tray holds with a tray chosen.
+template <LONG Media>
+constexpr RuleProgram kMediaAllowed{media::program(Media).data(), static_cast<UINT>(media::program(Media).size())};
+const EntryPair kMedia[] = {{alias(7136), uic::kAlways},         {alias(7137), &kMediaAllowed<1>},
+                            {alias(7138), &kMediaAllowed<2>},    {alias(7139), &kMediaAllowed<3>},
+                            {alias(7140), &kMediaAllowed<4>},    {alias(7141), &kMediaAllowed<5>},
+                            {alias(7142), &kMediaAllowed<6>},    {alias(7143), &kMediaAllowed<7>},
+                            {alias(7144), &kMediaAllowed<8>},    {alias(7145), &kMediaAllowed<9>},
+                            {alias(7146), &kMediaAllowed<10>},   {alias(7147), &kMediaAllowed<11>},
+                            {alias(7150), &kMediaAllowed<12>}};
 
 // The output trays by iPaperOutput: the centre and left trays, the
 // finisher's upper and offset trays, the saddle finisher's offset and
@@ -180,9 +188,13 @@ const EntryPair kOutputTrays[kOutputTrayCount] = {{alias(7156), &kCentreTray}, {
                                   {alias(7165), &kMailbox},    {alias(7166), &kMailbox},  {alias(7167), &kMailbox},
                                   {alias(7168), &kMailbox}};
 namespace {
-// No punch unit, then the four punch units.
-const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways}, {alias(7239), uic::kAlways}, {alias(7240), uic::kAlways},
-                                 {alias(7241), uic::kAlways}, {alias(7242), uic::kAlways}};
+// No punch unit, then the four punch units, which mount on the saddle
+// finisher: without it only "none" is offered, so that a punch unit stored
+// without one goes back to none as the page loads (the unit events clear it
+// whenever the saddle finisher goes or cannot be).
+const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways},           {alias(7239), &rules::kHasSaddleUnit},
+                                 {alias(7240), &rules::kHasSaddleUnit}, {alias(7241), &rules::kHasSaddleUnit},
+                                 {alias(7242), &rules::kHasSaddleUnit}};
 // The eight memory sizes, 32 MB to 320 MB.
 const EntryPair kMemorySizes[] = {{alias(7246), uic::kAlways}, {alias(7247), uic::kAlways}, {alias(7248), uic::kAlways},
                                   {alias(7249), uic::kAlways}, {alias(7250), uic::kAlways}, {alias(7251), uic::kAlways},
@@ -271,6 +283,20 @@ const ItemDescription kMainItems[] = {
     evented(kConditionOnly, 1041, 1004),
 };
 
+// The first page's warning: the hidden combo box of its flag, which the
+// model layer answers as it loads (it raises the flag itself when
+// "Papel diferente" or "Separadores" is pressed without a drawer or the
+// bypass unit), so it loads again whenever the flag or either button's
+// count moves.
+constexpr LONG kFeederWarningWatch[] = {static_cast<LONG>(systemCode("iWarningDiffFirst")),
+                                        static_cast<LONG>(systemCode("DiffButton")),
+                                        static_cast<LONG>(systemCode("InterleaveButton")), -1};
+constexpr ItemDescription feederWarning() {
+    ItemDescription d = evented(kComboBox, 2026, 2005, static_cast<LONG>(systemCode("iWarningDiffFirst")));
+    d.watchList = kFeederWarningWatch;
+    return d;
+}
+
 const ItemDescription kPaperItems[] = {
     banner(2001, 1),
     printerPicture(),
@@ -296,7 +322,7 @@ const ItemDescription kPaperItems[] = {
     followsPicture(listed(2022, code("iPaperOutput"), kOutputTrays)),
     // The warning items: different first page, transparency, paper
     // selection, output and fit to page.
-    evented(kConditionOnly, 2026, 2005),
+    feederWarning(),
     evented(kConditionOnly, 2028, 2001),
     evented(kConditionOnly, 2030, 2003),
     evented(kConditionOnly, 2032, 2004),

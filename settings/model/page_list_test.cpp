@@ -5,6 +5,7 @@
 #include "model/model_rules.h"
 #include "settings/dialog_triggers.h"
 #include "settings/model.h"
+#include "settings/setting_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 const uic::ItemDescription& item = p.items[k];
                 SCOPED_TRACE(item.controlId);
                 if (item.settingWords == 0 || item.typeId == 24) continue;
+                // The first page's warning: a hidden combo box over its flag
+                // of the system block, no setting of the name table.
+                if (item.controlId == 2026) {
+                    EXPECT_EQ(item.settingCode, static_cast<LONG>(ds::systemCode("iWarningDiffFirst")));
+                    continue;
+                }
                 ++bound;
                 EXPECT_TRUE(namedSetting(item.settingCode));
                 EXPECT_EQ(item.controlId / 1000, p.templateId / 1000) << "a control of its own template";
@@ -78,10 +85,14 @@ TEST(PageList, EveryModelHasTheFourPreferencePagesAndTheConfigurationPage) {
                 // keeps its place, so that each entry's place is its value),
                 // but for the document style's two-sided and booklet buttons,
                 // which need the duplex unit, the staples, which need a unit
-                // that staples, and the paper sources and output trays, each
-                // offered with the unit that feeds or holds it.
+                // that staples, the paper sources and output trays, each
+                // offered with the unit that feeds or holds it, the media,
+                // each offered while the printed sheet takes it, and the punch
+                // units, which need the saddle finisher.
                 for (DWORD e = 0; e < item.entryCount; ++e) {
                     if (item.controlId == 1006 && e > 0) EXPECT_EQ(entries[e].condition, &ds::rules::kHasDuplexUnit);
+                    else if (item.controlId == 5014 && e > 0) EXPECT_EQ(entries[e].condition, &ds::rules::kHasSaddleUnit);
+                    else if (item.controlId == 2019 && e > 0) EXPECT_NE(entries[e].condition, nullptr);
                     else if (item.controlId == 1023 && e > 0) EXPECT_NE(entries[e].condition, uic::kAlways);
                     else if (item.controlId == 2017 || item.controlId == 2022) EXPECT_NE(entries[e].condition, nullptr);
                     else EXPECT_TRUE(entries[e].condition == uic::kAlways || entries[e].condition == &ds::rules::kNever) << e;

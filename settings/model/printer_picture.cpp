@@ -33,7 +33,6 @@
 #include "model/model_lists.h"
 #include "model/model_rules.h"
 
-#include <array>
 
 namespace ds::lists {
 namespace {
@@ -143,31 +142,44 @@ constexpr ImageZoneList chooses(LONG setting, const EntryPair (&zones)[N], const
 }
 
 // The printer properties choose no document's source or tray: there the
-// picture shows the printer's default ones, as lists that only display.
-template <DWORD Code, LONG Value>
+// picture shows the printer's default ones, as lists that only display, each
+// while the printer has it (a default the units no longer feed is not drawn,
+// as the preferences' lists offer it only with its unit): `Needs` are the
+// words of the unit's test, each ended by its And.
+template <DWORD Code, LONG Value, LONG... Needs>
 struct Chosen {
-    static constexpr LONG kWords[] = {static_cast<LONG>(Code), Value, kEqual, kEnd};
-    static constexpr RuleProgram kRule{kWords, 4};
+    static constexpr LONG kWords[] = {static_cast<LONG>(Code), Value, kEqual, Needs..., kEnd};
+    static constexpr RuleProgram kRule{kWords, static_cast<UINT>(sizeof kWords / sizeof kWords[0])};
 };
-// Zone strings from `first` on, one a value.
-template <DWORD Code, LONG First, LONG... Values>
-constexpr std::array<EntryPair, sizeof...(Values)> shownWhenChosen() {
-    std::array<EntryPair, sizeof...(Values)> out{};
-    LONG id = First;
-    std::size_t i = 0;
-    ((out[i++] = EntryPair{id++, &Chosen<Code, Values>::kRule}), ...);
-    return out;
+template <DWORD Code, LONG Value, LONG... Needs>
+constexpr EntryPair chosen(LONG zone) {
+    return EntryPair{zone, &Chosen<Code, Value, Needs...>::kRule};
 }
-constexpr auto kDefaultSourceZones = shownWhenChosen<kSource, 6061, 1, 3, 4, 5, 6, 7>();
-constexpr auto kDefaultOutputZones = shownWhenChosen<kOutput, 6067, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12>();
-static_assert(kDefaultSourceZones.size() == sizeof kSourceZones / sizeof kSourceZones[0]);
-static_assert(kDefaultOutputZones.size() == sizeof kOutputZones / sizeof kOutputZones[0]);
-
-template <std::size_t N>
-constexpr ImageZoneList shows(const std::array<EntryPair, N>& zones) {
-    return ImageZoneList{static_cast<LONG>(N), zones.data(), uic::kNoSetting, nullptr, nullptr,
-                         sizeof kNoClicks / sizeof kNoClicks[0], kNoClicks, nullptr, {}};
-}
+// The bypass tray with its unit, tray 1 always, tray 2 with a drawer unit,
+// trays 3 and 4 with three drawers, the LCT with it.
+constexpr EntryPair kDefaultSourceZones[] = {
+    chosen<kSource, 1, kBypass, 1, kEqual, kAnd>(6061),    chosen<kSource, 3>(6062),
+    chosen<kSource, 4, kDrawers, 0, kNotEqual, kAnd>(6063), chosen<kSource, 5, kDrawers, 2, kEqual, kAnd>(6064),
+    chosen<kSource, 6, kDrawers, 2, kEqual, kAnd>(6065),    chosen<kSource, 7, kDrawers, 3, kEqual, kAnd>(6066)};
+// The centre tray without a finisher, the left tray with the duplex unit and
+// no saddle finisher, the finisher's, the saddle finisher's and the
+// mailbox's trays with their units (as the output tray list offers them).
+constexpr EntryPair kDefaultOutputZones[] = {
+    chosen<kOutput, 0, kFinisher, 0, kEqual, kAnd>(6067),
+    chosen<kOutput, 1, kDuplexUnit, 1, kEqual, kAnd, kSaddle, 1, kNotEqual, kAnd>(6068),
+    chosen<kOutput, 2, kFinisher, 2, kEqual, kAnd>(6069),
+    chosen<kOutput, 3, kFinisher, 2, kEqual, kAnd>(6070),
+    chosen<kOutput, 4, kSaddle, 1, kEqual, kAnd>(6071),
+    chosen<kOutput, 5, kSaddle, 1, kEqual, kAnd>(6072),
+    chosen<kOutput, 6, kFinisher, 1, kEqual, kAnd>(6073),
+    chosen<kOutput, 7, kFinisher, 1, kEqual, kAnd>(6074),
+    chosen<kOutput, 8, kFinisher, 1, kEqual, kAnd>(6075),
+    chosen<kOutput, 9, kFinisher, 1, kEqual, kAnd>(6076),
+    chosen<kOutput, 10, kFinisher, 1, kEqual, kAnd>(6077),
+    chosen<kOutput, 11, kFinisher, 1, kEqual, kAnd>(6078),
+    chosen<kOutput, 12, kFinisher, 1, kEqual, kAnd>(6079)};
+static_assert(sizeof kDefaultSourceZones / sizeof kDefaultSourceZones[0] == sizeof kSourceZones / sizeof kSourceZones[0]);
+static_assert(sizeof kDefaultOutputZones / sizeof kDefaultOutputZones[0] == sizeof kOutputZones / sizeof kOutputZones[0]);
 
 }  // namespace
 

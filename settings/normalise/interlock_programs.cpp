@@ -1,6 +1,7 @@
 #include "normalise/interlock_programs.h"
 
 #include "normalise/interlock_rule.h"
+#include "settings/media_programs.h"
 #include "settings/setting_codes.h"
 
 namespace ds::interlock {
@@ -17,7 +18,6 @@ constexpr LONG ST = devmodeCode("iStaple");
 constexpr LONG PU = devmodeCode("iPunch");
 constexpr LONG DX = devmodeCode("iDuplex");
 constexpr LONG JF = devmodeCode("iJFOption");
-constexpr LONG SRC = devmodeCode("iPaperSource");
 constexpr LONG DUP = printerCode("iDuplexUnit");
 constexpr LONG DRW = printerCode("iDrawerUnit");
 constexpr LONG BYP = printerCode("fBypassUnit");
@@ -71,20 +71,10 @@ constexpr LONG kSourceLct[] = {
     DRW, 3, EQ, IC, 0, EQ, AND, P, 1, EQ, P, 6, EQ, OR, AND,
     SAD, 1, EQ, ST, 2, EQ, AND, DX, 3, EQ, AND, NOT, AND, END};
 
-// Media types.
-constexpr LONG kMediaSheet[] = {P, 13, LT, P, 18, GT, OR, END};
-constexpr LONG kMediaEnvelope[] = {P, 13, GE, P, 16, LE, AND, P, 18, EQ, OR, P, 19, EQ, OR, END};
-constexpr LONG kMediaPostcard[] = {P, 17, EQ, P, 19, EQ, OR, END};
-constexpr LONG kMediaSkip[] = {SRC, 0, NE, END};
-
 const std::span<const LONG> kOutputTrays[] = {kTray0, kTray1, kTray2, kTray3, kTray4, kTray5, kTray6,
                                               kMailbox, kMailbox, kMailbox, kMailbox, kMailbox, kMailbox, kMailbox};
 const std::span<const LONG> kPaperSources[] = {{}, kSourceBypass, kSourceManual, kSourceTray1,
                                                kSourceTray2, kSourceTray34, kSourceTray34, kSourceLct};
-const std::span<const LONG> kMedia[] = {{}, kMediaSheet, kMediaSheet, kMediaSheet, kMediaSheet, kMediaSheet,
-                                        kMediaSheet, kMediaSheet, kMediaSheet, kMediaSheet, kMediaEnvelope,
-                                        kMediaPostcard, kMediaSkip};
-
 template <std::size_t N>
 std::span<const LONG> pick(const std::span<const LONG> (&table)[N], LONG index) {
     return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : std::span<const LONG>();
@@ -94,6 +84,6 @@ std::span<const LONG> pick(const std::span<const LONG> (&table)[N], LONG index) 
 
 std::span<const LONG> outputTrayProgram(LONG tray) { return pick(kOutputTrays, tray); }
 std::span<const LONG> paperSourceProgram(LONG source) { return pick(kPaperSources, source); }
-std::span<const LONG> mediaProgram(LONG media) { return pick(kMedia, media); }
+std::span<const LONG> mediaProgram(LONG media) { return media::program(media); }
 
 }  // namespace ds::interlock

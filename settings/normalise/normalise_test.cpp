@@ -166,6 +166,22 @@ TEST_F(NormaliseTest, DropUnavailableOptions) {
     EXPECT_EQ(dm(devmodeCode("fIleaveCheckBox")), 0);
 }
 
+// The punch units mount on the saddle finisher: each kind stored without
+// it is dropped with the punch the job asked for; with it, both stay.
+TEST_F(NormaliseTest, APunchUnitStaysOnlyWithTheSaddleFinisher) {
+    for (LONG saddle : {0, 1})
+        for (LONG kind = 0; kind <= 4; ++kind) {
+            SCOPED_TRACE(testing::Message() << "saddle " << saddle << " punch unit " << kind);
+            b.write32(printerCode("fSaddleUnit"), saddle);
+            b.write32(printerCode("fPunchUnit"), kind);
+            b.write32(devmodeCode("iPunch"), 1);
+            piDropUnavailableOptions(b);
+            const LONG kept = saddle == 1 ? kind : 0;
+            EXPECT_EQ(b.read32(printerCode("fPunchUnit")), kept);
+            EXPECT_EQ(dm(devmodeCode("iPunch")), kept != 0 ? 1 : 0);
+        }
+}
+
 TEST_F(NormaliseTest, TwoInOneBookletKeepsTrayChoices) {
     b.write32(printerCode("iDrawerUnit"), 1);
     b.write32(devmodeCode("iJFOption"), 2);
@@ -237,10 +253,10 @@ TEST_F(NormaliseTest, ConflictsTheChecksNameAreSettled) {
          {{SAD, 1}, {DUP, 1}, {PS, 6}, {MPI, 6}, {ST, 1}, {OUT, 4}},
          {{ST, 1}, {OUT, 4}}},
         {"a punch on A5",
-         {{PUNIT, 1}, {PS, 2}, {MPI, 2}, {PU, 1}},
+         {{SAD, 1}, {DUP, 1}, {PUNIT, 1}, {PS, 2}, {MPI, 2}, {PU, 1}},
          {{PU, 0}}},
         {"a punch on A4 stays",
-         {{PUNIT, 1}, {PS, 1}, {MPI, 1}, {PU, 1}},
+         {{SAD, 1}, {DUP, 1}, {PUNIT, 1}, {PS, 1}, {MPI, 1}, {PU, 1}},
          {{PU, 1}}},
         {"envelopes as the interleaved sheets on A4",
          {{DRW, 1}, {PS, 1}, {MPI, 1}, {IC, 1}, {IT, 10}},

@@ -61,7 +61,11 @@ void checkMediaType(const SettingsView& b) {
     if (media < 0 || media > kLastMediaType || !holds(interlock::mediaProgram(media), b)) b.write32(kMediaType, 0);
 }
 
+// The punch units mount on the saddle finisher: a punch unit stored
+// without one (printer data the Configuration page never offered so) is no
+// punch unit, and the job is not punched.
 void dropFinishingWithoutUnits(const SettingsView& b) {
+    if (b.read32(kSaddleUnit) != 1) b.write32(kPunchUnit, 0);
     if (b.read32(kPunchUnit) == 0) b.write32(kPunch, 0);
     if (b.read32(kSaddleUnit) == 0 && b.read32(kFinisherUnit) != 2) b.write32(kStaple, 0);
 }

@@ -112,11 +112,35 @@ bool waitForJobFile(const std::string& hostPath) {
     return true;
 }
 
-// "printed 8 pages[ on 2 sheets by the journal player] on PRINTER into FILE".
-std::string countLine(bool played, DWORD sheets, const std::u16string& printer, const std::string& output) {
+// Whether the job's PJL header asks the printer to make the booklet
+// itself (the two-in-one booklet): the journal player then sends the pages
+// as they are, and the printer folds them four to a sheet.
+bool printerMakesBooklet(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("@PJL SET JOBBOOKLET=ON", 0) == 0) return true;
+        if (line.rfind("%!PS", 0) == 0) return false;  // the header ends where the PostScript starts
+    }
+    return false;
+}
+
+constexpr DWORD kBookletPagesToASheet = 4;
+
+std::string sheetsText(DWORD sheets) { return std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets"); }
+
+// "printed 8 pages[ on 2 sheets by the journal player] on PRINTER into FILE",
+// or for a booklet the printer makes "printed 8 pages on PRINTER into FILE:
+// the printer makes them a booklet of 2 sheets".
+std::string countLine(bool played, DWORD sheets, const std::u16string& printer, const std::string& output,
+                      bool printerBooklet = false) {
     std::string line = "printed " + std::to_string(kSamplePages) + " pages";
-    if (played) line += " on " + std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets") + " by the journal player";
-    return line + " on " + dx::utf16ToUtf8(printer) + " into " + output;
+    if (played && !printerBooklet) line += " on " + sheetsText(sheets) + " by the journal player";
+    line += " on " + dx::utf16ToUtf8(printer) + " into " + output;
+    if (printerBooklet)
+        line += ": the printer makes them a booklet of " +
+                sheetsText((sheets + kBookletPagesToASheet - 1) / kBookletPagesToASheet);
+    return line;
 }
 
 // A job sent to a file is an EPS, which holds one page (or one sheet of a
@@ -314,7 +338,8 @@ int print(const std::vector<std::string>& args, const Options& options) {
         return fail("printing failed: " + (problem.empty() ? "the journal player printed no sheet" : problem));
     }
     if (!deliverJobFile(job.hostPath(), parsed.output, error)) return fail(error);
-    std::printf("%s\n", countLine(sheets > 0, sheets, parsed.printer, parsed.output).c_str());
+    const bool printerBooklet = sheets > 0 && printerMakesBooklet(job.hostPath());
+    std::printf("%s\n", countLine(sheets > 0, sheets, parsed.printer, parsed.output, printerBooklet).c_str());
     return 0;
 }
 

@@ -257,8 +257,12 @@ HWND droppedList(HWND combo) {
     if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return nullptr;
     RECT field{};
     GetWindowRect(combo, &field);
-    HWND list = WindowFromPoint(POINT{(field.left + field.right) / 2, field.bottom + 2});
-    return list && dx::equalsNoCase(classOf(list), u"ComboLBox") ? list : nullptr;
+    // Under the field, or over it where the window had more room there.
+    for (const LONG y : {field.bottom + 2, field.top - 3}) {
+        HWND list = WindowFromPoint(POINT{(field.left + field.right) / 2, y});
+        if (list && dx::equalsNoCase(classOf(list), u"ComboLBox")) return list;
+    }
+    return nullptr;
 }
 
 bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& again, std::string& error) {

@@ -173,6 +173,12 @@ void resetLocale();
 // set, names "es", English (0x0409) otherwise. Set, it is that language.
 void setInterfaceLanguage(LANGID language);
 void resetInterfaceLanguage();
+// The user's regional settings that win.ini's [Intl] section answers when it
+// sets none itself, as Windows keeps that section in step with them:
+// "sDecimal", "sThousand" and "iMeasure" of the machine's locale when
+// DORVAX_LCID or setLocale chose one, else of the interface language's
+// locale (a Spanish user writes 98,4); empty for any other key.
+std::u16string regionalSetting(std::u16string_view key);
 // Defaults: "DORVAX-PC" and the Linux user's login name.
 void setComputerName(std::u16string_view name);
 void setUserName(std::u16string_view name);

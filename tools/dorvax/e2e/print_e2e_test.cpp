@@ -333,6 +333,46 @@ TEST_F(InstalledPackage, TheCountLineSaysThePagesDrawnAndTheSheetsPlayed) {
     }
 }
 
+// A two-in-one booklet is made by the printer (the job asks for it with
+// JOBBOOKLET=ON): the line says so, and how many folded sheets of four pages
+// it makes of the eight.
+TEST_F(InstalledPackage, TheCountLineSaysThePrinterMakesATwoInOneBooklet) {
+    int status = 0;
+    const std::string units = runCommand(dorvaxProgram() + " --root '" + root.path().string() +
+                                             "' sheet --properties --do page 'Configuración' check 5015 --ok",
+                                         status);
+    ASSERT_EQ(status, 0) << units;
+    std::string messages;
+    const std::string job = print("NORVA VX-T710 PS", "--set iJFOption=2", &messages);
+    const std::vector<std::string> pjl = pjlHeaderLines(job);
+    EXPECT_NE(std::find(pjl.begin(), pjl.end(), "@PJL SET JOBBOOKLET=ON"), pjl.end());
+    EXPECT_EQ(messages, "printed 8 pages on NORVA VX-T710 PS into " + (scratch / "job.prn").string() +
+                            ": the printer makes them a booklet of 2 sheets\n");
+}
+
+// The custom paper fields read numbers as the labels beside them write
+// them, in the user's regional settings: a Spanish user's 210,5 x 250,5 mm
+// is that size (not the largest), an English user's 210.5 x 250.5 likewise.
+TEST_F(InstalledPackage, TheCustomPaperFieldsReadTheUsersDecimalSeparator) {
+    const struct {
+        const char* locale;
+        const char* width;
+        const char* height;
+    } rows[] = {{"es_ES.UTF-8", "210,5", "250,5"}, {"C.UTF-8", "210.5", "250.5"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale);
+        int status = 0;
+        const std::string said =
+            runCommand("LC_ALL=" + std::string(row.locale) + " " + dorvaxProgram() + " --root '" +
+                           root.path().string() + "' sheet --do page Papel click 2007 click 2518 type 2504 '" +
+                           row.width + "' type 2512 '" + row.height + "' click 2523 --ok",
+                       status);
+        ASSERT_EQ(status, 0) << said;
+        const std::string job = print("NORVA VX-T710 PS", "");
+        EXPECT_NE(job.find("/PageSize [597 710]"), std::string::npos) << "210.5 x 250.5 mm";
+    }
+}
+
 // Warnings come from the printer the job is printed on: a value is warned
 // of exactly when the job carries another one.
 TEST_F(InstalledPackage, WarningsFollowThePrinterTheJobIsPrintedOn) {

@@ -110,7 +110,8 @@ SheetStep choose(const char* id, const char* entry) { return {"choose", id, entr
 
 const std::vector<SheetStep> kFinisher = {page("Configuración"), click("5011")};
 const std::vector<SheetStep> kDuplexUnit = {page("Configuración"), check("5015")};
-const std::vector<SheetStep> kPunchUnit = {page("Configuración"), choose("5014", "VX-HK4A")};
+// The punch units mount on the saddle finisher.
+const std::vector<SheetStep> kPunchUnit = {page("Configuración"), check("5012"), choose("5014", "VX-HK4A")};
 
 const std::vector<SheetStep> kSaddleFinisher = {page("Configuración"), check("5012")};
 // The finisher and a drawer: the interleaved sheets are fed from a tray.
@@ -349,26 +350,27 @@ const InterlockCase kCases[] = {
      {kept("iPunch", 0), kept("iPaperSize", 2)},
      {"@PJL SET PUNCH=OFF"},
      kA5},
-    // A4, then envelopes as the media: OK makes the media automatic.
-    {"a4-then-envelope-media-ok",
+    // Envelopes as the media on DL (the media list offers them only on an
+    // envelope size), then A4: OK makes the media automatic.
+    {"envelope-media-then-a4-ok",
      &ds::kModelRecordB,
      {},
-     {page("Papel"), choose("2005", "A4"), choose("2019", "Sobre")},
+     {page("Papel"), choose("2005", "DL"), choose("2019", "Sobre"), choose("2005", "A4")},
      {{7404, 0, IDOK}},
      {{"Papel", 2019, "Automático"}, {"Papel", 2005, "A4"}},
      {kept("iMediaType", 0), kept("iPaperSize", 1)},
      {"@PJL SET PAPERTYPE=NONE"},
      "[595 842]"},
-    // The same from plain paper, cancelled: plain paper stays.
-    {"a4-then-envelope-media-cancel",
+    // The same, cancelled: the envelopes and DL stay.
+    {"envelope-media-then-a4-cancel",
      &ds::kModelRecordC,
      {},
-     {page("Papel"), choose("2005", "A4"), choose("2019", "Normal"), choose("2019", "Sobre")},
+     {page("Papel"), choose("2005", "DL"), choose("2019", "Sobre"), choose("2005", "A4")},
      {{7404, 0, IDCANCEL}},
-     {{"Papel", 2019, "Normal"}, {"Papel", 2005, "A4"}},
-     {kept("iMediaType", 1), kept("iPaperSize", 1)},
-     {"@PJL SET PAPERTYPE=PLAIN"},
-     "[595 842]"},
+     {{"Papel", 2019, "Sobre"}, {"Papel", 2005, "DL"}},
+     {kept("iMediaType", 10), kept("iPaperSize", 13)},
+     {"@PJL SET PAPERTYPE=ENVELOPE"},
+     "[312 624]"},
     // A different first page, on an envelope on Letter: OK makes the first
     // page's media automatic.
     {"letter-then-envelope-first-page",
@@ -651,6 +653,7 @@ struct Offer {
     const char* steps;  // in the printing preferences, on the Paper page
     bool offered;
     const char* refusal;  // what the error names when it is not offered
+    bool properties = false;  // on the printer properties' Configuration page instead
 };
 struct UnitSet {
     const char* name;
@@ -673,8 +676,28 @@ const UnitSet kUnitSets[] = {
       {"choose 2022 'Buzón 1'", false, "no entry 'Buzón 1'"},
       {"choose 2022 'Bandeja superior del finalizador'", false, "no entry 'Bandeja superior del finalizador'"},
       {"choose 2022 'Bandeja de folletos'", false, "no entry 'Bandeja de folletos'"},
-      {"click 2023 check 5501 click 5507", false, "is disabled"},
-      {"click 2024 check 6501 click 6509", false, "is disabled"}}},
+      // Either button first explains why (7411, a box over the sheet),
+      // then its dialog's box waits disabled.
+      {"click 2023 check 5501", false, "no control 5501 on the dialog 'Información'"},
+      {"click 2024 check 6501", false, "no control 6501 on the dialog 'Información'"},
+      {"click 2023 key Enter check 5501 click 5507", false, "is disabled"},
+      {"click 2024 key Enter check 6501 click 6509", false, "is disabled"},
+      // The media the printed sheet takes: the sheet media on sheets, the
+      // envelope on envelope sizes, the postcard on the postcard, what the
+      // tray holds with a tray chosen. (Each offer taken stores its choice:
+      // these start from automatic feed and go back to automatic media.)
+      {"choose 2017 'Selección automática'", true, ""},
+      {"choose 2005 DL choose 2019 Normal", false, "no entry 'Normal'"},
+      {"choose 2005 DL choose 2019 Etiquetas", false, "no entry 'Etiquetas'"},
+      {"choose 2005 DL choose 2019 'Postal japonesa'", false, "no entry 'Postal japonesa'"},
+      {"choose 2005 A4 choose 2019 Sobre", false, "no entry 'Sobre'"},
+      {"choose 2005 'Postal japonesa' choose 2019 Sobre", false, "no entry 'Sobre'"},
+      {"choose 2019 'Según la bandeja'", false, "no entry 'Según la bandeja'"},
+      {"choose 2005 DL choose 2019 Sobre choose 2019 Automático", true, ""},
+      {"choose 2005 'Postal japonesa' choose 2019 'Postal japonesa' choose 2019 Automático", true, ""},
+      {"choose 2005 A4 choose 2019 Transparencia choose 2019 Automático", true, ""},
+      {"choose 2017 'Bandeja 1' choose 2019 'Según la bandeja'", true, ""},
+      {"choose 2017 'Selección automática' choose 2019 Automático", true, ""}}},
     {"drawers-bypass-mailbox-duplex",
      "click 5005 check 5007 click 5010 check 5015",
      {{"choose 2017 'Bandeja 2'", true, ""},
@@ -702,6 +725,18 @@ const UnitSet kUnitSets[] = {
       {"choose 2022 'Bandeja de desplazamiento del finalizador de folletos'", true, ""},
       {"choose 2022 'Bandeja izquierda'", false, "no entry 'Bandeja izquierda'"},
       {"choose 2022 'Bandeja superior del finalizador'", false, "no entry 'Bandeja superior del finalizador'"}}},
+    // The punch units mount on the saddle finisher: offered with it alone,
+    // and gone with it whichever unit takes its place.
+    {"punch-unit-on-the-saddle-finisher", "choose 5014 VX-HK4A", {{"page Principal check 1024", true, ""}}},
+    {"the-bypass-unit-takes-the-punch-unit",
+     "check 5007",
+     {{"choose 5014 VX-HK4A", false, "no entry 'VX-HK4A'", true}, {"page Principal check 1024", false, "is disabled"}}},
+    {"the-finisher-takes-the-punch-unit",
+     "check 5012 choose 5014 VX-HK4B click 5011",
+     {{"choose 5014 VX-HK4B", false, "no entry 'VX-HK4B'", true}, {"page Principal check 1024", false, "is disabled"}}},
+    {"the-saddle-finisher-removed-takes-the-punch-unit",
+     "click 5009 check 5012 choose 5014 VX-HK4C click 5012",
+     {{"choose 5014 VX-HK4C", false, "no entry 'VX-HK4C'", true}, {"page Principal check 1024", false, "is disabled"}}},
 };
 
 class OfferedChoices : public ::testing::TestWithParam<ModelCase> {};
@@ -719,7 +754,8 @@ TEST_P(OfferedChoices, OnlyWhatTheInstalledUnitsAllowIsOffered) {
         ASSERT_EQ(status, 0) << units;
         for (const Offer& offer : set.offers) {
             SCOPED_TRACE(offer.steps);
-            const std::string said = runCommand(sheet + " --do page Papel " + offer.steps + " --ok", status);
+            const std::string where = offer.properties ? " --properties --do page 'Configuración' " : " --do page Papel ";
+            const std::string said = runCommand(sheet + where + offer.steps + " --ok", status);
             if (offer.offered) {
                 EXPECT_EQ(status, 0) << said;
             } else {
