@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -102,17 +103,24 @@ size_t bitmapBytes(const GLYPHBITS& bits) {
     return rows * pitch;
 }
 
+// The job's kept glyph of the font in one of the store's tables, or null.
+template <class Value>
+const Value* keptGlyph(const FontProgram& font, HGLYPH glyph, std::unordered_map<Key, Value, KeyHash> Kept::*table) {
+    Key key;
+    Kept* kept = keptOf(font.pdev, false);
+    if (!kept || !keyOf(font, glyph, std::is_same_v<Value, KeptBitmap>, key)) return nullptr;
+    const auto found = (kept->*table).find(key);
+    return found == (kept->*table).end() ? nullptr : &found->second;
+}
+
 }  // namespace
 
 bool pdlBuiltCharstring(const FontProgram& font, HGLYPH glyph) noexcept {
     try {
-        Key key;
-        Kept* kept = keptOf(font.pdev, false);
-        if (!kept || !keyOf(font, glyph, false, key)) return false;
-        const auto found = kept->charstrings.find(key);
-        if (found == kept->charstrings.end()) return false;
+        const std::vector<BYTE>* program = keptGlyph(font, glyph, &Kept::charstrings);
+        if (!program) return false;
         pdlCharstringClear(font.pdev);
-        return pdlCharstringAppend(font.pdev, found->second.data(), static_cast<DWORD>(found->second.size())) != FALSE;
+        return pdlCharstringAppend(font.pdev, program->data(), static_cast<DWORD>(program->size())) != FALSE;
     } catch (...) {
         return false;
     }
@@ -134,16 +142,9 @@ void pdlKeepBuiltCharstring(const FontProgram& font, HGLYPH glyph) noexcept {
 
 bool pdlKeptGlyphImage(const FontProgram& font, HGLYPH glyph, GlyphImage& out) noexcept {
     try {
-        Key key;
-        Kept* kept = keptOf(font.pdev, false);
-        if (!kept || !keyOf(font, glyph, true, key)) return false;
-        const auto found = kept->bitmaps.find(key);
-        if (found == kept->bitmaps.end()) return false;
-        const KeptBitmap& image = found->second;
-        out.advanceX = image.advanceX;
-        out.advanceY = image.advanceY;
-        out.ink = image.ink;
-        out.bits = reinterpret_cast<const GLYPHBITS*>(image.record.data());
+        const KeptBitmap* image = keptGlyph(font, glyph, &Kept::bitmaps);
+        if (!image) return false;
+        out = GlyphImage{image->advanceX, image->advanceY, image->ink, reinterpret_cast<const GLYPHBITS*>(image->record.data())};
         return true;
     } catch (...) {
         return false;
