@@ -52,7 +52,7 @@ std::vector<std::string> safeNames(const std::vector<std::string>& names) {
     return listed;
 }
 
-// "%%+ " lines of the names' safe forms, each once, in the names' order.
+// "%%+ " lines of the names, in their order.
 void appendList(std::string& out, const std::vector<std::string>& names) {
     for (const std::string& name : names) out.append("%%+ ").append(name).append("\n");
 }
@@ -104,7 +104,7 @@ void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept {
     }
 }
 
-void pdlForEachSuppliedFont(PdlPdev* pdev, const std::function<void(std::string_view)>& visit) noexcept {
+void pdlForEachSuppliedFont(PdlPdev* pdev, const std::function<void(std::string_view)>& visit) {
     if (PdevTemplateState* state = pdevTemplateState(pdev)) state->supplied.forEachNewestFirst(visit);
 }
 

@@ -131,8 +131,8 @@ BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept;
 // once) for the trailer's resource lists.
 void pdlNeededFontResources(PdlPdev* pdev, std::vector<std::string>& needed) noexcept;
 // Each supplied font's safe form, newest first, each once: the trailer's
-// lists, written as they are walked.
-void pdlForEachSuppliedFont(PdlPdev* pdev, const std::function<void(std::string_view)>& visit) noexcept;
+// lists, written as they are walked. What the visitor throws passes on.
+void pdlForEachSuppliedFont(PdlPdev* pdev, const std::function<void(std::string_view)>& visit);
 // The trailer's lists go out in pieces of about this many bytes.
 inline constexpr std::size_t kTrailerPiece = 16u << 10;
 
