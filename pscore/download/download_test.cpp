@@ -594,7 +594,7 @@ TEST_F(DownloadTest, AFontDownloadedAgainReusesTheCharstringsBuiltBefore) {
     const std::vector<HGLYPH> glyphs{36, 37, 40};
     const std::vector<std::string> first = programs(download(small, glyphs, TRUE));
     ASSERT_EQ(first.size(), 1u);
-    ASSERT_NE(fonts().pBuiltCharstrings, nullptr);
+    ASSERT_NE(fonts().pKeptGlyphs, nullptr);
     auto programOf = [](dxtest::EngineFont& font, DownloadedFontEntry* entry, GstatePdev& p) {
         return FontProgram{&p.pdev, font.fo(), FONTOBJ_pxoGetXform(font.fo()), FONTOBJ_pifi(font.fo()), entry};
     };
@@ -630,6 +630,86 @@ TEST_F(DownloadTest, AFontDownloadedAgainReusesTheCharstringsBuiltBefore) {
         return text;
     };
     EXPECT_EQ(unnamed(again[0], againName), unnamed(first[0], firstName));
+}
+
+// A font the job sends again after "flushfonts" (or a page's end) is sent
+// as a fresh job would send it first, byte for byte under the same name: the
+// glyphs the job keeps (Type 1 charstrings, Type 3 bitmaps) are the ones the
+// engine and the encoder make, for a small font and for one of sub-fonts.
+TEST_F(DownloadTest, AFontSentAgainAfterAFlushIsAFreshJobsFirstDownload) {
+    struct Row {
+        const char* what;
+        BOOL outline;
+        DWORD faceGlyphs;
+        LONG height;
+    };
+    const Row rows[] = {
+        {"Type 1", TRUE, 200, -300},
+        {"Type 3", FALSE, 200, -60},
+        {"Type 1 of sub-fonts", TRUE, 300, -300},
+        {"Type 3 of sub-fonts", FALSE, 300, -60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::u16string face = testing::addGlyphFont(root, row.faceGlyphs, "Dorvax Again " + std::to_string(row.outline));
+        dxtest::EngineFont font(dxtest::logFont(face, row.height));
+        std::vector<HGLYPH> glyphs{36, 37, 40, 36, 68};
+        if (row.faceGlyphs > 255) glyphs.insert(glyphs.end(), {260, 290, 37});
+        auto sent = [&](GstatePdev& p) {
+            dxtest::EngineRun run(glyphs, {});
+            p.text();
+            EXPECT_TRUE(pdlDownloadFont(&p.pdev, font.fo(), nullptr, run.so(), row.outline, nullptr));
+            return p.text();
+        };
+        auto job = [&](GstatePdev& p) {
+            testing::defaultFontSettings(p);
+            p.pdev.iPrinterMemory = 5242880;
+            p.pdev.hModule = module;
+        };
+        GstatePdev printing;
+        job(printing);
+        sent(printing);
+        ASSERT_TRUE(pdlFlushDownloadedFonts(&printing.pdev));
+        ASSERT_GT(pdlKeptGlyphBytes(&printing.pdev), 0u);
+        const DWORD counter = printing.pdev.pFontState->iNameCounter;
+        const std::string again = sent(printing);
+        // A fresh job, its font named as the second download is named.
+        GstatePdev fresh;
+        job(fresh);
+        fresh.pdev.pFontState->iNameCounter = counter;
+        EXPECT_EQ(again, sent(fresh));
+        EXPECT_NE(again.find(row.outline ? "eexec" : "imagemask"), std::string::npos);
+    }
+}
+
+// The kept glyphs stay under their bound: past it glyphs are sent as made,
+// and not kept.
+TEST_F(DownloadTest, TheKeptGlyphsStayUnderTheirBound) {
+    const std::u16string face = testing::addGlyphFont(root, 200, "Dorvax Bound ");
+    std::vector<std::unique_ptr<dxtest::EngineFont>> sizes;
+    std::string first;
+    size_t kept = 0;
+    bool full = false;
+    for (LONG height = 400; height <= 2000 && !full; height += 100) {
+        sizes.push_back(std::make_unique<dxtest::EngineFont>(dxtest::logFont(face, -height)));
+        first = download(*sizes.back(), {36, 37, 38, 39, 40, 41}, FALSE);
+        const size_t now = pdlKeptGlyphBytes(&t.pdev);
+        EXPECT_LE(now, kKeptGlyphsLimit);
+        full = now == kept;
+        kept = now;
+    }
+    ASSERT_TRUE(full) << "the glyphs never filled the store";
+    // The last font's glyphs, not kept, go again as they went.
+    pdlForgetDownloadedFonts(&t.pdev);
+    const std::string again = download(*sizes.back(), {36, 37, 38, 39, 40, 41}, FALSE);
+    const std::string firstName = first.substr(first.find("%%BeginFont: ") + 13, first.find('\n', first.find("%%BeginFont: ")) - first.find("%%BeginFont: ") - 13);
+    const std::string againName = again.substr(again.find("%%BeginFont: ") + 13, again.find('\n', again.find("%%BeginFont: ")) - again.find("%%BeginFont: ") - 13);
+    std::string renamed = again;
+    for (size_t at = renamed.find(againName); at != std::string::npos; at = renamed.find(againName, at)) {
+        renamed.replace(at, againName.size(), firstName);
+    }
+    EXPECT_EQ(renamed, first);
+    EXPECT_EQ(pdlKeptGlyphBytes(&t.pdev), kept);
 }
 
 TEST_F(DownloadTest, The129thFontFlushesOnceAndTheBudgetOnlyWithEntries) {

@@ -21,10 +21,18 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 BOOL writeHex(PdlPdev* pdev, PdlFontState& fonts, const BYTE* bytes, DWORD count) {
     char text[kChunk * 2 + kChunk / kBytesPerLine + 2];
     DWORD n = 0;
-    for (DWORD i = 0; i < count; ++i) {
-        text[n++] = kHexDigits[bytes[i] >> 4];
-        text[n++] = kHexDigits[bytes[i] & 15];
-        if (++fonts.eexecColumn == kBytesPerLine) {
+    while (count > 0) {
+        // The rest of the line at once, then its end.
+        const DWORD room = kBytesPerLine - fonts.eexecColumn;
+        const DWORD take = count < room ? count : room;
+        for (DWORD i = 0; i < take; ++i) {
+            text[n++] = kHexDigits[bytes[i] >> 4];
+            text[n++] = kHexDigits[bytes[i] & 15];
+        }
+        bytes += take;
+        count -= take;
+        fonts.eexecColumn += take;
+        if (fonts.eexecColumn == kBytesPerLine) {
             text[n++] = '\n';
             fonts.eexecColumn = 0;
         }
@@ -32,16 +40,19 @@ BOOL writeHex(PdlPdev* pdev, PdlFontState& fonts, const BYTE* bytes, DWORD count
     return pdlWrite(pdev, text, n, kModeKeep);
 }
 
-}  // namespace
-
-WORD pdlEncryptBytes(BYTE* bytes, DWORD count, WORD key) noexcept {
+// The cipher over count bytes from one buffer into another.
+WORD encryptInto(BYTE* to, const BYTE* from, DWORD count, WORD key) {
     for (DWORD i = 0; i < count; ++i) {
-        const BYTE cipher = static_cast<BYTE>(bytes[i] ^ (key >> 8));
+        const BYTE cipher = static_cast<BYTE>(from[i] ^ (key >> 8));
         key = static_cast<WORD>((static_cast<DWORD>(cipher) + key) * kC1 + kC2);
-        bytes[i] = cipher;
+        to[i] = cipher;
     }
     return key;
 }
+
+}  // namespace
+
+WORD pdlEncryptBytes(BYTE* bytes, DWORD count, WORD key) noexcept { return encryptInto(bytes, bytes, count, key); }
 
 bool pdlAscii85Output(const PdlPdev* pdev) noexcept { return pdev && pdev->iOutputProtocol == 1; }
 
@@ -61,8 +72,7 @@ BOOL pdlWriteEexecBytes(PdlPdev* pdev, const void* bytes, DWORD count) noexcept 
     BYTE chunk[kChunk];
     while (count > 0) {
         const DWORD n = count < kChunk ? count : kChunk;
-        for (DWORD i = 0; i < n; ++i) chunk[i] = from[i];
-        fonts->eexecKey = pdlEncryptBytes(chunk, n, fonts->eexecKey);
+        fonts->eexecKey = encryptInto(chunk, from, n, fonts->eexecKey);
         const BOOL written = fonts->fEexecAscii85 ? pdlWrite(pdev, chunk, n, kModeKeep) : writeHex(pdev, *fonts, chunk, n);
         if (!written) return FALSE;
         from += n;

@@ -2,6 +2,8 @@
 // same way by the download dispatcher, which opens and ends the sections.
 #pragma once
 
+#include <cstddef>
+
 #include "fonts/font_state.h"
 #include <win/winddi.h>
 
@@ -41,6 +43,26 @@ bool pdlBuildType1Charstring(const FontProgram& font, const GLYPHDATA& glyph) no
 bool pdlBuiltCharstring(const FontProgram& font, HGLYPH glyph) noexcept;
 // Keeps the charstring in the buffer, just built, for the glyph.
 void pdlKeepBuiltCharstring(const FontProgram& font, HGLYPH glyph) noexcept;
+
+// A Type 3 glyph as the engine gives it: its advance (28.36), ink box and
+// bitmap.
+struct GlyphImage {
+    LONGLONG advanceX;
+    LONGLONG advanceY;
+    RECTL ink;
+    const GLYPHBITS* bits;
+};
+// The job's image of the glyph as the engine made it before at the same
+// face, simulations and transform; false when none was kept. The bitmap
+// stays the store's, valid while the job lasts.
+bool pdlKeptGlyphImage(const FontProgram& font, HGLYPH glyph, GlyphImage& out) noexcept;
+// Keeps a copy of the glyph's image.
+void pdlKeepGlyphImage(const FontProgram& font, HGLYPH glyph, const GlyphImage& image) noexcept;
+// The kept glyphs together stay under this many bytes (each counted with
+// its bookkeeping); past it no more are kept.
+inline constexpr size_t kKeptGlyphsLimit = size_t{1} << 20;
+// The bytes the job's kept glyphs count against the limit.
+size_t pdlKeptGlyphBytes(const PdlPdev* pdev) noexcept;
 // Opens an incremental section of a Type 1 font: eexec, its CharStrings open.
 BOOL pdlOpenType1Section(PdlPdev* pdev, const char* name) noexcept;
 

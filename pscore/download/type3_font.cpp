@@ -60,24 +60,29 @@ BOOL pdlWriteType3Header(const FontProgram& font, const HGLYPH* glyphs, DWORD co
 
 BOOL pdlWriteType3Glyph(const FontProgram& font, HGLYPH glyph, DWORD index, BOOL notdef) noexcept {
     PdlPdev* pdev = font.pdev;
-    void* fetched = nullptr;
-    HGLYPH handle = glyph;
-    if (FONTOBJ_cGetGlyphs(font.fo, FO_GLYPHBITS, 1, &handle, &fetched) != 1 || !fetched) return TRUE;
-    const auto* data = static_cast<const GLYPHDATA*>(fetched);
-    const GLYPHBITS* bits = data->gdf.pgb;
-    if (!bits || bits->sizlBitmap.cx < 0 || bits->sizlBitmap.cy < 0) return TRUE;
+    GlyphImage image{};
+    // A glyph the engine drew for an earlier download is not drawn again.
+    if (!pdlKeptGlyphImage(font, glyph, image)) {
+        void* fetched = nullptr;
+        HGLYPH handle = glyph;
+        if (FONTOBJ_cGetGlyphs(font.fo, FO_GLYPHBITS, 1, &handle, &fetched) != 1 || !fetched) return TRUE;
+        const auto* data = static_cast<const GLYPHDATA*>(fetched);
+        image = GlyphImage{data->ptqD.x.QuadPart, data->ptqD.y.QuadPart, data->rclInk, data->gdf.pgb};
+        if (!image.bits || image.bits->sizlBitmap.cx < 0 || image.bits->sizlBitmap.cy < 0) return TRUE;
+        pdlKeepGlyphImage(font, glyph, image);
+    }
     if (notdef) {
         pdlFormat(pdev, "CD /.notdef");
     } else {
         const LONG code = static_cast<LONG>(pdlGlyphCode(*font.entry, index));
         pdlFormat(pdev, "Encoding %d /c%d put CD /c%d", code, code, code);
     }
-    const RECTL& ink = data->rclInk;
+    const RECTL& ink = image.ink;
     // The advance as the engine measured it, y up as glyph space runs; the
     // image goes out only after what precedes it did.
-    if (pdlFormat(pdev, " [%f %f %d %d %d %d", advanceToReal(data->ptqD.x.QuadPart), advanceToReal(data->ptqD.y.QuadPart, true),
-                  ink.left, -ink.top, ink.right, -ink.bottom) < 0 ||
-        !writeImage(pdev, bits) || pdlFormat(pdev, "]put\n") < 0) {
+    if (pdlFormat(pdev, " [%f %f %d %d %d %d", advanceToReal(image.advanceX), advanceToReal(image.advanceY, true), ink.left,
+                  -ink.top, ink.right, -ink.bottom) < 0 ||
+        !writeImage(pdev, image.bits) || pdlFormat(pdev, "]put\n") < 0) {
         return FALSE;
     }
     if (!notdef) pdlBitsSet(font.entry->pDone, index);

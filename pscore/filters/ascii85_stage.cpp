@@ -26,8 +26,13 @@ public:
             pendingCount_ = 0;
             if (!putGroup(pdev, pending_)) return FALSE;
         }
-        for (; count >= 4; bytes += 4, count -= 4) {
-            if (!putGroup(pdev, bytes)) return FALSE;
+        // Whole groups straight into the line, the line written when full.
+        while (count >= 4) {
+            CHAR* out = line_ + lineLength_;
+            CHAR* const end = line_ + kLineBreakAt;
+            for (; count >= 4 && out < end; bytes += 4, count -= 4) out += pdlAscii85Group(bytes, out, TRUE);
+            lineLength_ = static_cast<DWORD>(out - line_);
+            if (lineLength_ >= kLineBreakAt && !breakLine(pdev)) return FALSE;
         }
         std::memcpy(pending_, bytes, count);
         pendingCount_ = count;
@@ -61,7 +66,10 @@ private:
 
     BOOL putGroup(PdlPdev* pdev, const BYTE group[4]) {
         lineLength_ += pdlAscii85Group(group, line_ + lineLength_, TRUE);
-        if (lineLength_ < kLineBreakAt) return TRUE;
+        return lineLength_ < kLineBreakAt || breakLine(pdev);
+    }
+
+    BOOL breakLine(PdlPdev* pdev) {
         line_[lineLength_++] = '\n';
         return writeLine(pdev);
     }
@@ -74,16 +82,39 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The two characters of each value below 85 * 85.
+struct DigitPairs {
+    CHAR pair[85 * 85][2];
+    constexpr DigitPairs() : pair{} {
+        for (int v = 0; v < 85 * 85; ++v) {
+            pair[v][0] = static_cast<CHAR>(v / 85 + 33);
+            pair[v][1] = static_cast<CHAR>(v % 85 + 33);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+}  // namespace
+
 DWORD pdlAscii85Group(const BYTE group[4], CHAR* out, BOOL zeroShortcut) noexcept {
-    DWORD value = (DWORD{group[0]} << 24) | (DWORD{group[1]} << 16) | (DWORD{group[2]} << 8) | group[3];
+    const DWORD value = (DWORD{group[0]} << 24) | (DWORD{group[1]} << 16) | (DWORD{group[2]} << 8) | group[3];
     if (value == 0 && zeroShortcut) {
         out[0] = 'z';
         return 1;
     }
-    for (int i = 4; i >= 0; --i) {
-        out[i] = static_cast<CHAR>(value % 85 + 33);
-        value /= 85;
-    }
+    // Base 85 in three steps: the first digit, then two pairs of digits.
+    constexpr DWORD kPair = 85 * 85;
+    const DWORD high = value / kPair;
+    const DWORD low = value - high * kPair;
+    const DWORD first = high / kPair;
+    const DWORD middle = high - first * kPair;
+    out[0] = static_cast<CHAR>(first + 33);
+    out[1] = kDigitPairs.pair[middle][0];
+    out[2] = kDigitPairs.pair[middle][1];
+    out[3] = kDigitPairs.pair[low][0];
+    out[4] = kDigitPairs.pair[low][1];
     return 5;
 }
 

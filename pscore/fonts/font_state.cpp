@@ -185,7 +185,7 @@ void pdlFontStateFree(PdlPdev* pdev) noexcept {
     pdlBitsFree(fonts->pNeededFonts);
     pdlBitsFree(fonts->pIncludedFonts);
     if (fonts->pCharstring) jfHeapFree(fonts->pCharstring);
-    if (fonts->pBuiltCharstrings && fonts->pfnFreeBuiltCharstrings) fonts->pfnFreeBuiltCharstrings(fonts->pBuiltCharstrings);
+    if (fonts->pKeptGlyphs && fonts->pfnFreeKeptGlyphs) fonts->pfnFreeKeptGlyphs(fonts->pKeptGlyphs);
     if (fonts->pScratch) jfHeapFree(fonts->pScratch);
     jfHeapFree(fonts);
     pdev->pFontState = nullptr;

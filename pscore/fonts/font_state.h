@@ -89,10 +89,11 @@ struct PdlFontState {
     BYTE* pCharstring;
     DWORD cbCharstring;
     DWORD cbCharstringUsed;
-    // The job's built charstrings by face, transform and glyph, kept across
-    // pages for the fonts downloaded again; freed by its function.
-    void* pBuiltCharstrings;
-    void (*pfnFreeBuiltCharstrings)(void* built) noexcept;
+    // The job's kept glyphs (Type 1 charstrings, Type 3 bitmaps) by face,
+    // transform and glyph, for the fonts downloaded again after a page's
+    // end or a flush; bounded in size, freed by its function.
+    void* pKeptGlyphs;
+    void (*pfnFreeKeptGlyphs)(void* built) noexcept;
 
     // Outline limits of the download, computed with the PdlPdev's two size
     // thresholds (fTextThresholdsKnown): the Type 42 thresholds switch and

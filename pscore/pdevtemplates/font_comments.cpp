@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -51,13 +52,9 @@ std::vector<std::string> safeNames(const std::vector<std::string>& names) {
     return listed;
 }
 
-// "%%+ " lines of the names' safe forms, each once, in the names' order.
+// "%%+ " lines of the names, in their order.
 void appendList(std::string& out, const std::vector<std::string>& names) {
-    for (const std::string& name : safeNames(names)) out.append("%%+ ").append(name).append("\n");
-}
-
-void appendResources(std::vector<std::string>& out, const std::vector<std::string>& names) {
-    for (const std::string& name : safeNames(names)) out.push_back("font " + name);
+    for (const std::string& name : names) out.append("%%+ ").append(name).append("\n");
 }
 
 }  // namespace
@@ -92,7 +89,8 @@ void pdlAddSuppliedFont(PdlPdev* pdev, const char* name) noexcept {
     PdevTemplateState* state = pdevTemplateState(pdev);
     if (!state || !name) return;
     try {
-        state->supplied.add(name);
+        const SafeName safe(name);
+        state->supplied.add(name, safe.text);
     } catch (const std::bad_alloc&) {
         // The name is left out of the trailer list; nothing else depends on it.
     }
@@ -106,32 +104,40 @@ void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept {
     }
 }
 
+void pdlForEachSuppliedFont(PdlPdev* pdev, const std::function<void(std::string_view)>& visit) {
+    if (PdevTemplateState* state = pdevTemplateState(pdev)) state->supplied.forEachNewestFirst(visit);
+}
+
 BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept {
     if (!pdev) return FALSE;
     try {
         std::vector<std::string> needed;
         pdlTemplateHooks().neededDeviceFonts(pdev, needed);
         std::string text = "%%DocumentNeededFonts:\n";
-        appendList(text, needed);
+        appendList(text, safeNames(needed));
         text += "%%DocumentSuppliedFonts:\n";
-        if (PdevTemplateState* state = pdevTemplateState(pdev)) appendList(text, state->supplied.newestFirst());
-        return write(pdev, text) ? TRUE : FALSE;
+        // A long job supplies many fonts: the list goes out in pieces.
+        bool written = true;
+        pdlForEachSuppliedFont(pdev, [&](std::string_view name) {
+            text.append("%%+ ").append(name).append("\n");
+            if (text.size() < kTrailerPiece) return;
+            written = written && write(pdev, text);
+            text.clear();
+        });
+        return written && write(pdev, text) ? TRUE : FALSE;
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
 }
 
-// Every font the job brackets is one it supplies, sub-fonts and incremental
-// sections alike, and one the page it lies in uses.
-void pdlFontResources(PdlPdev* pdev, std::vector<std::string>& needed, std::vector<std::string>& supplied) noexcept {
+void pdlNeededFontResources(PdlPdev* pdev, std::vector<std::string>& needed) noexcept {
     if (!pdev) return;
     try {
         std::vector<std::string> deviceFonts;
         pdlTemplateHooks().neededDeviceFonts(pdev, deviceFonts);
-        appendResources(needed, deviceFonts);
-        if (PdevTemplateState* state = pdevTemplateState(pdev)) appendResources(supplied, state->supplied.newestFirst());
+        for (const std::string& name : safeNames(deviceFonts)) needed.push_back("font " + name);
     } catch (const std::bad_alloc&) {
-        // The lists end with what fitted.
+        // The list ends with what fitted.
     }
 }
 

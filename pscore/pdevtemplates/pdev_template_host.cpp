@@ -111,13 +111,26 @@ const char* mainProcset(const TemplateSettings& settings) {
 
 // The trailer's lists: resources always, since the header announces them,
 // fonts among them; the font lists of their own with the DSC comments on.
+// The supplied list, long in a long job, goes out in pieces as it is walked.
 bool PdevTemplateHost::documentLists(const TemplateSettings& settings) {
-    std::vector<std::string> needed, supplied;
+    std::vector<std::string> needed;
     if (tplReadSetting(settings, at("fSendHeader")) == 0) needed.push_back(mainProcset(settings));
-    if (PdevTemplateState* state = pdevTemplateState(&pdev_)) supplied = state->suppliedResources;
-    pdlFontResources(&pdev_, needed, supplied);
-    std::string text = documentResourceComments(needed, supplied);
-    if (!write(text.data(), static_cast<DWORD>(text.size()))) return false;
+    pdlNeededFontResources(&pdev_, needed);
+    std::string text = resourceListComment("%%DocumentNeededResources:", needed) + "%%DocumentSuppliedResources:";
+    bool first = true, written = true;
+    auto line = [&](std::string_view kind, std::string_view name) {
+        text.append(first ? " " : "%%+ ").append(kind).append(name).append("\n");
+        first = false;
+        if (text.size() < kTrailerPiece) return;
+        written = written && write(text.data(), static_cast<DWORD>(text.size()));
+        text.clear();
+    };
+    if (PdevTemplateState* state = pdevTemplateState(&pdev_)) {
+        for (const std::string& resource : state->suppliedResources) line("", resource);
+    }
+    pdlForEachSuppliedFont(&pdev_, [&](std::string_view name) { line("font ", name); });
+    if (first) text += "\n";
+    if (!written || !write(text.data(), static_cast<DWORD>(text.size()))) return false;
     return tplReadSetting(settings, at("fDSC")) == 0 || pdlWriteDocumentFonts(&pdev_);
 }
 

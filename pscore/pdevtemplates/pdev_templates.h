@@ -7,6 +7,8 @@
 #include "pdev/pdl_pdev.h"
 #include "templates/template_run.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,9 +127,14 @@ void pdlFreeSuppliedFonts(PdlPdev* pdev) noexcept;
 // "%%DocumentSuppliedFonts:" with the supplied list; each name in its safe
 // form, once.
 BOOL pdlWriteDocumentFonts(PdlPdev* pdev) noexcept;
-// The same fonts as resources ("font Name", safe forms, each once) for the
-// trailer's resource lists: needed device fonts, then supplied fonts.
-void pdlFontResources(PdlPdev* pdev, std::vector<std::string>& needed, std::vector<std::string>& supplied) noexcept;
+// The needed device fonts as resources ("font Name", safe forms, each
+// once) for the trailer's resource lists.
+void pdlNeededFontResources(PdlPdev* pdev, std::vector<std::string>& needed) noexcept;
+// Each supplied font's safe form, newest first, each once: the trailer's
+// lists, written as they are walked. What the visitor throws passes on.
+void pdlForEachSuppliedFont(PdlPdev* pdev, const std::function<void(std::string_view)>& visit);
+// The trailer's lists go out in pieces of about this many bytes.
+inline constexpr std::size_t kTrailerPiece = 16u << 10;
 
 // The brackets of a downloaded font program: "%%BeginFont:" and "%%EndFont",
 // with the font remembered for "flushfonts" and defined in global VM

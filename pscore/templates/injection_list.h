@@ -4,6 +4,7 @@
 
 #include <win/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -37,15 +38,39 @@ private:
 };
 
 // Names of the fonts the job downloads, for the trailer's supplied-font list:
-// newest first, each name once.
+// newest first, each name once, and each safe form (what the list shows)
+// once, where the newest name of that form stands. Kept as the list will
+// show it, a few bytes past each name's own, so that neither a long job nor
+// the list's writing at its end holds copies of the names.
 class SuppliedFonts {
 public:
-    void add(std::string_view name);
-    void clear() { names_.clear(); }
-    const std::vector<std::string>& newestFirst() const { return names_; }
+    // A name with its safe form; an empty safe form is never listed. Names
+    // are taken up to 65535 bytes, safe forms up to 255.
+    void add(std::string_view name, std::string_view safe);
+    void clear();
+    // Each safe form the list shows, newest first.
+    void forEachNewestFirst(const std::function<void(std::string_view)>& visit) const;
 
 private:
-    std::vector<std::string> names_;
+    struct Entry {
+        std::uint32_t chunk;
+        std::uint32_t rawAt;  // in the chunk, the safe form right after unless it is the name itself
+        std::uint16_t rawLength;
+        std::uint8_t safeLength;
+        bool safeFollows : 1;  // else the safe form is the name's start
+        bool listed : 1;
+    };
+    // Open-addressed tables of entry numbers + 1 (0: empty), by the name or
+    // by the safe form.
+    std::string_view rawOf(const Entry& entry) const;
+    std::string_view safeOf(const Entry& entry) const;
+    std::uint32_t* slotOf(std::vector<std::uint32_t>& slots, bool bySafe, std::string_view text);
+    void growTables();
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> rawSlots_, safeSlots_;
+    std::vector<std::vector<char>> chunks_;  // the names' bytes, kChunk a chunk (a longer name its own)
+    std::size_t lastUsed_ = 0;                      // bytes used of the last chunk
 };
 
 }  // namespace pscore

@@ -61,14 +61,55 @@ TEST(InjectionList, CapacityBoundsWhatIsKept) {
     EXPECT_TRUE(list.append(15, 0, bytes("after clear")));
 }
 
+std::vector<std::string> listed(const SuppliedFonts& fonts) {
+    std::vector<std::string> out;
+    fonts.forEachNewestFirst([&](std::string_view name) { out.emplace_back(name); });
+    return out;
+}
+
 TEST(SuppliedFonts, NewestFirstEachOnce) {
     SuppliedFonts fonts;
-    fonts.add("Arial-Bold");
-    fonts.add("Tahoma");
-    fonts.add("Arial-Bold");  // downloaded again after a flush
-    EXPECT_EQ(fonts.newestFirst(), (std::vector<std::string>{"Tahoma", "Arial-Bold"}));
+    fonts.add("Arial-Bold", "Arial-Bold");
+    fonts.add("Tahoma", "Tahoma");
+    fonts.add("Arial-Bold", "Arial-Bold");  // downloaded again after a flush
+    EXPECT_EQ(listed(fonts), (std::vector<std::string>{"Tahoma", "Arial-Bold"}));
     fonts.clear();
-    EXPECT_TRUE(fonts.newestFirst().empty());
+    EXPECT_TRUE(listed(fonts).empty());
+}
+
+// Each safe form once, where the newest name of it stands; a name whose safe
+// form is empty is never listed but still counts as added.
+TEST(SuppliedFonts, EachSafeFormOnceAtItsNewestName) {
+    struct Row {
+        std::vector<std::pair<std::string, std::string>> added;
+        std::vector<std::string> listed;
+    };
+    const Row rows[] = {
+        {{{"A B", "A_B"}, {"A_B", "A_B"}}, {"A_B"}},
+        {{{"A B", "A_B"}, {"C", "C"}, {"A_B", "A_B"}, {"A B", "A_B"}}, {"A_B", "C"}},
+        {{{"A_B", "A_B"}, {"C", "C"}, {"A B", "A_B"}}, {"A_B", "C"}},
+        {{{"\x01", ""}, {"D", "D"}, {"\x01", ""}}, {"D"}},
+        {{{"Long name", "Long"}, {"Longer", "Long"}}, {"Long"}},
+    };
+    for (const Row& row : rows) {
+        SuppliedFonts fonts;
+        for (const auto& [name, safe] : row.added) fonts.add(name, safe);
+        EXPECT_EQ(listed(fonts), row.listed) << row.added.size();
+    }
+}
+
+// Thousands of names, as a long job supplies: each once, newest first,
+// across the tables' growth and the name store's pieces.
+TEST(SuppliedFonts, ManyNamesEachOnceNewestFirst) {
+    SuppliedFonts fonts;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = "Font_" + std::to_string(i) + std::string(static_cast<size_t>(i % 60), 'x');
+        fonts.add(name, name);
+        if (i % 7 == 0) fonts.add("Font_0", "Font_0");
+        expected.insert(expected.begin(), name);
+    }
+    EXPECT_EQ(listed(fonts), expected);
 }
 
 }  // namespace
