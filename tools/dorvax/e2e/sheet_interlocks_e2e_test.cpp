@@ -153,12 +153,13 @@ const InterlockCase kCases[] = {
      {kept("iStaple", 0), kept("iPaperSize", 2), kept("iPaperOutput", 0)},
      {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET OUTTRAY=TRAY1"},
      kA5},
-    // A5 first, then a staple: the staple list falls back to none.
+    // A5 first, then a staple: refused as the finishing warning explains it,
+    // and the staple list shows none.
     {"a5-then-staple",
      &ds::kModelRecordG,
      kFinisher,
      {page("Papel"), choose("2005", "A5"), page("Principal"), choose("1023", "1 grapa")},
-     {{7422, 0, IDOK}},
+     {{7391, 0, IDOK}},
      {{"Principal", 1023, "Ninguno"}, {"Papel", 2005, "A5"}},
      {kept("iStaple", 0), kept("iPaperSize", 2)},
      {"@PJL SET JOBSTAPLE=STAPLENON"},
@@ -328,13 +329,13 @@ const InterlockCase kCases[] = {
      {"@PJL SET JOBSTAPLE=STAPLELEFT", "@PJL SET INTERLEAVE=OFF"},
      kLetter},
     // With the saddle finisher alone, A5 and then a staple: the saddle
-    // finisher does not staple A5, and the staple list falls back to none
-    // without the Paper page being opened again.
+    // finisher does not staple A5; the staple is refused with the finishing
+    // warning's text before its capacity note, and the list shows none.
     {"saddle-a5-then-staple",
      &ds::kModelRecordF,
      kSaddleFinisher,
      {page("Papel"), choose("2005", "A5"), page("Principal"), choose("1023", "1 grapa")},
-     {{7423, 7424, IDOK}},
+     {{7391, 0, IDOK}},
      {{"Principal", 1023, "Ninguno"}},
      {kept("iStaple", 0), kept("iPaperSize", 2)},
      {"@PJL SET JOBSTAPLE=STAPLENON"},
