@@ -156,29 +156,7 @@ const EntryPair kMedia[] = {{alias(7136), uic::kAlways}, {alias(7137), uic::kAlw
                             {alias(7144), uic::kAlways}, {alias(7145), uic::kAlways}, {alias(7146), uic::kAlways}, {alias(7147), uic::kAlways},
                             {alias(7150), uic::kAlways}};
 
-// The output trays by iPaperOutput: the centre and left trays, the
-// finisher's upper and offset trays, the saddle finisher's offset and
-// booklet trays, the mailbox's upper tray and its bins 1-6, each offered
-// with the units its tray needs (the settings core sends a job to the
-// default tray otherwise). The seventh bin (13) has no name in the
-// language library and is not offered.
-constexpr LONG kCentreTrayWords[] = {code("iFinisherUnit"), 0, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kCentreTray{kCentreTrayWords, 4};
-constexpr LONG kLeftTrayWords[] = {code("iDuplexUnit"), 1, rule::kEqual, code("fSaddleUnit"), 1, rule::kNotEqual,
-                                   rule::kAnd, rule::kEnd};
-constexpr RuleProgram kLeftTray{kLeftTrayWords, 8};
-constexpr LONG kFinisherWords[] = {code("iFinisherUnit"), 2, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kFinisher{kFinisherWords, 4};
-constexpr LONG kSaddleWords[] = {code("fSaddleUnit"), 1, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kSaddle{kSaddleWords, 4};
-constexpr LONG kMailboxWords[] = {code("iFinisherUnit"), 1, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kMailbox{kMailboxWords, 4};
 }  // namespace
-const EntryPair kOutputTrays[kOutputTrayCount] = {{alias(7156), &kCentreTray}, {alias(7157), &kLeftTray}, {alias(7158), &kFinisher},
-                                  {alias(7159), &kFinisher},   {alias(7160), &kSaddle},   {alias(7161), &kSaddle},
-                                  {alias(7162), &kMailbox},    {alias(7163), &kMailbox},  {alias(7164), &kMailbox},
-                                  {alias(7165), &kMailbox},    {alias(7166), &kMailbox},  {alias(7167), &kMailbox},
-                                  {alias(7168), &kMailbox}};
 namespace {
 // No punch unit, then the four punch units.
 const EntryPair kPunchUnits[] = {{alias(7238), uic::kAlways}, {alias(7239), uic::kAlways}, {alias(7240), uic::kAlways},
@@ -290,7 +268,7 @@ const ItemDescription kPaperItems[] = {
     // beside it.
     hook(evented(kIncrementButton, 2016, 2501, systemCode("PaperSourceHook"))),
     withEvent(item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons), 2020),
-    withEvent(followsPicture(listed(2017, code("iPaperSource"), kSourceEntries)), 2023),
+    withEvent(followsPicture(listed(2017, code("iPaperSource"), kSourceChoices)), 2023),
     withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
     evented(kIncrementButton, 300, 2031),  // the page's Defaults
     followsPicture(listed(2022, code("iPaperOutput"), kOutputTrays)),
