@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -791,11 +792,13 @@ std::vector<std::string> derivedHeader(const Bytes& dm) {
 #undef AT
 }
 
-// A choice a person makes, and the settings that show it was kept.
+// A choice a person makes, the settings that show it was kept, and the
+// control of the sheet that shows it while it is (none for a dialog's).
 struct Choice {
     std::string name;
     std::vector<SheetStep> steps;
     std::vector<Kept> shows;
+    std::vector<Look> looks = {};
 };
 
 bool keeps(const Bytes& devmode, const Choice& c) {
@@ -805,15 +808,18 @@ bool keeps(const Bytes& devmode, const Choice& c) {
 }
 
 Choice media(const char* entry, LONG value) {
-    return {std::string("media ") + entry, {page("Papel"), choose("2019", entry)}, {Kept{setting("iMediaType"), value}}};
+    return {std::string("media ") + entry, {page("Papel"), choose("2019", entry)}, {Kept{setting("iMediaType"), value}},
+            {{"Papel", 2019, entry}}};
 }
 Choice sides(const char* button, LONG value) {
-    return {std::string("sides ") + button, {page("Principal"), click(button)}, {Kept{setting("iDuplex"), value}}};
+    return {std::string("sides ") + button, {page("Principal"), click(button)}, {Kept{setting("iDuplex"), value}},
+            {{"Principal", std::atoi(button), "checked"}}};
 }
 Choice staples(const char* entry, LONG value) {
-    return {entry, {page("Principal"), choose("1023", entry)}, {Kept{setting("iStaple"), value}}};
+    return {entry, {page("Principal"), choose("1023", entry)}, {Kept{setting("iStaple"), value}},
+            {{"Principal", 1023, entry}}};
 }
-const Choice kPunch = {"punch", {page("Principal"), check("1024")}, {kept("iPunch", 1)}};
+const Choice kPunch = {"punch", {page("Principal"), check("1024")}, {kept("iPunch", 1)}, {{"Principal", 1024, "checked"}}};
 Choice firstPage(const char* entry, LONG value) {
     return {std::string("first page ") + entry,
             {page("Papel"), click("2023"), check("5501"), choose("5505", entry), click("5507")},
@@ -964,7 +970,11 @@ TEST_P(OneRuleSet, EitherOrderEndsInACombinationTheRulesAllowAndPrintsAsStored) 
     const RuleRow& r = GetParam();
     setUnits(r.units);
     if (HasFatalFailure()) return;
-    InterlockDriver driver(r.steps, {}, {}, (testOutputDir("one-rule-set") / r.name).string());
+    // What the pages show after the steps: the sheet's own settings, before
+    // the driver's normalisation of the DEVMODE it hands back.
+    std::vector<Look> looks = r.first.looks;
+    looks.insert(looks.end(), r.other.looks.begin(), r.other.looks.end());
+    InterlockDriver driver(r.steps, {}, looks, (testOutputDir("one-rule-set") / r.name).string());
     if (r.zoneRefused) {
         Bytes out;
         driver.warningCaption = libraryText(kCaption, 0);
@@ -984,6 +994,12 @@ TEST_P(OneRuleSet, EitherOrderEndsInACombinationTheRulesAllowAndPrintsAsStored) 
         told = told || std::find(wanted.begin(), wanted.end(), box.text) != wanted.end();
     }
     EXPECT_TRUE(told) << "the check's text among the boxes shown:" << boxes;
+    ASSERT_EQ(driver.seen.size(), looks.size());
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const bool ofFirst = i < r.first.looks.size();
+        EXPECT_EQ(driver.seen[i] == looks[i].shows, ofFirst)
+            << "control " << looks[i].control << " on " << looks[i].page << " shows " << driver.seen[i];
+    }
     EXPECT_TRUE(keeps(stored, r.first)) << r.first.name << " kept";
     EXPECT_FALSE(keeps(stored, r.other)) << r.other.name << " given way";
     expectPrintedAsStored(stored, r.name);
