@@ -67,8 +67,8 @@ bool mediaRefusesFinishing(const PaperEvent& e) {
 
 // The texts of the two-sided warning (interleave, the paper, the media)
 // and of the finishing warning (interleave, the media, the paper), told
-// for the settings the refused change left in place and the choice it
-// would have made (`staple`, `punch`).
+// for the settings the refused change left in place; the finishing one
+// asks the media checks with the refused `choice` of `code` in place.
 void tellSidesRefused(const PaperEvent& e) {
     if (ds::piCheckInterlock(kInterleaveWithFeeders, e.view()) != 0) e.refuse(kInterleaveRefusesString);
     else if (ds::piCheckInterlock(kTwoSidedImpossible, e.view()) != 0)
@@ -83,6 +83,18 @@ void tellFinishingRefused(const PaperEvent& e, DWORD code, LONG choice) {
     if (ds::piCheckInterlock(kInterleaveWithFeeders, e.view()) != 0) e.refuse(kInterleaveRefusesString);
     else if (media) e.refuse(kMediaNoFinishingString);
     else e.refuse(kFinishingRefusesPaperString);
+}
+
+// A job kind (`code` := `value`) that a chosen staple or punch cannot take
+// is taken back and told; false when it stays.
+bool refusedByFinishing(const PaperEvent& e, DWORD code, LONG value) {
+    const LONG old = e.get(code);
+    const Refusals before = Refusals::of(e);
+    e.set(code, value);
+    if (!before.added(Refusals::of(e)).any()) return false;
+    e.set(code, old);
+    e.refuse(kFinishingRefusesJobString);
+    return true;
 }
 
 // 1014: one-sided, two-sided on either edge, or a booklet.
@@ -147,16 +159,7 @@ LONG pamphletCombo(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
     LONG value = 0;
     if (!e.selection(&value)) return 0;
-    const LONG old = e.get(kPamphlet);
-    if (value != old) {
-        const Refusals before = Refusals::of(e);
-        e.set(kPamphlet, value);
-        if (before.added(Refusals::of(e)).any()) {
-            e.set(kPamphlet, old);
-            e.refuse(kFinishingRefusesJobString);
-            return 1;
-        }
-    }
+    if (value != e.get(kPamphlet) && refusedByFinishing(e, kPamphlet, value)) return 1;
     bookletKind(e);
     return 1;
 }
@@ -171,15 +174,8 @@ LONG multiImageCombo(const PaperEvent& e) {
         e.refuse(kNUpRefusedString);
         return 1;
     }
-    const LONG oldUp = e.get(kMultiImage);
-    const Refusals before = Refusals::of(e);
-    e.set(kMultiImage, value);
     // N-up turns the printed sheet, and with it the edge a staple goes on.
-    if (before.added(Refusals::of(e)).any()) {
-        e.set(kMultiImage, oldUp);
-        e.refuse(kFinishingRefusesJobString);
-        return 1;
-    }
+    if (refusedByFinishing(e, kMultiImage, value)) return 1;
     if (value != kNoUp) {
         e.set(kJFOption, kJobNUp);
         e.passThroughOff();

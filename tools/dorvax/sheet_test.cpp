@@ -100,6 +100,25 @@ protected:
         fs::copy_file(dxtest::packageBuildDirectory() / "DXUICORE.DLL", root.driverDirectory() / "dorvaxc.dll",
                       fs::copy_options::overwrite_existing);
     }
+    // The default printer's stored DEVMODE, as `sheet --ok` left it.
+    std::vector<BYTE> storedDevmode() {
+        std::u16string name = u"NORVA VX-T710 PS";
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        std::vector<BYTE> devmode;
+        if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+            const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+            if (dm) {
+                const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+                devmode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+            }
+        }
+        ClosePrinter(printer);
+        return devmode;
+    }
     dxtest::MachineRoot root;
     std::string prefix;
 };
@@ -293,19 +312,12 @@ TEST_F(DorvaxSheet, AZoneOfThePrinterPictureChoosesItsTray) {
     int status = 0;
     const std::string out = run("--root " + root.path().string() + " sheet --do page Papel zone 1031 11:4 --ok", status);
     ASSERT_EQ(status, 0) << out;
-    std::u16string name = u"NORVA VX-T710 PS";
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-    const auto* dm = reinterpret_cast<const BYTE*>(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode);
-    ASSERT_NE(dm, nullptr);
+    const std::vector<BYTE> dm = storedDevmode();
+    const std::size_t at = ds::codeOffset(ds::devmodeCode("iPaperSource"));
+    ASSERT_GE(dm.size(), at + sizeof(LONG));
     LONG source = 0;
-    std::memcpy(&source, dm + ds::codeOffset(ds::devmodeCode("iPaperSource")), sizeof source);
+    std::memcpy(&source, dm.data() + at, sizeof source);
     EXPECT_EQ(source, 4);
-    ClosePrinter(printer);
 }
 
 // Injected input chooses the copies on the main page and landscape on the
@@ -322,18 +334,12 @@ TEST_F(DorvaxSheet, StepsUseTheSheetAndOkStoresTheSettings) {
     for (int step = 1; step <= 8; ++step)
         EXPECT_GT(pngSize(bytesOf(prefix + "-step-" + std::to_string(step) + ".png")).first, 100u) << step;
     EXPECT_NE(out.find("stored the settings as the printer's default"), std::string::npos) << out;
-    std::u16string name = u"NORVA VX-T710 PS";
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-    ASSERT_NE(dm, nullptr);
-    EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
-    EXPECT_EQ(dm->dmCopies, 3);
-    ClosePrinter(printer);
+    const std::vector<BYTE> stored = storedDevmode();
+    ASSERT_GE(stored.size(), sizeof(DEVMODEW));
+    DEVMODEW dm{};
+    std::memcpy(&dm, stored.data(), sizeof dm);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm.dmCopies, 3);
 }
 
 // A step that cannot be done is one line naming what is missing or
