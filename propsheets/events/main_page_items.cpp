@@ -27,6 +27,7 @@ constexpr DWORD kJFOption = ds::devmodeCode("iJFOption");
 constexpr DWORD kPaperOutput = ds::devmodeCode("iPaperOutput");
 constexpr DWORD kPaperSize = ds::devmodeCode("iPaperSize");
 constexpr DWORD kMultiPaper = ds::devmodeCode("iMultiPaperInd");
+constexpr DWORD kBindingEdge = ds::devmodeCode("iBindingEdge");
 constexpr DWORD kSaddleUnit = ds::printerCode("fSaddleUnit");
 constexpr DWORD kFinisherUnit = ds::printerCode("iFinisherUnit");
 
@@ -188,6 +189,18 @@ LONG multiImageCombo(const PaperEvent& e) {
     return 1;
 }
 
+// 1022: the binding edge, which is the edge a staple or punch goes on: one
+// the chosen finishing cannot take is refused, as a job kind that turns the
+// sheet is.
+LONG bindingEdgeCombo(const PaperEvent& e) {
+    if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
+    LONG value = 0;
+    if (!e.selection(&value)) return 0;
+    if (value == e.get(kBindingEdge)) return 1;
+    if (!refusedByFinishing(e, kBindingEdge, value)) e.changed();
+    return 1;
+}
+
 // 1020: the job control dialog, which the user may cancel; a dialog that
 // cannot be made says so.
 LONG jobControlButton(const PaperEvent& e) {
@@ -296,6 +309,7 @@ LONG mainPageItem(const PaperEvent& e) {
     case 1015: return pamphletCombo(e);
     case 1017: return multiImageCombo(e);
     case 1020: return jobControlButton(e);
+    case 1022: return bindingEdgeCombo(e);
     case 1024: return stapleCombo(e);
     case 1025: return punchCheckBox(e);
     case 1032: return mainDefaults(e);

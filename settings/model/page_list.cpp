@@ -227,7 +227,8 @@ const ItemDescription kMainItems[] = {
     evented(kIncrementButton, 1016, 1031, systemCode("UserDeleteButton")),
     withEvent(listed(1018, code("iMultiImage"), kPagesPerSheet), 1017),
     item(kCheckBox, 1019, code("iBorderType")),
-    listed(1021, code("iBindingEdge"), kBindingEdges),
+    // The model layer refuses an edge the chosen staple or punch cannot take.
+    withEvent(listed(1021, code("iBindingEdge"), kBindingEdges), 1022),
     withEvent(listed(1023, code("iStaple"), kStaples), 1024),
     withEvent(withoutPunchUnit(item(kCheckBox, 1024, code("iPunch"))), 1025),
     evented(kIncrementButton, 1026, 1020, systemCode("AdvancedConfidential")),  // the job control dialog

@@ -819,6 +819,10 @@ Choice staples(const char* entry, LONG value) {
     return {entry, {page("Principal"), choose("1023", entry)}, {Kept{setting("iStaple"), value}},
             {{"Principal", 1023, entry}}};
 }
+Choice binding(const char* entry, LONG value) {
+    return {std::string("binding ") + entry, {page("Principal"), choose("1021", entry)},
+            {Kept{setting("iBindingEdge"), value}}, {{"Principal", 1021, entry}}};
+}
 const Choice kPunch = {"punch", {page("Principal"), check("1024")}, {kept("iPunch", 1)}, {{"Principal", 1024, "checked"}}};
 Choice firstPage(const char* entry, LONG value) {
     return {std::string("first page ") + entry,
@@ -844,6 +848,9 @@ struct Conflict {
     std::vector<SheetStep> units;
     std::vector<Choice> firsts, others;
     std::vector<UINT> refusals, questions;  // texts one of which the sheet shows
+    // Whichever comes second is refused: `refusals` when it is one of the
+    // others, `questions` when it is one of the firsts.
+    bool laterRefused = false;
 };
 
 const std::vector<SheetStep> kDuplex = {page("Configuración"), check("5015")};
@@ -870,6 +877,9 @@ const Conflict kConflicts[] = {
     // The interleaved transparencies: no punch, no second side, no staple.
     {"rule set 2", kSaddlePunchDrawer, {kInterleave}, {kPunch, sides("1007", 1), staples("1 grapa", 1)},
      {7388}, {7403, 7417}},
+    // Two staples on the edge the finisher cannot staple: the staple, or
+    // the edge, whichever comes second, is refused.
+    {"two staples on the top edge", kFinisher, {binding("Superior", 2)}, {staples("2 grapas", 2)}, {7391}, {7390}, true},
 };
 
 // The picture's zones run through the same rules: a saddle-stitched
@@ -923,12 +933,14 @@ std::vector<RuleRow> ruleRows() {
             for (const Choice& other : c.others)
                 for (bool otherFirst : {false, true}) {
                     const ModelCase m = model();
+                    const bool swap = otherFirst && c.laterRefused;  // the one chosen first stays
                     RuleRow r{rowName(std::string("check ") + c.check + " " + (otherFirst ? other.name + " then " + first.name
                                                                                          : first.name + " then " + other.name) +
                                       " " + modelCaseName(m)),
                               m.record, c.units,
                               otherFirst ? joined(other.steps, first.steps) : joined(first.steps, other.steps),
-                              first, other, otherFirst, false, otherFirst ? c.questions : c.refusals};
+                              swap ? other : first, swap ? first : other, otherFirst, false,
+                              otherFirst ? c.questions : c.refusals};
                     rows.push_back(std::move(r));
                 }
     for (const ZoneConflict& z : kZoneConflicts)
