@@ -1,7 +1,8 @@
-// The last step of the normalisation: whatever road the settings took (a
-// page, a dialog, a user settings set, an application's DEVMODE), the
-// combination stored and printed is one the interlock checks allow. Each
-// conflict is settled as the pages settle it when the user answers OK.
+// The last step of the normalisation, for settings that never passed the
+// pages (an application's DEVMODE, a user settings set): what the pages
+// refuse, by the same checks, is settled as the pages settle it when the
+// user answers OK, so what prints is a combination the checks allow; a
+// combination the pages accept passes unchanged.
 #include "normalise/normalise.h"
 
 #include "settings/interlock_checks.h"
