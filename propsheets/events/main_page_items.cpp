@@ -27,6 +27,7 @@ constexpr DWORD kJFOption = ds::devmodeCode("iJFOption");
 constexpr DWORD kPaperOutput = ds::devmodeCode("iPaperOutput");
 constexpr DWORD kPaperSize = ds::devmodeCode("iPaperSize");
 constexpr DWORD kMultiPaper = ds::devmodeCode("iMultiPaperInd");
+constexpr DWORD kBindingEdge = ds::devmodeCode("iBindingEdge");
 constexpr DWORD kSaddleUnit = ds::printerCode("fSaddleUnit");
 constexpr DWORD kFinisherUnit = ds::printerCode("iFinisherUnit");
 
@@ -43,6 +44,60 @@ constexpr LONG kJobNUp = 1, kJobTwoInOne = 2, kJobFitToPage = 3, kJobTiledBookle
 
 bool saddle(const PaperEvent& e) { return e.get(kSaddleUnit) == 1; }
 
+// The conflicts a change on this page can bring: each is refused, the
+// change taken back and told in the text the warning item beside the
+// control gives it, so that what the page stores is what prints.
+struct Refusals {
+    bool sides, staple, punch;
+    static Refusals of(const PaperEvent& e) {
+        return {ds::sidesRefused(e.view()), ds::stapleRefused(e.view()), ds::punchRefused(e.view())};
+    }
+    // What `after` has that this had not.
+    Refusals added(const Refusals& after) const {
+        return {after.sides && !sides, after.staple && !staple, after.punch && !punch};
+    }
+    bool any() const { return sides || staple || punch; }
+};
+
+constexpr LONG kInterleaveWithFeeders = 5;
+constexpr LONG kTwoSidedImpossible = 1;
+
+bool mediaRefusesFinishing(const PaperEvent& e) {
+    return ds::piCheckInterlock(39, e.view()) != 0 || ds::piCheckInterlock(391, e.view()) != 0;
+}
+
+// The texts of the two-sided warning (interleave, the paper, the media)
+// and of the finishing warning (interleave, the media, the paper), told
+// for the settings the refused change left in place; the finishing one
+// asks the media checks with the refused `choice` of `code` in place.
+void tellSidesRefused(const PaperEvent& e) {
+    if (ds::piCheckInterlock(kInterleaveWithFeeders, e.view()) != 0) e.refuse(kInterleaveRefusesString);
+    else if (ds::piCheckInterlock(kTwoSidedImpossible, e.view()) != 0)
+        e.refuse(kNoTwoSidedString, kNoTwoSidedMoreString);
+    else e.refuse(kMediaOneSidedString);
+}
+void tellFinishingRefused(const PaperEvent& e, DWORD code, LONG choice) {
+    const LONG kept = e.get(code);
+    e.set(code, choice);
+    const bool media = mediaRefusesFinishing(e);
+    e.set(code, kept);
+    if (ds::piCheckInterlock(kInterleaveWithFeeders, e.view()) != 0) e.refuse(kInterleaveRefusesString);
+    else if (media) e.refuse(kMediaNoFinishingString);
+    else e.refuse(kFinishingRefusesPaperString);
+}
+
+// A job kind (`code` := `value`) that a chosen staple or punch cannot take
+// is taken back and told; false when it stays.
+bool refusedByFinishing(const PaperEvent& e, DWORD code, LONG value) {
+    const LONG old = e.get(code);
+    const Refusals before = Refusals::of(e);
+    e.set(code, value);
+    if (!before.added(Refusals::of(e)).any()) return false;
+    e.set(code, old);
+    e.refuse(kFinishingRefusesJobString);
+    return true;
+}
+
 // 1014: one-sided, two-sided on either edge, or a booklet.
 LONG duplexGroup(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED, kButtonClick)) return 0;
@@ -54,7 +109,14 @@ LONG duplexGroup(const PaperEvent& e) {
         e.refuse(kBookletRefusedString);
         return 1;
     }
+    const Refusals before = Refusals::of(e);
     e.set(kDuplex, value);
+    if (const Refusals added = before.added(Refusals::of(e)); added.any()) {
+        e.set(kDuplex, old);
+        if (added.sides) tellSidesRefused(e);
+        else e.refuse(kFinishingRefusesJobString);  // a booklet the staple or punch cannot take
+        return 1;
+    }
     if (old == kBooklet) {
         e.set(kJFOption, 0);
         e.passThroughRule();
@@ -98,7 +160,7 @@ LONG pamphletCombo(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
     LONG value = 0;
     if (!e.selection(&value)) return 0;
-    if (value != e.get(kPamphlet)) e.set(kPamphlet, value);
+    if (value != e.get(kPamphlet) && refusedByFinishing(e, kPamphlet, value)) return 1;
     bookletKind(e);
     return 1;
 }
@@ -113,7 +175,8 @@ LONG multiImageCombo(const PaperEvent& e) {
         e.refuse(kNUpRefusedString);
         return 1;
     }
-    e.set(kMultiImage, value);
+    // N-up turns the printed sheet, and with it the edge a staple goes on.
+    if (refusedByFinishing(e, kMultiImage, value)) return 1;
     if (value != kNoUp) {
         e.set(kJFOption, kJobNUp);
         e.passThroughOff();
@@ -123,6 +186,18 @@ LONG multiImageCombo(const PaperEvent& e) {
         else e.passThroughRule();
     }
     e.changed();
+    return 1;
+}
+
+// 1022: the binding edge, which is the edge a staple or punch goes on: one
+// the chosen finishing cannot take is refused, as a job kind that turns the
+// sheet is.
+LONG bindingEdgeCombo(const PaperEvent& e) {
+    if (!e.is(IE_VALUECHANGED, kSelectionChange)) return 0;
+    LONG value = 0;
+    if (!e.selection(&value)) return 0;
+    if (value == e.get(kBindingEdge)) return 1;
+    if (!refusedByFinishing(e, kBindingEdge, value)) e.changed();
     return 1;
 }
 
@@ -166,6 +241,15 @@ LONG stapleCombo(const PaperEvent& e) {
     LONG value = 0;
     if (!e.selection(&value)) return 0;
     const LONG old = e.get(kStaple);
+    if (value != old && value != 0) {
+        e.set(kStaple, value);
+        const bool refused = ds::stapleRefused(e.view());
+        e.set(kStaple, old);
+        if (refused) {
+            tellFinishingRefused(e, kStaple, value);
+            return 1;
+        }
+    }
     if (old == 0 && value != 0) {
         if (e.get(kFinisherUnit) == 2) e.tell(kFinisherCapacityString);
         else if (saddle(e)) e.tell(kSaddleCapacityString, kSaddleCapacityMoreString);
@@ -182,9 +266,9 @@ LONG punchCheckBox(const PaperEvent& e) {
     if (!e.is(IE_VALUECHANGED)) return 0;
     if (e.get(kPunch) == 0) {
         e.set(kPunch, 1);
-        if (ds::piCanPunch(e.view()) == 0) {
+        if (ds::punchRefused(e.view())) {
             e.set(kPunch, 0);
-            e.refuse(kFinishingRefusesPaperString);
+            tellFinishingRefused(e, kPunch, 1);
             return 1;
         }
         if (saddle(e)) e.set(kPaperOutput, 4);
@@ -225,6 +309,7 @@ LONG mainPageItem(const PaperEvent& e) {
     case 1015: return pamphletCombo(e);
     case 1017: return multiImageCombo(e);
     case 1020: return jobControlButton(e);
+    case 1022: return bindingEdgeCombo(e);
     case 1024: return stapleCombo(e);
     case 1025: return punchCheckBox(e);
     case 1032: return mainDefaults(e);

@@ -171,11 +171,12 @@ void interleaveOutput(const PaperEvent& e) {
 }
 
 // Interleaved, the job prints on transparencies (set as the dialog ends):
-// whether they could not be stapled or punched as chosen (39).
-bool transparenciesRefuseFinishing(const PaperEvent& e) {
+// whether they could not be stapled or punched as chosen (39), or printed
+// on both sides (20).
+bool transparenciesRefuse(const PaperEvent& e, LONG check) {
     const LONG media = e.get(kMediaType);
     e.set(kMediaType, kTransparency);
-    const bool refused = ds::piCheckInterlock(39, e.view()) != 0;
+    const bool refused = ds::piCheckInterlock(check, e.view()) != 0;
     e.set(kMediaType, media);
     return refused;
 }
@@ -195,7 +196,12 @@ LONG interleaveOk(const PaperEvent& e) {
             e.defaultOutputTray();
             e.changed();
         }
-        if (e.interleave() && transparenciesRefuseFinishing(e)) {
+        if (e.interleave() && transparenciesRefuse(e, 20)) {
+            if (!e.ask(kMediaNotDuplexString, e.owner())) return 1;
+            e.oneSided();
+            e.changed();
+        }
+        if (e.interleave() && transparenciesRefuse(e, 39)) {
             if (!e.ask(kMediaRefusesFinishingString, GetFocus())) return 1;
             e.set(kStaple, 0);
             e.set(kPunch, 0);

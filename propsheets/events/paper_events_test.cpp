@@ -320,8 +320,9 @@ TEST_F(PaperEvents, TheDuplexUnitSwitchedOffTurnsABookletOneSided) {
 }
 
 TEST_F(PaperEvents, TheFinishersFirstStapleExplainsItsCapacityAndUsesTheOffsetTray) {
+    // Letter, which the finisher staples (A3, these settings' paper 0, it does not).
     set({{PR("iFinisherUnit"), 2}, {PR("fSaddleUnit"), 0}, {DM("iStaple"), 0}, {DM("iPunch"), 0},
-         {DM("iPaperOutput"), 2}});
+         {DM("iPaperOutput"), 2}, {DM("iPaperSize"), 6}, {DM("iMultiPaperInd"), 6}});
     HWND box = combo(1023, 3);
     EXPECT_EQ(choose(1024, box, 1), 1);
     EXPECT_EQ(shownTexts(), texts({7422}));

@@ -235,14 +235,18 @@ void PaperEvent::trayMatchInUse() const { trayMatch(fitToPage() ? kMultiPaper : 
 
 void PaperEvent::dropRefusedFinishing() const {
     const LONG staple = get(kStaple);
-    if ((staple == 1 && ds::piCheckRuleSet(0, view_) == 0) || (staple == 2 && ds::piCheckRuleSet(1, view_) == 0)) {
+    bool dropped = false;
+    if ((staple == 1 && ds::piCheckRuleSet(0, view_) == 0) || (staple == 2 && ds::piCheckRuleSet(1, view_) == 0) ||
+        ds::stapleRefused(view_)) {
         set(kStaple, 0);
-        defaultOutputTray();
+        dropped = true;
     }
-    if (get(kPunch) == 1 && ds::piCheckRuleSet(2, view_) != 0) {
+    if (get(kPunch) == 1 && (ds::piCheckRuleSet(2, view_) != 0 || ds::punchRefused(view_))) {
         set(kPunch, 0);
-        defaultOutputTray();
+        dropped = true;
     }
+    // A staple or punch that stays keeps the tray that finishes it.
+    if (dropped && get(kStaple) == 0 && get(kPunch) == 0) defaultOutputTray();
 }
 
 // --- The dispatch -------------------------------------------------------------

@@ -17,11 +17,16 @@
 namespace ps {
 
 // Message texts of the language library.
+inline constexpr UINT kNoTwoSidedString = 7380;
+inline constexpr UINT kNoTwoSidedMoreString = 7381;
 inline constexpr UINT kNotDuplexPaperString = 7382;
+inline constexpr UINT kInterleaveRefusesString = 7388;
+inline constexpr UINT kFinishingRefusesJobString = 7390;
 inline constexpr UINT kNoTiledBookletString = 7387;
 inline constexpr UINT kNoFinishingPaperString = 7392;
 inline constexpr UINT kFinishingRefusesPaperString = 7391;
 inline constexpr UINT kNUpRefusedString = 7393;
+inline constexpr UINT kMediaOneSidedString = 7402;
 inline constexpr UINT kBookletRefusedString = 7394;
 inline constexpr UINT kFitToPageRefusedString = 7395;
 inline constexpr UINT kSourceRefusesPaperString = 7398;
@@ -30,6 +35,7 @@ inline constexpr UINT kMediaNotDuplexString = 7403;
 inline constexpr UINT kMediaRefusesPaperString = 7404;
 inline constexpr UINT kOutputRefusesMediaString = 7405;
 inline constexpr UINT kNoTwoInOneString = 7406;
+inline constexpr UINT kMediaNoFinishingString = 7416;
 inline constexpr UINT kMediaRefusesFinishingString = 7417;
 inline constexpr UINT kFinisherCapacityString = 7422;
 inline constexpr UINT kSaddleCapacityString = 7423;
@@ -117,8 +123,8 @@ public:
     void dropRefusedFinishing() const;
     // A change refused for a conflict, told at once in the text the page's
     // warning item gives that conflict; the page shows the setting kept.
-    void refuse(UINT text) const {
-        tell(text);
+    void refuse(UINT text, UINT second = 0) const {
+        tell(text, second);
         changed();
     }
 

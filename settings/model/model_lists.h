@@ -36,12 +36,15 @@ extern const ValuePair kExtraPairs3[];
 extern const ValuePair kExtraPairs4[];
 
 // The paper sources by iPaperSource, automatic to the LCT, each a string
-// of the language library: the Paper page's source list and the tray
-// status dialog's list of every source.
+// of the language library: every source the units feed (the tray status
+// dialog's list), and those the job's other choices also allow (the Paper
+// page's source list and the printer picture's trays; feed_choices.cpp).
 inline constexpr DWORD kSourceEntryCount = 8;
 extern const uic::EntryPair kSourceEntries[kSourceEntryCount];
+extern const uic::EntryPair kSourceChoices[kSourceEntryCount];
 // The output trays by iPaperOutput, each offered with the units its tray
-// needs: the Paper page's output tray list and the printer picture's trays.
+// needs while the job's other choices allow it: the Paper page's output
+// tray list and the printer picture's trays.
 inline constexpr DWORD kOutputTrayCount = 13;
 extern const uic::EntryPair kOutputTrays[kOutputTrayCount];
 

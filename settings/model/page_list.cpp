@@ -164,29 +164,7 @@ const EntryPair kMedia[] = {{alias(7136), uic::kAlways},         {alias(7137), &
                             {alias(7146), &kMediaAllowed<10>},   {alias(7147), &kMediaAllowed<11>},
                             {alias(7150), &kMediaAllowed<12>}};
 
-// The output trays by iPaperOutput: the centre and left trays, the
-// finisher's upper and offset trays, the saddle finisher's offset and
-// booklet trays, the mailbox's upper tray and its bins 1-6, each offered
-// with the units its tray needs (the settings core sends a job to the
-// default tray otherwise). The seventh bin (13) has no name in the
-// language library and is not offered.
-constexpr LONG kCentreTrayWords[] = {code("iFinisherUnit"), 0, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kCentreTray{kCentreTrayWords, 4};
-constexpr LONG kLeftTrayWords[] = {code("iDuplexUnit"), 1, rule::kEqual, code("fSaddleUnit"), 1, rule::kNotEqual,
-                                   rule::kAnd, rule::kEnd};
-constexpr RuleProgram kLeftTray{kLeftTrayWords, 8};
-constexpr LONG kFinisherWords[] = {code("iFinisherUnit"), 2, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kFinisher{kFinisherWords, 4};
-constexpr LONG kSaddleWords[] = {code("fSaddleUnit"), 1, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kSaddle{kSaddleWords, 4};
-constexpr LONG kMailboxWords[] = {code("iFinisherUnit"), 1, rule::kEqual, rule::kEnd};
-constexpr RuleProgram kMailbox{kMailboxWords, 4};
 }  // namespace
-const EntryPair kOutputTrays[kOutputTrayCount] = {{alias(7156), &kCentreTray}, {alias(7157), &kLeftTray}, {alias(7158), &kFinisher},
-                                  {alias(7159), &kFinisher},   {alias(7160), &kSaddle},   {alias(7161), &kSaddle},
-                                  {alias(7162), &kMailbox},    {alias(7163), &kMailbox},  {alias(7164), &kMailbox},
-                                  {alias(7165), &kMailbox},    {alias(7166), &kMailbox},  {alias(7167), &kMailbox},
-                                  {alias(7168), &kMailbox}};
 namespace {
 // No punch unit, then the four punch units, which mount on the saddle
 // finisher: without it only "none" is offered, so that a punch unit stored
@@ -261,7 +239,8 @@ const ItemDescription kMainItems[] = {
     evented(kIncrementButton, 1016, 1031, systemCode("UserDeleteButton")),
     withEvent(listed(1018, code("iMultiImage"), kPagesPerSheet), 1017),
     item(kCheckBox, 1019, code("iBorderType")),
-    listed(1021, code("iBindingEdge"), kBindingEdges),
+    // The model layer refuses an edge the chosen staple or punch cannot take.
+    withEvent(listed(1021, code("iBindingEdge"), kBindingEdges), 1022),
     withEvent(listed(1023, code("iStaple"), kStaples), 1024),
     withEvent(withoutPunchUnit(item(kCheckBox, 1024, code("iPunch"))), 1025),
     evented(kIncrementButton, 1026, 1020, systemCode("AdvancedConfidential")),  // the job control dialog
@@ -316,7 +295,7 @@ const ItemDescription kPaperItems[] = {
     // beside it.
     hook(evented(kIncrementButton, 2016, 2501, systemCode("PaperSourceHook"))),
     withEvent(item(kRadioGroup, 2012, code("iOrientation"), 2, kFourButtons), 2020),
-    withEvent(followsPicture(listed(2017, code("iPaperSource"), kSourceEntries)), 2023),
+    withEvent(followsPicture(listed(2017, code("iPaperSource"), kSourceChoices)), 2023),
     withEvent(listed(2019, code("iMediaType"), kMedia), 2025),
     evented(kIncrementButton, 300, 2031),  // the page's Defaults
     followsPicture(listed(2022, code("iPaperOutput"), kOutputTrays)),

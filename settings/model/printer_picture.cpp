@@ -194,7 +194,7 @@ const ImageZoneList kPrinterPictureLists[kPrinterPictureListCount] = {
     shows(kScannerZone),     shows(kHardDiskZone),   shows(kDuplexZone),  shows(kBypassZone),
     shows(kFinisherZone),    shows(kMailboxZone),    shows(kSaddleZone),  shows(kDrawerUnitZones),
     shows(kPunchUnitZone),   shows(kStapleZones),    shows(kPunchedZone),
-    chooses(kSource, kSourceZones, kSourceEntries),  chooses(kOutput, kOutputZones, kOutputTrays),
+    chooses(kSource, kSourceZones, kSourceChoices),  chooses(kOutput, kOutputZones, kOutputTrays),
 };
 
 // What the picture follows: a change of any of these refreshes it.

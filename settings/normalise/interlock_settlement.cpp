@@ -1,7 +1,8 @@
-// The last step of the normalisation: whatever road the settings took (a
-// page, a dialog, a user settings set, an application's DEVMODE), the
-// combination stored and printed is one the interlock checks allow. Each
-// conflict is settled as the pages settle it when the user answers OK.
+// The last step of the normalisation, for settings that never passed the
+// pages (an application's DEVMODE, a user settings set): what the pages
+// refuse, by the same checks, is settled as the pages settle it when the
+// user answers OK, so what prints is a combination the checks allow; a
+// combination the pages accept passes unchanged.
 #include "normalise/normalise.h"
 
 #include "settings/interlock_checks.h"
@@ -54,10 +55,10 @@ void oneSided(const SettingsView& b) {
     b.write32(kDiffFirstDuplex, 0);
 }
 
-// Two-sided printing on a paper (2) or a media (20) that cannot take it,
-// and a two-sided first page of a media that cannot (201).
+// Two-sided printing on a paper or a media that cannot take it, and a
+// two-sided first page of a media that cannot (201).
 void sidesThePaperTakes(const SettingsView& b) {
-    if (conflict(2, b) || conflict(20, b)) oneSided(b);
+    if (sidesRefused(b)) oneSided(b);
     if (conflict(201, b)) b.write32(kDiffFirstDuplex, 0);
 }
 
@@ -69,21 +70,19 @@ void mediaThePaperTakes(const SettingsView& b) {
     b.write32(kDiffFirstType, 0);
 }
 
-// A staple or punch the paper, the sheet's edge or the media refuses
-// (9, 39, 391) is cleared; with neither left the job goes to the default
-// output tray.
+// A staple or punch the sheet refuses is cleared; with neither left the
+// job goes to the default output tray, and a punch that stays keeps the
+// tray that punches it. A booklet keeps its finishing, as it keeps its
+// output tray: the journal player prints its sheets through settings whose
+// paper is the booklet's sheet, on which the checks of the document's paper
+// do not stand (the sheet checked them on the document's).
 void finishingThePaperTakes(const SettingsView& b) {
-    const bool media = conflict(39, b) || conflict(391, b);
-    bool dropped = false;
-    if (b.read32(kStaple) != 0 && (media || piCanStaple(b) == 0)) {
-        b.write32(kStaple, 0);
-        dropped = true;
-    }
-    if (b.read32(kPunch) != 0 && (media || piCanPunch(b) == 0)) {
-        b.write32(kPunch, 0);
-        dropped = true;
-    }
-    if (dropped && b.read32(kStaple) == 0 && b.read32(kPunch) == 0) piSetDefaultOutputTray(b);
+    const LONG job = b.read32(kJFOption);
+    if (job == kJobTwoInOne || job == kJobTiledBooklet) return;
+    const bool staple = stapleRefused(b), punch = punchRefused(b);
+    if (staple) b.write32(kStaple, 0);
+    if (punch) b.write32(kPunch, 0);
+    if ((staple || punch) && b.read32(kStaple) == 0 && b.read32(kPunch) == 0) piSetDefaultOutputTray(b);
 }
 
 }  // namespace

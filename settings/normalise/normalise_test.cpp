@@ -223,7 +223,8 @@ namespace {
 // Whatever road the settings took, the normalisation leaves a combination
 // the interlock checks allow, settled as the pages settle it at OK: the
 // job kind printed keeps its choice, a staple, punch, media or two-sided
-// printing the paper cannot take goes.
+// printing the paper cannot take goes. A booklet keeps its finishing, as
+// the journal player prints its sheets.
 TEST_F(NormaliseTest, ConflictsTheChecksNameAreSettled) {
     using namespace interlock::test;
     struct Case {
@@ -267,6 +268,18 @@ TEST_F(NormaliseTest, ConflictsTheChecksNameAreSettled) {
         {"two-sided labels",
          {{DUP, 1}, {PS, 1}, {MPI, 1}, {DX, 2}, {M, 7}},
          {{DX, 0}, {M, 7}}},
+        {"two-sided labels with a two-sided first page: one-sided, the first page too",
+         {{DUP, 1}, {PS, 1}, {MPI, 1}, {DX, 2}, {M, 7}, {FDX, 1}},
+         {{DX, 0}, {FDX, 0}, {M, 7}}},
+        {"two-sided without the duplex unit: one-sided, the first page too",
+         {{DUP, 0}, {PS, 1}, {MPI, 1}, {DX, 1}, {FDX, 1}},
+         {{DX, 0}, {FDX, 0}}},
+        {"two staples the finisher refuses on the top edge: the punch stays on the offset tray",
+         {{FIN, 2}, {PUNIT, 1}, {PS, 6}, {MPI, 6}, {BE, 2}, {ST, 2}, {PU, 1}, {OUT, 3}},
+         {{ST, 0}, {PU, 1}, {OUT, 3}}},
+        {"the booklet's sheets as the journal player prints them keep staples and tray",
+         {{SAD, 1}, {DUP, 1}, {PS, 9}, {MPI, 9}, {DX, 3}, {PAM, 1}, {JF, 2}, {ST, 2}, {OUT, 5}},
+         {{ST, 2}, {OUT, 5}, {JF, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

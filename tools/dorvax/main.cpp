@@ -44,11 +44,15 @@ const char kUsage[] =
     "  sheet [--printer NAME] [--properties] [--output PREFIX] --do STEP ... [--ok|--apply|--cancel]\n"
     "                         use the sheet by mouse and keyboard, step by step: page TITLE,\n"
     "                         click ID, check ID, choose ID TEXT, type ID TEXT, key NAME\n"
-    "                         (Tab, Enter, Escape, Space, arrows, F1-F12, Shift+ Ctrl+ Alt+);\n"
+    "                         (Tab, Enter, Escape, Space, arrows, F1-F12, Shift+ Ctrl+ Alt+),\n"
+    "                         zone ID LIST:VALUE (a zone of a picture; the printer picture 1031:\n"
+    "                         list 11 the paper source, 12 the output tray, by the setting's\n"
+    "                         value: zone 1031 11:4 is tray 2), point ID X,Y (in the control);\n"
     "                         with --output a picture PREFIX-step-N.png after each step; then\n"
     "                         OK (the preferences become the printer's default settings),\n"
     "                         Apply, or Cancel (the default); a step that cannot be done is an\n"
-    "                         error and nothing is stored\n"
+    "                         error and nothing is stored; a step that closes the sheet (key\n"
+    "                         Enter, key Escape) is said, and its OK stores as --ok does\n"
     "\n"
     "The machine root is DIR, else $DORVAX_ROOT. Only install makes a new one.\n";
 

@@ -60,7 +60,7 @@ bool parseFinish(const std::string& a, SheetArguments& parsed, std::string& erro
 bool parseSteps(const std::vector<std::string>& args, std::size_t& i, SheetArguments& parsed, std::string& error) {
     parsed.stepsGiven = true;
     if (i + 1 >= args.size() || !isStepVerb(args[i + 1])) {
-        error = "--do needs a step (page, click, check, choose, type or key)";
+        error = std::string("--do needs a step (") + stepVerbNames() + ")";
         return false;
     }
     while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
@@ -183,7 +183,7 @@ bool storeDefaultDevmode(HANDLE printer, const std::vector<BYTE>& devmode, std::
 // Opens the printer's sheet with the hook waiting on it; the DEVMODE the
 // printing preferences answered, or empty.
 int openSheet(const SheetArguments& parsed, const std::u16string& printerName, dx::ModalIdleHook hook,
-              std::vector<BYTE>* taken, std::string& error) {
+              std::vector<BYTE>* taken, std::string& error, LONG* answered = nullptr) {
     const std::string name8 = dx::utf16ToUtf8(printerName);
     std::u16string name = printerName;
     OpenPrinter printer;
@@ -213,6 +213,7 @@ int openSheet(const SheetArguments& parsed, const std::u16string& printerName, d
                                      nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
     }
     dx::setModalIdleHook(before);
+    if (answered) *answered = answer;
     if (taken && !parsed.properties && answer == IDOK) *taken = std::move(out);
     return 0;
 }
@@ -245,7 +246,9 @@ int stepsOf(const SheetArguments& parsed) {
     if (parsed.outputGiven) driver->prefix = parsed.prefix;
     std::vector<BYTE> devmode;
     std::string error;
-    if (openSheet(parsed, parsed.printer, [driver](HWND modal) { return (*driver)(modal); }, &devmode, error) != 0)
+    LONG answer = IDCANCEL;
+    if (openSheet(parsed, parsed.printer, [driver](HWND modal) { return (*driver)(modal); }, &devmode, error,
+                  &answer) != 0)
         return fail(error);
     for (const std::string& path : driver->written) std::printf("wrote %s\n", path.c_str());
     if (driver->error.empty() && driver->next < driver->steps.size()) {
@@ -253,7 +256,21 @@ int stepsOf(const SheetArguments& parsed) {
         driver->error = "the sheet closed before the step '" + left.verb + " " + left.target + "'";
     }
     if (!driver->error.empty()) return fail(driver->error + "; nothing was stored");
-    if (parsed.finish != SheetFinish::ok || parsed.properties) return 0;
+    // The last step closed the sheet before OK, Apply or Cancel were pressed.
+    if (!driver->finished && !driver->steps.empty()) {
+        const SheetStep& last = driver->steps.back();
+        const std::string closed = "the step '" + last.verb + " " + last.target + "' closed the sheet by " +
+                                   (answer == IDOK ? "OK" : "Cancel");
+        const bool stored = answer == IDOK && !parsed.properties && !(parsed.finishGiven && parsed.finish == SheetFinish::cancel);
+        const char* after = answer != IDOK                              ? "; nothing was stored"
+                            : parsed.properties                         ? ", which stored the printer properties"
+                            : !stored                                   ? "; --cancel: nothing was stored"
+                                                                        : "";
+        std::printf("%s%s\n", closed.c_str(), after);
+        if (!stored) return 0;
+    } else if (parsed.finish != SheetFinish::ok || parsed.properties) {
+        return 0;
+    }
     if (devmode.empty()) return fail("the sheet did not take OK; nothing was stored");
     OpenPrinter printer;
     std::u16string name = parsed.printer;

@@ -1,6 +1,8 @@
 #include "sheet_steps.h"
 
+#include <controls/image_control.h>
 #include <dx/text.h>
+#include <dx/window_system.h>
 #include <win/commctrl.h>
 #include <win/prsht.h>
 #include <win/user.h>
@@ -16,7 +18,19 @@ struct Verb {
     const char* name;
     int arguments;  // after the verb
 };
-constexpr std::array<Verb, 6> kVerbs = {{{"page", 1}, {"click", 1}, {"check", 1}, {"choose", 2}, {"type", 2}, {"key", 1}}};
+constexpr std::array<Verb, 8> kVerbs = {{{"page", 1},
+                                         {"click", 1},
+                                         {"check", 1},
+                                         {"choose", 2},
+                                         {"type", 2},
+                                         {"key", 1},
+                                         {"zone", 2},
+                                         {"point", 2}}};
+constexpr char kVerbNames[] = "page, click, check, choose, type, key, zone or point";
+
+// A person pauses between two steps longer than a double click takes: two
+// clicks of two steps on one control stay two clicks.
+constexpr DWORD kPauseBetweenSteps = 1000;
 
 const Verb* verbOf(const std::string& word) {
     for (const Verb& v : kVerbs)
@@ -341,6 +355,100 @@ bool type(HWND modal, HWND control, const SheetStep& step, int phase, bool& agai
     return true;
 }
 
+// "LIST:VALUE" of a zone, "X,Y" of a point.
+bool twoNumbers(const std::string& text, char separator, LONG& first, LONG& second) {
+    const std::size_t at = text.find(separator);
+    if (at == std::string::npos || at == 0 || at + 1 >= text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != at && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    if (at > 5 || text.size() - at - 1 > 5) return false;
+    first = std::stol(text.substr(0, at));
+    second = std::stol(text.substr(at + 1));
+    return true;
+}
+
+bool isPicture(HWND control) {
+    const std::u16string kind = classOf(control);
+    constexpr std::u16string_view suffix = uic::kImageSuffix;
+    return kind.size() >= suffix.size() && dx::equalsNoCase(std::u16string_view(kind).substr(kind.size() - suffix.size()), suffix);
+}
+
+bool holdsZone(HWND picture, LONG list, LONG value) {
+    std::vector<LONG> pairs(static_cast<std::size_t>(SendMessageW(picture, uic::IMM_GETZONECOUNT, 0, 0)));
+    pairs.resize(static_cast<std::size_t>(
+        SendMessageW(picture, uic::IMM_GETZONES, pairs.size(), reinterpret_cast<LPARAM>(pairs.data()))));
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
+        if (pairs[i] == value && pairs[i + 1] == list) return true;
+    return false;
+}
+
+// The point of the zone a click reaches (not covered by another zone, not
+// disabled) nearest the middle of all such points; false without one.
+bool zonePoint(HWND picture, LONG list, LONG value, POINT& screen) {
+    RECT r{};
+    GetClientRect(picture, &r);
+    const LRESULT wanted = static_cast<LRESULT>((static_cast<DWORD>(list) << 16) | (static_cast<DWORD>(value) & 0xFFFF));
+    std::vector<POINT> hits;
+    for (LONG y = r.top; y < r.bottom; y += 2)
+        for (LONG x = r.left; x < r.right; x += 2) {
+            POINT p{x, y};
+            ClientToScreen(picture, &p);
+            const POINT at = p;
+            if (SendMessageW(picture, uic::IMM_HITTEST, 0, reinterpret_cast<LPARAM>(&p)) == wanted) hits.push_back(at);
+        }
+    if (hits.empty()) return false;
+    LONGLONG sx = 0, sy = 0;
+    for (const POINT& p : hits) sx += p.x, sy += p.y;
+    const LONGLONG mx = sx / static_cast<LONGLONG>(hits.size()), my = sy / static_cast<LONGLONG>(hits.size());
+    screen = hits.front();
+    LONGLONG best = -1;
+    for (const POINT& p : hits) {
+        const LONGLONG d = (p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my);
+        if (best < 0 || d < best) best = d, screen = p;
+    }
+    return true;
+}
+
+// A click on a zone of a picture: of list LIST with value VALUE, as the
+// picture's lists number them.
+bool zone(HWND modal, HWND control, const SheetStep& step, std::string& error) {
+    const std::string named = "control " + step.target + " on " + where(modal);
+    LONG list = 0, value = 0;
+    twoNumbers(step.text, ':', list, value);
+    if (!isPicture(control)) {
+        error = named + " is not a picture";
+        return false;
+    }
+    if (!holdsZone(control, list, value)) {
+        error = "no zone " + step.text + " in " + named;
+        return false;
+    }
+    POINT screen{};
+    if (!zonePoint(control, list, value, screen)) {
+        error = "zone " + step.text + " of " + named + " is disabled";
+        return false;
+    }
+    clickAt(screen);
+    return true;
+}
+
+// A click at a point of a control, in its client coordinates.
+bool point(HWND modal, HWND control, const SheetStep& step, std::string& error) {
+    LONG x = 0, y = 0;
+    twoNumbers(step.text, ',', x, y);
+    RECT r{};
+    GetClientRect(control, &r);
+    if (x >= r.right || y >= r.bottom) {
+        error = "the point " + step.text + " lies outside control " + step.target + " on " + where(modal) + " (" +
+                std::to_string(r.right) + " x " + std::to_string(r.bottom) + ")";
+        return false;
+    }
+    POINT p{x, y};
+    ClientToScreen(control, &p);
+    clickAt(p);
+    return true;
+}
+
 bool page(HWND modal, const SheetStep& step, std::string& error) {
     if (!isPropertySheet(modal)) {
         error = "no page '" + step.target + "': the open window is " + where(modal);
@@ -367,7 +475,7 @@ bool isStepVerb(const std::string& word) { return verbOf(word) != nullptr; }
 bool parseSheetStep(const std::vector<std::string>& args, std::size_t& i, SheetStep& step, std::string& error) {
     const Verb* verb = verbOf(args[i]);
     if (verb == nullptr) {
-        error = "unknown step '" + args[i] + "' (page, click, check, choose, type or key)";
+        error = "unknown step '" + args[i] + "' (" + kVerbNames + ")";
         return false;
     }
     if (i + static_cast<std::size_t>(verb->arguments) >= args.size()) {
@@ -389,11 +497,23 @@ bool parseSheetStep(const std::vector<std::string>& args, std::size_t& i, SheetS
         error = "'" + step.target + "' is not a control id";
         return false;
     }
+    LONG first = 0, second = 0;
+    if (step.verb == "zone" && !twoNumbers(step.text, ':', first, second)) {
+        error = "'" + step.text + "' is not a zone (LIST:VALUE)";
+        return false;
+    }
+    if (step.verb == "point" && !twoNumbers(step.text, ',', first, second)) {
+        error = "'" + step.text + "' is not a point (X,Y)";
+        return false;
+    }
     return true;
 }
 
+const char* stepVerbNames() { return kVerbNames; }
+
 bool performStep(HWND modal, const SheetStep& step, int phase, bool& again, std::string& error) {
     again = false;
+    if (phase == 0) dx::advanceMessageClock(kPauseBetweenSteps);
     if (step.verb == "page") return page(modal, step, error);
     if (step.verb == "key") {
         std::vector<WORD> modifiers;
@@ -422,6 +542,8 @@ bool performStep(HWND modal, const SheetStep& step, int phase, bool& again, std:
         return true;
     }
     if (step.verb == "choose") return choose(modal, control, step, phase, again, error);
+    if (step.verb == "zone") return zone(modal, control, step, error);
+    if (step.verb == "point") return point(modal, control, step, error);
     return type(modal, control, step, phase, again, error);
 }
 

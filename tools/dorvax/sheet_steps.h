@@ -11,17 +11,22 @@
 
 namespace dorvax {
 
-// page TITLE, click ID, check ID, choose ID TEXT, type ID TEXT, key NAME.
+// page TITLE, click ID, check ID, choose ID TEXT, type ID TEXT, key NAME,
+// zone ID LIST:VALUE (a zone of a picture: the printer picture's list 11 is
+// the paper source, 12 the output tray, by their setting's value), point ID
+// X,Y (in the control's client coordinates).
 struct SheetStep {
     std::string verb;
     std::string target;  // the page title, the control id or the key name
-    std::string text;    // choose and type
+    std::string text;    // choose, type, zone and point
 };
 
 // How the sheet ends once the steps are done.
 enum class SheetFinish { cancel, ok, apply };
 
 bool isStepVerb(const std::string& word);
+// The verbs, as an error names them: "page, click, ... or point".
+const char* stepVerbNames();
 // The step starting at args[i] (its verb), i left on its last word; false
 // with a one-line `error` for a missing or malformed argument.
 bool parseSheetStep(const std::vector<std::string>& args, std::size_t& i, SheetStep& step, std::string& error);

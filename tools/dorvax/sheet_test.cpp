@@ -5,6 +5,7 @@
 #include <dx/text.h>
 #include <dxtest/child.h>
 #include <dxtest/root.h>
+#include <settings/setting_codes.h>
 #include <win/spooler.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +98,25 @@ protected:
     void installTestCore() {
         fs::copy_file(dxtest::packageBuildDirectory() / "DXUICORE.DLL", root.driverDirectory() / "dorvaxc.dll",
                       fs::copy_options::overwrite_existing);
+    }
+    // The default printer's stored DEVMODE, as `sheet --ok` left it.
+    std::vector<BYTE> storedDevmode() {
+        std::u16string name = u"NORVA VX-T710 PS";
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        std::vector<BYTE> devmode;
+        if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+            const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+            if (dm) {
+                const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+                devmode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+            }
+        }
+        ClosePrinter(printer);
+        return devmode;
     }
     dxtest::MachineRoot root;
     std::string prefix;
@@ -259,6 +280,45 @@ TEST_F(DorvaxSheet, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     EXPECT_NE(out.find("the sheet closed before the step 'key Escape'"), std::string::npos) << out;
 }
 
+// A step that closes the sheet says so: by OK (Enter) it stores the
+// settings as --ok does, unless --cancel was asked for; by Cancel (Escape)
+// it stores nothing.
+TEST_F(DorvaxSheet, AStepThatClosesTheSheetSaysWhatItDid) {
+    const struct {
+        std::string arguments, said;
+        bool stored;
+    } cases[] = {
+        {"--do page Papel click 2013 key Escape", "the step 'key Escape' closed the sheet by Cancel; nothing was stored\n",
+         false},
+        {"--do page Papel click 2013 key Enter --cancel",
+         "the step 'key Enter' closed the sheet by OK; --cancel: nothing was stored\n", false},
+        {"--do page Papel click 2013 key Enter",
+         "the step 'key Enter' closed the sheet by OK\nstored the settings as the printer's default\n", true},
+    };
+    for (const auto& c : cases) {
+        const std::string before = printersDump();
+        int status = 0;
+        const std::string out = run("--root " + root.path().string() + " sheet " + c.arguments, status);
+        EXPECT_EQ(status, 0) << c.arguments << ": " << out;
+        EXPECT_EQ(out, c.said) << c.arguments;
+        EXPECT_EQ(printersDump() != before, c.stored) << c.arguments;
+    }
+}
+
+// A zone of the printer picture chosen by a click: tray 2 of the drawer the
+// printer has, as its list would choose it.
+TEST_F(DorvaxSheet, AZoneOfThePrinterPictureChoosesItsTray) {
+    int status = 0;
+    const std::string out = run("--root " + root.path().string() + " sheet --do page Papel zone 1031 11:4 --ok", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<BYTE> dm = storedDevmode();
+    const std::size_t at = ds::codeOffset(ds::devmodeCode("iPaperSource"));
+    ASSERT_GE(dm.size(), at + sizeof(LONG));
+    LONG source = 0;
+    std::memcpy(&source, dm.data() + at, sizeof source);
+    EXPECT_EQ(source, 4);
+}
+
 // Injected input chooses the copies on the main page and landscape on the
 // paper page; a dialog a button opens takes its own steps; OK stores the
 // preferences as the printer's default, with a picture after each step.
@@ -273,18 +333,12 @@ TEST_F(DorvaxSheet, StepsUseTheSheetAndOkStoresTheSettings) {
     for (int step = 1; step <= 8; ++step)
         EXPECT_GT(pngSize(bytesOf(prefix + "-step-" + std::to_string(step) + ".png")).first, 100u) << step;
     EXPECT_NE(out.find("stored the settings as the printer's default"), std::string::npos) << out;
-    std::u16string name = u"NORVA VX-T710 PS";
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-    ASSERT_NE(dm, nullptr);
-    EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
-    EXPECT_EQ(dm->dmCopies, 3);
-    ClosePrinter(printer);
+    const std::vector<BYTE> stored = storedDevmode();
+    ASSERT_GE(stored.size(), sizeof(DEVMODEW));
+    DEVMODEW dm{};
+    std::memcpy(&dm, stored.data(), sizeof dm);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm.dmCopies, 3);
 }
 
 // A step that cannot be done is one line naming what is missing or
@@ -346,6 +400,12 @@ TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
         {"--do key Tab --apply", "the sheet has no Apply button"},
         {"--properties --do key Tab --apply", "the sheet's Apply button is disabled: nothing changed"},
         {"--do key Escape click 1003 --ok", "the sheet closed before the step 'click 1003'"},
+        // The printer picture: a zone it lacks, a zone it takes no click on
+        // (no mailbox unit), a control that is no picture, a point outside.
+        {"--do page Papel zone 1031 11:9 --ok", "no zone 11:9 in control 1031 on page 'Papel'"},
+        {"--do page Papel zone 1031 12:7 --ok", "zone 12:7 of control 1031 on page 'Papel' is disabled"},
+        {"--do page Papel zone 2005 11:3 --ok", "control 2005 on page 'Papel' is not a picture"},
+        {"--do page Papel point 1031 999,5 --ok", "the point 999,5 lies outside control 1031 on page 'Papel'"},
     };
     for (const auto& c : cases) {
         const std::string out = run("--root " + root.path().string() + " sheet " + c.arguments, status);
@@ -413,6 +473,10 @@ TEST_F(DorvaxSheet, BadStepArgumentsAreRefusedBeforeTheSheetOpens) {
         {"--ok", "--ok, --apply and --cancel end the steps of --do"},
         {"--do click 1015 --ok --cancel", "only one of --ok, --apply and --cancel"},
         {"--all --do click 1015", "--do drives one printer's sheet: it does not go with --all"},
+        {"--do zone 1031", "the step zone needs two values"},
+        {"--do zone 1031 11", "'11' is not a zone (LIST:VALUE)"},
+        {"--do zone 1031 11:x", "'11:x' is not a zone (LIST:VALUE)"},
+        {"--do point 1031 4:5", "'4:5' is not a point (X,Y)"},
     };
     for (const auto& c : cases) {
         int status = 0;

@@ -36,4 +36,14 @@ LONG piCanPunch(const SettingsView& settings) noexcept;
 // The conflict a numbered check names is present; 0 for a code not known.
 LONG piCheckInterlock(LONG code, const SettingsView& settings) noexcept;
 
+// The choices the property sheet refuses, and the normalisation settles
+// only for settings that never passed the sheet. A chosen staple the
+// stapling check, the media or the first page's media refuses (checks 39,
+// 391); a chosen punch the punching check or the media refuses, or that
+// must go (rule set 2); two-sided printing on a paper (check 2) or a media
+// (check 20) that takes one side only. The first two refresh the tray match.
+bool stapleRefused(const SettingsView& settings) noexcept;
+bool punchRefused(const SettingsView& settings) noexcept;
+bool sidesRefused(const SettingsView& settings) noexcept;
+
 }  // namespace ds

@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -154,12 +156,13 @@ const InterlockCase kCases[] = {
      {kept("iStaple", 0), kept("iPaperSize", 2), kept("iPaperOutput", 0)},
      {"@PJL SET JOBSTAPLE=STAPLENON", "@PJL SET OUTTRAY=TRAY1"},
      kA5},
-    // A5 first, then a staple: the staple list falls back to none.
+    // A5 first, then a staple: refused as the finishing warning explains it,
+    // and the staple list shows none.
     {"a5-then-staple",
      &ds::kModelRecordG,
      kFinisher,
      {page("Papel"), choose("2005", "A5"), page("Principal"), choose("1023", "1 grapa")},
-     {{7422, 0, IDOK}},
+     {{7391, 0, IDOK}},
      {{"Principal", 1023, "Ninguno"}, {"Papel", 2005, "A5"}},
      {kept("iStaple", 0), kept("iPaperSize", 2)},
      {"@PJL SET JOBSTAPLE=STAPLENON"},
@@ -329,13 +332,13 @@ const InterlockCase kCases[] = {
      {"@PJL SET JOBSTAPLE=STAPLELEFT", "@PJL SET INTERLEAVE=OFF"},
      kLetter},
     // With the saddle finisher alone, A5 and then a staple: the saddle
-    // finisher does not staple A5, and the staple list falls back to none
-    // without the Paper page being opened again.
+    // finisher does not staple A5; the staple is refused with the finishing
+    // warning's text before its capacity note, and the list shows none.
     {"saddle-a5-then-staple",
      &ds::kModelRecordF,
      kSaddleFinisher,
      {page("Papel"), choose("2005", "A5"), page("Principal"), choose("1023", "1 grapa")},
-     {{7423, 7424, IDOK}},
+     {{7391, 0, IDOK}},
      {{"Principal", 1023, "Ninguno"}},
      {kept("iStaple", 0), kept("iPaperSize", 2)},
      {"@PJL SET JOBSTAPLE=STAPLENON"},
@@ -426,6 +429,16 @@ LONG read32(const Bytes& devmode, DWORD code) {
     return value;
 }
 
+// The job's PJL header lines, without their line ends.
+std::vector<std::string> headerLines(const std::string& job) {
+    std::vector<std::string> lines;
+    for (std::string line : pjlHeaderLines(job)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // The sheet driven as `dorvax sheet --do` drives it: each idle of the sheet
 // takes the next step; a window over it (a warning) is pictured once and
 // answered by a click on the button the case names. After the steps each
@@ -511,10 +524,12 @@ private:
     bool finished_ = false;
 };
 
-class SheetInterlocks : public ::testing::TestWithParam<InterlockCase> {
+// A root with the package installed and the printer of one model
+// description open, its sheets driven in this process.
+class InstalledSheet : public ::testing::Test {
 protected:
-    void SetUp() override {
-        name = printerOf(GetParam().record);
+    void install(const ds::ModelRecord* record) {
+        name = printerOf(record);
         ASSERT_FALSE(name.empty());
         int status = 0;
         const std::string said = runCommand(dorvaxProgram() + " install --root '" + root.path().string() + "'", status);
@@ -572,20 +587,45 @@ protected:
         return text;
     }
 
+    // The printer properties' units set by their steps, then OK.
+    void setUnits(const std::vector<SheetStep>& units) {
+        if (units.empty()) return;
+        InterlockDriver driver(units, {}, {}, "");
+        run(true, driver, nullptr);
+        ASSERT_EQ(driver.error, "") << "the printer properties";
+        ASSERT_TRUE(dx::shownMessageBoxes().empty()) << "the option units raise no warning";
+    }
+
+    // The DEVMODE as the printer's default, printed by `dorvax print` as an
+    // application prints: the job's bytes.
+    std::string printDefault(const Bytes& devmode, const std::string& job) {
+        storeDefault(devmode);
+        ClosePrinter(printer);
+        printer = nullptr;
+        const fs::path out = root.path() / (job + ".prn");
+        int status = 0;
+        const std::string said = runCommand(dorvaxProgram() + " --root '" + root.path().string() + "' print --printer '" +
+                                                dx::utf16ToUtf8(name) + "' --output '" + out.string() + "'",
+                                            status);
+        EXPECT_EQ(status, 0) << said;
+        return readFile(out);
+    }
+
     dxtest::MachineRoot root;
     std::u16string name;
     HANDLE printer = nullptr;
 };
 
+class SheetInterlocks : public InstalledSheet, public ::testing::WithParamInterface<InterlockCase> {
+protected:
+    void SetUp() override { install(GetParam().record); }
+};
+
 TEST_P(SheetInterlocks, TheWarningIsShownAndTheSettingKeptIsTheOnePrinted) {
     const InterlockCase& c = GetParam();
     const std::string prefix = (dorvax::e2e::testOutputDir("interlocks") / c.name).string();
-    if (!c.units.empty()) {
-        InterlockDriver units(c.units, {}, {}, "");
-        run(true, units, nullptr);
-        ASSERT_EQ(units.error, "") << "the printer properties";
-        ASSERT_TRUE(dx::shownMessageBoxes().empty()) << "the option units raise no warning";
-    }
+    setUnits(c.units);
+    if (HasFatalFailure()) return;
 
     std::vector<int> answers;
     for (const Warning& w : c.warnings) answers.push_back(w.answer);
@@ -624,21 +664,8 @@ TEST_P(SheetInterlocks, TheWarningIsShownAndTheSettingKeptIsTheOnePrinted) {
         EXPECT_EQ(read32(again, k.code), read32(out, k.code)) << k.name << " kept by the driver's merge";
 
     // Printed from the printer's default, as an application prints.
-    storeDefault(out);
-    ClosePrinter(printer);
-    printer = nullptr;
-    const fs::path job = root.path() / (std::string(c.name) + ".prn");
-    int status = 0;
-    const std::string said = runCommand(dorvaxProgram() + " --root '" + root.path().string() + "' print --printer '" +
-                                            dx::utf16ToUtf8(name) + "' --output '" + job.string() + "'",
-                                        status);
-    ASSERT_EQ(status, 0) << said;
-    const std::string bytes = readFile(job);
-    std::vector<std::string> lines;
-    for (std::string line : pjlHeaderLines(bytes)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        lines.push_back(line);
-    }
+    const std::string bytes = printDefault(out, c.name);
+    const std::vector<std::string> lines = headerLines(bytes);
     for (const std::string& expected : c.pjl)
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " in the job's header";
     EXPECT_NE(postScriptPart(bytes).find("/PageSize " + std::string(c.pageSize)), std::string::npos)
@@ -721,7 +748,9 @@ const UnitSet kUnitSets[] = {
       {"choose 2022 'Bandeja de folletos'", false, "no entry 'Bandeja de folletos'"}}},
     {"saddle-finisher",
      "check 5012",
-     {{"choose 2022 'Bandeja de folletos'", true, ""},
+     // The booklet tray takes a saddle-stitched booklet of two staples only.
+     {{"choose 2022 'Bandeja de folletos'", false, "no entry 'Bandeja de folletos'"},
+      {"page Principal click 1009 choose 1023 '2 grapas' click 1 page Papel choose 2022 'Bandeja de folletos'", true, ""},
       {"choose 2022 'Bandeja de desplazamiento del finalizador de folletos'", true, ""},
       {"choose 2022 'Bandeja izquierda'", false, "no entry 'Bandeja izquierda'"},
       {"choose 2022 'Bandeja superior del finalizador'", false, "no entry 'Bandeja superior del finalizador'"}}},
@@ -754,8 +783,10 @@ TEST_P(OfferedChoices, OnlyWhatTheInstalledUnitsAllowIsOffered) {
         ASSERT_EQ(status, 0) << units;
         for (const Offer& offer : set.offers) {
             SCOPED_TRACE(offer.steps);
+            // Cancelled: each offer is tried on the settings the units left
+            // (an interleave switched on would take other choices away).
             const std::string where = offer.properties ? " --properties --do page 'Configuración' " : " --do page Papel ";
-            const std::string said = runCommand(sheet + where + offer.steps + " --ok", status);
+            const std::string said = runCommand(sheet + where + offer.steps + " --cancel", status);
             if (offer.offered) {
                 EXPECT_EQ(status, 0) << said;
             } else {
@@ -765,6 +796,325 @@ TEST_P(OfferedChoices, OnlyWhatTheInstalledUnitsAllowIsOffered) {
         }
     }
 }
+
+// ---- One rule set for the sheet and the job ------------------------------
+
+// The job header's finishing and paper lines the job template derives from
+// the settings: the output tray, the source, two-sided printing and the
+// booklet, the paper type (a paper of sheets; the rows print none of
+// envelopes), the interleaved sheets, the staple and the punch.
+std::vector<std::string> derivedHeader(const Bytes& dm) {
+#define AT(name) read32(dm, ds::devmodeCode(name))
+    static const char* const kTrays[] = {"1", "2", "4", "5", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+    static const char* const kSources[] = {"AUTOMATIC", nullptr, "MANUALFEED", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "LCC"};
+    static const char* const kTypes[] = {"NONE",  "PLAIN", "LETTERHEAD", "PREPRINT",     "PREPUNCH", "RECYCLE",
+                                         "COLOR", "LABEL", "BOND",       "TRANSPARENCY", "NONE",     "NONE"};
+    std::vector<std::string> lines;
+    const LONG tray = AT("iPaperOutput"), source = AT("iPaperSource"), media = AT("iMediaType");
+    const LONG job = AT("iJFOption"), paper = AT("iPaperSize"), duplex = AT("iDuplex"), staple = AT("iStaple");
+    if (tray >= 0 && tray <= 13) lines.push_back(std::string("@PJL SET OUTTRAY=TRAY") + kTrays[tray]);
+    if (source >= 0 && source <= 7 && kSources[source]) lines.push_back(std::string("@PJL SET MEDIASOURCE=") + kSources[source]);
+    const bool bookletJob = job == 2 || job == 7;
+    const bool booklet = bookletJob && (paper == 1 || paper == 2 || paper == 4 || paper == 6 || paper == 9 || paper == 12);
+    lines.push_back(std::string("@PJL SET DUPLEX=") + (booklet || duplex == 1 || duplex == 2 ? "ON" : "OFF"));
+    lines.push_back(std::string("@PJL SET JOBBOOKLET=") + (booklet ? "ON" : "OFF"));
+    if (media >= 0 && media <= 11) lines.push_back(std::string("@PJL SET PAPERTYPE=") + kTypes[media]);
+    lines.push_back(std::string("@PJL SET INTERLEAVE=") +
+                    (AT("fIleaveCheckBox") == 0 ? "OFF" : AT("iInterRadioList") == 0 ? "ON" : "BLANK"));
+    lines.push_back(std::string("@PJL SET JOBSTAPLE=") +
+                    (staple == 0 ? "STAPLENON" : staple == 1 ? "STAPLELEFT" : bookletJob ? "SADDLE" : "STAPLEBOTH"));
+    lines.push_back(std::string("@PJL SET PUNCH=") + (AT("iPunch") == 0 ? "OFF" : "ON"));
+    return lines;
+#undef AT
+}
+
+// A choice a person makes, the settings that show it was kept, and the
+// control of the sheet that shows it while it is (none for a dialog's).
+struct Choice {
+    std::string name;
+    std::vector<SheetStep> steps;
+    std::vector<Kept> shows;
+    std::vector<Look> looks = {};
+};
+
+bool keeps(const Bytes& devmode, const Choice& c) {
+    for (const Kept& k : c.shows)
+        if (read32(devmode, k.setting.code) != k.value) return false;
+    return true;
+}
+
+Choice media(const char* entry, LONG value) {
+    return {std::string("media ") + entry, {page("Papel"), choose("2019", entry)}, {Kept{setting("iMediaType"), value}},
+            {{"Papel", 2019, entry}}};
+}
+Choice sides(const char* button, LONG value) {
+    return {std::string("sides ") + button, {page("Principal"), click(button)}, {Kept{setting("iDuplex"), value}},
+            {{"Principal", std::atoi(button), "checked"}}};
+}
+Choice staples(const char* entry, LONG value) {
+    return {entry, {page("Principal"), choose("1023", entry)}, {Kept{setting("iStaple"), value}},
+            {{"Principal", 1023, entry}}};
+}
+Choice binding(const char* entry, LONG value) {
+    return {std::string("binding ") + entry, {page("Principal"), choose("1021", entry)},
+            {Kept{setting("iBindingEdge"), value}}, {{"Principal", 1021, entry}}};
+}
+const Choice kPunch = {"punch", {page("Principal"), check("1024")}, {kept("iPunch", 1)}, {{"Principal", 1024, "checked"}}};
+Choice firstPage(const char* entry, LONG value) {
+    return {std::string("first page ") + entry,
+            {page("Papel"), click("2023"), check("5501"), choose("5505", entry), click("5507")},
+            {kept("fDiffFirstPaperCheckBox", 1), Kept{setting("iDiffFirstPaperType"), value}}};
+}
+const Choice kInterleave = {"interleave", {page("Papel"), click("2024"), check("6501"), click("6509")},
+                            {kept("fIleaveCheckBox", 1)}};
+const Choice kSaddleBooklet = {"booklet with two staples",
+                               {page("Principal"), click("1009"), choose("1023", "2 grapas")},
+                               {kept("iDuplex", 3), kept("iStaple", 2)}};
+Choice zone(const char* zoneName, const char* list, Kept shows) {
+    return {std::string("picture ") + zoneName, {page("Papel"), {"zone", "1031", list}}, {shows}};
+}
+
+// A check of the interlock rules and a pair of choices that breaks it: the
+// first (a media, the interleaved transparencies, a booklet) is what the
+// other must give way to, in either order: chosen after it the other is
+// refused (its entry disabled, or refused with the texts of its warning
+// item), chosen before it the first one's question takes it away.
+struct Conflict {
+    const char* check;
+    std::vector<SheetStep> units;
+    std::vector<Choice> firsts, others;
+    std::vector<UINT> refusals, questions;  // texts one of which the sheet shows
+    // Whichever comes second is refused: `refusals` when it is one of the
+    // others, `questions` when it is one of the firsts.
+    bool laterRefused = false;
+};
+
+const std::vector<SheetStep> kDuplex = {page("Configuración"), check("5015")};
+const std::vector<SheetStep> kSaddlePunch = {page("Configuración"), check("5012"), choose("5014", "VX-HK4A")};
+const std::vector<SheetStep> kSaddlePunchDrawer = {page("Configuración"), click("5004"), check("5012"),
+                                                   choose("5014", "VX-HK4A")};
+const std::vector<SheetStep> kSaddleLct = {page("Configuración"), click("5006"), check("5012")};
+const std::vector<SheetStep> kMailboxDrawer = {page("Configuración"), click("5004"), click("5010")};
+
+const Conflict kConflicts[] = {
+    // Two-sided printing on a media that takes one side.
+    {"20", kDuplex,
+     {media("Membrete", 2), media("Etiquetas", 7), media("Transparencia", 9)},
+     {sides("1007", 1), sides("1008", 2), sides("1009", 3)},
+     {7402}, {7403}},
+    // A staple or punch on a media that takes none.
+    {"39", kSaddlePunch,
+     {media("Etiquetas", 7), media("Transparencia", 9)},
+     {staples("1 grapa", 1), staples("2 grapas", 2), kPunch},
+     {7416}, {7417}},
+    {"39 heavy paper", kSaddlePunch, {media("Papel grueso", 8)}, {staples("1 grapa", 1)}, {7416}, {7417}},
+    // A staple or punch with a first page that takes none.
+    {"391", kSaddlePunchDrawer, {firstPage("Etiquetas", 7)}, {staples("1 grapa", 1), kPunch}, {7416}, {7417}},
+    // The interleaved transparencies: no punch, no second side, no staple.
+    {"rule set 2", kSaddlePunchDrawer, {kInterleave}, {kPunch, sides("1007", 1), staples("1 grapa", 1)},
+     {7388}, {7403, 7417}},
+    // Two staples on the edge the finisher cannot staple: the staple, or
+    // the edge, whichever comes second, is refused.
+    {"two staples on the top edge", kFinisher, {binding("Superior", 2)}, {staples("2 grapas", 2)}, {7391}, {7390}, true},
+};
+
+// The picture's zones run through the same rules: a saddle-stitched
+// booklet of two staples is fed from neither tray 1 nor the large-capacity
+// tray; interleaved transparencies go to no mailbox bin.
+struct ZoneConflict {
+    const char* check;
+    std::vector<SheetStep> units;
+    Choice first, zone;
+};
+const ZoneConflict kZoneConflicts[] = {
+    {"source 3", kSaddleLct, kSaddleBooklet, zone("tray 1", "11:3", kept("iPaperSource", 3))},
+    {"source 7", kSaddleLct, kSaddleBooklet, zone("large-capacity tray", "11:7", kept("iPaperSource", 7))},
+    {"trays 7-13", kMailboxDrawer, kInterleave, zone("mailbox bin 1", "12:7", kept("iPaperOutput", 7))},
+};
+
+// One row of the generated table: the choices in their order on one model
+// description; `zoneRefused` when the last step is a zone the picture must
+// show disabled.
+struct RuleRow {
+    std::string name;
+    const ds::ModelRecord* record;
+    std::vector<SheetStep> units, steps;
+    Choice first, other;
+    bool otherFirst = false;
+    bool zoneRefused = false;
+    std::vector<UINT> texts;
+};
+void PrintTo(const RuleRow& r, std::ostream* os) { *os << r.name; }
+
+std::string rowName(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return text;
+}
+
+std::vector<SheetStep> joined(const std::vector<SheetStep>& a, const std::vector<SheetStep>& b) {
+    std::vector<SheetStep> out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+// Every pair of every check, in both orders, each row on the next model
+// description in turn (so each description meets every check).
+std::vector<RuleRow> ruleRows() {
+    std::vector<RuleRow> rows;
+    const std::span<const ModelCase> models = modelCases();
+    const auto model = [&] { return models[rows.size() % models.size()]; };
+    for (const Conflict& c : kConflicts)
+        for (const Choice& first : c.firsts)
+            for (const Choice& other : c.others)
+                for (bool otherFirst : {false, true}) {
+                    const ModelCase m = model();
+                    const bool swap = otherFirst && c.laterRefused;  // the one chosen first stays
+                    RuleRow r{rowName(std::string("check ") + c.check + " " + (otherFirst ? other.name + " then " + first.name
+                                                                                         : first.name + " then " + other.name) +
+                                      " " + modelCaseName(m)),
+                              m.record, c.units,
+                              otherFirst ? joined(other.steps, first.steps) : joined(first.steps, other.steps),
+                              swap ? other : first, swap ? first : other, otherFirst, false,
+                              otherFirst ? c.questions : c.refusals};
+                    rows.push_back(std::move(r));
+                }
+    for (const ZoneConflict& z : kZoneConflicts)
+        for (bool otherFirst : {false, true}) {
+            const ModelCase m = model();
+            rows.push_back(RuleRow{rowName(std::string("zone ") + z.check + " " +
+                                           (otherFirst ? z.zone.name + " then " + z.first.name
+                                                       : z.first.name + " then " + z.zone.name) +
+                                           " " + modelCaseName(m)),
+                                   m.record, z.units,
+                                   otherFirst ? joined(z.zone.steps, z.first.steps) : joined(z.first.steps, z.zone.steps),
+                                   z.first, z.zone, otherFirst, !otherFirst, {}});
+        }
+    return rows;
+}
+
+class OneRuleSet : public InstalledSheet, public ::testing::WithParamInterface<RuleRow> {
+protected:
+    void SetUp() override { install(GetParam().record); }
+
+    // The sheet driven by the steps, every box answered OK.
+    Bytes drive(const std::vector<SheetStep>& steps, InterlockDriver& driver) {
+        driver.warningCaption = libraryText(kCaption, 0);
+        Bytes out;
+        EXPECT_EQ(run(false, driver, &out), IDOK) << driver.error;
+        return out;
+    }
+
+    // What the sheet stored prints as the job template derives it.
+    void expectPrintedAsStored(const Bytes& stored, const std::string& job) {
+        const std::vector<std::string> printed = headerLines(printDefault(stored, job));
+        for (const std::string& line : derivedHeader(stored))
+            EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+                << line << " derived from the stored settings, in the job's header";
+    }
+};
+
+TEST_P(OneRuleSet, EitherOrderEndsInACombinationTheRulesAllowAndPrintsAsStored) {
+    const RuleRow& r = GetParam();
+    setUnits(r.units);
+    if (HasFatalFailure()) return;
+    // What the pages show after the steps: the sheet's own settings, before
+    // the driver's normalisation of the DEVMODE it hands back.
+    std::vector<Look> looks = r.first.looks;
+    looks.insert(looks.end(), r.other.looks.begin(), r.other.looks.end());
+    InterlockDriver driver(r.steps, {}, looks, (testOutputDir("one-rule-set") / r.name).string());
+    if (r.zoneRefused) {
+        Bytes out;
+        driver.warningCaption = libraryText(kCaption, 0);
+        run(false, driver, &out);
+        EXPECT_NE(driver.error.find("is disabled"), std::string::npos)
+            << "the picture offers the zone: '" << driver.error << "'";
+        return;
+    }
+    const Bytes stored = drive(r.steps, driver);
+    ASSERT_EQ(driver.error, "");
+    std::vector<std::u16string> wanted;
+    for (UINT id : r.texts) wanted.push_back(libraryText(id, 0));
+    bool told = r.texts.empty();
+    std::string boxes;
+    for (const dx::MessageBoxRecord& box : dx::shownMessageBoxes()) {
+        boxes += "\n  \"" + dx::utf16ToUtf8(box.text) + "\"";
+        told = told || std::find(wanted.begin(), wanted.end(), box.text) != wanted.end();
+    }
+    EXPECT_TRUE(told) << "the check's text among the boxes shown:" << boxes;
+    ASSERT_EQ(driver.seen.size(), looks.size());
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const bool ofFirst = i < r.first.looks.size();
+        EXPECT_EQ(driver.seen[i] == looks[i].shows, ofFirst)
+            << "control " << looks[i].control << " on " << looks[i].page << " shows " << driver.seen[i];
+    }
+    EXPECT_TRUE(keeps(stored, r.first)) << r.first.name << " kept";
+    EXPECT_FALSE(keeps(stored, r.other)) << r.other.name << " given way";
+    expectPrintedAsStored(stored, r.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, OneRuleSet, ::testing::ValuesIn(ruleRows()),
+                         [](const ::testing::TestParamInfo<RuleRow>& info) { return info.param.name; });
+
+// Realistic jobs on each model description: whatever the sheet stores
+// prints as the job template derives it from the stored settings.
+struct Script {
+    const char* name;
+    std::vector<SheetStep> units, steps;
+};
+const Script kScripts[] = {
+    {"saddle-two-in-one-booklet-two-staples", kSaddlePunch,
+     {page("Principal"), {"type", "1003", "2"}, click("1009"), choose("1010", "Folleto 2 en 1"), choose("1023", "2 grapas")}},
+    {"saddle-tiled-booklet-two-staples", kSaddlePunch,
+     {page("Principal"), click("1009"), choose("1010", "Folleto en papel mayor"), choose("1023", "2 grapas")}},
+    {"2up-stapled-and-punched", kSaddlePunch,
+     {page("Principal"), choose("1018", "2-Up"), choose("1023", "1 grapa"), check("1024")}},
+    {"two-sided-left-edge", kDuplex, {page("Principal"), click("1007"), choose("1021", "Izquierda")}},
+    {"two-sided-right-edge", kDuplex, {page("Principal"), click("1007"), choose("1021", "Derecha")}},
+    {"two-sided-top-edge", kDuplex, {page("Principal"), click("1008"), choose("1021", "Superior")}},
+    {"heavy-cover-stapled", kSaddlePunchDrawer,
+     {page("Principal"), choose("1023", "1 grapa"), page("Papel"), click("2023"), check("5501"),
+      choose("5505", "Papel grueso"), click("5507")}},
+    {"interleaved-transparencies", kSaddlePunchDrawer, kInterleave.steps},
+};
+
+struct ScriptRow {
+    std::string name;
+    const Script* script;
+    const ds::ModelRecord* record;
+};
+void PrintTo(const ScriptRow& r, std::ostream* os) { *os << r.name; }
+
+std::vector<ScriptRow> scriptRows() {
+    std::vector<ScriptRow> rows;
+    for (const Script& s : kScripts)
+        for (const ModelCase& m : modelCases())
+            rows.push_back({rowName(std::string(s.name) + " " + modelCaseName(m)), &s, m.record});
+    return rows;
+}
+
+class RealisticJobs : public InstalledSheet, public ::testing::WithParamInterface<ScriptRow> {
+protected:
+    void SetUp() override { install(GetParam().record); }
+};
+
+TEST_P(RealisticJobs, WhatTheSheetStoresPrintsAsTheSettingsSay) {
+    const ScriptRow& r = GetParam();
+    setUnits(r.script->units);
+    if (HasFatalFailure()) return;
+    InterlockDriver driver(r.script->steps, {}, {}, "");
+    driver.warningCaption = libraryText(kCaption, 0);
+    Bytes stored;
+    ASSERT_EQ(run(false, driver, &stored), IDOK) << driver.error;
+    ASSERT_EQ(driver.error, "");
+    const std::vector<std::string> printed = headerLines(printDefault(stored, r.name));
+    for (const std::string& line : derivedHeader(stored))
+        EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+            << line << " derived from the stored settings, in the job's header";
+}
+
+INSTANTIATE_TEST_SUITE_P(PerModel, RealisticJobs, ::testing::ValuesIn(scriptRows()),
+                         [](const ::testing::TestParamInfo<ScriptRow>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Models, OfferedChoices, ::testing::ValuesIn(modelCases()),
                          [](const ::testing::TestParamInfo<ModelCase>& info) { return modelCaseName(info.param); });

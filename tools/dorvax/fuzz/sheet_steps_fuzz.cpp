@@ -1,6 +1,6 @@
 // Feeds any words to the `dorvax sheet --do` step parser: the input split
 // at NUL bytes is the command line after --do. Every step parsed has a
-// verb, its target word, and a text exactly for choose and type; the
+// verb, its target word, and a text exactly for choose, type, zone and point; the
 // parser never reads past the words and always moves on.
 #include "sheet_steps.h"
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         if (i <= start || i >= args.size() || step.verb != args[start] || step.target != args[start + 1]) std::abort();
-        const bool texted = step.verb == "choose" || step.verb == "type";
+        const bool texted = step.verb == "choose" || step.verb == "type" || step.verb == "zone" || step.verb == "point";
         if (texted != (i == start + 2)) std::abort();
     }
     return 0;
