@@ -35,6 +35,13 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
     });
 }
 
+// `pair` given `times` times, comma-separated.
+std::string repeated(const std::string& pair, int times) {
+    std::string all = pair;
+    for (int i = 1; i < times; ++i) all += "," + pair;
+    return all;
+}
+
 std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 class PrintAnswers : public ::testing::Test {
@@ -120,17 +127,28 @@ TEST_F(PrintAnswers, BadAnswersAreRefusedInOneLine) {
         std::string arguments;
         std::string said;
     } cases[] = {
-        {"--job-control retention=confidential,pin=12a45", "pin=12a45: a PIN is digits only"},
-        {"--job-control retention=confidential,pin=735190", "pin=735190: too long, a PIN is 5 digits"},
-        {"--job-control retention=hold,pin=7351", "pin=7351: too short"},
-        {"--job-control retention=confidential,pin=73519,account=8642x", "account=8642x: an account number is digits only"},
+        {"--job-control retention=confidential,pin=12a45", "pin=\"12a45\": a PIN is digits only"},
+        {"--job-control retention=confidential,pin=735190", "pin=\"735190\": too long, a PIN is 5 digits"},
+        {"--job-control retention=hold,pin=7351", "pin=\"7351\": too short"},
+        {"--job-control retention=confidential,pin=73519,account=8642x", "account=\"8642x\": an account number is digits only"},
         {"--job-control retention=confidential", "a held or confidential job needs its PIN"},
         {"--job-control retention=hold,account=86420", "a held or confidential job needs its PIN"},
-        {"--job-control pin=73519", "pin=73519: a PIN is for a job the printer keeps"},
-        {"--job-control retention=later,pin=73519", "retention=later: not one of normal, hold, confidential, proof"},
-        {"--job-control pin", "'pin' is not KEY=VALUE"},
-        {"--job-control colour=red", "unknown key 'colour'"},
-        {"--answer maybe", "--answer maybe: not one of yes, no, cancel"},
+        {"--job-control pin=73519", "pin=\"73519\": a PIN is for a job the printer keeps"},
+        {"--job-control retention=later,pin=73519", "retention=\"later\": not one of normal, hold, confidential, proof"},
+        {"--job-control pin", "\"pin\" is not KEY=VALUE"},
+        {"--job-control colour=red", "unknown key \"colour\""},
+        {"--answer maybe", "--answer \"maybe\": not one of yes, no, cancel"},
+        // What the job's PJL header cannot carry, and a key or option given twice.
+        {"--job-control 'user=a\"b'", "user=\"a\\\"b\": give printable ASCII text without a quotation mark"},
+        {"--job-control 'job=x\"y'", "job=\"x\\\"y\": give printable ASCII text without a quotation mark"},
+        {"--job-control retention=hold,pin=12345,pin=54321", "the key pin is given twice"},
+        {"--job-control " + repeated("user=a", 10000), "the key user is given twice"},
+        {"--job-control notify=1 --job-control notify=0", "--job-control is given twice"},
+        {"--answer yes --answer no", "--answer is given twice"},
+        // A value is echoed quoted and cut: no newline, no escape byte, no long line.
+        {"--job-control 'user=a\nb'", "user=\"a\\nb\": give printable ASCII text"},
+        {"--job-control 'job=\x1b[31mred'", "job=\"\\x1b[31mred\": give printable ASCII text"},
+        {"--job-control retention=hold,pin=" + std::string(100000, '7'), "... (100000 bytes): too long, a PIN is 5 digits"},
     };
     giveHardDisk();
     const std::string before = storedState();
@@ -139,6 +157,8 @@ TEST_F(PrintAnswers, BadAnswersAreRefusedInOneLine) {
         const std::string said = print("bad.prn", c.arguments, 1);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(lineCount(said), 1u) << said;
+        EXPECT_LT(said.size(), 300u) << said.substr(0, 300);
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(scratch / "bad.prn"));
     }
     EXPECT_EQ(storedState(), before);
