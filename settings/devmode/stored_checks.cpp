@@ -49,6 +49,15 @@ bool pathPasses(const BYTE* at, DWORD size) {
 
 bool listedPublic(const ValuePair* list, WORD value) { return list == nullptr || isListed(list, value); }
 
+// A paper source is none (0) or one of the model's trays, installed or
+// not: a unit taken off since is the checks' to settle, not damage.
+bool modelTray(const ModelRecord& r, WORD binId) {
+    if (binId == 0) return true;
+    for (LONG i = 0; i < trayCount(r); ++i)
+        if (r.pTrays[i].binId == binId) return true;
+    return false;
+}
+
 }  // namespace
 
 bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept {
@@ -69,7 +78,8 @@ bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept 
         if (!listedPublic(r.pResolutionValues, b.read16(devmodeCode("dmPrintQuality"))) ||
             !listedPublic(r.pResolutionValues, b.read16(devmodeCode("dmYResolution"))) ||
             !listedPublic(r.pDuplexValues, b.read16(devmodeCode("dmDuplex"))) ||
-            !listedPublic(r.pCollateValues, b.read16(devmodeCode("dmCollate"))))
+            !listedPublic(r.pCollateValues, b.read16(devmodeCode("dmCollate"))) ||
+            !modelTray(r, b.read16(devmodeCode("dmDefaultSource"))))
             return false;
         // The public fields an application's DEVMODE is brought into (paper,
         // duplex, TrueType option, collation): each kept as it is.
