@@ -156,10 +156,10 @@ TEST_F(DamagedRoot, OutputIntoAMissingDirectoryOrADirectoryIsRefusedByName) {
     int status = 0;
     std::string said = run(rootArgument() + " print --output '" + (out / "nowhere" / "job.prn").string() + "'", status);
     EXPECT_EQ(status, 1);
-    expectOneLine(said, {"the output's directory " + (out / "nowhere").string() + " does not exist"});
+    expectOneLine(said, {"the output's directory \"" + (out / "nowhere").string() + "\" does not exist"});
     said = run(rootArgument() + " print --output '" + out.string() + "'", status);
     EXPECT_EQ(status, 1);
-    expectOneLine(said, {"the output " + out.string() + " is a directory"});
+    expectOneLine(said, {"the output \"" + out.string() + "\" is a directory"});
     expectNothingChanged();
 }
 

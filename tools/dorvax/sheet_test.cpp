@@ -257,7 +257,7 @@ TEST_F(DorvaxSheet, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     EXPECT_EQ(status, 0) << out;
     out = run("--root " + root.path().string() + " sheet --do click 1003 key Enter key Escape --ok", status);
     EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("the sheet closed before the step 'key Escape'"), std::string::npos) << out;
+    EXPECT_NE(out.find("the sheet closed before the step \"key Escape\""), std::string::npos) << out;
 }
 
 // Injected input chooses the copies on the main page and landscape on the
@@ -318,7 +318,7 @@ TEST_F(DorvaxSheet, ADiskTooFullToOpenThePrinterIsSaidSo) {
     const int raw = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << out;
     EXPECT_EQ(out.find("is not a printer of this root"), std::string::npos) << out;
-    EXPECT_NE(out.find("cannot open 'NORVA VX-T710 PS'"), std::string::npos) << out;
+    EXPECT_NE(out.find("cannot open \"NORVA VX-T710 PS\""), std::string::npos) << out;
     EXPECT_NE(out.find("disk"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
 }
@@ -377,22 +377,22 @@ TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
     const struct {
         std::string arguments, error;
     } cases[] = {
-        {"--do page Nowhere --ok", "no page 'Nowhere' in the sheet"},
-        {"--do type 1003 5 click 9999 --ok", "no control 9999 on page 'Principal'"},
-        {"--do choose 1018 nothing --ok", "no entry 'nothing' in control 1018 on page 'Principal'"},
-        {"--do check 1015 --ok", "control 1015 on page 'Principal' is not a check box or radio button"},
-        {"--do type 1002 x --ok", "control 1002 on page 'Principal' is not a text field"},
-        {"--do page Papel click 2007 page Principal --ok", "no page 'Principal': the open window is the dialog"},
-        {"--do page Papel click 2007 --ok", "cannot press OK: the dialog '"},
-        {"--do click 2007 --ok", "no control 2007 on page 'Principal'"},
-        {"--do click 1011 --ok", "control 1011 on page 'Principal' is hidden"},
-        {"--do page Papel choose 2030 x --ok", "control 2030 on page 'Papel' is hidden"},
-        {"--do page 'marcas de agua' click 19014 --ok", "control 19014 on page 'Marcas de agua' is disabled"},
-        {"--do page 'Marcas de agua' choose 19013 Nothing --ok", "no entry 'Nothing' in control 19013"},
-        {"--properties --do click 12321 --ok", "control 12321 on page 'Configuraci"},
+        {"--do page Nowhere --ok", "no page \"Nowhere\" in the sheet"},
+        {"--do type 1003 5 click 9999 --ok", "no control 9999 on page \"Principal\""},
+        {"--do choose 1018 nothing --ok", "no entry \"nothing\" in control 1018 on page \"Principal\""},
+        {"--do check 1015 --ok", "control 1015 on page \"Principal\" is not a check box or radio button"},
+        {"--do type 1002 x --ok", "control 1002 on page \"Principal\" is not a text field"},
+        {"--do page Papel click 2007 page Principal --ok", "no page \"Principal\": the open window is the dialog"},
+        {"--do page Papel click 2007 --ok", "cannot press OK: the dialog \""},
+        {"--do click 2007 --ok", "no control 2007 on page \"Principal\""},
+        {"--do click 1011 --ok", "control 1011 on page \"Principal\" is hidden"},
+        {"--do page Papel choose 2030 x --ok", "control 2030 on page \"Papel\" is hidden"},
+        {"--do page 'marcas de agua' click 19014 --ok", "control 19014 on page \"Marcas de agua\" is disabled"},
+        {"--do page 'Marcas de agua' choose 19013 Nothing --ok", "no entry \"Nothing\" in control 19013"},
+        {"--properties --do click 12321 --ok", "control 12321 on page \"Configuraci"},
         {"--do key Tab --apply", "the sheet has no Apply button"},
         {"--properties --do key Tab --apply", "the sheet's Apply button is disabled: nothing changed"},
-        {"--do key Escape click 1003 --ok", "the sheet closed before the step 'click 1003'"},
+        {"--do key Escape click 1003 --ok", "the sheet closed before the step \"click 1003\""},
     };
     for (const auto& c : cases) {
         const std::string out = run("--root " + root.path().string() + " sheet " + c.arguments, status);
@@ -454,8 +454,8 @@ TEST_F(DorvaxSheet, BadStepArgumentsAreRefusedBeforeTheSheetOpens) {
         {"--do jump 3", "--do needs a step"},
         {"--do click", "the step click needs a value"},
         {"--do choose 1018", "the step choose needs two values"},
-        {"--do click abc", "'abc' is not a control id"},
-        {"--do key Hyper", "unknown key 'Hyper'"},
+        {"--do click abc", "\"abc\" is not a control id"},
+        {"--do key Hyper", "unknown key \"Hyper\""},
         {"--do click 1015 page", "the step page needs a value"},
         {"--ok", "--ok, --apply and --cancel end the steps of --do"},
         {"--do click 1015 --ok --cancel", "only one of --ok, --apply and --cancel"},

@@ -181,6 +181,35 @@ TEST_F(PrintAnswers, AJobTheSettingsKeepNeedsItsPin) {
     EXPECT_TRUE(hasLine(pjl, "@PJL SET SUSPENDKEY=\"" + std::string(kPin) + "\"")) << said;
 }
 
+// The job name the dialog takes: 18 characters, 30 with the scanner unit;
+// a name that fits reaches the job's PJL header whole, a longer one is
+// refused in one line with the limit and nothing prints.
+TEST_F(PrintAnswers, TheJobNameLimitFollowsTheScannerUnit) {
+    // The printer comes with its scanner unit ("Escáner" ticked), then goes without.
+    for (const bool scanner : {true, false}) {
+        SCOPED_TRACE(scanner ? "with the scanner unit" : "without the scanner unit");
+        if (!scanner) run("sheet --properties --do page Configuración click 5017 --ok");
+        for (const std::size_t length : {18u, 19u, 30u, 31u}) {
+            SCOPED_TRACE(length);
+            const std::string job(length, 'j');
+            fs::remove(scratch / "named.prn");
+            const std::size_t limit = length > 30 ? 30 : scanner ? 30 : 18;
+            const bool fits = length <= limit;
+            const std::string said = print("named.prn", "--job-control job=" + job, fits ? 0 : 1);
+            if (fits) {
+                EXPECT_TRUE(hasLine(pjlHeaderLines(readFile(scratch / "named.prn")), "@PJL SET JOBNAME=\"" + job + "\""))
+                    << said;
+            } else {
+                EXPECT_NE(said.find("job=\"" + job + "\": too long, at most " + std::to_string(limit) + " characters"),
+                          std::string::npos)
+                    << said;
+                EXPECT_EQ(lineCount(said), 1u) << said;
+                EXPECT_FALSE(fs::exists(scratch / "named.prn"));
+            }
+        }
+    }
+}
+
 TEST_F(PrintAnswers, RetentionNeedsTheHardDiskUnit) {
     const std::string said = print("held.prn", "--job-control retention=confidential,pin=73519", 1);
     EXPECT_NE(said.find("has no hard disk unit"), std::string::npos) << said;
