@@ -190,9 +190,21 @@ struct PrintTimeAnswers::State {
         planned = true;
     }
 
+    // Before OK: the dialog shows what was asked of it, else the job is not
+    // the one asked for and OK is not pressed.
+    bool showsTheAnswer(HWND dialog) {
+        const LONG notify = answers.jobControl.notify;
+        if (notify < 0 || (SendDlgItemMessageW(dialog, kNotifyBox, BM_GETCHECK, 0, 0) == BST_CHECKED) == (notify == 1))
+            return true;
+        error = std::string("its notify box stayed ") + (notify == 1 ? "clear" : "ticked") + " (notify=" +
+                std::to_string(notify) + ")";
+        return false;
+    }
+
     bool jobControl(HWND dialog) {
         if (!planned) plan(dialog);
         if (next >= steps.size() || !error.empty()) return false;
+        if (next + 1 == steps.size() && phase == 0 && !showsTheAnswer(dialog)) return false;
         bool again = false;
         if (!performStep(dialog, steps[next], phase, again, error)) return false;
         phase = again ? phase + 1 : 0;

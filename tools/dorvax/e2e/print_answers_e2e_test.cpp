@@ -210,6 +210,21 @@ TEST_F(PrintAnswers, TheJobNameLimitFollowsTheScannerUnit) {
     }
 }
 
+// notify=0 and notify=1 against the dialog's box as the printer's settings
+// leave it, ticked and clear: each job is confirmed with the box as asked
+// (print checks the box before it presses OK).
+TEST_F(PrintAnswers, NotifyIsAnsweredWhetherTheBoxIsTickedOrClear) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the box as installed" : "the box turned over in the preferences");
+        if (round == 1) run("sheet --do click 1026 click 8608 click 1 --ok");
+        for (const char* notify : {"0", "1"}) {
+            SCOPED_TRACE(notify);
+            const std::string said = print("notify.prn", std::string("--job-control notify=") + notify);
+            EXPECT_NE(said.find("printed 8 pages"), std::string::npos) << said;
+        }
+    }
+}
+
 TEST_F(PrintAnswers, RetentionNeedsTheHardDiskUnit) {
     const std::string said = print("held.prn", "--job-control retention=confidential,pin=73519", 1);
     EXPECT_NE(said.find("has no hard disk unit"), std::string::npos) << said;
