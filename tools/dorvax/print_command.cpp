@@ -166,8 +166,8 @@ std::string missingLayoutFile(const std::u16string& printer) {
     return {};
 }
 
-// A failure to read the printer's settings, with the package file whose
-// loss caused it when one is missing or damaged.
+// A failure, with the package file whose loss caused it when one is
+// missing or damaged.
 std::string withPackageProblem(const std::u16string& printer, const std::string& error) {
     const std::string problem = packageFileProblem(printer);
     return problem.empty() ? error : error + ": " + problem;
@@ -298,10 +298,7 @@ int print(const std::vector<std::string>& args, const Options& options) {
     PlayerStartWatch player;
     const bool printed = printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()),
                                              toFile ? std::u16string() : job.windowsPath(), error, parsed.title);
-    if (!player.failure().empty()) {
-        std::string problem = packageFileProblem(parsed.printer);
-        return fail("printing failed: " + player.failure() + (problem.empty() ? "" : ": " + problem));
-    }
+    if (!player.failure().empty()) return fail(withPackageProblem(parsed.printer, "printing failed: " + player.failure()));
     if (!printed) {
         if (!answering.cancelledBy().empty()) return fail("printing failed: " + answering.cancelledBy());
         if (toFile && parsed.saveAs.empty()) return fail("printing failed: the job goes to a file and --save-as names none");
