@@ -441,6 +441,34 @@ TEST_F(ModelItems, ASetWithANumberOfNoRangeIsNotTaken) {
     EXPECT_EQ(narrow(ds::devmodeCode("szUserName")), u"");
 }
 
+// A set stored empty (no bytes, no strings, no slots) is no set: it opens as the built-in entry, said in one line as a damaged one is.
+TEST_F(ModelItems, AnEmptySetOpensAsTheBuiltInEntrySaidInOneLine) {
+    const struct {
+        const char* what;
+        std::u16string value;
+        DWORD type;
+    } cases[] = {
+        {"no bytes", u"", REG_MULTI_SZ},
+        {"no strings", std::u16string(2, u'\0'), REG_MULTI_SZ},
+        {"a string of no slots", u".Ana.Job." + std::u16string(1, u'\0') + u'\0', REG_MULTI_SZ},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setSlots(0);
+        store(u"Empty", c.value, c.type);
+        const HWND box = combo(1014);
+        piFillUserSettingsCombo(host.host(), settings.data(), box);
+        pick(box, 1);
+        std::u16string heard;
+        const dx::DebugTextListener before = dx::setDebugTextListener([&](std::u16string_view t) { heard += t; });
+        EXPECT_EQ(piApplyUserSettingsSet(host.host(), settings.data(), box), 1);
+        dx::setDebugTextListener(before);
+        EXPECT_EQ(heard, u"DORVAXU: the user settings set 'Empty' did not pass the checks; the model's defaults are used\n");
+        EXPECT_EQ(view().read32(ds::devmodeCode("iUserSettingsHook")), 0);
+        DestroyWindow(box);
+    }
+}
+
 TEST_F(ModelItems, TheBuiltInEntryRestoresTheDefaults) {
     const ds::SettingsView d = host.view();
     for (const auto& [finisher, output] : {std::pair{0, 0}, {1, 6}, {2, 2}, {3, 0}}) {

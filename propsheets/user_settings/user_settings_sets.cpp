@@ -63,12 +63,16 @@ LONG addUntitled(const ds::HostObject& host, HWND combo) {
 
 std::u16string valueName(const std::u16string& setName) { return kSetPrefix + setName; }
 
-// The stored value of a set: its bytes, within what the registry gave.
+// The stored value of a set: its bytes, within what the registry gave;
+// none (and true) for a value stored empty or of another type, which is
+// no set of ours.
 bool readSet(const ds::SettingsView& s, const std::u16string& setName, std::vector<BYTE>& value) {
+    value.clear();
     if (setName.empty()) return false;
     const std::u16string name = valueName(setName);
     DWORD bytes = 0, type = REG_NONE;
-    if (!piReadUserUiValue(s, name.c_str(), nullptr, &bytes, &type) || type != REG_MULTI_SZ || bytes == 0) return false;
+    if (!piReadUserUiValue(s, name.c_str(), nullptr, &bytes, &type)) return false;
+    if (type != REG_MULTI_SZ || bytes == 0) return true;
     bytes = std::min(bytes, kSetReadLimit);
     value.assign(bytes, 0);
     DWORD got = bytes;
@@ -154,7 +158,7 @@ bool piBuildUserSettingsString(const ds::HostObject& host, BYTE* settings, std::
     const LONG hook = s.read32(kHook);
     if (hook != 0 && combo && send(combo, CB_GETCURSEL) != CB_ERR) {
         std::vector<BYTE> value;
-        if (!readSet(s, entryText(combo, hook), value)) return false;
+        if (!readSet(s, entryText(combo, hook), value) || value.empty()) return false;
         // The first string as stored, up to its terminator.
         out.clear();
         for (std::size_t at = 0; at + 1 < value.size(); at += 2) {
@@ -195,10 +199,10 @@ LONG piApplyUserSettingsSet(const ds::HostObject& host, BYTE* settings, HWND com
         const std::u16string setName = entryText(combo, selection);
         if (!readSet(s, setName, value)) return 0;
         const ParsedSet set = parseUserSettingsValue(value.data(), static_cast<DWORD>(value.size()));
-        if (slotsPass(host, settings, set)) {
+        if (set.slotCount > 0 && slotsPass(host, settings, set)) {
             applySlots(host, settings, set);
         } else {
-            // A damaged set opens as the built-in entry, said in one line.
+            // A damaged or empty set opens as the built-in entry, said in one line.
             const std::string line = "DORVAXU: the user settings set '" + dx::utf16ToUtf8(setName) +
                                      "' did not pass the checks; the model's defaults are used\n";
             OutputDebugStringW(dx::utf8ToUtf16(line).c_str());

@@ -15,20 +15,12 @@
 namespace ds {
 namespace {
 
-struct AreaRule {
-    const char* name;
-    LONG low;
-    LONG high;  // INT_MIN: a path
-};
-
-constexpr LONG kPath = INT_MIN;
-
 // The printer properties' choices: the units page's radio groups, check
 // boxes and lists, the PostScript page's flags and the header dialog.
-constexpr AreaRule kAreaRules[] = {
-    {"iDuplexUnit", 0, 1},      {"iCollateUnit", 0, 1},     {"szDefaultDir", 0, kPath},
+constexpr StoredAreaRule kAreaRules[] = {
+    {"iDuplexUnit", 0, 1},      {"iCollateUnit", 0, 1},     {"szDefaultDir", 0, kStoredPath},
     {"iDownloadFontFmt", 0, 2}, {"fUsePrinterFonts", 0, 1}, {"fSubstituteFonts", 0, 1},
-    {"iHeaderDestination", 0, 1}, {"szHeaderFilename", 0, kPath}, {"fUseSystemHalftoning", 0, 1},
+    {"iHeaderDestination", 0, 1}, {"szHeaderFilename", 0, kStoredPath}, {"fUseSystemHalftoning", 0, 1},
     {"fSlowFonts", 0, 1},       {"fJobControl", 0, 1},      {"iDrawerUnit", 0, 3},
     {"fBypassUnit", 0, 1},      {"iFinisherUnit", 0, 2},    {"fSaddleUnit", 0, 1},
     {"fCopierUnit", 0, 1},      {"fPunchUnit", 0, 4},       {"fScannerUnit", 0, 1},
@@ -41,13 +33,22 @@ bool pathPasses(const BYTE* at, DWORD size) {
         WCHAR c;
         std::memcpy(&c, at + 2 * i, 2);
         if (c == 0) return true;
-        if (c < 0x20 || c == 0x7f || std::u16string_view(u"\"<>|?*").find(c) != std::u16string_view::npos)
+        if (c < 0x20 || c == 0x7f || std::u16string_view(kPathRefusedCharacters).find(c) != std::u16string_view::npos)
             return false;
     }
     return false;  // not terminated inside its field
 }
 
 bool listedPublic(const ValuePair* list, WORD value) { return list == nullptr || isListed(list, value); }
+
+// A paper source is none (0) or one of the model's trays, installed or
+// not: a unit taken off since is the checks' to settle, not damage.
+bool modelTray(const ModelRecord& r, WORD binId) {
+    if (binId == 0) return true;
+    for (LONG i = 0; i < trayCount(r); ++i)
+        if (r.pTrays[i].binId == binId) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -69,7 +70,8 @@ bool storedDevmodePasses(const HostObject& host, const BYTE* settings) noexcept 
         if (!listedPublic(r.pResolutionValues, b.read16(devmodeCode("dmPrintQuality"))) ||
             !listedPublic(r.pResolutionValues, b.read16(devmodeCode("dmYResolution"))) ||
             !listedPublic(r.pDuplexValues, b.read16(devmodeCode("dmDuplex"))) ||
-            !listedPublic(r.pCollateValues, b.read16(devmodeCode("dmCollate"))))
+            !listedPublic(r.pCollateValues, b.read16(devmodeCode("dmCollate"))) ||
+            !modelTray(r, b.read16(devmodeCode("dmDefaultSource"))))
             return false;
         // The public fields an application's DEVMODE is brought into (paper,
         // duplex, TrueType option, collation): each kept as it is.
@@ -98,14 +100,16 @@ bool storedFieldsPass(const HostObject& host, const BYTE* settings, std::span<co
     }
 }
 
+std::span<const StoredAreaRule> storedAreaRules() noexcept { return kAreaRules; }
+
 bool storedPrinterAreaPasses(const HostObject& host, const BYTE* settings) noexcept {
     if (settings == nullptr) return false;
     const BYTE* area = settings + host.iPrinterBlockOffset;
-    for (const AreaRule& rule : kAreaRules) {
+    for (const StoredAreaRule& rule : kAreaRules) {
         const PlacedField f = layout_detail::find(kPrinterLayout, rule.name);
         if (f.name == nullptr) return false;
         const BYTE* at = area + f.offset;
-        if (rule.high == kPath) {
+        if (rule.high == kStoredPath) {
             if (!pathPasses(at, f.size)) return false;
             continue;
         }

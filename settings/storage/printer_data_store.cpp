@@ -92,13 +92,17 @@ BOOL spoolerDevmode(HANDLE printer, std::vector<BYTE>& devmode) noexcept {
         PRINTER_INFO_2W header;
         if (!printerInfo2(printer, info, header)) return FALSE;
         const BYTE* dm = reinterpret_cast<const BYTE*>(header.pDevMode);
-        if (dm == nullptr || dm < info.data() || dm + 72 > info.data() + info.size()) return FALSE;
+        if (dm == nullptr || dm < info.data() || dm > info.data() + info.size()) return FALSE;
+        // A DEVMODE that claims more bytes than it has is the printer's,
+        // though damaged: it is handed on empty, for the checks to refuse.
+        devmode.clear();
+        const std::size_t held = static_cast<std::size_t>(info.data() + info.size() - dm);
+        if (held < 72) return TRUE;
         WORD size = 0, extra = 0;
         std::memcpy(&size, dm + 68, sizeof size);
         std::memcpy(&extra, dm + 70, sizeof extra);
         const std::size_t total = std::size_t(size) + extra;
-        if (dm + total > info.data() + info.size()) return FALSE;
-        devmode.assign(dm, dm + total);
+        if (total <= held) devmode.assign(dm, dm + total);
         return TRUE;
     } catch (...) {
         return FALSE;

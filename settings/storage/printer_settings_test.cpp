@@ -11,9 +11,15 @@
 #include "settings/setting_codes.h"
 #include "settings/stored_checks.h"
 
+#include <win/devmode.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace ds {
@@ -113,6 +119,71 @@ TEST(StoredChecks, EveryModelsDefaultsPassAndOneFieldOutOfItsListFails) {
             storeAt<LONG>(settings.data(), h.iPrinterBlockOffset + f.offset, f.value);
             EXPECT_FALSE(storedPrinterAreaPasses(h, settings.data())) << f.field;
         }
+    }
+}
+
+// Rows generated from the table of checked fields: both bounds of every
+// number pass and one past each fails; every character a path may not hold
+// fails at its start and its end; copies past 9999 fail whether or not
+// the DEVMODE says it carries them.
+TEST(StoredChecks, EveryCheckedFieldsBoundsAndEveryRefusedPathCharacter) {
+    TestHost host(0, {&kWatermark});
+    ASSERT_TRUE(setDefaults(host.host(), 0, kNoServices));
+    const HostObject& h = host.host();
+    const auto withArea = [&](const char* name, auto change) {
+        std::vector<BYTE> settings(h.pDefaults, h.pDefaults + h.iSettingsSize);
+        const PlacedField f = layout_detail::find(kPrinterLayout, name);
+        change(settings.data() + h.iPrinterBlockOffset + f.offset, f.size);
+        return storedPrinterAreaPasses(h, settings.data());
+    };
+    // The printer properties' choices for each checked field: its range's
+    // top (the bottom is 0 throughout), or a path.
+    const std::map<std::string, LONG> choices = {
+        {"iDuplexUnit", 1}, {"iCollateUnit", 1}, {"szDefaultDir", kStoredPath}, {"iDownloadFontFmt", 2},
+        {"fUsePrinterFonts", 1}, {"fSubstituteFonts", 1}, {"iHeaderDestination", 1}, {"szHeaderFilename", kStoredPath},
+        {"fUseSystemHalftoning", 1}, {"fSlowFonts", 1}, {"fJobControl", 1}, {"iDrawerUnit", 3}, {"fBypassUnit", 1},
+        {"iFinisherUnit", 2}, {"fSaddleUnit", 1}, {"fCopierUnit", 1}, {"fPunchUnit", 4}, {"fScannerUnit", 1},
+        {"iHiCapFeeder", 1}, {"iEnvFeed", 1}, {"fHideJFPlayer", 1}};
+    ASSERT_EQ(storedAreaRules().size(), choices.size());
+    for (const StoredAreaRule& rule : storedAreaRules()) {
+        SCOPED_TRACE(rule.name);
+        ASSERT_TRUE(choices.count(rule.name));
+        EXPECT_EQ(rule.high, choices.at(rule.name));
+        EXPECT_EQ(rule.low, 0);
+        if (rule.high != kStoredPath) {
+            const LONG high = choices.at(rule.name);
+            for (const auto& [value, passes] : {std::pair{-1, false}, {0, true}, {high, true}, {high + 1, false}}) {
+                EXPECT_EQ(withArea(rule.name, [v = value](BYTE* at, DWORD) { storeAt<LONG>(at, 0, v); }), passes)
+                    << value;
+            }
+            continue;
+        }
+        const auto path = [&](const std::u16string& text) {
+            return withArea(rule.name, [&](BYTE* at, DWORD size) {
+                std::memset(at, 0, size);
+                std::memcpy(at, text.data(), std::min<std::size_t>(size, text.size() * 2));
+            });
+        };
+        EXPECT_TRUE(path(u"C:\\PAGEOVER\\a b.prn"));
+        EXPECT_FALSE(path(std::u16string(layout_detail::find(kPrinterLayout, rule.name).size / 2, u'a')))
+            << "not terminated";
+        // The characters no Windows file name holds, and the control characters.
+        std::u16string refused = u"\"<>|?*";
+        for (char16_t c = 1; c < 0x20; ++c) refused += c;
+        refused += u'\x7f';
+        for (char16_t c : refused) {
+            EXPECT_FALSE(path(std::u16string(1, c) + u"C:\\x")) << static_cast<int>(c);
+            EXPECT_FALSE(path(u"C:\\x" + std::u16string(1, c))) << static_cast<int>(c);
+        }
+    }
+    for (const DWORD fields : {DWORD{DM_COPIES}, DWORD{0}}) {
+        std::vector<BYTE> settings(h.pDefaults, h.pDefaults + h.iSettingsSize);
+        storeAt<DWORD>(settings.data(), codeOffset(devmodeCode("dmFields")),
+                       (loadAt<DWORD>(settings.data(), codeOffset(devmodeCode("dmFields"))) & ~DWORD{DM_COPIES}) | fields);
+        storeAt<WORD>(settings.data(), codeOffset(devmodeCode("dmCopies")), 1);
+        EXPECT_TRUE(storedDevmodePasses(h, settings.data())) << fields;
+        storeAt<WORD>(settings.data(), codeOffset(devmodeCode("dmCopies")), 10000);
+        EXPECT_FALSE(storedDevmodePasses(h, settings.data())) << fields;
     }
 }
 

@@ -10,8 +10,10 @@
 #include <win/files.h>
 #include <win/spooler.h>
 #include <win/sync.h>
+#include <win/sysinfo.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace ds {
@@ -61,6 +63,16 @@ int startPlayer(const HostObject& host, const std::u16string& journal) {
     dx::markTemporaryOwner(journal, playerId);
     dx::dropTemporaryOwner(journal, GetCurrentProcessId());
     return 1;
+}
+
+void dropUnplayedJournal(const HostObject& host, const std::u16string& journal) {
+    const DWORD why = GetLastError();
+    const WCHAR* player = dependentFile(host, kFilePlayer);
+    if (DeleteFileW(journal.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) dx::dropTemporaryOwner(journal, 0);
+    const std::u16string line = u"DORVAXU: the journal player " + ownModuleDirectory() +
+                                (player != nullptr ? std::u16string(dx::wideView(player)) : u"") + u" could not be started (error " +
+                                dx::utf8ToUtf16(std::to_string(why)) + u"); the job is not printed and its journal is deleted\n";
+    OutputDebugStringW(line.c_str());
 }
 
 }  // namespace
@@ -146,9 +158,11 @@ extern "C" int dsJournalEndDoc(HDC dc, const ds::HostObject* host, BOOL abort) n
             ds::dropJournalPath(dc);
             return 1;
         }
-        // The player deletes the journal when it is done; one that cannot
-        // be started leaves it where it is.
+        // The player deletes the journal when it is done. One that cannot
+        // be started prints nothing: the journal, which may hold the job's
+        // PIN, goes at once, and one line says the job was lost and why.
         const int started = ds::startPlayer(*host, *journal);
+        if (started != 1) ds::dropUnplayedJournal(*host, *journal);
         ds::dropJournalPath(dc);
         return started;
     } catch (...) {

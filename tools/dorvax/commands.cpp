@@ -56,7 +56,7 @@ bool selectMachineRoot(const Options& options, bool create, std::string& error) 
         }
     } else if (!fs::is_regular_file(fs::path(root) / "registry.db", ec)) {
         // A mistyped root is refused, never made into an empty machine.
-        error = "'" + root + "' holds no installed package ('dorvax install --root " + root + "' installs one)";
+        error = quotedValue(root) + " holds no installed package ('dorvax install --root " + root + "' installs one)";
         return false;
     }
     fs::path absolute = fs::absolute(root, ec);
@@ -169,12 +169,12 @@ int run(const std::string& command, const std::vector<std::string>& args, const 
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--root" && i + 1 < args.size()) effective.root = args[++i];
         else if (args[i] == "--repair" && command == "install") effective.repair = true;
-        else return fail("unexpected argument '" + args[i] + "' for " + command);
+        else return fail("unexpected argument " + quotedValue(args[i]) + " for " + command);
     }
     if (command == "install") return install(effective);
     if (command == "files") return listFiles(effective);
     if (command == "printers") return listPrinters(effective);
-    return fail("unknown command '" + command + "' (see dorvax --help)");
+    return fail("unknown command " + quotedValue(command) + " (see dorvax --help)");
 }
 
 int install(const Options& options) {

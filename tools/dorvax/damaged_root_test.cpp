@@ -142,7 +142,7 @@ TEST_F(DamagedRoot, AMistypedRootIsRefusedAndNotMade) {
         int status = 0;
         std::string said = run(command + " --root '" + typo.string() + "'", status);
         EXPECT_EQ(status, 1) << command;
-        expectOneLine(said, {"'" + typo.string() + "' holds no installed package", "dorvax install --root"});
+        expectOneLine(said, {"\"" + typo.string() + "\" holds no installed package", "dorvax install --root"});
         EXPECT_FALSE(fs::exists(typo)) << command;
         said = run(command + " --root '" + empty.string() + "'", status);
         EXPECT_EQ(status, 1) << command;
@@ -156,10 +156,10 @@ TEST_F(DamagedRoot, OutputIntoAMissingDirectoryOrADirectoryIsRefusedByName) {
     int status = 0;
     std::string said = run(rootArgument() + " print --output '" + (out / "nowhere" / "job.prn").string() + "'", status);
     EXPECT_EQ(status, 1);
-    expectOneLine(said, {"the output's directory " + (out / "nowhere").string() + " does not exist"});
+    expectOneLine(said, {"the output's directory \"" + (out / "nowhere").string() + "\" does not exist"});
     said = run(rootArgument() + " print --output '" + out.string() + "'", status);
     EXPECT_EQ(status, 1);
-    expectOneLine(said, {"the output " + out.string() + " is a directory"});
+    expectOneLine(said, {"the output \"" + out.string() + "\" is a directory"});
     expectNothingChanged();
 }
 
@@ -167,7 +167,7 @@ TEST_F(DamagedRoot, AnOutOfRangeValueSaysSo) {
     int status = 0;
     std::string said = run(rootArgument() + " print --output '" + output.string() + "' --set dmCopies=32768", status);
     EXPECT_EQ(status, 1);
-    expectOneLine(said, {"dmCopies: 32768 is out of range (-32768 to 32767)"});
+    expectOneLine(said, {"dmCopies: \"32768\" is out of range (-32768 to 32767)"});
     expectNothingChanged();
 }
 
@@ -196,6 +196,7 @@ struct FileDamage {
     const char* file;
     std::ptrdiff_t keep;  // bytes kept; -1: the file removed
     const char* said;
+    const char* before = "printing failed: ";  // what the line says first
 };
 
 TEST_F(DamagedRoot, AMissingOrCutPackageFileIsNamedAndNothingIsPrinted) {
@@ -207,6 +208,8 @@ TEST_F(DamagedRoot, AMissingOrCutPackageFileIsNamedAndNothingIsPrinted) {
         {"dorvaxk.dll", 4096, "DORVAXK.DLL is damaged"},
         {"dorvaxp.dll", 1000, "DORVAXP.DLL is damaged"},
         {"dorvaxk.dll", 0, "DORVAXK.DLL is damaged"},
+        // Without the interface DLL the printer's settings cannot be read.
+        {"dorvaxu.dll", -1, "DORVAXU.DLL is missing", "the printer's settings cannot be read: The request is not supported (error 50): "},
     };
     for (const FileDamage& damage : damages) {
         fs::path file = driverFile(damage.file);
@@ -219,7 +222,7 @@ TEST_F(DamagedRoot, AMissingOrCutPackageFileIsNamedAndNothingIsPrinted) {
         int status = 0;
         std::string said = print(status);
         EXPECT_EQ(status, 1) << damage.said;
-        expectOneLine(said, {"printing failed: the package file ", damage.said, "dorvax install"});
+        expectOneLine(said, {std::string(damage.before) + "the package file ", damage.said, "dorvax install"});
         expectNothingChanged();
         if (damage.keep >= 0) {
             EXPECT_EQ(fileBytes(file), left) << damage.said;
@@ -254,6 +257,38 @@ TEST_F(DamagedRoot, ALayoutWithoutItsRecorderOrPlayerNamesTheFileAndLeavesNoJour
         EXPECT_NE(said.find("by the journal player"), std::string::npos) << said;
         writeFile(output, "the good old job");
     }
+}
+
+// The sheet without its interface DLL names the file as the print does.
+TEST_F(DamagedRoot, ASheetWithoutItsInterfaceDllNamesTheFile) {
+    const fs::path file = driverFile("dorvaxu.dll");
+    const std::string sound = fileBytes(file);
+    fs::remove(file);
+    int status = 0;
+    const std::string said = run(rootArgument() + " sheet --output '" + (out / "sheet").string() + "'", status);
+    writeFile(file, sound);
+    EXPECT_EQ(status, 1);
+    expectOneLine(said, {"the printer's interface DLL answers no settings (the package file ", "DORVAXU.DLL is missing",
+                         "dorvax install"});
+    expectNothingChanged();
+}
+
+// A journalled job (pages in reverse order) whose player cannot be started
+// prints nothing: the job fails naming the player's file, and its journal
+// is not left in TEMP.
+TEST_F(DamagedRoot, AJournalledJobWithoutItsPlayerFailsAndLeavesNoJournal) {
+    const fs::path file = driverFile("dorvaxq.exe");
+    const std::string sound = fileBytes(file);
+    ASSERT_FALSE(sound.empty());
+    fs::remove(file);
+    int status = 0;
+    const std::string said = run(rootArgument() + " print --output '" + output.string() + "' --set iPrnOrder=1", status);
+    writeFile(file, sound);
+    fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(status, 1) << said;
+    expectOneLine(said, {"printing failed: the journal player ", "could not be started",
+                         "the package file ", "DORVAXQ.EXE is missing", "dorvax install"});
+    expectNothingChanged();
 }
 
 TEST_F(DamagedRoot, ABusyStoreSaysTheRootIsBusy) {

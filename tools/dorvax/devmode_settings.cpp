@@ -227,24 +227,24 @@ const std::vector<std::string>& settableFields() {
 bool parseFieldSetting(const std::string& text, FieldSetting& setting, std::string& error) {
     std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) {
-        error = "--set needs FIELD=VALUE, not '" + text + "'";
+        error = "--set needs FIELD=VALUE, not " + quotedValue(text);
         return false;
     }
     setting.field = text.substr(0, eq);
     std::string value = text.substr(eq + 1);
     if (!findField(setting.field) && !isPrivateField(setting.field)) {
-        error = "unknown field '" + setting.field + "' (fields: dmOrientation dmDefaultSource dmPaperSize dmPaperWidth "
+        error = "unknown field " + quotedValue(setting.field) + " (fields: dmOrientation dmDefaultSource dmPaperSize dmPaperWidth "
                 "dmPaperLength dmCopies dmColor dmDuplex dmTTOption dmCollate dmScale " + privateFieldNames() + ")";
         return false;
     }
     LONG parsed = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
     if (value.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range) || end != value.data() + value.size()) {
-        error = setting.field + ": '" + value + "' is not a number";
+        error = setting.field + ": " + quotedValue(value) + " is not a number";
         return false;
     }
     if (ec == std::errc::result_out_of_range || parsed < -32768 || parsed > 32767) {
-        error = setting.field + ": " + value + " is out of range (-32768 to 32767)";
+        error = setting.field + ": " + quotedValue(value) + " is out of range (-32768 to 32767)";
         return false;
     }
     setting.value = parsed;
@@ -284,7 +284,7 @@ bool checkFieldSettings(INT modelIndex, const std::u16string& deviceName, const 
     for (const auto& [name, value] : all) {
         const Field* f = findField(name);
         if (!f) {
-            error = "unknown field '" + name + "'";
+            error = "unknown field " + quotedValue(name);
             return false;
         }
         std::string why = refusal(lists, name, value, all);

@@ -143,14 +143,14 @@ struct ParseCase {
 const ParseCase kParseCases[] = {
     {"dmCopies=3", true, ""},
     {"dmCopies=-2", true, ""},
-    {"dmFoo=1", false, "unknown field 'dmFoo'"},
+    {"dmFoo=1", false, "unknown field \"dmFoo\""},
     {"dmCopies", false, "FIELD=VALUE"},
     {"=3", false, "FIELD=VALUE"},
     {"dmCopies=three", false, "is not a number"},
     {"dmCopies=3x", false, "is not a number"},
-    {"dmCopies=70000", false, "70000 is out of range (-32768 to 32767)"},
-    {"dmCopies=32768", false, "32768 is out of range"},
-    {"dmCopies=-32769", false, "-32769 is out of range"},
+    {"dmCopies=70000", false, "\"70000\" is out of range (-32768 to 32767)"},
+    {"dmCopies=32768", false, "\"32768\" is out of range"},
+    {"dmCopies=-32769", false, "\"-32769\" is out of range"},
     {"dmCopies=99999999999999999999", false, "is out of range"},
     {"dmCopies=32767", true, ""},
     {"dmCopies=", false, "is not a number"},
@@ -177,11 +177,11 @@ struct RefusalCase {
 
 const RefusalCase kRefusals[] = {
     {"print --set dmCopies", "--set needs FIELD=VALUE"},
-    {"print --output x.prn --printer 'NORVA NONE'", "dorvax: 'NORVA NONE' is not a printer of the package\n"},
-    {"print --output x.prn --set dmFoo=1", "unknown field 'dmFoo'"},
+    {"print --output x.prn --printer 'NORVA NONE'", "dorvax: \"NORVA NONE\" is not a printer of the package\n"},
+    {"print --output x.prn --set dmFoo=1", "unknown field \"dmFoo\""},
     {"print --output x.prn --set dmPaperSize=999", "dmPaperSize=999 is not one of the model's papers"},
     {"print --output x.prn --set iMultiImage=9", "dorvax: iMultiImage=9 is not between 0 and 4\n"},
-    {"print --output x.prn --bogus", "dorvax: unexpected argument '--bogus' for print\n"},
+    {"print --output x.prn --bogus", "dorvax: unexpected argument \"--bogus\" for print\n"},
     {"print --output", "dorvax: --output needs a value\n"},
 };
 

@@ -11,6 +11,7 @@
 #include <win/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace dorvax {
 
@@ -27,6 +28,40 @@ inline std::string systemErrorText(DWORD code, const std::string& subject = "the
     if (size_t insert = text.find("%1"); insert != std::string::npos) text.replace(insert, 2, subject);
     std::string number = "error " + std::to_string(code);
     return text.empty() ? number : text + " (" + number + ")";
+}
+
+// A value the user gave, as an error line echoes it: in double quotes, each
+// control character, quotation mark and byte that is no sound UTF-8 written
+// as an escape (no newline splits the line, no escape sequence reaches the
+// terminal), and cut after 100 bytes with its whole length said, so that no
+// value makes a long line. Every error line that echoes a value uses it.
+inline std::string quotedValue(std::string_view value) {
+    constexpr std::size_t kShown = 100;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    std::size_t at = 0;
+    while (at < value.size() && at < kShown) {
+        const auto byte = static_cast<unsigned char>(value[at]);
+        // A UTF-8 sequence whole (no C1 control among them) goes as it is.
+        const std::size_t length = byte >= 0xF0 && byte < 0xF5 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 && byte < 0xE0 ? 2 : 1;
+        bool whole = length > 1 && at + length <= value.size();
+        for (std::size_t i = 1; whole && i < length; ++i)
+            whole = (static_cast<unsigned char>(value[at + i]) & 0xC0) == 0x80;
+        if (whole && !(byte == 0xC2 && static_cast<unsigned char>(value[at + 1]) < 0xA0)) {
+            if (at + length > kShown) break;  // cut before a character, never inside one
+            out.append(value.substr(at, length));
+            at += length;
+            continue;
+        }
+        if (byte == '"') out += "\\\"";
+        else if (byte == '\n') out += "\\n";
+        else if (byte >= 0x20 && byte < 0x7F) out.push_back(static_cast<char>(byte));
+        else out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        ++at;
+    }
+    out += "\"";
+    if (at < value.size()) out += "... (" + std::to_string(value.size()) + " bytes)";
+    return out;
 }
 
 // "<what>: <system text>", or for a damaged registry store or a machine root

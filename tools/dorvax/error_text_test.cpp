@@ -32,5 +32,29 @@ TEST(ErrorText, EachFailureIsSaidInWords) {
     EXPECT_NE(busy.find("(error 170)"), std::string::npos) << busy;
 }
 
+// A value in an error line: quoted, its control bytes, quotes and broken
+// UTF-8 escaped, cut after 100 bytes (never inside a character) with its length.
+TEST(ErrorText, AnEchoedValueIsQuotedEscapedAndCut) {
+    const struct {
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"73519", "\"73519\""},
+        {"", "\"\""},
+        {"a\nb", "\"a\\nb\""},
+        {"\x1b[31mred", "\"\\x1b[31mred\""},
+        {"a\"b", "\"a\\\"b\""},
+        {"C:\\OUTPUT\\job.eps", "\"C:\\OUTPUT\\job.eps\""},
+        {"Buz\xc3\xb3n", "\"Buz\xc3\xb3n\""},
+        {"\xc3", "\"\\xc3\""},
+        {"\xc2\x9b", "\"\\xc2\\x9b\""},  // a C1 control, the terminal's CSI
+        {"\x7f", "\"\\x7f\""},
+        {std::string(100, '1'), "\"" + std::string(100, '1') + "\""},
+        {std::string(100000, '1'), "\"" + std::string(100, '1') + "\"... (100000 bytes)"},
+        {std::string(99, 'a') + "\xc3\xb3", "\"" + std::string(99, 'a') + "\"... (101 bytes)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quotedValue(c.value), c.shown) << c.value.substr(0, 20);
+}
+
 }  // namespace
 }  // namespace dorvax

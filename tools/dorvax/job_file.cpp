@@ -72,12 +72,12 @@ bool checkOutputPath(const fs::path& output, std::string& error) {
     std::error_code ec;
     fs::path absolute = fs::absolute(output, ec);
     if (fs::is_directory(absolute, ec)) {
-        error = "the output " + output.string() + " is a directory; give a file name";
+        error = "the output " + quotedValue(output.string()) + " is a directory; give a file name";
         return false;
     }
     fs::path directory = absolute.parent_path();
     if (!fs::is_directory(directory, ec)) {
-        error = "the output's directory " + directory.string() + " does not exist; create it first";
+        error = "the output's directory " + quotedValue(directory.string()) + " does not exist; create it first";
         return false;
     }
     return true;
@@ -98,12 +98,12 @@ bool deliverJobFile(const fs::path& job, const fs::path& output, std::string& er
     ::close(from);
     if (!ok && file.replaced()) {
         // The job is whole in its place; only the folder's flush failed.
-        error = describeError("the job is in " + output.string() +
+        error = describeError("the job is in " + quotedValue(output.string()) +
                                   ", but its folder could not be flushed to disk (it may not survive a power loss)",
                               code);
     } else if (!ok) {
         file.abandon();
-        error = readError.empty() ? describeError("cannot write " + output.string(), code) : readError;
+        error = readError.empty() ? describeError("cannot write " + quotedValue(output.string()), code) : readError;
     }
     return ok;
 }

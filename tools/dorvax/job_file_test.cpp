@@ -79,7 +79,7 @@ TEST_F(JobDelivery, AFileSizeLimitKeepsTheOldOutputAndSaysTheDiskIsFull) {
     close(pipes[0]);
     EXPECT_EQ(code, 0);
     std::string said(buffer, got > 0 ? static_cast<size_t>(got) : 0);
-    EXPECT_NE(said.find("cannot write " + target.string() + ": There is not enough space on the disk (error 112)"),
+    EXPECT_NE(said.find("cannot write \"" + target.string() + "\": There is not enough space on the disk (error 112)"),
               std::string::npos)
         << said;
     EXPECT_EQ(fileBytes(target), "the good old job");
@@ -103,8 +103,8 @@ TEST_F(JobDelivery, AnIOErrorAtTheFlushKeepsTheOldOutputOrSaysTheNewOneIsInPlace
         std::string contents, said;
     };
     const std::string ioError = "A device attached to the system is not functioning (error 31)";
-    for (const Case& c : {Case{1, "the good old job", "cannot write " + target.string() + ": " + ioError},
-                          Case{2, bigJob, "the job is in " + target.string() + ", but its folder could not be flushed"}}) {
+    for (const Case& c : {Case{1, "the good old job", "cannot write \"" + target.string() + "\": " + ioError},
+                          Case{2, bigJob, "the job is in \"" + target.string() + "\", but its folder could not be flushed"}}) {
         writeFile(target, "the good old job");
         writeFile(job, bigJob);
         flushesToFail = c.failingFlush;
@@ -150,9 +150,9 @@ TEST_F(JobDelivery, OutputPathsAreCheckedByName) {
     std::string error;
     EXPECT_TRUE(checkOutputPath(target, error));
     EXPECT_FALSE(checkOutputPath(out, error));
-    EXPECT_EQ(error, "the output " + out.string() + " is a directory; give a file name");
+    EXPECT_EQ(error, "the output \"" + out.string() + "\" is a directory; give a file name");
     EXPECT_FALSE(checkOutputPath(out / "missing" / "job.prn", error));
-    EXPECT_EQ(error, "the output's directory " + (out / "missing").string() + " does not exist; create it first");
+    EXPECT_EQ(error, "the output's directory \"" + (out / "missing").string() + "\" does not exist; create it first");
     EXPECT_FALSE(fs::exists(out / "missing"));
 }
 

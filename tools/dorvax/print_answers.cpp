@@ -1,6 +1,7 @@
 // dorvax print's answers to the questions a job asks at StartDoc, given as
 // input to the real job control dialog and the real message boxes.
 #include "print_answers.h"
+#include "error_text.h"
 #include "sheet_steps.h"
 
 #include <dx/text.h>
@@ -28,100 +29,6 @@ constexpr int kNotifyBox = 8608;
 constexpr int kAccountEdit = 8610;
 constexpr int kUserEdit = 8613;
 constexpr int kJobEdit = 8615;
-constexpr std::size_t kPinDigits = 5;      // the dialog takes a PIN and an account of 5 digits
-constexpr std::size_t kUserChars = 16;
-constexpr std::size_t kJobChars = 18;      // 30 with the scanner unit
-constexpr std::size_t kLongJobChars = 30;
-
-constexpr const char* kRetentionNames[] = {"normal", "hold", "confidential", "proof"};
-
-bool digitsOnly(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A PIN or account number as the dialog takes it; `mayBeEmpty` for the account.
-bool checkNumber(const char* key, const std::string& value, bool mayBeEmpty, std::string& error) {
-    if (value.empty() && mayBeEmpty) return true;
-    const char* what = std::strcmp(key, "pin") == 0 ? "a PIN" : "an account number";
-    if (!digitsOnly(value)) error = "--job-control " + std::string(key) + "=" + value + ": " + what + " is digits only";
-    else if (value.size() > kPinDigits) error = "--job-control " + std::string(key) + "=" + value + ": too long, " + what + " is 5 digits";
-    else if (value.size() < kPinDigits) error = "--job-control " + std::string(key) + "=" + value + ": too short, " + what + " is 5 digits";
-    return error.empty();
-}
-
-// Printable ASCII without the comma that separates the keys: what the
-// dialog's single-byte fields hold on every model.
-bool plainText(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
-}
-
-bool takeRetention(const std::string& value, JobControlAnswer& answer, std::string& error) {
-    for (LONG i = 0; i < 4; ++i) {
-        if (value == kRetentionNames[i]) {
-            answer.retention = i;
-            return true;
-        }
-    }
-    error = "--job-control retention=" + value + ": not one of normal, hold, confidential, proof";
-    return false;
-}
-
-bool takeKey(const std::string& key, const std::string& value, JobControlAnswer& answer, std::string& error) {
-    if (key == "retention") return takeRetention(value, answer, error);
-    if (key == "pin" || key == "account") {
-        if (!checkNumber(key.c_str(), value, key == "account", error)) return false;
-        (key == "pin" ? answer.pin : answer.account) = value;
-        (key == "pin" ? answer.pinGiven : answer.accountGiven) = true;
-        return true;
-    }
-    if (key == "user" || key == "job") {
-        const std::size_t limit = key == "user" ? kUserChars : kLongJobChars;
-        if (!plainText(value) || value.empty()) {
-            error = "--job-control " + key + "=" + value + ": give printable ASCII text";
-        } else if (value.size() > limit) {
-            error = "--job-control " + key + "=" + value + ": too long, at most " + std::to_string(limit) + " characters";
-        }
-        if (!error.empty()) return false;
-        (key == "user" ? answer.user : answer.job) = value;
-        (key == "user" ? answer.userGiven : answer.jobGiven) = true;
-        return true;
-    }
-    if (key == "notify") {
-        if (value != "0" && value != "1") {
-            error = "--job-control notify=" + value + ": 0 or 1";
-            return false;
-        }
-        answer.notify = value == "1";
-        return true;
-    }
-    error = "--job-control: unknown key '" + key + "' (retention, pin, account, user, job, notify)";
-    return false;
-}
-
-bool parseJobControl(const std::string& spec, JobControlAnswer& answer, std::string& error) {
-    answer.given = true;
-    std::size_t start = 0;
-    while (start <= spec.size()) {
-        const std::size_t end = std::min(spec.find(',', start), spec.size());
-        const std::string pair = spec.substr(start, end - start);
-        const std::size_t equals = pair.find('=');
-        if (equals == std::string::npos) {
-            error = "--job-control: '" + pair + "' is not KEY=VALUE";
-            return false;
-        }
-        if (!takeKey(pair.substr(0, equals), pair.substr(equals + 1), answer, error)) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-bool parseQuestionAnswer(const std::string& value, QuestionAnswer& answer, std::string& error) {
-    if (value == "yes") answer = QuestionAnswer::yes;
-    else if (value == "no") answer = QuestionAnswer::no;
-    else if (value == "cancel") answer = QuestionAnswer::cancel;
-    else error = "--answer " + value + ": not one of yes, no, cancel";
-    return error.empty();
-}
 
 struct OpenedPrinter {
     HANDLE handle = nullptr;
@@ -209,10 +116,10 @@ bool checkJobControl(const std::u16string& printer, const JobControlAnswer& answ
         error = "--job-control " + retentionText(retention) + ": a held or confidential job needs its PIN (pin=NNNNN)";
     } else if (answer.pinGiven && (retention == 0 || !units.hardDisk)) {
         // The dialog takes a PIN only for a job the printer keeps.
-        error = "--job-control pin=" + answer.pin + ": a PIN is for a job the printer keeps (retention=hold, "
+        error = "--job-control pin=" + quotedValue(answer.pin) + ": a PIN is for a job the printer keeps (retention=hold, "
                 "confidential or proof)";
     } else if (answer.job.size() > (units.scanner ? kLongJobChars : kJobChars)) {
-        error = "--job-control job=" + answer.job + ": too long, at most " +
+        error = "--job-control job=" + quotedValue(answer.job) + ": too long, at most " +
                 std::to_string(units.scanner ? kLongJobChars : kJobChars) + " characters on " + dx::utf16ToUtf8(printer);
     }
     return error.empty();
@@ -220,6 +127,10 @@ bool checkJobControl(const std::u16string& printer, const JobControlAnswer& answ
 
 // The box's buttons: its Yes and No, and Cancel when it has one.
 bool isQuestionBox(HWND modal) { return GetDlgItem(modal, IDYES) != nullptr && GetDlgItem(modal, IDNO) != nullptr; }
+
+// A message box that only tells: its text, and no Yes to press.
+constexpr int kMessageText = 0xFFFF;
+bool isNoticeBox(HWND modal) { return GetDlgItem(modal, kMessageText) != nullptr && !isQuestionBox(modal); }
 
 bool isJobControlDialog(HWND modal) {
     return GetDlgItem(modal, kPinEdit) != nullptr && GetDlgItem(modal, kAccountEdit) != nullptr &&
@@ -259,6 +170,8 @@ struct PrintTimeAnswers::State {
     HWND answeredBox = nullptr;
     int clicks = 0;
     std::vector<std::pair<std::u16string, INT>> asked;  // each box's caption and the button pressed
+    std::vector<HWND> noticed;                          // the boxes no answer serves, once each
+    std::vector<std::string> notices;
     std::string error;
 
     // The user's input to the job control dialog, in the order a person goes
@@ -277,9 +190,21 @@ struct PrintTimeAnswers::State {
         planned = true;
     }
 
+    // Before OK: the dialog shows what was asked of it, else the job is not
+    // the one asked for and OK is not pressed.
+    bool showsTheAnswer(HWND dialog) {
+        const LONG notify = answers.jobControl.notify;
+        if (notify < 0 || (SendDlgItemMessageW(dialog, kNotifyBox, BM_GETCHECK, 0, 0) == BST_CHECKED) == (notify == 1))
+            return true;
+        error = std::string("its notify box stayed ") + (notify == 1 ? "clear" : "ticked") + " (notify=" +
+                std::to_string(notify) + ")";
+        return false;
+    }
+
     bool jobControl(HWND dialog) {
         if (!planned) plan(dialog);
         if (next >= steps.size() || !error.empty()) return false;
+        if (next + 1 == steps.size() && phase == 0 && !showsTheAnswer(dialog)) return false;
         bool again = false;
         if (!performStep(dialog, steps[next], phase, again, error)) return false;
         phase = again ? phase + 1 : 0;
@@ -300,20 +225,21 @@ struct PrintTimeAnswers::State {
         return performStep(box, step("click", asked.back().second), 0, again, ignored);
     }
 
+    void notice(HWND box) {
+        if (std::find(noticed.begin(), noticed.end(), box) != noticed.end()) return;
+        noticed.push_back(box);
+        std::string text = dx::utf16ToUtf8(windowText(box)) + ": " + dx::utf16ToUtf8(windowText(GetDlgItem(box, kMessageText)));
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        notices.push_back(text);
+    }
+
     bool operator()(HWND modal) {
         if (answers.jobControl.given && isJobControlDialog(modal)) return jobControl(modal);
         if (isQuestionBox(modal)) return question(modal);
+        if (isNoticeBox(modal)) notice(modal);
         return before ? before(modal) : false;
     }
 };
-
-bool isAnswerOption(const std::string& option) { return option == "--job-control" || option == "--answer"; }
-
-bool parseAnswerOption(const std::string& option, const std::string& value, PrintAnswers& answers,
-                       std::string& error) {
-    if (option == "--answer") return parseQuestionAnswer(value, answers.question, error);
-    return parseJobControl(value, answers.jobControl, error);
-}
 
 bool prepareAnswers(const std::u16string& printer, const PrintAnswers& answers, std::vector<PrivateSetting>& settings,
                     std::string& error) {
@@ -334,7 +260,7 @@ bool checkJobIdentity(const std::u16string& printer, const PrintAnswers& answers
 }
 
 PrintTimeAnswers::PrintTimeAnswers(const std::u16string& printer, const PrintAnswers& answers)
-    : state_(new State{printer, answers, pendingCapture(printer), {}, {}, 0, 0, false, false, nullptr, 0, {}, {}}) {
+    : state_(new State{printer, answers, pendingCapture(printer), {}, {}, 0, 0, false, false, nullptr, 0, {}, {}, {}, {}}) {
     State* state = state_;
     state->before = dx::setModalIdleHook([state](HWND modal) { return (*state)(modal); });
 }
@@ -361,6 +287,8 @@ std::string PrintTimeAnswers::cancelledBy() const {
     }
     return {};
 }
+
+std::vector<std::string> PrintTimeAnswers::unansweredBoxes() const { return state_->notices; }
 
 std::string PrintTimeAnswers::error() const {
     if (!state_->answers.jobControl.given || state_->confirmed) return {};

@@ -32,10 +32,18 @@ enum class QuestionAnswer { close, yes, no, cancel };
 struct PrintAnswers {
     JobControlAnswer jobControl;
     QuestionAnswer question = QuestionAnswer::close;
+    bool questionGiven = false;  // --answer was given
 };
 
+// The job control dialog's retention choices, in the order of its radio
+// buttons, and the job-name limits: 18 characters, 30 with the scanner unit.
+inline constexpr const char* kRetentionNames[] = {"normal", "hold", "confidential", "proof"};
+inline constexpr std::size_t kJobChars = 18;
+inline constexpr std::size_t kLongJobChars = 30;
+
 // Whether print takes this option; it then reads its value into answers,
-// false with a one-line error for a malformed or unknown value.
+// false with a one-line error for a malformed or unknown value, a value the
+// job cannot carry, a key or an option given twice.
 bool isAnswerOption(const std::string& option);
 bool parseAnswerOption(const std::string& option, const std::string& value, PrintAnswers& answers, std::string& error);
 
@@ -64,6 +72,10 @@ public:
     std::u16string capturedInto() const;
     // After a failed job: why, when a question's answer cancelled it; empty otherwise.
     std::string cancelledBy() const;
+    // The message boxes the job showed that no answer serves (a refusal of
+    // the save dialog, say), each as "caption: text" on one line; dismissed
+    // as closing them does.
+    std::vector<std::string> unansweredBoxes() const;
     // When the job control dialog was not answered as asked (a step it
     // could not take, or no dialog came): why; empty when it went as asked.
     std::string error() const;

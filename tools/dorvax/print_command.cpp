@@ -4,12 +4,14 @@
 #include "error_text.h"
 #include "job_file.h"
 #include "print_answers.h"
+#include "package_files.h"
 #include "printer_files.h"
 #include "stored_watermarks.h"
 #include <dorvax/package_printers.h>
 #include "sample_document.h"
 
 #include <dx/common_dialogs.h>
+#include <dx/debug_text.h>
 #include <dx/paths.h>
 #include <dx/processes.h>
 #include <dx/text.h>
@@ -49,7 +51,7 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
         bool takesValue = a == "--printer" || a == "--output" || a == "--set" || a == "--root" || a == "--title" ||
                           a == "--save-as" || isAnswerOption(a);
         if (!takesValue) {
-            error = "unexpected argument '" + a + "' for print";
+            error = "unexpected argument " + quotedValue(a) + " for print";
             return false;
         }
         if (i + 1 >= args.size()) {
@@ -68,6 +70,10 @@ bool parsePrintArguments(const std::vector<std::string>& args, PrintArguments& p
         } else if (a == "--title") {
             parsed.title = dx::utf8ToUtf16(value);
         } else if (a == "--save-as") {
+            if (value.empty()) {
+                error = "--save-as needs a file name, such as C:\\OUTPUT\\job.eps";
+                return false;
+            }
             parsed.saveAs = dx::utf8ToUtf16(value);
         } else {
             FieldSetting setting;
@@ -166,41 +172,6 @@ std::string fileCountLine(bool played, const std::u16string& printer, const std:
            ": an EPS file holds one page";
 }
 
-std::string missingFileText(const std::string& name) {
-    return "the package file " + name + " is missing ('dorvax install' puts it back)";
-}
-
-bool isModuleName(const std::u16string& file) {
-    return file.size() > 4 && dx::equalsNoCase(std::u16string_view(file).substr(file.size() - 4), u".DLL");
-}
-
-// After a failed job: the first of the driver's files that is missing or no
-// loadable module, named for the user; empty when all are sound.
-std::string packageFileProblem(const std::u16string& printer) {
-    for (const std::u16string& file : driverFilesOf(printer)) {
-        std::string name = dx::utf16ToUtf8(file);
-        std::optional<std::string> host = dx::hostPath(file);
-        std::error_code ec;
-        // Only files the package ships are missed: the others are optional.
-        bool shipped = packageShips(name.substr(name.find_last_of('\\') + 1));
-        if (!host || !fs::is_regular_file(*host, ec)) {
-            if (!shipped) continue;
-            return missingFileText(name);
-        }
-        if (!isModuleName(file)) continue;
-        HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (module) {
-            FreeLibrary(module);
-            continue;
-        }
-        DWORD code = GetLastError();
-        if (code == ERROR_BAD_EXE_FORMAT)
-            return "the package file " + name + " is damaged: " + systemErrorText(code, name) +
-                   " ('dorvax install' puts it back)";
-    }
-    return {};
-}
-
 // Page layout work needs the recorder, which the driver skips when it is
 // missing (the job prints plain sheets), and the player, which fails to
 // start without its program (the journal would wait for it): before such a
@@ -218,6 +189,38 @@ std::string missingLayoutFile(const std::u16string& printer) {
     }
     return {};
 }
+
+// A failure, with the package file whose loss caused it when one is
+// missing or damaged.
+std::string withPackageProblem(const std::u16string& printer, const std::string& error) {
+    const std::string problem = packageFileProblem(printer);
+    return problem.empty() ? error : error + ": " + problem;
+}
+
+// The driver says in one line of debug text when it cannot start the
+// journal player after EndDoc (the job then printed nothing, and its
+// journal is deleted): the watch keeps that line for the job's failure.
+class PlayerStartWatch {
+public:
+    PlayerStartWatch()
+        : before_(dx::setDebugTextListener([this](std::u16string_view text) {
+              if (before_) before_(text);
+              const std::string line = dx::utf16ToUtf8(text);
+              constexpr std::string_view kSaid = "DORVAXU: the journal player ";
+              if (failure_.empty() && line.rfind(kSaid, 0) == 0) {
+                  failure_ = line.substr(std::strlen("DORVAXU: "));
+                  while (!failure_.empty() && (failure_.back() == '\n' || failure_.back() == '\r')) failure_.pop_back();
+              }
+          })) {}
+    ~PlayerStartWatch() { dx::setDebugTextListener(before_); }
+    PlayerStartWatch(const PlayerStartWatch&) = delete;
+    PlayerStartWatch& operator=(const PlayerStartWatch&) = delete;
+    const std::string& failure() const { return failure_; }
+
+private:
+    dx::DebugTextListener before_;
+    std::string failure_;
+};
 
 // The DEVMODE the job is printed with: the printer's default with the
 // settings given over it, its changed values warned of; empty
@@ -245,9 +248,11 @@ std::vector<BYTE> jobDevmode(INT model, const PrintArguments& parsed, CheckedSet
 // The host file of --save-as, checked as the driver checks the name the
 // save dialog gives (a file of the machine root, no link, no device name,
 // within MAX_PATH) and as the save dialog checks it (its folder exists, it
-// is no folder); none with the cause in the system's words.
-std::optional<std::string> saveAsFile(const std::u16string& saveAs, std::string& error) {
-    const std::string named = "--save-as " + dx::utf16ToUtf8(saveAs);
+// is no folder, and an existing file only when the dialog's question
+// whether to replace it is answered yes); none with the cause in the
+// system's words.
+std::optional<std::string> saveAsFile(const std::u16string& saveAs, bool replace, std::string& error) {
+    const std::string named = "--save-as " + quotedValue(dx::utf16ToUtf8(saveAs));
     const std::optional<std::u16string> checked = dx::checkedFilePath(saveAs);
     const DWORD refusal = GetLastError();
     std::optional<std::string> host = checked ? dx::hostPath(*checked) : std::nullopt;
@@ -266,6 +271,10 @@ std::optional<std::string> saveAsFile(const std::u16string& saveAs, std::string&
         error = describeError(named, ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
+    if (!replace && fs::exists(*host, ec)) {
+        error = named + ": the file exists; --answer yes replaces it (the save dialog asks)";
+        return std::nullopt;
+    }
     return host;
 }
 
@@ -277,9 +286,10 @@ int print(const std::vector<std::string>& args, const Options& options) {
     std::string error;
     if (!parsePrintArguments(args, parsed, error)) return fail(error);
     INT model = packageModelIndex(parsed.printer);
-    if (model < 0) return fail("'" + dx::utf16ToUtf8(parsed.printer) + "' is not a printer of the package");
+    if (model < 0) return fail(quotedValue(dx::utf16ToUtf8(parsed.printer)) + " is not a printer of the package");
     CheckedSettings checked;
-    if (!checkFieldSettings(model, parsed.printer, parsed.settings, checked, error)) return fail(error);
+    if (!checkFieldSettings(model, parsed.printer, parsed.settings, checked, error))
+        return fail(withPackageProblem(parsed.printer, error));
     if (!selectMachineRoot(parsed.options, false, error)) return fail(error);
     if (!storeTakesWrites(error)) return fail(error);
     if (!checkOutputPath(parsed.output, error)) return fail(error);
@@ -290,12 +300,12 @@ int print(const std::vector<std::string>& args, const Options& options) {
     }
     std::optional<std::string> saveAsHost;
     if (!parsed.saveAs.empty()) {
-        saveAsHost = saveAsFile(parsed.saveAs, error);
+        saveAsHost = saveAsFile(parsed.saveAs, parsed.answers.question == QuestionAnswer::yes, error);
         if (!saveAsHost) return fail(error);
     }
     if (!prepareAnswers(parsed.printer, parsed.answers, checked.privateSettings, error)) return fail(error);
     std::vector<BYTE> devmode = jobDevmode(model, parsed, checked, error);
-    if (devmode.empty()) return fail(error);
+    if (devmode.empty()) return fail(withPackageProblem(parsed.printer, error));
     if (!checkJobIdentity(parsed.printer, parsed.answers, devmode, error)) return fail(error);
     // A to-file job names no output of its own: the driver asks for the file
     // in the save dialog, which is answered as a user would (or dismissed).
@@ -309,10 +319,17 @@ int print(const std::vector<std::string>& args, const Options& options) {
     }
     TemporaryJobFile job;
     PrintTimeAnswers answering(parsed.printer, parsed.answers);
-    if (!printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()),
-                             toFile ? std::u16string() : job.windowsPath(), error, parsed.title)) {
+    PlayerStartWatch player;
+    const bool printed = printSampleDocument(parsed.printer, *reinterpret_cast<const DEVMODEW*>(devmode.data()),
+                                             toFile ? std::u16string() : job.windowsPath(), error, parsed.title);
+    if (!player.failure().empty()) return fail(withPackageProblem(parsed.printer, "printing failed: " + player.failure()));
+    if (!printed) {
         if (!answering.cancelledBy().empty()) return fail("printing failed: " + answering.cancelledBy());
         if (toFile && parsed.saveAs.empty()) return fail("printing failed: the job goes to a file and --save-as names none");
+        // A box the job showed and nobody could answer says why it stopped.
+        if (!answering.unansweredBoxes().empty())
+            return fail("printing failed: the job stopped at the message " +
+                        quotedValue(answering.unansweredBoxes().front()));
         std::string problem = packageFileProblem(parsed.printer);
         return fail("printing failed: " + (problem.empty() ? error : problem));
     }
@@ -322,7 +339,7 @@ int print(const std::vector<std::string>& args, const Options& options) {
         return 0;
     }
     if (saveAsHost) {
-        if (!waitForJobFile(*saveAsHost)) return fail("printing failed: nothing was written into " + dx::utf16ToUtf8(parsed.saveAs));
+        if (!waitForJobFile(*saveAsHost)) return fail(withPackageProblem(parsed.printer, "printing failed: nothing was written into " + quotedValue(dx::utf16ToUtf8(parsed.saveAs))));
         std::printf("%s\n",
                     fileCountLine(checked.layoutAsked, parsed.printer, *saveAsHost, dx::utf16ToUtf8(parsed.saveAs)).c_str());
         return 0;

@@ -6,6 +6,7 @@
 // OK, Apply or Cancel; a step that cannot be done cancels, storing nothing.
 #include "commands.h"
 #include "error_text.h"
+#include "package_files.h"
 #include "sheet_index.h"
 #include "sheet_pictures.h"
 #include "sheet_steps.h"
@@ -88,7 +89,7 @@ bool parseSheetArguments(const std::vector<std::string>& args, SheetArguments& p
             continue;
         }
         if (a != "--printer" && a != "--output" && a != "--root") {
-            error = "unexpected argument '" + a + "' for sheet";
+            error = "unexpected argument " + quotedValue(a) + " for sheet";
             return false;
         }
         if (i + 1 >= args.size()) {
@@ -193,14 +194,17 @@ int openSheet(const SheetArguments& parsed, const std::u16string& printerName, d
         // Only an unknown name is no printer: a full disk, a busy or damaged
         // store or a refused right is told as the system words it.
         const DWORD code = GetLastError();
-        error = code == ERROR_INVALID_PRINTER_NAME || code == 0 ? "'" + name8 + "' is not a printer of this root"
-                                                                : describeError("cannot open '" + name8 + "'", code);
+        error = code == ERROR_INVALID_PRINTER_NAME || code == 0 ? quotedValue(name8) + " is not a printer of this root"
+                                                                : describeError("cannot open " + quotedValue(name8), code);
         return -1;
     }
     // Without a UI control core the interface DLL has no settings to show.
     const LONG size = DocumentPropertiesW(nullptr, printer.handle, name.data(), nullptr, nullptr, 0);
     if (size <= 0) {
-        error = name8 + ": the printer's interface DLL answers no settings (no UI control core installed)";
+        // A missing or damaged package file is the cause when there is one.
+        const std::string problem = packageFileProblem(printerName);
+        error = name8 + ": the printer's interface DLL answers no settings (" +
+                (problem.empty() ? std::string("no UI control core installed") : problem) + ")";
         return -1;
     }
     dx::ModalIdleHook before = dx::setModalIdleHook(std::move(hook));
@@ -253,13 +257,13 @@ int stepsOf(const SheetArguments& parsed) {
     for (const std::string& path : driver->written) std::printf("wrote %s\n", path.c_str());
     if (driver->error.empty() && driver->next < driver->steps.size()) {
         const SheetStep& left = driver->steps[driver->next];
-        driver->error = "the sheet closed before the step '" + left.verb + " " + left.target + "'";
+        driver->error = "the sheet closed before the step " + quotedValue(left.verb + " " + left.target);
     }
     if (!driver->error.empty()) return fail(driver->error + "; nothing was stored");
     // The last step closed the sheet before OK, Apply or Cancel were pressed.
     if (!driver->finished && !driver->steps.empty()) {
         const SheetStep& last = driver->steps.back();
-        const std::string closed = "the step '" + last.verb + " " + last.target + "' closed the sheet by " +
+        const std::string closed = "the step " + quotedValue(last.verb + " " + last.target) + " closed the sheet by " +
                                    (answer == IDOK ? "OK" : "Cancel");
         const bool stored = answer == IDOK && !parsed.properties && !(parsed.finishGiven && parsed.finish == SheetFinish::cancel);
         const char* after = answer != IDOK                              ? "; nothing was stored"

@@ -1,3 +1,4 @@
+#include "error_text.h"
 #include "sheet_steps.h"
 
 #include <controls/image_control.h>
@@ -67,10 +68,10 @@ std::u16string tabText(HWND tabs, int index) {
 }
 
 std::string where(HWND modal) {
-    if (!isPropertySheet(modal)) return "the dialog '" + textOf(modal) + "'";
+    if (!isPropertySheet(modal)) return "the dialog " + quotedValue(textOf(modal));
     HWND tabs = tabsOf(modal);
     const int current = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
-    return "page '" + dx::utf16ToUtf8(shown(tabText(tabs, current))) + "'";
+    return "page " + quotedValue(dx::utf16ToUtf8(shown(tabText(tabs, current))));
 }
 
 // --- Injected input -------------------------------------------------------
@@ -183,7 +184,7 @@ bool hasSize(HWND control) {
 HWND usableControl(HWND modal, const std::string& target, std::string& error) {
     int id = 0;
     if (!controlId(target, id)) {
-        error = "'" + target + "' is not a control id";
+        error = quotedValue(target) + " is not a control id";
         return nullptr;
     }
     HWND control = nullptr;
@@ -286,7 +287,7 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
     if (dx::equalsNoCase(kind, u"ListBox")) {
         const LRESULT index = entryIndex(control, true, text);
         if (index < 0) {
-            error = "no entry '" + step.text + "' in " + named;
+            error = "no entry " + quotedValue(step.text) + " in " + named;
             return false;
         }
         // Scrolled into view, as a person would scroll to it.
@@ -297,7 +298,7 @@ bool choose(HWND modal, HWND control, const SheetStep& step, int phase, bool& ag
     if (dx::equalsNoCase(kind, u"ComboBox")) {
         const LRESULT index = entryIndex(control, false, text);
         if (index < 0) {
-            error = "no entry '" + step.text + "' in " + named;
+            error = "no entry " + quotedValue(step.text) + " in " + named;
             return false;
         }
         // A click drops the list; then a click on the entry takes it, as a
@@ -451,7 +452,7 @@ bool point(HWND modal, HWND control, const SheetStep& step, std::string& error) 
 
 bool page(HWND modal, const SheetStep& step, std::string& error) {
     if (!isPropertySheet(modal)) {
-        error = "no page '" + step.target + "': the open window is " + where(modal);
+        error = "no page " + quotedValue(step.target) + ": the open window is " + where(modal);
         return false;
     }
     HWND tabs = tabsOf(modal);
@@ -464,7 +465,7 @@ bool page(HWND modal, const SheetStep& step, std::string& error) {
         clickCentre(tabs, r);
         return true;
     }
-    error = "no page '" + step.target + "' in the sheet";
+    error = "no page " + quotedValue(step.target) + " in the sheet";
     return false;
 }
 
@@ -475,7 +476,7 @@ bool isStepVerb(const std::string& word) { return verbOf(word) != nullptr; }
 bool parseSheetStep(const std::vector<std::string>& args, std::size_t& i, SheetStep& step, std::string& error) {
     const Verb* verb = verbOf(args[i]);
     if (verb == nullptr) {
-        error = "unknown step '" + args[i] + "' (" + kVerbNames + ")";
+        error = "unknown step " + quotedValue(args[i]) + " (" + kVerbNames + ")";
         return false;
     }
     if (i + static_cast<std::size_t>(verb->arguments) >= args.size()) {
@@ -488,22 +489,22 @@ bool parseSheetStep(const std::vector<std::string>& args, std::size_t& i, SheetS
         std::vector<WORD> modifiers;
         WORD vk = 0;
         if (!parseKey(step.target, modifiers, vk)) {
-            error = "unknown key '" + step.target + "'";
+            error = "unknown key " + quotedValue(step.target);
             return false;
         }
     }
     int id = 0;
     if (step.verb != "page" && step.verb != "key" && !controlId(step.target, id)) {
-        error = "'" + step.target + "' is not a control id";
+        error = quotedValue(step.target) + " is not a control id";
         return false;
     }
     LONG first = 0, second = 0;
     if (step.verb == "zone" && !twoNumbers(step.text, ':', first, second)) {
-        error = "'" + step.text + "' is not a zone (LIST:VALUE)";
+        error = quotedValue(step.text) + " is not a zone (LIST:VALUE)";
         return false;
     }
     if (step.verb == "point" && !twoNumbers(step.text, ',', first, second)) {
-        error = "'" + step.text + "' is not a point (X,Y)";
+        error = quotedValue(step.text) + " is not a point (X,Y)";
         return false;
     }
     return true;
@@ -519,7 +520,7 @@ bool performStep(HWND modal, const SheetStep& step, int phase, bool& again, std:
         std::vector<WORD> modifiers;
         WORD vk = 0;
         if (!parseKey(step.target, modifiers, vk)) {
-            error = "unknown key '" + step.target + "'";
+            error = "unknown key " + quotedValue(step.target);
             return false;
         }
         std::vector<INPUT> keys;

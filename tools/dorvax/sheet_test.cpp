@@ -277,7 +277,7 @@ TEST_F(DorvaxSheet, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     EXPECT_EQ(status, 0) << out;
     out = run("--root " + root.path().string() + " sheet --do click 1003 key Enter key Escape --ok", status);
     EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("the sheet closed before the step 'key Escape'"), std::string::npos) << out;
+    EXPECT_NE(out.find("the sheet closed before the step \"key Escape\""), std::string::npos) << out;
 }
 
 // A step that closes the sheet says so: by OK (Enter) it stores the
@@ -288,12 +288,12 @@ TEST_F(DorvaxSheet, AStepThatClosesTheSheetSaysWhatItDid) {
         std::string arguments, said;
         bool stored;
     } cases[] = {
-        {"--do page Papel click 2013 key Escape", "the step 'key Escape' closed the sheet by Cancel; nothing was stored\n",
+        {"--do page Papel click 2013 key Escape", "the step \"key Escape\" closed the sheet by Cancel; nothing was stored\n",
          false},
         {"--do page Papel click 2013 key Enter --cancel",
-         "the step 'key Enter' closed the sheet by OK; --cancel: nothing was stored\n", false},
+         "the step \"key Enter\" closed the sheet by OK; --cancel: nothing was stored\n", false},
         {"--do page Papel click 2013 key Enter",
-         "the step 'key Enter' closed the sheet by OK\nstored the settings as the printer's default\n", true},
+         "the step \"key Enter\" closed the sheet by OK\nstored the settings as the printer's default\n", true},
     };
     for (const auto& c : cases) {
         const std::string before = printersDump();
@@ -371,7 +371,7 @@ TEST_F(DorvaxSheet, ADiskTooFullToOpenThePrinterIsSaidSo) {
     const int raw = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << out;
     EXPECT_EQ(out.find("is not a printer of this root"), std::string::npos) << out;
-    EXPECT_NE(out.find("cannot open 'NORVA VX-T710 PS'"), std::string::npos) << out;
+    EXPECT_NE(out.find("cannot open \"NORVA VX-T710 PS\""), std::string::npos) << out;
     EXPECT_NE(out.find("disk"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
 }
@@ -384,28 +384,28 @@ TEST_F(DorvaxSheet, AStepThatCannotBeDoneStoresNothing) {
     const struct {
         std::string arguments, error;
     } cases[] = {
-        {"--do page Nowhere --ok", "no page 'Nowhere' in the sheet"},
-        {"--do type 1003 5 click 9999 --ok", "no control 9999 on page 'Principal'"},
-        {"--do choose 1018 nothing --ok", "no entry 'nothing' in control 1018 on page 'Principal'"},
-        {"--do check 1015 --ok", "control 1015 on page 'Principal' is not a check box or radio button"},
-        {"--do type 1002 x --ok", "control 1002 on page 'Principal' is not a text field"},
-        {"--do page Papel click 2007 page Principal --ok", "no page 'Principal': the open window is the dialog"},
-        {"--do page Papel click 2007 --ok", "cannot press OK: the dialog '"},
-        {"--do click 2007 --ok", "no control 2007 on page 'Principal'"},
-        {"--do click 1011 --ok", "control 1011 on page 'Principal' is hidden"},
-        {"--do page Papel choose 2030 x --ok", "control 2030 on page 'Papel' is hidden"},
-        {"--do page 'marcas de agua' click 19014 --ok", "control 19014 on page 'Marcas de agua' is disabled"},
-        {"--do page 'Marcas de agua' choose 19013 Nothing --ok", "no entry 'Nothing' in control 19013"},
-        {"--properties --do click 12321 --ok", "control 12321 on page 'Configuraci"},
+        {"--do page Nowhere --ok", "no page \"Nowhere\" in the sheet"},
+        {"--do type 1003 5 click 9999 --ok", "no control 9999 on page \"Principal\""},
+        {"--do choose 1018 nothing --ok", "no entry \"nothing\" in control 1018 on page \"Principal\""},
+        {"--do check 1015 --ok", "control 1015 on page \"Principal\" is not a check box or radio button"},
+        {"--do type 1002 x --ok", "control 1002 on page \"Principal\" is not a text field"},
+        {"--do page Papel click 2007 page Principal --ok", "no page \"Principal\": the open window is the dialog"},
+        {"--do page Papel click 2007 --ok", "cannot press OK: the dialog \""},
+        {"--do click 2007 --ok", "no control 2007 on page \"Principal\""},
+        {"--do click 1011 --ok", "control 1011 on page \"Principal\" is hidden"},
+        {"--do page Papel choose 2030 x --ok", "control 2030 on page \"Papel\" is hidden"},
+        {"--do page 'marcas de agua' click 19014 --ok", "control 19014 on page \"Marcas de agua\" is disabled"},
+        {"--do page 'Marcas de agua' choose 19013 Nothing --ok", "no entry \"Nothing\" in control 19013"},
+        {"--properties --do click 12321 --ok", "control 12321 on page \"Configuraci"},
         {"--do key Tab --apply", "the sheet has no Apply button"},
         {"--properties --do key Tab --apply", "the sheet's Apply button is disabled: nothing changed"},
-        {"--do key Escape click 1003 --ok", "the sheet closed before the step 'click 1003'"},
+        {"--do key Escape click 1003 --ok", "the sheet closed before the step \"click 1003\""},
         // The printer picture: a zone it lacks, a zone it takes no click on
         // (no mailbox unit), a control that is no picture, a point outside.
-        {"--do page Papel zone 1031 11:9 --ok", "no zone 11:9 in control 1031 on page 'Papel'"},
-        {"--do page Papel zone 1031 12:7 --ok", "zone 12:7 of control 1031 on page 'Papel' is disabled"},
-        {"--do page Papel zone 2005 11:3 --ok", "control 2005 on page 'Papel' is not a picture"},
-        {"--do page Papel point 1031 999,5 --ok", "the point 999,5 lies outside control 1031 on page 'Papel'"},
+        {"--do page Papel zone 1031 11:9 --ok", "no zone 11:9 in control 1031 on page \"Papel\""},
+        {"--do page Papel zone 1031 12:7 --ok", "zone 12:7 of control 1031 on page \"Papel\" is disabled"},
+        {"--do page Papel zone 2005 11:3 --ok", "control 2005 on page \"Papel\" is not a picture"},
+        {"--do page Papel point 1031 999,5 --ok", "the point 999,5 lies outside control 1031 on page \"Papel\""},
     };
     for (const auto& c : cases) {
         const std::string out = run("--root " + root.path().string() + " sheet " + c.arguments, status);
@@ -467,16 +467,16 @@ TEST_F(DorvaxSheet, BadStepArgumentsAreRefusedBeforeTheSheetOpens) {
         {"--do jump 3", "--do needs a step"},
         {"--do click", "the step click needs a value"},
         {"--do choose 1018", "the step choose needs two values"},
-        {"--do click abc", "'abc' is not a control id"},
-        {"--do key Hyper", "unknown key 'Hyper'"},
+        {"--do click abc", "\"abc\" is not a control id"},
+        {"--do key Hyper", "unknown key \"Hyper\""},
         {"--do click 1015 page", "the step page needs a value"},
         {"--ok", "--ok, --apply and --cancel end the steps of --do"},
         {"--do click 1015 --ok --cancel", "only one of --ok, --apply and --cancel"},
         {"--all --do click 1015", "--do drives one printer's sheet: it does not go with --all"},
         {"--do zone 1031", "the step zone needs two values"},
-        {"--do zone 1031 11", "'11' is not a zone (LIST:VALUE)"},
-        {"--do zone 1031 11:x", "'11:x' is not a zone (LIST:VALUE)"},
-        {"--do point 1031 4:5", "'4:5' is not a point (X,Y)"},
+        {"--do zone 1031 11", "\"11\" is not a zone (LIST:VALUE)"},
+        {"--do zone 1031 11:x", "\"11:x\" is not a zone (LIST:VALUE)"},
+        {"--do point 1031 4:5", "\"4:5\" is not a point (X,Y)"},
     };
     for (const auto& c : cases) {
         int status = 0;

@@ -23,7 +23,6 @@ namespace {
 constexpr UINT kSaveChosenString = 19038;
 constexpr UINT kSaveNewString = 19039;
 constexpr UINT kSaveCaptionString = 19037;
-constexpr LONG kLastItem = 100;
 constexpr WORD kUserDefaultMode = 0x40;
 
 int question(HWND window, WatermarkEditorState* state, LONG chosen) {
@@ -50,7 +49,7 @@ void save(HWND window, WatermarkEditorState* state, WatermarkBlock* block) {
     // watermark takes the file's next free key.
     LONG target = chosen;
     if (chosen != 0) {
-        if (chosen > kLastItem || !wmStoreItem(window, static_cast<UINT>(chosen), state, wmWorkingOf(state))) return;
+        if (chosen > static_cast<LONG>(kLastItemKey) || !wmStoreItem(window, static_cast<UINT>(chosen), state, wmWorkingOf(state))) return;
     } else {
         target = static_cast<LONG>(wmStoreNewItem(window, state, wmWorkingOf(state)));
         if (target == 0) return;

@@ -16,7 +16,6 @@ namespace wm {
 namespace {
 
 constexpr UINT kStoreCaptionString = 19037;
-constexpr UINT kLastKey = 100;
 
 // The failure of a write, in the system's words.
 void tellStoreFailure(HWND window, WatermarkEditorState* state) noexcept {
@@ -41,7 +40,7 @@ BOOL wmStoreItem(HWND window, UINT n, WatermarkEditorState* state, BYTE* working
 
 UINT wmStoreNewItem(HWND window, WatermarkEditorState* state, BYTE* working) noexcept {
     if (state == nullptr) return 0;
-    const UINT n = wmAddItem(state->edit, hostOfState(state), working, kLastKey);
+    const UINT n = wmAddItem(state->edit, hostOfState(state), working, kLastItemKey);
     if (n == 0) tellStoreFailure(window, state);
     return n;
 }

@@ -377,6 +377,24 @@ TEST_F(WatermarkStore, TheListHoldsTheNoneEntryAndEveryText) {
     EXPECT_EQ(list.entries(), (std::vector<std::u16string>{u"Ninguna", u"SECRETO", u"", u"A, B", u""}));
 }
 
+// The last key is the last the key list holds: with 99 stored, Add takes
+// Item100, which is counted and listed; the next Add is refused.
+TEST_F(WatermarkStore, WithNinetyNineStoredAddTakesTheHundredthKeyAndNoMore) {
+    std::string text = "[NORVA VX-T710 PS]\r\n";
+    for (int i = 1; i <= 99; ++i) text += "Item" + std::to_string(i) + "=0,0,0,0,0,0,0,0,0,10,Arial,T\r\n";
+    writeHost(iniFile(), text);
+    WatermarkEditorRecord e = editor;
+    e.szText[0] = u'N';
+    EXPECT_EQ(wmAddItem(e, h(), settings, kLastItemKey), 100u);
+    EXPECT_EQ(wmCountItems(h(), kIni), 100);
+    ComboBox list;
+    EXPECT_EQ(wmFillWatermarkList(list.window, h()), 1);
+    EXPECT_EQ(list.entries().size(), 101u);
+    EXPECT_EQ(wmAddItem(e, h(), settings, kLastItemKey), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(value(101), u"<none>");
+}
+
 TEST_F(WatermarkStore, TenThousandKeysAreCutAtTheKeyList) {
     std::string text = "[NORVA VX-T710 PS]\r\n";
     for (int i = 1; i <= 10000; ++i) text += "Item" + std::to_string(i) + "=0,0,0,0,0,0,0,0,0,10,Arial,T\r\n";

@@ -11,6 +11,22 @@
 namespace wm {
 
 inline constexpr int kKeyListChars = 694;
+
+// The characters the key list of Item1 .. Item<last> takes: each key and
+// its terminator, and the list's own terminator.
+constexpr int keyListChars(UINT last) {
+    int chars = 1;
+    for (UINT n = 1, digits = 1, next = 10; n <= last; ++n) {
+        if (n == next) ++digits, next *= 10;
+        chars += 4 + static_cast<int>(digits) + 1;
+    }
+    return chars;
+}
+// The last key a watermark is written to: the last whose key list the
+// section's key list of kKeyListChars characters holds whole. A key past
+// it would be stored but neither counted nor listed.
+inline constexpr UINT kLastItemKey = 100;
+static_assert(keyListChars(kLastItemKey) <= kKeyListChars && keyListChars(kLastItemKey + 1) > kKeyListChars);
 inline constexpr int kMaxSeeds = 100;
 
 // Item<n> into the editor's record, with the language default (string

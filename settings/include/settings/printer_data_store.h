@@ -27,7 +27,8 @@ struct PrinterDataStore {
     HANDLE (*openPrinter)(LPCWSTR name, DWORD access) noexcept;
     void (*closePrinter)(HANDLE printer) noexcept;
     // The bytes of the printer's DEVMODE (PRINTER_INFO_2), dmSize +
-    // dmDriverExtra of them; FALSE when it cannot be read or has none.
+    // dmDriverExtra of them, none when it claims more than it holds;
+    // FALSE when it cannot be read or the printer has none.
     BOOL (*printerDevmode)(HANDLE printer, std::vector<BYTE>& devmode) noexcept;
     // The printer's driver name (PRINTER_INFO_2); FALSE when it cannot be read.
     BOOL (*driverName)(HANDLE printer, std::u16string& name) noexcept;

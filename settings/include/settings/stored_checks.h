@@ -24,4 +24,16 @@ bool storedFieldsPass(const HostObject& host, const BYTE* settings, std::span<co
 // 1, each path terminated and free of control characters.
 bool storedPrinterAreaPasses(const HostObject& host, const BYTE* settings) noexcept;
 
+// The printer area's checked fields: a number's range, or a path.
+struct StoredAreaRule {
+    const char* name;
+    LONG low;
+    LONG high;  // kStoredPath: a path
+};
+inline constexpr LONG kStoredPath = -2147483647 - 1;
+std::span<const StoredAreaRule> storedAreaRules() noexcept;
+
+// What a stored path may not hold besides control characters.
+inline constexpr char16_t kPathRefusedCharacters[] = u"\"<>|?*";
+
 }  // namespace ds

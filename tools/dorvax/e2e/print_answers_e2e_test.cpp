@@ -41,6 +41,13 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
     });
 }
 
+// `pair` given `times` times, comma-separated.
+std::string repeated(const std::string& pair, int times) {
+    std::string all = pair;
+    for (int i = 1; i < times; ++i) all += "," + pair;
+    return all;
+}
+
 std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 class PrintAnswers : public ::testing::Test {
@@ -168,17 +175,28 @@ TEST_F(PrintAnswers, BadAnswersAreRefusedInOneLine) {
         std::string arguments;
         std::string said;
     } cases[] = {
-        {"--job-control retention=confidential,pin=12a45", "pin=12a45: a PIN is digits only"},
-        {"--job-control retention=confidential,pin=735190", "pin=735190: too long, a PIN is 5 digits"},
-        {"--job-control retention=hold,pin=7351", "pin=7351: too short"},
-        {"--job-control retention=confidential,pin=73519,account=8642x", "account=8642x: an account number is digits only"},
+        {"--job-control retention=confidential,pin=12a45", "pin=\"12a45\": a PIN is digits only"},
+        {"--job-control retention=confidential,pin=735190", "pin=\"735190\": too long, a PIN is 5 digits"},
+        {"--job-control retention=hold,pin=7351", "pin=\"7351\": too short"},
+        {"--job-control retention=confidential,pin=73519,account=8642x", "account=\"8642x\": an account number is digits only"},
         {"--job-control retention=confidential", "a held or confidential job needs its PIN"},
         {"--job-control retention=hold,account=86420", "a held or confidential job needs its PIN"},
-        {"--job-control pin=73519", "pin=73519: a PIN is for a job the printer keeps"},
-        {"--job-control retention=later,pin=73519", "retention=later: not one of normal, hold, confidential, proof"},
-        {"--job-control pin", "'pin' is not KEY=VALUE"},
-        {"--job-control colour=red", "unknown key 'colour'"},
-        {"--answer maybe", "--answer maybe: not one of yes, no, cancel"},
+        {"--job-control pin=73519", "pin=\"73519\": a PIN is for a job the printer keeps"},
+        {"--job-control retention=later,pin=73519", "retention=\"later\": not one of normal, hold, confidential, proof"},
+        {"--job-control pin", "\"pin\" is not KEY=VALUE"},
+        {"--job-control colour=red", "unknown key \"colour\""},
+        {"--answer maybe", "--answer \"maybe\": not one of yes, no, cancel"},
+        // What the job's PJL header cannot carry, and a key or option given twice.
+        {"--job-control 'user=a\"b'", "user=\"a\\\"b\": give printable ASCII text without a quotation mark"},
+        {"--job-control 'job=x\"y'", "job=\"x\\\"y\": give printable ASCII text without a quotation mark"},
+        {"--job-control retention=hold,pin=12345,pin=54321", "the key pin is given twice"},
+        {"--job-control " + repeated("user=a", 10000), "the key user is given twice"},
+        {"--job-control notify=1 --job-control notify=0", "--job-control is given twice"},
+        {"--answer yes --answer no", "--answer is given twice"},
+        // A value is echoed quoted and cut: no newline, no escape byte, no long line.
+        {"--job-control 'user=a\nb'", "user=\"a\\nb\": give printable ASCII text"},
+        {"--job-control 'job=\x1b[31mred'", "job=\"\\x1b[31mred\": give printable ASCII text"},
+        {"--job-control retention=hold,pin=" + std::string(100000, '7'), "... (100000 bytes): too long, a PIN is 5 digits"},
     };
     giveHardDisk();
     const std::string before = storedState();
@@ -187,6 +205,8 @@ TEST_F(PrintAnswers, BadAnswersAreRefusedInOneLine) {
         const std::string said = print("bad.prn", c.arguments, 1);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(lineCount(said), 1u) << said;
+        EXPECT_LT(said.size(), 300u) << said.substr(0, 300);
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(scratch / "bad.prn"));
     }
     EXPECT_EQ(storedState(), before);
@@ -207,6 +227,50 @@ TEST_F(PrintAnswers, AJobTheSettingsKeepNeedsItsPin) {
     const std::vector<std::string> pjl = pjlHeaderLines(readFile(scratch / "kept.prn"));
     EXPECT_TRUE(hasLine(pjl, "@PJL SET SUSPEND=CONFIDENTIAL")) << said;
     EXPECT_TRUE(hasLine(pjl, "@PJL SET SUSPENDKEY=\"" + std::string(kPin) + "\"")) << said;
+}
+
+// The job name the dialog takes: 18 characters, 30 with the scanner unit;
+// a name that fits reaches the job's PJL header whole, a longer one is
+// refused in one line with the limit and nothing prints.
+TEST_F(PrintAnswers, TheJobNameLimitFollowsTheScannerUnit) {
+    // The printer comes with its scanner unit ("Escáner" ticked), then goes without.
+    for (const bool scanner : {true, false}) {
+        SCOPED_TRACE(scanner ? "with the scanner unit" : "without the scanner unit");
+        if (!scanner) run("sheet --properties --do page Configuración click 5017 --ok");
+        for (const std::size_t length : {18u, 19u, 30u, 31u}) {
+            SCOPED_TRACE(length);
+            const std::string job(length, 'j');
+            fs::remove(scratch / "named.prn");
+            const std::size_t limit = length > 30 ? 30 : scanner ? 30 : 18;
+            const bool fits = length <= limit;
+            const std::string said = print("named.prn", "--job-control job=" + job, fits ? 0 : 1);
+            if (fits) {
+                EXPECT_TRUE(hasLine(pjlHeaderLines(readFile(scratch / "named.prn")), "@PJL SET JOBNAME=\"" + job + "\""))
+                    << said;
+            } else {
+                EXPECT_NE(said.find("job=\"" + job + "\": too long, at most " + std::to_string(limit) + " characters"),
+                          std::string::npos)
+                    << said;
+                EXPECT_EQ(lineCount(said), 1u) << said;
+                EXPECT_FALSE(fs::exists(scratch / "named.prn"));
+            }
+        }
+    }
+}
+
+// notify=0 and notify=1 against the dialog's box as the printer's settings
+// leave it, ticked and clear: each job is confirmed with the box as asked
+// (print checks the box before it presses OK).
+TEST_F(PrintAnswers, NotifyIsAnsweredWhetherTheBoxIsTickedOrClear) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the box as installed" : "the box turned over in the preferences");
+        if (round == 1) run("sheet --do click 1026 click 8608 click 1 --ok");
+        for (const char* notify : {"0", "1"}) {
+            SCOPED_TRACE(notify);
+            const std::string said = print("notify.prn", std::string("--job-control notify=") + notify);
+            EXPECT_NE(said.find("printed 8 pages"), std::string::npos) << said;
+        }
+    }
 }
 
 TEST_F(PrintAnswers, RetentionNeedsTheHardDiskUnit) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace dorvax::e2e {
 namespace {
@@ -17,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string dorvaxProgram() { return (dxtest::binaryBuildDirectory() / "dorvax").string(); }
+
+void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class PrintToFileJob : public ::testing::Test {
 protected:
@@ -80,16 +83,25 @@ TEST_F(PrintToFileJob, AToFileJobWithoutAFileFailsInOneLine) {
 }
 
 // A --save-as that cannot be a file of the machine root fails at once, in
-// one line naming the cause in the system's words; nothing is written
-// outside the root or through a link.
+// one line naming the cause in the system's words; a name the save dialog
+// refuses fails with the dialog's words; an existing file is kept unless
+// the dialog's question whether to replace it is answered yes. Nothing is
+// written outside the root or through a link.
 TEST_F(PrintToFileJob, ASaveAsThatIsNoFileSaysWhy) {
     fs::create_directories(root.path() / "outside");
     fs::create_directory_symlink(root.path() / "outside", root.path() / "c/output/lnk");
+    writeFile(root.path() / "c/output/old.prn", "the old file");
     const std::string tooLong = "C:\\OUTPUT\\" + std::string(300, 'n') + ".prn";
     const struct {
         std::string saveAs;
         std::string words;
+        std::string answer = {};
     } cases[] = {
+        {"", "--save-as needs a file name"},
+        {"C:\\OUTPUT/f3.prn", "the job stopped at the message \"Imprimir a archivo: C:\\OUTPUT/f3.prn The file name is not valid.\""},
+        {"\\\\?\\C:\\OUTPUT\\q.prn", "the job stopped at the message \"Imprimir a archivo: \\\\?\\C:\\OUTPUT\\q.prn The file name is not valid.\""},
+        {"C:\\OUTPUT\\old.prn", "--save-as \"C:\\OUTPUT\\old.prn\": the file exists; --answer yes replaces it"},
+        {"C:\\OUTPUT\\old.prn", "--save-as \"C:\\OUTPUT\\old.prn\": the file exists; --answer yes replaces it", "--answer no"},
         {"C:\\OUTPUT", "it is a folder, not a file"},
         {"C:\\MISSING\\job.prn", "The system cannot find the path specified"},
         {tooLong, "The filename or extension is too long"},
@@ -100,13 +112,33 @@ TEST_F(PrintToFileJob, ASaveAsThatIsNoFileSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saveAs.substr(0, 40));
         int status = 0;
-        const std::string line = print("--save-as '" + c.saveAs + "'", status);
+        const std::string line = print("--save-as '" + c.saveAs + "' " + c.answer, status);
         EXPECT_NE(status, 0);
-        EXPECT_EQ(line.rfind("dorvax: --save-as ", 0), 0u) << line;
+        EXPECT_EQ(line.rfind("dorvax: ", 0), 0u) << line;
         EXPECT_NE(line.find(c.words), std::string::npos) << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     }
     EXPECT_TRUE(fs::is_empty(root.path() / "outside"));
+    EXPECT_EQ(readFile(root.path() / "c/output/old.prn"), "the old file");
+    EXPECT_FALSE(fs::exists(root.path() / "c/output/f3.prn"));
+    EXPECT_FALSE(fs::exists(root.path() / "c/output/q.prn"));
+}
+
+// The README's own example run twice: the second run is refused naming the
+// file, and with --answer yes (the save dialog's question) replaces it.
+TEST_F(PrintToFileJob, AnExistingFileIsReplacedOnlyWhenTheQuestionIsAnsweredYes) {
+    int status = 0;
+    std::string line = print("--save-as 'C:\\OUTPUT\\sample.eps'", status);
+    ASSERT_EQ(status, 0) << line;
+    writeFile(root.path() / "c/output/sample.eps", "the old file");
+    line = print("--save-as 'C:\\OUTPUT\\sample.eps'", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(line, "dorvax: --save-as \"C:\\OUTPUT\\sample.eps\": the file exists; --answer yes replaces it (the "
+                    "save dialog asks)\n");
+    EXPECT_EQ(readFile(root.path() / "c/output/sample.eps"), "the old file");
+    line = print("--save-as 'C:\\OUTPUT\\sample.eps' --answer yes", status);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_EQ(readFile(root.path() / "c/output/sample.eps").rfind("%!PS-Adobe-3.0 EPSF-3.0", 0), 0u);
 }
 
 }  // namespace

@@ -205,6 +205,11 @@ TEST_F(SheetBadInput, RefusedStoredSettingsOpenTheSheetOnDefaultsSaidInOneLine) 
     const Bytes noDuplex = withSevenCopies([](DEVMODEW& d) { d.dmDuplex = 7; });
     const Bytes noColour = withSevenCopies([](DEVMODEW& d) { d.dmColor = 5; });
     const Bytes noScale = withSevenCopies([](DEVMODEW& d) { d.dmScale = 0; });
+    const Bytes noSource = withSevenCopies([](DEVMODEW& d) { d.dmDefaultSource = 999; });
+    // Sizes that do not fit the bytes stored: the printer's DEVMODE all the same.
+    const Bytes bigSize = withSevenCopies([](DEVMODEW& d) { d.dmSize = 999; });
+    const Bytes bigExtra = withSevenCopies([](DEVMODEW& d) { d.dmDriverExtra = 9999; });
+    const Bytes cut(sevenCopies.begin(), sevenCopies.begin() + 200);
     Bytes randomPrivate = sevenCopies;
     const std::size_t publicSize = reinterpret_cast<const DEVMODEW*>(sevenCopies.data())->dmSize;
     for (std::size_t i = publicSize; i < randomPrivate.size(); ++i)
@@ -230,6 +235,10 @@ TEST_F(SheetBadInput, RefusedStoredSettingsOpenTheSheetOnDefaultsSaidInOneLine) 
         {"a duplex of no choice", &noDuplex, area, u"1", refusedDevmode},
         {"a colour of no choice", &noColour, area, u"1", refusedDevmode},
         {"a scale of 0", &noScale, area, u"1", refusedDevmode},
+        {"a paper source of no tray", &noSource, area, u"1", refusedDevmode},
+        {"a dmSize of 999", &bigSize, area, u"1", refusedDevmode},
+        {"a dmDriverExtra of 9999", &bigExtra, area, u"1", refusedDevmode},
+        {"cut to 200 bytes", &cut, area, u"1", refusedDevmode},
         {"a random private part", &randomPrivate, area, u"1", refusedDevmode},
         {"intact, seven copies", &sevenCopies, area, u"7", ""},
         {"another driver's DEVMODE", &foreign, area, u"1",

@@ -149,7 +149,7 @@ TEST_F(WatermarkPage, AddUpdateAndDeleteStoreWhatThePageShows) {
     for (const char* gone : {"CONFIDENCIAL", "COPIA"}) {
         said = sheet(std::string("--do page 'Marcas de agua' choose 19013 ") + gone + " --cancel", code);
         EXPECT_NE(code, 0);
-        EXPECT_NE(said.find(std::string("no entry '") + gone + "' in control 19013"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("no entry \"") + gone + "\" in control 19013"), std::string::npos) << said;
     }
     EXPECT_EQ(fileText(iniFile()), before);
 }
