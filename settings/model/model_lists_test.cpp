@@ -93,6 +93,10 @@ LONG evaluate(const RuleProgram* p, const Buffer& b) {
             case -2: stack.push_back(left != right); break;
             case -3: stack.push_back(left != 0 && right != 0); break;
             case -4: stack.push_back(left != 0 || right != 0); break;
+            case -6: stack.push_back(left > right); break;
+            case -7: stack.push_back(left < right); break;
+            case -8: stack.push_back(left >= right); break;
+            case -9: stack.push_back(left <= right); break;
             case -17: stack.push_back(left + right); break;
             default: ADD_FAILURE() << "opcode " << w; return 0;
         }
@@ -500,9 +504,9 @@ struct PictureJob {
 // unit, trays 3 and 4 with three drawers, the LCT with it; the centre tray
 // without a finisher, the left tray with the duplex unit and no saddle
 // finisher, the finisher's two trays, the saddle finisher's two, the
-// mailbox's upper tray and bins), on the preferences and the properties
-// alike.
-std::vector<std::vector<LONG>> expectedZones(const PictureUnits& u, const PictureJob& j) {
+// mailbox's upper tray and bins), the output tray on the preferences also
+// only while the job's finishing can go to it.
+std::vector<std::vector<LONG>> expectedZones(const PictureUnits& u, const PictureJob& j, bool properties) {
     std::vector<std::vector<LONG>> z(ds::lists::kPrinterPictureListCount);
     if (u.scanner == 1) z[0] = {6046};
     if (u.copier == 1) z[1] = {6047};
@@ -523,10 +527,20 @@ std::vector<std::vector<LONG>> expectedZones(const PictureUnits& u, const Pictur
     const bool sourceFed = (j.source == 1 && u.bypass == 1) || j.source == 3 || (j.source == 4 && u.drawers != 0) ||
                            ((j.source == 5 || j.source == 6) && u.drawers == 2) || (j.source == 7 && u.drawers == 3);
     if (sourceFed) z[11] = {j.source == 1 ? 6061 : 6059 + j.source};
+    // An output tray shows while its unit is there; on the preferences also
+    // only while the job's finishing can go to it (the sheet is one-sided A4
+    // plain paper, no booklet): the centre, left, finisher's upper and
+    // finisher's offset trays and the mailbox take no stapled job, the
+    // centre tray and the mailbox no punched one; the booklet tray only a
+    // saddle booklet. The properties show the printer's default tray by its
+    // unit alone.
     const LONG o = j.output;
-    const bool trayThere = (o == 0 && u.finisher == 0) || (o == 1 && u.duplex == 1 && u.saddle != 1) ||
-                           ((o == 2 || o == 3) && u.finisher == 2) || ((o == 4 || o == 5) && u.saddle == 1) ||
-                           (o >= 6 && o <= 12 && u.finisher == 1);
+    const bool plain = properties || j.staple == 0, unpunched = properties || j.punch == 0;
+    const bool trayThere = (o == 0 && u.finisher == 0 && plain && unpunched) ||
+                           (o == 1 && u.duplex == 1 && u.saddle != 1 && plain) ||
+                           (o == 2 && u.finisher == 2 && plain) || (o == 3 && u.finisher == 2) ||
+                           (o == 4 && u.saddle == 1) || (o == 5 && u.saddle == 1 && properties) ||
+                           (o >= 6 && o <= 12 && u.finisher == 1 && plain && unpunched);
     if (trayThere) z[12] = {6067 + o};
     return z;
 }
@@ -541,6 +555,7 @@ Buffer pictureBuffer(const PictureUnits& u, const PictureJob& j) {
     b.set(ds::printerCode("fSaddleUnit"), u.saddle);
     b.set(ds::printerCode("fPunchUnit"), u.punchUnit);
     b.set(ds::printerCode("iDuplexUnit"), u.duplex);
+    b.set(ds::devmodeCode("iMultiPaperInd"), 1);
     b.set(ds::devmodeCode("iPaperSource"), j.source);
     b.set(ds::devmodeCode("iPaperOutput"), j.output);
     b.set(ds::devmodeCode("iStaple"), j.staple);
@@ -567,9 +582,10 @@ TEST(PrinterPicture, EachListShowsTheZonesOfTheInstalledUnitsAndTheChosenTrays) 
     int failures = 0;
     auto check = [&](const PictureUnits& u, const PictureJob& j) {
         const Buffer b = pictureBuffer(u, j);
-        const auto want = expectedZones(u, j);
         for (const auto* lists : {ds::lists::kPrinterPictureLists, ds::lists::kPropertiesPictureLists}) {
-            const char* picture = lists == ds::lists::kPrinterPictureLists ? "preferences" : "properties";
+            const bool properties = lists == ds::lists::kPropertiesPictureLists;
+            const char* picture = properties ? "properties" : "preferences";
+            const auto want = expectedZones(u, j, properties);
             for (DWORD k = 0; k < ds::lists::kPrinterPictureListCount; ++k) {
                 const auto got = selectedZones(lists[k], b);
                 if (got == want[k] || ++failures > 20) continue;
