@@ -18,9 +18,4 @@ std::optional<std::string> bracketedResource(std::string_view text) {
     return std::string(rest);
 }
 
-std::string documentResourceComments(std::span<const std::string> needed, std::span<const std::string> supplied) {
-    return resourceListComment("%%DocumentNeededResources:", needed) +
-           resourceListComment("%%DocumentSuppliedResources:", supplied);
-}
-
 }  // namespace pscore

@@ -17,8 +17,4 @@ std::optional<std::string> bracketedResource(std::string_view text);
 // lines.
 std::string resourceListComment(std::string_view comment, std::span<const std::string> resources);
 
-// "%%DocumentNeededResources:" and "%%DocumentSuppliedResources:", each
-// with its first resource on its line and the others on "%%+" lines.
-std::string documentResourceComments(std::span<const std::string> needed, std::span<const std::string> supplied);
-
 }  // namespace pscore

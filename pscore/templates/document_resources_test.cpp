@@ -16,12 +16,9 @@ TEST(DocumentResources, ABracketNamesItsResource) {
 
 TEST(DocumentResources, ListsGiveTheFirstOnTheCommentLineAndTheRestOnContinuations) {
     const std::vector<std::string> supplied = {"procset ZEL_PS_97", "procset ZEL_ErrHandler"};
-    EXPECT_EQ(documentResourceComments({}, supplied),
-              "%%DocumentNeededResources:\n"
+    EXPECT_EQ(resourceListComment("%%DocumentSuppliedResources:", supplied),
               "%%DocumentSuppliedResources: procset ZEL_PS_97\n%%+ procset ZEL_ErrHandler\n");
-    const std::vector<std::string> needed = {"procset ZEL_PS_97"};
-    EXPECT_EQ(documentResourceComments(needed, {}),
-              "%%DocumentNeededResources: procset ZEL_PS_97\n%%DocumentSuppliedResources:\n");
+    EXPECT_EQ(resourceListComment("%%DocumentNeededResources:", {}), "%%DocumentNeededResources:\n");
 }
 
 }  // namespace
