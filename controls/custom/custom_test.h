@@ -16,6 +16,7 @@
 #include "controls/paper_control.h"
 #include "controls/rtl_layout.h"
 
+#include <dxtest/input.h>
 #include <win/gdi.h>
 #include <win/gdi_drawing.h>
 #include <win/memory.h>
@@ -208,11 +209,7 @@ protected:
         input(w, client, MOUSEEVENTF_LEFTUP);
     }
     static void key(WORD vk) {
-        INPUT in[2] = {};
-        in[0].type = in[1].type = INPUT_KEYBOARD;
-        in[0].ki.wVk = in[1].ki.wVk = vk;
-        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, in, sizeof(INPUT));
+        dxtest::pressKey(vk);
         pump();
     }
     static COLORREF pixel(HWND w, int x, int y) { return windowPixel(w, x, y); }
