@@ -958,38 +958,43 @@ std::vector<SheetStep> joined(const std::vector<SheetStep>& a, const std::vector
     return out;
 }
 
-// Every pair of every check, in both orders, each row on the next model
-// description in turn (so each description meets every check).
+// Every pair of one check, in both orders, on one model description.
+void addCheckRows(const Conflict& c, const ModelCase& m, std::vector<RuleRow>& rows) {
+    for (const Choice& first : c.firsts)
+        for (const Choice& other : c.others)
+            for (bool otherFirst : {false, true}) {
+                const bool swap = otherFirst && c.laterRefused;  // the one chosen first stays
+                RuleRow r{rowName(std::string("check ") + c.check + " " + (otherFirst ? other.name + " then " + first.name
+                                                                                     : first.name + " then " + other.name) +
+                                  " " + modelCaseName(m)),
+                          m.record, c.units,
+                          otherFirst ? joined(other.steps, first.steps) : joined(first.steps, other.steps),
+                          swap ? other : first, swap ? first : other, otherFirst, false,
+                          otherFirst ? c.questions : c.refusals};
+                rows.push_back(std::move(r));
+            }
+}
+
+// A zone of the picture against the choice that refuses it, in both orders.
+void addZoneRows(const ZoneConflict& z, const ModelCase& m, std::vector<RuleRow>& rows) {
+    for (bool otherFirst : {false, true})
+        rows.push_back(RuleRow{rowName(std::string("zone ") + z.check + " " +
+                                       (otherFirst ? z.zone.name + " then " + z.first.name
+                                                   : z.first.name + " then " + z.zone.name) +
+                                       " " + modelCaseName(m)),
+                               m.record, z.units,
+                               otherFirst ? joined(z.zone.steps, z.first.steps) : joined(z.first.steps, z.zone.steps),
+                               z.first, z.zone, otherFirst, !otherFirst, {}});
+}
+
+// Every pair of every check and every refused zone, in both orders, on
+// every model description.
 std::vector<RuleRow> ruleRows() {
     std::vector<RuleRow> rows;
-    const std::span<const ModelCase> models = modelCases();
-    const auto model = [&] { return models[rows.size() % models.size()]; };
-    for (const Conflict& c : kConflicts)
-        for (const Choice& first : c.firsts)
-            for (const Choice& other : c.others)
-                for (bool otherFirst : {false, true}) {
-                    const ModelCase m = model();
-                    const bool swap = otherFirst && c.laterRefused;  // the one chosen first stays
-                    RuleRow r{rowName(std::string("check ") + c.check + " " + (otherFirst ? other.name + " then " + first.name
-                                                                                         : first.name + " then " + other.name) +
-                                      " " + modelCaseName(m)),
-                              m.record, c.units,
-                              otherFirst ? joined(other.steps, first.steps) : joined(first.steps, other.steps),
-                              swap ? other : first, swap ? first : other, otherFirst, false,
-                              otherFirst ? c.questions : c.refusals};
-                    rows.push_back(std::move(r));
-                }
-    for (const ZoneConflict& z : kZoneConflicts)
-        for (bool otherFirst : {false, true}) {
-            const ModelCase m = model();
-            rows.push_back(RuleRow{rowName(std::string("zone ") + z.check + " " +
-                                           (otherFirst ? z.zone.name + " then " + z.first.name
-                                                       : z.first.name + " then " + z.zone.name) +
-                                           " " + modelCaseName(m)),
-                                   m.record, z.units,
-                                   otherFirst ? joined(z.zone.steps, z.first.steps) : joined(z.first.steps, z.zone.steps),
-                                   z.first, z.zone, otherFirst, !otherFirst, {}});
-        }
+    for (const ModelCase& m : modelCases()) {
+        for (const Conflict& c : kConflicts) addCheckRows(c, m, rows);
+        for (const ZoneConflict& z : kZoneConflicts) addZoneRows(z, m, rows);
+    }
     return rows;
 }
 
