@@ -33,31 +33,33 @@ inline std::string systemErrorText(DWORD code, const std::string& subject = "the
 // A value the user gave, as an error line echoes it: in double quotes, each
 // control character, quotation mark and byte that is no sound UTF-8 written
 // as an escape (no newline splits the line, no escape sequence reaches the
-// terminal), and cut after 100 bytes with its whole length said, so that no
+// terminal), and cut once 100 bytes are shown, with its whole length said, so that no
 // value makes a long line. Every error line that echoes a value uses it.
 inline std::string quotedValue(std::string_view value) {
-    constexpr std::size_t kShown = 100;
+    constexpr std::size_t kShown = 100;  // bytes of the line between the quotes
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
     std::size_t at = 0;
-    while (at < value.size() && at < kShown) {
+    while (at < value.size()) {
         const auto byte = static_cast<unsigned char>(value[at]);
         // A UTF-8 sequence whole (no C1 control among them) goes as it is.
         const std::size_t length = byte >= 0xF0 && byte < 0xF5 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 && byte < 0xE0 ? 2 : 1;
         bool whole = length > 1 && at + length <= value.size();
         for (std::size_t i = 1; whole && i < length; ++i)
             whole = (static_cast<unsigned char>(value[at + i]) & 0xC0) == 0x80;
+        std::string piece;
+        std::size_t taken = 1;
         if (whole && !(byte == 0xC2 && static_cast<unsigned char>(value[at + 1]) < 0xA0)) {
-            if (at + length > kShown) break;  // cut before a character, never inside one
-            out.append(value.substr(at, length));
-            at += length;
-            continue;
-        }
-        if (byte == '"') out += "\\\"";
-        else if (byte == '\n') out += "\\n";
-        else if (byte >= 0x20 && byte < 0x7F) out.push_back(static_cast<char>(byte));
-        else out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
-        ++at;
+            piece = value.substr(at, length);
+            taken = length;
+        } else if (byte == '"') piece = "\\\"";
+        else if (byte == '\n') piece = "\\n";
+        else if (byte >= 0x20 && byte < 0x7F) piece = std::string(1, static_cast<char>(byte));
+        else piece = std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        // Cut before a character or an escape, never inside one.
+        if (out.size() - 1 + piece.size() > kShown) break;
+        out += piece;
+        at += taken;
     }
     out += "\"";
     if (at < value.size()) out += "... (" + std::to_string(value.size()) + " bytes)";

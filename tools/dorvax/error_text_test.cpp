@@ -33,8 +33,10 @@ TEST(ErrorText, EachFailureIsSaidInWords) {
 }
 
 // A value in an error line: quoted, its control bytes, quotes and broken
-// UTF-8 escaped, cut after 100 bytes (never inside a character) with its length.
+// UTF-8 escaped, cut once 100 bytes are shown (never inside a character) with its length.
 TEST(ErrorText, AnEchoedValueIsQuotedEscapedAndCut) {
+    std::string twentyFiveEscapes;
+    for (int i = 0; i < 25; ++i) twentyFiveEscapes += "\\xff";
     const struct {
         std::string value;
         std::string shown;
@@ -52,6 +54,10 @@ TEST(ErrorText, AnEchoedValueIsQuotedEscapedAndCut) {
         {std::string(100, '1'), "\"" + std::string(100, '1') + "\""},
         {std::string(100000, '1'), "\"" + std::string(100, '1') + "\"... (100000 bytes)"},
         {std::string(99, 'a') + "\xc3\xb3", "\"" + std::string(99, 'a') + "\"... (101 bytes)"},
+        // Escapes count as the bytes they show: 25 of them fill the line.
+        {std::string(200, '\xff'), "\"" + twentyFiveEscapes + "\"... (200 bytes)"},
+        {std::string(98, 'a') + "\n", "\"" + std::string(98, 'a') + "\\n\""},
+        {std::string(99, 'a') + "\n", "\"" + std::string(99, 'a') + "\"... (100 bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(quotedValue(c.value), c.shown) << c.value.substr(0, 20);
 }
