@@ -62,6 +62,25 @@ TEST(AtomicFile, ANewFileRespectsTheUmask) {
     }
 }
 
+// A host path the user typed may be a bare name or a name below the working
+// folder (`dorvax sheet --output sheet`): it is written there.
+TEST(AtomicFile, ARelativeNameIsWrittenBelowTheWorkingFolder) {
+    dxtest::MachineRoot root;
+    fs::create_directories(root.path() / "work/out");
+    EXPECT_EQ(dxtest::runInChild([&] {
+                  if (::chdir((root.path() / "work").c_str()) != 0) return 3;
+                  if (!dx::replaceFileContents("bare.png", bytesOf("one"))) return 2;
+                  if (!dx::replaceFileContents("out/below.png", bytesOf("two"))) return 1;
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(readAll(root.path() / "work/bare.png"), "one");
+    EXPECT_EQ(readAll(root.path() / "work/out/below.png"), "two");
+    SetLastError(0);
+    EXPECT_FALSE(dx::replaceFileContents("", bytesOf("x")));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST(AtomicFile, RefusesReadOnlyFilesAndMissingDirectories) {
     dxtest::MachineRoot root;
     fs::path file = root.path() / "c/ro.txt";

@@ -129,11 +129,11 @@ HostFolder::~HostFolder() {
 
 std::optional<HostFolder> HostFolder::of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash + 1 == path.size()) {
+    if (path.empty() || (slash != std::string::npos && slash + 1 == path.size())) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
-    std::string name = path.substr(slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name == "." || name == "..") {
         SetLastError(ERROR_PATH_NOT_FOUND);  // a folder's own entries name no file in it
         return std::nullopt;
@@ -141,7 +141,11 @@ std::optional<HostFolder> HostFolder::of(const std::string& path) {
     const std::string root = machineRoot();
     int fd;
     bool ownerOnly = false;
-    if (!root.empty() && below(path, root) && slash > root.size()) {
+    if (slash == std::string::npos) {
+        // A bare name (a host path the user typed) is in the working folder.
+        fd = openFolder(AT_FDCWD, ".", true, true);
+        if (fd < 0) SetLastError(fileErrorFromErrno(errno));
+    } else if (!root.empty() && below(path, root) && slash > root.size()) {
         fd = openBelowRoot(root, path, slash);
         const std::optional<std::string> temp = hostPath(kTempDirectory);
         ownerOnly = temp && below(path, *temp);
