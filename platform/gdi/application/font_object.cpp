@@ -138,11 +138,11 @@ std::shared_ptr<LogicalFont> fontCreate(const LOGFONTW& lf) {
     return std::make_shared<LogicalFont>(copy);
 }
 
-FaceList deviceFontsOf(DeviceContext& dc) {
+std::shared_ptr<const FaceList> deviceFontsOf(DeviceContext& dc) {
     auto* printer = dynamic_cast<PrinterDc*>(&dc);
-    if (!printer) return {};
+    if (!printer) return std::make_shared<const FaceList>();
     if (!printer->deviceFonts) printer->deviceFonts = std::make_shared<const FaceList>(queryDeviceFonts(*printer));
-    return *printer->deviceFonts;
+    return printer->deviceFonts;
 }
 
 std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
@@ -171,7 +171,7 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
         kept.push_back(LogicalFont::Kept{same, generation});
         return same;
     }
-    auto choice = matchFont(font->logical, deviceFontsOf(dc), fontTableFaces(false));
+    auto choice = matchFont(font->logical, *deviceFontsOf(dc), *fontTableFaces(false));
     if (!choice) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;

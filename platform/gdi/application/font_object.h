@@ -35,6 +35,6 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc);
 
 // The faces a DC matches among: a printer DC's device fonts (asked of its
 // driver once) and the process's font table.
-FaceList deviceFontsOf(DeviceContext& dc);
+std::shared_ptr<const FaceList> deviceFontsOf(DeviceContext& dc);
 
 }  // namespace dx::gdi
