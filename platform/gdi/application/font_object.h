@@ -23,6 +23,8 @@ public:
     struct Kept {
         std::shared_ptr<FontRealization> realization;
         unsigned generation = 0;
+        // The flag of the DC whose list holds the realisation.
+        std::shared_ptr<std::atomic<bool>> makerLent;
     };
     std::vector<Kept> realizations;
 };

@@ -151,6 +151,49 @@ std::string descriptionOf(const FontFace& f) {
 
 // The catalogue stored in the root describes every face as loading its file
 // does, in the same order; a described file opens on its first use.
+// A DC's sixteen most recently used realisations keep their glyphs and the
+// older ones drop theirs: one used again comes back among the recent and
+// the oldest of those leaves; one another DC made glyphs for again while
+// it was old drops them at the DC's next font.
+TEST_F(FontTest, OnlyTheRecentRealizationsKeepTheirGlyphs) {
+    auto realizeOn = [](HDC on, HFONT font) {
+        SelectObject(on, font);
+        auto object = dcGet(on);
+        std::lock_guard guard(object->lock);
+        auto r = realizeSelectedFont(*object);
+        std::lock_guard made(r->lock);
+        r->glyph(36, FO_GLYPHBITS);
+        return r;
+    };
+    auto holds = [](const std::shared_ptr<FontRealization>& r) {
+        std::lock_guard guard(r->lock);
+        return r->glyphsMade(FO_GLYPHBITS) > 0;
+    };
+    std::vector<HFONT> fonts;
+    std::vector<std::shared_ptr<FontRealization>> realized;
+    for (LONG size = 10; size < 30; ++size) {
+        const LOGFONTW lf = logFont(u"DejaVu Sans", -size);
+        fonts.push_back(CreateFontIndirectW(&lf));
+        realized.push_back(realizeOn(dc, fonts.back()));
+    }
+    auto expectHolding = [&](const std::set<size_t>& dropped) {
+        for (size_t i = 0; i < realized.size(); ++i) EXPECT_EQ(holds(realized[i]), !dropped.contains(i)) << i;
+    };
+    expectHolding({0, 1, 2, 3});
+    realizeOn(dc, fonts[1]);
+    expectHolding({0, 2, 3, 4});
+    HDC other = CreateCompatibleDC(nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(realizeOn(other, fonts[0]), realized[0]);
+    expectHolding({2, 3, 4});
+    realizeOn(dc, fonts[10]);
+    expectHolding({0, 2, 3, 4});
+    SelectObject(other, GetStockObject(SYSTEM_FONT));
+    DeleteDC(other);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    for (HFONT f : fonts) DeleteObject(f);
+}
+
 TEST_F(FontTest, TheStoredCatalogueDescribesTheFacesAsTheirFilesDo) {
     const FaceList read = machineFontFaces();
     ASSERT_FALSE(described(read));
