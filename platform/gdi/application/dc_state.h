@@ -9,6 +9,7 @@
 #include "gdi_object.h"
 #include "win/engraster.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -118,6 +119,10 @@ public:
         unsigned generation = 0;
     };
     std::vector<RealizedFont> realizedFonts;
+    // Set once a realisation this DC made is used on another DC (memory and
+    // display DCs of one transform share them through the HFONT): its glyphs
+    // can then come back while it is among this DC's older ones.
+    std::shared_ptr<std::atomic<bool>> realizationsLent = std::make_shared<std::atomic<bool>>(false);
 
     // The device's pixels per inch (LOGPIXELSX/Y), for the metric modes.
     virtual SIZE logPixels() const { return SIZE{96, 96}; }

@@ -112,9 +112,9 @@ FaceList ofFamily(const FaceList& faces, std::u16string_view family) {
 
 // Calls the procedure for each face and charset until it answers 0.
 int enumerate(DeviceContext& dc, std::u16string_view family, BYTE charset, bool everyCharset, FONTENUMPROCW proc, LPARAM lParam) {
-    FaceList all = deviceFontsOf(dc);
-    FaceList table = fontTableFaces(true);
-    all.insert(all.end(), table.begin(), table.end());
+    FaceList all = *deviceFontsOf(dc);
+    const auto table = fontTableFaces(true);
+    all.insert(all.end(), table->begin(), table->end());
     FaceList faces = family.empty() ? familyRepresentatives(all) : ofFamily(all, family);
     int answer = 1;
     for (const auto& face : faces) {

@@ -82,14 +82,25 @@ bool sameRequest(const LOGFONTW& a, const LOGFONTW& b) {
            dx::wideView(a.lfFaceName) == dx::wideView(b.lfFaceName);
 }
 
-// Between drawing calls, so no driver holds a glyph of theirs.
+void dropGlyphsOf(FontRealization& r) {
+    std::lock_guard guard(r.lock);
+    r.dropGlyphs();
+}
+
+// Between drawing calls, so no driver holds a glyph of theirs. Each change
+// of the list moves at most one realisation out of the most recent (the
+// one just before them) and removing one moves none out, so while only
+// this DC uses its realisations that one is all there is to drop; once
+// another DC used one, its glyphs may have come back, and all are seen to.
 void dropOlderGlyphs(DeviceContext& dc) {
     auto& list = dc.realizedFonts;
     if (list.size() <= kDcRealizationsWithGlyphs) return;
-    for (auto it = list.begin(); it != list.end() - kDcRealizationsWithGlyphs; ++it) {
-        std::lock_guard guard(it->realization->lock);
-        it->realization->dropGlyphs();
+    const auto older = list.end() - kDcRealizationsWithGlyphs;
+    if (!dc.realizationsLent->load()) {
+        dropGlyphsOf(*(older - 1)->realization);
+        return;
     }
+    for (auto it = list.begin(); it != older; ++it) dropGlyphsOf(*it->realization);
 }
 
 // The DC's realisation of an equal LOGFONT for this key, moved to the end
@@ -113,12 +124,19 @@ std::shared_ptr<FontRealization> realizedOnDc(DeviceContext& dc, const LOGFONTW&
     return nullptr;
 }
 
-// A realisation the logical font found for itself is the DC's most recent too.
-void touchOnDc(DeviceContext& dc, const FontRealization* used) {
+// A realisation the logical font found for itself is the DC's most recent
+// too; one another DC made tells that DC it was lent (one this DC let go of
+// is in no DC's list).
+void touchOnDc(DeviceContext& dc, const LogicalFont::Kept& used) {
     auto& list = dc.realizedFonts;
-    auto it = std::find_if(list.begin(), list.end(),
-                           [used](const DeviceContext::RealizedFont& r) { return r.realization.get() == used; });
-    if (it == list.end() || it + 1 == list.end()) return;
+    auto it = std::find_if(list.begin(), list.end(), [&used](const DeviceContext::RealizedFont& r) {
+        return r.realization == used.realization;
+    });
+    if (it == list.end()) {
+        if (used.makerLent && used.makerLent != dc.realizationsLent) used.makerLent->store(true);
+        return;
+    }
+    if (it + 1 == list.end()) return;
     std::rotate(it, it + 1, list.end());
     dropOlderGlyphs(dc);
 }
@@ -138,11 +156,11 @@ std::shared_ptr<LogicalFont> fontCreate(const LOGFONTW& lf) {
     return std::make_shared<LogicalFont>(copy);
 }
 
-FaceList deviceFontsOf(DeviceContext& dc) {
+std::shared_ptr<const FaceList> deviceFontsOf(DeviceContext& dc) {
     auto* printer = dynamic_cast<PrinterDc*>(&dc);
-    if (!printer) return {};
+    if (!printer) return std::make_shared<const FaceList>();
     if (!printer->deviceFonts) printer->deviceFonts = std::make_shared<const FaceList>(queryDeviceFonts(*printer));
-    return *printer->deviceFonts;
+    return printer->deviceFonts;
 }
 
 std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
@@ -160,7 +178,7 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->generation == generation && it->realization->valid() && it->realization->key == key) {
             std::rotate(it, it + 1, kept.end());
-            touchOnDc(dc, kept.back().realization.get());
+            touchOnDc(dc, kept.back());
             return kept.back().realization;
         }
     }
@@ -168,10 +186,10 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
     // logical font once per DC, so the driver sees one font, not one per handle.
     if (auto same = realizedOnDc(dc, font->logical, key, generation)) {
         if (kept.size() >= kKeptRealizations) kept.erase(kept.begin());
-        kept.push_back(LogicalFont::Kept{same, generation});
+        kept.push_back(LogicalFont::Kept{same, generation, dc.realizationsLent});
         return same;
     }
-    auto choice = matchFont(font->logical, deviceFontsOf(dc), fontTableFaces(false));
+    auto choice = matchFont(font->logical, *deviceFontsOf(dc), *fontTableFaces(false));
     if (!choice) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
@@ -184,7 +202,7 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc) {
         return nullptr;
     }
     if (kept.size() >= kKeptRealizations) kept.erase(kept.begin());
-    kept.push_back(LogicalFont::Kept{made, generation});
+    kept.push_back(LogicalFont::Kept{made, generation, dc.realizationsLent});
     keepOnDc(dc, made, generation);
     return made;
 }

@@ -23,6 +23,8 @@ public:
     struct Kept {
         std::shared_ptr<FontRealization> realization;
         unsigned generation = 0;
+        // The flag of the DC whose list holds the realisation.
+        std::shared_ptr<std::atomic<bool>> makerLent;
     };
     std::vector<Kept> realizations;
 };
@@ -35,6 +37,6 @@ std::shared_ptr<FontRealization> realizeSelectedFont(DeviceContext& dc);
 
 // The faces a DC matches among: a printer DC's device fonts (asked of its
 // driver once) and the process's font table.
-FaceList deviceFontsOf(DeviceContext& dc);
+std::shared_ptr<const FaceList> deviceFontsOf(DeviceContext& dc);
 
 }  // namespace dx::gdi

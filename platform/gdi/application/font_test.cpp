@@ -103,7 +103,7 @@ LOGFONTW logFont(const char16_t* face, LONG height = -40, LONG weight = FW_NORMA
 // then the machine's other TrueType faces, as fontconfig lists them.
 TEST_F(FontTest, SystemTableHoldsThePackageFilesThenTheMachinesFaces) {
     EXPECT_EQ(systemFontFiles().size(), 18u);
-    FaceList faces = fontTableFaces(false);
+    FaceList faces = *fontTableFaces(false);
     ASSERT_GT(faces.size(), 18u);
     const std::set<std::u16string> own{u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono", u"Liberation Sans",
                                        u"Liberation Serif", u"Liberation Mono"};
@@ -151,6 +151,49 @@ std::string descriptionOf(const FontFace& f) {
 
 // The catalogue stored in the root describes every face as loading its file
 // does, in the same order; a described file opens on its first use.
+// A DC's sixteen most recently used realisations keep their glyphs and the
+// older ones drop theirs: one used again comes back among the recent and
+// the oldest of those leaves; one another DC made glyphs for again while
+// it was old drops them at the DC's next font.
+TEST_F(FontTest, OnlyTheRecentRealizationsKeepTheirGlyphs) {
+    auto realizeOn = [](HDC on, HFONT font) {
+        SelectObject(on, font);
+        auto object = dcGet(on);
+        std::lock_guard guard(object->lock);
+        auto r = realizeSelectedFont(*object);
+        std::lock_guard made(r->lock);
+        r->glyph(36, FO_GLYPHBITS);
+        return r;
+    };
+    auto holds = [](const std::shared_ptr<FontRealization>& r) {
+        std::lock_guard guard(r->lock);
+        return r->glyphsMade(FO_GLYPHBITS) > 0;
+    };
+    std::vector<HFONT> fonts;
+    std::vector<std::shared_ptr<FontRealization>> realized;
+    for (LONG size = 10; size < 30; ++size) {
+        const LOGFONTW lf = logFont(u"DejaVu Sans", -size);
+        fonts.push_back(CreateFontIndirectW(&lf));
+        realized.push_back(realizeOn(dc, fonts.back()));
+    }
+    auto expectHolding = [&](const std::set<size_t>& dropped) {
+        for (size_t i = 0; i < realized.size(); ++i) EXPECT_EQ(holds(realized[i]), !dropped.contains(i)) << i;
+    };
+    expectHolding({0, 1, 2, 3});
+    realizeOn(dc, fonts[1]);
+    expectHolding({0, 2, 3, 4});
+    HDC other = CreateCompatibleDC(nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(realizeOn(other, fonts[0]), realized[0]);
+    expectHolding({2, 3, 4});
+    realizeOn(dc, fonts[10]);
+    expectHolding({0, 2, 3, 4});
+    SelectObject(other, GetStockObject(SYSTEM_FONT));
+    DeleteDC(other);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    for (HFONT f : fonts) DeleteObject(f);
+}
+
 TEST_F(FontTest, TheStoredCatalogueDescribesTheFacesAsTheirFilesDo) {
     const FaceList read = machineFontFaces();
     ASSERT_FALSE(described(read));
@@ -300,7 +343,7 @@ TEST_F(FontTest, UnreadableFaceFilesAreSkippedAndSaidSo) {
     std::ofstream(fonts / "truncated.ttf", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
     FaceList faces;
     dx::setMachineRoot(root.path().string());  // the table reads the folder again
-    const std::string said = debugTextOf([&] { faces = fontTableFaces(false); });
+    const std::string said = debugTextOf([&] { faces = *fontTableFaces(false); });
     size_t fromFolder = 0;
     for (const auto& f : faces) fromFolder += dx::utf16ToUtf8(f->file->name).find("\\Fonts\\") != std::string::npos;
     EXPECT_EQ(fromFolder, 1u) << said;
@@ -553,7 +596,7 @@ TEST_F(FontTest, BadRequestsFail) {
     EXPECT_FALSE(GetTextExtentPoint32W(dc, u"x", -1, &size));
     EXPECT_FALSE(GetCharWidth32W(dc, 'b', 'a', reinterpret_cast<INT*>(&size)));
     // A singular transform gives no realisation.
-    auto faces = fontTableFaces(false);
+    FaceList faces = *fontTableFaces(false);
     RealizationKey key;
     key.toDevice = Matrix{1, 2, 2, 4, 0, 0};
     FontRealization singular(logFont(u"Arial"), FontChoice{faces.front(), ANSI_CHARSET, 0}, key, DeviceFontDriver{});
@@ -666,13 +709,13 @@ TEST_F(PrivateFontTest, MalformedFilesAddNothing) {
     std::vector<char> badTable = good;
     badTable[12 + 8] = '\x7f';  // the first table's offset far past the end
     write("badtable.ttf", badTable);
-    size_t before = fontTableFaces(false).size();
+    size_t before = fontTableFaces(false)->size();
     for (const char16_t* name : {u"truncated.ttf", u"empty.ttf", u"noise.ttf", u"outside.ttc", u"badtable.ttf", u"missing.ttf"}) {
         EXPECT_EQ(AddFontResourceW((u"C:\\private\\" + std::u16string(name)).c_str()), 0) << dx::utf16ToUtf8(name);
     }
     EXPECT_EQ(AddFontResourceW(u""), 0);
     EXPECT_EQ(AddFontResourceW(nullptr), 0);
-    EXPECT_EQ(fontTableFaces(false).size(), before);
+    EXPECT_EQ(fontTableFaces(false)->size(), before);
 }
 
 TEST_F(PrivateFontTest, ScalableResourceNamesTheFile) {
@@ -706,6 +749,29 @@ TEST_F(PrivateFontTest, ScalableResourceNamesTheFile) {
     EXPECT_TRUE(RemoveFontResourceW(u"C:\\private\\hidden.fot"));
 }
 
+// A list handed out stays as it was when the table changes: a realisation
+// matching from it meanwhile sees one table, not half of one.
+TEST_F(PrivateFontTest, HandedOutListsOutliveChanges) {
+    oracle("rename " + kDejaVu + "DejaVuSans.ttf " + (fonts / "kept.ttf").string() + " 'Dorvax Kept'");
+    auto listsKept = [](const FaceList& faces) {
+        return std::any_of(faces.begin(), faces.end(), [](const auto& f) { return f->family == u"Dorvax Kept"; });
+    };
+    for (const bool enumerable : {false, true}) {
+        const auto before = fontTableFaces(enumerable);
+        const FaceList beforeCopy = *before;
+        ASSERT_EQ(AddFontResourceW(u"C:\\private\\kept.ttf"), 1);
+        const auto added = fontTableFaces(enumerable);
+        EXPECT_EQ(*before, beforeCopy);
+        EXPECT_FALSE(listsKept(*before));
+        EXPECT_TRUE(listsKept(*added));
+        EXPECT_EQ(added->size(), before->size() + 1);
+        EXPECT_EQ(fontTableFaces(enumerable), added);  // unchanged, the same list again
+        ASSERT_TRUE(RemoveFontResourceW(u"C:\\private\\kept.ttf"));
+        EXPECT_TRUE(listsKept(*added));
+        EXPECT_EQ(*fontTableFaces(enumerable), beforeCopy);
+    }
+}
+
 // Run by the test below in a process of its own: the font the parent added
 // is not in this process's table.
 TEST(PrivateFontChild, SeesNoFontOfTheParent) {
@@ -713,14 +779,14 @@ TEST(PrivateFontChild, SeesNoFontOfTheParent) {
     if (!root) GTEST_SKIP() << "run by PrivateFontTest.UnseenByASecondProcess";
     dx::setMachineRoot(root);
     EXPECT_TRUE(fs::exists(fs::path(root) / "c" / "private" / "mine.ttf"));
-    for (const auto& f : fontTableFaces(false)) EXPECT_NE(f->family, u"Dorvax Mine");
+    for (const auto& f : *fontTableFaces(false)) EXPECT_NE(f->family, u"Dorvax Mine");
 }
 
 TEST_F(PrivateFontTest, UnseenByASecondProcess) {
     oracle("rename " + kDejaVu + "DejaVuSans.ttf " + (fonts / "mine.ttf").string() + " 'Dorvax Mine'");
     ASSERT_EQ(AddFontResourceW(u"C:\\private\\mine.ttf"), 1);
     bool listed = false;
-    for (const auto& f : fontTableFaces(false)) listed = listed || f->family == u"Dorvax Mine";
+    for (const auto& f : *fontTableFaces(false)) listed = listed || f->family == u"Dorvax Mine";
     EXPECT_TRUE(listed);
     std::string self = fs::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=PrivateFontChild.SeesNoFontOfTheParent";

@@ -69,6 +69,17 @@ struct Table {
     bool rootLoaded = false;
     FaceList root;
     std::vector<AddedFile> added;
+    // The lists handed out (all faces, the enumerable ones), made on first
+    // use after any change and by the process that made them: a forked
+    // child does not list its parent's own files.
+    std::shared_ptr<const FaceList> listed[2];
+    pid_t listedBy = 0;
+
+    void changed() {
+        listed[0].reset();
+        listed[1].reset();
+        ++g_generation;
+    }
 };
 
 Table& table() {
@@ -80,7 +91,7 @@ Table& table() {
             made->rootLoaded = false;
             made->root.clear();
             made->added.clear();
-            ++g_generation;
+            made->changed();
         });
         return made;
     }();
@@ -287,7 +298,7 @@ const std::vector<std::string>& systemFontFiles() {
     return files;
 }
 
-FaceList fontTableFaces(bool enumerableOnly) {
+std::shared_ptr<const FaceList> fontTableFaces(bool enumerableOnly) {
     Table& t = table();
     std::lock_guard guard(t.lock);
     if (!t.systemLoaded) {
@@ -298,12 +309,21 @@ FaceList fontTableFaces(bool enumerableOnly) {
         t.root = loadRootFonts();
         t.rootLoaded = true;
     }
-    FaceList faces = t.system;
-    append(faces, t.root);
-    for (const auto& file : t.added) {
-        if (ownFile(file) && (!enumerableOnly || file.enumerable)) append(faces, file.faces);
+    if (t.listedBy != ::getpid()) {
+        t.listed[0].reset();
+        t.listed[1].reset();
+        t.listedBy = ::getpid();
     }
-    return faces;
+    std::shared_ptr<const FaceList>& listed = t.listed[enumerableOnly ? 1 : 0];
+    if (!listed) {
+        FaceList faces = t.system;
+        append(faces, t.root);
+        for (const auto& file : t.added) {
+            if (ownFile(file) && (!enumerableOnly || file.enumerable)) append(faces, file.faces);
+        }
+        listed = std::make_shared<const FaceList>(std::move(faces));
+    }
+    return listed;
 }
 
 int fontTableAdd(std::u16string_view name, DWORD flags) {
@@ -335,7 +355,7 @@ int fontTableAdd(std::u16string_view name, DWORD flags) {
         return static_cast<int>(file.faces.size());
     }
     int count = static_cast<int>(faces.size());
-    ++g_generation;
+    t.changed();
     t.added.push_back(AddedFile{key, 1, !(flags & FR_NOT_ENUM) && !hidden, std::move(faces), ::getpid()});
     return count;
 }
@@ -356,7 +376,7 @@ bool fontTableRemove(std::u16string_view name) {
     }
     if (--it->count == 0) {
         t.added.erase(it);
-        ++g_generation;
+        t.changed();
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "dx/system_fonts.h"
 #include "font_face.h"
 
+#include <memory>
 #include <string>
 
 namespace dx::gdi {
@@ -13,7 +14,10 @@ namespace dx::gdi {
 // The faces GDI matches and enumerates from, in table order: system files,
 // the root's font directory, then the process's own in the order added.
 // With enumerableOnly, faces added with FR_NOT_ENUM (or hidden) are left out.
-FaceList fontTableFaces(bool enumerableOnly);
+// The list is shared and never changes: adding or removing a font resource
+// makes a new one for later callers, while a caller holding the old one
+// keeps it whole.
+std::shared_ptr<const FaceList> fontTableFaces(bool enumerableOnly);
 
 // The machine's faces as a process reads them when its table first needs
 // them: described by the catalogue stored in the machine root while it
