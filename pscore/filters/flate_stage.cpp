@@ -1,12 +1,18 @@
 // The Flate stage over zlib: the FlateDecode format (zlib stream).
 #include <zlib.h>
 
+#include <cstring>
+
 #include "filters/stage_buffer.h"
 
 namespace pscore {
 namespace {
 
 constexpr DWORD kOutputSize = 8192;
+// Page text arrives a few bytes a write; zlib is handed it in runs of this
+// size at most. Without a flush, deflate's output does not depend on how
+// its input is cut, so the stream is the same.
+constexpr DWORD kInputSize = 4096;
 
 voidpf heapAlloc(voidpf, uInt items, uInt size) {
     return jfHeapAlloc(static_cast<SIZE_T>(items) * size);
@@ -28,19 +34,24 @@ public:
     bool ready() const noexcept { return ready_; }
 
     BOOL write(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept override {
-        stream_.next_in = const_cast<Bytef*>(bytes);
-        stream_.avail_in = count;
-        while (stream_.avail_in > 0) {
-            if (deflate(&stream_, Z_NO_FLUSH) != Z_OK) return FALSE;
-            if (stream_.avail_out == 0 && !drainOutput(pdev)) return FALSE;
+        if (count <= kInputSize - pending_) {
+            std::memcpy(input_ + pending_, bytes, count);
+            pending_ += count;
+            return TRUE;
         }
-        return TRUE;
+        if (!deflatePending(pdev)) return FALSE;
+        if (count <= kInputSize) {
+            std::memcpy(input_, bytes, count);
+            pending_ = count;
+            return TRUE;
+        }
+        return compress(pdev, bytes, count);
     }
 
     BOOL finish(PdlPdev* pdev) noexcept override {
-        BOOL ok = TRUE;
+        BOOL ok = deflatePending(pdev);
         stream_.avail_in = 0;
-        for (;;) {
+        while (ok) {
             int result = deflate(&stream_, Z_FINISH);
             if (!drainOutput(pdev)) {
                 ok = FALSE;
@@ -56,6 +67,22 @@ public:
     }
 
 private:
+    BOOL compress(PdlPdev* pdev, const BYTE* bytes, DWORD count) noexcept {
+        stream_.next_in = const_cast<Bytef*>(bytes);
+        stream_.avail_in = count;
+        while (stream_.avail_in > 0) {
+            if (deflate(&stream_, Z_NO_FLUSH) != Z_OK) return FALSE;
+            if (stream_.avail_out == 0 && !drainOutput(pdev)) return FALSE;
+        }
+        return TRUE;
+    }
+
+    BOOL deflatePending(PdlPdev* pdev) noexcept {
+        const DWORD count = pending_;
+        pending_ = 0;
+        return count == 0 || compress(pdev, input_, count);
+    }
+
     BOOL drainOutput(PdlPdev* pdev) {
         DWORD produced = kOutputSize - stream_.avail_out;
         stream_.next_out = output_;
@@ -65,6 +92,8 @@ private:
 
     z_stream stream_{};
     BYTE output_[kOutputSize];
+    BYTE input_[kInputSize];
+    DWORD pending_ = 0;
     bool ready_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include "filters/test_support.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace pscore {
 namespace {
 
@@ -31,6 +34,28 @@ TEST(FlateStage, InflatesBack) {
         for (size_t piece : {size_t{7}, size_t{1} << 20}) {
             EXPECT_EQ(inflateAll(flateEncode(data, 6, piece)), data) << size;
         }
+    }
+}
+
+// Writes cut in a repeating run of sizes, about the stage's input block
+// (4096) as well: the stream is zlib's own of the whole, byte for byte.
+TEST(FlateStage, TheStreamDoesNotDependOnHowTheWritesAreCut) {
+    const Bytes data = sampleData(70000, 13);
+    const Bytes whole = rawZlib(data, Z_DEFAULT_COMPRESSION);
+    const std::vector<std::vector<size_t>> cuts = {
+        {1}, {7}, {4095}, {4096}, {4097}, {9000}, {3, 4093, 1, 5000, 4096, 12}, {4096, 1, 4095, 8193}};
+    for (const std::vector<size_t>& cut : cuts) {
+        CapturePdev p;
+        FilterStage* mark = pdlPushFilter(&p.pdev, kFilterFlate, nullptr);
+        ASSERT_TRUE(pdlPushed(&p.pdev, mark));
+        size_t at = 0;
+        for (size_t i = 0; at < data.size(); ++i) {
+            const size_t n = std::min(cut[i % cut.size()], data.size() - at);
+            ASSERT_TRUE(pdlTopWrite(&p.pdev, data.data() + at, static_cast<DWORD>(n)));
+            at += n;
+        }
+        ASSERT_TRUE(pdlPopFilters(&p.pdev, mark));
+        EXPECT_EQ(p.captured, whole) << cut.size() << " sizes from " << cut[0];
     }
 }
 

@@ -17,6 +17,7 @@
 #include "templates/pjl_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -68,7 +69,19 @@ std::optional<std::string_view> PdevTemplateHost::findResource(WORD id, const Te
     ProcsetModules modules{host ? static_cast<HANDLE>(host->hAuxModule) : nullptr,
                            host ? static_cast<HANDLE>(host->hLangModule) : nullptr,
                            static_cast<HANDLE>(pdev_.hModule)};
-    return findProcset(modules, id, tplEpsOrMacro(settings));
+    const bool eps = tplEpsOrMacro(settings);
+    PdevTemplateState* state = pdevTemplateState(&pdev_);
+    if (!state || id >= 32) return findProcset(modules, id, eps);
+    const std::array<HANDLE, 3> handles{modules.auxiliary, modules.language, modules.own};
+    if (state->procsetModules != handles) {
+        state->foundProcsets.fill({});
+        state->procsetModules = handles;
+    }
+    std::string_view& found = state->foundProcsets[2 * id + (eps ? 1 : 0)];
+    if (!found.empty()) return found;
+    const std::optional<std::string_view> text = findProcset(modules, id, eps);
+    if (text) found = *text;
+    return text;
 }
 
 bool PdevTemplateHost::writeProcset(WORD id, const TemplateSettings& settings) {

@@ -7,8 +7,10 @@
 #include "pdev/pdl_pdev.h"
 #include "templates/injection_list.h"
 
+#include <array>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pscore {
@@ -26,6 +28,11 @@ struct PdevTemplateState {
     std::vector<std::string> pageResources;  // "type name ..." of what the page being written uses, once
     DWORD pageProcsets = 0;                  // bit n: procset n is among them
     bool acrobatWritten = false;
+    // The procset texts found so far, slot 2 * id + EPS form, for ids below
+    // 32: hatches and images ask for theirs at every fill, and the modules'
+    // resources stay put while these handles are the device's.
+    std::array<std::string_view, 64> foundProcsets{};
+    std::array<HANDLE, 3> procsetModules{};
 };
 
 // Null before pdlTemplatesEnable.

@@ -6,7 +6,9 @@
 #include "output/output_core.h"
 #include "templates/shipped_programs.h"
 
+#include <dxtest/root.h>
 #include <gtest/gtest.h>
+#include <win/modules.h>
 
 #include <cstdint>
 
@@ -436,6 +438,30 @@ TEST(PdevTemplateFonts, BracketedFontsAreSuppliedAndNamedByTheirPage) {
     eps.set(at("iOutputDestination"), 1);
     ASSERT_EQ(pdlRunTemplateLive(eps.pdev, kPageEnd), TemplateRunResult::Ended);
     EXPECT_EQ(eps.text(), "%%PageResources: procset ZEL_EPS_97\n");
+}
+
+// A procset sent again and again is the form of the output at each send,
+// as the output destination goes from printer to EPS and back.
+TEST(PdevTemplateProcsets, EachSendIsTheFormOfTheOutputThen) {
+    dxtest::MachineRoot root;
+    root.installPackageFiles();
+    HMODULE module = LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\DORVAXP.DLL");
+    ASSERT_NE(module, nullptr);
+    {
+        TemplatePdev t;
+        t.pdev->hModule = module;
+        PdevTemplateHost host(*t.pdev);
+        for (LONG destination : {0, 1, 1, 0, 1}) {
+            t.set(at("iOutputDestination"), destination);
+            const TemplateSettings live{t.pdev->prefix.pDevmode, t.pdev->prefix.iSettingsSize};
+            const std::size_t before = t.text().size();
+            ASSERT_TRUE(host.writeProcset(1, live));
+            const std::string sent = t.text().substr(before);
+            EXPECT_EQ(sent.find("ZEL_EPS_97") != std::string::npos, destination == 1) << destination;
+            EXPECT_EQ(sent.find("ZEL_PS_97") != std::string::npos, destination == 0) << destination;
+        }
+    }
+    FreeLibrary(module);
 }
 
 // After a sheet on A4 in a Letter document the device returns to Letter,
