@@ -1066,6 +1066,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, OneRuleSet, ::testing::ValuesIn(ruleRows()),
 struct Script {
     const char* name;
     std::vector<SheetStep> units, steps;
+    std::vector<Kept> stores = {};  // what the steps chose, as stored
 };
 const Script kScripts[] = {
     {"saddle-two-in-one-booklet-two-staples", kSaddlePunch,
@@ -1081,6 +1082,10 @@ const Script kScripts[] = {
      {page("Principal"), choose("1023", "1 grapa"), page("Papel"), click("2023"), check("5501"),
       choose("5505", "Papel grueso"), click("5507")}},
     {"interleaved-transparencies", kSaddlePunchDrawer, kInterleave.steps},
+    // Chosen on the printer picture rather than in the lists.
+    {"mailbox-bin-2-on-the-picture", kMailboxDrawer, {page("Papel"), {"zone", "1031", "12:8"}},
+     {kept("iPaperOutput", 8)}},
+    {"tray-2-on-the-picture", kMailboxDrawer, {page("Papel"), {"zone", "1031", "11:4"}}, {kept("iPaperSource", 4)}},
 };
 
 struct ScriptRow {
@@ -1112,6 +1117,7 @@ TEST_P(RealisticJobs, WhatTheSheetStoresPrintsAsTheSettingsSay) {
     Bytes stored;
     ASSERT_EQ(run(false, driver, &stored), IDOK) << driver.error;
     ASSERT_EQ(driver.error, "");
+    for (const Kept& k : r.script->stores) EXPECT_EQ(read32(stored, k.setting.code), k.value) << k.setting.name;
     const std::vector<std::string> printed = headerLines(printDefault(stored, r.name));
     for (const std::string& line : derivedHeader(stored))
         EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
